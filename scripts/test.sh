@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds everything and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
