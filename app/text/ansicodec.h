@@ -1,0 +1,16 @@
+#pragma once
+// The ANSI code page (a setting, default CP936) through iconv.
+#include <string>
+#include <string_view>
+
+namespace txt {
+
+void SetAnsiCodePage(const std::string& codePage);  // e.g. "CP936"
+const std::string& AnsiCodePage();
+
+// Bytes in the ANSI code page to UTF-16. Throws TxtError if iconv cannot open the code page.
+std::u16string AnsiToUtf16(std::string_view bytes);
+// UTF-16 to the ANSI code page; characters it cannot hold become "?".
+std::string Utf16ToAnsi(std::u16string_view text);
+
+}  // namespace txt

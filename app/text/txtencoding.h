@@ -1,0 +1,42 @@
+#pragma once
+// Encoding detection, strict UTF-8 and the whole-text read by encoding code.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace txt {
+
+// Encoding codes of the file list.
+enum : int {
+  kEncUtf8 = 0, kEncUtf8Bom = 1, kEncAnsi = 2, kEncUtf16Le = 3, kEncUtf16Be = 4,
+  kEncUtf32Be = 5, kEncUtf32Le = 6, kEncUnreadable = 9,
+};
+
+// Raised by the text library; what() is the message shown to the user.
+class TxtError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// "UTF8", "UTF8-BOM", "ANSI", ... ; any other code gives "Other".
+std::u16string EncodingLabel(int code);
+
+// Code from the first three bytes, then the UTF-8 test; 9 when unreadable or short.
+int GetTxtEncoding(const std::string& path);
+// True if the whole file decodes as strict UTF-8.
+bool IsUtf8File(const std::string& path);
+// Units 0x21..0x7E count 1, units >= 0x7F count half (rounded down overall).
+int64_t CountTextChars(std::u16string_view text);
+
+// Strict UTF-8: false on any malformed, overlong, surrogate or out-of-range sequence.
+bool DecodeUtf8Strict(std::string_view bytes, std::u16string& out);
+std::string EncodeUtf8(std::u16string_view text);
+
+// All bytes of a file; throws TxtError naming the file and the reason.
+std::string ReadFileBytes(const std::string& path);
+// Whole-text read by code: 0/1 strict UTF-8 (a BOM stays as U+FEFF), 2 ANSI.
+// Throws TxtError on a read or decoding error.
+std::u16string ReadTextByCode(const std::string& path, int code);
+
+}  // namespace txt
