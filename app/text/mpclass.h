@@ -1,0 +1,17 @@
+#pragma once
+// The program file's own version.
+#include <string>
+#include <string_view>
+
+namespace txt {
+
+// The file version as four decimal numbers joined by "." (compiled in from the project
+// version); "0.0.0.0" for a build without one.
+std::u16string GetFileVersionStr();
+
+// A compiled-in version text in the four-number form: an empty or missing number is 0
+// (a project version of "1.3" with empty patch and tweak gives "1.3.0.0"); numbers past
+// the fourth are dropped.
+std::u16string FourPartVersion(std::string_view version);
+
+}  // namespace txt
