@@ -39,4 +39,27 @@ std::string ReadFileBytes(const std::string& path);
 // Throws TxtError on a read or decoding error.
 std::u16string ReadTextByCode(const std::string& path, int code);
 
+// Strict UTF-8 test with the counts of the decoded text, in one pass over the bytes.
+struct TUtf8Scan {
+  bool ok = false;
+  uint64_t units = 0;        // UTF-16 units of the decoded text (when ok)
+  int64_t count = 0;         // CountTextChars of the decoded text (when ok)
+  uint64_t errorOffset = 0;  // offset of the first bad sequence (when not ok)
+};
+TUtf8Scan ScanUtf8(std::string_view bytes);
+
+// Code from the byte-order mark of the first three bytes: 1, 3..6; 9 for fewer than
+// three bytes; -1 when no mark matches (the UTF-8 test decides between 0 and 2).
+int EncodingFromMark(std::string_view head);
+
+// What the import shows of a file: its code and, for codes 0 to 2, the character
+// count of its whole-text read (counted false when that read fails). One read of the
+// file gives what GetTxtEncoding, ReadTextByCode and CountTextChars give together.
+struct TTextFileInfo {
+  int code = kEncUnreadable;
+  bool counted = false;
+  int64_t count = 0;
+};
+TTextFileInfo InspectTextFile(const std::string& path);
+
 }  // namespace txt

@@ -1,0 +1,387 @@
+#include "form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QUrl>
+
+#include <exception>
+
+#include "form2.h"
+#include "radiogroup.h"
+#include "statusbar.h"
+#include "text/ansicodec.h"
+#include "text/appsettings.h"
+#include "text/txtencoding.h"
+
+std::vector<TFileEntry> arr_files;
+int sel_row = 0;
+txt::TRepList arr_rep;
+txt::TPatternList arr_zz;
+TForm1* Form1 = nullptr;
+TForm2* Form2 = nullptr;
+
+std::u16string ToU16(const QString& s) {
+  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+}
+
+QString FromU16(const std::u16string& s) {
+  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string ToPath(const QString& s) { return QFile::encodeName(s).toStdString(); }
+
+namespace {
+
+const int kColWidths[] = {37, 185, 80, 80, 60};
+const char16_t* const kHeadings[] = {u"#", u"TXT文件", u"编码", u"字符数", u"状态"};
+constexpr int kStartRows = 18;
+const QString kSplitLabelGap = QString(20, QLatin1Char(' '));
+
+// The family when installed, else the installed CJK family, else the default.
+QString InstalledFamily(const QString& wanted) {
+  const QStringList families = QFontDatabase::families();
+  if (families.contains(wanted, Qt::CaseInsensitive)) return wanted;
+  for (const char* cjk : {"Microsoft YaHei", "WenQuanYi Micro Hei", "Noto Sans CJK SC"})
+    if (families.contains(QLatin1String(cjk), Qt::CaseInsensitive)) return QLatin1String(cjk);
+  return QFont().family();
+}
+
+QFont PixelFont(const QString& family, int px) {
+  QFont f(InstalledFamily(family));
+  f.setPixelSize(px);
+  return f;
+}
+
+// A group box holding one panel at 2,15 that fills it.
+QGroupBox* MakeBox(const QString& caption, QWidget* parent, int x, int y, int w, int h, QWidget** panel) {
+  auto* box = new QGroupBox(caption, parent);
+  box->setGeometry(x, y, w, h);
+  *panel = new QWidget(box);
+  (*panel)->setGeometry(2, 15, w - 4, h - 17);
+  return box;
+}
+
+QGroupBox* MakeBox(const QString& caption, QWidget* parent, int x, int y, int w, int h) {
+  auto* box = new QGroupBox(caption, parent);
+  box->setGeometry(x, y, w, h);
+  return box;
+}
+
+template <class T>
+T* Place(T* w, int x, int y, int width, int height) {
+  w->setGeometry(x, y, width, height);
+  return w;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent, bool runUpdateCheck)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      FRunUpdateCheck(runUpdateCheck) {
+  if (!Form1) Form1 = this;
+  CreateControls();
+  ConnectHandlers();
+  RunHandler([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) {
+    Form1 = nullptr;
+    arr_files.clear();
+    arr_rep.clear();
+    arr_zz.clear();
+  }
+}
+
+void TForm1::CreateControls() {
+  setWindowTitle(QStringLiteral("Txt分割/编码转换/Word转Txt"));
+  setFont(PixelFont(QStringLiteral("Tahoma"), 11));
+  setFixedSize(788, 466);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect r = screen->availableGeometry();
+    move(r.center() - QPoint(788 / 2, 466 / 2));
+  }
+
+  GroupBox1 = MakeBox(QStringLiteral("文件分割"), this, 480, 2, 306, 367, &Panel1);
+  grp1 = MakeBox(QStringLiteral("保存到"), Panel1, 9, 6, 282, 56);
+  edt_save = Place(new QLineEdit(grp1), 11, 21, 240, 21);
+  btn_save = Place(new QPushButton(QStringLiteral("..."), grp1), 248, 20, 25, 24);
+  rgSplitType = new TRadioGroup(QStringLiteral("分割方式"),
+                                {QStringLiteral("字符"), QStringLiteral("章节"), QStringLiteral("行")}, 3,
+                                Panel1);
+  rgSplitType->setGeometry(10, 64, 149, 53);
+  rgSplitType->SetItemIndex(0);
+  grp2 = MakeBox(QStringLiteral("分割设置"), Panel1, 165, 64, 126, 53);
+  lbl_split = Place(new QLabel(QStringLiteral("每份") + kSplitLabelGap + QStringLiteral("字符"), grp2), 9, 25,
+                    108, 13);
+  edt_splitNum = Place(new QLineEdit(QStringLiteral("0"), grp2), 35, 21, 55, 21);
+  edt_splitNum->setAlignment(Qt::AlignCenter);
+  grp3 = MakeBox(QStringLiteral("章节分割正则表达式"), Panel1, 10, 122, 282, 89);
+  cbb_reg = Place(new QComboBox(grp3), 14, 27, 254, 21);
+  cbb_reg->setEditable(true);
+  cbb_reg->addItem(QStringLiteral(
+      "第[一二两三四五六七八九十○零百千0-9１２３４５６７８９０]{1,12}(章|节|節|集|回)"));
+  cbb_reg->setCurrentIndex(0);
+  lbl2 = Place(new QLabel(QStringLiteral("匹配内容：第XX章,节,節,集,回"), grp3), 15, 60, 160, 13);
+  btn1 = Place(new QPushButton(QStringLiteral("测试"), grp3), 189, 53, 80, 28);
+  grp4 = MakeBox(QStringLiteral("分割内容替换删除"), Panel1, 10, 215, 282, 86);
+  btn3 = Place(new QPushButton(QStringLiteral("编辑替换列表"), grp4), 13, 22, 257, 28);
+  chk_delRep = Place(new QCheckBox(QStringLiteral("启用替换"), grp4), 16, 59, 67, 17);
+  chk_delnull = Place(new QCheckBox(QStringLiteral("删除空行"), grp4), 113, 59, 67, 17);
+  chk_delRN = Place(new QCheckBox(QStringLiteral("删除\\r\\n"), grp4), 210, 59, 65, 17);
+  Button2 = Place(new QPushButton(QStringLiteral("Word --> TXT"), Panel1), 9, 309, 135, 34);
+  btn2 = Place(new QPushButton(QStringLiteral("分割"), Panel1), 159, 309, 135, 34);
+
+  GroupBox2 = MakeBox(QStringLiteral("编码转换"), this, 479, 372, 307, 74, &Panel2);
+  lbl3 = Place(new QLabel(QStringLiteral("目标编码："), Panel2), 12, 22, 60, 13);
+  cbb_Bm = Place(new QComboBox(Panel2), 76, 18, 75, 21);
+  cbb_Bm->setEditable(true);
+  cbb_Bm->addItems({QStringLiteral("UTF8"), QStringLiteral("ANSI")});
+  cbb_Bm->setCurrentIndex(0);
+  Button1 = Place(new QPushButton(QStringLiteral("转换"), Panel2), 159, 10, 133, 34);
+
+  GroupBox3 = MakeBox(QStringLiteral("Txt文件列表（表格区域鼠标右键--导入,或者直接将txt文件拖放到软件界面）"), this, 2,
+                      1, 478, 445, &pnl1);
+  strgrid = Place(new QTableWidget(60, 5, pnl1), 0, 0, 474, 455);
+  strgrid->horizontalHeader()->hide();
+  strgrid->verticalHeader()->hide();
+  strgrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  strgrid->verticalHeader()->setDefaultSectionSize(25);
+  strgrid->verticalHeader()->setMinimumSectionSize(25);
+  strgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  strgrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  strgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  strgrid->setShowGrid(true);
+  strgrid->setWordWrap(false);
+  strgrid->setFont(PixelFont(QStringLiteral("微软雅黑"), 12));
+  strgrid->setStyleSheet(QStringLiteral("QTableWidget { background: white; color: black; gridline-color: #F3F3F3; }"));
+  strgrid->setContextMenuPolicy(Qt::CustomContextMenu);
+
+  stat1 = new TStatusBar({482, 300}, this);
+  stat1->setGeometry(0, 447, 788, 19);
+
+  pm_importTXT = new QMenu(this);
+  // "&" would make a hot key; the captions carry none.
+  MenuItem1 = pm_importTXT->addAction(QStringLiteral("导入  Txt  文件"));
+  N17 = pm_importTXT->addAction(QStringLiteral("清空"));
+}
+
+void TForm1::ConnectHandlers() {
+  auto guarded = [this](void (TForm1::*handler)()) {
+    return [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); };
+  };
+  connect(btn_save, &QPushButton::clicked, this, guarded(&TForm1::btn_saveClick));
+  edt_save->installEventFilter(this);
+  connect(rgSplitType, &TRadioGroup::Click, this, guarded(&TForm1::rgSplitTypeClick));
+  connect(btn1, &QPushButton::clicked, this, guarded(&TForm1::btn1Click));
+  connect(btn2, &QPushButton::clicked, this, guarded(&TForm1::btn2Click));
+  connect(btn3, &QPushButton::clicked, this, guarded(&TForm1::btn3Click));
+  connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
+  connect(Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
+  connect(stat1, &TStatusBar::Click, this, guarded(&TForm1::stat1Click));
+  connect(MenuItem1, &QAction::triggered, this, guarded(&TForm1::MenuItem1Click));
+  connect(N17, &QAction::triggered, this, guarded(&TForm1::N17Click));
+  connect(strgrid, &QTableWidget::cellClicked, this,
+          [this](int row, int col) { RunHandler([=, this] { strgridClickCell(row, col); }); });
+  connect(strgrid, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { pm_importTXT->popup(strgrid->viewport()->mapToGlobal(pos)); });
+}
+
+void TForm1::RunHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ShowErrorBox(QString::fromUtf8(e.what()));
+  }
+}
+
+void TForm1::ShowErrorBox(const QString& message) {
+  QMessageBox::critical(this, QCoreApplication::applicationName(), message);
+}
+
+void TForm1::FormCreate() {
+  const txt::TAppSettings settings = txt::LoadAppSettings();
+  txt::SetAnsiCodePage(settings.CodePage.toStdString());
+  stat1->SetPanelText(1, settings.StatusText);
+  // (1) files dropped on the window are imported.
+  setAcceptDrops(true);
+  // (2) the start-up check; (3) only when it lets the program go on.
+  if (FRunUpdateCheck && !RunUpdateCheck()) {
+    FTerminateRequested = true;
+    return;
+  }
+  SetupFileList(kStartRows);
+  sel_row = 0;
+  arr_zz = {u"http[s]{0,1}://\\w+\\.\\w+\\.\\w+"};
+}
+
+void TForm1::ShowStatus(const QString& text) { stat1->SetPanelText(0, text); }
+
+void TForm1::SetRowState(int row, const QString& text) { SetCellText(row, 4, text); }
+
+QString TForm1::CellText(int row, int col) const {
+  const QTableWidgetItem* item = strgrid->item(row, col);
+  return item ? item->text() : QString();
+}
+
+void TForm1::SetCellText(int row, int col, const QString& text) {
+  if (row < 0 || row >= strgrid->rowCount() || col < 0 || col >= strgrid->columnCount()) return;
+  QTableWidgetItem* item = strgrid->item(row, col);
+  if (!item) {
+    item = new QTableWidgetItem;
+    item->setTextAlignment(Qt::AlignCenter);
+    strgrid->setItem(row, col, item);
+  }
+  item->setText(text);
+}
+
+void TForm1::ClearGrid() { strgrid->clearContents(); }
+
+void TForm1::SetupFileList(int rowCount) {
+  strgrid->setRowCount(rowCount);
+  for (int c = 0; c < 5; ++c) {
+    strgrid->setColumnWidth(c, kColWidths[c]);
+    SetCellText(0, c, QString::fromUtf16(kHeadings[c]));
+  }
+}
+
+void TForm1::strgridClickCell(int row, int col) { sel_row = row; }
+
+void TForm1::rgSplitTypeClick() {
+  static const char16_t* const kUnits[] = {u"字符", u"章节", u"行"};
+  const int mode = rgSplitType->ItemIndex();
+  if (mode < 0 || mode > 2) return;
+  lbl_split->setText(QStringLiteral("每份") + kSplitLabelGap + QString::fromUtf16(kUnits[mode]));
+}
+
+QString TForm1::BrowseFolder(const QString& caption) {
+  return QFileDialog::getExistingDirectory(this, caption);
+}
+
+void TForm1::btn_saveClick() {
+  QString dir = BrowseFolder(QStringLiteral("选择保存目录 "));
+  if (dir.isEmpty()) return;
+  dir = QDir::toNativeSeparators(dir);
+  if (!dir.endsWith(QDir::separator())) dir += QDir::separator();
+  edt_save->setText(dir);
+}
+
+void TForm1::edt_saveDblClick() { btn_saveClick(); }
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edt_save && event->type() == QEvent::MouseButtonDblClick) {
+    RunHandler([this] { edt_saveDblClick(); });
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::btn3Click() {
+  if (!Form2) return;
+  Form2->show();
+  Form2->raise();
+  Form2->activateWindow();
+}
+
+QUrl TForm1::StatusUrlToOpen(const QString& setting) {
+  const QUrl url(setting.trimmed(), QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    return QUrl();
+  return url;
+}
+
+void TForm1::stat1Click() {
+  const QUrl url = StatusUrlToOpen(txt::LoadAppSettings().StatusUrl);
+  if (url.isValid()) QDesktopServices::openUrl(url);
+}
+
+void TForm1::N17Click() {
+  ClearGrid();
+  SetupFileList(kStartRows);
+  arr_files.clear();
+  ShowStatus(QString());
+}
+
+QStringList TForm1::OpenFilesDialog(const QString& mask) {
+  return QFileDialog::getOpenFileNames(this, QStringLiteral("导入") + mask + QStringLiteral("文件"), QString(),
+                                       mask + QStringLiteral("文件(") + mask + QStringLiteral(")"));
+}
+
+void TForm1::MenuItem1Click() { ImportFiles(OpenFilesDialog(QStringLiteral("*.txt"))); }
+
+QStringList TForm1::FilterDroppedNames(const QStringList& names) {
+  QStringList kept;
+  for (const QString& name : names)
+    if (name.right(3).toUpper() == QLatin1String("TXT")) kept << name;
+  return kept;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  QStringList names;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) names << QDir::toNativeSeparators(url.toLocalFile());
+  event->acceptProposedAction();
+  const QStringList kept = FilterDroppedNames(names);
+  RunHandler([this, kept] { ImportFiles(kept); });
+}
+
+void TForm1::ImportFiles(const QStringList& names) {
+  if (names.isEmpty()) return;
+  ClearGrid();
+  SetupFileList(static_cast<int>(names.size()) + 1);
+  arr_files.assign(static_cast<size_t>(names.size()), TFileEntry{});
+  for (int i = 0; i < names.size(); ++i) {
+    QCoreApplication::processEvents();
+    ImportOneFile(i, names[i]);
+  }
+  ShowStatus(QStringLiteral("txt文件导入完成."));
+}
+
+void TForm1::ImportOneFile(int index, const QString& name) {
+  if (static_cast<size_t>(index) >= arr_files.size()) return;  // the list was replaced meanwhile
+  const int row = index + 1;
+  const txt::TTextFileInfo info = txt::InspectTextFile(ToPath(name));
+  SetCellText(row, 0, QStringLiteral("%1").arg(row, 3, 10, QLatin1Char('0')));
+  SetCellText(row, 1, QFileInfo(name).fileName());
+  SetCellText(row, 2, FromU16(txt::EncodingLabel(info.code)));
+  TFileEntry& entry = arr_files[static_cast<size_t>(index)];
+  entry[2] = ToU16(name);
+  entry[1] = ToU16(QString::number(info.code));
+  if (info.code > txt::kEncAnsi || info.code < 0) {
+    entry[0] = std::u16string(1, u'0');
+    SetCellText(row, 3, QStringLiteral("0"));
+    SetRowState(row, QStringLiteral("Err"));
+  } else {
+    entry[0] = info.counted ? ToU16(QString::number(info.count)) : std::u16string();
+    SetCellText(row, 3, FromU16(entry[0]));
+    SetRowState(row, QString());
+  }
+}

@@ -1,0 +1,151 @@
+#pragma once
+// The main window: the file list, the split, conversion and Word-to-text panels.
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "text/replist.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+class QUrl;
+class TForm2;
+class TRadioGroup;
+class TStatusBar;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  // Builds the controls and runs FormCreate. With runUpdateCheck false the start-up
+  // check is skipped and FormCreate goes on as if it had let the program go on.
+  explicit TForm1(QWidget* parent = nullptr, bool runUpdateCheck = true);
+  ~TForm1() override;
+
+  // Controls (owned by the window through their parents).
+  QGroupBox* GroupBox1;
+  QWidget* Panel1;
+  QGroupBox* grp1;
+  QLineEdit* edt_save;
+  QPushButton* btn_save;
+  TRadioGroup* rgSplitType;
+  QGroupBox* grp2;
+  QLabel* lbl_split;
+  QLineEdit* edt_splitNum;
+  QGroupBox* grp3;
+  QComboBox* cbb_reg;
+  QLabel* lbl2;
+  QPushButton* btn1;
+  QGroupBox* grp4;
+  QPushButton* btn3;
+  QCheckBox* chk_delRep;
+  QCheckBox* chk_delnull;
+  QCheckBox* chk_delRN;
+  QPushButton* Button2;
+  QPushButton* btn2;
+  QGroupBox* GroupBox2;
+  QWidget* Panel2;
+  QLabel* lbl3;
+  QComboBox* cbb_Bm;
+  QPushButton* Button1;
+  QGroupBox* GroupBox3;
+  QWidget* pnl1;
+  QTableWidget* strgrid;
+  TStatusBar* stat1;
+  QMenu* pm_importTXT;
+  QAction* MenuItem1;
+  QAction* N17;
+
+  // True when the start-up check ended the program: main leaves without the loop.
+  bool TerminateRequested() const { return FTerminateRequested; }
+
+  void ShowStatus(const QString& text);
+  void SetRowState(int row, const QString& text);
+  // Text of a grid cell; empty for a cell never set.
+  QString CellText(int row, int col) const;
+  void SetCellText(int row, int col, const QString& text);
+  // The file-list set-up: row count, column widths and the heading row.
+  void SetupFileList(int rowCount);
+
+  // Imports the named files (menu and drop both end here). An empty list changes nothing.
+  void ImportFiles(const QStringList& names);
+  // Names of a drop that are kept: last three characters, upper-cased, are "TXT".
+  static QStringList FilterDroppedNames(const QStringList& names);
+  // The address a status-bar click opens: only http and https; invalid otherwise.
+  static QUrl StatusUrlToOpen(const QString& setting);
+
+  // Runs a handler; an error it does not handle is shown in the error box.
+  void RunHandler(const std::function<void()>& handler);
+
+  // Dialogs, virtual so window tests can answer them.
+  // The open dialog with multiple selection; no names when cancelled.
+  virtual QStringList OpenFilesDialog(const QString& mask);
+  // The folder dialog; empty when cancelled.
+  virtual QString BrowseFolder(const QString& caption);
+  // The application-level error box.
+  virtual void ShowErrorBox(const QString& message);
+
+ public slots:
+  void FormCreate();
+  void strgridClickCell(int row, int col);
+  void rgSplitTypeClick();
+  void btn_saveClick();
+  void edt_saveDblClick();
+  void btn3Click();
+  void stat1Click();
+  void N17Click();
+  void MenuItem1Click();
+  void Button1Click();  // form1_convert.cpp
+  void btn1Click();     // form1_split.cpp
+  void btn2Click();     // form1_split.cpp
+  void Button2Click();  // form1_word.cpp
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // ---- window, file list, import (form1.cpp)
+  void CreateControls();
+  void ConnectHandlers();
+  void ImportOneFile(int index, const QString& name);
+  void ClearGrid();
+
+  bool FRunUpdateCheck;
+  bool FTerminateRequested = false;
+
+  // ---- start-up update check (form1_update.cpp)
+  // True when the program goes on; false ends it.
+  bool RunUpdateCheck();
+
+  // ---- conversion (form1_convert.cpp)
+
+  // ---- split and pattern test (form1_split.cpp)
+
+  // ---- Word to text (form1_word.cpp)
+};
+
+// Global state of the main window's unit, living for the whole run.
+using TFileEntry = std::array<std::u16string, 3>;  // [0] count, [1] code, [2] full path
+extern std::vector<TFileEntry> arr_files;
+extern int sel_row;  // grid row last clicked; 0 none; entry sel_row - 1
+extern txt::TRepList arr_rep;
+extern txt::TPatternList arr_zz;
+extern TForm1* Form1;
+extern TForm2* Form2;
+
+// QString <-> std::u16string at the window edge.
+std::u16string ToU16(const QString& s);
+QString FromU16(const std::u16string& s);
+// A path in the form the text library takes (the file-system encoding).
+std::string ToPath(const QString& s);

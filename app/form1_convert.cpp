@@ -1,0 +1,3 @@
+#include "form1.h"
+
+void TForm1::Button1Click() {}

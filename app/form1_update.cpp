@@ -1,0 +1,3 @@
+#include "form1.h"
+
+bool TForm1::RunUpdateCheck() { return true; }

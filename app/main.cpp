@@ -1,0 +1,21 @@
+#include <QApplication>
+
+#include "form1.h"
+#include "form2.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("TxtTool"));
+  Form1 = new TForm1;  // runs FormCreate
+  Form2 = new TForm2;
+  if (Form1->TerminateRequested()) {
+    delete Form2;
+    delete Form1;
+    return 0;
+  }
+  Form1->show();
+  const int rc = QApplication::exec();
+  delete Form2;
+  delete Form1;
+  return rc;
+}

@@ -1,0 +1,111 @@
+#include "text/ansicodec.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "text/txtencoding.h"
+
+namespace txt {
+
+namespace {
+
+std::string gCodePage = "CP936";
+
+struct TIconv {
+  iconv_t cd;
+  TIconv(const std::string& to, const std::string& from) : cd(iconv_open(to.c_str(), from.c_str())) {
+    if (cd == reinterpret_cast<iconv_t>(-1))
+      throw TxtError("Code page " + (to == "UTF-16LE" ? from : to) + " is not available.");
+  }
+  ~TIconv() { iconv_close(cd); }
+  TIconv(const TIconv&) = delete;
+  TIconv& operator=(const TIconv&) = delete;
+};
+
+// Converts in to out with iconv; on a byte sequence it cannot convert, skip(in) tells
+// how many input bytes to drop and subst is written in their place.
+template <class Skip>
+void Convert(TIconv& conv, const char* in, size_t inLen, std::string& out, std::string_view subst,
+             Skip skip) {
+  out.clear();
+  out.resize(inLen * 2 + 16);
+  char* src = const_cast<char*>(in);
+  size_t srcLeft = inLen;
+  size_t used = 0;
+  while (srcLeft > 0) {
+    char* dst = out.data() + used;
+    size_t dstLeft = out.size() - used;
+    const size_t rc = iconv(conv.cd, &src, &srcLeft, &dst, &dstLeft);
+    used = out.size() - dstLeft;
+    if (rc != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) {
+      out.resize(out.size() * 2);
+    } else if (errno == EILSEQ || errno == EINVAL) {
+      const size_t drop = std::min(srcLeft, skip(src, srcLeft));
+      src += drop;
+      srcLeft -= drop;
+      if (out.size() - used < subst.size()) out.resize(out.size() * 2);
+      std::memcpy(out.data() + used, subst.data(), subst.size());
+      used += subst.size();
+      iconv(conv.cd, nullptr, nullptr, nullptr, nullptr);
+    } else {
+      throw TxtError(std::string("Code page conversion failed: ") + std::strerror(errno));
+    }
+  }
+  // Flush any shift state.
+  for (;;) {
+    char* dst = out.data() + used;
+    size_t dstLeft = out.size() - used;
+    if (iconv(conv.cd, nullptr, nullptr, &dst, &dstLeft) != static_cast<size_t>(-1)) {
+      used = out.size() - dstLeft;
+      break;
+    }
+    if (errno != E2BIG) break;
+    out.resize(out.size() * 2);
+  }
+  out.resize(used);
+}
+
+}  // namespace
+
+void SetAnsiCodePage(const std::string& codePage) { gCodePage = codePage; }
+
+const std::string& AnsiCodePage() { return gCodePage; }
+
+std::u16string AnsiToUtf16(std::string_view bytes) {
+  TIconv conv("UTF-16LE", gCodePage);
+  std::string raw;
+  // A byte the code page does not map becomes "?".
+  static constexpr char kQuestion[2] = {'?', 0};
+  Convert(conv, bytes.data(), bytes.size(), raw, std::string_view(kQuestion, 2),
+          [](const char*, size_t) { return size_t{1}; });
+  std::u16string out(raw.size() / 2, u'\0');
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<char16_t>(static_cast<unsigned char>(raw[2 * i]) |
+                                   (static_cast<unsigned char>(raw[2 * i + 1]) << 8));
+  return out;
+}
+
+std::string Utf16ToAnsi(std::u16string_view text) {
+  TIconv conv(gCodePage, "UTF-16LE");
+  std::string raw(text.size() * 2, '\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    raw[2 * i] = static_cast<char>(text[i] & 0xFF);
+    raw[2 * i + 1] = static_cast<char>(text[i] >> 8);
+  }
+  std::string out;
+  // A character the code page cannot hold (a surrogate pair counts as one) becomes "?".
+  Convert(conv, raw.data(), raw.size(), out, "?", [](const char* p, size_t left) {
+    const unsigned hi = static_cast<unsigned char>(p[1]);
+    if (left >= 4 && hi >= 0xD8 && hi < 0xDC) {
+      const unsigned hi2 = static_cast<unsigned char>(p[3]);
+      if (hi2 >= 0xDC && hi2 < 0xE0) return size_t{4};
+    }
+    return size_t{2};
+  });
+  return out;
+}
+
+}  // namespace txt
