@@ -1,6 +1,7 @@
 #pragma once
 // The replacement list (dict.txt) and the deletion patterns applied to a text.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace txt {
@@ -11,15 +12,35 @@ struct TRepPair {
 };
 using TRepList = std::vector<TRepPair>;
 using TPatternList = std::vector<std::u16string>;
+using TLineList = std::vector<std::u16string>;
+
+// Lines of a text: a line ends at CR, LF or CR LF; a final line end adds no empty line.
+TLineList SplitLines(std::u16string_view text);
+// The lines before the first empty one.
+TLineList LinesBeforeEmpty(const TLineList& lines);
+// One row per line, each two empty texts; the lines with exactly one comma fill the
+// rows from the first on, in order, with [before the comma, after it].
+TRepList RepListFromLines(const TLineList& lines);
 
 // Reads dict.txt at path into list; false (list unchanged) when the file does not exist.
 // Throws TxtError on invalid content or a read error.
 bool LoadRepList(const std::string& path, TRepList& list);
-// Writes the list as dict.txt (UTF-8 with BOM, CR LF); the old file is replaced only
-// when the new one was written completely. Throws TxtError on failure.
+// Writes the lines as dict.txt (UTF-8 with BOM, each line followed by CR LF); the old
+// file is replaced only when the new one was written completely. Throws TxtError.
+void SaveRepLines(const std::string& path, const TLineList& lines);
+// Writes the rows of list as "find,repl" lines through SaveRepLines.
 void SaveRepList(const std::string& path, const TRepList& list);
-// Applies the pairs in order, then the deletion patterns. Throws TxtError for an
-// invalid pattern.
+
+// Replaces every occurrence of find in text by repl, left to right, non-overlapping;
+// replaced text is not searched again. An empty find replaces nothing.
+void ReplaceAllText(std::u16string& text, std::u16string_view find, std::u16string_view repl);
+// Removes, for each text of removals in order, every occurrence of it from text (as
+// ReplaceAllText with an empty replacement, one after the other), in time linear in
+// the text for the usual case of few occurrences.
+void RemoveEachInOrder(std::u16string& text, const std::vector<std::u16string>& removals);
+// Applies the pairs in order, then the deletion patterns: for each pattern all its
+// non-empty matches are found first, then every occurrence of each match's text is
+// removed, match by match. Throws TxtError for an invalid pattern.
 std::u16string ApplyRepList(const std::u16string& text, const TRepList& reps,
                             const TPatternList& patterns);
 

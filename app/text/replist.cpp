@@ -1,0 +1,409 @@
+#include "text/replist.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <unordered_map>
+
+#include "text/txtconvert.h"
+#include "text/txtencoding.h"
+
+namespace txt {
+
+namespace {
+
+// Sequential removal of texts: text_i = text_{i-1} with every occurrence of s_i
+// removed (left to right, non-overlapping). Instead of one pass over the text per
+// s_i, all occurrences of all distinct texts are found in one Aho-Corasick pass;
+// removed units are marked in a bit set. A removal can create new occurrences only
+// across the gap it leaves, so after each step only the units around its new gaps
+// are searched again. Every occurrence is kept with its first and last unit; it is
+// still present while none of its units was removed.
+class TRemovalRun {
+ public:
+  TRemovalRun(std::u16string_view text, const std::vector<std::u16string_view>& texts,
+              const std::vector<uint32_t>& order)
+      : FText(text), FRemaining(texts.size(), 0) {
+    for (uint32_t id : order) ++FRemaining[id];
+    BuildAutomaton(texts);
+    const size_t words = (text.size() + 63) / 64;
+    FDead.assign(words, 0);
+    FTree.assign(words + 1, 0);
+    FOccurrences.resize(texts.size());
+    FNew.resize(texts.size());
+    uint32_t state = 0;
+    for (size_t j = 0; j < text.size(); ++j) {
+      state = Step(state, text[j]);
+      for (uint32_t v = FOut[state] ? state : FDictLink[state]; v; v = FDictLink[v]) {
+        const uint32_t id = FOut[v] - 1;
+        FOccurrences[id].push_back({j + 1 - FLength[id], j});
+      }
+    }
+  }
+
+  void Remove(uint32_t id) {
+    --FRemaining[id];
+    const size_t len = FLength[id];
+    std::vector<TOccurrence> found;
+    for (const TOccurrence& o : FOccurrences[id])
+      if (Present(o, len)) found.push_back(o);
+    if (!FNew[id].empty()) {
+      for (const TOccurrence& o : FNew[id])
+        if (Present(o, len)) found.push_back(o);
+      std::sort(found.begin(), found.end(),
+                [](const TOccurrence& a, const TOccurrence& b) { return a.first < b.first; });
+    }
+    // Every occurrence not taken overlaps a taken one, so none is left afterwards.
+    std::vector<TOccurrence>().swap(FOccurrences[id]);
+    std::vector<TOccurrence>().swap(FNew[id]);
+
+    std::vector<TOccurrence> taken;
+    for (const TOccurrence& o : found)
+      if (taken.empty() || o.first > taken.back().last) taken.push_back(o);
+    for (const TOccurrence& o : taken) MarkDead(o.first, o.last);
+
+    if (FMaxLength < 2) return;
+    size_t lastRight = SIZE_MAX;
+    for (const TOccurrence& o : taken) {
+      if (o.first == 0) continue;
+      const size_t left = PrevAlive(o.first - 1);
+      const size_t right = NextAlive(o.last + 1);
+      if (left == SIZE_MAX || right >= FText.size() || right == lastRight) continue;
+      lastRight = right;
+      SearchGap(left, right);
+    }
+  }
+
+  std::u16string Result() const {
+    std::u16string out;
+    out.reserve(FText.size());
+    const size_t n = FText.size();
+    for (size_t w = 0; w * 64 < n; ++w) {
+      const size_t base = w * 64;
+      const size_t end = std::min(n, base + 64);
+      const uint64_t dead = FDead[w];
+      if (dead == 0) {
+        out.append(FText.substr(base, end - base));
+        continue;
+      }
+      for (size_t i = base; i < end; ++i)
+        if (!(dead >> (i - base) & 1)) out.push_back(FText[i]);
+    }
+    return out;
+  }
+
+ private:
+  struct TOccurrence {
+    size_t first;  // first and last unit, indexes into the original text
+    size_t last;
+  };
+
+  static uint64_t EdgeKey(uint32_t node, char16_t c) { return uint64_t(node) << 16 | c; }
+
+  void BuildAutomaton(const std::vector<std::u16string_view>& texts) {
+    FRootNext.assign(0x10000, 0);
+    FFail.assign(1, 0);
+    FOut.assign(1, 0);
+    FDictLink.assign(1, 0);
+    FChildren.assign(1, {});
+    auto child = [&](uint32_t node, char16_t c) -> uint32_t {
+      if (node == 0) return FRootNext[c];
+      auto it = FEdges.find(EdgeKey(node, c));
+      return it == FEdges.end() ? 0 : it->second;
+    };
+    for (uint32_t id = 0; id < texts.size(); ++id) {
+      uint32_t node = 0;
+      for (char16_t c : texts[id]) {
+        uint32_t next = child(node, c);
+        if (!next) {
+          next = uint32_t(FFail.size());
+          FFail.push_back(0);
+          FOut.push_back(0);
+          FDictLink.push_back(0);
+          FChildren.emplace_back();
+          FChildren[node].push_back({c, next});
+          if (node == 0)
+            FRootNext[c] = next;
+          else
+            FEdges.emplace(EdgeKey(node, c), next);
+        }
+        node = next;
+      }
+      FOut[node] = id + 1;
+      FLength.push_back(texts[id].size());
+      FMaxLength = std::max(FMaxLength, texts[id].size());
+    }
+    // Breadth first: the failure link of a child is the longest proper suffix that is
+    // also a path of the trie.
+    std::vector<uint32_t> queue;
+    for (auto [c, v] : FChildren[0]) queue.push_back(v);
+    for (size_t q = 0; q < queue.size(); ++q) {
+      const uint32_t u = queue[q];
+      for (auto [c, v] : FChildren[u]) {
+        uint32_t f = FFail[u];
+        while (f && !child(f, c)) f = FFail[f];
+        const uint32_t target = child(f, c);
+        FFail[v] = target == v ? 0 : target;
+        FDictLink[v] = FOut[FFail[v]] ? FFail[v] : FDictLink[FFail[v]];
+        queue.push_back(v);
+      }
+    }
+    FChildren.clear();
+    FChildren.shrink_to_fit();
+  }
+
+  uint32_t Step(uint32_t state, char16_t c) const {
+    for (;;) {
+      if (state == 0) return FRootNext[c];
+      auto it = FEdges.find(EdgeKey(state, c));
+      if (it != FEdges.end()) return it->second;
+      state = FFail[state];
+    }
+  }
+
+  bool Alive(size_t i) const { return !(FDead[i / 64] >> (i % 64) & 1); }
+
+  // Removed units in [0, end).
+  size_t DeadBefore(size_t end) const {
+    size_t count = 0;
+    for (size_t w = end / 64; w > 0; w -= w & (~w + 1)) count += FTree[w];
+    if (end % 64) count += std::popcount(FDead[end / 64] & ((uint64_t(1) << (end % 64)) - 1));
+    return count;
+  }
+
+  void MarkDead(size_t first, size_t last) {
+    for (size_t w = first / 64; w <= last / 64; ++w) {
+      uint64_t mask = ~uint64_t(0);
+      if (w == first / 64) mask &= ~uint64_t(0) << (first % 64);
+      if (w == last / 64 && last % 64 != 63) mask &= (uint64_t(1) << (last % 64 + 1)) - 1;
+      const uint64_t added = mask & ~FDead[w];
+      if (!added) continue;
+      FDead[w] |= added;
+      for (size_t i = w + 1; i < FTree.size(); i += i & (~i + 1)) FTree[i] += std::popcount(added);
+    }
+  }
+
+  // An occurrence is still present when none of its units was removed: its span then
+  // holds exactly its own units alive.
+  bool Present(const TOccurrence& o, size_t len) const {
+    if (!Alive(o.first) || !Alive(o.last)) return false;
+    return (o.last - o.first + 1) - (DeadBefore(o.last + 1) - DeadBefore(o.first)) == len;
+  }
+
+  // First alive unit at or after i, or the text size.
+  size_t NextAlive(size_t i) const {
+    const size_t n = FText.size();
+    if (i >= n) return n;
+    size_t w = i / 64;
+    uint64_t alive = ~FDead[w] & (~uint64_t(0) << (i % 64));
+    while (!alive) {
+      if (++w == FDead.size()) return n;
+      alive = ~FDead[w];
+    }
+    return std::min(n, w * 64 + std::countr_zero(alive));
+  }
+
+  // Last alive unit at or before i, or SIZE_MAX.
+  size_t PrevAlive(size_t i) const {
+    size_t w = i / 64;
+    uint64_t alive = ~FDead[w];
+    if (i % 64 != 63) alive &= (uint64_t(1) << (i % 64 + 1)) - 1;
+    while (!alive) {
+      if (w-- == 0) return SIZE_MAX;
+      alive = ~FDead[w];
+    }
+    return w * 64 + 63 - std::countl_zero(alive);
+  }
+
+  // Records the occurrences that hold both left and right, the alive units on either
+  // side of a gap, for the texts still to be removed.
+  void SearchGap(size_t left, size_t right) {
+    std::vector<size_t> units;
+    for (size_t i = left; units.size() + 1 < FMaxLength;) {
+      units.push_back(i);
+      if (i == 0 || (i = PrevAlive(i - 1)) == SIZE_MAX) break;
+    }
+    std::reverse(units.begin(), units.end());
+    const size_t leftAt = units.size() - 1;
+    for (size_t i = right, taken = 0; i < FText.size() && taken + 1 < FMaxLength; ++taken) {
+      units.push_back(i);
+      i = NextAlive(i + 1);
+    }
+    uint32_t state = 0;
+    for (size_t j = 0; j < units.size(); ++j) {
+      state = Step(state, FText[units[j]]);
+      if (j <= leftAt) continue;
+      for (uint32_t v = FOut[state] ? state : FDictLink[state]; v; v = FDictLink[v]) {
+        const uint32_t id = FOut[v] - 1;
+        if (FRemaining[id] == 0 || j + 1 < FLength[id]) continue;
+        const size_t start = j + 1 - FLength[id];
+        if (start <= leftAt) FNew[id].push_back({units[start], units[j]});
+      }
+    }
+  }
+
+  std::u16string_view FText;
+  std::vector<uint32_t> FRemaining;  // steps still to come, per text
+  std::vector<size_t> FLength;
+  size_t FMaxLength = 0;
+  // Automaton: node 0 is the root; FOut holds the text id + 1 ending at a node.
+  std::vector<uint32_t> FRootNext;
+  std::unordered_map<uint64_t, uint32_t> FEdges;
+  std::vector<std::vector<std::pair<char16_t, uint32_t>>> FChildren;
+  std::vector<uint32_t> FFail, FOut, FDictLink;
+  // Removed units, and a Fenwick tree over the removed count of each 64-unit word.
+  std::vector<uint64_t> FDead;
+  std::vector<uint32_t> FTree;
+  std::vector<std::vector<TOccurrence>> FOccurrences;  // in the original text, sorted
+  std::vector<std::vector<TOccurrence>> FNew;          // formed across gaps
+};
+
+// Removes the texts of order (ids into texts, which are distinct and non-empty).
+void RemoveInOrder(std::u16string& text, const std::vector<std::u16string_view>& texts,
+                   const std::vector<uint32_t>& order) {
+  if (order.empty() || text.empty()) return;
+  if (order.size() == 1) {
+    ReplaceAllText(text, texts[order[0]], {});
+    return;
+  }
+  TRemovalRun run(text, texts, order);
+  for (uint32_t id : order) run.Remove(id);
+  text = run.Result();
+}
+
+// Distinct non-empty texts in first-seen order, and the order as their ids.
+class TTextIds {
+ public:
+  void Add(std::u16string_view s) {
+    if (s.empty()) return;
+    auto [it, added] = FIds.emplace(s, uint32_t(FTexts.size()));
+    if (added) FTexts.push_back(s);
+    FOrder.push_back(it->second);
+  }
+  void RemoveFrom(std::u16string& text) { RemoveInOrder(text, FTexts, FOrder); }
+
+ private:
+  std::unordered_map<std::u16string_view, uint32_t> FIds;
+  std::vector<std::u16string_view> FTexts;
+  std::vector<uint32_t> FOrder;
+};
+
+}  // namespace
+
+TLineList SplitLines(std::u16string_view text) {
+  TLineList lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c != u'\r' && c != u'\n') continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+TLineList LinesBeforeEmpty(const TLineList& lines) {
+  auto end = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.empty(); });
+  return TLineList(lines.begin(), end);
+}
+
+TRepList RepListFromLines(const TLineList& lines) {
+  TRepList list(lines.size());
+  size_t row = 0;
+  for (const std::u16string& line : lines) {
+    const size_t comma = line.find(u',');
+    if (comma == std::u16string::npos || line.find(u',', comma + 1) != std::u16string::npos)
+      continue;
+    list[row].find = line.substr(0, comma);
+    list[row].repl = line.substr(comma + 1);
+    ++row;
+  }
+  return list;
+}
+
+bool LoadRepList(const std::string& path, TRepList& list) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return false;
+  const std::string bytes = ReadFileBytes(path);
+  std::string_view view(bytes);
+  if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
+  std::u16string text;
+  if (!DecodeUtf8Strict(view, text))
+    throw TxtError("File \"" + path + "\" is not valid UTF-8.");
+  list = RepListFromLines(LinesBeforeEmpty(SplitLines(text)));
+  return true;
+}
+
+void SaveRepLines(const std::string& path, const TLineList& lines) {
+  std::string bytes = "\xEF\xBB\xBF";
+  for (const std::u16string& line : lines) {
+    if (line.empty()) break;
+    bytes += EncodeUtf8(line);
+    bytes += "\r\n";
+  }
+  TFileReplacer file(path);
+  file.Write(bytes);
+  file.Commit(true);
+}
+
+void SaveRepList(const std::string& path, const TRepList& list) {
+  TLineList lines;
+  lines.reserve(list.size());
+  for (const TRepPair& p : list) lines.push_back(p.find + u',' + p.repl);
+  SaveRepLines(path, lines);
+}
+
+void ReplaceAllText(std::u16string& text, std::u16string_view find, std::u16string_view repl) {
+  if (find.empty()) return;
+  size_t pos = text.find(find);
+  if (pos == std::u16string::npos) return;
+  std::u16string out;
+  out.reserve(text.size());
+  size_t last = 0;
+  for (; pos != std::u16string::npos; pos = text.find(find, last)) {
+    out.append(text, last, pos - last);
+    out.append(repl);
+    last = pos + find.size();
+  }
+  out.append(text, last);
+  text.swap(out);
+}
+
+void RemoveEachInOrder(std::u16string& text, const std::vector<std::u16string>& removals) {
+  TTextIds ids;
+  for (const std::u16string& s : removals) ids.Add(s);
+  ids.RemoveFrom(text);
+}
+
+std::u16string ApplyRepList(const std::u16string& text, const TRepList& reps,
+                            const TPatternList& patterns) {
+  std::u16string t = text;
+  for (const TRepPair& p : reps) ReplaceAllText(t, p.find, p.repl);
+  for (const std::u16string& pattern : patterns) {
+    const QRegularExpression re(QString::fromStdU16String(pattern));
+    if (!re.isValid()) {
+      throw TxtError("Invalid deletion pattern \"" + EncodeUtf8(pattern) + "\": " +
+                     re.errorString().toStdString() + " at offset " +
+                     std::to_string(re.patternErrorOffset()) + ".");
+    }
+    TTextIds ids;
+    const QString subject =
+        QString::fromRawData(reinterpret_cast<const QChar*>(t.data()), qsizetype(t.size()));
+    for (auto it = re.globalMatch(subject); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      ids.Add(std::u16string_view(t).substr(size_t(m.capturedStart()), size_t(m.capturedLength())));
+    }
+    ids.RemoveFrom(t);  // the views into t are read before t changes
+  }
+  return t;
+}
+
+}  // namespace txt

@@ -1,0 +1,141 @@
+#include "text/txtconvert.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "text/ansicodec.h"
+#include "text/txtencoding.h"
+
+namespace fs = std::filesystem;
+using namespace txt;
+
+namespace {
+
+constexpr auto kUtf8 = TTextEncoding::Utf8;
+constexpr auto kAnsi = TTextEncoding::Ansi;
+const std::string kBom = "\xEF\xBB\xBF";
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Spit(const fs::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+class Convert : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetAnsiCodePage("CP936");
+    FDir = fs::temp_directory_path() /
+           ("convert_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(FDir);
+    fs::create_directories(FDir);
+  }
+  void TearDown() override { fs::remove_all(FDir); }
+  std::string Path(const char* name) const { return (FDir / name).string(); }
+  std::string Run(std::string_view input, TTextEncoding from, TTextEncoding to) {
+    Spit(Path("in.txt"), input);
+    ConvertTxtEncoding(Path("in.txt"), Path("out.txt"), from, to);
+    return Slurp(Path("out.txt"));
+  }
+  fs::path FDir;
+};
+
+// Whole-text reference: every line end to CR LF, a last line end added.
+std::string CrLfLines(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' || s[i] == '\n') {
+      out += "\r\n";
+      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  if (!s.empty() && s.back() != '\r' && s.back() != '\n') out += "\r\n";
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Convert, BothDirections) {
+  struct Case {
+    const char* name;
+    std::string input;
+    TTextEncoding from, to;
+    std::string output;
+  };
+  // 中 is D6 D0 in GBK and E4 B8 AD in UTF-8.
+  const Case cases[] = {
+      {"utf8 bom to ansi drops the mark", kBom + "\xE4\xB8\xAD" "a\r\n", kUtf8, kAnsi, "\xD6\xD0" "a\r\n"},
+      {"utf8 to ansi, LF and no last line end", "a\nb", kUtf8, kAnsi, "a\r\nb\r\n"},
+      {"ansi to utf8 adds the mark", "\xD6\xD0\rb", kAnsi, kUtf8, kBom + "\xE4\xB8\xAD\r\nb\r\n"},
+      {"mixed line ends and empty lines", "a\r\nb\rc\n\n\r", kAnsi, kUtf8, kBom + "a\r\nb\r\nc\r\n\r\n\r\n"},
+      {"unrepresentable characters", "a\xF0\x9F\x98\x80\xED\x95\x9C" "b\xE2\x82\xAC", kUtf8, kAnsi, "a??b\x80\r\n"},
+      {"a mark inside the text stays", "a" + kBom, kUtf8, kAnsi, "a?\r\n"},
+      {"empty utf8 to ansi", "", kUtf8, kAnsi, ""},
+      {"empty ansi to utf8", "", kAnsi, kUtf8, kBom},
+      {"only a mark", kBom, kUtf8, kAnsi, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.input, c.from, c.to), c.output) << c.name;
+}
+
+TEST_F(Convert, FailureLeavesDestinationAsItWas) {
+  Spit(Path("out.txt"), "previous");
+  Spit(Path("bad.txt"), "ok line\n\xC3\x28\n");
+  EXPECT_THROW(ConvertTxtEncoding(Path("bad.txt"), Path("out.txt"), kUtf8, kAnsi), TxtError);
+  EXPECT_THROW(ConvertTxtEncoding(Path("gone.txt"), Path("out.txt"), kAnsi, kUtf8), TxtError);
+  EXPECT_EQ(Slurp(Path("out.txt")), "previous");
+  EXPECT_EQ(std::distance(fs::directory_iterator(FDir), fs::directory_iterator()), 2);
+  Spit(Path("good.txt"), "x");
+  EXPECT_THROW(ConvertTxtEncoding(Path("good.txt"), Path("none/out.txt"), kAnsi, kUtf8), TxtError);
+}
+
+// Blocks are cut at line ends, or inside long lines at character boundaries; the
+// result equals the whole-text conversion.
+TEST_F(Convert, LargeFilesMatchWholeTextConversion) {
+  std::mt19937 rng(99);
+  const char* pieces[] = {"a", "\xE4\xB8\xAD", "\r", "\n", "\r\n", " ", "7", "\xE6\x96\x87"};
+  std::string mixed;
+  while (mixed.size() < 9'000'000) mixed += pieces[rng() % 8];
+  std::string longLine;
+  while (longLine.size() < 17'500'000) longLine += "\xE4\xB8\xAD\xE6\x96\x87 x";
+  for (const std::string* text : {&mixed, &longLine}) {
+    const std::string expectedUtf8 = kBom + CrLfLines(*text);
+    const std::u16string wide = [&] {
+      std::u16string w;
+      EXPECT_TRUE(DecodeUtf8Strict(CrLfLines(*text), w));
+      return w;
+    }();
+    const std::string ansi = Run(*text, kUtf8, kAnsi);
+    EXPECT_TRUE(ansi == Utf16ToAnsi(wide));
+    EXPECT_TRUE(Run(ansi, kAnsi, kUtf8) == expectedUtf8);
+  }
+}
+
+TEST(ConvertNames, OutputFileName) {
+  struct Case {
+    std::string folder, source;
+    TTextEncoding to;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"/out/", "/in/a.txt", kAnsi, "/out/a_ansi.txt"},
+      {"/out/", "/in/a.b.txt", kUtf8, "/out/a.b_utf8.txt"},
+      {"/out/", "/in/noext", kUtf8, "/out/noext_utf8.txt"},
+      {"  ", "/in/a.txt", kUtf8, "  a_utf8.txt"},  // the folder text is used as typed
+      {FolderOfPath("/in/sub/x.txt"), "/in/sub/x.txt", kUtf8, "/in/sub/x_utf8.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ConvertedFileName(c.folder, c.source, c.to), c.result);
+  EXPECT_EQ(FolderOfPath("x.txt"), "");
+}
