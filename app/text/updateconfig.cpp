@@ -1,0 +1,241 @@
+#include "text/updateconfig.h"
+
+#include "text/txtencoding.h"
+
+namespace txt {
+namespace {
+
+constexpr int kMaxDepth = 128;
+
+class TJsonParser {
+ public:
+  explicit TJsonParser(std::u16string_view text) : FText(text) {}
+
+  TJsonValue ParseDocument() {
+    SkipBlanks();
+    if (FPos >= FText.size()) throw TxtError("The start-up configuration is empty.");
+    TJsonValue value = ParseValue(0);
+    SkipBlanks();
+    if (FPos < FText.size()) Fail("unexpected text after the JSON value");
+    return value;
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw TxtError("The start-up configuration is not valid JSON: " + what + " at character " +
+                   std::to_string(FPos + 1) + ".");
+  }
+
+  bool AtEnd() const { return FPos >= FText.size(); }
+  char16_t Peek() const { return AtEnd() ? u'\0' : FText[FPos]; }
+
+  void SkipBlanks() {
+    while (!AtEnd()) {
+      const char16_t c = FText[FPos];
+      if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') break;
+      ++FPos;
+    }
+  }
+
+  void Expect(char16_t c, const char* what) {
+    SkipBlanks();
+    if (Peek() != c) Fail(std::string("expected ") + what);
+    ++FPos;
+  }
+
+  TJsonValue ParseValue(int depth) {
+    SkipBlanks();
+    if (AtEnd()) Fail("unexpected end of text");
+    TJsonValue v;
+    switch (FText[FPos]) {
+      case u'{': ParseObject(v, depth + 1); break;
+      case u'[': ParseArray(v, depth + 1); break;
+      case u'"':
+        v.Kind = TJsonValue::jkString;
+        v.Text = ParseString();
+        break;
+      case u't': ParseLiteral(v, u"true", TJsonValue::jkTrue); break;
+      case u'f': ParseLiteral(v, u"false", TJsonValue::jkFalse); break;
+      case u'n': ParseLiteral(v, u"null", TJsonValue::jkNull); break;
+      default: ParseNumber(v); break;
+    }
+    return v;
+  }
+
+  void ParseObject(TJsonValue& v, int depth) {
+    if (depth > kMaxDepth) Fail("nesting too deep");
+    v.Kind = TJsonValue::jkObject;
+    ++FPos;  // '{'
+    SkipBlanks();
+    if (Peek() == u'}') {
+      ++FPos;
+      return;
+    }
+    for (;;) {
+      SkipBlanks();
+      if (Peek() != u'"') Fail("expected a member name");
+      std::u16string name = ParseString();
+      Expect(u':', "\":\"");
+      TJsonValue member = ParseValue(depth);
+      v.Members.emplace_back(std::move(name), std::move(member));
+      SkipBlanks();
+      if (Peek() == u',') {
+        ++FPos;
+        continue;
+      }
+      Expect(u'}', "\",\" or \"}\"");
+      return;
+    }
+  }
+
+  void ParseArray(TJsonValue& v, int depth) {
+    if (depth > kMaxDepth) Fail("nesting too deep");
+    v.Kind = TJsonValue::jkArray;
+    ++FPos;  // '['
+    SkipBlanks();
+    if (Peek() == u']') {
+      ++FPos;
+      return;
+    }
+    for (;;) {
+      v.Items.push_back(ParseValue(depth));
+      SkipBlanks();
+      if (Peek() == u',') {
+        ++FPos;
+        continue;
+      }
+      Expect(u']', "\",\" or \"]\"");
+      return;
+    }
+  }
+
+  void ParseLiteral(TJsonValue& v, std::u16string_view word, TJsonValue::TKind kind) {
+    if (FText.substr(FPos, word.size()) != word) Fail("unexpected character");
+    FPos += word.size();
+    v.Kind = kind;
+    v.Text = std::u16string(word);
+  }
+
+  static bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+  void Digits() {
+    if (!IsDigit(Peek())) Fail("expected a digit");
+    while (IsDigit(Peek())) ++FPos;
+  }
+
+  // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+  void ParseNumber(TJsonValue& v) {
+    const size_t start = FPos;
+    if (Peek() == u'-') ++FPos;
+    if (Peek() == u'0') {
+      ++FPos;
+    } else if (IsDigit(Peek())) {
+      Digits();
+    } else {
+      Fail("unexpected character");
+    }
+    if (Peek() == u'.') {
+      ++FPos;
+      Digits();
+    }
+    if (Peek() == u'e' || Peek() == u'E') {
+      ++FPos;
+      if (Peek() == u'+' || Peek() == u'-') ++FPos;
+      Digits();
+    }
+    v.Kind = TJsonValue::jkNumber;
+    v.Text = std::u16string(FText.substr(start, FPos - start));
+  }
+
+  int Hex4() {
+    int value = 0;
+    for (int i = 0; i < 4; ++i, ++FPos) {
+      const char16_t c = Peek();
+      int d;
+      if (c >= u'0' && c <= u'9') d = c - u'0';
+      else if (c >= u'a' && c <= u'f') d = c - u'a' + 10;
+      else if (c >= u'A' && c <= u'F') d = c - u'A' + 10;
+      else Fail("bad \\u escape");
+      value = value * 16 + d;
+    }
+    return value;
+  }
+
+  std::u16string ParseString() {
+    ++FPos;  // opening quote
+    std::u16string out;
+    for (;;) {
+      if (AtEnd()) Fail("unterminated string");
+      const char16_t c = FText[FPos];
+      if (c == u'"') {
+        ++FPos;
+        return out;
+      }
+      if (c < 0x20) Fail("control character in a string");
+      if (c != u'\\') {
+        out += c;
+        ++FPos;
+        continue;
+      }
+      ++FPos;
+      switch (Peek()) {
+        case u'"': out += u'"'; break;
+        case u'\\': out += u'\\'; break;
+        case u'/': out += u'/'; break;
+        case u'b': out += u'\b'; break;
+        case u'f': out += u'\f'; break;
+        case u'n': out += u'\n'; break;
+        case u'r': out += u'\r'; break;
+        case u't': out += u'\t'; break;
+        case u'u':
+          ++FPos;
+          out += static_cast<char16_t>(Hex4());
+          continue;
+        default: Fail("bad escape");
+      }
+      ++FPos;
+    }
+  }
+
+  std::u16string_view FText;
+  size_t FPos = 0;
+};
+
+}  // namespace
+
+const TJsonValue* TJsonValue::Find(std::u16string_view name) const {
+  if (Kind != jkObject) return nullptr;
+  for (const auto& m : Members)
+    if (m.first == name) return &m.second;
+  return nullptr;
+}
+
+TJsonValue ParseJson(std::u16string_view text) { return TJsonParser(text).ParseDocument(); }
+
+std::u16string JsonMemberText(const TJsonValue* value) {
+  if (!value) return {};
+  switch (value->Kind) {
+    case TJsonValue::jkString:
+    case TJsonValue::jkNumber:
+    case TJsonValue::jkTrue:
+    case TJsonValue::jkFalse: return value->Text;
+    default: return {};
+  }
+}
+
+TUpdateConfig ReadUpdateConfig(std::u16string_view text) {
+  const TJsonValue root = ParseJson(text);
+  if (root.Kind != TJsonValue::jkObject)
+    throw TxtError("The start-up configuration is not a JSON object.");
+  TUpdateConfig config;
+  const TJsonValue* section = root.Find(u"Ferrow");
+  if (!section) return config;
+  if (section->Kind != TJsonValue::jkObject)
+    throw TxtError("The \"Ferrow\" section of the start-up configuration is not a JSON object.");
+  config.ver = JsonMemberText(section->Find(u"ver"));
+  config.msg = JsonMemberText(section->Find(u"msg"));
+  config.downurl = JsonMemberText(section->Find(u"downurl"));
+  return config;
+}
+
+}  // namespace txt
