@@ -1,3 +1,96 @@
-#include "form1.h"
+// The start-up update check: fetch the configuration, decrypt it, compare versions.
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
 
-bool TForm1::RunUpdateCheck() { return true; }
+#include "form1.h"
+#include "text/ansicodec.h"
+#include "text/appsettings.h"
+#include "text/des.h"
+#include "text/mpclass.h"
+#include "text/updateconfig.h"
+
+namespace {
+
+// The configuration is a few hundred bytes; a body past this is not one.
+constexpr qint64 kMaxConfigBody = 1 << 20;
+
+// The body of a GET of url, or empty on any failure: not an http(s) address, a network
+// error, a redirect (not followed), a status other than 2xx, no complete answer within
+// timeoutMs, or a body over kMaxConfigBody.
+QByteArray FetchConfigBody(const QString& address, int timeoutMs) {
+  const QUrl url(address.trimmed(), QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    return {};
+
+  QNetworkAccessManager manager;
+  QNetworkRequest request(url);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  QNetworkReply* reply = manager.get(request);
+  bool failed = false;
+
+  QEventLoop loop;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+    failed = true;
+    reply->abort();
+  });
+  QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+    if (received > kMaxConfigBody || total > kMaxConfigBody) {
+      failed = true;
+      reply->abort();
+    }
+  });
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  timer.start(timeoutMs);
+  if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  timer.stop();
+
+  QByteArray body;
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (!failed && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+    body = reply->readAll();
+    if (body.size() > kMaxConfigBody) body.clear();
+  }
+  delete reply;
+  return body;
+}
+
+}  // namespace
+
+bool TForm1::RunUpdateCheck() {
+  const txt::TAppSettings settings = txt::LoadAppSettings();
+  const QByteArray body = FetchConfigBody(settings.ConfigUrl, settings.UpdateTimeoutMs);
+  if (body.isEmpty()) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
+                    QStringLiteral("无法访问网络获取配置信息,请检查网络!"),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.exec();
+    return false;
+  }
+
+  // Only ASCII bytes can be hex digits, so the raw body decrypts as its ANSI form would.
+  const std::string key = txt::Utf16ToAnsi(ToU16(settings.DesKey));
+  const std::string plain = txt::DesDecryptHex(std::string_view(body.constData(), body.size()), key);
+  // Not JSON, not an object, or "Ferrow" not an object: raised to FormCreate's error box.
+  const txt::TUpdateConfig config = txt::ReadUpdateConfig(txt::AnsiToUtf16(plain));
+
+  if (config.ver == txt::GetFileVersionStr()) return true;
+
+  QString msg = FromU16(config.msg);
+  msg.replace(QStringLiteral("||"), QStringLiteral("\r\n"));
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("版本更新"), msg, QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);  // the text comes from the network
+  box.exec();
+  // Only a web address is opened; anything else is dropped without a word.
+  const QUrl download = StatusUrlToOpen(FromU16(config.downurl));
+  if (download.isValid()) QDesktopServices::openUrl(download);
+  return false;
+}

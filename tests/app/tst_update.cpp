@@ -1,0 +1,268 @@
+// The start-up update check against a configuration server on loopback.
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "form1.h"
+#include "text/ansicodec.h"
+#include "text/des.h"
+#include "text/mpclass.h"
+
+namespace {
+
+const QString kKey = QStringLiteral("Tk3y-0x9Zq");
+const QString kNoNetwork = QStringLiteral("无法访问网络获取配置信息,请检查网络!");
+
+// Serves one canned answer to every request; in silent mode it accepts and never answers.
+class TConfigServer : public QObject {
+  Q_OBJECT
+ public:
+  QByteArray Answer;
+  bool Silent = false;
+  QStringList RequestLines;
+
+  explicit TConfigServer(QObject* parent = nullptr) : QObject(parent) {
+    connect(&FServer, &QTcpServer::newConnection, this, &TConfigServer::Accept);
+    FServer.listen(QHostAddress::LocalHost);
+  }
+  quint16 Port() const { return FServer.serverPort(); }
+
+ private slots:
+  void Accept() {
+    while (QTcpSocket* s = FServer.nextPendingConnection()) {
+      s->setParent(this);
+      connect(s, &QTcpSocket::readyRead, this, [this, s] {
+        FBuffers[s] += s->readAll();
+        const int end = FBuffers[s].indexOf("\r\n\r\n");
+        if (end < 0) return;
+        RequestLines << QString::fromLatin1(FBuffers[s].left(FBuffers[s].indexOf("\r\n")));
+        FBuffers[s].clear();
+        if (Silent) return;
+        s->write(Answer);
+        s->disconnectFromHost();
+      });
+    }
+  }
+
+ private:
+  QTcpServer FServer;
+  QHash<QTcpSocket*, QByteArray> FBuffers;
+};
+
+QByteArray Http(int status, const QByteArray& body, const QByteArray& headers = {}) {
+  return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " +
+         QByteArray::number(body.size()) + "\r\nConnection: close\r\n" + headers + "\r\n" + body;
+}
+
+// The hex body for a configuration text, in the ANSI code page the program reads.
+QByteArray Encrypted(const QString& json) {
+  txt::SetAnsiCodePage("CP936");
+  const std::string plain = txt::Utf16ToAnsi(json.toStdU16String());
+  return QByteArray::fromStdString(txt::DesEncryptHex(plain, kKey.toStdString()));
+}
+
+QString Config(const QString& ver, const QString& msg = QStringLiteral("m"),
+               const QString& url = QStringLiteral("https://example.test/new")) {
+  return QString::fromUtf8(R"({"Ferrow":{"ver":"%1","msg":"%2","downurl":"%3"}})").arg(ver, msg, url);
+}
+
+QString OwnVersion() { return QString::fromStdU16String(txt::GetFileVersionStr()); }
+
+struct TBox {
+  QString Title, Text;
+  QMessageBox::Icon Icon;
+  QMessageBox::StandardButtons Buttons;
+};
+
+enum TOutcome { ocRuns, ocNoNetwork, ocUpdate, ocErrorBox };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(TOutcome)
+
+class TstUpdate : public QObject {
+  Q_OBJECT
+ public slots:
+  // Stands in for the desktop's URL handlers.
+  void OpenUrl(const QUrl& url) { FOpened << url.toString(); }
+
+ private slots:
+  void initTestCase() {
+    for (const char* scheme : {"http", "https", "file", "ftp", "mailto"})
+      QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "OpenUrl");
+  }
+  void cleanupTestCase() {
+    for (const char* scheme : {"http", "https", "file", "ftp", "mailto"})
+      QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+  }
+
+  void check_data();
+  void check();
+
+ private:
+  QStringList FOpened;
+};
+
+void TstUpdate::check_data() {
+  QTest::addColumn<QString>("server");  // serve, silent, refused, none
+  QTest::addColumn<QByteArray>("answer");
+  QTest::addColumn<TOutcome>("outcome");
+  QTest::addColumn<QString>("text");    // box text; for the error box a part of it
+  QTest::addColumn<QString>("opened");  // address handed to the desktop, if any
+  QTest::addColumn<QMessageBox::StandardButton>("press");
+
+  const auto ok = QMessageBox::Ok;
+  const QString url = QStringLiteral("https://example.test/new");
+  const QByteArray own = Encrypted(Config(OwnVersion()));
+
+  QTest::newRow("matching version") << "serve" << Http(200, own) << ocRuns << "" << "" << ok;
+  QTest::newRow("lower-case hex") << "serve" << Http(200, own.toLower()) << ocRuns << "" << "" << ok;
+  QTest::newRow("extra members")
+      << "serve"
+      << Http(200, Encrypted(QString::fromUtf8(R"({"Other":{"ver":"0"},"Ferrow":{"ver":"%1","x":[1]},"z":null})")
+                                 .arg(OwnVersion())))
+      << ocRuns << "" << "" << ok;
+
+  QTest::newRow("different version")
+      << "serve" << Http(200, Encrypted(Config(QStringLiteral("0.0.0.1"), QStringLiteral("a||b||c"))))
+      << ocUpdate << "a\r\nb\r\nc" << url << ok;
+  QTest::newRow("blank-padded version")
+      << "serve" << Http(200, Encrypted(Config(OwnVersion() + u' ', QStringLiteral("请更新||新版本"))))
+      << ocUpdate << "请更新\r\n新版本" << url << ok;
+  QTest::newRow("two-number version")
+      << "serve" << Http(200, Encrypted(Config(OwnVersion().section(u'.', 0, 1))))
+      << ocUpdate << "m" << url << ok;
+  QTest::newRow("number version")
+      << "serve" << Http(200, Encrypted(QString::fromUtf8(R"({"Ferrow":{"ver":1.0,"msg":true,"downurl":"http://h.test/"}})")))
+      << ocUpdate << "true" << "http://h.test/" << ok;
+  QTest::newRow("first duplicate counts")
+      << "serve"
+      << Http(200, Encrypted(QString::fromUtf8(R"({"Ferrow":{"ver":"0","msg":"first","msg":"second","ver":"%1"}})")
+                                 .arg(OwnVersion())))
+      << ocUpdate << "first" << "" << ok;
+  QTest::newRow("missing Ferrow")
+      << "serve" << Http(200, Encrypted(QString::fromUtf8(R"({"ferrow":{"ver":"%1"}})").arg(OwnVersion())))
+      << ocUpdate << "" << "" << ok;
+  QTest::newRow("file downurl not opened")
+      << "serve" << Http(200, Encrypted(Config(QStringLiteral("9"), QStringLiteral("m"), QStringLiteral("file:///etc/passwd"))))
+      << ocUpdate << "m" << "" << ok;
+  QTest::newRow("local path downurl not opened")
+      << "serve" << Http(200, Encrypted(Config(QStringLiteral("9"), QStringLiteral("m"), QStringLiteral("/usr/bin/xterm"))))
+      << ocUpdate << "m" << "" << ok;
+
+  QTest::newRow("404") << "serve" << Http(404, own) << ocNoNetwork << kNoNetwork << "" << ok;
+  QTest::newRow("500, cancel") << "serve" << Http(500, own) << ocNoNetwork << kNoNetwork << ""
+                               << QMessageBox::Cancel;
+  QTest::newRow("302 not followed")
+      << "serve" << Http(302, {}, "Location: /MyExeUpDate.json\r\n") << ocNoNetwork << kNoNetwork << "" << ok;
+  QTest::newRow("empty body") << "serve" << Http(200, {}) << ocNoNetwork << kNoNetwork << "" << ok;
+  QTest::newRow("oversized body") << "serve" << Http(200, QByteArray(2 << 20, 'A')) << ocNoNetwork
+                                  << kNoNetwork << "" << ok;
+  QTest::newRow("connection refused") << "refused" << QByteArray() << ocNoNetwork << kNoNetwork << "" << ok;
+  QTest::newRow("never answers") << "silent" << QByteArray() << ocNoNetwork << kNoNetwork << "" << ok;
+  QTest::newRow("no address set") << "none" << QByteArray() << ocNoNetwork << kNoNetwork << "" << ok;
+
+  QTest::newRow("non-hex body") << "serve" << Http(200, "zz" + own) << ocErrorBox << "empty" << "" << ok;
+  QTest::newRow("invalid JSON")
+      << "serve" << Http(200, Encrypted(QString::fromUtf8(R"({"Ferrow":{"ver":)"))) << ocErrorBox
+      << "not valid JSON" << "" << ok;
+  QTest::newRow("top level array")
+      << "serve" << Http(200, Encrypted(QStringLiteral("[1]"))) << ocErrorBox << "not a JSON object" << "" << ok;
+  QTest::newRow("Ferrow not an object")
+      << "serve" << Http(200, Encrypted(QString::fromUtf8(R"({"Ferrow":"1"})"))) << ocErrorBox
+      << "\"Ferrow\"" << "" << ok;
+}
+
+void TstUpdate::check() {
+  QFETCH(QString, server);
+  QFETCH(QByteArray, answer);
+  QFETCH(TOutcome, outcome);
+  QFETCH(QString, text);
+  QFETCH(QString, opened);
+  QFETCH(QMessageBox::StandardButton, press);
+
+  TConfigServer config;
+  QVERIFY(config.Port() != 0);
+  config.Answer = answer;
+  config.Silent = server == QLatin1String("silent");
+  quint16 port = config.Port();
+  if (server == QLatin1String("refused")) {
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    port = probe.serverPort();
+  }
+
+  QTemporaryDir dir;
+  const QString ini = dir.filePath(QStringLiteral("TxtTool.ini"));
+  {
+    QSettings s(ini, QSettings::IniFormat);
+    if (server != QLatin1String("none"))
+      s.setValue(QStringLiteral("ConfigUrl"), QStringLiteral("http://127.0.0.1:%1/MyExeUpDate.json").arg(port));
+    s.setValue(QStringLiteral("DesKey"), kKey);
+    s.setValue(QStringLiteral("UpdateTimeoutMs"), 400);
+  }
+  qputenv("TXTTOOL_INI", ini.toLocal8Bit());
+
+  // Answers each message box as it opens and records it.
+  QList<TBox> boxes;
+  QTimer watcher;
+  connect(&watcher, &QTimer::timeout, this, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    boxes << TBox{box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+    QAbstractButton* button = box->button(press);
+    (button ? button : box->buttons().value(0))->click();
+  });
+  watcher.start(10);
+
+  FOpened.clear();
+  TForm1 form;
+  watcher.stop();
+  qunsetenv("TXTTOOL_INI");
+
+  const bool setUp = form.strgrid->rowCount() == 18 && form.CellText(0, 1) == QStringLiteral("TXT文件");
+  QCOMPARE(form.TerminateRequested(), outcome == ocNoNetwork || outcome == ocUpdate);
+  QCOMPARE(setUp, outcome == ocRuns);
+  QCOMPARE(FOpened, opened.isEmpty() ? QStringList() : QStringList{opened});
+  if (server == QLatin1String("serve") || server == QLatin1String("silent")) {
+    QCOMPARE(config.RequestLines.size(), 1);
+    QVERIFY(config.RequestLines[0].startsWith(QLatin1String("GET /MyExeUpDate.json HTTP/1.1")));
+  }
+
+  if (outcome == ocRuns) {
+    QCOMPARE(boxes.size(), 0);
+    return;
+  }
+  QCOMPARE(boxes.size(), 1);
+  const TBox& box = boxes[0];
+  switch (outcome) {
+    case ocNoNetwork:
+      QCOMPARE(box.Title, QStringLiteral("提示"));
+      QCOMPARE(box.Text, text);
+      QCOMPARE(box.Icon, QMessageBox::Question);
+      QCOMPARE(box.Buttons, QMessageBox::Ok | QMessageBox::Cancel);
+      break;
+    case ocUpdate:
+      QCOMPARE(box.Title, QStringLiteral("版本更新"));
+      QCOMPARE(box.Text, text);
+      QCOMPARE(box.Icon, QMessageBox::Warning);
+      QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+      break;
+    default:
+      QCOMPARE(box.Icon, QMessageBox::Critical);
+      QVERIFY2(box.Text.contains(text), qPrintable(box.Text));
+      break;
+  }
+}
+
+QTEST_MAIN(TstUpdate)
+#include "tst_update.moc"
