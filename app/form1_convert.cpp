@@ -1,3 +1,47 @@
-#include "form1.h"
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
 
-void TForm1::Button1Click() {}
+#include "form1.h"
+#include "text/txtconvert.h"
+#include "text/txtencoding.h"
+
+namespace {
+
+bool gConverting = false;  // a click during a running batch is ignored
+
+}  // namespace
+
+void TForm1::Button1Click() {
+  if (gConverting) return;
+  gConverting = true;
+  struct TDone {
+    ~TDone() { gConverting = false; }
+  } done;
+
+  // The output folder exactly as typed; empty: the folder of the first entry converted.
+  std::string folder = ToPath(edt_save->text());
+  bool haveFolder = !folder.empty();
+  // ANSI only when the item "ANSI" is selected, not for text typed into the box.
+  const bool toAnsi = cbb_Bm->currentIndex() == 1 && cbb_Bm->currentText() == cbb_Bm->itemText(1);
+  const auto to = toAnsi ? txt::TTextEncoding::Ansi : txt::TTextEncoding::Utf8;
+
+  for (size_t i = 0; i < arr_files.size(); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    if (CellText(row, 4) == QLatin1String("Err")) continue;
+    const std::string path = ToPath(FromU16(arr_files[i][2]));
+    const int code = FromU16(arr_files[i][1]).toInt();
+    if (!haveFolder) {
+      folder = txt::FolderOfPath(path);
+      haveFolder = true;
+    }
+    SetRowState(row, QStringLiteral("convert.."));
+    QCoreApplication::processEvents();
+    if (toAnsi && (code == txt::kEncUtf8 || code == txt::kEncUtf8Bom))
+      txt::ConvertTxtEncoding(path, txt::ConvertedFileName(folder, path, to), txt::TTextEncoding::Utf8, to);
+    else if (!toAnsi && code == txt::kEncAnsi)
+      txt::ConvertTxtEncoding(path, txt::ConvertedFileName(folder, path, to), txt::TTextEncoding::Ansi, to);
+    SetRowState(row, QStringLiteral("done"));
+  }
+  ShowStatus(QStringLiteral("编码转换任务完成."));
+}

@@ -1,0 +1,172 @@
+// The conversion batch of the main window on the offscreen platform.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "form1.h"
+#include "statusbar.h"
+
+namespace {
+
+class TTestForm1 : public TForm1 {
+ public:
+  TTestForm1() : TForm1(nullptr, false) {}
+  void ShowErrorBox(const QString& message) override { Errors << message; }
+  QStringList Errors;
+};
+
+const QByteArray kBom("\xEF\xBB\xBF");
+// 中文 in UTF-8 and in GBK.
+const QByteArray kUtf8Zw("\xE4\xB8\xAD\xE6\x96\x87");
+const QByteArray kGbkZw("\xD6\xD0\xCE\xC4");
+
+}  // namespace
+
+class TstConvert : public QObject {
+  Q_OBJECT
+ private:
+  QTemporaryDir FDir;
+  TTestForm1* FMain = nullptr;
+
+  QString Path(const QString& name) const { return FDir.filePath(name); }
+  QString Write(const QString& name, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(Path(name)).path());
+    QFile f(Path(name));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QString();
+    f.write(bytes);
+    return Path(name);
+  }
+  static QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  QStringList States() const {
+    QStringList s;
+    for (size_t i = 0; i < arr_files.size(); ++i) s << FMain->CellText(int(i) + 1, 4);
+    return s;
+  }
+  void Convert() { QTest::mouseClick(FMain->Button1, Qt::LeftButton); }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(FDir.isValid());
+    qputenv("TXTTOOL_INI", Path(QStringLiteral("TxtTool.ini")).toUtf8());
+    qputenv("TXTTOOL_DICT", Path(QStringLiteral("dict.txt")).toUtf8());
+  }
+
+  void init() {
+    FMain = new TTestForm1;
+    FMain->show();
+  }
+
+  void cleanup() {
+    delete FMain;
+    FMain = nullptr;
+    QDir(FDir.path()).removeRecursively();
+    QDir().mkpath(FDir.path());
+  }
+
+  void convert_data() {
+    QTest::addColumn<int>("target");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("outName");
+    QTest::addColumn<QByteArray>("output");
+    QTest::newRow("utf8 bom to ansi drops the mark")
+        << 1 << kBom + kUtf8Zw + "\r\nb" << "in_ansi.txt" << kGbkZw + "\r\nb\r\n";
+    QTest::newRow("utf8 LF to ansi") << 1 << QByteArray("a\nb\n") << "in_ansi.txt" << QByteArray("a\r\nb\r\n");
+    QTest::newRow("unrepresentable to ?")
+        << 1 << QByteArray("x\xF0\x9F\x98\x80y\xED\x95\x9C\n") << "in_ansi.txt" << QByteArray("x?y?\r\n");
+    QTest::newRow("ansi to utf8 adds the mark") << 0 << kGbkZw + "\rz" << "in_utf8.txt" << kBom + kUtf8Zw + "\r\nz\r\n";
+  }
+
+  void convert() {
+    QFETCH(int, target);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, outName);
+    QFETCH(QByteArray, output);
+    const QString src = Write(QStringLiteral("src/in.txt"), input);
+    QDir().mkpath(Path(QStringLiteral("out")));
+    FMain->ImportFiles({src});
+    FMain->edt_save->setText(Path(QStringLiteral("out")) + QLatin1Char('/'));
+    FMain->cbb_Bm->setCurrentIndex(target);
+    Convert();
+    QVERIFY2(FMain->Errors.isEmpty(), qPrintable(FMain->Errors.join('\n')));
+    QCOMPARE(States(), QStringList{QStringLiteral("done")});
+    QCOMPARE(Read(Path(QStringLiteral("out/") + outName)), output);
+    QCOMPARE(Read(src), input);
+    QCOMPARE(FMain->stat1->PanelText(0), QStringLiteral("编码转换任务完成."));
+  }
+
+  // Only UTF-8 to ANSI and ANSI to UTF-8 write; every processed row ends "done".
+  void otherCombinationsWriteNothing() {
+    const QString a = Write(QStringLiteral("a.txt"), "plain\n");
+    const QString b = Write(QStringLiteral("b.txt"), kBom + "bom\n");
+    const QString c = Write(QStringLiteral("c.txt"), "x");  // too short: Err
+    FMain->ImportFiles({a, b, c});
+    Convert();
+    QCOMPARE(States(), (QStringList{QStringLiteral("done"), QStringLiteral("done"), QStringLiteral("Err")}));
+    QCOMPARE(QDir(FDir.path()).entryList(QDir::Files).size(), 3);
+    // Text typed into the box means UTF-8, also after "ANSI" was selected.
+    const QString g = Write(QStringLiteral("g.txt"), kGbkZw);
+    FMain->ImportFiles({a, g});
+    FMain->cbb_Bm->setCurrentIndex(1);
+    FMain->cbb_Bm->setEditText(QStringLiteral("GBK"));
+    Convert();
+    QVERIFY(QFile::exists(Path(QStringLiteral("g_utf8.txt"))));
+    QVERIFY(!QFile::exists(Path(QStringLiteral("a_ansi.txt"))));
+  }
+
+  void emptyFolderUsesFirstFileNotErr() {
+    const QString err = Write(QStringLiteral("one/short.txt"), "ab");
+    const QString first = Write(QStringLiteral("two/first.txt"), kGbkZw);
+    const QString second = Write(QStringLiteral("one/second.txt"), kGbkZw);
+    FMain->ImportFiles({err, first, second});
+    Convert();
+    QCOMPARE(States(), (QStringList{QStringLiteral("Err"), QStringLiteral("done"), QStringLiteral("done")}));
+    QVERIFY(QFile::exists(Path(QStringLiteral("two/first_utf8.txt"))));
+    QVERIFY(QFile::exists(Path(QStringLiteral("two/second_utf8.txt"))));
+    QVERIFY(!QFile::exists(Path(QStringLiteral("one/second_utf8.txt"))));
+  }
+
+  void folderTypedAsSpacesIsUsedAsTyped() {
+    const QString src = Write(QStringLiteral("in.txt"), kGbkZw);
+    FMain->ImportFiles({src});
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(FDir.path());
+    FMain->edt_save->setText(QStringLiteral("  "));
+    Convert();
+    QDir::setCurrent(cwd);
+    QCOMPARE(Read(Path(QStringLiteral("  in_utf8.txt"))), kBom + kUtf8Zw + "\r\n");
+  }
+
+  // An error ends the batch in the error box: the row keeps "convert..", the copies
+  // already written stay, later rows are not touched.
+  void errorEndsBatch_data() {
+    QTest::addColumn<bool>("removeSource");
+    QTest::newRow("invalid utf-8 after the mark") << false;
+    QTest::newRow("source disappeared") << true;
+  }
+
+  void errorEndsBatch() {
+    QFETCH(bool, removeSource);
+    const QString good = Write(QStringLiteral("good.txt"), "fine\n");
+    const QString bad = Write(QStringLiteral("bad.txt"), kBom + "ok\n\xC3\x28\n");
+    const QString later = Write(QStringLiteral("later.txt"), "later\n");
+    FMain->ImportFiles({good, bad, later});
+    if (removeSource) QFile::remove(bad);
+    FMain->cbb_Bm->setCurrentIndex(1);
+    Convert();
+    QCOMPARE(FMain->Errors.size(), 1);
+    QVERIFY2(FMain->Errors[0].contains(bad), qPrintable(FMain->Errors[0]));
+    QCOMPARE(States(), (QStringList{QStringLiteral("done"), QStringLiteral("convert.."), QString()}));
+    QCOMPARE(Read(Path(QStringLiteral("good_ansi.txt"))), QByteArray("fine\r\n"));
+    QVERIFY(!QFile::exists(Path(QStringLiteral("bad_ansi.txt"))));
+    QVERIFY(!QFile::exists(Path(QStringLiteral("later_ansi.txt"))));
+    QVERIFY(FMain->stat1->PanelText(0) != QStringLiteral("编码转换任务完成."));
+  }
+};
+
+QTEST_MAIN(TstConvert)
+#include "tst_convert.moc"
