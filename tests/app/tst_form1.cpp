@@ -1,0 +1,389 @@
+// The main window driven offscreen: controls, file list, import by menu and drop, clear.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include "form1.h"
+#include "radiogroup.h"
+#include "statusbar.h"
+
+namespace {
+
+// The window with its dialogs answered by the test.
+class TTestForm1 : public TForm1 {
+ public:
+  TTestForm1() : TForm1(nullptr, false) {}
+  QStringList openAnswer;
+  QString folderAnswer;
+  QString lastOpenMask, lastFolderCaption;
+  QStringList errors;
+
+  QStringList OpenFilesDialog(const QString& mask) override {
+    lastOpenMask = mask;
+    return openAnswer;
+  }
+  QString BrowseFolder(const QString& caption) override {
+    lastFolderCaption = caption;
+    return folderAnswer;
+  }
+  void ShowErrorBox(const QString& message) override { errors << message; }
+};
+
+QByteArray Bytes(std::initializer_list<int> bytes) {
+  QByteArray b;
+  for (int x : bytes) b.append(static_cast<char>(x));
+  return b;
+}
+
+QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+  const QString path = dir.filePath(name);
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qFatal("cannot write fixture");
+  return path;
+}
+
+QStringList Row(const TForm1& w, int row) {
+  QStringList cells;
+  for (int c = 0; c < 5; ++c) cells << w.CellText(row, c);
+  return cells;
+}
+
+const QString kSpaces = QString(20, QLatin1Char(' '));
+
+}  // namespace
+
+class TstForm1 : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    FForm = new TTestForm1;
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm));
+  }
+  void cleanup() {
+    delete FForm;
+    FForm = nullptr;
+  }
+
+  void startUpState() {
+    QCOMPARE(FForm->windowTitle(), QStringLiteral("Txt分割/编码转换/Word转Txt"));
+    QCOMPARE(FForm->size(), QSize(788, 466));
+    QCOMPARE(FForm->minimumSize(), FForm->maximumSize());
+    QCOMPARE(FForm->strgrid->rowCount(), 18);
+    QCOMPARE(FForm->strgrid->columnCount(), 5);
+    QVERIFY(FForm->strgrid->horizontalHeader()->isHidden());
+    QVERIFY(FForm->strgrid->verticalHeader()->isHidden());
+    const int widths[] = {37, 185, 80, 80, 60};
+    for (int c = 0; c < 5; ++c) QCOMPARE(FForm->strgrid->columnWidth(c), widths[c]);
+    QCOMPARE(FForm->strgrid->rowHeight(5), 25);
+    QCOMPARE(Row(*FForm, 0), (QStringList{"#", "TXT文件", "编码", "字符数", "状态"}));
+    QCOMPARE(FForm->strgrid->item(0, 1)->textAlignment(), int(Qt::AlignCenter));
+    QCOMPARE(FForm->strgrid->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(sel_row, 0);
+    QCOMPARE(arr_zz, (txt::TPatternList{u"http[s]{0,1}://\\w+\\.\\w+\\.\\w+"}));
+    QVERIFY(arr_files.empty());
+    QVERIFY(FForm->acceptDrops());
+    QCOMPARE(FForm->rgSplitType->ItemIndex(), 0);
+    QCOMPARE(FForm->edt_splitNum->text(), QStringLiteral("0"));
+    QCOMPARE(FForm->edt_splitNum->alignment(), Qt::AlignCenter);
+    QVERIFY(FForm->cbb_reg->isEditable());
+    QCOMPARE(FForm->cbb_reg->count(), 1);
+    QCOMPARE(FForm->cbb_reg->currentText(),
+             QStringLiteral("第[一二两三四五六七八九十○零百千0-9１２３４５６７８９０]{1,12}(章|节|節|集|回)"));
+    QCOMPARE(FForm->cbb_Bm->currentText(), QStringLiteral("UTF8"));
+    QCOMPARE(FForm->cbb_Bm->itemText(1), QStringLiteral("ANSI"));
+    for (QCheckBox* box : {FForm->chk_delRep, FForm->chk_delnull, FForm->chk_delRN}) QVERIFY(!box->isChecked());
+    QCOMPARE(FForm->pm_importTXT->actions(), (QList<QAction*>{FForm->MenuItem1, FForm->N17}));
+  }
+
+  void captionsAndPlaces_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("GroupBox1") << "GroupBox1" << "文件分割" << QRect(480, 2, 306, 367);
+    QTest::newRow("grp1") << "grp1" << "保存到" << QRect(9, 6, 282, 56);
+    QTest::newRow("btn_save") << "btn_save" << "..." << QRect(248, 20, 25, 24);
+    QTest::newRow("rgSplitType") << "rgSplitType" << "分割方式" << QRect(10, 64, 149, 53);
+    QTest::newRow("lbl_split") << "lbl_split" << "每份" + kSpaces + "字符" << QRect(9, 25, 108, 13);
+    QTest::newRow("grp3") << "grp3" << "章节分割正则表达式" << QRect(10, 122, 282, 89);
+    QTest::newRow("lbl2") << "lbl2" << "匹配内容：第XX章,节,節,集,回" << QRect(15, 60, 160, 13);
+    QTest::newRow("btn1") << "btn1" << "测试" << QRect(189, 53, 80, 28);
+    QTest::newRow("btn3") << "btn3" << "编辑替换列表" << QRect(13, 22, 257, 28);
+    QTest::newRow("chk_delRep") << "chk_delRep" << "启用替换" << QRect(16, 59, 67, 17);
+    QTest::newRow("chk_delnull") << "chk_delnull" << "删除空行" << QRect(113, 59, 67, 17);
+    QTest::newRow("chk_delRN") << "chk_delRN" << "删除\\r\\n" << QRect(210, 59, 65, 17);
+    QTest::newRow("Button2") << "Button2" << "Word --> TXT" << QRect(9, 309, 135, 34);
+    QTest::newRow("btn2") << "btn2" << "分割" << QRect(159, 309, 135, 34);
+    QTest::newRow("GroupBox2") << "GroupBox2" << "编码转换" << QRect(479, 372, 307, 74);
+    QTest::newRow("lbl3") << "lbl3" << "目标编码：" << QRect(12, 22, 60, 13);
+    QTest::newRow("Button1") << "Button1" << "转换" << QRect(159, 10, 133, 34);
+    QTest::newRow("GroupBox3") << "GroupBox3" << "Txt文件列表（表格区域鼠标右键--导入,或者直接将txt文件拖放到软件界面）"
+                               << QRect(2, 1, 478, 445);
+    QTest::newRow("stat1") << "stat1" << "" << QRect(0, 447, 788, 19);
+    QTest::newRow("MenuItem1") << "MenuItem1" << "导入  Txt  文件" << QRect();
+    QTest::newRow("N17") << "N17" << "清空" << QRect();
+  }
+  void captionsAndPlaces() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QRect, geometry);
+    const std::map<QString, QObject*> controls = {
+        {"GroupBox1", FForm->GroupBox1}, {"grp1", FForm->grp1},         {"btn_save", FForm->btn_save},
+        {"rgSplitType", FForm->rgSplitType}, {"lbl_split", FForm->lbl_split}, {"grp3", FForm->grp3},
+        {"lbl2", FForm->lbl2},           {"btn1", FForm->btn1},         {"btn3", FForm->btn3},
+        {"chk_delRep", FForm->chk_delRep}, {"chk_delnull", FForm->chk_delnull}, {"chk_delRN", FForm->chk_delRN},
+        {"Button2", FForm->Button2},     {"btn2", FForm->btn2},         {"GroupBox2", FForm->GroupBox2},
+        {"lbl3", FForm->lbl3},           {"Button1", FForm->Button1},   {"GroupBox3", FForm->GroupBox3},
+        {"stat1", FForm->stat1},         {"MenuItem1", FForm->MenuItem1}, {"N17", FForm->N17}};
+    QObject* o = controls.at(name);
+    QString text;
+    if (auto* b = qobject_cast<QGroupBox*>(o)) text = b->title();
+    else if (auto* b = qobject_cast<QAbstractButton*>(o)) text = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(o)) text = l->text();
+    else if (auto* a = qobject_cast<QAction*>(o)) text = a->text();
+    QCOMPARE(text, caption);
+    if (auto* w = qobject_cast<QWidget*>(o)) QCOMPARE(w->geometry(), geometry);
+  }
+
+  void importEveryCode_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("code");
+    const QByteArray bom = Bytes({0xEF, 0xBB, 0xBF});
+    QTest::newRow("utf8") << QByteArray("ab \xE4\xB8\xAD\xE6\x96\x87") << "UTF8" << "3" << "" << 0;
+    QTest::newRow("utf8 bom") << bom + "abcd" << "UTF8-BOM" << "4" << "" << 1;
+    QTest::newRow("bom invalid") << bom + Bytes({0xFF, 0x41}) << "UTF8-BOM" << "" << "" << 1;
+    QTest::newRow("ansi") << Bytes({0xD6, 0xD0, 0xCE, 0xC4, 0x61}) << "ANSI" << "2" << "" << 2;
+    QTest::newRow("utf16 le") << Bytes({0xFF, 0xFE, 0x41, 0x00}) << "UTF16-LE" << "0" << "Err" << 3;
+    QTest::newRow("utf16 be") << Bytes({0xFE, 0xFF, 0x00, 0x41}) << "UTF16-BE" << "0" << "Err" << 4;
+    QTest::newRow("utf32 be") << Bytes({0x00, 0x00, 0x00, 0x41}) << "UTF32-BE" << "0" << "Err" << 5;
+    QTest::newRow("utf32 le") << Bytes({0x00, 0x00, 0xFE, 0xFF}) << "UTF32-LE" << "0" << "Err" << 6;
+    QTest::newRow("two bytes") << QByteArray("ab") << "Other" << "0" << "Err" << 9;
+    QTest::newRow("empty") << QByteArray() << "Other" << "0" << "Err" << 9;
+  }
+  void importEveryCode() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, label);
+    QFETCH(QString, count);
+    QFETCH(QString, state);
+    QFETCH(int, code);
+    QTemporaryDir dir;
+    const QString first = Write(dir, "first.txt", "hello");
+    const QString path = Write(dir, "文件.txt", bytes);
+    FForm->openAnswer = {first, path};
+    FForm->MenuItem1->trigger();
+    QCOMPARE(FForm->lastOpenMask, QStringLiteral("*.txt"));
+    QCOMPARE(FForm->strgrid->rowCount(), 3);
+    QCOMPARE(Row(*FForm, 1), (QStringList{"001", "first.txt", "UTF8", "5", ""}));
+    QCOMPARE(Row(*FForm, 2), (QStringList{"002", "文件.txt", label, count, state}));
+    QCOMPARE(arr_files.size(), size_t{2});
+    QCOMPARE(FromU16(arr_files[1][0]), count);
+    QCOMPARE(FromU16(arr_files[1][1]), QString::number(code));
+    QCOMPARE(FromU16(arr_files[1][2]), path);
+    QCOMPARE(FForm->stat1->PanelText(0), QStringLiteral("txt文件导入完成."));
+    QVERIFY(FForm->errors.isEmpty());
+  }
+
+  void unreadableNamesGoOn() {
+    QTemporaryDir dir;
+    const QString good = Write(dir, "good.txt", "hello");
+    FForm->openAnswer = {dir.filePath("vanished.txt"), dir.path(), good};
+    FForm->MenuItem1->trigger();
+    QCOMPARE(Row(*FForm, 1), (QStringList{"001", "vanished.txt", "Other", "0", "Err"}));
+    QCOMPARE(Row(*FForm, 2).mid(2), (QStringList{"Other", "0", "Err"}));
+    QCOMPARE(Row(*FForm, 3), (QStringList{"003", "good.txt", "UTF8", "5", ""}));
+    QCOMPARE(FromU16(arr_files[0][1]), QStringLiteral("9"));
+    QCOMPARE(FForm->stat1->PanelText(0), QStringLiteral("txt文件导入完成."));
+  }
+
+  void cancelledDialogChangesNothing() {
+    QTemporaryDir dir;
+    FForm->openAnswer = {Write(dir, "a.txt", "abc")};
+    FForm->MenuItem1->trigger();
+    FForm->openAnswer.clear();
+    FForm->MenuItem1->trigger();
+    QCOMPARE(arr_files.size(), size_t{1});
+    QCOMPARE(FForm->CellText(1, 1), QStringLiteral("a.txt"));
+  }
+
+  void secondImportReplacesListKeepsSelRow() {
+    QTemporaryDir dir;
+    FForm->openAnswer = {Write(dir, "a.txt", "abc"), Write(dir, "b.txt", "abc"), Write(dir, "c.txt", "abc")};
+    FForm->MenuItem1->trigger();
+    ClickRow(3);
+    QCOMPARE(sel_row, 3);
+    FForm->openAnswer = {Write(dir, "d.txt", "xyz")};
+    FForm->MenuItem1->trigger();
+    QCOMPARE(FForm->strgrid->rowCount(), 2);
+    QCOMPARE(arr_files.size(), size_t{1});
+    QCOMPARE(Row(*FForm, 1), (QStringList{"001", "d.txt", "UTF8", "3", ""}));
+    QCOMPARE(sel_row, 3);
+  }
+
+  void clearList() {
+    QTemporaryDir dir;
+    FForm->openAnswer = {Write(dir, "a.txt", "abc")};
+    FForm->MenuItem1->trigger();
+    ClickRow(1);
+    FForm->N17->trigger();
+    QCOMPARE(FForm->strgrid->rowCount(), 18);
+    QCOMPARE(Row(*FForm, 0), (QStringList{"#", "TXT文件", "编码", "字符数", "状态"}));
+    QCOMPARE(Row(*FForm, 1), QStringList(5, QString()));
+    QVERIFY(arr_files.empty());
+    QCOMPARE(FForm->stat1->PanelText(0), QString());
+    QCOMPARE(sel_row, 1);
+  }
+
+  void rowClicks_data() {
+    QTest::addColumn<int>("row");
+    QTest::newRow("heading") << 0;
+    QTest::newRow("first file") << 1;
+    QTest::newRow("empty row below the files") << 7;
+  }
+  void rowClicks() {
+    QFETCH(int, row);
+    QTemporaryDir dir;
+    FForm->openAnswer = {Write(dir, "a.txt", "abc"), Write(dir, "b.txt", "abc")};
+    FForm->MenuItem1->trigger();
+    FForm->N17->trigger();  // 18 rows again, so row 7 exists
+    sel_row = -1;
+    ClickRow(row);
+    QCOMPARE(sel_row, row);
+  }
+
+  void splitModeChangesOnlyTheLabel_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("chapters") << 1 << "章节";
+    QTest::newRow("lines") << 2 << "行";
+    QTest::newRow("characters") << 0 << "字符";
+  }
+  void splitModeChangesOnlyTheLabel() {
+    QFETCH(int, mode);
+    QFETCH(QString, unit);
+    FForm->edt_splitNum->setText(QStringLiteral("123"));
+    if (mode == 0) QTest::mouseClick(FForm->rgSplitType->Item(2), Qt::LeftButton);
+    QTest::mouseClick(FForm->rgSplitType->Item(mode), Qt::LeftButton);
+    QCOMPARE(FForm->rgSplitType->ItemIndex(), mode);
+    QCOMPARE(FForm->lbl_split->text(), QStringLiteral("每份") + kSpaces + unit);
+    QCOMPARE(FForm->edt_splitNum->text(), QStringLiteral("123"));
+  }
+
+  void saveFolder_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("byDoubleClick");
+    const QString sep = QDir::separator();
+    QTest::newRow("folder gets a separator") << "/tmp/out" << "/tmp/out" + sep << false;
+    QTest::newRow("root unchanged") << "/" << "/" << false;
+    QTest::newRow("already ends in one") << "/tmp/out/" << "/tmp/out/" << false;
+    QTest::newRow("cancel keeps the text") << "" << "keep" << false;
+    QTest::newRow("double click on the edit") << "/tmp/x" << "/tmp/x" + sep << true;
+  }
+  void saveFolder() {
+    QFETCH(QString, answer);
+    QFETCH(QString, expected);
+    QFETCH(bool, byDoubleClick);
+    FForm->edt_save->setText(QStringLiteral("keep"));
+    FForm->folderAnswer = answer;
+    if (byDoubleClick) QTest::mouseDClick(FForm->edt_save, Qt::LeftButton);
+    else QTest::mouseClick(FForm->btn_save, Qt::LeftButton);
+    QCOMPARE(FForm->lastFolderCaption, QStringLiteral("选择保存目录 "));
+    QCOMPARE(FForm->edt_save->text(), expected);
+  }
+
+  void dropFilter_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("none kept") << QStringList{"a.doc", "b.TXT.bak"} << QStringList{};
+    QTest::newRow("no dot needed") << QStringList{"notes.TXT", "readmetxt", "x.doc"}
+                                   << QStringList{"notes.TXT", "readmetxt"};
+    QTest::newRow("mixed case") << QStringList{"a.tXt", "b.txt"} << QStringList{"a.tXt", "b.txt"};
+  }
+  void dropFilter() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, kept);
+    QTemporaryDir dir;
+    FForm->openAnswer = {Write(dir, "before.txt", "abc")};
+    FForm->MenuItem1->trigger();
+    QList<QUrl> urls;
+    QStringList keptPaths;
+    for (const QString& n : names) {
+      urls << QUrl::fromLocalFile(Write(dir, n, "hello"));
+      if (kept.contains(n)) keptPaths << dir.filePath(n);
+    }
+    Drop(urls);
+    if (kept.isEmpty()) {
+      QCOMPARE(arr_files.size(), size_t{1});
+      QCOMPARE(FForm->CellText(1, 1), QStringLiteral("before.txt"));
+      return;
+    }
+    QCOMPARE(arr_files.size(), static_cast<size_t>(kept.size()));
+    QCOMPARE(FForm->strgrid->rowCount(), kept.size() + 1);
+    for (int i = 0; i < kept.size(); ++i) {
+      QCOMPARE(FromU16(arr_files[i][2]), keptPaths[i]);
+      QCOMPARE(Row(*FForm, i + 1), (QStringList{QString("%1").arg(i + 1, 3, 10, QChar('0')), kept[i], "UTF8", "5", ""}));
+    }
+    QCOMPARE(FForm->stat1->PanelText(0), QStringLiteral("txt文件导入完成."));
+  }
+
+  void statusUrl_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("https") << "https://example.com/a?b=1" << "https://example.com/a?b=1";
+    QTest::newRow("http") << " http://example.com " << "http://example.com";
+    QTest::newRow("file") << "file:///etc/passwd" << "";
+    QTest::newRow("script") << "javascript:alert(1)" << "";
+    QTest::newRow("program") << "/usr/bin/xterm" << "";
+    QTest::newRow("empty") << "" << "";
+  }
+  void statusUrl() {
+    QFETCH(QString, setting);
+    QFETCH(QString, opened);
+    const QUrl url = TForm1::StatusUrlToOpen(setting);
+    QCOMPARE(url.isValid() ? url.toString() : QString(), opened);
+  }
+
+  void handlerErrorsGoToTheErrorBox() {
+    FForm->RunHandler([] { throw std::runtime_error("File \"x.txt\" is not valid UTF-8."); });
+    QCOMPARE(FForm->errors, QStringList{QStringLiteral("File \"x.txt\" is not valid UTF-8.")});
+  }
+
+ private:
+  void ClickRow(int row) {
+    const QRect r = FForm->strgrid->visualRect(FForm->strgrid->model()->index(row, 1));
+    QVERIFY(r.isValid());
+    QTest::mouseClick(FForm->strgrid->viewport(), Qt::LeftButton, {}, r.center());
+  }
+
+  void Drop(const QList<QUrl>& urls) {
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QPointF at(100, 100);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(FForm, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(FForm, &drop);
+  }
+
+  TTestForm1* FForm = nullptr;
+};
+
+QTEST_MAIN(TstForm1)
+#include "tst_form1.moc"
