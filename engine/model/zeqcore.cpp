@@ -1,0 +1,476 @@
+#include "model/zeqcore.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace zeq {
+
+// ---- UTF-8 <-> UTF-16 ------------------------------------------------------
+
+std::u16string FromUtf8(std::string_view ABytes) {
+  std::u16string out;
+  out.reserve(ABytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(ABytes.data());
+  const size_t n = ABytes.size();
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      out.push_back(char16_t(b));
+      ++i;
+      continue;
+    }
+    // Length and the allowed range of the second byte (which rules out
+    // overlong forms, surrogates and values over U+10FFFF).
+    size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;
+    char32_t cp;
+    if (b >= 0xC2 && b <= 0xDF) {
+      len = 2;
+      cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      len = 3;
+      cp = b & 0x0F;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      len = 4;
+      cp = b & 0x07;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    } else {
+      out.push_back(ReplacementChar);
+      ++i;
+      continue;
+    }
+    size_t k = 1;
+    for (; k < len; ++k) {
+      if (i + k >= n) break;
+      const unsigned char c = p[i + k];
+      const unsigned char l = (k == 1) ? lo : 0x80;
+      const unsigned char h = (k == 1) ? hi : 0xBF;
+      if (c < l || c > h) break;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (k < len) {
+      // The maximal valid prefix counts as one ill-formed subsequence.
+      out.push_back(ReplacementChar);
+      i += k;
+      continue;
+    }
+    AppendCodePoint(out, cp);
+    i += len;
+  }
+  return out;
+}
+
+std::string ToUtf8(std::u16string_view AText) {
+  std::string out;
+  out.reserve(AText.size());
+  for (size_t i = 0; i < AText.size(); ++i) {
+    char32_t cp = AText[i];
+    if (IsHighSurrogate(char16_t(cp)) && i + 1 < AText.size() && IsLowSurrogate(AText[i + 1])) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (AText[i + 1] - 0xDC00);
+      ++i;
+    } else if (IsSurrogate(char16_t(cp))) {
+      cp = ReplacementChar;
+    }
+    if (cp < 0x80) {
+      out.push_back(char(cp));
+    } else if (cp < 0x800) {
+      out.push_back(char(0xC0 | (cp >> 6)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(char(0xE0 | (cp >> 12)));
+      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(char(0xF0 | (cp >> 18)));
+      out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::u16string Ascii(std::string_view AText) {
+  std::u16string out(AText.size(), u'\0');
+  for (size_t i = 0; i < AText.size(); ++i) out[i] = char16_t(static_cast<unsigned char>(AText[i]));
+  return out;
+}
+
+char32_t CodePointAt(std::u16string_view AText, size_t AIndex) {
+  const char16_t c = AText[AIndex];
+  if (IsHighSurrogate(c) && AIndex + 1 < AText.size() && IsLowSurrogate(AText[AIndex + 1]))
+    return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(AText[AIndex + 1]) - 0xDC00);
+  return c;
+}
+
+void AppendCodePoint(std::u16string& AText, char32_t ACodePoint) {
+  if (ACodePoint < 0x10000) {
+    AText.push_back(IsSurrogate(char16_t(ACodePoint)) ? ReplacementChar : char16_t(ACodePoint));
+  } else if (ACodePoint <= 0x10FFFF) {
+    const char32_t v = ACodePoint - 0x10000;
+    AText.push_back(char16_t(0xD800 + (v >> 10)));
+    AText.push_back(char16_t(0xDC00 + (v & 0x3FF)));
+  } else {
+    AText.push_back(ReplacementChar);
+  }
+}
+
+// ---- small u16string helpers ----------------------------------------------
+
+std::u16string LowerAscii(std::u16string_view AText) {
+  std::u16string out(AText);
+  for (char16_t& c : out) c = AsciiLower(c);
+  return out;
+}
+
+std::u16string UpperAscii(std::u16string_view AText) {
+  std::u16string out(AText);
+  for (char16_t& c : out) c = AsciiUpper(c);
+  return out;
+}
+
+bool SameTextAscii(std::u16string_view A, std::u16string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (AsciiLower(A[i]) != AsciiLower(B[i])) return false;
+  return true;
+}
+
+bool SameTextAscii(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (AsciiLower(static_cast<unsigned char>(A[i])) != AsciiLower(static_cast<unsigned char>(B[i]))) return false;
+  return true;
+}
+
+namespace {
+template <typename View>
+View TrimBlanksOf(View AText) {
+  size_t b = 0, e = AText.size();
+  while (b < e && IsXmlBlank(static_cast<char32_t>(static_cast<std::make_unsigned_t<typename View::value_type>>(AText[b])))) ++b;
+  while (e > b && IsXmlBlank(static_cast<char32_t>(static_cast<std::make_unsigned_t<typename View::value_type>>(AText[e - 1])))) --e;
+  return AText.substr(b, e - b);
+}
+}  // namespace
+
+std::u16string_view TrimBlanks(std::u16string_view AText) { return TrimBlanksOf(AText); }
+std::string_view TrimBlanks(std::string_view AText) { return TrimBlanksOf(AText); }
+
+bool StartsWith(std::u16string_view AText, std::u16string_view APrefix) {
+  return AText.substr(0, APrefix.size()) == APrefix;
+}
+
+bool EndsWith(std::u16string_view AText, std::u16string_view ASuffix) {
+  return AText.size() >= ASuffix.size() && AText.substr(AText.size() - ASuffix.size()) == ASuffix;
+}
+
+std::u16string ReplaceAll(std::u16string_view AText, std::u16string_view AFrom, std::u16string_view ATo) {
+  if (AFrom.empty()) return std::u16string(AText);
+  std::u16string out;
+  size_t at = 0;
+  for (;;) {
+    const size_t hit = AText.find(AFrom, at);
+    if (hit == std::u16string_view::npos) break;
+    out.append(AText.substr(at, hit - at));
+    out.append(ATo);
+    at = hit + AFrom.size();
+  }
+  out.append(AText.substr(at));
+  return out;
+}
+
+// ---- numbers -------------------------------------------------------------------
+
+namespace {
+
+// Narrows ASCII text into ABuf; false when a unit is not ASCII or the text is
+// longer than the buffer.
+template <size_t N>
+bool Narrow(std::u16string_view AText, char (&ABuf)[N], size_t& ALen) {
+  if (AText.size() > N) return false;
+  for (size_t i = 0; i < AText.size(); ++i) {
+    if (AText[i] >= 0x80) return false;
+    ABuf[i] = char(AText[i]);
+  }
+  ALen = AText.size();
+  return true;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::optional<uint64_t> ParseMagnitude(std::string_view AText, int ABase) {
+  if (AText.empty()) return std::nullopt;
+  uint64_t v = 0;
+  for (char c : AText) {
+    unsigned d;
+    if (c >= '0' && c <= '9') d = unsigned(c - '0');
+    else if (ABase == 16 && c >= 'a' && c <= 'f') d = unsigned(c - 'a' + 10);
+    else if (ABase == 16 && c >= 'A' && c <= 'F') d = unsigned(c - 'A' + 10);
+    else return std::nullopt;
+    if (v > (std::numeric_limits<uint64_t>::max() - d) / unsigned(ABase)) return std::nullopt;
+    v = v * unsigned(ABase) + d;
+  }
+  return v;
+}
+
+template <typename View>
+std::optional<int64_t> ParseSigned(View AText) {
+  if (AText.empty()) return std::nullopt;
+  bool neg = false;
+  size_t i = 0;
+  if (AText[0] == '+' || AText[0] == '-') {
+    neg = AText[0] == '-';
+    i = 1;
+  }
+  uint64_t v = 0;
+  if (i >= AText.size()) return std::nullopt;
+  for (; i < AText.size(); ++i) {
+    const auto c = AText[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    const unsigned d = unsigned(c - '0');
+    if (v > (uint64_t(1) << 63) / 10 || v * 10 > (uint64_t(1) << 63) - d) return std::nullopt;
+    v = v * 10 + d;
+  }
+  if (!neg && v > uint64_t(std::numeric_limits<int64_t>::max())) return std::nullopt;
+  return neg ? int64_t(0 - v) : int64_t(v);
+}
+
+template <typename View>
+std::optional<int32_t> ToInt32(View AText) {
+  const auto v = ParseSigned(AText);
+  if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  return int32_t(*v);
+}
+
+// Checks the float grammar and gives the decimal exponent of the first
+// significant digit (used to tell underflow from overflow).
+bool ScanFloat(std::string_view s, long& AMagnitude, bool& AZero) {
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  size_t intDigits = 0, fracDigits = 0;
+  long firstSig = 0;
+  bool seenSig = false;
+  while (i < s.size() && IsDigit(s[i])) {
+    if (s[i] != '0' && !seenSig) {
+      seenSig = true;
+      firstSig = 0;
+    }
+    if (seenSig) ++firstSig;
+    ++intDigits;
+    ++i;
+  }
+  long fracLead = 0;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && IsDigit(s[i])) {
+      if (!seenSig) {
+        if (s[i] != '0') {
+          seenSig = true;
+          firstSig = -fracLead;
+        } else {
+          ++fracLead;
+        }
+      }
+      ++fracDigits;
+      ++i;
+    }
+  }
+  if (intDigits + fracDigits == 0) return false;
+  long exp = 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    bool eneg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) eneg = s[i++] == '-';
+    if (i >= s.size()) return false;
+    while (i < s.size() && IsDigit(s[i])) {
+      if (exp < 100000) exp = exp * 10 + (s[i] - '0');
+      ++i;
+    }
+    if (eneg) exp = -exp;
+  }
+  if (i != s.size()) return false;
+  AZero = !seenSig;
+  AMagnitude = firstSig + exp;
+  return true;
+}
+
+std::optional<double> ParseFloatAscii(std::string_view s) {
+  long magnitude = 0;
+  bool zero = false;
+  if (!ScanFloat(s, magnitude, zero)) return std::nullopt;
+  const bool neg = !s.empty() && s[0] == '-';
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  double v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    if (zero || magnitude < 0) return neg ? -0.0 : 0.0;
+    return std::nullopt;
+  }
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::u16string FromAscii(const char* ABegin, const char* AEnd) {
+  return std::u16string(ABegin, AEnd);
+}
+
+}  // namespace
+
+std::optional<int64_t> ParseInt64(std::u16string_view AText) { return ParseSigned(AText); }
+std::optional<int64_t> ParseInt64(std::string_view AText) { return ParseSigned(AText); }
+std::optional<int32_t> ParseInt32(std::u16string_view AText) { return ToInt32(AText); }
+std::optional<int32_t> ParseInt32(std::string_view AText) { return ToInt32(AText); }
+
+std::optional<uint64_t> ParseUInt64(std::u16string_view AText) {
+  char buf[32];
+  size_t n = 0;
+  if (!Narrow(AText, buf, n)) return std::nullopt;
+  std::string_view s(buf, n);
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  return ParseMagnitude(s, 10);
+}
+
+std::optional<uint32_t> ParseUInt32(std::u16string_view AText) {
+  const auto v = ParseUInt64(AText);
+  if (!v || *v > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  return uint32_t(*v);
+}
+
+std::optional<uint64_t> ParseHex64(std::u16string_view AText) {
+  char buf[32];
+  size_t n = 0;
+  if (!Narrow(AText, buf, n)) return std::nullopt;
+  return ParseMagnitude(std::string_view(buf, n), 16);
+}
+
+std::optional<uint32_t> ParseHex32(std::u16string_view AText) {
+  const auto v = ParseHex64(AText);
+  if (!v || *v > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  return uint32_t(*v);
+}
+
+std::optional<double> ParseFloat(std::string_view AText) { return ParseFloatAscii(AText); }
+
+std::optional<double> ParseFloat(std::u16string_view AText) {
+  std::string s;
+  s.reserve(AText.size());
+  for (char16_t c : AText) {
+    if (c >= 0x80) return std::nullopt;
+    s.push_back(char(c));
+  }
+  return ParseFloatAscii(s);
+}
+
+std::u16string FormatInt(int64_t AValue) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, AValue);
+  return FromAscii(buf, r.ptr);
+}
+
+std::u16string FormatUInt(uint64_t AValue) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, AValue);
+  return FromAscii(buf, r.ptr);
+}
+
+std::u16string FormatHex(uint64_t AValue, int AMinDigits) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, AValue, 16);
+  std::u16string out;
+  for (int pad = AMinDigits - int(r.ptr - buf); pad > 0; --pad) out.push_back(u'0');
+  for (const char* p = buf; p < r.ptr; ++p) out.push_back(AsciiUpper(char16_t(*p)));
+  return out;
+}
+
+std::u16string FormatFloat(double AValue) {
+  if (std::isnan(AValue)) return u"NaN";
+  if (std::isinf(AValue)) return AValue < 0 ? u"-INF" : u"INF";
+  if (AValue == 0) return u"0";
+  // Shortest round-trip digits in scientific form: "d.ddde+XX".
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::scientific);
+  std::string_view sci(buf, size_t(r.ptr - buf));
+  const bool neg = sci[0] == '-';
+  if (neg) sci.remove_prefix(1);
+  const size_t e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e))
+    if (c != '.') digits.push_back(c);
+  const int exp = int(*ParseInt64(sci.substr(e + 1)));
+  std::string out = neg ? "-" : "";
+  if (exp >= -5 && exp < 15) {
+    if (exp < 0) {
+      out += "0.";
+      out.append(size_t(-exp - 1), '0');
+      out += digits;
+    } else if (size_t(exp) + 1 >= digits.size()) {
+      out += digits;
+      out.append(size_t(exp) + 1 - digits.size(), '0');
+    } else {
+      out += digits.substr(0, size_t(exp) + 1);
+      out += '.';
+      out += digits.substr(size_t(exp) + 1);
+    }
+  } else {
+    out += digits[0];
+    if (digits.size() > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    out += 'E';
+    out += std::to_string(exp);
+  }
+  return Ascii(out);
+}
+
+std::u16string FormatFixed(double AValue, int ADecimals) {
+  if (std::isnan(AValue) || std::isinf(AValue)) return FormatFloat(AValue);
+  if (ADecimals < 0) ADecimals = 0;
+  if (ADecimals > 30) ADecimals = 30;
+  // Room for 309 integer digits, sign, point and decimals.
+  char buf[360];
+  const auto r = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::fixed, ADecimals);
+  std::string_view s(buf, size_t(r.ptr - buf));
+  // "-0.00" reads as zero: drop the sign.
+  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string_view::npos) s.remove_prefix(1);
+  return Ascii(s);
+}
+
+// ---- rounding ----------------------------------------------------------------
+
+namespace {
+constexpr double kTwo63 = 9223372036854775808.0;
+
+int64_t Saturate(double AIntegral) {
+  if (std::isnan(AIntegral)) return 0;
+  if (AIntegral >= kTwo63) return std::numeric_limits<int64_t>::max();
+  if (AIntegral < -kTwo63) return std::numeric_limits<int64_t>::min();
+  return int64_t(AIntegral);
+}
+
+int32_t Clamp32(int64_t AValue) {
+  if (AValue > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (AValue < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return int32_t(AValue);
+}
+}  // namespace
+
+int64_t Round(double AValue) {
+  if (std::isnan(AValue)) return 0;
+  double f = std::floor(AValue);
+  const double diff = AValue - f;  // exact for finite doubles
+  if (diff > 0.5 || (diff == 0.5 && std::fmod(f, 2.0) != 0)) f += 1.0;
+  return Saturate(f);
+}
+
+int64_t Trunc(double AValue) { return Saturate(std::trunc(AValue)); }
+int32_t Round32(double AValue) { return Clamp32(Round(AValue)); }
+int32_t Trunc32(double AValue) { return Clamp32(Trunc(AValue)); }
+
+}  // namespace zeq

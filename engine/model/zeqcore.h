@@ -1,0 +1,125 @@
+// Core of the engine: its exception type, UTF-8 <-> UTF-16, small text
+// helpers, locale-free number parsing and formatting, rounding, and the caps
+// applied to hostile input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zeq {
+
+// The one exception type the engine raises. The message is the fixed English
+// text of the error; details go to the error reporter, not into the message.
+class Exception : public std::runtime_error {
+ public:
+  explicit Exception(const std::string& AMessage) : std::runtime_error(AMessage) {}
+  explicit Exception(const char* AMessage) : std::runtime_error(AMessage) {}
+};
+
+// ---- UTF-8 <-> UTF-16 ------------------------------------------------------
+
+inline constexpr char16_t ReplacementChar = u'\uFFFD';
+
+// Decodes UTF-8. Every maximal ill-formed subsequence (bad lead byte, cut
+// sequence, overlong form, surrogate code point, value over U+10FFFF) gives
+// one U+FFFD; decoding resumes at the next byte that can start a sequence.
+std::u16string FromUtf8(std::string_view ABytes);
+// Same as FromUtf8: names and values read from XML are UTF-8 bytes.
+inline std::u16string Widen(std::string_view ABytes) { return FromUtf8(ABytes); }
+// Encodes UTF-16 as UTF-8; an unpaired surrogate gives U+FFFD.
+std::string ToUtf8(std::u16string_view AText);
+// ASCII only (literals in code): each byte becomes one code unit.
+std::u16string Ascii(std::string_view AText);
+
+inline constexpr bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline constexpr bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+inline constexpr bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+// Code point at AIndex (a whole pair when one starts there; an unpaired
+// surrogate is returned as is). AIndex must be < AText.size().
+char32_t CodePointAt(std::u16string_view AText, size_t AIndex);
+// Appends a code point (U+FFFD for values that are not scalar values).
+void AppendCodePoint(std::u16string& AText, char32_t ACodePoint);
+
+// ---- small u16string helpers ----------------------------------------------
+
+inline constexpr char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+inline constexpr char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+std::u16string LowerAscii(std::u16string_view AText);
+std::u16string UpperAscii(std::u16string_view AText);
+// Equal ignoring the case of ASCII letters only.
+bool SameTextAscii(std::u16string_view A, std::u16string_view B);
+bool SameTextAscii(std::string_view A, std::string_view B);
+// XML blanks: space, tab, CR, LF.
+inline constexpr bool IsXmlBlank(char32_t c) { return c == 0x20 || c == 0x09 || c == 0x0D || c == 0x0A; }
+// Removes leading and trailing XML blanks.
+std::u16string_view TrimBlanks(std::u16string_view AText);
+std::string_view TrimBlanks(std::string_view AText);
+bool StartsWith(std::u16string_view AText, std::u16string_view APrefix);
+bool EndsWith(std::u16string_view AText, std::u16string_view ASuffix);
+// Replaces every occurrence of AFrom (not empty) by ATo.
+std::u16string ReplaceAll(std::u16string_view AText, std::u16string_view AFrom, std::u16string_view ATo);
+
+// ---- numbers, without the locale -------------------------------------------
+
+// Decimal integers: optional '+' or '-', then at least one ASCII digit,
+// nothing else (no blanks, no grouping). Out of range gives nullopt.
+std::optional<int64_t> ParseInt64(std::u16string_view AText);
+std::optional<int64_t> ParseInt64(std::string_view AText);
+std::optional<int32_t> ParseInt32(std::u16string_view AText);
+std::optional<int32_t> ParseInt32(std::string_view AText);
+// Unsigned: optional '+', digits.
+std::optional<uint64_t> ParseUInt64(std::u16string_view AText);
+std::optional<uint32_t> ParseUInt32(std::u16string_view AText);
+// Hexadecimal digits only (no prefix, no sign), either case.
+std::optional<uint64_t> ParseHex64(std::u16string_view AText);
+std::optional<uint32_t> ParseHex32(std::u16string_view AText);
+// Decimal floating point with '.' as the separator: optional sign, digits with
+// an optional fraction (".5" and "5." are accepted), optional exponent.
+// No blanks, no grouping, no "inf"/"nan"; a value out of range gives nullopt.
+std::optional<double> ParseFloat(std::u16string_view AText);
+std::optional<double> ParseFloat(std::string_view AText);
+
+std::u16string FormatInt(int64_t AValue);
+std::u16string FormatUInt(uint64_t AValue);
+// Upper-case hex, zero padded to at least AMinDigits.
+std::u16string FormatHex(uint64_t AValue, int AMinDigits = 1);
+// Shortest text that reads back to the same double; '.' separator, never
+// grouped, no exponent for magnitudes in [1e-5, 1e15), "-0" written as "0".
+// NaN and infinities give "NaN", "INF", "-INF".
+std::u16string FormatFloat(double AValue);
+// Fixed notation with exactly ADecimals digits after '.', rounded half to even
+// on the exact binary value.
+std::u16string FormatFixed(double AValue, int ADecimals);
+
+// ---- rounding ----------------------------------------------------------------
+
+// Nearest integer, ties to even. NaN gives 0; values beyond the range of
+// int64_t saturate.
+int64_t Round(double AValue);
+// Toward zero. NaN gives 0; values beyond the range of int64_t saturate.
+int64_t Trunc(double AValue);
+// Round/Trunc clamped into int32_t.
+int32_t Round32(double AValue);
+int32_t Trunc32(double AValue);
+
+// ---- caps for hostile input ---------------------------------------------------
+
+struct Limits {
+  static constexpr uint64_t MaxPartSize = 256ull << 20;     // uncompressed bytes of one part
+  static constexpr uint64_t MaxPackageSize = 1024ull << 20;  // uncompressed bytes of one package
+  static constexpr uint32_t MaxElementDepth = 1024;          // nesting of XML elements
+  static constexpr uint32_t MaxRelationshipDepth = 16;       // relationship parts followed
+  static constexpr uint32_t MaxPackageItems = 100000;        // relationship items of a package
+  static constexpr uint32_t MaxTableDepth = 64;              // tables inside table cells
+  static constexpr uint32_t MaxTextBoxDepth = 16;            // text boxes inside text boxes
+  static constexpr uint32_t MaxListLevels = 9;               // levels of one list (0..8)
+  static constexpr int64_t MaxPictureExtent = 1ll << 31;     // EMU of a picture side (about 59 m)
+  static constexpr uint32_t MaxPicturePixels = 1u << 28;     // decoded pixels of one picture
+  static constexpr uint32_t MaxCount = 1u << 24;             // any count taken from a file
+};
+
+}  // namespace zeq
