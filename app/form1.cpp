@@ -236,6 +236,7 @@ void TForm1::FormCreate() {
   SetupFileList(kStartRows);
   sel_row = 0;
   arr_zz = {u"http[s]{0,1}://\\w+\\.\\w+\\.\\w+"};
+  LoadRepList();
 }
 
 void TForm1::ShowStatus(const QString& text) { stat1->SetPanelText(0, text); }

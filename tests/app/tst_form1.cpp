@@ -68,6 +68,12 @@ const QString kSpaces = QString(20, QLatin1Char(' '));
 class TstForm1 : public QObject {
   Q_OBJECT
  private slots:
+  void initTestCase() {
+    // No dict.txt and no settings of the machine reach the tests.
+    QVERIFY(FHome.isValid());
+    qputenv("TXTTOOL_DICT", FHome.filePath("dict.txt").toUtf8());
+    qputenv("TXTTOOL_INI", FHome.filePath("TxtTool.ini").toUtf8());
+  }
   void init() {
     FForm = new TTestForm1;
     FForm->show();
@@ -107,6 +113,19 @@ class TstForm1 : public QObject {
     QCOMPARE(FForm->cbb_Bm->itemText(1), QStringLiteral("ANSI"));
     for (QCheckBox* box : {FForm->chk_delRep, FForm->chk_delnull, FForm->chk_delRN}) QVERIFY(!box->isChecked());
     QCOMPARE(FForm->pm_importTXT->actions(), (QList<QAction*>{FForm->MenuItem1, FForm->N17}));
+  }
+
+  void settingsAndDictAtStartUp() {
+    delete FForm;
+    Write(FHome, "TxtTool.ini", "[General]\nStatusText=\xE4\xBF\xA1\xE6\x81\xAF\n");
+    Write(FHome, "dict.txt", "\xEF\xBB\xBF" "a,b\r\nc,\r\n");
+    FForm = new TTestForm1;
+    QFile::remove(FHome.filePath("TxtTool.ini"));
+    QFile::remove(FHome.filePath("dict.txt"));
+    QCOMPARE(FForm->stat1->PanelText(1), QStringLiteral("信息"));
+    QCOMPARE(arr_rep.size(), size_t{2});
+    QCOMPARE(FromU16(arr_rep[1].find), QStringLiteral("c"));
+    QVERIFY(FForm->errors.isEmpty());
   }
 
   void captionsAndPlaces_data() {
@@ -382,6 +401,7 @@ class TstForm1 : public QObject {
     QCoreApplication::sendEvent(FForm, &drop);
   }
 
+  QTemporaryDir FHome;
   TTestForm1* FForm = nullptr;
 };
 
