@@ -1,0 +1,64 @@
+#include "model/zeqstream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "model/zeqcore.h"
+
+size_t TZEQMemoryStream::Read(void* ABuffer, size_t ACount) {
+  if (FPosition >= FBytes.size()) return 0;
+  size_t n = std::min<uint64_t>(ACount, FBytes.size() - FPosition);
+  std::memcpy(ABuffer, FBytes.data() + FPosition, n);
+  FPosition += n;
+  return n;
+}
+
+void TZEQMemoryStream::Write(const void* ABuffer, size_t ACount) {
+  if (ACount == 0) return;
+  if (FPosition > FBytes.size()) FBytes.resize(FPosition);
+  size_t at = size_t(FPosition);
+  if (at + ACount > FBytes.size()) FBytes.resize(at + ACount);
+  std::memcpy(FBytes.data() + at, ABuffer, ACount);
+  FPosition += ACount;
+}
+
+void TZEQMemoryStream::SetBytes(std::string ABytes) {
+  FBytes = std::move(ABytes);
+  FPosition = 0;
+}
+
+std::string TZEQMemoryStream::TakeBytes() {
+  std::string out = std::move(FBytes);
+  FBytes.clear();
+  FPosition = 0;
+  return out;
+}
+
+TZEQFileStream::TZEQFileStream(const std::filesystem::path& AFileName) {
+  std::error_code ec;
+  bool regular = std::filesystem::is_regular_file(AFileName, ec);
+  if (regular) FFile = std::fopen(AFileName.c_str(), "rb");
+  if (!FFile) throw zeq::Exception("Cannot open file \"" + AFileName.string() + "\"");
+  if (::fseeko(FFile, 0, SEEK_END) == 0) {
+    off_t end = ::ftello(FFile);
+    if (end > 0) FSize = uint64_t(end);
+  }
+  ::fseeko(FFile, 0, SEEK_SET);
+}
+
+TZEQFileStream::~TZEQFileStream() {
+  if (FFile) std::fclose(FFile);
+}
+
+size_t TZEQFileStream::Read(void* ABuffer, size_t ACount) {
+  if (ACount == 0 || FPosition >= FSize) return 0;
+  size_t n = std::fread(ABuffer, 1, std::min<uint64_t>(ACount, FSize - FPosition), FFile);
+  FPosition += n;
+  return n;
+}
+
+void TZEQFileStream::Seek(uint64_t APosition) {
+  FPosition = APosition;
+  // A position at or past the end reads nothing; the file is left where it is.
+  if (APosition < FSize && ::fseeko(FFile, off_t(APosition), SEEK_SET) != 0) FPosition = FSize;
+}

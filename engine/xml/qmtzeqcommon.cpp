@@ -1,0 +1,110 @@
+#include "xml/qmtzeqcommon.h"
+
+#include "model/zeqcore.h"
+
+namespace qmtZEQCommon {
+
+TQMTDocBase::TQMTDocBase() = default;
+TQMTDocBase::~TQMTDocBase() = default;
+
+std::u16string TQMTDocBase::GetRId(const void* AObject) const {
+  return FRIdEvent ? FRIdEvent(AObject) : std::u16string();
+}
+
+TQMTBase* TQMTBaseObjectList::GetItems(int AIndex) const {
+  if (AIndex < 0 || size_t(AIndex) >= FItems.size())
+    throw zeq::Exception("List index out of bounds (" + std::to_string(AIndex) + ")");
+  return FItems[size_t(AIndex)].get();
+}
+
+TQMTBase* TQMTBaseObjectList::Add(std::unique_ptr<TQMTBase> AItem) {
+  FItems.push_back(std::move(AItem));
+  return FItems.back().get();
+}
+
+void TQMTBaseObjectList::Delete(int AIndex) {
+  GetItems(AIndex);
+  FItems.erase(FItems.begin() + AIndex);
+}
+
+}  // namespace qmtZEQCommon
+
+namespace zeq {
+
+namespace {
+
+// FNV-1a over the ASCII-lowered units of two pieces taken as one name.
+uint64_t FoldedHash(std::u16string_view a, std::u16string_view b) {
+  uint64_t h = 1469598103934665603ull;
+  for (std::u16string_view s : {a, b})
+    for (char16_t c : s) h = (h ^ AsciiLower(c)) * 1099511628211ull;
+  return h;
+}
+
+bool FoldedEqual(std::u16string_view name, std::u16string_view a, std::u16string_view b) {
+  if (name.size() != a.size() + b.size()) return false;
+  return SameTextAscii(name.substr(0, a.size()), a) && SameTextAscii(name.substr(a.size()), b);
+}
+
+}  // namespace
+
+size_t TSharedEnumNames::Slot(std::u16string_view AHead, std::u16string_view ATail) const {
+  size_t mask = FTable.size() - 1;
+  size_t i = size_t(FoldedHash(AHead, ATail)) & mask;
+  while (FTable[i].Ordinal >= 0 && !FoldedEqual(FTable[i].Name, AHead, ATail)) i = (i + 1) & mask;
+  return i;
+}
+
+void TSharedEnumNames::Add(std::u16string_view AName, int32_t AOrdinal) {
+  if ((FCount + 1) * 2 > FTable.size()) {
+    std::vector<TEntry> old = std::move(FTable);
+    FTable.assign(old.empty() ? 64 : old.size() * 2, TEntry{std::u16string(), -1});
+    for (TEntry& e : old)
+      if (e.Ordinal >= 0) FTable[Slot(e.Name, {})] = std::move(e);
+  }
+  TEntry& e = FTable[Slot(AName, {})];
+  if (e.Ordinal >= 0) return;
+  e.Name.assign(AName);
+  e.Ordinal = AOrdinal < 0 ? 0 : AOrdinal;
+  ++FCount;
+}
+
+int32_t TSharedEnumNames::IndexOf(std::u16string_view AHead, std::u16string_view ATail) const {
+  if (FTable.empty()) return -1;
+  return FTable[Slot(AHead, ATail)].Ordinal;
+}
+
+TSharedEnumNames& SharedEnumNames() {
+  static TSharedEnumNames names = [] {
+    TSharedEnumNames list;
+    struct TName {
+      const char16_t* Name;
+      int32_t Ordinal;
+    };
+    static constexpr TName kNames[] = {
+        {u"stimAuto", 0}, {u"stimCustom", 1},
+        {u"stetPerspective", 0}, {u"stetParallel", 1},
+        {u"stcmAuto", 0}, {u"stcmCustom", 1},
+        {u"stctNone", 0}, {u"stctRect", 1}, {u"stctSegments", 2}, {u"stctCustom", 3},
+        {u"steaCanvas", 0}, {u"steaOrgchart", 1}, {u"steaRadial", 2}, {u"steaCycle", 3},
+        {u"steaStacked", 4}, {u"steaVenn", 5}, {u"steaBullseye", 6},
+        {u"sttfT", 0}, {u"sttfF", 1}, {u"sttfTrue", 2}, {u"sttfFalse", 3},
+        {u"steView", 0}, {u"steEdit", 1}, {u"steBackwardCompatible", 2},
+        {u"stftSolid", 0}, {u"stftGradient", 1}, {u"stftGradientRadial", 2}, {u"stftTile", 3},
+        {u"stftPattern", 4}, {u"stftFrame", 5},
+        {u"stlstab", 0}, {u"stlsspace", 1}, {u"stlsnothing", 2},
+    };
+    for (const TName& n : kNames) list.Add(n.Name, n.Ordinal);
+    return list;
+  }();
+  return names;
+}
+
+}  // namespace zeq
+
+int32_t FindSharedEnum(std::u16string_view AName) { return FindSharedEnum(AName, {}); }
+
+int32_t FindSharedEnum(std::u16string_view APrefix, std::u16string_view AValue) {
+  int32_t ordinal = zeq::SharedEnumNames().IndexOf(APrefix, AValue);
+  return ordinal < 0 ? 0 : ordinal;
+}

@@ -1,0 +1,542 @@
+#include "xml/qmtzeqpxml.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "model/zeqcore.h"
+
+namespace {
+
+// Byte classes of the scanner.
+enum : uint8_t {
+  kSpace = 1 << 0,     // 9, 10, 13, 32: blanks between names and attributes
+  kTagStop = 1 << 1,   // blanks, '>' and '/': end of a tag's name
+  kAttrStop = 1 << 2,  // blanks, '=', '>', '/', '"', '\'': end of an attribute name
+  kQuote = 1 << 3,     // '"', '\'': open a value
+};
+
+constexpr std::array<uint8_t, 256> MakeClasses() {
+  std::array<uint8_t, 256> t{};
+  for (uint8_t c : {9, 10, 13, 32}) t[c] |= kSpace | kTagStop | kAttrStop;
+  t['>'] |= kTagStop | kAttrStop;
+  t['/'] |= kTagStop | kAttrStop;
+  t['='] |= kAttrStop;
+  t['"'] |= kAttrStop | kQuote;
+  t['\''] |= kAttrStop | kQuote;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kClass = MakeClasses();
+
+inline bool Is(char c, uint8_t cls) { return (kClass[uint8_t(c)] & cls) != 0; }
+
+constexpr std::string_view kComment = "<!--";
+constexpr std::string_view kCData = "<![CDATA[";
+
+// How the bytes at a "<" open a construct.
+enum class TMark { Comment, CData, Other, Partial };
+
+TMark Classify(const char* p, size_t avail) {
+  for (std::string_view lit : {kComment, kCData}) {
+    size_t m = std::min(avail, lit.size());
+    if (std::memcmp(p, lit.data(), m) == 0) {
+      if (m < lit.size()) return TMark::Partial;
+      return lit == kComment ? TMark::Comment : TMark::CData;
+    }
+  }
+  return TMark::Other;
+}
+
+// Position of ALit in [from, n), or npos.
+size_t FindLiteral(const std::string& buf, size_t from, std::string_view lit) {
+  return from > buf.size() ? std::string::npos : buf.find(lit, from);
+}
+
+bool AllBlank(const char* p, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (!Is(p[i], kSpace)) return false;
+  return true;
+}
+
+std::u16string WidenBytes(std::string_view bytes) { return std::u16string(bytes.begin(), bytes.end()); }
+
+[[noreturn]] void RaiseEncoding(std::string_view declared) {
+  throw zeq::Exception("Unsupported encoding of xml: \"" + std::string(declared) + "\". Must be utf-8");
+}
+
+}  // namespace
+
+// A tag as scanned, before its events.
+struct TQmtReadXML::TTag {
+  enum TKind { Start, End, Declaration } Kind = Start;
+  std::string_view Name;
+  bool SelfClosing = false;
+  size_t After = 0;  // position after the ">"
+};
+
+TQmtReadXML::TQmtReadXML()
+    : FMaxSize(zeq::Limits::MaxPartSize), FMaxDepth(uint32_t(zeq::Limits::MaxElementDepth)) {
+  FAttributes.resize(255);
+}
+
+TQmtReadXML::~TQmtReadXML() = default;
+
+void TQmtReadXML::Clear() { FAborted = false; }
+
+uint64_t TQmtReadXML::LoadFromStreamHtml(TZEQStream& AStream) { return LoadFromStream(AStream); }
+
+uint64_t TQmtReadXML::LoadFromFile(const std::filesystem::path& AFilename) {
+  TZEQFileStream stream(AFilename);
+  return LoadFromStream(stream);
+}
+
+uint64_t TQmtReadXML::LoadFromStream(TZEQStream& AStream) {
+  // The window and the state of one load are released however it ends.
+  struct TLoad {
+    TQmtReadXML& R;
+    ~TLoad() {
+      R.FStream = nullptr;
+      R.FBuf = std::string();
+      R.FRaw = std::string();
+      R.FCarry.clear();
+      R.FText.clear();
+      R.FTag = R.FNamespace = R.FName = R.FComment = std::string_view();
+      R.FAttrCount = 0;
+      R.FHasText = false;
+    }
+  } load{*this};
+  FStream = &AStream;
+  FBuf.clear();
+  FPos = FRowPos = 0;
+  FRow = 0;
+  FEof = false;
+  FTotal = 0;
+  uint64_t size = AStream.Size(), at = AStream.Position();
+  FClaimed = size > at ? size - at : 0;
+  FDepth = 0;
+  FEncodingKnown = false;
+  FUtf16 = 0;
+  FCarry.clear();
+  while (!FAborted) {
+    TStep s = ParseNext();
+    if (s == TStep::End) break;
+    if (s == TStep::NeedMore) Fill();
+  }
+  return FTotal;
+}
+
+// Reads more of the stream into the window. Bytes already walked are dropped
+// first; at least as many bytes as the window still holds are asked for, so
+// a construct that spans many reads is scanned a bounded number of times.
+void TQmtReadXML::Fill() {
+  CountRows(FPos);
+  if (FPos > 0) {
+    FBuf.erase(0, FPos);
+    FRowPos -= FPos;
+    FPos = 0;
+  }
+  size_t want = std::max(FChunkSize, FBuf.size());
+  if (!FEncodingKnown) want = std::max<size_t>(want, 4);
+  std::string& into = FUtf16 ? FRaw : FBuf;
+  size_t base = FUtf16 ? 0 : FBuf.size();
+  into.resize(base + want);
+  size_t got = 0;
+  while (got < want) {
+    size_t n = FStream->Read(into.data() + base + got, want - got);
+    if (n == 0) {
+      FEof = true;
+      break;
+    }
+    got += std::min(n, want - got);
+  }
+  into.resize(base + got);
+  FTotal += got;
+  if (FTotal > FMaxSize) throw zeq::Exception("XML part over the size limit");
+  if (!FEncodingKnown) DetectEncoding();
+  else if (FUtf16) AppendUtf16(FRaw.data(), FRaw.size(), FEof);
+}
+
+// Looks at the first bytes once: UTF-8 (with or without its mark) is read as
+// it stands, UTF-16 is transcoded to UTF-8 as it arrives, UTF-32 is refused.
+void TQmtReadXML::DetectEncoding() {
+  if (FBuf.size() < 4 && !FEof) return;
+  FEncodingKnown = true;
+  auto starts = [&](std::string_view mark) { return FBuf.compare(0, mark.size(), mark) == 0; };
+  using namespace std::string_view_literals;
+  if (starts("\xEF\xBB\xBF"sv)) {
+    FBOM = zqbomUTF8;
+  } else if (starts("\xFF\xFE\0\0"sv) || starts("\0\0\xFE\xFF"sv)) {
+    FBOM = starts("\xFF\xFE"sv) ? zqbomUTF32LE : zqbomUTF32BE;
+    RaiseEncoding("UTF-32");
+  } else if (starts("\xFF\xFE"sv) || starts("\xFE\xFF"sv) || starts("<\0"sv) || starts("\0<"sv)) {
+    bool little = starts("\xFF\xFE"sv) || starts("<\0"sv);
+    bool mark = FBuf[0] != '<' && FBuf[0] != '\0';
+    FBOM = mark ? (little ? zqbomUTF16LE : zqbomUTF16BE) : zqbomNone;
+    FUtf16 = little ? 1 : 2;
+    std::string raw = std::move(FBuf);
+    FBuf.clear();
+    AppendUtf16(raw.data() + (mark ? 2 : 0), raw.size() - (mark ? 2 : 0), FEof);
+  } else {
+    FBOM = zqbomNone;
+  }
+}
+
+void TQmtReadXML::AppendUtf16(const char* ABytes, size_t ACount, bool AFinal) {
+  FCarry.append(ABytes, ACount);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(FCarry.data());
+  size_t n = FCarry.size(), i = 0;
+  auto unit = [&](size_t k) -> uint32_t {
+    return FUtf16 == 1 ? uint32_t(p[k] | (p[k + 1] << 8)) : uint32_t((p[k] << 8) | p[k + 1]);
+  };
+  auto put = [&](uint32_t cp) { zeq::AppendUtf8(cp, FBuf); };
+  while (i + 2 <= n) {
+    uint32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      if (i + 4 > n) break;  // wait for the low half
+      uint32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        put(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        i += 4;
+        continue;
+      }
+      put(0xFFFD);
+    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+      put(0xFFFD);
+    } else {
+      put(u);
+    }
+    i += 2;
+  }
+  FCarry.erase(0, i);
+  if (AFinal && !FCarry.empty()) {
+    put(0xFFFD);
+    FCarry.clear();
+  }
+}
+
+void TQmtReadXML::CountRows(size_t AUpTo) {
+  if (AUpTo > FRowPos) {
+    FRow += std::count(FBuf.begin() + std::ptrdiff_t(FRowPos), FBuf.begin() + std::ptrdiff_t(AUpTo), '\n');
+    FRowPos = AUpTo;
+  }
+}
+
+// One construct: its events are called only when it lies whole in the
+// window (or the stream has ended).
+TQmtReadXML::TStep TQmtReadXML::ParseNext() {
+  if (!FEncodingKnown && !FEof) return TStep::NeedMore;
+  size_t n = FBuf.size();
+  if (n - FPos < 3) return FEof ? TStep::End : TStep::NeedMore;
+  const char* b = FBuf.data();
+  const void* hit = std::memchr(b + FPos, '<', n - FPos);
+  if (!hit) {
+    if (!FEof) return TStep::NeedMore;
+    // Blanks after the root end the part quietly.
+    if (AllBlank(b + FPos, n - FPos)) return TStep::End;
+    throw zeq::Exception("Syntax error in XML: can not find \"<\"");
+  }
+  size_t p = size_t(static_cast<const char*>(hit) - b);
+  FPos = p;
+  if (n - p < 3) return FEof ? TStep::End : TStep::NeedMore;
+  return ParseMarkup(p);
+}
+
+TQmtReadXML::TStep TQmtReadXML::ParseMarkup(size_t p) {
+  size_t n = FBuf.size();
+  const char* b = FBuf.data();
+  if (b[p + 1] == '!') {
+    switch (Classify(b + p, n - p)) {
+      case TMark::Partial:
+        if (!FEof) return TStep::NeedMore;
+        FPos = n;
+        return TStep::End;
+      case TMark::Comment: {
+        size_t close = FindLiteral(FBuf, p + kComment.size(), "-->");
+        if (close == std::string::npos && !FEof) return TStep::NeedMore;
+        size_t end = close == std::string::npos ? n : close;
+        CountRows(p);
+        FComment = std::string_view(b + p + kComment.size(), end - p - kComment.size());
+        FPos = close == std::string::npos ? n : close + 3;
+        Comment();
+        FComment = std::string_view();
+        return TStep::Done;
+      }
+      case TMark::CData: {
+        // Its content is text of the start tag before it, if any; no event.
+        size_t close = FindLiteral(FBuf, p + kCData.size(), "]]>");
+        if (close == std::string::npos && !FEof) return TStep::NeedMore;
+        FPos = close == std::string::npos ? n : close + 3;
+        return TStep::Done;
+      }
+      case TMark::Other:
+        // A document type declaration could define entities; packages carry none.
+        throw zeq::Exception("Syntax error in XML: DOCTYPE is not allowed");
+    }
+  }
+  TTag tag;
+  TStep s = ScanTag(p, tag);
+  if (s != TStep::Done) return s;
+  size_t next = tag.After;
+  if (tag.Kind == TTag::Start) {
+    s = ScanText(tag.After, next);
+    if (s != TStep::Done) return s;
+  }
+  CountRows(p);
+  FPos = next;
+  if (!tag.Name.empty()) Report(tag);
+  return TStep::Done;
+}
+
+// Scans a tag from its "<" to its ">", recording attributes.
+TQmtReadXML::TStep TQmtReadXML::ScanTag(size_t p, TTag& tag) {
+  size_t n = FBuf.size();
+  const char* b = FBuf.data();
+  // At the end of the stream an unfinished tag is dropped without an event,
+  // unless the stream ended short of the size it claimed.
+  auto unfinishedStep = [&] {
+    if (!FEof) return TStep::NeedMore;
+    if (FTotal < FClaimed) throw zeq::Exception("Unexcpected end of file in XML");
+    return TStep::End;
+  };
+  FAttrCount = 0;
+  size_t i = p + 1;
+  if (b[i] == '/') {
+    tag.Kind = TTag::End;
+    ++i;
+  } else if (b[i] == '?') {
+    tag.Kind = TTag::Declaration;
+    ++i;
+  }
+  while (i < n && Is(b[i], kSpace)) ++i;
+  size_t nameStart = i;
+  while (i < n && !Is(b[i], kTagStop) && !(tag.Kind == TTag::Declaration && b[i] == '?')) ++i;
+  if (i >= n) return unfinishedStep();
+  tag.Name = std::string_view(b + nameStart, i - nameStart);
+  if (tag.Kind == TTag::End) {
+    const void* gt = std::memchr(b + i, '>', n - i);
+    if (!gt) return unfinishedStep();
+    tag.After = size_t(static_cast<const char*>(gt) - b) + 1;
+    return TStep::Done;
+  }
+  while (true) {
+    while (i < n && Is(b[i], kSpace)) ++i;
+    if (i >= n) return unfinishedStep();
+    char c = b[i];
+    if (c == '>') break;
+    if (c == '/') {
+      tag.SelfClosing = true;
+      ++i;
+      continue;
+    }
+    if (c == '?') {
+      ++i;
+      continue;
+    }
+    if (Is(c, kQuote)) {
+      // A value without a name is passed over.
+      const void* q = std::memchr(b + i + 1, c, n - i - 1);
+      if (!q) return unfinishedStep();
+      i = size_t(static_cast<const char*>(q) - b) + 1;
+      continue;
+    }
+    size_t attrStart = i;
+    while (i < n && !Is(b[i], kAttrStop)) ++i;
+    size_t attrEnd = i;
+    while (i < n && Is(b[i], kSpace)) ++i;
+    if (i >= n) return unfinishedStep();
+    if (b[i] != '=') continue;  // a name without a value is passed over
+    ++i;
+    while (i < n && Is(b[i], kSpace)) ++i;
+    if (i >= n) return unfinishedStep();
+    char quote = b[i];
+    if (!Is(quote, kQuote)) continue;  // unquoted values are not recorded
+    const void* q = std::memchr(b + i + 1, quote, n - i - 1);
+    if (!q) return unfinishedStep();
+    size_t close = size_t(static_cast<const char*>(q) - b);
+    if (attrEnd == attrStart) {  // a value without a name is passed over
+      i = close + 1;
+      continue;
+    }
+    if (FAttrCount == FAttributes.size()) FAttributes.resize(FAttributes.size() + 255);
+    TQmtXmlAttribute& a = FAttributes[FAttrCount++];
+    a.Attribute = std::string_view(b + attrStart, attrEnd - attrStart);
+    a.Value = std::string_view(b + i + 1, close - i - 1);
+    i = close + 1;
+  }
+  tag.After = i + 1;
+  return TStep::Done;
+}
+
+// The text after a start tag: up to the next "<" that opens neither a
+// comment nor a CDATA section. Comments are left out of it, CDATA content
+// is taken as written.
+TQmtReadXML::TStep TQmtReadXML::ScanText(size_t from, size_t& next) {
+  size_t n = FBuf.size();
+  const char* b = FBuf.data();
+  FText.clear();
+  size_t k = from;
+  next = std::string::npos;
+  while (true) {
+    const void* hit = std::memchr(b + k, '<', n - k);
+    if (!hit) {
+      if (!FEof) return TStep::NeedMore;
+      if (k < n) FText.push_back({std::string_view(b + k, n - k), false});
+      break;
+    }
+    size_t q = size_t(static_cast<const char*>(hit) - b);
+    if (q > k) FText.push_back({std::string_view(b + k, q - k), false});
+    if (next == std::string::npos) next = q;
+    TMark mark = Classify(b + q, n - q);
+    if (mark == TMark::Partial) {
+      if (!FEof) return TStep::NeedMore;
+      break;
+    }
+    if (mark == TMark::Other) break;
+    std::string_view close = mark == TMark::Comment ? "-->" : "]]>";
+    size_t open = mark == TMark::Comment ? kComment.size() : kCData.size();
+    size_t end = FindLiteral(FBuf, q + open, close);
+    if (end == std::string::npos) {
+      if (!FEof) return TStep::NeedMore;
+      if (mark == TMark::CData) FText.push_back({std::string_view(b + q + open, n - q - open), true});
+      break;
+    }
+    if (mark == TMark::CData && end > q + open)
+      FText.push_back({std::string_view(b + q + open, end - q - open), true});
+    k = end + close.size();
+  }
+  if (next == std::string::npos) next = n;
+  return TStep::Done;
+}
+
+void TQmtReadXML::SetName(std::string_view AName) {
+  FName = AName;
+  size_t colon = AName.rfind(':');
+  FHasNamespace = colon != std::string_view::npos;
+  if (FHasNamespace) {
+    FNamespace = AName.substr(0, colon);
+    FTag = AName.substr(colon + 1);
+  } else {
+    FNamespace = std::string_view();
+    FTag = AName;
+  }
+}
+
+void TQmtReadXML::Report(const TTag& tag) {
+  SetName(tag.Name);
+  switch (tag.Kind) {
+    case TTag::Declaration:
+      Declaration();
+      break;
+    case TTag::End:
+      if (FDepth > 0) --FDepth;
+      FHasText = false;
+      FAttrList.Clear();
+      EndTag();
+      break;
+    case TTag::Start: {
+      if (!tag.SelfClosing) {
+        if (FDepth >= FMaxDepth) throw zeq::Exception("XML nesting over the depth limit");
+        ++FDepth;
+      }
+      FHasText = false;
+      for (const TSegment& s : FText) FHasText = FHasText || !s.Bytes.empty();
+      FAttrList.Add(FAttributes.data(), FAttrCount);
+      BeginTag();
+      if (tag.SelfClosing) {
+        SetName(tag.Name);
+        EndTag();
+      }
+      FText.clear();
+      FHasText = false;
+      break;
+    }
+  }
+}
+
+void TQmtReadXML::Declaration() {
+  if (!CmpTag(u"xml")) return;
+  for (size_t i = 0; i < FAttrCount; ++i) {
+    if (FAttributes[i].Attribute != "encoding") continue;
+    std::string_view declared = FAttributes[i].Value;
+    std::string lower(declared);
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    bool ok = lower == "utf-8" || (FUtf16 && (lower == "utf-16" || lower == "utf-16le" || lower == "utf-16be"));
+    if (!ok) RaiseEncoding(declared);
+    return;
+  }
+}
+
+std::u16string TQmtReadXML::Tag() const {
+  std::u16string s;
+  zeq::DecodeXmlName(FTag, s);
+  return s;
+}
+
+std::u16string TQmtReadXML::Namespace() const {
+  std::u16string s;
+  zeq::DecodeXmlName(FNamespace, s);
+  return s;
+}
+
+std::u16string TQmtReadXML::QName() const {
+  std::u16string s;
+  zeq::DecodeXmlName(QNameView(), s);
+  return s;
+}
+
+std::string_view TQmtReadXML::QNameView() const {
+  if (FNamespace.empty()) return FTag;
+  // The prefix, ":" and local name lie side by side in the window.
+  return std::string_view(FNamespace.data(), size_t(FTag.data() + FTag.size() - FNamespace.data()));
+}
+
+bool TQmtReadXML::CmpTag(std::u16string_view S) const {
+  if (S.size() != FTag.size()) return false;
+  for (size_t i = 0; i < S.size(); ++i)
+    if (uint8_t(FTag[i]) != uint8_t(S[i])) return false;
+  return true;
+}
+
+std::u16string TQmtReadXML::Text() const {
+  if (!FHasText) return {};
+  std::string bytes;
+  if (FText.size() == 1 && (!FDecodeEnteties || FText[0].Raw || !std::memchr(FText[0].Bytes.data(), '&', FText[0].Bytes.size()))) {
+    // If no conversion is needed, decode the window's bytes directly.
+    return FDecodeUTF8 ? zeq::FromUtf8(FText[0].Bytes) : WidenBytes(FText[0].Bytes);
+  }
+  for (const TSegment& s : FText) {
+    if (FDecodeUTF8 && FDecodeEnteties && !s.Raw)
+      zeq::AppendDecodedReferences(s.Bytes, bytes);
+    else
+      bytes.append(s.Bytes);
+  }
+  return FDecodeUTF8 ? zeq::FromUtf8(bytes) : WidenBytes(bytes);
+}
+
+std::u16string TQmtReadXML::FindAttribute(std::u16string_view Attr) const {
+  for (size_t i = 0; i < FAttrCount; ++i) {
+    std::string_view name = FAttributes[i].Attribute;
+    if (name.size() != Attr.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < name.size() && same; ++k) same = uint8_t(name[k]) == Attr[k];
+    if (same) return zeq::FromUtf8(FAttributes[i].Value);
+  }
+  return {};
+}
+
+uint32_t TQmtReadXML::NameHashA(std::u16string_view NS) const {
+  uint32_t h = 0;
+  for (char16_t c : NS) h += c;
+  return h + zeq::HashA(FTag);
+}
+
+const char* TQmtReadXML::QNameP() {
+  FNameBuf.assign(QNameView());
+  return FNameBuf.c_str();
+}
+
+const char* TQmtReadXML::QNameT() {
+  FNameBuf.assign(FTag.substr(0, 1));
+  return FNameBuf.c_str();
+}

@@ -1,0 +1,111 @@
+// Attribute list of the tag the XML reader is reporting (unit qmtZEQPXMLUtils).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A byte range of the reader's window.
+using TQmtXMLString = std::string_view;
+
+// One attribute. The reader fills the two ranges (valid during its event
+// only); the attribute list fills the decoded name and value, which live
+// until the list is refilled or cleared.
+struct TQmtXmlAttribute {
+  TQmtXMLString Attribute;  // name as written, prefix included
+  TQmtXMLString Value;      // bytes between the quotes
+  std::u16string sAttr;     // name, UTF-8 decoded
+  std::u16string sVal;      // value, references and UTF-8 decoded
+  int Flag = 0;             // 1 once looked up while snatching
+};
+using TQmtXmlAttributeArray = std::vector<TQmtXmlAttribute>;
+
+namespace zeq {
+
+// Appends ABytes to AOut with character references resolved: the five
+// named entities and &#N; / &#xH; become their characters (as UTF-8); any
+// other reference, and an "&" that starts none, stays as written.
+void AppendDecodedReferences(std::string_view ABytes, std::string& AOut);
+
+// Appends the UTF-8 form of a code point (at most U+10FFFF).
+void AppendUtf8(uint32_t ACodePoint, std::string& AOut);
+
+// A name's bytes UTF-8 decoded; AOut keeps its capacity for ASCII names.
+void DecodeXmlName(std::string_view ABytes, std::u16string& AOut);
+
+// References resolved, then UTF-8 decoded (malformed sequences give U+FFFD).
+void DecodeXmlValue(std::string_view ABytes, std::u16string& AOut, std::string& AScratch);
+
+}  // namespace zeq
+
+class TQmtXMLAttributeList {
+ public:
+  TQmtXMLAttributeList() = default;
+
+  // The reader's hand-over: the first ACount records of ARecords replace the
+  // list and are decoded. Every attribute starts unused.
+  void Add(const TQmtXmlAttribute* ARecords, size_t ACount);
+  // Appends one decoded attribute. Call before the first lookup by name
+  // after Clear.
+  void Add(std::u16string_view AName, std::u16string_view AValue);
+  // Appends the decoded names and values of the first ACount records.
+  void Assign(const TQmtXmlAttribute* ARecords, size_t ACount);
+  void Clear();
+  int Count() const { return int(FCount); }
+
+  // Index-based access in document order; 0 <= AIndex < Count().
+  const std::u16string& GetAttributes(int AIndex) const { return FAttributes[size_t(AIndex)].sAttr; }
+  const std::u16string& GetValues(int AIndex) const { return FAttributes[size_t(AIndex)].sVal; }
+  uint32_t GetHashA(int AIndex) const;
+  uint32_t GetHashB(int AIndex) const;
+  uint32_t GetHashC(int AIndex) const;
+  uint32_t GetHashD(int AIndex) const;
+
+  // Position in the name-sorted index of the attribute with exactly that
+  // name, -1 when there is none. Marks it used while snatching.
+  int Find(std::u16string_view AName);
+  // True and the trimmed value when present; false and empty otherwise.
+  bool Find(std::u16string_view AName, std::u16string& AValue);
+  std::u16string AsString(std::u16string_view AName);
+  std::u16string AsStringDef(std::u16string_view AName, std::u16string_view ADefault);
+  // "true" / "false" in any case; anything else gives the default.
+  bool AsBoolDef(std::u16string_view AName, bool ADefault);
+  // Decimal, or hexadecimal after "$", 32-bit; "unbounded" gives 2147483647.
+  int32_t AsIntegerDef(std::u16string_view AName, int32_t ADefault);
+  // Index of the first text equal to the value (case-sensitive), else the default.
+  int AsEnumDef(std::u16string_view AName, std::span<const std::u16string_view> ATexts, int ADefault);
+  int AsEnumDef(std::u16string_view AName, std::initializer_list<std::u16string_view> ATexts, int ADefault) {
+    return AsEnumDef(AName, std::span<const std::u16string_view>(ATexts.begin(), ATexts.size()), ADefault);
+  }
+  // The last value AsEnumDef did not match while snatching; cleared by reading.
+  std::u16string EnumError();
+
+  // Drops the prefix (up to the first ":" after the first character) from
+  // every name.
+  void ClearNamespace();
+  // Adds name=value of every attribute whose prefix begins with APrefix.
+  void CollectPrefixed(std::u16string_view APrefix, std::vector<std::u16string>& AList);
+  void BeginSnatch() { FSnatching = true; }
+  // Ends snatching; AList receives the names of the attributes never looked up.
+  void EndSnatch(std::vector<std::u16string>& AList);
+  // name="value", unescaped.
+  std::u16string AsXmlText2(int AIndex) const;
+  std::u16string AsXmlText() const;
+
+  // Records; only the first Count() are valid.
+  TQmtXmlAttributeArray FAttributes;
+
+ private:
+  TQmtXmlAttribute* Lookup(std::u16string_view AName, int* APosition);
+  TQmtXmlAttribute& Append();
+
+  std::vector<uint32_t> FSortList;  // record indexes sorted by name
+  bool FSorted = false;
+  size_t FCount = 0;
+  bool FSnatching = false;
+  std::u16string FBadEnumValue;
+  std::string FScratch;
+};
