@@ -13,6 +13,7 @@
 #include "text/appsettings.h"
 #include "text/des.h"
 #include "text/mpclass.h"
+#include "text/txtencoding.h"
 #include "text/updateconfig.h"
 
 namespace {
@@ -79,6 +80,9 @@ bool TForm1::RunUpdateCheck() {
   // Only ASCII bytes can be hex digits, so the raw body decrypts as its ANSI form would.
   const std::string key = txt::Utf16ToAnsi(ToU16(settings.DesKey));
   const std::string plain = txt::DesDecryptHex(std::string_view(body.constData(), body.size()), key);
+  if (plain.empty())
+    throw txt::TxtError("The start-up configuration could not be decrypted: the answer is not "
+                        "hexadecimal text or the key does not match.");
   // Not JSON, not an object, or "Ferrow" not an object: raised to FormCreate's error box.
   const txt::TUpdateConfig config = txt::ReadUpdateConfig(txt::AnsiToUtf16(plain));
 

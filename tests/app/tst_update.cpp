@@ -64,10 +64,10 @@ QByteArray Http(int status, const QByteArray& body, const QByteArray& headers = 
 }
 
 // The hex body for a configuration text, in the ANSI code page the program reads.
-QByteArray Encrypted(const QString& json) {
+QByteArray Encrypted(const QString& json, const QString& key = kKey) {
   txt::SetAnsiCodePage("CP936");
   const std::string plain = txt::Utf16ToAnsi(json.toStdU16String());
-  return QByteArray::fromStdString(txt::DesEncryptHex(plain, kKey.toStdString()));
+  return QByteArray::fromStdString(txt::DesEncryptHex(plain, key.toStdString()));
 }
 
 QString Config(const QString& ver, const QString& msg = QStringLiteral("m"),
@@ -171,7 +171,11 @@ void TstUpdate::check_data() {
   QTest::newRow("never answers") << "silent" << QByteArray() << ocNoNetwork << kNoNetwork << "" << ok;
   QTest::newRow("no address set") << "none" << QByteArray() << ocNoNetwork << kNoNetwork << "" << ok;
 
-  QTest::newRow("non-hex body") << "serve" << Http(200, "zz" + own) << ocErrorBox << "empty" << "" << ok;
+  QTest::newRow("non-hex body") << "serve" << Http(200, "zz" + own) << ocErrorBox << "not hexadecimal" << "" << ok;
+  QTest::newRow("wrong key") << "serve" << Http(200, Encrypted(Config(OwnVersion()), QStringLiteral("Xk3y-0x9Zq")))
+                             << ocErrorBox << "start-up configuration" << "" << ok;
+  QTest::newRow("blank configuration") << "serve" << Http(200, Encrypted(QStringLiteral(" \r\n")))
+                                       << ocErrorBox << "empty" << "" << ok;
   QTest::newRow("invalid JSON")
       << "serve" << Http(200, Encrypted(QString::fromUtf8(R"({"Ferrow":{"ver":)"))) << ocErrorBox
       << "not valid JSON" << "" << ok;
