@@ -1,0 +1,121 @@
+// Base classes of the two small package bindings (relationship parts and
+// content types). Each binding unit instantiates them with a tag of its own,
+// so qmtZEQParseOPC::TQMTBase and qmtZEQParseContentType::TQMTBase are
+// distinct classes that share one implementation.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/zeqcore.h"
+#include "package/zeqreadwritezip5.h"
+#include "xml/qmtzeqcommon.h"
+#include "xml/qmtzeqplists.h"
+#include "xml/qmtzeqpxml.h"
+#include "xml/qmtzeqperrors.h"
+
+namespace zeq::packagebinding {
+
+// Name dispatch by byte sum; the name is confirmed, so two names of one sum stay apart.
+inline bool Is(uint32_t AHash, std::u16string_view AName, std::u16string_view AExpected) {
+  return AHash == zeq::HashA(AExpected) && AName == AExpected;
+}
+
+template <class Unit>
+class TQMTDocBase {
+ public:
+  virtual ~TQMTDocBase() = default;
+  TQmtPErrors* Errors() { return &FErrors; }
+
+ protected:
+  TQmtPErrors FErrors;
+};
+
+template <class Unit>
+class TQMTBase {
+ public:
+  TQMTBase(TQMTDocBase<Unit>* AOwner, int AElementCount, int AAttributeCount)
+      : FOwner(AOwner), FElementCount(AElementCount), FAttributeCount(AAttributeCount) {}
+  virtual ~TQMTBase() = default;
+  TQMTBase(const TQMTBase&) = delete;
+  TQMTBase& operator=(const TQMTBase&) = delete;
+
+  virtual int CheckAssigned() { return 1; }
+  // The object that becomes current for a child start tag.
+  virtual TQMTBase* HandleElement(TQmtReadXML& AReader) { return this; }
+  virtual void AssignAttributes(TQmtXMLAttributeList& AAttributes) {}
+  virtual void AfterTag() {}
+
+  bool Assigned() const { return FAssigneds != TQmtAssigneds{}; }
+  bool Available() const { return FAssigneds.Contains(xaRead); }
+
+  TQMTDocBase<Unit>* FOwner;  // not owned; the part document outlives its elements
+  int FElementCount;
+  int FAttributeCount;
+  TQmtAssigneds FAssigneds;
+
+ protected:
+  void ReportElement(TQmtReadXML& AReader) {
+    FOwner->Errors()->Error(xemUnknownElement, AReader.QName(), 0);
+  }
+  void ReportAttribute(const std::u16string& AName) { FOwner->Errors()->Error(xemUnknownAttribute, AName, 0); }
+  // Marks an object that is about to become current.
+  static TQMTBase* Entered(TQMTBase* AElement) {
+    AElement->FAssigneds = TQmtAssigneds{xaRead};
+    return AElement;
+  }
+};
+
+// Owning list of repeated child elements of one type.
+template <class Unit, class T>
+class TQMTBaseObjectList {
+ public:
+  explicit TQMTBaseObjectList(TQMTDocBase<Unit>* AOwner) : FOwner(AOwner) {}
+  int Count() const { return int(FItems.size()); }
+  T* GetItems(int AIndex) const { return FItems.at(size_t(AIndex)).get(); }
+  // A new item with the list's owner, appended. The count is capped: a part
+  // holding more than zeq::Limits::MaxPackageItems of them is broken.
+  T* Add() {
+    if (FItems.size() >= zeq::Limits::MaxPackageItems)
+      zeq::RaiseBrokenPackage("package part: more than " + std::to_string(zeq::Limits::MaxPackageItems) + " entries");
+    FItems.push_back(std::make_unique<T>(FOwner));
+    return FItems.back().get();
+  }
+  void Clear() { FItems.clear(); }
+
+  TQMTDocBase<Unit>* FOwner;  // not owned
+  bool FAssigned = false;
+
+ private:
+  std::vector<std::unique_ptr<T>> FItems;
+};
+
+// Drives element objects from the reader's events.
+template <class Unit>
+class TQMTReader : public TQmtReadXML {
+ public:
+  TQMTReader(TQmtPErrors* AErrors, TQMTBase<Unit>* ARoot) : FCurrent(ARoot), FErrors(AErrors) {
+    FErrors->SetNoDuplicates(true);
+  }
+
+  void BeginTag() override {
+    FStack.push_back(FCurrent);
+    FCurrent = FCurrent->HandleElement(*this);
+    FCurrent->AssignAttributes(Attributes());
+  }
+  void EndTag() override {
+    if (FStack.empty()) return;  // a stray end tag
+    FCurrent = FStack.back();
+    FStack.pop_back();
+    FCurrent->AfterTag();
+  }
+
+ private:
+  TQMTBase<Unit>* FCurrent;               // in the tree of the part document
+  std::vector<TQMTBase<Unit>*> FStack;    // not owned
+  TQmtPErrors* FErrors;                   // not owned; the part document's reporter
+};
+
+}  // namespace zeq::packagebinding

@@ -1,0 +1,94 @@
+#include "package/qmtzeqparsecontenttype.h"
+
+#include "model/zeqstream.h"
+
+using zeq::packagebinding::Is;
+
+using qmtZEQParseContentType::TQMTBase;
+
+void TCT_Default::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  for (int i = 0; i < AAttributes.Count(); ++i) {
+    const std::u16string& name = AAttributes.GetAttributes(i);
+    uint32_t h = AAttributes.GetHashA(i);
+    if (Is(h, name, u"Extension"))
+      FExtension = AAttributes.GetValues(i);
+    else if (Is(h, name, u"ContentType"))
+      FContentType = AAttributes.GetValues(i);
+    else
+      ReportAttribute(name);
+  }
+}
+
+void TCT_Default::Clear() {
+  FExtension.clear();
+  FContentType.clear();
+  FAssigneds = {};
+}
+
+void TCT_Override::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  for (int i = 0; i < AAttributes.Count(); ++i) {
+    const std::u16string& name = AAttributes.GetAttributes(i);
+    uint32_t h = AAttributes.GetHashA(i);
+    if (Is(h, name, u"ContentType"))
+      FContentType = AAttributes.GetValues(i);
+    else if (Is(h, name, u"PartName"))
+      FPartName = AAttributes.GetValues(i);
+    else
+      ReportAttribute(name);
+  }
+}
+
+void TCT_Override::Clear() {
+  FContentType.clear();
+  FPartName.clear();
+  FAssigneds = {};
+}
+
+TQMTBase* TCT_Types::HandleElement(TQmtReadXML& AReader) {
+  uint32_t h = AReader.QNameHashA();
+  std::u16string name = AReader.QName();
+  if (Is(h, name, u"Default")) return Entered(FDefaultQmtList.Add());
+  if (Is(h, name, u"Override")) return Entered(FOverrideQmtList.Add());
+  ReportElement(AReader);
+  return this;
+}
+
+void TCT_Types::Clear() {
+  FDefaultQmtList.Clear();
+  FOverrideQmtList.Clear();
+  FAssigneds = {};
+}
+
+TQMTBase* qmtZEQParseContentType::T__ROOT__::HandleElement(TQmtReadXML& AReader) {
+  const TQmtXMLAttributeList& attrs = AReader.Attributes();
+  for (int i = 0; i < attrs.Count(); ++i) FRootAttributes.Add(attrs.AsXmlText2(i));
+  uint32_t h = AReader.QNameHashA();
+  std::u16string name = AReader.QName();
+  if (Is(h, name, u"Types")) return Entered(&FTypes);
+  if (Is(h, name, u"Default")) return Entered(&FDefault);
+  if (Is(h, name, u"Override")) return Entered(&FOverride);
+  ReportElement(AReader);
+  return this;
+}
+
+void qmtZEQParseContentType::T__ROOT__::Clear() {
+  FRootAttributes.Clear();
+  FDefault.Clear();
+  FOverride.Clear();
+  FTypes.Clear();
+  FAssigneds = {};
+}
+
+TQMTDocContentType::TQMTDocContentType() : FRoot(this) {}
+
+TQMTDocContentType::~TQMTDocContentType() = default;
+
+void TQMTDocContentType::LoadFromStream(TZEQStream& AStream) {
+  qmtZEQParseContentType::TQMTReader reader(&FErrors, &FRoot);
+  reader.LoadFromStream(AStream);
+}
+
+void TQMTDocContentType::LoadFromFile(const std::filesystem::path& AFilename) {
+  TZEQFileStream s(AFilename);
+  LoadFromStream(s);
+}

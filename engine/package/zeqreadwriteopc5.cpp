@@ -1,0 +1,511 @@
+#include "package/zeqreadwriteopc5.h"
+
+#include <algorithm>
+
+#include "model/zeqcore.h"
+#include "package/qmtzeqparsecontenttype.h"
+#include "package/qmtzeqparseopc.h"
+
+namespace zeq {
+
+std::u16string ResolvePartName(std::u16string_view ASourcePart, std::u16string_view ATarget) {
+  std::u16string joined;
+  if (!ATarget.empty() && ATarget.front() == u'/') {
+    joined = ATarget;
+  } else {
+    size_t slash = ASourcePart.rfind(u'/');
+    if (slash != std::u16string_view::npos) joined = ASourcePart.substr(0, slash + 1);
+    joined += ATarget;
+  }
+  std::vector<std::u16string_view> segs;
+  std::u16string_view rest(joined);
+  bool lastNamesPart = false;
+  for (;;) {
+    size_t slash = rest.find(u'/');
+    std::u16string_view seg = rest.substr(0, slash);
+    lastNamesPart = !(seg.empty() || seg == u"." || seg == u"..");
+    if (seg == u"..") {
+      if (!segs.empty()) segs.pop_back();  // above the root stays at the root
+    } else if (lastNamesPart) {
+      segs.push_back(seg);
+    }
+    if (slash == std::u16string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  std::u16string r;
+  if (!lastNamesPart) return r;
+  for (size_t i = 0; i < segs.size(); ++i) {
+    if (i) r += u'/';
+    r += segs[i];
+  }
+  return r;
+}
+
+std::u16string RelationshipPartName(std::u16string_view APartName) {
+  size_t slash = APartName.rfind(u'/');
+  std::u16string r;
+  if (slash != std::u16string_view::npos) {
+    r = APartName.substr(0, slash + 1);
+    APartName.remove_prefix(slash + 1);
+  }
+  r += u"_rels/";
+  r += APartName;
+  r += u".rels";
+  return r;
+}
+
+OPCLimits OPCLimits::Defaults() { return OPCLimits{Limits::MaxPackageItems, Limits::MaxRelationshipDepth}; }
+
+}  // namespace zeq
+
+namespace {
+
+constexpr std::u16string_view kRootType = u"__ROOT__";
+constexpr std::u16string_view kContentTypesPart = u"[Content_Types].xml";
+
+}  // namespace
+
+// ---- TOPCItem ----
+
+TOPCItem::TOPCItem(TOPCContainer* AOwner, TOPCItem* AParent)
+    : FOwner(AOwner), FParent(AParent), FIndex(AParent ? AParent->Count() : -1) {}
+
+TOPCItem::~TOPCItem() = default;
+
+void TOPCItem::Clear() {
+  FChilds.clear();
+  FChildIndex.clear();
+}
+
+std::u16string TOPCItem::Target() const {
+  if (FPath.empty()) return FName;
+  return FPath + u'/' + FName;
+}
+
+void TOPCItem::SetTarget(std::u16string_view AValue) {
+  size_t slash = AValue.rfind(u'/');
+  if (FTargetMode == otmExternal || slash == std::u16string_view::npos) {
+    FPath.clear();
+    FName = AValue;
+  } else {
+    FPath = AValue.substr(0, slash);
+    FName = AValue.substr(slash + 1);
+  }
+}
+
+bool TOPCItem::IsRoot() const { return FType == kRootType; }
+
+TOPCItem* TOPCItem::AddChild(std::u16string AId, std::unique_ptr<TOPCItem> AChild) {
+  AChild->FId = std::move(AId);
+  FChildIndex.emplace(zeq::FoldEntryName(AChild->FId), FChilds.size());
+  FChilds.push_back(std::move(AChild));
+  return FChilds.back().get();
+}
+
+TOPCItem* TOPCItem::Find(std::u16string_view AId) const {
+  auto it = FChildIndex.find(zeq::FoldEntryName(AId));
+  return it == FChildIndex.end() ? nullptr : FChilds[it->second].get();
+}
+
+std::u16string TOPCItem::FindTarget(std::u16string_view AId) const {
+  TOPCItem* c = Find(AId);
+  return c ? c->Target() : std::u16string();
+}
+
+TOPCItem* TOPCItem::FindByTarget(std::u16string_view ATarget) const {
+  for (const auto& c : FChilds)
+    if (c->Target() == ATarget) return c.get();
+  return nullptr;
+}
+
+bool TOPCItem::FindByType(std::u16string_view ATypeName, TOPCItemList& AList, bool AClearList) const {
+  if (AClearList) AList.Clear();
+  for (const auto& c : FChilds)
+    if (c->FType == ATypeName) AList.Add(c.get());
+  return AList.Count() > 0;
+}
+
+TOPCItem* TOPCItem::FindByType(std::u16string_view ATypeName) const {
+  TOPCItem* found = nullptr;
+  for (const auto& c : FChilds) {
+    if (c->FType != ATypeName) continue;
+    if (found) throw zeq::Exception("OPC: only one item of type " + zeq::ToUtf8(ATypeName) + " excpected");
+    found = c.get();
+  }
+  return found;
+}
+
+std::u16string TOPCItem::AbsolutePath() const {
+  size_t slash = FAbsoluteTarget.rfind(u'/');
+  return slash == std::u16string::npos ? std::u16string() : FAbsoluteTarget.substr(0, slash);
+}
+
+void TOPCItem::CheckoutAll() {
+  std::vector<TOPCItem*> todo{this};
+  while (!todo.empty()) {
+    TOPCItem* it = todo.back();
+    todo.pop_back();
+    it->FCheckedOut = true;
+    for (const auto& c : it->FChilds) todo.push_back(c.get());
+  }
+}
+
+// ---- TOPC_ContentTypes ----
+
+void TOPC_ContentTypes::Clear() {
+  FItems.clear();
+  FDefaults.clear();
+  FOverrides.clear();
+}
+
+void TOPC_ContentTypes::AddDefault(std::u16string_view AExtension, std::u16string_view AContentType) {
+  std::u16string ext(AExtension);
+  if (FDefaults.count(ext)) return;
+  FDefaults.emplace(ext, int(FItems.size()));
+  FItems.push_back(std::make_unique<TOPC_ContentTypeDefault>(std::move(ext), std::u16string(AContentType)));
+}
+
+void TOPC_ContentTypes::AddOverride(std::u16string_view APartName, std::u16string_view AContentType) {
+  std::u16string name;
+  if (APartName.empty() || APartName.front() != u'/') name = u"/";
+  name += APartName;
+  if (FOverrides.count(name)) return;
+  FOverrides.emplace(name, int(FItems.size()));
+  FItems.push_back(std::make_unique<TOPC_ContentTypeOverride>(std::move(name), std::u16string(AContentType)));
+}
+
+int TOPC_ContentTypes::FindDefault(std::u16string_view AExtension) const {
+  auto it = FDefaults.find(std::u16string(AExtension));
+  return it == FDefaults.end() ? -1 : it->second;
+}
+
+int TOPC_ContentTypes::FindOverride(std::u16string_view APartName) const {
+  auto it = FOverrides.find(std::u16string(APartName));
+  return it == FOverrides.end() ? -1 : it->second;
+}
+
+void TOPC_ContentTypes::SetDefaultDOCX() {
+  AddDefault(u"rels", u"application/vnd.openxmlformats-package.relationships+xml");
+  AddDefault(u"xml", u"application/xml");
+  AddDefault(u"jpeg", u"image/jpeg");
+  AddDefault(u"png", u"image/png");
+  AddDefault(u"bmp", u"image/bmp");
+  AddDefault(u"wmf", u"image/x-wmf");
+  AddDefault(u"emf", u"image/x-emf");
+  AddDefault(u"gif", u"image/gif");
+  AddDefault(u"tiff", u"image/tiff");
+}
+
+// ---- TOPCContainer ----
+
+TOPCContainer::TOPCContainer() : TOPCContainer(zeq::ZipLimits::Defaults(), zeq::OPCLimits::Defaults()) {}
+
+TOPCContainer::TOPCContainer(const zeq::ZipLimits& AZipLimits, const zeq::OPCLimits& AOPCLimits)
+    : FRoot(std::make_unique<TOPCItem>(this, nullptr)), FZipLimits(AZipLimits), FOPCLimits(AOPCLimits) {
+  FRoot->FType = kRootType;
+}
+
+TOPCContainer::~TOPCContainer() = default;
+
+void TOPCContainer::Clear() {
+  FRoot->Clear();
+  FContentTypes.Clear();
+  FRelsCache.clear();
+  FItemCount = 0;
+}
+
+void TOPCContainer::Report(std::string AText) {
+  if (OnReport) OnReport(AText);
+  FReports.push_back(std::move(AText));
+}
+
+void TOPCContainer::CheckClosed() const {
+  if (FState != opcsClosed) throw zeq::Exception("OPC is allready open");
+}
+
+void TOPCContainer::OpenRead(TZEQStream& AStream, bool) {
+  CheckClosed();
+  FZIP.reset();
+  auto zip = std::make_unique<TZRBZipArchiveIntfRtl>(FZipLimits);
+  Clear();
+  FReports.clear();
+  FState = opcsRead;
+  zip->LoadFromStream(AStream);
+  FZIP = std::move(zip);
+  ReadContentTypes();
+  std::vector<std::u16string> path;
+  LoadRelationships(FRoot.get(), 0, path);
+  FRelsCache.clear();  // parsed relationship parts are not needed past the open
+}
+
+void TOPCContainer::ReadContentTypes() {
+  auto stream = FZIP->OpenStream(kContentTypesPart);
+  TQMTDocContentType doc;
+  doc.LoadFromStream(*stream);
+  const TCT_Types* types = doc.Types();
+  for (int i = 0; i < types->FDefaultQmtList.Count(); ++i) {
+    const TCT_Default* d = types->FDefaultQmtList.GetItems(i);
+    FContentTypes.AddDefault(d->FExtension, d->FContentType);
+  }
+  for (int i = 0; i < types->FOverrideQmtList.Count(); ++i) {
+    const TCT_Override* o = types->FOverrideQmtList.GetItems(i);
+    FContentTypes.AddOverride(o->FPartName, o->FContentType);
+  }
+}
+
+const TQMTDocOPC* TOPCContainer::ParsedRelationships(const std::u16string& ARelsPart) {
+  std::u16string key = zeq::FoldEntryName(ARelsPart);
+  auto it = FRelsCache.find(key);
+  if (it != FRelsCache.end()) return it->second.get();
+  auto doc = std::make_unique<TQMTDocOPC>();
+  auto stream = FZIP->OpenStream(ARelsPart);
+  doc->LoadFromStream(*stream);
+  return FRelsCache.emplace(std::move(key), std::move(doc)).first->second.get();
+}
+
+// The graph is read depth first, each relationship's target before the next
+// relationship. A part already on the current path is not entered again,
+// so a cycle ends there; the depth and the item count are capped.
+void TOPCContainer::LoadRelationships(TOPCItem* AItem, uint32_t ADepth, std::vector<std::u16string>& APath) {
+  std::u16string rels = AItem == FRoot.get() ? std::u16string(u"_rels/.rels")
+                                             : zeq::RelationshipPartName(AItem->FAbsoluteTarget);
+  if (FZIP->Find(rels) < 0) return;
+  const TQMTDocOPC* doc = ParsedRelationships(rels);
+  const auto& list = doc->Relationships()->FRelationshipQmtList;
+  for (int i = 0; i < list.Count(); ++i) {
+    const TCT_Relationship* r = list.GetItems(i);
+    if (++FItemCount > FOPCLimits.FMaxItems)
+      zeq::RaiseBrokenPackage("package: more than " + std::to_string(FOPCLimits.FMaxItems) +
+                              " relationship items");
+    auto child = std::make_unique<TOPCItem>(this, AItem);
+    child->FTargetMode = r->FTargetMode == sttmExternal ? otmExternal : otmInternal;
+    child->FType = r->FType;
+    child->SetTarget(r->FTarget);
+    child->FText = r->FContent;
+    if (child->FTargetMode == otmInternal) child->FAbsoluteTarget = zeq::ResolvePartName(AItem->FAbsoluteTarget, r->FTarget);
+    TOPCItem* c = AItem->AddChild(r->FId, std::move(child));
+    const std::u16string& part = c->FAbsoluteTarget;
+    if (part.empty()) continue;
+    std::u16string folded = zeq::FoldEntryName(part);
+    if (std::find(APath.begin(), APath.end(), folded) != APath.end()) continue;
+    if (ADepth + 1 >= FOPCLimits.FMaxDepth) {
+      Report("relationships of " + zeq::ToUtf8(part) + " not followed: deeper than " +
+             std::to_string(FOPCLimits.FMaxDepth));
+      continue;
+    }
+    APath.push_back(std::move(folded));
+    LoadRelationships(c, ADepth + 1, APath);
+    APath.pop_back();
+  }
+}
+
+TOPCItem* TOPCContainer::ItemOpenRead(TOPCItem* AOwner, std::u16string_view AType, std::u16string_view AId) {
+  TOPCItem* it = AOwner ? AOwner->Find(AId) : nullptr;
+  if (!it) return nullptr;
+  if (it->FType != AType)
+    throw zeq::Exception("OPC Item is not of excpected type \"" + zeq::ToUtf8(AType) + "\"");
+  it->FState = opcsRead;
+  return it;
+}
+
+TOPCItem* TOPCContainer::ItemOpenRead(TOPCItem* AOwner, std::u16string_view AType) {
+  TOPCItem* it = AOwner ? AOwner->FindByType(AType) : nullptr;
+  if (it) it->FState = opcsRead;
+  return it;
+}
+
+bool TOPCContainer::ItemExists(const TOPCItem* AItem) const {
+  return FZIP && AItem && !AItem->FAbsoluteTarget.empty() && FZIP->Find(AItem->FAbsoluteTarget) >= 0;
+}
+
+namespace {
+
+const std::u16string& PartOf(const TOPCItem* AItem) {
+  if (AItem->IsExternal() || AItem->AbsoluteTarget().empty())
+    throw zeq::Exception("Can not open OPC target " + zeq::ToUtf8(AItem->Target()) + ": not a part of the package");
+  return AItem->AbsoluteTarget();
+}
+
+}  // namespace
+
+std::string TOPCContainer::ItemReadBytes(TOPCItem* AItem) {
+  if (!FZIP) throw zeq::Exception("OPC is not open");
+  std::string r = FZIP->ReadBytes(PartOf(AItem));
+  if (FAutoCheckout) AItem->Checkout();
+  return r;
+}
+
+std::unique_ptr<TZEQStream> TOPCContainer::ItemOpenStream(TOPCItem* AItem) {
+  if (!FZIP) throw zeq::Exception("OPC is not open");
+  auto s = FZIP->OpenStream(PartOf(AItem));
+  if (FAutoCheckout) AItem->Checkout();
+  return s;
+}
+
+std::unique_ptr<TZEQMemoryStream> TOPCContainer::ItemReadStream(TOPCItem* AItem) {
+  if (!FZIP) throw zeq::Exception("OPC is not open");
+  auto s = FZIP->ReadStream(PartOf(AItem));
+  if (FAutoCheckout) AItem->Checkout();
+  return s;
+}
+
+void TOPCContainer::ItemClose(TOPCItem* AItem) {
+  if (AItem->FState != opcsRead && AItem->FState != opcsWrite)
+    throw zeq::Exception("Close on not open OPC Item.");
+  AItem->FState = opcsClosed;
+}
+
+std::unique_ptr<TZEQStream> TOPCContainer::ReadContentType() {
+  if (!FZIP || FZIP->Find(kContentTypesPart) < 0) return nullptr;
+  return FZIP->OpenStream(kContentTypesPart);
+}
+
+void TOPCContainer::Close() { FState = opcsClosed; }
+
+// ---- TOPC_DOCX ----
+
+TOPC_DOCX::TOPC_DOCX() : TOPC_DOCX(zeq::ZipLimits::Defaults(), zeq::OPCLimits::Defaults()) {}
+
+TOPC_DOCX::TOPC_DOCX(const zeq::ZipLimits& AZipLimits, const zeq::OPCLimits& AOPCLimits)
+    : TOPCContainer(AZipLimits, AOPCLimits) {
+  ContentTypes().SetDefaultDOCX();
+  SetAutoCheckout(false);
+  SetXmlns(std::u16string(zeq::PackageRelationshipsNamespace));
+}
+
+TOPC_DOCX::~TOPC_DOCX() = default;
+
+void TOPC_DOCX::OpenRead(TZEQStream& AStream, bool AUseAlternateZip) {
+  CheckClosed();
+  FDocument = FCurrItem = FNumbering = FStyles = nullptr;
+  FResultList.Clear();
+  TOPCContainer::OpenRead(AStream, AUseAlternateZip);
+  Root()->FindByType(zeq::reltype::OfficeDocument, FResultList, true);
+  if (FResultList.Count() == 0) throw zeq::Exception("Can not find document in OPC");
+  if (FResultList.Count() > 1) throw zeq::Exception("More than one document in OPC");
+  TOPCItem* doc = FResultList.GetItems(0);
+  FResultList.Clear();
+  if (!ItemExists(doc))
+    zeq::RaiseBrokenPackage("main document " + zeq::ToUtf8(doc->Target()) + ": not in the package");
+  FDocument = doc;
+}
+
+void TOPC_DOCX::Close() {
+  TOPCContainer::Close();
+  FDocument = nullptr;
+  FNumbering = nullptr;
+}
+
+void TOPC_DOCX::ItemClose(TOPCItem* AItem) {
+  if (AItem->State() == opcsWrite) FCurrItem = nullptr;
+  TOPCContainer::ItemClose(AItem);
+}
+
+std::unique_ptr<TZEQStream> TOPC_DOCX::OpenOptional(TOPCItem* AItem) {
+  if (!ItemExists(AItem)) {
+    Report("part " + zeq::ToUtf8(AItem->Target()) + " of relationship " + zeq::ToUtf8(AItem->Id()) +
+           ": not in the package");
+    ItemClose(AItem);
+    return nullptr;
+  }
+  std::unique_ptr<TZEQStream> s;
+  try {
+    s = ItemOpenStream(AItem);
+  } catch (...) {
+    ItemClose(AItem);
+    throw;
+  }
+  ItemClose(AItem);
+  return s;
+}
+
+std::unique_ptr<TZEQStream> TOPC_DOCX::ReadPart(TOPCItem* AOwner, std::u16string_view AType, TOPCItem** ARemember) {
+  TOPCItem* it = ItemOpenRead(AOwner, AType);
+  if (ARemember) *ARemember = it;
+  if (!it) return nullptr;
+  return OpenOptional(it);
+}
+
+std::unique_ptr<TZEQStream> TOPC_DOCX::ReadDocument() {
+  TOPCItem* it = ItemOpenRead(Root(), zeq::reltype::OfficeDocument);
+  FDocument = it;
+  if (!it) return nullptr;
+  std::unique_ptr<TZEQStream> s;
+  try {
+    s = ItemOpenStream(it);
+  } catch (...) {
+    ItemClose(it);
+    throw;
+  }
+  ItemClose(it);
+  return s;
+}
+
+std::unique_ptr<TZEQStream> TOPC_DOCX::ReadStyles() { return ReadPart(FDocument, zeq::reltype::Styles, &FStyles); }
+std::unique_ptr<TZEQStream> TOPC_DOCX::ReadNumbering() {
+  return ReadPart(FDocument, zeq::reltype::Numbering, &FNumbering);
+}
+std::unique_ptr<TZEQStream> TOPC_DOCX::ReadSettings() { return ReadPart(FDocument, zeq::reltype::Settings, nullptr); }
+std::unique_ptr<TZEQStream> TOPC_DOCX::ReadTheme() { return ReadPart(FDocument, zeq::reltype::Theme, nullptr); }
+std::unique_ptr<TZEQStream> TOPC_DOCX::ReadFootnotes() { return ReadPart(FDocument, zeq::reltype::Footnotes, nullptr); }
+std::unique_ptr<TZEQStream> TOPC_DOCX::ReadEndnotes() { return ReadPart(FDocument, zeq::reltype::Endnotes, nullptr); }
+std::unique_ptr<TZEQStream> TOPC_DOCX::ReadComments() { return ReadPart(FDocument, zeq::reltype::Comments, nullptr); }
+std::unique_ptr<TZEQStream> TOPC_DOCX::ReadDocPropsCore() {
+  return ReadPart(Root(), zeq::reltype::CoreProperties, nullptr);
+}
+std::unique_ptr<TZEQStream> TOPC_DOCX::ReadDocPropsApp() {
+  return ReadPart(Root(), zeq::reltype::ExtendedProperties, nullptr);
+}
+
+std::unique_ptr<TZEQStream> TOPC_DOCX::ReadById(std::u16string_view ArId, std::u16string_view AType) {
+  FCurrItem = nullptr;
+  TOPCItem* it = ItemOpenRead(FDocument, AType, ArId);
+  FCurrItem = it;
+  if (!it) return nullptr;
+  return OpenOptional(it);
+}
+
+std::unique_ptr<TZEQStream> TOPC_DOCX::ReadHeader(std::u16string_view ArId) { return ReadById(ArId, zeq::reltype::Header); }
+std::unique_ptr<TZEQStream> TOPC_DOCX::ReadFooter(std::u16string_view ArId) { return ReadById(ArId, zeq::reltype::Footer); }
+
+bool TOPC_DOCX::ReadDocImages() {
+  FResultList.Clear();
+  return FDocument && FDocument->FindByType(zeq::reltype::Image, FResultList, false);
+}
+
+bool TOPC_DOCX::ReadHeaderFooterImages() {
+  FResultList.Clear();
+  if (!FDocument) return false;
+  for (std::u16string_view type : {zeq::reltype::Header, zeq::reltype::Footer})
+    for (int i = 0; i < FDocument->Count(); ++i) {
+      TOPCItem* c = FDocument->GetItems(i);
+      if (c->Type_() == type) c->FindByType(zeq::reltype::Image, FResultList, false);
+    }
+  return FResultList.Count() > 0;
+}
+
+bool TOPC_DOCX::ReadNumberingImages() {
+  FResultList.Clear();
+  return FNumbering && FNumbering->FindByType(zeq::reltype::Image, FResultList, false);
+}
+
+bool TOPC_DOCX::FindHeaders() {
+  FResultList.Clear();
+  return FDocument && FDocument->FindByType(zeq::reltype::Header, FResultList, false);
+}
+
+bool TOPC_DOCX::FindFooters() {
+  FResultList.Clear();
+  return FDocument && FDocument->FindByType(zeq::reltype::Footer, FResultList, false);
+}
+
+bool TOPC_DOCX::ReadHyperlinks(std::vector<std::u16string>& AList) {
+  if (FDocument)
+    for (int i = 0; i < FDocument->Count(); ++i) {
+      TOPCItem* c = FDocument->GetItems(i);
+      if (c->Type_() == zeq::reltype::Hyperlink) AList.push_back(c->Id() + u';' + c->Target());
+    }
+  return !AList.empty();
+}
+
+std::unique_ptr<TZEQStream> TOPC_DOCX::ReadImage(std::u16string_view, std::u16string_view) { return nullptr; }

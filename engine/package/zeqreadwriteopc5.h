@@ -1,0 +1,326 @@
+// OPC package (relationship graph, content types) and the Word package on top of it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/zeqstream.h"
+#include "package/zeqreadwritezip5.h"
+
+class TQMTDocOPC;
+class TOPCContainer;
+class TOPCItem;
+
+enum TOPCState { opcsClosed, opcsRead, opcsWrite };
+enum TOPCTargetMode { otmExternal, otmInternal };
+
+namespace zeq {
+
+// Relationship type URIs of ECMA-376 the Word package looks for.
+namespace reltype {
+inline constexpr std::u16string_view OfficeDocument =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+inline constexpr std::u16string_view Styles =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+inline constexpr std::u16string_view Numbering =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering";
+inline constexpr std::u16string_view Settings =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings";
+inline constexpr std::u16string_view Theme =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme";
+inline constexpr std::u16string_view Footnotes =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes";
+inline constexpr std::u16string_view Endnotes =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/endnotes";
+inline constexpr std::u16string_view Comments =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
+inline constexpr std::u16string_view Header =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
+inline constexpr std::u16string_view Footer =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer";
+inline constexpr std::u16string_view Image =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+inline constexpr std::u16string_view Hyperlink =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+inline constexpr std::u16string_view ExtendedProperties =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties";
+inline constexpr std::u16string_view CoreProperties =
+    u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+}  // namespace reltype
+
+inline constexpr std::u16string_view PackageRelationshipsNamespace =
+    u"http://schemas.openxmlformats.org/package/2006/relationships";
+
+// Part name (inside the archive, no leading "/") that `ATarget` names when
+// written in a relationship part of `ASourcePart` ("" for the package root).
+// An absolute target starts at the package root, a relative one at the source
+// part's folder; "." and ".." fold, and ".." never climbs above the root.
+// Empty when the target names no part (empty, or ends in a folder).
+std::u16string ResolvePartName(std::u16string_view ASourcePart, std::u16string_view ATarget);
+
+// Name of the relationship part of a part ("" for the package root).
+std::u16string RelationshipPartName(std::u16string_view APartName);
+
+// Caps of the relationship graph.
+struct OPCLimits {
+  uint32_t FMaxItems;  // relationship items of one package; more is a broken package
+  uint32_t FMaxDepth;  // relationship parts are not followed deeper than this
+  static OPCLimits Defaults();
+};
+
+}  // namespace zeq
+
+// Non-owning list of items (result of the lookups); the items belong to the tree.
+class TOPCItemList {
+ public:
+  int Count() const { return int(FItems.size()); }
+  TOPCItem* GetItems(int AIndex) const { return FItems.at(size_t(AIndex)); }
+  void Add(TOPCItem* AItem) { FItems.push_back(AItem); }
+  void Clear() { FItems.clear(); }
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
+
+ private:
+  std::vector<TOPCItem*> FItems;
+};
+
+// One relationship (one target, a part or an external address); the root
+// item stands for the package itself.
+class TOPCItem {
+ public:
+  TOPCItem(TOPCContainer* AOwner, TOPCItem* AParent);
+  ~TOPCItem();
+  TOPCItem(const TOPCItem&) = delete;
+  TOPCItem& operator=(const TOPCItem&) = delete;
+
+  void Clear();
+  // The target as written: path, "/" and name.
+  std::u16string Target() const;
+  void SetTarget(std::u16string_view AValue);
+  const std::u16string& Id() const { return FId; }
+  bool IsRoot() const;
+  bool IsExternal() const { return FTargetMode == otmExternal; }
+
+  int Count() const { return int(FChilds.size()); }
+  TOPCItem* GetItems(int AIndex) const { return FChilds.at(size_t(AIndex)).get(); }
+  // Child with that relationship id (ignoring case); nil when none.
+  TOPCItem* Find(std::u16string_view AId) const;
+  std::u16string FindTarget(std::u16string_view AId) const;
+  TOPCItem* FindByTarget(std::u16string_view ATarget) const;
+  bool FindByType(std::u16string_view ATypeName, TOPCItemList& AList, bool AClearList) const;
+  // The only child of that type; nil when none; raises when there are several.
+  TOPCItem* FindByType(std::u16string_view ATypeName) const;
+
+  // Part name inside the archive; empty for the root, an external target or
+  // a target that names no part.
+  const std::u16string& AbsoluteTarget() const { return FAbsoluteTarget; }
+  std::u16string AbsolutePath() const;
+
+  void Checkout() { FCheckedOut = true; }
+  void CheckoutAll();
+  void Close() { FState = opcsClosed; }
+
+  TOPCContainer* Owner() const { return FOwner; }
+  TOPCItem* Parent() const { return FParent; }
+  int Index() const { return FIndex; }
+  TOPCState State() const { return FState; }
+  const std::u16string& Path() const { return FPath; }
+  const std::u16string& Name() const { return FName; }
+  const std::u16string& Type_() const { return FType; }
+  TOPCTargetMode TargetMode() const { return FTargetMode; }
+  const std::u16string& Text() const { return FText; }
+  bool CheckedOut() const { return FCheckedOut; }
+
+ private:
+  friend class TOPCContainer;
+  TOPCItem* AddChild(std::u16string AId, std::unique_ptr<TOPCItem> AChild);
+
+  TOPCContainer* FOwner;  // not owned; outlives the item
+  TOPCItem* FParent;      // not owned; nil for the root
+  int FIndex;
+  std::vector<std::unique_ptr<TOPCItem>> FChilds;
+  std::unordered_map<std::u16string, size_t> FChildIndex;  // folded id -> first child with it
+  std::u16string FId;
+  TOPCState FState = opcsClosed;
+  std::u16string FPath;
+  std::u16string FName;
+  std::u16string FType;
+  TOPCTargetMode FTargetMode = otmInternal;
+  std::u16string FText;
+  bool FCheckedOut = false;
+  std::u16string FAbsoluteTarget;
+};
+
+class TOPC_ContentType {
+ public:
+  explicit TOPC_ContentType(std::u16string AContentType) : FContentType(std::move(AContentType)) {}
+  virtual ~TOPC_ContentType() = default;
+  const std::u16string& ContentType() const { return FContentType; }
+
+ private:
+  std::u16string FContentType;
+};
+
+class TOPC_ContentTypeDefault : public TOPC_ContentType {
+ public:
+  TOPC_ContentTypeDefault(std::u16string AExtension, std::u16string AContentType)
+      : TOPC_ContentType(std::move(AContentType)), FExtension(std::move(AExtension)) {}
+  const std::u16string& Extension() const { return FExtension; }
+
+ private:
+  std::u16string FExtension;
+};
+
+class TOPC_ContentTypeOverride : public TOPC_ContentType {
+ public:
+  TOPC_ContentTypeOverride(std::u16string APartName, std::u16string AContentType)
+      : TOPC_ContentType(std::move(AContentType)), FPartName(std::move(APartName)) {}
+  const std::u16string& PartName() const { return FPartName; }
+
+ private:
+  std::u16string FPartName;
+};
+
+// The package's content types in insertion order, defaults and overrides mixed.
+class TOPC_ContentTypes {
+ public:
+  void Clear();
+  void AddDefault(std::u16string_view AExtension, std::u16string_view AContentType);
+  void AddOverride(std::u16string_view APartName, std::u16string_view AContentType);
+  // Index in the whole list of the entry with exactly that extension / part name; -1.
+  int FindDefault(std::u16string_view AExtension) const;
+  int FindOverride(std::u16string_view APartName) const;
+  int Count() const { return int(FItems.size()); }
+  const TOPC_ContentType* GetItems(int AIndex) const { return FItems.at(size_t(AIndex)).get(); }
+  void SetDefaultDOCX();
+
+ private:
+  std::vector<std::unique_ptr<TOPC_ContentType>> FItems;
+  std::unordered_map<std::u16string, int> FDefaults;
+  std::unordered_map<std::u16string, int> FOverrides;
+};
+
+// Reads a package: the archive, its content types and the whole relationship
+// graph. Reading side only.
+class TOPCContainer {
+ public:
+  TOPCContainer();
+  TOPCContainer(const zeq::ZipLimits& AZipLimits, const zeq::OPCLimits& AOPCLimits);
+  virtual ~TOPCContainer();
+  TOPCContainer(const TOPCContainer&) = delete;
+  TOPCContainer& operator=(const TOPCContainer&) = delete;
+
+  // Frees every item below the root and empties the content types; the state stays.
+  void Clear();
+  // AUseAlternateZip is accepted for compatibility; the libzip archive serves both.
+  virtual void OpenRead(TZEQStream& AStream, bool AUseAlternateZip = true);
+  TOPCItem* ItemOpenRead(TOPCItem* AOwner, std::u16string_view AType, std::u16string_view AId);
+  TOPCItem* ItemOpenRead(TOPCItem* AOwner, std::u16string_view AType);
+  // The item's part; an external item is never opened (raises).
+  std::unique_ptr<TZEQStream> ItemOpenStream(TOPCItem* AItem);
+  std::unique_ptr<TZEQMemoryStream> ItemReadStream(TOPCItem* AItem);
+  std::string ItemReadBytes(TOPCItem* AItem);
+  // Whether the archive holds the item's part (never true for an external item).
+  bool ItemExists(const TOPCItem* AItem) const;
+  virtual void ItemClose(TOPCItem* AItem);
+  // "[Content_Types].xml"; nil when the archive has none.
+  std::unique_ptr<TZEQStream> ReadContentType();
+  virtual void Close();
+
+  TOPCState State() const { return FState; }
+  bool AutoCheckout() const { return FAutoCheckout; }
+  void SetAutoCheckout(bool AValue) { FAutoCheckout = AValue; }
+  TOPCItem* Root() const { return FRoot.get(); }
+  const std::u16string& Xmlns() const { return FXmlns; }
+  void SetXmlns(std::u16string AValue) { FXmlns = std::move(AValue); }
+  TOPC_ContentTypes& ContentTypes() { return FContentTypes; }
+  const TOPC_ContentTypes& ContentTypes() const { return FContentTypes; }
+  // The archive of the open package; nil before OpenRead.
+  TZRBZipArchiveIntf* Zip() const { return FZIP.get(); }
+
+  // Problems that did not stop the reading (cut relationship chains, missing
+  // optional parts), in order; emptied by each OpenRead.
+  const std::vector<std::string>& Reports() const { return FReports; }
+  std::function<void(const std::string&)> OnReport;
+
+ protected:
+  void Report(std::string AText);
+  // Raises "OPC is allready open" unless the container is closed.
+  void CheckClosed() const;
+
+ private:
+  void ReadContentTypes();
+  void LoadRelationships(TOPCItem* AItem, uint32_t ADepth, std::vector<std::u16string>& APath);
+  const TQMTDocOPC* ParsedRelationships(const std::u16string& ARelsPart);
+
+  TOPCState FState = opcsClosed;
+  std::unique_ptr<TZRBZipArchiveIntf> FZIP;
+  bool FAutoCheckout = false;
+  std::unique_ptr<TOPCItem> FRoot;
+  std::u16string FXmlns;
+  TOPC_ContentTypes FContentTypes;
+  zeq::ZipLimits FZipLimits;
+  zeq::OPCLimits FOPCLimits;
+  uint32_t FItemCount = 0;
+  // Each relationship part is parsed once, however many relationships reach its part.
+  std::unordered_map<std::u16string, std::unique_ptr<TQMTDocOPC>> FRelsCache;
+  std::vector<std::string> FReports;
+};
+
+// The package as the Word reader sees it: exactly one main document, and
+// streams of the document's standard parts. A missing optional part gives nil
+// and a report; only a missing main document makes the package broken.
+class TOPC_DOCX : public TOPCContainer {
+ public:
+  TOPC_DOCX();
+  TOPC_DOCX(const zeq::ZipLimits& AZipLimits, const zeq::OPCLimits& AOPCLimits);
+  ~TOPC_DOCX() override;
+
+  void OpenRead(TZEQStream& AStream, bool AUseAlternateZip = true) override;
+  void Close() override;
+  void ItemClose(TOPCItem* AItem) override;
+
+  std::unique_ptr<TZEQStream> ReadDocument();
+  std::unique_ptr<TZEQStream> ReadStyles();
+  std::unique_ptr<TZEQStream> ReadNumbering();
+  std::unique_ptr<TZEQStream> ReadSettings();
+  std::unique_ptr<TZEQStream> ReadTheme();
+  std::unique_ptr<TZEQStream> ReadFootnotes();
+  std::unique_ptr<TZEQStream> ReadEndnotes();
+  std::unique_ptr<TZEQStream> ReadComments();
+  std::unique_ptr<TZEQStream> ReadDocPropsCore();
+  std::unique_ptr<TZEQStream> ReadDocPropsApp();
+  std::unique_ptr<TZEQStream> ReadHeader(std::u16string_view ArId);
+  std::unique_ptr<TZEQStream> ReadFooter(std::u16string_view ArId);
+
+  bool ReadDocImages();
+  bool ReadHeaderFooterImages();
+  bool ReadNumberingImages();
+  bool FindHeaders();
+  bool FindFooters();
+  // Appends "id;target" per hyperlink relationship of the main document.
+  bool ReadHyperlinks(std::vector<std::u16string>& AList);
+  // Reads no image: always nil.
+  std::unique_ptr<TZEQStream> ReadImage(std::u16string_view ArId, std::u16string_view AName);
+
+  TOPCItem* Document() const { return FDocument; }
+  TOPCItem* CurrItem() const { return FCurrItem; }
+  const TOPCItemList& ResultList() const { return FResultList; }
+
+ private:
+  // Stream of the single child of that type, nil when absent or missing.
+  std::unique_ptr<TZEQStream> ReadPart(TOPCItem* AOwner, std::u16string_view AType, TOPCItem** ARemember);
+  std::unique_ptr<TZEQStream> ReadById(std::u16string_view ArId, std::u16string_view AType);
+  std::unique_ptr<TZEQStream> OpenOptional(TOPCItem* AItem);
+
+  TOPCItemList FResultList;
+  TOPCItem* FDocument = nullptr;   // in the relationship tree; valid until Close
+  TOPCItem* FCurrItem = nullptr;   // header or footer last asked for; in the tree
+  TOPCItem* FNumbering = nullptr;  // in the tree
+  TOPCItem* FStyles = nullptr;     // in the tree
+};

@@ -1,0 +1,104 @@
+// ZIP archive interface of the package layer and its libzip adapter.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/zeqcore.h"
+#include "model/zeqstream.h"
+
+struct zip;
+struct zip_source;
+
+namespace zeq {
+
+// Caps applied while a package is read; defaults come from zeq::Limits.
+struct ZipLimits {
+  uint64_t FMaxEntrySize;    // uncompressed bytes of one entry
+  uint64_t FMaxTotalSize;    // uncompressed bytes read from one archive, all entries together
+  uint64_t FMaxArchiveSize;  // bytes of the archive itself
+  static ZipLimits Defaults();
+};
+
+// The broken-package error: the engine's exception with its fixed text;
+// Detail names the check and the part ("entry word/document.xml: CRC mismatch").
+class EBrokenPackage : public Exception {
+ public:
+  static constexpr const char* Message = "Broken package";
+  explicit EBrokenPackage(std::string ADetail) : Exception(Message), FDetail(std::move(ADetail)) {}
+  const std::string& Detail() const { return FDetail; }
+
+ private:
+  std::string FDetail;
+};
+
+[[noreturn]] void RaiseBrokenPackage(const std::string& detail);
+
+// Folds ASCII letters to lower case; entry names are compared this way.
+std::u16string FoldEntryName(std::u16string_view name);
+
+}  // namespace zeq
+
+// The package container reaches its archive only through this interface.
+// Reading side only: this system never writes a package.
+class TZRBZipArchiveIntf {
+ public:
+  virtual ~TZRBZipArchiveIntf() = default;
+  virtual int Count() const = 0;
+  // Reads the archive from the stream's current position to its end.
+  virtual void LoadFromStream(TZEQStream& AStream) = 0;
+  // Index of the entry with that name, ignoring case; -1 when none.
+  virtual int Find(std::u16string_view AFilename) const = 0;
+  // The entry's uncompressed bytes as a stream positioned at 0 (caller owns it).
+  virtual std::unique_ptr<TZEQStream> OpenStream(std::u16string_view AFilename) = 0;
+  // The same as a memory stream.
+  virtual std::unique_ptr<TZEQMemoryStream> ReadStream(std::u16string_view AFilename) = 0;
+  // The entry's uncompressed bytes.
+  virtual std::string ReadBytes(std::u16string_view AFilename) = 0;
+  virtual void Close() = 0;
+};
+
+// TZRBZipArchiveIntf over libzip. The archive bytes are held in memory;
+// every entry is inflated under the caps of ZipLimits, and its size and CRC
+// are checked against the central directory.
+class TZRBZipArchiveIntfRtl : public TZRBZipArchiveIntf {
+ public:
+  TZRBZipArchiveIntfRtl();
+  explicit TZRBZipArchiveIntfRtl(const zeq::ZipLimits& ALimits);
+  ~TZRBZipArchiveIntfRtl() override;
+
+  int Count() const override;
+  void LoadFromStream(TZEQStream& AStream) override;
+  // Takes the archive bytes directly.
+  void LoadFromBytes(std::string ABytes);
+  int Find(std::u16string_view AFilename) const override;
+  std::unique_ptr<TZEQStream> OpenStream(std::u16string_view AFilename) override;
+  std::unique_ptr<TZEQMemoryStream> ReadStream(std::u16string_view AFilename) override;
+  std::string ReadBytes(std::u16string_view AFilename) override;
+  void Close() override;
+
+  // Entry name at an index (decoded from the archive's name encoding).
+  const std::u16string& Name(int AIndex) const;
+  // Uncompressed bytes inflated from this archive so far.
+  uint64_t TotalRead() const { return FTotalRead; }
+  const zeq::ZipLimits& Limits() const { return FLimits; }
+
+ private:
+  struct ZipCloser {
+    void operator()(zip* z) const;
+  };
+  // Index of the entry or the missing-file exception.
+  int Require(std::u16string_view AFilename) const;
+  std::string Inflate(int AIndex);
+
+  zeq::ZipLimits FLimits;
+  std::string FBytes;  // the archive; libzip reads it in place
+  std::unique_ptr<zip, ZipCloser> FZip;
+  std::vector<std::u16string> FNames;
+  std::unordered_map<std::u16string, int> FIndex;  // folded name -> first entry of that name
+  uint64_t FTotalRead = 0;
+};

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "package/zeqreadwritezip5.h"
+#include "package_fixture.h"
+
+using pkgtest::Entry;
+using pkgtest::MakeZip;
+
+namespace {
+
+std::string ReadAll(TZEQStream& s) {
+  std::string r;
+  char buf[1000];
+  for (size_t n; (n = s.Read(buf, sizeof buf)) > 0;) r.append(buf, n);
+  return r;
+}
+
+std::string Noise(size_t n) {
+  std::string s(n, '\0');
+  uint32_t x = 12345;
+  for (char& c : s) {
+    x = x * 1103515245u + 12345u;
+    c = char('a' + (x >> 16) % 26);
+  }
+  return s;
+}
+
+// The broken-package detail of a call; empty when it does not raise that error.
+std::string BrokenDetail(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const zeq::EBrokenPackage& e) {
+    EXPECT_STREQ(e.what(), zeq::EBrokenPackage::Message);
+    return e.Detail();
+  }
+  return {};
+}
+
+TEST(ZipArchive, FindsEntriesInAnyCase) {
+  TZRBZipArchiveIntfRtl zip;
+  zip.LoadFromBytes(MakeZip({{"[Content_Types].xml", "ct", false}, {"word/Document.xml", "doc", true}}));
+  EXPECT_EQ(zip.Count(), 2);
+  struct Case {
+    std::u16string name;
+    int index;
+  } cases[] = {{u"[Content_Types].xml", 0}, {u"[content_types].XML", 0}, {u"WORD/DOCUMENT.XML", 1},
+               {u"word/document.xml", 1},  {u"word/document.xm", -1},   {u"/word/document.xml", -1}};
+  for (const Case& c : cases) EXPECT_EQ(zip.Find(c.name), c.index) << zeq::ToUtf8(c.name);
+}
+
+TEST(ZipArchive, StoredAndDeflatedEntriesReadBack) {
+  const std::string big = Noise(300000) + std::string(200000, 'x');
+  TZRBZipArchiveIntfRtl zip;
+  zip.LoadFromBytes(MakeZip({{"stored.bin", big, false}, {"deflated.bin", big, true}, {"empty", "", true}}));
+  for (std::u16string name : {u"stored.bin", u"deflated.bin"}) {
+    auto mem = zip.ReadStream(name);
+    EXPECT_EQ(mem->Size(), int64_t(big.size()));
+    EXPECT_EQ(ReadAll(*mem), big);  // positioned at 0
+    auto s = zip.OpenStream(name);
+    EXPECT_EQ(s->Size(), int64_t(big.size()));
+    EXPECT_EQ(ReadAll(*s), big);
+  }
+  EXPECT_EQ(zip.ReadBytes(u"EMPTY"), "");
+  EXPECT_EQ(zip.TotalRead(), 4 * big.size());
+}
+
+TEST(ZipArchive, MissingEntryNamesIt) {
+  TZRBZipArchiveIntfRtl zip;
+  zip.LoadFromBytes(MakeZip({{"a.xml", "a"}}));
+  for (auto call : {+[](TZRBZipArchiveIntfRtl& z) { z.OpenStream(u"word/nothere.xml"); },
+                    +[](TZRBZipArchiveIntfRtl& z) { z.ReadStream(u"word/nothere.xml"); }}) {
+    try {
+      call(zip);
+      ADD_FAILURE() << "no exception";
+    } catch (const zeq::Exception& e) {
+      EXPECT_STREQ(e.what(), "Can not find file word/nothere.xml in ZIP");
+    }
+  }
+}
+
+TEST(ZipArchive, HostileArchivesAreBrokenPackages) {
+  const std::string text = Noise(5000);
+  const std::string zeros(4 << 20, '\0');  // deflates to a few KiB
+  const std::string good = MakeZip({{"a.xml", text, true}});
+  const std::string stored = MakeZip({{"a.xml", text, false}});
+  zeq::ZipLimits small = zeq::ZipLimits::Defaults();
+  small.FMaxEntrySize = 1 << 20;
+  small.FMaxTotalSize = 8000;
+  struct Case {
+    const char* what;
+    std::string archive;
+    std::string entry;  // read after loading; empty: loading fails
+    std::string detail;
+  } cases[] = {
+      {"not a zip", "this is not a zip archive at all", "", "archive: not a ZIP archive"},
+      {"empty input", "", "", "archive: not a ZIP archive"},
+      {"cut central directory", good.substr(0, good.size() - 30), "", "archive: not a ZIP archive"},
+      {"bomb over the entry cap", MakeZip({{"a.xml", zeros}}), "a.xml", "entry a.xml: uncompressed size over limit"},
+      {"bomb lying about its size", pkgtest::Patch(MakeZip({{"a.xml", zeros}}), pkgtest::Field::UncompressedSize, 100),
+       "a.xml", "entry a.xml: more data than its record says"},
+      {"claims more than it holds", pkgtest::Patch(good, pkgtest::Field::UncompressedSize, 6000), "a.xml",
+       "entry a.xml: size differs from its record"},
+      {"stored claims more", pkgtest::Patch(stored, pkgtest::Field::UncompressedSize, 6000), "a.xml",
+       "entry a.xml: stored size differs from its record"},
+      {"crc mismatch", pkgtest::Patch(good, pkgtest::Field::Crc, 0xDEADBEEF), "a.xml", "entry a.xml: CRC mismatch"},
+      {"stored crc mismatch", pkgtest::Patch(stored, pkgtest::Field::Crc, 1), "a.xml", "entry a.xml: CRC mismatch"},
+      {"package total over cap", MakeZip({{"a.xml", text}, {"b.xml", text}}), "a.xml,b.xml",
+       "entry b.xml: package uncompressed total over limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TZRBZipArchiveIntfRtl zip(small);
+    std::string detail = BrokenDetail([&] {
+      zip.LoadFromBytes(c.archive);
+      std::string names = c.entry;
+      for (size_t at = 0; !names.empty() && at != std::string::npos;) {
+        size_t comma = names.find(',', at);
+        zip.ReadBytes(zeq::FromUtf8(names.substr(at, comma - at)));
+        at = comma == std::string::npos ? comma : comma + 1;
+      }
+    });
+    EXPECT_EQ(detail.substr(0, c.detail.size()), c.detail) << detail;
+  }
+}
+
+TEST(ZipArchive, TruncatedDeflateDataIsBroken) {
+  // Cut the compressed data short while the directory still claims the full entry.
+  const std::string text = Noise(20000);
+  std::string z = MakeZip({{"a.xml", text, true}});
+  size_t central = z.find("PK\x01\x02");
+  size_t local = z.find("PK\x03\x04");
+  size_t dataStart = local + 30 + 5;  // fixed header and the name "a.xml"
+  std::string cut = z.substr(0, dataStart + (central - dataStart) / 2);
+  // The directory moves forward with the cut; fix its offset in the end record.
+  std::string tail = z.substr(central);
+  size_t eocd = tail.find("PK\x05\x06");
+  pkgtest::Put32(tail, eocd + 16, uint32_t(cut.size()));
+  // Keep the compressed size as written so libzip asks for more than is there.
+  TZRBZipArchiveIntfRtl zip;
+  std::string detail = BrokenDetail([&] {
+    zip.LoadFromBytes(cut + tail);
+    zip.ReadBytes(u"a.xml");
+  });
+  EXPECT_FALSE(detail.empty());
+}
+
+TEST(ZipArchive, ReadsFromAStream) {
+  const std::string z = MakeZip({{"x/y.txt", "hello"}});
+  TZEQMemoryStream in(z);
+  TZRBZipArchiveIntfRtl zip;
+  zip.LoadFromStream(in);
+  EXPECT_EQ(zip.ReadBytes(u"X/Y.TXT"), "hello");
+  EXPECT_EQ(zip.Name(0), u"x/y.txt");
+}
+
+}  // namespace
