@@ -320,7 +320,16 @@ void TForm1::stat1Click() {
   if (url.isValid()) QDesktopServices::openUrl(url);
 }
 
+bool TForm1::BeginBatch() {
+  if (FBatchRunning) return false;
+  FBatchRunning = true;
+  return true;
+}
+
+void TForm1::EndBatch() { FBatchRunning = false; }
+
 void TForm1::N17Click() {
+  if (FBatchRunning) return;  // the batch walks arr_files
   ClearGrid();
   SetupFileList(kStartRows);
   arr_files.clear();
@@ -355,7 +364,11 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 void TForm1::ImportFiles(const QStringList& names) {
-  if (names.isEmpty()) return;
+  if (names.isEmpty() || !BeginBatch()) return;
+  struct TEnd {
+    TForm1* form;
+    ~TEnd() { form->EndBatch(); }
+  } end{this};
   ClearGrid();
   SetupFileList(static_cast<int>(names.size()) + 1);
   arr_files.assign(static_cast<size_t>(names.size()), TFileEntry{});
@@ -367,13 +380,12 @@ void TForm1::ImportFiles(const QStringList& names) {
 }
 
 void TForm1::ImportOneFile(int index, const QString& name) {
-  if (static_cast<size_t>(index) >= arr_files.size()) return;  // the list was replaced meanwhile
   const int row = index + 1;
   const txt::TTextFileInfo info = txt::InspectTextFile(ToPath(name));
   SetCellText(row, 0, QStringLiteral("%1").arg(row, 3, 10, QLatin1Char('0')));
   SetCellText(row, 1, QFileInfo(name).fileName());
   SetCellText(row, 2, FromU16(txt::EncodingLabel(info.code)));
-  TFileEntry& entry = arr_files[static_cast<size_t>(index)];
+  TFileEntry& entry = arr_files.at(static_cast<size_t>(index));
   entry[2] = ToU16(name);
   entry[1] = ToU16(QString::number(info.code));
   if (info.code > txt::kEncAnsi || info.code < 0) {

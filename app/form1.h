@@ -83,6 +83,13 @@ class TForm1 : public QWidget {
   // The address a status-bar click opens: only http and https; invalid otherwise.
   static QUrl StatusUrlToOpen(const QString& setting);
 
+  // One batch over the file list at a time: BeginBatch gives false while another runs
+  // (the second action is then ignored). Pending events run during a batch, so a
+  // click may arrive in the middle of one.
+  bool BeginBatch();
+  void EndBatch();
+  bool BatchRunning() const { return FBatchRunning; }
+
   // Runs a handler; an error it does not handle is shown in the error box.
   void RunHandler(const std::function<void()>& handler);
 
@@ -123,6 +130,7 @@ class TForm1 : public QWidget {
 
   bool FRunUpdateCheck;
   bool FTerminateRequested = false;
+  bool FBatchRunning = false;
 
   // ---- start-up update check (form1_update.cpp)
   // True when the program goes on; false ends it.

@@ -8,6 +8,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("TxtTool"));
   Form1 = new TForm1;  // runs FormCreate
   Form2 = new TForm2;
+  // Closing the main window ends the program, whatever else is open.
+  Form2->setAttribute(Qt::WA_QuitOnClose, false);
   if (Form1->TerminateRequested()) {
     delete Form2;
     delete Form1;

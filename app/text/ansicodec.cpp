@@ -1,11 +1,11 @@
-#include "text/ansicodec.h"
+#include "ansicodec.h"
 
 #include <iconv.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "text/txtencoding.h"
+#include "txtencoding.h"
 
 namespace txt {
 

@@ -1,4 +1,4 @@
-#include "text/txtencoding.h"
+#include "txtencoding.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "text/ansicodec.h"
+#include "ansicodec.h"
 
 namespace txt {
 
@@ -59,6 +59,23 @@ struct TFd {
     if (fd >= 0) ::close(fd);
   }
 };
+
+// Opens a regular file for reading; -1 otherwise, with the reason in why. Pipes and
+// devices are refused: a FIFO would block the open, a device may never end.
+int OpenRegular(const std::string& path, std::string* why = nullptr) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (why) *why = std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (why) *why = S_ISDIR(st.st_mode) ? "Is a directory" : "Not a regular file";
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 // Reads up to len bytes; the count read, or -1 with errno set.
 ssize_t ReadFull(int fd, char* buf, size_t len) {
@@ -168,7 +185,7 @@ int EncodingFromMark(std::string_view head) {
 
 int GetTxtEncoding(const std::string& path) {
   TFd f;
-  f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  f.fd = OpenRegular(path);
   if (f.fd < 0) return kEncUnreadable;
   char head[3];
   if (ReadFull(f.fd, head, 3) != 3) return kEncUnreadable;
@@ -179,7 +196,7 @@ int GetTxtEncoding(const std::string& path) {
 
 bool IsUtf8File(const std::string& path) {
   TFd f;
-  f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  f.fd = OpenRegular(path);
   if (f.fd < 0) return false;
   constexpr size_t kChunk = 1 << 20;
   std::unique_ptr<char[]> buf(new char[kChunk]);
@@ -282,11 +299,11 @@ std::string EncodeUtf8(std::u16string_view text) {
 
 std::string ReadFileBytes(const std::string& path) {
   TFd f;
-  f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (f.fd < 0) throw TxtError("Cannot open file " + Describe(path) + ". " + ErrnoText(errno));
+  std::string why;
+  f.fd = OpenRegular(path, &why);
+  if (f.fd < 0) throw TxtError("Cannot open file " + Describe(path) + ". " + why);
   struct stat st {};
   if (::fstat(f.fd, &st) != 0) throw TxtError("Cannot read file " + Describe(path) + ". " + ErrnoText(errno));
-  if (S_ISDIR(st.st_mode)) throw TxtError("Cannot open file " + Describe(path) + ". " + ErrnoText(EISDIR));
   const uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
   if (size > kMaxTextFileBytes)
     throw TxtError("File " + Describe(path) + " is too large (more than 1 GiB).");
@@ -298,7 +315,7 @@ std::string ReadFileBytes(const std::string& path) {
     out.resize(static_cast<size_t>(r));
     return out;
   }
-  // Files may grow or report no size (pipes, /proc): read on to the end, within the limit.
+  // Files may grow or report no size (/proc): read on to the end, within the limit.
   char more[65536];
   for (;;) {
     const ssize_t m = ReadFull(f.fd, more, sizeof more);

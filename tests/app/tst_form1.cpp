@@ -230,6 +230,30 @@ class TstForm1 : public QObject {
     QCOMPARE(FForm->stat1->PanelText(0), QStringLiteral("txt文件导入完成."));
   }
 
+  void clearAndImportDuringImportAreIgnored() {
+    // Pending events run before each file; a clear or a second import among them
+    // must not mix into the list being filled.
+    QTemporaryDir dir;
+    const QStringList first = {Write(dir, "a.txt", "abc"), Write(dir, "b.txt", "abcd"), Write(dir, "c.txt", "abcde")};
+    const QString other = Write(dir, "other.txt", "x");
+    FForm->openAnswer = first;
+    bool fired = false;
+    QTimer::singleShot(0, FForm, [&] {
+      fired = true;
+      QVERIFY(FForm->BatchRunning());
+      FForm->N17->trigger();
+      FForm->openAnswer = {other};
+      FForm->MenuItem1->trigger();
+    });
+    FForm->MenuItem1->trigger();
+    QVERIFY(fired);
+    QVERIFY(!FForm->BatchRunning());
+    QCOMPARE(arr_files.size(), size_t{3});
+    QCOMPARE(FForm->strgrid->rowCount(), 4);
+    QCOMPARE(Row(*FForm, 3), (QStringList{"003", "c.txt", "UTF8", "5", ""}));
+    QCOMPARE(FromU16(arr_files[1][0]), QStringLiteral("4"));
+  }
+
   void cancelledDialogChangesNothing() {
     QTemporaryDir dir;
     FForm->openAnswer = {Write(dir, "a.txt", "abc")};

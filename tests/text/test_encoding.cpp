@@ -118,10 +118,33 @@ TEST(Encoding, MissingDirectoryAndUnreadableFilesAreCode9) {
   EXPECT_EQ(InspectTextFile(dir.Path()).code, kEncUnreadable);
   EXPECT_FALSE(IsUtf8File(missing));
   EXPECT_FALSE(IsUtf8File(dir.Path()));
+  // A FIFO would block the open: refused at once.
+  const std::string fifo = dir.Path() + "/pipe.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(GetTxtEncoding(fifo), kEncUnreadable);
+  EXPECT_EQ(InspectTextFile(fifo).code, kEncUnreadable);
+  EXPECT_THROW(ReadFileBytes(fifo), TxtError);
   if (::geteuid() != 0) {  // root reads anything
     const std::string locked = dir.Write("locked.txt", "hello");
     ::chmod(locked.c_str(), 0);
     EXPECT_EQ(InspectTextFile(locked).code, kEncUnreadable);
+  }
+}
+
+TEST(Encoding, HugeFileIsRefusedWithoutReadingIt) {
+  // A sparse file over the 1 GiB limit of the whole-text read: the code comes from the
+  // mark, the count is left out and the read names the reason.
+  TempDir dir;
+  const std::string path = dir.Write("huge.txt", kBom + "abc");
+  ASSERT_EQ(::truncate(path.c_str(), (off_t{1} << 30) + 1), 0);
+  const TTextFileInfo info = InspectTextFile(path);
+  EXPECT_EQ(info.code, kEncUtf8Bom);
+  EXPECT_FALSE(info.counted);
+  try {
+    ReadTextByCode(path, kEncUtf8Bom);
+    FAIL() << "a huge file was read";
+  } catch (const TxtError& e) {
+    EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
   }
 }
 
