@@ -82,13 +82,28 @@ TZRBZipArchiveIntfRtl::~TZRBZipArchiveIntfRtl() = default;
 int TZRBZipArchiveIntfRtl::Count() const { return int(FNames.size()); }
 
 void TZRBZipArchiveIntfRtl::LoadFromStream(TZEQStream& AStream) {
+  // A memory stream is copied in one piece.
+  if (auto* mem = dynamic_cast<TZEQMemoryStream*>(&AStream)) {
+    const std::string& all = mem->Bytes();
+    uint64_t at = std::min<uint64_t>(mem->Position(), all.size());
+    if (all.size() - at > FLimits.FMaxArchiveSize) zeq::RaiseBrokenPackage("archive: size over limit");
+    mem->Seek(all.size());
+    LoadFromBytes(all.substr(size_t(at)));
+    return;
+  }
   std::string bytes;
-  char buf[65536];
+  constexpr size_t kRead = 1 << 20;
   for (;;) {
-    size_t n = AStream.Read(buf, sizeof buf);
+    size_t len = bytes.size();
+    if (len >= FLimits.FMaxArchiveSize) {
+      char probe;
+      if (AStream.Read(&probe, 1) == 0) break;
+      zeq::RaiseBrokenPackage("archive: size over limit");
+    }
+    bytes.resize(len + size_t(std::min<uint64_t>(kRead, FLimits.FMaxArchiveSize - len)));
+    size_t n = AStream.Read(bytes.data() + len, bytes.size() - len);
+    bytes.resize(len + n);
     if (n == 0) break;
-    if (bytes.size() + n > FLimits.FMaxArchiveSize) zeq::RaiseBrokenPackage("archive: size over limit");
-    bytes.append(buf, n);
   }
   LoadFromBytes(std::move(bytes));
 }
@@ -211,7 +226,7 @@ std::string TZRBZipArchiveIntfRtl::Inflate(int AIndex) {
       size_t avail = 0;
       char* dst = out.Free(avail);
       if (avail == 0) zeq::RaiseBrokenPackage(label + ": more data than its record says");
-      avail = std::min<size_t>(avail, kChunk * 4);
+      avail = std::min<size_t>(avail, kChunk);  // CRC while the output is still in cache
       zs.next_out = reinterpret_cast<Bytef*>(dst);
       zs.avail_out = uInt(avail);
       int rc = inflate(&zs, Z_NO_FLUSH);

@@ -1,0 +1,156 @@
+// Opening a generated .docx (about 5 MB, an 11 MB document.xml) and reading
+// its main part through the package layer, against inflating that one entry
+// with zlib alone. Counters: zlib_ms (the baseline per iteration), ratio
+// (package / zlib; the goal is at most 1.3).
+#include <benchmark/benchmark.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "package/zeqreadwriteopc5.h"
+
+namespace {
+
+const char* kRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+
+std::string DocumentXml(size_t size) {
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document "
+      "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+  uint32_t x = 2463534242u;
+  auto next = [&] {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+  };
+  while (s.size() < size) {
+    s += "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">";
+    for (int w = 0; w < 24; ++w) {
+      int len = 2 + int(next() % 9);
+      for (int i = 0; i < len; ++i) s += char('a' + next() % 26);
+      s += ' ';
+    }
+    s += "</w:t></w:r></w:p>";
+  }
+  return s + "</w:body></w:document>";
+}
+
+std::string BuildDocx(const std::string& document) {
+  std::string ct =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+      "ContentType=\"application/xml\"/></Types>";
+  std::string rootRels = std::string(kRels) +
+                         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                         "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>";
+  std::string docRels = std::string(kRels) +
+                        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                        "relationships/styles\" Target=\"styles.xml\"/></Relationships>";
+  std::string styles = "<?xml version=\"1.0\"?><w:styles/>";
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);
+  zip_source_keep(src);
+  zip_t* za = zip_open_from_source(src, ZIP_TRUNCATE, &err);
+  auto add = [&](const char* name, const std::string& data) {
+    zip_file_add(za, name, zip_source_buffer(za, data.data(), data.size(), 0), 0);
+  };
+  add("[Content_Types].xml", ct);
+  add("_rels/.rels", rootRels);
+  add("word/document.xml", document);
+  add("word/_rels/document.xml.rels", docRels);
+  add("word/styles.xml", styles);
+  if (zip_close(za) != 0) throw std::runtime_error("zip_close");
+  std::string out;
+  zip_source_open(src);
+  zip_source_seek(src, 0, SEEK_END);
+  out.resize(size_t(zip_source_tell(src)));
+  zip_source_seek(src, 0, SEEK_SET);
+  zip_source_read(src, out.data(), out.size());
+  zip_source_close(src);
+  zip_source_free(src);
+  return out;
+}
+
+// The raw deflate data of an entry.
+std::string CompressedEntry(const std::string& archive, const char* name) {
+  zip_source_t* src = zip_source_buffer_create(archive.data(), archive.size(), 0, nullptr);
+  zip_t* za = zip_open_from_source(src, ZIP_RDONLY, nullptr);
+  zip_stat_t st;
+  zip_stat(za, name, 0, &st);
+  zip_file_t* f = zip_fopen(za, name, ZIP_FL_COMPRESSED);
+  std::string data(size_t(st.comp_size), '\0');
+  zip_fread(f, data.data(), data.size());
+  zip_fclose(f);
+  zip_discard(za);
+  return data;
+}
+
+size_t ZlibInflate(const std::string& compressed, std::string& out) {
+  z_stream zs{};
+  inflateInit2(&zs, -MAX_WBITS);
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+  zs.avail_in = uInt(compressed.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = uInt(out.size());
+  int rc = inflate(&zs, Z_FINISH);
+  size_t n = zs.total_out;
+  inflateEnd(&zs);
+  if (rc != Z_STREAM_END) throw std::runtime_error("inflate");
+  return n;
+}
+
+double Seconds(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_OpenDocxAndReadMainPart(benchmark::State& state) {
+  static const std::string document = DocumentXml(11u << 20);
+  static const std::string docx = BuildDocx(document);
+  static const std::string compressed = CompressedEntry(docx, "word/document.xml");
+  std::string out(document.size(), '\0');
+  {
+    // Warm-up outside the timing: the first run of each pays for faulting in
+    // fresh heap pages, which the baseline's buffer above already has.
+    ZlibInflate(compressed, out);
+    TZEQMemoryStream stream(docx);
+    TOPC_DOCX pkg;
+    pkg.OpenRead(stream, true);
+    benchmark::DoNotOptimize(pkg.ReadDocument());
+  }
+  double zlibTotal = 0, oursTotal = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    size_t n = ZlibInflate(compressed, out);
+    benchmark::DoNotOptimize(out.data());
+    zlibTotal += Seconds(t0);
+
+    TZEQMemoryStream stream(docx);  // the caller's stream, made outside the timing
+    t0 = std::chrono::steady_clock::now();
+    TOPC_DOCX pkg;
+    pkg.OpenRead(stream, true);
+    auto main = pkg.ReadDocument();
+    benchmark::DoNotOptimize(main.get());
+    double ours = Seconds(t0);
+    oursTotal += ours;
+    if (main->Size() != n) state.SkipWithError("main part size differs");
+    state.SetIterationTime(ours);
+  }
+  const double iters = double(state.iterations());
+  state.counters["zlib_ms"] = 1000 * zlibTotal / iters;
+  state.counters["ratio"] = oursTotal / zlibTotal;
+  state.counters["docx_MB"] = double(docx.size()) / (1 << 20);
+  state.counters["xml_MB"] = double(document.size()) / (1 << 20);
+}
+
+}  // namespace
+
+BENCHMARK(BM_OpenDocxAndReadMainPart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
