@@ -1,4 +1,79 @@
-#include "form1.h"
+// The split batch and the chapter-pattern test of the main window.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
 
-void TForm1::btn1Click() {}
-void TForm1::btn2Click() {}
+#include "form1.h"
+#include "radiogroup.h"
+#include "text/txtencoding.h"
+#include "text/txtsplit.h"
+
+namespace {
+
+// The entry's encoding code; codes that do not parse are not processed.
+int EntryCode(const TFileEntry& entry) {
+  bool ok = false;
+  const int code = FromU16(entry[1]).toInt(&ok);
+  return ok ? code : txt::kEncUnreadable;
+}
+
+int64_t EntryCount(const TFileEntry& entry) {
+  int64_t count = 0;
+  if (!txt::ParsePieceSize(entry[0], count) || count < 0) {
+    throw txt::TxtError("File \"" + ToPath(FromU16(entry[2])) + "\": its character count \"" +
+                        txt::EncodeUtf8(entry[0]) + "\" is not a number (the file could not be decoded).");
+  }
+  return count;
+}
+
+}  // namespace
+
+void TForm1::btn1Click() {
+  if (sel_row < 0 || static_cast<size_t>(sel_row) > arr_files.size()) return;
+  if (sel_row == 0) {
+    ShowStatus(QStringLiteral("请先在左侧选择需要测试的txt文件后再试。"));
+    return;
+  }
+  const TFileEntry entry = arr_files[static_cast<size_t>(sel_row) - 1];
+  const int code = EntryCode(entry);
+  if (code < 0 || code > txt::kEncAnsi) return;
+  const int64_t n = txt::CountPatternMatches(ToPath(FromU16(entry[2])), code, ToU16(cbb_reg->currentText()));
+  const QString row = QStringLiteral("%1").arg(sel_row, 3, 10, QLatin1Char('0'));
+  if (n == 0)
+    ShowStatus(row + QStringLiteral("：无匹配，请根据txt内容检查调整正则表达式后再试！"));
+  else
+    ShowStatus(row + QStringLiteral("：成功匹配章节数：【%1】").arg(n));
+}
+
+void TForm1::btn2Click() {
+  txt::TSplitSettings settings;
+  if (!txt::ParsePieceSize(ToU16(edt_splitNum->text()), settings.n) || settings.n <= 0) {
+    ShowStatus(QStringLiteral("分割长度不能为0，请检查后再试！"));
+    return;
+  }
+  settings.mode = rgSplitType->ItemIndex();
+  settings.pattern = ToU16(cbb_reg->currentText());
+  settings.delRep = chk_delRep->isChecked();
+  settings.delRN = chk_delRN->isChecked();
+  settings.delNull = chk_delnull->isChecked();
+  settings.reps = &arr_rep;
+  settings.patterns = &arr_zz;
+  const std::string saveField = ToPath(edt_save->text());
+
+  for (size_t i = 0; i < arr_files.size(); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    ShowStatus(QStringLiteral("开始处理%1...").arg(row, 3, 10, QLatin1Char(' ')));
+    QCoreApplication::processEvents();
+    if (i >= arr_files.size()) break;  // the list was replaced meanwhile
+    const TFileEntry entry = arr_files[i];
+    const int code = EntryCode(entry);
+    if (code < 0 || code > txt::kEncAnsi) continue;
+    SetRowState(row, QStringLiteral("run..."));
+    const int64_t count = EntryCount(entry);
+    const txt::TSplitOutcome outcome =
+        txt::SplitTextFile(ToPath(FromU16(entry[2])), code, count, saveField, settings);
+    SetRowState(row, outcome == txt::TSplitOutcome::kJump ? QStringLiteral("jmp") : QStringLiteral("done"));
+  }
+  ShowStatus(QStringLiteral("文本分割任务完成."));
+}

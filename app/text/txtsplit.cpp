@@ -1,0 +1,732 @@
+#include "txtsplit.h"
+
+#include <QChar>
+#include <QRegularExpression>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fcntl.h>
+#include <map>
+#include <system_error>
+#include <unistd.h>
+#include <unordered_map>
+
+#include "ansicodec.h"
+#include "txtencoding.h"
+
+namespace txt {
+
+namespace {
+
+constexpr size_t kNone = std::u16string::npos;
+
+bool IsBreakUnit(char16_t c, int mode) {
+  if (mode == kBreakBar) return c == u'|';
+  if (mode == kBreakSentenceSpace && c == u' ') return true;
+  switch (c) {
+    case u'\u3002': case u'\uFF0C': case u',': case u'?': case u'\uFF1F': case u';':
+    case u'\uFF1B': case u':': case u'\uFF1A': case u'!': case u'\uFF01': case u'\u2026':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+
+bool StartsWithCrLf(std::u16string_view s) { return s.size() >= 2 && s[0] == u'\r' && s[1] == u'\n'; }
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+// Writes bytes as the file at path, replacing it; never follows a link there.
+void WritePieceFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) throw TxtError("Cannot write piece file \"" + path + "\". " + ErrnoText(errno));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      throw TxtError("Cannot write piece file \"" + path + "\". " + ErrnoText(err));
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (::close(fd) != 0) throw TxtError("Cannot write piece file \"" + path + "\". " + ErrnoText(errno));
+}
+
+std::string EncodeForCode(std::u16string_view text, int code) {
+  return code == kEncAnsi ? Utf16ToAnsi(text) : EncodeUtf8(text);
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file name without its last extension.
+std::string BaseNameOf(const std::string& path) {
+  std::string name = FileNameOf(path);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return name;
+}
+
+bool IsPieceFileName(const std::string& name, const std::string& base) {
+  const std::string head = base + "_";
+  if (name.size() <= head.size() + 4 || name.compare(0, head.size(), head) != 0) return false;
+  if (name.compare(name.size() - 4, 4, ".txt") != 0) return false;
+  const std::string_view digits(name.data() + head.size(), name.size() - head.size() - 4);
+  if (digits.size() > 1 && digits[0] == '0') return false;  // we never write leading zeros
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+void RemoveCrLfUnits(std::u16string& t) {
+  t.erase(std::remove_if(t.begin(), t.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }), t.end());
+}
+
+const std::array<char16_t, 65536>& UpperTable() {
+  static const std::array<char16_t, 65536> table = [] {
+    std::array<char16_t, 65536> t{};
+    for (uint32_t c = 0; c < 65536; ++c) {
+      const char32_t u = QChar::toUpper(c);
+      t[c] = u <= 0xFFFF ? static_cast<char16_t>(u) : static_cast<char16_t>(c);
+    }
+    return t;
+  }();
+  return table;
+}
+
+// ---- the chapter split
+
+// What is left of the text after groups were cut out of it, kept as the original text
+// with a set of removed ranges. Positions are positions of the original text; their
+// order is the order in the text that is left. Every title (and every form of it without
+// leading CR LF pairs, case-blind) has its occurrences in the original text listed once;
+// occurrences that a cut creates across its seam are listed when the cut is made.
+class TChapterText {
+ public:
+  TChapterText(const std::u16string& t, const std::vector<TTextSpan>& matches);
+
+  int TitleOfMatch(size_t k) const { return FMatchTitle[k]; }
+  // First occurrence of a title in the text that is left; kNone when there is none.
+  size_t FirstTitle(int title);
+  // The text left between two positions.
+  void AppendLeft(size_t from, size_t to, std::u16string& out) const;
+  // Removes the first occurrence of acc, compared without regard to case; the group's
+  // first non-empty chunk began with title firstTitle (-1 when unknown).
+  void CutFirstCaseBlind(const std::u16string& acc, int firstTitle);
+
+ private:
+  struct TForm {
+    std::u16string exact;
+    int id;  // index in FCaseForms
+  };
+  using TGapMap = std::map<size_t, size_t>;  // removed [first, second), merged, never adjacent
+
+  // Walks the units that are left, from a position that is left.
+  struct TWalker {
+    const TGapMap* gaps;
+    size_t pos;
+    TGapMap::const_iterator next;
+    TWalker(const TGapMap& g, size_t p) : gaps(&g), pos(p), next(g.upper_bound(p)) {}
+    void Step() {
+      ++pos;
+      if (next != gaps->end() && pos == next->first) {
+        pos = next->second;
+        ++next;
+      }
+    }
+  };
+
+  bool IsLeft(size_t p) const;
+  bool IsClean(size_t p, size_t len) const;
+  bool ExactAt(size_t p, std::u16string_view x) const;
+  bool UpperAt(size_t p, std::u16string_view upper) const;
+  bool CaseBlindAccAt(size_t p, const std::u16string& acc) const;
+  size_t FindCaseBlindAnchored(int form, const std::u16string& acc);
+  size_t FindCaseBlindPlain(const std::u16string& acc) const;
+  void Remove(size_t p, size_t count);
+  void ListSeamOccurrences(size_t gapFirst, size_t gapLast);
+  static void AddUnique(std::vector<size_t>& list, size_t p);
+
+  const std::u16string& FText;
+  std::u16string FUpper;
+  size_t FSize;
+  TGapMap FGaps;
+
+  std::vector<std::u16string_view> FTitles;  // distinct match texts, views into FText
+  std::vector<int> FMatchTitle;
+  std::vector<std::vector<TForm>> FTitleForms;  // longest first
+  std::vector<std::u16string> FCaseForms;       // upper-case forms
+
+  std::unordered_map<std::u16string_view, int> FTitleIds;
+  std::unordered_map<std::u16string_view, int> FFormIds;
+  std::vector<size_t> FTitleLens, FFormLens;  // distinct lengths, ascending
+  size_t FMaxLen = 0;
+
+  std::vector<std::vector<size_t>> FTitleOcc, FFormOcc;    // in the original text, ascending
+  std::vector<size_t> FTitleCur, FFormCur;                 // before these: all cut through
+  std::vector<std::vector<size_t>> FTitleSeam, FFormSeam;  // across seams, unordered
+};
+
+TChapterText::TChapterText(const std::u16string& t, const std::vector<TTextSpan>& matches)
+    : FText(t), FSize(t.size()) {
+  const auto& upper = UpperTable();
+  FUpper.resize(FSize);
+  for (size_t i = 0; i < FSize; ++i) FUpper[i] = upper[t[i]];
+
+  FMatchTitle.reserve(matches.size());
+  for (const TTextSpan& m : matches) {
+    const std::u16string_view x(t.data() + m.start, m.length);
+    auto [it, added] = FTitleIds.emplace(x, static_cast<int>(FTitles.size()));
+    if (added) FTitles.push_back(x);
+    FMatchTitle.push_back(it->second);
+  }
+  FTitleForms.resize(FTitles.size());
+  std::unordered_map<std::u16string, int> formIds;
+  for (size_t i = 0; i < FTitles.size(); ++i) {
+    std::u16string_view form = FTitles[i];
+    while (!form.empty()) {
+      std::u16string up(form.size(), u'\0');
+      for (size_t j = 0; j < form.size(); ++j) up[j] = upper[form[j]];
+      auto [f, added] = formIds.emplace(up, static_cast<int>(FCaseForms.size()));
+      if (added) FCaseForms.push_back(std::move(up));
+      const int id = f->second;
+      FTitleForms[i].push_back({std::u16string(form), id});
+      if (!StartsWithCrLf(form)) break;
+      form.remove_prefix(2);
+    }
+  }
+  // Views into FCaseForms only once it no longer grows.
+  for (size_t i = 0; i < FCaseForms.size(); ++i) FFormIds.emplace(FCaseForms[i], static_cast<int>(i));
+
+  std::vector<uint8_t> titleHead(65536, 0), formHead(65536, 0);
+  for (auto x : FTitles) {
+    titleHead[x[0]] = 1;
+    FTitleLens.push_back(x.size());
+  }
+  for (const auto& f : FCaseForms) {
+    formHead[f[0]] = 1;
+    FFormLens.push_back(f.size());
+  }
+  for (auto* lens : {&FTitleLens, &FFormLens}) {
+    std::sort(lens->begin(), lens->end());
+    lens->erase(std::unique(lens->begin(), lens->end()), lens->end());
+    if (!lens->empty()) FMaxLen = std::max(FMaxLen, lens->back());
+  }
+  FTitleOcc.resize(FTitles.size());
+  FTitleCur.assign(FTitles.size(), 0);
+  FTitleSeam.resize(FTitles.size());
+  FFormOcc.resize(FCaseForms.size());
+  FFormCur.assign(FCaseForms.size(), 0);
+  FFormSeam.resize(FCaseForms.size());
+
+  // One pass over the text: only positions whose unit begins some title are looked up.
+  for (size_t p = 0; p < FSize; ++p) {
+    if (titleHead[t[p]]) {
+      for (size_t len : FTitleLens) {
+        if (p + len > FSize) break;
+        if (auto f = FTitleIds.find(std::u16string_view(t.data() + p, len)); f != FTitleIds.end())
+          FTitleOcc[f->second].push_back(p);
+      }
+    }
+    if (formHead[FUpper[p]]) {
+      for (size_t len : FFormLens) {
+        if (p + len > FSize) break;
+        if (auto f = FFormIds.find(std::u16string_view(FUpper.data() + p, len)); f != FFormIds.end())
+          FFormOcc[f->second].push_back(p);
+      }
+    }
+  }
+}
+
+bool TChapterText::IsLeft(size_t p) const {
+  auto it = FGaps.upper_bound(p);
+  if (it == FGaps.begin()) return true;
+  return std::prev(it)->second <= p;
+}
+
+bool TChapterText::IsClean(size_t p, size_t len) const {
+  auto it = FGaps.upper_bound(p);
+  if (it != FGaps.end() && it->first < p + len) return false;
+  if (it == FGaps.begin()) return true;
+  return std::prev(it)->second <= p;
+}
+
+bool TChapterText::ExactAt(size_t p, std::u16string_view x) const {
+  if (p >= FSize || !IsLeft(p)) return false;
+  TWalker w(FGaps, p);
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (w.pos >= FSize || FText[w.pos] != x[i]) return false;
+    w.Step();
+  }
+  return true;
+}
+
+bool TChapterText::UpperAt(size_t p, std::u16string_view up) const {
+  if (p >= FSize || !IsLeft(p)) return false;
+  TWalker w(FGaps, p);
+  for (size_t i = 0; i < up.size(); ++i) {
+    if (w.pos >= FSize || FUpper[w.pos] != up[i]) return false;
+    w.Step();
+  }
+  return true;
+}
+
+bool TChapterText::CaseBlindAccAt(size_t p, const std::u16string& acc) const {
+  const auto& upper = UpperTable();
+  TWalker w(FGaps, p);
+  for (size_t i = 0; i < acc.size(); ++i) {
+    if (w.pos >= FSize || FUpper[w.pos] != upper[acc[i]]) return false;
+    w.Step();
+  }
+  return true;
+}
+
+size_t TChapterText::FirstTitle(int title) {
+  const std::u16string_view x = FTitles[static_cast<size_t>(title)];
+  const auto& occ = FTitleOcc[static_cast<size_t>(title)];
+  size_t& cur = FTitleCur[static_cast<size_t>(title)];
+  // An occurrence a cut went through never comes back as it was; one across the seam
+  // of a later cut is listed with that cut.
+  while (cur < occ.size() && !IsClean(occ[cur], x.size())) ++cur;
+  size_t best = cur < occ.size() ? occ[cur] : kNone;
+  auto& seam = FTitleSeam[static_cast<size_t>(title)];
+  for (size_t i = 0; i < seam.size();) {
+    if (ExactAt(seam[i], x)) {
+      best = std::min(best, seam[i]);
+      ++i;
+    } else {
+      seam[i] = seam.back();
+      seam.pop_back();
+    }
+  }
+  return best;
+}
+
+void TChapterText::AppendLeft(size_t from, size_t to, std::u16string& out) const {
+  size_t p = from;
+  for (auto it = FGaps.upper_bound(from); p < to; ++it) {
+    const size_t end = (it == FGaps.end() || it->first > to) ? to : it->first;
+    out.append(FText, p, end - p);
+    if (it == FGaps.end() || it->first >= to) break;
+    p = it->second;
+  }
+}
+
+size_t TChapterText::FindCaseBlindAnchored(int form, const std::u16string& acc) {
+  const std::u16string& up = FCaseForms[static_cast<size_t>(form)];
+  const auto& occ = FFormOcc[static_cast<size_t>(form)];
+  size_t& cur = FFormCur[static_cast<size_t>(form)];
+  while (cur < occ.size() && !IsClean(occ[cur], up.size())) ++cur;
+  auto& seam = FFormSeam[static_cast<size_t>(form)];
+  for (size_t i = 0; i < seam.size();) {
+    if (UpperAt(seam[i], up)) {
+      ++i;
+    } else {
+      seam[i] = seam.back();
+      seam.pop_back();
+    }
+  }
+  std::sort(seam.begin(), seam.end());
+  size_t i = cur, s = 0;
+  for (;;) {
+    while (i < occ.size() && !IsClean(occ[i], up.size())) ++i;
+    const size_t a = i < occ.size() ? occ[i] : kNone;
+    const size_t b = s < seam.size() ? seam[s] : kNone;
+    if (a == kNone && b == kNone) return kNone;
+    const size_t p = std::min(a, b);
+    if (p == a) ++i;
+    if (p == b) ++s;
+    if (CaseBlindAccAt(p, acc)) return p;
+  }
+}
+
+size_t TChapterText::FindCaseBlindPlain(const std::u16string& acc) const {
+  const auto& upper = UpperTable();
+  std::u16string left, accUp(acc.size(), u'\0');
+  std::vector<size_t> where;
+  for (size_t i = 0; i < acc.size(); ++i) accUp[i] = upper[acc[i]];
+  if (FSize > 0 && IsLeft(0)) {
+    for (TWalker w(FGaps, 0); w.pos < FSize; w.Step()) {
+      left.push_back(FUpper[w.pos]);
+      where.push_back(w.pos);
+    }
+  } else if (auto it = FGaps.begin(); it != FGaps.end() && it->second < FSize) {
+    for (TWalker w(FGaps, it->second); w.pos < FSize; w.Step()) {
+      left.push_back(FUpper[w.pos]);
+      where.push_back(w.pos);
+    }
+  }
+  const size_t i = left.find(accUp);
+  return i == kNone ? kNone : where[i];
+}
+
+void TChapterText::AddUnique(std::vector<size_t>& list, size_t p) {
+  if (std::find(list.begin(), list.end(), p) == list.end()) list.push_back(p);
+}
+
+void TChapterText::Remove(size_t p, size_t count) {
+  TWalker w(FGaps, p);
+  for (size_t i = 1; i < count; ++i) w.Step();
+  size_t first = p, last = w.pos + 1;
+  auto it = FGaps.lower_bound(first);
+  if (it != FGaps.begin() && std::prev(it)->second == first) {
+    first = std::prev(it)->first;
+    FGaps.erase(std::prev(it));
+  }
+  for (it = FGaps.lower_bound(p); it != FGaps.end() && it->first <= last;) {
+    last = std::max(last, it->second);
+    it = FGaps.erase(it);
+  }
+  FGaps.emplace(first, last);
+  if (first > 0 && last < FSize) ListSeamOccurrences(first, last);
+}
+
+// Lists the titles and forms that run across the seam the gap [gapFirst, gapLast) makes.
+void TChapterText::ListSeamOccurrences(size_t gapFirst, size_t gapLast) {
+  const size_t reach = FMaxLen > 0 ? FMaxLen - 1 : 0;
+  if (reach == 0) return;
+  std::vector<size_t> where;
+  for (size_t p = gapFirst; where.size() < reach && p > 0;) {
+    auto it = FGaps.lower_bound(p);
+    if (it != FGaps.begin() && std::prev(it)->second == p) {
+      p = std::prev(it)->first;
+      continue;
+    }
+    where.push_back(--p);
+  }
+  std::reverse(where.begin(), where.end());
+  const size_t leftLen = where.size();
+  for (TWalker w(FGaps, gapLast); w.pos < FSize && where.size() < leftLen + reach; w.Step())
+    where.push_back(w.pos);
+  std::u16string exact, up;
+  for (size_t p : where) {
+    exact.push_back(FText[p]);
+    up.push_back(FUpper[p]);
+  }
+  for (size_t i = 0; i < leftLen; ++i) {
+    for (size_t len : FTitleLens) {
+      if (i + len <= leftLen) continue;
+      if (i + len > exact.size()) break;
+      if (auto f = FTitleIds.find(std::u16string_view(exact).substr(i, len)); f != FTitleIds.end())
+        AddUnique(FTitleSeam[static_cast<size_t>(f->second)], where[i]);
+    }
+    for (size_t len : FFormLens) {
+      if (i + len <= leftLen) continue;
+      if (i + len > up.size()) break;
+      if (auto f = FFormIds.find(std::u16string_view(up).substr(i, len)); f != FFormIds.end())
+        AddUnique(FFormSeam[static_cast<size_t>(f->second)], where[i]);
+    }
+  }
+}
+
+void TChapterText::CutFirstCaseBlind(const std::u16string& acc, int firstTitle) {
+  if (acc.empty()) return;
+  size_t p = kNone;
+  bool anchored = false;
+  if (firstTitle >= 0) {
+    for (const TForm& form : FTitleForms[static_cast<size_t>(firstTitle)]) {
+      if (acc.size() >= form.exact.size() && acc.compare(0, form.exact.size(), form.exact) == 0) {
+        p = FindCaseBlindAnchored(form.id, acc);
+        anchored = true;
+        break;
+      }
+    }
+  }
+  // A group that no longer begins with its title (its chunk was shorter than the title,
+  // or blank lines inside the title were collapsed) is searched for directly.
+  if (!anchored) p = FindCaseBlindPlain(acc);
+  if (p != kNone) Remove(p, acc.size());
+}
+
+std::string TrimBlankBytes(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && static_cast<unsigned char>(s[a]) <= 0x20) ++a;
+  while (b > a && static_cast<unsigned char>(s[b - 1]) <= 0x20) --b;
+  return s.substr(a, b - a);
+}
+
+}  // namespace
+
+bool ParsePieceSize(std::u16string_view text, int64_t& n) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  if (i == text.size()) return false;
+  int64_t v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < u'0' || text[i] > u'9') return false;
+    v = v * 10 + (text[i] - u'0');
+    if (v > 2147483648LL) return false;
+  }
+  v = negative ? -v : v;
+  if (v > 2147483647LL) return false;
+  n = v;
+  return true;
+}
+
+bool IsBlankText(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= 0x20; });
+}
+
+void ForEachCharPiece(std::u16string_view s, int64_t n, int mode, const TPieceSink& sink) {
+  if (n <= 0) return;
+  const size_t size = s.size();
+  const size_t w = static_cast<uint64_t>(n) > size ? size + 1 : static_cast<size_t>(n);
+  size_t from = 0;
+  while (from < size) {
+    if (size - from <= w) {
+      const std::u16string_view last = s.substr(from);
+      if (!IsBlankText(last)) sink(last);
+      return;
+    }
+    size_t len = w;
+    if (!IsBreakUnit(s[from + w - 1], mode)) {
+      size_t p = w - 1;
+      while (p > 0 && !IsBreakUnit(s[from + p - 1], mode)) --p;
+      if (p > 0) len = p;
+      else if (w >= 2 && IsHighSurrogate(s[from + w - 1]) && IsLowSurrogate(s[from + w])) len = w - 1;
+    }
+    const std::u16string_view piece = s.substr(from, len);
+    if (!IsBlankText(piece)) sink(piece);
+    from += len;
+  }
+}
+
+void SplitByChars(std::u16string_view s, int64_t n, std::vector<std::u16string>& list, int mode) {
+  ForEachCharPiece(s, n, mode, [&list](std::u16string_view piece) { list.emplace_back(piece); });
+}
+
+void CollapseBlankLines(std::u16string& text, size_t from) {
+  const size_t size = text.size();
+  if (from > size) return;
+  // A CR LF pair that straddles `from` is read as a pair.
+  if (from > 0 && from < size && text[from - 1] == u'\r' && text[from] == u'\n') --from;
+  size_t out = from;
+  for (size_t i = from; i < size;) {
+    if (text[i] == u'\r' && i + 1 < size && text[i + 1] == u'\n') {
+      // A pair right after an emitted pair is dropped: runs of CR LF become one.
+      if (!(out >= 2 && text[out - 2] == u'\r' && text[out - 1] == u'\n')) {
+        text[out++] = u'\r';
+        text[out++] = u'\n';
+      }
+      i += 2;
+    } else {
+      text[out++] = text[i++];
+    }
+  }
+  text.resize(out);
+}
+
+void DropLeadingCrLf(std::u16string& text) {
+  if (StartsWithCrLf(text)) text.erase(0, 2);
+}
+
+char16_t UpperUnit(char16_t c) { return UpperTable()[c]; }
+
+std::vector<TTextSpan> FindPatternMatches(std::u16string_view text, std::u16string_view pattern) {
+  const QRegularExpression re(
+      QString::fromUtf16(pattern.data(), static_cast<qsizetype>(pattern.size())));
+  if (!re.isValid()) {
+    throw TxtError("Invalid chapter pattern \"" + EncodeUtf8(pattern) + "\": " +
+                   re.errorString().toStdString() + " at offset " +
+                   std::to_string(re.patternErrorOffset()) + ".");
+  }
+  const QString subject =
+      QString::fromRawData(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+  std::vector<TTextSpan> out;
+  for (auto it = re.globalMatch(subject); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    if (m.capturedLength() > 0)
+      out.push_back({static_cast<size_t>(m.capturedStart()), static_cast<size_t>(m.capturedLength())});
+  }
+  return out;
+}
+
+void SplitByChapters(const std::u16string& t, const std::vector<TTextSpan>& matches, int64_t n,
+                     bool delNull, const TPieceSink& sink) {
+  if (matches.empty() || n <= 0) return;
+  TChapterText left(t, matches);
+  const size_t count = matches.size();
+  std::u16string acc;
+  int64_t j = 0;
+  int firstTitle = -1;
+  size_t next = kNone;  // first occurrence of the next title, while nothing was cut
+  bool nextKnown = false;
+  for (size_t k = 0; k < count; ++k) {
+    const size_t s = nextKnown ? next : left.FirstTitle(left.TitleOfMatch(k));
+    const size_t e = k + 1 < count ? left.FirstTitle(left.TitleOfMatch(k + 1)) : t.size();
+    next = e;
+    nextKnown = k + 1 < count;
+    size_t oldLen = acc.size();
+    if (j < n) {
+      if (s != kNone && e != kNone && e > s) {
+        left.AppendLeft(s, e, acc);
+        if (firstTitle < 0) firstTitle = left.TitleOfMatch(k);
+      }
+      ++j;
+    }
+    if (StartsWithCrLf(acc)) {
+      acc.erase(0, 2);
+      oldLen = oldLen >= 2 ? oldLen - 2 : 0;
+    }
+    if (delNull) CollapseBlankLines(acc, oldLen);
+    if (j == n || k + 1 == count) {
+      sink(acc);
+      left.CutFirstCaseBlind(acc, firstTitle);
+      acc.clear();
+      j = 0;
+      firstTitle = -1;
+      nextKnown = false;
+    }
+  }
+}
+
+std::string SplitOutputFolder(const std::string& saveField, const std::string& sourcePath) {
+  std::string prefix = TrimBlankBytes(saveField);
+  if (prefix.empty()) {
+    const size_t slash = sourcePath.rfind('/');
+    if (slash != std::string::npos) prefix = sourcePath.substr(0, slash + 1);
+  }
+  return prefix + BaseNameOf(sourcePath) + "/";
+}
+
+std::string PieceFilePath(const std::string& folder, const std::string& sourcePath, int64_t number) {
+  return folder + BaseNameOf(sourcePath) + "_" + std::to_string(number) + ".txt";
+}
+
+void RemoveSplitOutput(const std::string& folder, const std::string& sourcePath) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path dir(WithoutTrailingSlash(folder));
+  if (!fs::is_directory(dir, ec)) return;
+  const std::string base = BaseNameOf(sourcePath);
+  std::vector<fs::path> pieces;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::file_status st = it->symlink_status(ec);
+    if (ec) break;
+    if ((fs::is_regular_file(st) || fs::is_symlink(st)) && IsPieceFileName(it->path().filename().string(), base))
+      pieces.push_back(it->path());
+  }
+  if (ec) throw TxtError("Cannot list folder \"" + folder + "\". " + ec.message());
+  for (const fs::path& p : pieces) {
+    if (!fs::remove(p, ec) && ec)
+      throw TxtError("Cannot delete piece file \"" + p.string() + "\". " + ec.message());
+  }
+  // The folder goes only when nothing is left in it; an empty base name means D is the
+  // source's own folder, which stays.
+  if (!base.empty() && !fs::is_symlink(fs::symlink_status(dir, ec)) && fs::is_empty(dir, ec) && !ec)
+    fs::remove(dir, ec);
+}
+
+TSplitOutcome SplitTextFile(const std::string& path, int code, int64_t count,
+                            const std::string& saveField, const TSplitSettings& settings) {
+  namespace fs = std::filesystem;
+  const std::string folder = SplitOutputFolder(saveField, path);
+  const bool rep = settings.delRep && settings.reps && settings.patterns;
+  // Everything that can fail on the input is done before the folder is touched.
+  std::u16string t = ReadTextByCode(path, code);
+  std::vector<TTextSpan> matches;
+  if (settings.mode != kSplitLines) {
+    if (rep) t = ApplyRepList(t, *settings.reps, *settings.patterns);
+    if (settings.delRN) RemoveCrLfUnits(t);
+    if (settings.mode == kSplitChapters) matches = FindPatternMatches(t, settings.pattern);
+  } else if ((code == kEncUtf8 || code == kEncUtf8Bom) && !t.empty() && t[0] == u'\uFEFF') {
+    t.erase(0, 1);
+  }
+
+  RemoveSplitOutput(folder, path);
+  std::error_code ec;
+  fs::create_directories(WithoutTrailingSlash(folder), ec);
+  if (ec || !fs::is_directory(WithoutTrailingSlash(folder)))
+    throw TxtError("Cannot create folder \"" + folder + "\". " + (ec ? ec.message() : "A file of that name exists."));
+  auto write = [&](int64_t number, std::u16string_view text, bool bom) {
+    std::string bytes = bom ? std::string("\xEF\xBB\xBF") : std::string();
+    bytes += EncodeForCode(text, code);
+    WritePieceFile(PieceFilePath(folder, path, number), bytes);
+  };
+  auto jump = [&] {
+    RemoveSplitOutput(folder, path);
+    return TSplitOutcome::kJump;
+  };
+  const int64_t n = settings.n;
+
+  if (settings.mode == kSplitChars) {
+    if (count < n) return jump();
+    int64_t number = 0;
+    std::u16string piece;
+    ForEachCharPiece(t, n, kBreakSentence, [&](std::u16string_view view) {
+      piece.assign(view);
+      DropLeadingCrLf(piece);
+      if (settings.delNull) CollapseBlankLines(piece);
+      write(number++, piece, false);
+    });
+    return TSplitOutcome::kDone;
+  }
+
+  if (settings.mode == kSplitChapters) {
+    if (static_cast<int64_t>(matches.size()) < n) return jump();
+    int64_t number = 0;
+    SplitByChapters(t, matches, n, settings.delNull,
+                    [&](std::u16string_view piece) { write(++number, piece, false); });
+    return TSplitOutcome::kDone;
+  }
+
+  // Lines: each line of a piece is followed by CR LF; UTF-8 pieces carry the mark.
+  const bool bom = code != kEncAnsi;
+  std::u16string piece;
+  int64_t j = 0, k = 0;
+  std::u16string line;
+  const size_t size = t.size();
+  for (size_t i = 0; i < size;) {
+    size_t end = i;
+    while (end < size && t[end] != u'\r' && t[end] != u'\n') ++end;
+    const size_t next = end < size && t[end] == u'\r' && end + 1 < size && t[end + 1] == u'\n' ? end + 2
+                        : end < size                                                         ? end + 1
+                                                                                             : end;
+    const std::u16string_view raw(t.data() + i, end - i);
+    i = next;
+    if (j == n) {
+      write(k++, piece, bom);
+      piece.clear();
+      j = 0;
+    }
+    std::u16string_view kept = raw;
+    if (rep || settings.delRN) {
+      line.assign(raw);
+      if (rep) line = ApplyRepList(line, *settings.reps, *settings.patterns);
+      if (settings.delRN) RemoveCrLfUnits(line);
+      kept = line;
+    }
+    if (settings.delNull && kept.empty()) continue;
+    piece.append(kept);
+    piece.append(u"\r\n");
+    ++j;
+  }
+  if (k == 0) return jump();
+  // Pieces were written and only skipped blank lines came after the last one: the
+  // pieces stay and nothing more is written.
+  if (j > 0) write(k, piece, bom);
+  return TSplitOutcome::kDone;
+}
+
+int64_t CountPatternMatches(const std::string& path, int code, std::u16string_view pattern) {
+  const std::u16string t = ReadTextByCode(path, code);
+  return static_cast<int64_t>(FindPatternMatches(t, pattern).size());
+}
+
+}  // namespace txt

@@ -1,0 +1,430 @@
+#include "text/txtsplit.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "text/ansicodec.h"
+#include "text/txtencoding.h"
+
+namespace fs = std::filesystem;
+using namespace txt;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Spit(const fs::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::u16string U(std::string_view utf8) {
+  std::u16string out;
+  EXPECT_TRUE(DecodeUtf8Strict(utf8, out));
+  return out;
+}
+
+std::vector<std::u16string> Pieces(std::u16string_view s, int64_t n, int mode) {
+  std::vector<std::u16string> list;
+  SplitByChars(s, n, list, mode);
+  return list;
+}
+
+class SplitDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/split_test_XXXXXX";
+    FDir = ::mkdtemp(tmpl);
+    FDir += "/";
+  }
+  void TearDown() override {
+    ::chmod(FDir.c_str(), 0755);
+    fs::remove_all(FDir);
+  }
+
+  // Writes the source file and splits it with the code its bytes give.
+  TSplitOutcome Split(const std::string& name, std::string_view bytes, TSplitSettings s, int code = -1) {
+    const std::string path = FDir + name;
+    Spit(path, bytes);
+    if (code < 0) code = GetTxtEncoding(path);
+    const int64_t count = CountTextChars(ReadTextByCode(path, code));
+    s.reps = &FReps;
+    s.patterns = &FPatterns;
+    return SplitTextFile(path, code, count, "", s);
+  }
+  // name_i.txt of the folder D of the source, by number; "" for a missing piece.
+  std::vector<std::string> Output(const std::string& base, int first, int last) const {
+    std::vector<std::string> out;
+    for (int i = first; i <= last; ++i) {
+      const fs::path p = FDir + base + "/" + base + "_" + std::to_string(i) + ".txt";
+      out.push_back(fs::exists(p) ? Slurp(p) : "<none>");
+    }
+    return out;
+  }
+  static TSplitSettings Mode(int mode, int64_t n) {
+    TSplitSettings s;
+    s.mode = mode;
+    s.n = n;
+    s.pattern = u"第[一二两三四五六七八九十○零百千0-9１２３４５６７８９０]{1,12}(章|节|節|集|回)";
+    return s;
+  }
+
+  std::string FDir;
+  TRepList FReps;
+  TPatternList FPatterns;
+};
+
+// ---- the cutter
+
+TEST(SplitByChars, CutsAtTheLastBreakOfEachWindow) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int64_t n;
+    int mode;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"break as 5th unit of 12", "abcd。efghijk", 5, 0, {"abcd。", "efghi", "jk"}},
+      {"break inside the second window", "abcd。ef，ghijk", 5, 0, {"abcd。", "ef，", "ghijk"}},
+      {"only break is the first unit", "ab。cdef", 2, 0, {"ab", "。", "cd", "ef"}},
+      {"exactly n units", "abcde", 5, 0, {"abcde"}},
+      {"n larger than the text", "ab,c", 100, 0, {"ab,c"}},
+      {"blank window dropped", "abc\r\n \r\ndef", 3, 0, {"abc", "\r\nd", "ef"}},
+      {"blank tail dropped", "abc。  ", 4, 0, {"abc。"}},
+      {"every break of mode 0", "a?b;c:d!e…f", 2, 0, {"a?", "b;", "c:", "d!", "e…", "f"}},
+      {"space breaks in mode 1", "ab cd ef", 4, 1, {"ab ", "cd ", "ef"}},
+      {"space is no break in mode 0", "ab cd ef", 4, 0, {"ab c", "d ef"}},
+      {"bar only in mode 2", "ab|cd。ef", 4, 2, {"ab|", "cd。e", "f"}},
+      {"surrogate pair kept whole", "ab\xF0\x9F\x98\x80" "cd", 3, 0, {"ab", "\xF0\x9F\x98\x80" "c", "d"}},
+      {"empty text", "", 3, 0, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::u16string> want;
+    for (const auto& p : c.pieces) want.push_back(U(p));
+    EXPECT_EQ(Pieces(U(c.text), c.n, c.mode), want) << c.name;
+  }
+}
+
+TEST(SplitByChars, PiecesTileTheTextAndKeepTheLastUnit) {
+  std::mt19937 rng(7);
+  const char16_t alphabet[] = u"ab。，, \r\n";
+  for (int round = 0; round < 2000; ++round) {
+    std::u16string s;
+    for (int i = int(rng() % 40); i > 0; --i) s.push_back(alphabet[rng() % 9]);
+    const int64_t n = 1 + rng() % 8;
+    std::u16string joined;
+    for (const auto& p : Pieces(s, n, 0)) {
+      ASSERT_LE(int64_t(p.size()), n);
+      ASSERT_FALSE(IsBlankText(p));
+      joined += p;
+    }
+    std::u16string printable;
+    for (char16_t c : s) if (c > 0x20) printable.push_back(c);
+    std::u16string joinedPrintable;
+    for (char16_t c : joined) if (c > 0x20) joinedPrintable.push_back(c);
+    ASSERT_EQ(joinedPrintable, printable) << "round " << round;
+  }
+}
+
+TEST(CollapseBlankLines, OnePassEqualsReplacingUntilNoneIsLeft) {
+  std::mt19937 rng(11);
+  const char16_t alphabet[] = u"\r\na";
+  for (int round = 0; round < 5000; ++round) {
+    std::u16string s;
+    for (int i = int(rng() % 16); i > 0; --i) s.push_back(alphabet[rng() % 3]);
+    std::u16string naive = s;
+    for (size_t p; (p = naive.find(u"\r\n\r\n")) != std::u16string::npos;) ReplaceAllText(naive, u"\r\n\r\n", u"\r\n");
+    std::u16string fast = s;
+    CollapseBlankLines(fast);
+    ASSERT_EQ(fast, naive) << "round " << round;
+    // From any point of an already collapsed prefix.
+    const size_t cut = rng() % (s.size() + 1);
+    std::u16string head = s.substr(0, cut);
+    CollapseBlankLines(head);
+    std::u16string joined = head + s.substr(cut);
+    CollapseBlankLines(joined, head.size());
+    ASSERT_EQ(joined, naive) << "round " << round << " cut " << cut;
+  }
+}
+
+// The chapter split exactly as described: copies and searches over the whole text.
+std::vector<std::u16string> NaiveChapters(std::u16string t, const std::vector<TTextSpan>& spans, int64_t n,
+                                          bool delNull) {
+  std::vector<std::u16string> m;
+  for (const auto& sp : spans) m.push_back(t.substr(sp.start, sp.length));
+  auto upper = [](std::u16string s) {
+    for (auto& c : s) c = UpperUnit(c);
+    return s;
+  };
+  std::vector<std::u16string> out;
+  std::u16string acc;
+  int64_t j = 0;
+  for (size_t k = 0; k < m.size(); ++k) {
+    const size_t s = t.find(m[k]);
+    const size_t e = k + 1 < m.size() ? t.find(m[k + 1]) : t.size();
+    const std::u16string chunk =
+        s != std::u16string::npos && e != std::u16string::npos && e > s ? t.substr(s, e - s) : u"";
+    if (j < n) {
+      acc += chunk;
+      ++j;
+    }
+    if (acc.rfind(u"\r\n", 0) == 0) acc.erase(0, 2);
+    if (delNull)
+      while (acc.find(u"\r\n\r\n") != std::u16string::npos) ReplaceAllText(acc, u"\r\n\r\n", u"\r\n");
+    if (j == n || k + 1 == m.size()) {
+      out.push_back(acc);
+      if (!acc.empty()) {
+        const size_t p = upper(t).find(upper(acc));
+        if (p != std::u16string::npos) t.erase(p, acc.size());
+      }
+      acc.clear();
+      j = 0;
+    }
+  }
+  return out;
+}
+
+std::vector<std::u16string> FastChapters(const std::u16string& t, const std::vector<TTextSpan>& spans,
+                                         int64_t n, bool delNull) {
+  std::vector<std::u16string> out;
+  SplitByChapters(t, spans, n, delNull, [&out](std::u16string_view p) { out.emplace_back(p); });
+  return out;
+}
+
+TEST(SplitByChapters, EqualsTheNaiveCutOnRandomTexts) {
+  // Titles that repeat, differ only in case, overlap, begin with line ends or hold them.
+  const std::u16string patterns[] = {u"C[12]", u"[Cc][12]x?", u"(\r\n)+C\\d", u"x+", u"C1|1C",
+                                     u"C\r\n\r\n1"};
+  // Half the texts from three letters: cut seams then make new titles often.
+  const std::u16string alphabets[] = {u"Cc12xX \r\n", u"C1c"};
+  std::mt19937 rng(2024);
+  int withPieces = 0;
+  for (int round = 0; round < 40000; ++round) {
+    const std::u16string& alphabet = alphabets[round % 2];
+    std::u16string t;
+    for (int i = int(rng() % 48); i > 0; --i) t.push_back(alphabet[rng() % alphabet.size()]);
+    const std::u16string& pattern = patterns[rng() % std::size(patterns)];
+    const auto spans = FindPatternMatches(t, pattern);
+    if (spans.empty()) continue;
+    const int64_t n = 1 + rng() % 3;
+    const bool delNull = rng() % 2;
+    const auto want = NaiveChapters(t, spans, n, delNull);
+    withPieces += !want.empty();
+    ASSERT_EQ(FastChapters(t, spans, n, delNull), want)
+        << "round " << round << " n " << n << " delNull " << delNull << " text " << EncodeUtf8(t);
+  }
+  EXPECT_GT(withPieces, 15000);
+}
+
+TEST(SplitByChapters, TableOfContentsAndRepeatedTitles) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::u16string pattern;
+    int64_t n;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"five chapters by two", "序第1章a第2章b第3章c第4章d第5章e", u"第\\d章", 2,
+       {"第1章a第2章b", "第3章c第4章d", "第5章e"}},
+      {"table of contents", "目录第1章第2章\r\n第1章a第2章b", u"第\\d章", 1, {"第1章", "第2章\r\n", "第1章a", "第2章b"}},
+      {"case-blind cut finds the earlier copy", "CH1 x ch1 x", u"CH\\d", 1, {"CH1 x ch1 x"}},
+      {"leading CR LF of a group dropped", "x\r\n\r\n第1章a", u"\\r?\\n?第\\d章", 1, {"第1章a"}},
+  };
+  for (const Case& c : cases) {
+    const std::u16string t = U(c.text);
+    std::vector<std::u16string> want;
+    for (const auto& p : c.pieces) want.push_back(U(p));
+    const auto spans = FindPatternMatches(t, c.pattern);
+    EXPECT_EQ(FastChapters(t, spans, c.n, false), want) << c.name;
+    EXPECT_EQ(NaiveChapters(t, spans, c.n, false), want) << c.name;
+  }
+}
+
+TEST(FindPatternMatches, NonEmptyMatchesAndInvalidPattern) {
+  const auto spans = FindPatternMatches(u"a1bb22", u"\\d*");
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_EQ(spans[0].start, 1u);
+  EXPECT_EQ(spans[1].length, 2u);
+  EXPECT_THROW(FindPatternMatches(u"abc", u"第("), TxtError);
+}
+
+TEST(ParsePieceSize, WholeNumbersOnly) {
+  struct Case {
+    std::u16string text;
+    bool ok;
+    int64_t n;
+  };
+  const Case cases[] = {{u"5000", true, 5000}, {u"0", true, 0},        {u"-5", true, -5},
+                        {u" 7", true, 7},      {u"+3", true, 3},       {u"abc", false, 0},
+                        {u"", false, 0},       {u"7 ", false, 0},      {u"1.5", false, 0},
+                        {u"2147483647", true, 2147483647}, {u"2147483648", false, 0}, {u"-", false, 0}};
+  for (const Case& c : cases) {
+    int64_t n = -99;
+    EXPECT_EQ(ParsePieceSize(c.text, n), c.ok) << EncodeUtf8(c.text);
+    if (c.ok) EXPECT_EQ(n, c.n) << EncodeUtf8(c.text);
+  }
+}
+
+TEST(SplitOutputFolder, FieldOrSourceFolderThenName) {
+  EXPECT_EQ(SplitOutputFolder("", "/home/u/Documents.txt"), "/home/u/Documents/");
+  EXPECT_EQ(SplitOutputFolder("  /out/ ", "/home/u/a.b.txt"), "/out/a.b/");
+  EXPECT_EQ(SplitOutputFolder("/out", "/home/u/a.txt"), "/outa/");  // the field is a prefix
+  EXPECT_EQ(PieceFilePath("/out/a/", "/home/u/a.txt", 12), "/out/a/a_12.txt");
+}
+
+// ---- whole files
+
+TEST_F(SplitDir, CharactersNumberPiecesWithoutGapsAndCleanEachPiece) {
+  TSplitSettings s = Mode(kSplitChars, 3);
+  EXPECT_EQ(Split("a.txt", "abc\r\n \r\ndef", s), TSplitOutcome::kDone);
+  EXPECT_EQ(Output("a", 0, 3), (std::vector<std::string>{"abc", "d", "ef", "<none>"}));
+
+  s.delNull = true;
+  s.n = 12;
+  Split("b.txt", "abcdef\r\n\r\n\r\nghijkl", s);
+  EXPECT_EQ(Output("b", 0, 1), (std::vector<std::string>{"abcdef\r\n", "ghijkl"}));
+
+  s.delRN = true;
+  s.n = 3;
+  Split("c.txt", "x\r\ny\nz", s);
+  EXPECT_EQ(Output("c", 0, 0), (std::vector<std::string>{"xyz"}));
+}
+
+TEST_F(SplitDir, ReplacementListRunsBeforeTheCleaning) {
+  FReps = {{u"y", u"\r\n"}};  // the replacement makes the line end that delRN then removes
+  FPatterns = {u"\\d+"};
+  TSplitSettings s = Mode(kSplitChars, 8);
+  s.delRep = true;
+  s.delRN = true;
+  Split("a.txt", "xy1z22w1", s);
+  EXPECT_EQ(Output("a", 0, 0), (std::vector<std::string>{"xzw"}));
+}
+
+TEST_F(SplitDir, ByteOrderMarkStaysInTheFirstCharacterPieceOnly) {
+  const std::string bom = "\xEF\xBB\xBF";
+  EXPECT_EQ(Split("a.txt", bom + "abcdefgh", Mode(kSplitChars, 4)), TSplitOutcome::kDone);
+  EXPECT_EQ(Output("a", 0, 2), (std::vector<std::string>{bom + "abc", "defg", "h"}));
+  // In chapters it lies before the first match.
+  Split("b.txt", bom + "第1章x第2章y", Mode(kSplitChapters, 1));
+  EXPECT_EQ(Output("b", 1, 2), (std::vector<std::string>{"第1章x", "第2章y"}));
+}
+
+TEST_F(SplitDir, ChaptersTwoTwoOne) {
+  EXPECT_EQ(Split("a.txt", "前言\r\n第一章\r\n1\r\n第二章\r\n2\r\n第三章\r\n3\r\n第四章\r\n4\r\n第五章\r\n5",
+                  Mode(kSplitChapters, 2)),
+            TSplitOutcome::kDone);
+  EXPECT_EQ(Output("a", 0, 4), (std::vector<std::string>{"<none>", "第一章\r\n1\r\n第二章\r\n2\r\n",
+                                                         "第三章\r\n3\r\n第四章\r\n4\r\n", "第五章\r\n5", "<none>"}));
+}
+
+TEST_F(SplitDir, AnsiPiecesAreWrittenInTheCodePage) {
+  SetAnsiCodePage("CP936");
+  const std::string gbk = "\xD6\xD0\xCE\xC4";  // 中文
+  EXPECT_EQ(Split("a.txt", gbk + "\r\n" + gbk, Mode(kSplitLines, 1), kEncAnsi), TSplitOutcome::kDone);
+  EXPECT_EQ(Output("a", 0, 1), (std::vector<std::string>{gbk + "\r\n", gbk + "\r\n"}));
+  Split("b.txt", gbk + "," + gbk + "abc", Mode(kSplitChars, 3), kEncAnsi);
+  EXPECT_EQ(Output("b", 0, 2), (std::vector<std::string>{gbk + ",", gbk + "a", "bc"}));
+}
+
+TEST_F(SplitDir, LinesGetCrLfAndTheUtf8Mark) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int64_t n;
+    bool delNull;
+    TSplitOutcome outcome;
+    std::vector<std::string> pieces;  // 0, 1, 2
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const Case cases[] = {
+      {"2n lines", "a\nb\r\nc\rd", 2, false, TSplitOutcome::kDone, {bom + "a\r\nb\r\n", bom + "c\r\nd\r\n", "<none>"}},
+      {"source mark skipped", bom + "a\nb\nc", 2, false, TSplitOutcome::kDone, {bom + "a\r\nb\r\n", bom + "c\r\n", "<none>"}},
+      {"n lines is jmp", "a\nb\n", 2, false, TSplitOutcome::kJump, {"<none>", "<none>", "<none>"}},
+      {"blank lines counted", "a\n\nb", 2, false, TSplitOutcome::kDone, {bom + "a\r\n\r\n", bom + "b\r\n", "<none>"}},
+      {"blank lines skipped", "a\n\nb\n\nc", 2, true, TSplitOutcome::kDone, {bom + "a\r\nb\r\n", bom + "c\r\n", "<none>"}},
+      {"only blank lines is jmp", "\n\n\r\n", 1, true, TSplitOutcome::kJump, {"<none>", "<none>", "<none>"}},
+      {"only skipped lines after the last piece", "a\nb\n\n\n", 2, true, TSplitOutcome::kDone,
+       {bom + "a\r\nb\r\n", "<none>", "<none>"}},
+  };
+  for (const Case& c : cases) {
+    TSplitSettings s = Mode(kSplitLines, c.n);
+    s.delNull = c.delNull;
+    EXPECT_EQ(Split("a.txt", c.text, s), c.outcome) << c.name;
+    EXPECT_EQ(Output("a", 0, 2), c.pieces) << c.name;
+  }
+}
+
+TEST_F(SplitDir, JumpRemovesEarlierPiecesAndNeverAStrayFile) {
+  const std::string text = "第1章a第2章b第3章c";
+  ASSERT_EQ(Split("a.txt", text, Mode(kSplitChapters, 1)), TSplitOutcome::kDone);
+  ASSERT_EQ(Output("a", 1, 3), (std::vector<std::string>{"第1章a", "第2章b", "第3章c"}));
+
+  // A rerun that writes fewer pieces replaces the old ones.
+  ASSERT_EQ(Split("a.txt", text, Mode(kSplitChapters, 2)), TSplitOutcome::kDone);
+  EXPECT_EQ(Output("a", 1, 3), (std::vector<std::string>{"第1章a第2章b", "第3章c", "<none>"}));
+
+  // Too few chapters: the pieces go, and so does the folder, now empty.
+  EXPECT_EQ(Split("a.txt", text, Mode(kSplitChapters, 4)), TSplitOutcome::kJump);
+  EXPECT_FALSE(fs::exists(FDir + "a"));
+
+  // Files the split did not write stay, and so does their folder.
+  Split("a.txt", text, Mode(kSplitChapters, 1));
+  const std::vector<std::string> strays = {"notes.doc", "a_01.txt", "a_x.txt", "b_1.txt", "a_1.txt.bak"};
+  for (const auto& name : strays) Spit(FDir + "a/" + name, "keep");
+  fs::create_directory(FDir + "a/a_9.txt");  // a folder named like a piece
+  EXPECT_EQ(Split("a.txt", text, Mode(kSplitChars, 1000)), TSplitOutcome::kJump);  // count below N
+  for (const auto& name : strays) EXPECT_EQ(Slurp(FDir + "a/" + name), "keep") << name;
+  EXPECT_TRUE(fs::is_directory(FDir + "a/a_9.txt"));
+  EXPECT_EQ(Output("a", 1, 3), (std::vector<std::string>{"<none>", "<none>", "<none>"}));
+}
+
+TEST_F(SplitDir, ErrorsLeaveEarlierOutputAlone) {
+  const std::string text = "第1章a第2章b";
+  ASSERT_EQ(Split("a.txt", text, Mode(kSplitChapters, 1)), TSplitOutcome::kDone);
+  TSplitSettings bad = Mode(kSplitChapters, 1);
+  bad.pattern = u"第(";
+  EXPECT_THROW(Split("a.txt", text, bad), TxtError);
+  EXPECT_EQ(Output("a", 1, 2), (std::vector<std::string>{"第1章a", "第2章b"}));
+
+  // Invalid UTF-8 in a file marked UTF-8.
+  Spit(FDir + "b.txt", "\xEF\xBB\xBF\xFF\xFE");
+  EXPECT_THROW(SplitTextFile(FDir + "b.txt", kEncUtf8Bom, 1, "", Mode(kSplitChars, 1)), TxtError);
+  EXPECT_FALSE(fs::exists(FDir + "b"));
+
+  // A folder that cannot be written.
+  if (::geteuid() != 0) {
+    fs::create_directory(FDir + "ro");
+    ::chmod((FDir + "ro").c_str(), 0555);
+    Spit(FDir + "c.txt", "abc");
+    EXPECT_THROW(SplitTextFile(FDir + "c.txt", kEncUtf8, 3, FDir + "ro/", Mode(kSplitChars, 1)), TxtError);
+    ::chmod((FDir + "ro").c_str(), 0755);
+  }
+
+  // Output folder name taken by a file.
+  Spit(FDir + "d", "a file");
+  Spit(FDir + "d.txt", "abc");
+  EXPECT_THROW(SplitTextFile(FDir + "d.txt", kEncUtf8, 3, "", Mode(kSplitChars, 1)), TxtError);
+  EXPECT_EQ(Slurp(FDir + "d"), "a file");
+}
+
+TEST_F(SplitDir, CountsPatternMatchesOfTheWholeText) {
+  Spit(FDir + "a.txt", "\xEF\xBB\xBF第1章x第2章y第三回");
+  EXPECT_EQ(CountPatternMatches(FDir + "a.txt", kEncUtf8Bom, Mode(0, 0).pattern), 3);
+  EXPECT_EQ(CountPatternMatches(FDir + "a.txt", kEncUtf8Bom, u"zzz"), 0);
+  EXPECT_THROW(CountPatternMatches(FDir + "a.txt", kEncUtf8Bom, u"[z"), TxtError);
+}
+
+}  // namespace
