@@ -209,7 +209,6 @@ TEST(OPCPackage, WordPartsAndRelationshipTargets) {
   EXPECT_TRUE(d.Reports().empty());
 
   // The settings part read through the simple DOM, by path.
-#if DOMREADY
   auto settings = d.ReadSettings();
   ASSERT_NE(settings, nullptr);
   TQmtSimpleDOM dom;
@@ -217,7 +216,6 @@ TEST(OPCPackage, WordPartsAndRelationshipTargets) {
   TQmtDOMNode* tab = dom.Root()->Find(u"w:settings/w:defaultTabStop");
   ASSERT_NE(tab, nullptr);
   EXPECT_EQ(tab->Attributes().FindValueInt(u"w:val"), 720);
-#endif
 }
 
 TEST(OPCPackage, OpeningFailures) {
