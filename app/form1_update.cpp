@@ -21,14 +21,11 @@ namespace {
 // The configuration is a few hundred bytes; a body past this is not one.
 constexpr qint64 kMaxConfigBody = 1 << 20;
 
-// The body of a GET of url, or empty on any failure: not an http(s) address, a network
+// The body of a GET of url, or empty on any failure: an invalid address, a network
 // error, a redirect (not followed), a status other than 2xx, no complete answer within
 // timeoutMs, or a body over kMaxConfigBody.
-QByteArray FetchConfigBody(const QString& address, int timeoutMs) {
-  const QUrl url(address.trimmed(), QUrl::StrictMode);
-  const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-    return {};
+QByteArray FetchConfigBody(const QUrl& url, int timeoutMs) {
+  if (!url.isValid()) return {};
 
   QNetworkAccessManager manager;
   QNetworkRequest request(url);
@@ -68,7 +65,8 @@ QByteArray FetchConfigBody(const QString& address, int timeoutMs) {
 
 bool TForm1::RunUpdateCheck() {
   const txt::TAppSettings settings = txt::LoadAppSettings();
-  const QByteArray body = FetchConfigBody(settings.ConfigUrl, settings.UpdateTimeoutMs);
+  // Only a web address is fetched (file: and other schemes are no configuration).
+  const QByteArray body = FetchConfigBody(StatusUrlToOpen(settings.ConfigUrl), settings.UpdateTimeoutMs);
   if (body.isEmpty()) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
                     QStringLiteral("无法访问网络获取配置信息,请检查网络!"),

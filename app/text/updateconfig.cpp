@@ -62,51 +62,43 @@ class TJsonParser {
     return v;
   }
 
-  void ParseObject(TJsonValue& v, int depth) {
+  // A bracketed, comma-separated list after its opening character; item reads one entry.
+  template <class Item>
+  void ParseList(int depth, char16_t close, const char* expected, Item item) {
     if (depth > kMaxDepth) Fail("nesting too deep");
-    v.Kind = TJsonValue::jkObject;
-    ++FPos;  // '{'
+    ++FPos;  // the opening bracket
     SkipBlanks();
-    if (Peek() == u'}') {
+    if (Peek() == close) {
       ++FPos;
       return;
     }
     for (;;) {
+      item();
+      SkipBlanks();
+      if (Peek() == u',') {
+        ++FPos;
+        continue;
+      }
+      Expect(close, expected);
+      return;
+    }
+  }
+
+  void ParseObject(TJsonValue& v, int depth) {
+    v.Kind = TJsonValue::jkObject;
+    ParseList(depth, u'}', "\",\" or \"}\"", [&] {
       SkipBlanks();
       if (Peek() != u'"') Fail("expected a member name");
       std::u16string name = ParseString();
       Expect(u':', "\":\"");
       TJsonValue member = ParseValue(depth);
       v.Members.emplace_back(std::move(name), std::move(member));
-      SkipBlanks();
-      if (Peek() == u',') {
-        ++FPos;
-        continue;
-      }
-      Expect(u'}', "\",\" or \"}\"");
-      return;
-    }
+    });
   }
 
   void ParseArray(TJsonValue& v, int depth) {
-    if (depth > kMaxDepth) Fail("nesting too deep");
     v.Kind = TJsonValue::jkArray;
-    ++FPos;  // '['
-    SkipBlanks();
-    if (Peek() == u']') {
-      ++FPos;
-      return;
-    }
-    for (;;) {
-      v.Items.push_back(ParseValue(depth));
-      SkipBlanks();
-      if (Peek() == u',') {
-        ++FPos;
-        continue;
-      }
-      Expect(u']', "\",\" or \"]\"");
-      return;
-    }
+    ParseList(depth, u']', "\",\" or \"]\"", [&] { v.Items.push_back(ParseValue(depth)); });
   }
 
   void ParseLiteral(TJsonValue& v, std::u16string_view word, TJsonValue::TKind kind) {

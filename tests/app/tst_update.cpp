@@ -1,6 +1,7 @@
 // The start-up update check against a configuration server on loopback.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -113,7 +114,7 @@ class TstUpdate : public QObject {
 };
 
 void TstUpdate::check_data() {
-  QTest::addColumn<QString>("server");  // serve, silent, refused, none
+  QTest::addColumn<QString>("server");  // serve, silent, refused, file, none
   QTest::addColumn<QByteArray>("answer");
   QTest::addColumn<TOutcome>("outcome");
   QTest::addColumn<QString>("text");    // box text; for the error box a part of it
@@ -169,6 +170,7 @@ void TstUpdate::check_data() {
                                   << kNoNetwork << "" << ok;
   QTest::newRow("connection refused") << "refused" << QByteArray() << ocNoNetwork << kNoNetwork << "" << ok;
   QTest::newRow("never answers") << "silent" << QByteArray() << ocNoNetwork << kNoNetwork << "" << ok;
+  QTest::newRow("file address") << "file" << own << ocNoNetwork << kNoNetwork << "" << ok;
   QTest::newRow("no address set") << "none" << QByteArray() << ocNoNetwork << kNoNetwork << "" << ok;
 
   QTest::newRow("non-hex body") << "serve" << Http(200, "zz" + own) << ocErrorBox << "not hexadecimal" << "" << ok;
@@ -209,8 +211,15 @@ void TstUpdate::check() {
   const QString ini = dir.filePath(QStringLiteral("TxtTool.ini"));
   {
     QSettings s(ini, QSettings::IniFormat);
-    if (server != QLatin1String("none"))
-      s.setValue(QStringLiteral("ConfigUrl"), QStringLiteral("http://127.0.0.1:%1/MyExeUpDate.json").arg(port));
+    QString address = QStringLiteral("http://127.0.0.1:%1/MyExeUpDate.json").arg(port);
+    if (server == QLatin1String("file")) {
+      // A readable local copy of a good configuration is still no configuration.
+      QFile local(dir.filePath(QStringLiteral("MyExeUpDate.json")));
+      QVERIFY(local.open(QIODevice::WriteOnly));
+      local.write(answer);
+      address = QUrl::fromLocalFile(local.fileName()).toString();
+    }
+    if (server != QLatin1String("none")) s.setValue(QStringLiteral("ConfigUrl"), address);
     s.setValue(QStringLiteral("DesKey"), kKey);
     s.setValue(QStringLiteral("UpdateTimeoutMs"), 400);
   }
