@@ -1,0 +1,226 @@
+// The split batch and the chapter-pattern test of the main window on the offscreen platform.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "form1.h"
+#include "radiogroup.h"
+#include "statusbar.h"
+
+namespace {
+
+class TTestForm1 : public TForm1 {
+ public:
+  TTestForm1() : TForm1(nullptr, false) {}
+  void ShowErrorBox(const QString& message) override { Errors << message; }
+  QStringList Errors;
+};
+
+const QString kBadSize = QStringLiteral("分割长度不能为0，请检查后再试！");
+const QString kFinished = QStringLiteral("文本分割任务完成.");
+
+}  // namespace
+
+class TstSplit : public QObject {
+  Q_OBJECT
+ private:
+  QTemporaryDir FDir;
+  TTestForm1* FMain = nullptr;
+
+  QString Path(const QString& name) const { return FDir.filePath(name); }
+  QString Write(const QString& name, const QByteArray& bytes) {
+    QFile f(Path(name));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QString();
+    f.write(bytes);
+    return Path(name);
+  }
+  static QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  QStringList States() const {
+    QStringList s;
+    for (size_t i = 0; i < arr_files.size(); ++i) s << FMain->CellText(int(i) + 1, 4);
+    return s;
+  }
+  QString Status() const { return FMain->stat1->PanelText(0); }
+  void SetMode(int mode) {
+    QTest::mouseClick(FMain->rgSplitType->Item(mode), Qt::LeftButton);
+    QCOMPARE(FMain->rgSplitType->ItemIndex(), mode);
+  }
+  void SetSize(const QString& n) {
+    FMain->edt_splitNum->clear();
+    QTest::keyClicks(FMain->edt_splitNum, n);
+  }
+  void SetPattern(const QString& pattern) { FMain->cbb_reg->setEditText(pattern); }
+  void ClickRow(int row) {
+    const QRect r = FMain->strgrid->visualRect(FMain->strgrid->model()->index(row, 1));
+    QVERIFY(r.isValid());
+    QTest::mouseClick(FMain->strgrid->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(sel_row, row);
+  }
+  void Split() { QTest::mouseClick(FMain->btn2, Qt::LeftButton); }
+  void Test() { QTest::mouseClick(FMain->btn1, Qt::LeftButton); }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(FDir.isValid());
+    qputenv("TXTTOOL_INI", Path(QStringLiteral("TxtTool.ini")).toUtf8());
+    qputenv("TXTTOOL_DICT", Path(QStringLiteral("dict.txt")).toUtf8());
+  }
+
+  void init() {
+    FMain = new TTestForm1;
+    FMain->show();
+  }
+
+  void cleanup() {
+    delete FMain;
+    FMain = nullptr;
+    sel_row = 0;
+    QDir(FDir.path()).removeRecursively();
+    QDir().mkpath(FDir.path());
+  }
+
+  void badPieceSizeTouchesNothing_data() {
+    QTest::addColumn<QString>("size");
+    QTest::newRow("letters") << QStringLiteral("abc");
+    QTest::newRow("zero") << QStringLiteral("0");
+    QTest::newRow("negative") << QStringLiteral("-5");
+  }
+  void badPieceSizeTouchesNothing() {
+    QFETCH(QString, size);
+    FMain->ImportFiles({Write(QStringLiteral("a.txt"), "第1章x第2章y")});
+    QDir().mkpath(Path(QStringLiteral("a")));
+    Write(QStringLiteral("a/a_1.txt"), "old");
+    SetSize(size);
+    Split();
+    QCOMPARE(Status(), kBadSize);
+    QCOMPARE(States(), QStringList{QString()});
+    QCOMPARE(Read(Path(QStringLiteral("a/a_1.txt"))), QByteArray("old"));
+    QVERIFY(FMain->Errors.isEmpty());
+  }
+
+  void eachModeMarksItsRows_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QStringList>("states");
+    QTest::addColumn<QString>("piece");
+    QTest::addColumn<QByteArray>("bytes");
+    // Rows: a.txt (4 chapters, 8 lines), b.txt (short), c.bin (UTF-16, refused).
+    QTest::newRow("characters") << 0 << QStringLiteral("6") << QStringList{"done", "jmp", "Err"}
+                                << QStringLiteral("a/a_0.txt") << QByteArray("序\n第1章\n");
+    QTest::newRow("chapters") << 1 << QStringLiteral("2") << QStringList{"done", "jmp", "Err"}
+                              << QStringLiteral("a/a_2.txt") << QByteArray("第3章\nc\n第4章\nd");
+    QTest::newRow("lines") << 2 << QStringLiteral("4") << QStringList{"done", "jmp", "Err"}
+                           << QStringLiteral("a/a_1.txt") << QByteArray("\xEF\xBB\xBF" "b\r\n第3章\r\nc\r\n第4章\r\n");
+  }
+  void eachModeMarksItsRows() {
+    QFETCH(int, mode);
+    QFETCH(QString, size);
+    QFETCH(QStringList, states);
+    QFETCH(QString, piece);
+    QFETCH(QByteArray, bytes);
+    FMain->ImportFiles({Write(QStringLiteral("a.txt"), "序\n第1章\na\n第2章\nb\n第3章\nc\n第4章\nd"),
+                        Write(QStringLiteral("b.txt"), "ab\n"), Write(QStringLiteral("c.txt"), "\xFF\xFEx\x00")});
+    SetMode(mode);
+    SetSize(size);
+    Split();
+    QCOMPARE(FMain->Errors, QStringList());
+    QCOMPARE(States(), states);
+    QCOMPARE(Status(), kFinished);
+    QCOMPARE(Read(Path(piece)), bytes);
+    QVERIFY(!QFileInfo::exists(Path(QStringLiteral("b"))));  // jmp leaves no folder
+  }
+
+  void outputFieldIsTheFolderPrefix() {
+    FMain->ImportFiles({Write(QStringLiteral("a.txt"), "abcdef")});
+    QDir().mkpath(Path(QStringLiteral("out")));
+    FMain->edt_save->setText(QStringLiteral("  ") + Path(QStringLiteral("out/")) + QStringLiteral(" "));
+    SetSize(QStringLiteral("3"));
+    Split();
+    QCOMPARE(Read(Path(QStringLiteral("out/a/a_1.txt"))), QByteArray("def"));
+    QCOMPARE(States(), QStringList{"done"});
+  }
+
+  void statusCountsEntriesPaddedWithSpaces() {
+    QStringList names;
+    for (int i = 1; i <= 12; ++i) names << Write(QStringLiteral("f%1.txt").arg(i), i == 12 ? "abc" : "x");
+    FMain->ImportFiles(names);
+    SetSize(QStringLiteral("1"));
+    QStringList seen;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+      if (seen.isEmpty() || seen.back() != Status()) seen << Status();
+    });
+    probe.start(0);
+    Split();
+    probe.stop();
+    QVERIFY2(seen.contains(QStringLiteral("开始处理  1...")), qPrintable(seen.join('|')));
+    QVERIFY2(seen.contains(QStringLiteral("开始处理 12...")), qPrintable(seen.join('|')));
+    QCOMPARE(Status(), kFinished);
+  }
+
+  void errorsEndTheBatchOnTheirRow() {
+    FMain->ImportFiles({Write(QStringLiteral("a.txt"), "第1章x第2章y"), Write(QStringLiteral("b.txt"), "第1章x")});
+    SetMode(1);
+    SetSize(QStringLiteral("1"));
+    SetPattern(QStringLiteral("第("));
+    Split();
+    QCOMPARE(FMain->Errors.size(), 1);
+    QVERIFY2(FMain->Errors[0].contains(QStringLiteral("第(")), qPrintable(FMain->Errors[0]));
+    QCOMPARE(States(), (QStringList{"run...", QString()}));
+    QCOMPARE(Status(), QStringLiteral("开始处理  1..."));
+  }
+
+  void undecodableEntryEndsTheBatch() {
+    // Marked UTF-8 but not valid: imported with an empty count.
+    FMain->ImportFiles({Write(QStringLiteral("a.txt"), "\xEF\xBB\xBF\xFF"), Write(QStringLiteral("b.txt"), "abc")});
+    QCOMPARE(FMain->CellText(1, 3), QString());
+    SetSize(QStringLiteral("1"));
+    Split();
+    QCOMPARE(FMain->Errors.size(), 1);
+    QCOMPARE(States(), (QStringList{"run...", QString()}));
+    QVERIFY(!QFileInfo::exists(Path(QStringLiteral("b"))));
+  }
+
+  void patternTestMessages_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("errors");
+    const QString before = QStringLiteral("before");
+    QTest::newRow("no row chosen") << 0 << QString() << QStringLiteral("请先在左侧选择需要测试的txt文件后再试。") << 0;
+    QTest::newRow("default pattern")
+        << 1 << QString() << QStringLiteral("001：成功匹配章节数：【3】") << 0;
+    QTest::newRow("no match") << 2 << QString()
+                              << QStringLiteral("002：无匹配，请根据txt内容检查调整正则表达式后再试！") << 0;
+    QTest::newRow("refused file") << 3 << QString() << before << 0;
+    QTest::newRow("row below the list") << 5 << QString() << before << 0;
+    QTest::newRow("invalid pattern") << 1 << QStringLiteral("[") << before << 1;
+  }
+  void patternTestMessages() {
+    QFETCH(int, row);
+    QFETCH(QString, pattern);
+    QFETCH(QString, status);
+    QFETCH(int, errors);
+    FMain->ImportFiles({Write(QStringLiteral("a.txt"), "\xEF\xBB\xBF第一章\n第2回\n第三节"),
+                        Write(QStringLiteral("b.txt"), "nothing"), Write(QStringLiteral("c.txt"), "\xFE\xFF\x00x")});
+    FMain->SetupFileList(6);  // rows below the list can be clicked
+    if (row > 0) ClickRow(row);
+    if (!pattern.isNull()) SetPattern(pattern);
+    FMain->ShowStatus(QStringLiteral("before"));
+    Test();
+    QCOMPARE(Status(), status);
+    QCOMPARE(FMain->Errors.size(), errors);
+  }
+};
+
+QTEST_MAIN(TstSplit)
+#include "tst_split.moc"
