@@ -21,7 +21,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-umask 077
+old_umask=$(umask)
+umask 077  # the key files
 mkdir "$work/www"
 key=$(LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c 10 || true)
 printf '%s\n' "$key" >"$work/key"
@@ -65,6 +66,7 @@ with os.fdopen(fd, "w", encoding="utf-8") as f:
 os.chmod(ini, 0o600)
 PY
 
+umask "$old_umask"
 set +e
 "$build/TxtTool" "$@"
 rc=$?
