@@ -98,6 +98,9 @@ class TstUpdate : public QObject {
 
  private slots:
   void initTestCase() {
+    // The loopback server is reached directly, whatever proxy the environment names.
+    for (const char* var : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+      qunsetenv(var);
     for (const char* scheme : {"http", "https", "file", "ftp", "mailto"})
       QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "OpenUrl");
   }
