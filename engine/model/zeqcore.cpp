@@ -1,5 +1,6 @@
 #include "model/zeqcore.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -388,23 +389,20 @@ std::u16string FormatHex(uint64_t AValue, int AMinDigits) {
   return out;
 }
 
-std::u16string FormatFloat(double AValue) {
-  if (std::isnan(AValue)) return u"NaN";
-  if (std::isinf(AValue)) return AValue < 0 ? u"-INF" : u"INF";
-  if (AValue == 0) return u"0";
-  // Shortest round-trip digits in scientific form: "d.ddde+XX".
-  char buf[40];
-  const auto r = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::scientific);
-  std::string_view sci(buf, size_t(r.ptr - buf));
-  const bool neg = sci[0] == '-';
-  if (neg) sci.remove_prefix(1);
-  const size_t e = sci.find('e');
+namespace {
+// Lays out the digits of a scientific form "d.ddde+XX" (trailing zeros of the
+// fraction already removed by the caller's choice of precision).
+std::u16string LayoutGeneral(std::string_view ASci, int AMaxFixedExp) {
+  const bool neg = ASci[0] == '-';
+  if (neg) ASci.remove_prefix(1);
+  const size_t e = ASci.find('e');
   std::string digits;
-  for (char c : sci.substr(0, e))
+  for (char c : ASci.substr(0, e))
     if (c != '.') digits.push_back(c);
-  const int exp = int(*ParseInt64(sci.substr(e + 1)));
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int exp = int(*ParseInt64(ASci.substr(e + 1)));
   std::string out = neg ? "-" : "";
-  if (exp >= -5 && exp < 15) {
+  if (exp >= -5 && exp < AMaxFixedExp) {
     if (exp < 0) {
       out += "0.";
       out.append(size_t(-exp - 1), '0');
@@ -427,6 +425,30 @@ std::u16string FormatFloat(double AValue) {
     out += std::to_string(exp);
   }
   return Ascii(out);
+}
+
+std::u16string NonFinite(double AValue) {
+  if (std::isnan(AValue)) return u"NaN";
+  return AValue < 0 ? u"-INF" : u"INF";
+}
+}  // namespace
+
+std::u16string FormatFloat(double AValue) {
+  if (!std::isfinite(AValue)) return NonFinite(AValue);
+  if (AValue == 0) return u"0";
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::scientific);
+  return LayoutGeneral(std::string_view(buf, size_t(r.ptr - buf)), 15);
+}
+
+std::u16string FormatGeneral(double AValue, int APrecision) {
+  if (!std::isfinite(AValue)) return NonFinite(AValue);
+  if (AValue == 0) return u"0";
+  if (APrecision < 1) APrecision = 1;
+  if (APrecision > 17) APrecision = 17;
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::scientific, APrecision - 1);
+  return LayoutGeneral(std::string_view(buf, size_t(r.ptr - buf)), APrecision);
 }
 
 std::u16string FormatFixed(double AValue, int ADecimals) {
@@ -472,5 +494,79 @@ int64_t Round(double AValue) {
 int64_t Trunc(double AValue) { return Saturate(std::trunc(AValue)); }
 int32_t Round32(double AValue) { return Clamp32(Round(AValue)); }
 int32_t Trunc32(double AValue) { return Clamp32(Trunc(AValue)); }
+
+// ---- date-time ---------------------------------------------------------------
+
+namespace {
+constexpr int64_t kEpochShift = 693593;  // day number of 1899-12-30 counted from 0001-01-01 as 0
+
+bool IsLeap(int32_t AYear) { return (AYear % 4 == 0 && AYear % 100 != 0) || AYear % 400 == 0; }
+
+int32_t DaysInMonth(int32_t AYear, int32_t AMonth) {
+  static constexpr int32_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return AMonth == 2 && IsLeap(AYear) ? 29 : kDays[AMonth - 1];
+}
+
+// Days since 0001-01-01 (proleptic Gregorian).
+int64_t DayNumber(int32_t AYear, int32_t AMonth, int32_t ADay) {
+  const int64_t y = AYear - 1;
+  int64_t days = y * 365 + y / 4 - y / 100 + y / 400;
+  for (int32_t m = 1; m < AMonth; ++m) days += DaysInMonth(AYear, m);
+  return days + ADay - 1;
+}
+}  // namespace
+
+bool TryEncodeDate(int32_t AYear, int32_t AMonth, int32_t ADay, TDateTime& AValue) {
+  if (AYear < 1 || AYear > 9999 || AMonth < 1 || AMonth > 12 || ADay < 1 || ADay > DaysInMonth(AYear, AMonth))
+    return false;
+  AValue = double(DayNumber(AYear, AMonth, ADay) - kEpochShift);
+  return true;
+}
+
+bool TryEncodeTime(int32_t AHour, int32_t AMinute, int32_t ASecond, int32_t AMillisecond, TDateTime& AValue) {
+  if (AHour < 0 || AHour > 23 || AMinute < 0 || AMinute > 59 || ASecond < 0 || ASecond > 59 || AMillisecond < 0 ||
+      AMillisecond > 999)
+    return false;
+  AValue = double(((int64_t(AHour) * 60 + AMinute) * 60 + ASecond) * 1000 + AMillisecond) / 86400000.0;
+  return true;
+}
+
+TDateTime CombineDateTime(TDateTime ADate, TDateTime ATime) { return ADate < 0 ? ADate - ATime : ADate + ATime; }
+
+TDateTimeParts DecodeDateTime(TDateTime AValue) {
+  TDateTimeParts p;
+  constexpr double kMin = -693593.0, kMax = 2958466.0;  // 0001-01-01 .. 10000-01-01
+  if (!(AValue >= kMin && AValue < kMax)) return p;
+  double days = std::trunc(AValue);
+  int64_t ms = Round(std::fabs(AValue - days) * 86400000.0);
+  if (ms >= 86400000) {  // rounding reached the next day
+    ms -= 86400000;
+    days += AValue < 0 ? -1 : 1;
+  }
+  int64_t n = int64_t(days) + kEpochShift;
+  if (n < 0) return TDateTimeParts{};
+  // Year from the 400/100/4/1-year cycles.
+  int32_t year = 1;
+  year += int32_t(n / 146097) * 400;
+  n %= 146097;
+  int64_t c = std::min<int64_t>(n / 36524, 3);
+  year += int32_t(c) * 100;
+  n -= c * 36524;
+  year += int32_t(n / 1461) * 4;
+  n %= 1461;
+  int64_t y = std::min<int64_t>(n / 365, 3);
+  year += int32_t(y);
+  n -= y * 365;
+  int32_t month = 1;
+  while (n >= DaysInMonth(year, month)) n -= DaysInMonth(year, month++);
+  p.Year = year;
+  p.Month = month;
+  p.Day = int32_t(n) + 1;
+  p.Hour = int32_t(ms / 3600000);
+  p.Minute = int32_t(ms / 60000 % 60);
+  p.Second = int32_t(ms / 1000 % 60);
+  p.Millisecond = int32_t(ms % 1000);
+  return p;
+}
 
 }  // namespace zeq

@@ -91,6 +91,9 @@ std::u16string FormatHex(uint64_t AValue, int AMinDigits = 1);
 // grouped, no exponent for magnitudes in [1e-5, 1e15), "-0" written as "0".
 // NaN and infinities give "NaN", "INF", "-INF".
 std::u16string FormatFloat(double AValue);
+// General form with at most APrecision (1..17) significant digits, rounded;
+// exponent form from 10^APrecision on and below 1e-5 ("1.5E-7", "1E20").
+std::u16string FormatGeneral(double AValue, int APrecision);
 // Fixed notation with exactly ADecimals digits after '.', rounded half to even
 // on the exact binary value.
 std::u16string FormatFixed(double AValue, int ADecimals);
@@ -105,6 +108,28 @@ int64_t Trunc(double AValue);
 // Round/Trunc clamped into int32_t.
 int32_t Round32(double AValue);
 int32_t Trunc32(double AValue);
+
+// ---- date-time ---------------------------------------------------------------
+
+// Days since 1899-12-30 00:00; the fraction is the time of day. Before the
+// epoch the integral part counts the days and the fraction, taken as a
+// positive value, still gives the time.
+using TDateTime = double;
+
+struct TDateTimeParts {
+  int32_t Year = 0, Month = 0, Day = 0;
+  int32_t Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
+};
+
+// False for dates outside 0001-01-01..9999-12-31 or not in the calendar.
+bool TryEncodeDate(int32_t AYear, int32_t AMonth, int32_t ADay, TDateTime& AValue);
+// False unless 0 <= hour < 24, minute and second < 60, millisecond < 1000.
+bool TryEncodeTime(int32_t AHour, int32_t AMinute, int32_t ASecond, int32_t AMillisecond, TDateTime& AValue);
+// Date plus time (also before the epoch, where the time still counts forward).
+TDateTime CombineDateTime(TDateTime ADate, TDateTime ATime);
+// Decodes to the millisecond; values outside the encodable range or NaN give
+// all zeros.
+TDateTimeParts DecodeDateTime(TDateTime AValue);
 
 // ---- caps for hostile input ---------------------------------------------------
 

@@ -1,0 +1,215 @@
+#include "model/zeqcore.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "comma_locale.h"
+
+using namespace zeq;
+
+namespace {
+
+TEST(Utf8, DecodesWellFormedAndReplacesEachIllFormedSubsequence) {
+  struct Case {
+    std::string bytes;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"", u""},
+      {"abc", u"abc"},
+      {"\xC3\xA9\xE4\xB8\xAD", u"\u00E9\u4E2D"},
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"\x80", u"\uFFFD"},                         // lone continuation byte
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},               // overlong lead byte
+      {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},     // overlong 3-byte form
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},     // encoded surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // over U+10FFFF
+      {"\xE4\xB8", u"\uFFFD"},                     // cut at the end
+      {"\xE4\xB8x", u"\uFFFDx"},                   // cut before ASCII
+      {"a\xF0\x9F\x98", u"a\uFFFD"},
+      {"\xFF\xFE", u"\uFFFD\uFFFD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FromUtf8(c.bytes), c.text) << ToUtf8(c.text);
+}
+
+TEST(Utf8, EncodesAndRoundTripsAndReplacesUnpairedSurrogates) {
+  const std::u16string text = u"a\u00E9\u4E2D\U0001F600z";
+  EXPECT_EQ(FromUtf8(ToUtf8(text)), text);
+  EXPECT_EQ(ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");
+  EXPECT_EQ(ToUtf8(u"x\xDC00"), "x\xEF\xBF\xBD");
+  std::u16string s;
+  AppendCodePoint(s, 0x110000);
+  AppendCodePoint(s, 0xD800);
+  AppendCodePoint(s, 0x1F600);
+  EXPECT_EQ(s, u"\uFFFD\uFFFD\U0001F600");
+  EXPECT_EQ(CodePointAt(s, 2), char32_t(0x1F600));
+  EXPECT_EQ(CodePointAt(s, 3), char32_t(0xDE00));
+}
+
+TEST(TextHelpers, TrimCaseAndReplace) {
+  EXPECT_EQ(TrimBlanks(std::u16string_view(u" \t\r\nab c\n ")), u"ab c");
+  EXPECT_EQ(TrimBlanks(std::string_view("  ")), "");
+  EXPECT_TRUE(SameTextAscii(std::u16string_view(u"TrUe"), std::u16string_view(u"true")));
+  EXPECT_FALSE(SameTextAscii(std::u16string_view(u"\u00C9"), std::u16string_view(u"\u00E9")));
+  EXPECT_EQ(LowerAscii(u"AbC\u00C9"), u"abc\u00C9");
+  EXPECT_EQ(UpperAscii(u"aBc"), u"ABC");
+  EXPECT_EQ(ReplaceAll(u"a--b--", u"--", u"+"), u"a+b+");
+  EXPECT_EQ(ReplaceAll(u"abc", u"", u"x"), u"abc");
+  EXPECT_TRUE(StartsWith(u"abc", u"ab"));
+  EXPECT_TRUE(EndsWith(u"abc", u"bc"));
+  EXPECT_FALSE(EndsWith(u"c", u"bc"));
+}
+
+using Numbers = CommaLocaleTest;
+
+TEST_F(Numbers, IntegersAcceptOnlyPlainDecimalsInRange) {
+  struct Case {
+    std::u16string_view text;
+    std::optional<int64_t> value;
+  };
+  const Case cases[] = {
+      {u"0", 0},
+      {u"+17", 17},
+      {u"-17", -17},
+      {u"9223372036854775807", INT64_MAX},
+      {u"-9223372036854775808", INT64_MIN},
+      {u"9223372036854775808", std::nullopt},
+      {u"", std::nullopt},
+      {u"-", std::nullopt},
+      {u" 1", std::nullopt},
+      {u"1.000", std::nullopt},
+      {u"1,000", std::nullopt},
+      {u"0x10", std::nullopt},
+      {u"\uFF11", std::nullopt},  // fullwidth digit
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseInt64(c.text), c.value) << ToUtf8(c.text);
+  EXPECT_EQ(ParseInt32(u"2147483647"), INT32_MAX);
+  EXPECT_EQ(ParseInt32(u"2147483648"), std::nullopt);
+  EXPECT_EQ(ParseInt32(std::string_view("-2147483648")), INT32_MIN);
+  EXPECT_EQ(ParseUInt32(u"4294967295"), UINT32_MAX);
+  EXPECT_EQ(ParseUInt32(u"-1"), std::nullopt);
+  EXPECT_EQ(ParseHex32(u"fFfFfFfF"), UINT32_MAX);
+  EXPECT_EQ(ParseHex32(u"100000000"), std::nullopt);
+  EXPECT_EQ(ParseHex64(u""), std::nullopt);
+}
+
+TEST_F(Numbers, FloatsUseThePointWhateverTheLocale) {
+  struct Case {
+    std::u16string_view text;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {u"1.5", 1.5},
+      {u"-0.25", -0.25},
+      {u"+.5", 0.5},
+      {u"5.", 5.0},
+      {u"1e3", 1000.0},
+      {u"2.5E-1", 0.25},
+      {u"1e-400", 0.0},  // underflow reads as zero
+      {u"1,5", std::nullopt},
+      {u"1.000,5", std::nullopt},
+      {u"1e400", std::nullopt},
+      {u"inf", std::nullopt},
+      {u"nan", std::nullopt},
+      {u"0x1p3", std::nullopt},
+      {u".", std::nullopt},
+      {u"1e", std::nullopt},
+      {u"", std::nullopt},
+      {u" 1", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseFloat(c.text), c.value) << ToUtf8(c.text);
+}
+
+TEST_F(Numbers, FormattingNeverGroupsAndUsesThePoint) {
+  struct Case {
+    double value;
+    std::u16string_view shortest;
+    std::u16string_view general15;
+  };
+  const Case cases[] = {
+      {0.0, u"0", u"0"},
+      {-0.0, u"0", u"0"},
+      {1.5, u"1.5", u"1.5"},
+      {1234567.25, u"1234567.25", u"1234567.25"},
+      {0.1 + 0.2, u"0.30000000000000004", u"0.3"},
+      {1.0 / 3.0, u"0.3333333333333333", u"0.333333333333333"},
+      {1e20, u"1E20", u"1E20"},
+      {1.5e-7, u"1.5E-7", u"1.5E-7"},
+      {0.00001, u"0.00001", u"0.00001"},
+      {123456789012345.0, u"123456789012345", u"123456789012345"},
+      {1e15, u"1E15", u"1E15"},
+      {-2.5, u"-2.5", u"-2.5"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatFloat(c.value), c.shortest) << c.value;
+    EXPECT_EQ(FormatGeneral(c.value, 15), c.general15) << c.value;
+  }
+  EXPECT_EQ(FormatFixed(1234567.891, 2), u"1234567.89");
+  EXPECT_EQ(FormatFixed(0.125, 2), u"0.12");  // exact tie: to even
+  EXPECT_EQ(FormatFixed(0.375, 2), u"0.38");
+  EXPECT_EQ(FormatFixed(-0.001, 2), u"0.00");
+  EXPECT_EQ(FormatFixed(2.5, 0), u"2");
+  EXPECT_EQ(FormatInt(-1234567), u"-1234567");
+  EXPECT_EQ(FormatInt(INT64_MIN), u"-9223372036854775808");
+  EXPECT_EQ(FormatHex(0xABC, 6), u"000ABC");
+  EXPECT_EQ(FormatFloat(std::numeric_limits<double>::quiet_NaN()), u"NaN");
+  EXPECT_EQ(FormatFloat(-std::numeric_limits<double>::infinity()), u"-INF");
+}
+
+TEST(Rounding, HalfToEvenTruncTowardZeroAndSaturation) {
+  struct Case {
+    double value;
+    int64_t round;
+    int64_t trunc;
+  };
+  const Case cases[] = {
+      {0.5, 0, 0},     {1.5, 2, 1},     {2.5, 2, 2},     {-0.5, 0, 0},   {-1.5, -2, -1},
+      {-2.5, -2, -2},  {2.4999, 2, 2},  {2.5001, 3, 2},  {-2.7, -3, -2}, {4503599627370497.0, 4503599627370497, 4503599627370497},
+      {1e300, INT64_MAX, INT64_MAX},    {-1e300, INT64_MIN, INT64_MIN},
+      {std::numeric_limits<double>::quiet_NaN(), 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Round(c.value), c.round) << c.value;
+    EXPECT_EQ(Trunc(c.value), c.trunc) << c.value;
+  }
+  EXPECT_EQ(Round32(3e9), INT32_MAX);
+  EXPECT_EQ(Trunc32(-3e9), INT32_MIN);
+}
+
+TEST(DateTime, EncodesDecodesAndRefusesInvalidDates) {
+  TDateTime d = -1;
+  ASSERT_TRUE(TryEncodeDate(1899, 12, 30, d));
+  EXPECT_EQ(d, 0.0);
+  ASSERT_TRUE(TryEncodeDate(2023, 5, 1, d));
+  EXPECT_EQ(d, 45047.0);
+  EXPECT_TRUE(TryEncodeDate(2024, 2, 29, d));
+  EXPECT_FALSE(TryEncodeDate(2023, 2, 29, d));
+  EXPECT_FALSE(TryEncodeDate(1900, 2, 29, d));
+  EXPECT_TRUE(TryEncodeDate(2000, 2, 29, d));
+  EXPECT_FALSE(TryEncodeDate(2023, 13, 1, d));
+  EXPECT_FALSE(TryEncodeDate(0, 1, 1, d));
+  EXPECT_FALSE(TryEncodeTime(24, 0, 0, 0, d));
+  EXPECT_FALSE(TryEncodeTime(0, 60, 0, 0, d));
+
+  struct Case {
+    int32_t y, mo, da, h, mi, s;
+  };
+  const Case cases[] = {{1, 1, 1, 0, 0, 0},       {1899, 12, 29, 6, 0, 0}, {1900, 3, 1, 12, 30, 15},
+                        {2023, 5, 1, 10, 30, 0},  {2024, 12, 31, 23, 59, 59}, {9999, 12, 31, 23, 59, 59}};
+  for (const Case& c : cases) {
+    TDateTime date = 0, time = 0;
+    ASSERT_TRUE(TryEncodeDate(c.y, c.mo, c.da, date));
+    ASSERT_TRUE(TryEncodeTime(c.h, c.mi, c.s, 0, time));
+    const TDateTimeParts p = DecodeDateTime(CombineDateTime(date, time));
+    EXPECT_EQ((std::array<int32_t, 6>{p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second}),
+              (std::array<int32_t, 6>{c.y, c.mo, c.da, c.h, c.mi, c.s}));
+  }
+  EXPECT_EQ(DecodeDateTime(std::numeric_limits<double>::quiet_NaN()).Year, 0);
+  EXPECT_EQ(DecodeDateTime(1e12).Year, 0);
+}
+
+}  // namespace
