@@ -37,6 +37,7 @@ constexpr std::string_view kCData = "<![CDATA[";
 enum class TMark { Comment, CData, Other, Partial };
 
 TMark Classify(const char* p, size_t avail) {
+  if (avail > 1 && p[1] != '!') return TMark::Other;
   for (std::string_view lit : {kComment, kCData}) {
     size_t m = std::min(avail, lit.size());
     if (std::memcmp(p, lit.data(), m) == 0) {
@@ -48,7 +49,7 @@ TMark Classify(const char* p, size_t avail) {
 }
 
 // Position of ALit in [from, n), or npos.
-size_t FindLiteral(const std::string& buf, size_t from, std::string_view lit) {
+size_t FindLiteral(std::string_view buf, size_t from, std::string_view lit) {
   return from > buf.size() ? std::string::npos : buf.find(lit, from);
 }
 
@@ -95,8 +96,10 @@ uint64_t TQmtReadXML::LoadFromStream(TZEQStream& AStream) {
   struct TLoad {
     TQmtReadXML& R;
     ~TLoad() {
+      R.FAttrList.Detach();
       R.FStream = nullptr;
       R.FBuf = std::string();
+      R.FWin = std::string_view();
       R.FRaw = std::string();
       R.FCarry.clear();
       R.FText.clear();
@@ -107,7 +110,8 @@ uint64_t TQmtReadXML::LoadFromStream(TZEQStream& AStream) {
   } load{*this};
   FStream = &AStream;
   FBuf.clear();
-  FPos = FRowPos = 0;
+  FWin = std::string_view();
+  FPos = FRowPos = FConstruct = 0;
   FRow = 0;
   FEof = false;
   FTotal = 0;
@@ -117,6 +121,28 @@ uint64_t TQmtReadXML::LoadFromStream(TZEQStream& AStream) {
   FEncodingKnown = false;
   FUtf16 = 0;
   FCarry.clear();
+  if (auto* memory = dynamic_cast<TZEQMemoryStream*>(&AStream); memory && !FAborted) {
+    // A memory stream is walked in place, as one chunk.
+    std::string_view bytes = memory->Bytes();
+    bytes.remove_prefix(std::min<uint64_t>(at, bytes.size()));
+    if (bytes.size() > FMaxSize) throw zeq::Exception("XML part over the size limit");
+    FBuf.assign(bytes.substr(0, 4));
+    FEof = bytes.size() < 4;
+    DetectEncoding();
+    if (!FUtf16) {
+      FBuf.clear();
+      FWin = bytes;
+      FEof = true;
+      FTotal = bytes.size();
+      memory->Seek(at + bytes.size());
+    } else {
+      // UTF-16 goes through the transcoding reads.
+      FBuf.clear();
+      FEncodingKnown = false;
+      FEof = false;
+      FUtf16 = 0;
+    }
+  }
   while (!FAborted) {
     TStep s = ParseNext();
     if (s == TStep::End) break;
@@ -129,10 +155,12 @@ uint64_t TQmtReadXML::LoadFromStream(TZEQStream& AStream) {
 // first; at least as many bytes as the window still holds are asked for, so
 // a construct that spans many reads is scanned a bounded number of times.
 void TQmtReadXML::Fill() {
+  FAttrList.Detach();
   CountRows(FPos);
   if (FPos > 0) {
     FBuf.erase(0, FPos);
     FRowPos -= FPos;
+    FConstruct = 0;
     FPos = 0;
   }
   size_t want = std::max(FChunkSize, FBuf.size());
@@ -154,6 +182,7 @@ void TQmtReadXML::Fill() {
   if (FTotal > FMaxSize) throw zeq::Exception("XML part over the size limit");
   if (!FEncodingKnown) DetectEncoding();
   else if (FUtf16) AppendUtf16(FRaw.data(), FRaw.size(), FEof);
+  FWin = FBuf;
 }
 
 // Looks at the first bytes once: UTF-8 (with or without its mark) is read as
@@ -214,20 +243,25 @@ void TQmtReadXML::AppendUtf16(const char* ABytes, size_t ACount, bool AFinal) {
   }
 }
 
-void TQmtReadXML::CountRows(size_t AUpTo) {
+void TQmtReadXML::CountRows(size_t AUpTo) const {
   if (AUpTo > FRowPos) {
-    FRow += std::count(FBuf.begin() + std::ptrdiff_t(FRowPos), FBuf.begin() + std::ptrdiff_t(AUpTo), '\n');
+    FRow += std::count(FWin.begin() + std::ptrdiff_t(FRowPos), FWin.begin() + std::ptrdiff_t(AUpTo), '\n');
     FRowPos = AUpTo;
   }
+}
+
+int64_t TQmtReadXML::Row() const {
+  CountRows(FConstruct);
+  return FRow;
 }
 
 // One construct: its events are called only when it lies whole in the
 // window (or the stream has ended).
 TQmtReadXML::TStep TQmtReadXML::ParseNext() {
   if (!FEncodingKnown && !FEof) return TStep::NeedMore;
-  size_t n = FBuf.size();
+  size_t n = FWin.size();
   if (n - FPos < 3) return FEof ? TStep::End : TStep::NeedMore;
-  const char* b = FBuf.data();
+  const char* b = FWin.data();
   const void* hit = std::memchr(b + FPos, '<', n - FPos);
   if (!hit) {
     if (!FEof) return TStep::NeedMore;
@@ -242,8 +276,8 @@ TQmtReadXML::TStep TQmtReadXML::ParseNext() {
 }
 
 TQmtReadXML::TStep TQmtReadXML::ParseMarkup(size_t p) {
-  size_t n = FBuf.size();
-  const char* b = FBuf.data();
+  size_t n = FWin.size();
+  const char* b = FWin.data();
   if (b[p + 1] == '!') {
     switch (Classify(b + p, n - p)) {
       case TMark::Partial:
@@ -251,10 +285,10 @@ TQmtReadXML::TStep TQmtReadXML::ParseMarkup(size_t p) {
         FPos = n;
         return TStep::End;
       case TMark::Comment: {
-        size_t close = FindLiteral(FBuf, p + kComment.size(), "-->");
+        size_t close = FindLiteral(FWin, p + kComment.size(), "-->");
         if (close == std::string::npos && !FEof) return TStep::NeedMore;
         size_t end = close == std::string::npos ? n : close;
-        CountRows(p);
+        FConstruct = p;
         FComment = std::string_view(b + p + kComment.size(), end - p - kComment.size());
         FPos = close == std::string::npos ? n : close + 3;
         Comment();
@@ -263,7 +297,7 @@ TQmtReadXML::TStep TQmtReadXML::ParseMarkup(size_t p) {
       }
       case TMark::CData: {
         // Its content is text of the start tag before it, if any; no event.
-        size_t close = FindLiteral(FBuf, p + kCData.size(), "]]>");
+        size_t close = FindLiteral(FWin, p + kCData.size(), "]]>");
         if (close == std::string::npos && !FEof) return TStep::NeedMore;
         FPos = close == std::string::npos ? n : close + 3;
         return TStep::Done;
@@ -281,7 +315,7 @@ TQmtReadXML::TStep TQmtReadXML::ParseMarkup(size_t p) {
     s = ScanText(tag.After, next);
     if (s != TStep::Done) return s;
   }
-  CountRows(p);
+  FConstruct = p;
   FPos = next;
   if (!tag.Name.empty()) Report(tag);
   return TStep::Done;
@@ -289,8 +323,8 @@ TQmtReadXML::TStep TQmtReadXML::ParseMarkup(size_t p) {
 
 // Scans a tag from its "<" to its ">", recording attributes.
 TQmtReadXML::TStep TQmtReadXML::ScanTag(size_t p, TTag& tag) {
-  size_t n = FBuf.size();
-  const char* b = FBuf.data();
+  size_t n = FWin.size();
+  const char* b = FWin.data();
   // At the end of the stream an unfinished tag is dropped without an event,
   // unless the stream ended short of the size it claimed.
   auto unfinishedStep = [&] {
@@ -371,8 +405,8 @@ TQmtReadXML::TStep TQmtReadXML::ScanTag(size_t p, TTag& tag) {
 // comment nor a CDATA section. Comments are left out of it, CDATA content
 // is taken as written.
 TQmtReadXML::TStep TQmtReadXML::ScanText(size_t from, size_t& next) {
-  size_t n = FBuf.size();
-  const char* b = FBuf.data();
+  size_t n = FWin.size();
+  const char* b = FWin.data();
   FText.clear();
   size_t k = from;
   next = std::string::npos;
@@ -394,7 +428,7 @@ TQmtReadXML::TStep TQmtReadXML::ScanText(size_t from, size_t& next) {
     if (mark == TMark::Other) break;
     std::string_view close = mark == TMark::Comment ? "-->" : "]]>";
     size_t open = mark == TMark::Comment ? kComment.size() : kCData.size();
-    size_t end = FindLiteral(FBuf, q + open, close);
+    size_t end = FindLiteral(FWin, q + open, close);
     if (end == std::string::npos) {
       if (!FEof) return TStep::NeedMore;
       if (mark == TMark::CData) FText.push_back({std::string_view(b + q + open, n - q - open), true});

@@ -139,7 +139,7 @@ class TQmtReadXML {
   bool QNameIsV() const { return !FTag.empty() && FTag[0] == 'v'; }
 
   // Line feeds before the current construct.
-  int64_t Row() const { return FRow; }
+  int64_t Row() const;
   int Col() const { return 0; }
 
   TQmtXMLAttributeList& Attributes() { return FAttrList; }
@@ -178,7 +178,7 @@ class TQmtReadXML {
   TStep ScanText(size_t from, size_t& next);
   void Report(const TTag& tag);
   void SetName(std::string_view AName);
-  void CountRows(size_t AUpTo);
+  void CountRows(size_t AUpTo) const;
   void Fill();
   void DetectEncoding();
   void AppendUtf16(const char* ABytes, size_t ACount, bool AFinal);
@@ -195,7 +195,7 @@ class TQmtReadXML {
   std::vector<TSegment> FText;
   bool FHasText = false;
   std::string_view FComment;
-  int64_t FRow = 0;
+  mutable int64_t FRow = 0;  // line feeds before FRowPos, counted when asked
   std::string FNameBuf;  // QNameP / QNameT
   bool FPreserveSpaces = false;
   bool FIncludeNamespace = false;
@@ -204,10 +204,13 @@ class TQmtReadXML {
   bool FDecodeUTF8 = true;
   TQmtXMLAttributeList FAttrList;
 
-  // Window over the stream: FBuf[FPos..] is not yet walked.
+  // Window over the stream: FWin[FPos..] is not yet walked. FWin views FBuf,
+  // or the bytes of a memory stream walked in place.
   std::string FBuf;
+  std::string_view FWin;
   size_t FPos = 0;
-  size_t FRowPos = 0;  // line feeds counted up to here
+  size_t FConstruct = 0;       // start of the construct being reported
+  mutable size_t FRowPos = 0;  // line feeds counted up to here
   bool FEof = false;
   uint64_t FTotal = 0;   // bytes delivered by the stream
   uint64_t FClaimed = 0; // bytes the stream said it held from the start position

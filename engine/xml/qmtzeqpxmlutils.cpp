@@ -166,11 +166,25 @@ void TQmtXMLAttributeList::Add(const TQmtXmlAttribute* ARecords, size_t ACount) 
     TQmtXmlAttribute& r = FAttributes[i];
     r.Attribute = ARecords[i].Attribute;
     r.Value = ARecords[i].Value;
-    zeq::DecodeXmlName(r.Attribute, r.sAttr);
-    zeq::DecodeXmlValue(r.Value, r.sVal, FScratch);
     r.Flag = 0;
+    r.Decoded = false;
   }
   FCount = ACount;
+}
+
+void TQmtXMLAttributeList::Decode(TQmtXmlAttribute& ARecord) const {
+  zeq::DecodeXmlName(ARecord.Attribute, ARecord.sAttr);
+  zeq::DecodeXmlValue(ARecord.Value, ARecord.sVal, FScratch);
+  ARecord.Decoded = true;
+}
+
+void TQmtXMLAttributeList::DecodeAll() {
+  for (size_t i = 0; i < FCount; ++i) Record(int(i));
+}
+
+void TQmtXMLAttributeList::Detach() {
+  DecodeAll();
+  for (TQmtXmlAttribute& r : FAttributes) r.Attribute = r.Value = std::string_view();
 }
 
 TQmtXmlAttribute& TQmtXMLAttributeList::Append() {
@@ -178,6 +192,7 @@ TQmtXmlAttribute& TQmtXMLAttributeList::Append() {
   TQmtXmlAttribute& r = FAttributes[FCount++];
   r.Attribute = r.Value = std::string_view();
   r.Flag = 0;
+  r.Decoded = true;
   return r;
 }
 
@@ -188,7 +203,18 @@ void TQmtXMLAttributeList::Add(std::u16string_view AName, std::u16string_view AV
 }
 
 void TQmtXMLAttributeList::Assign(const TQmtXmlAttribute* ARecords, size_t ACount) {
-  for (size_t i = 0; i < ACount; ++i) Add(ARecords[i].sAttr, ARecords[i].sVal);
+  for (size_t i = 0; i < ACount; ++i) {
+    const TQmtXmlAttribute& source = ARecords[i];
+    if (source.Decoded) {
+      Add(source.sAttr, source.sVal);
+      continue;
+    }
+    TQmtXmlAttribute& r = Append();
+    r.Attribute = source.Attribute;
+    r.Value = source.Value;
+    Decode(r);
+    r.Attribute = r.Value = std::string_view();
+  }
   FSorted = false;
 }
 
@@ -197,15 +223,23 @@ void TQmtXMLAttributeList::Clear() {
   FSorted = false;
 }
 
-// Names are ASCII wherever a hash is compared, so hashing the decoded name
-// equals hashing its bytes.
-uint32_t TQmtXMLAttributeList::GetHashA(int AIndex) const { return zeq::HashA(std::u16string_view(GetAttributes(AIndex))); }
-uint32_t TQmtXMLAttributeList::GetHashB(int AIndex) const { return zeq::HashB(std::u16string_view(GetAttributes(AIndex))); }
-uint32_t TQmtXMLAttributeList::GetHashC(int AIndex) const { return zeq::HashC(std::u16string_view(GetAttributes(AIndex))); }
-uint32_t TQmtXMLAttributeList::GetHashD(int AIndex) const { return zeq::HashD(std::u16string_view(GetAttributes(AIndex))); }
+// Over the name's bytes while the reader's event lasts, else over the
+// decoded name (the same for the ASCII names any table compares with).
+#define ZEQ_ATTRIBUTE_HASH(Get, Hash)                                   \
+  uint32_t TQmtXMLAttributeList::Get(int AIndex) const {                \
+    const TQmtXmlAttribute& r = FAttributes[size_t(AIndex)];            \
+    if (r.Attribute.data()) return zeq::Hash(r.Attribute);              \
+    return zeq::Hash(std::u16string_view(r.sAttr));                     \
+  }
+ZEQ_ATTRIBUTE_HASH(GetHashA, HashA)
+ZEQ_ATTRIBUTE_HASH(GetHashB, HashB)
+ZEQ_ATTRIBUTE_HASH(GetHashC, HashC)
+ZEQ_ATTRIBUTE_HASH(GetHashD, HashD)
+#undef ZEQ_ATTRIBUTE_HASH
 
 TQmtXmlAttribute* TQmtXMLAttributeList::Lookup(std::u16string_view AName, int* APosition) {
   if (!FSorted) {
+    DecodeAll();
     FSortList.resize(FCount);
     for (size_t i = 0; i < FCount; ++i) FSortList[i] = uint32_t(i);
     // Stable, so of equal names the first in document order is found.
@@ -291,15 +325,23 @@ std::u16string TQmtXMLAttributeList::EnumError() {
 void TQmtXMLAttributeList::ClearNamespace() {
   for (size_t i = 0; i < FCount; ++i) {
     TQmtXmlAttribute& r = FAttributes[i];
+    if (!r.Decoded) {
+      // A ":" never sits inside a multi-byte character, so the byte test
+      // "after the first character" is the character test.
+      size_t colon = r.Attribute.find(':');
+      if (colon != std::string_view::npos && colon > 0) r.Attribute.remove_prefix(colon + 1);
+      continue;
+    }
     size_t colon = r.sAttr.find(u':');
     if (colon == std::u16string::npos || colon == 0) continue;
     r.sAttr.erase(0, colon + 1);
-    if (r.Attribute.size() > colon) r.Attribute.remove_prefix(colon + 1);
+    if (r.Attribute.data()) r.Attribute.remove_prefix(r.Attribute.find(':') + 1);
   }
   FSorted = false;
 }
 
 void TQmtXMLAttributeList::CollectPrefixed(std::u16string_view APrefix, std::vector<std::u16string>& AList) {
+  DecodeAll();
   for (size_t i = 0; i < FCount; ++i) {
     TQmtXmlAttribute& r = FAttributes[i];
     std::u16string_view name = r.sAttr;
@@ -312,13 +354,14 @@ void TQmtXMLAttributeList::CollectPrefixed(std::u16string_view APrefix, std::vec
 
 void TQmtXMLAttributeList::EndSnatch(std::vector<std::u16string>& AList) {
   FSnatching = false;
+  DecodeAll();
   AList.clear();
   for (size_t i = 0; i < FCount; ++i)
     if (FAttributes[i].Flag == 0) AList.push_back(FAttributes[i].sAttr);
 }
 
 std::u16string TQmtXMLAttributeList::AsXmlText2(int AIndex) const {
-  const TQmtXmlAttribute& r = FAttributes[size_t(AIndex)];
+  const TQmtXmlAttribute& r = Record(AIndex);
   return r.sAttr + u"=\"" + r.sVal + u"\"";
 }
 

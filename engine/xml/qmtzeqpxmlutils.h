@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A byte range of the reader's window.
@@ -20,6 +21,7 @@ struct TQmtXmlAttribute {
   std::u16string sAttr;     // name, UTF-8 decoded
   std::u16string sVal;      // value, references and UTF-8 decoded
   int Flag = 0;             // 1 once looked up while snatching
+  bool Decoded = true;      // sAttr and sVal are filled from the ranges
 };
 using TQmtXmlAttributeArray = std::vector<TQmtXmlAttribute>;
 
@@ -46,8 +48,12 @@ class TQmtXMLAttributeList {
   TQmtXMLAttributeList() = default;
 
   // The reader's hand-over: the first ACount records of ARecords replace the
-  // list and are decoded. Every attribute starts unused.
+  // list. Every attribute starts unused. A record's name and value are
+  // decoded once, when first asked for.
   void Add(const TQmtXmlAttribute* ARecords, size_t ACount);
+  // Decodes what is left and forgets the ranges; the reader calls it before
+  // the bytes they point into go away.
+  void Detach();
   // Appends one decoded attribute. Call before the first lookup by name
   // after Clear.
   void Add(std::u16string_view AName, std::u16string_view AValue);
@@ -57,8 +63,8 @@ class TQmtXMLAttributeList {
   int Count() const { return int(FCount); }
 
   // Index-based access in document order; 0 <= AIndex < Count().
-  const std::u16string& GetAttributes(int AIndex) const { return FAttributes[size_t(AIndex)].sAttr; }
-  const std::u16string& GetValues(int AIndex) const { return FAttributes[size_t(AIndex)].sVal; }
+  const std::u16string& GetAttributes(int AIndex) const { return Record(AIndex).sAttr; }
+  const std::u16string& GetValues(int AIndex) const { return Record(AIndex).sVal; }
   uint32_t GetHashA(int AIndex) const;
   uint32_t GetHashB(int AIndex) const;
   uint32_t GetHashC(int AIndex) const;
@@ -95,10 +101,19 @@ class TQmtXMLAttributeList {
   std::u16string AsXmlText2(int AIndex) const;
   std::u16string AsXmlText() const;
 
-  // Records; only the first Count() are valid.
+  // Records; only the first Count() are valid, and the strings of one are
+  // current once an accessor above has read it (or after Detach).
   TQmtXmlAttributeArray FAttributes;
 
  private:
+  const TQmtXmlAttribute& Record(int AIndex) const {
+    const TQmtXmlAttribute& r = FAttributes[size_t(AIndex)];
+    if (!r.Decoded) Decode(const_cast<TQmtXmlAttribute&>(r));
+    return r;
+  }
+  TQmtXmlAttribute& Record(int AIndex) { return const_cast<TQmtXmlAttribute&>(std::as_const(*this).Record(AIndex)); }
+  void Decode(TQmtXmlAttribute& ARecord) const;
+  void DecodeAll();
   TQmtXmlAttribute* Lookup(std::u16string_view AName, int* APosition);
   TQmtXmlAttribute& Append();
 
@@ -107,5 +122,5 @@ class TQmtXMLAttributeList {
   size_t FCount = 0;
   bool FSnatching = false;
   std::u16string FBadEnumValue;
-  std::string FScratch;
+  mutable std::string FScratch;
 };

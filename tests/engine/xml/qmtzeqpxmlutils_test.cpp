@@ -9,6 +9,7 @@
 #include "model/zeqcore.h"
 #include "xml/qmtzeqperrors.h"
 #include "xml/qmtzeqpxml.h"
+#include "xmlrecorder.h"
 
 namespace {
 
@@ -118,6 +119,39 @@ TEST(QmtXMLAttributeList, TextFormsAndCopies) {
   copy.Clear();
   EXPECT_EQ(copy.Count(), 0);
   EXPECT_EQ(copy.Find(u"extra"), -1);
+}
+
+// The last tag's attributes stay readable after the bytes they came from
+// are gone (the stream freed, the window refilled).
+TEST(QmtXMLAttributeList, OutlivesTheWindow) {
+  TQmtReadXML r;
+  {
+    TZEQMemoryStream s("<a w:x=\"&lt;1\" y=\"2\"/>");
+    r.LoadFromStream(s);
+  }
+  TQmtXMLAttributeList& l = r.Attributes();
+  ASSERT_EQ(l.Count(), 2);
+  EXPECT_EQ(l.GetValues(0), u"<1");
+  EXPECT_EQ(l.GetHashA(0), zeq::HashA(std::string_view("w:x")));
+  l.ClearNamespace();
+  EXPECT_EQ(l.GetAttributes(0), u"x");
+  EXPECT_EQ(l.GetHashA(0), zeq::HashA(std::string_view("x")));
+
+  struct TKeep : TQmtReadXML {
+    std::vector<std::u16string> Values;
+    void BeginTag() override {
+      if (Attributes().Count()) Values.push_back(Attributes().GetValues(0));
+    }
+  } k;
+  k.SetChunkSize(3);
+  std::string xml = "<r>";
+  for (int i = 0; i < 50; ++i) xml += "<v a=\"" + std::to_string(i) + "\"/>";
+  xml += "</r>";
+  xmltest::TPieceStream s(xml, 5);
+  k.LoadFromStream(s);
+  ASSERT_EQ(k.Values.size(), 50u);
+  EXPECT_EQ(k.Values[49], u"49");
+  EXPECT_EQ(k.Attributes().GetValues(0), u"49");
 }
 
 TEST(QmtPErrors, Messages) {

@@ -1,0 +1,163 @@
+// The XML reader walking a generated document.xml-like part (events only),
+// against zlib inflating the same part, measured in the same run. The
+// counter "ratio" is read time / inflate time; the goal is at most 1.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "model/zeqstream.h"
+#include "xml/qmtzeqpxml.h"
+
+namespace {
+
+// About 11 MB of paragraphs, runs, properties and text, Latin and CJK. The
+// text is drawn from a vocabulary of a few thousand words and the revision
+// ids vary per run, so the part deflates about as well as a real one
+// (the counter deflate_ratio shows it; Word's document parts reach 6 to 10).
+const std::string& Document() {
+  static const std::string doc = [] {
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    std::vector<std::string> words;
+    const char* syllables[] = {"ka", "lo", "min", "the", "re", "st", "an", "de", "qu", "io", "ne", "ar", "\xE4\xB8\xAD",
+                               "\xE6\x96\x87", "\xE5\xAD\x97", "ing", "o", "u", "tr", "pl"};
+    for (int i = 0; i < 4000; ++i) {
+      std::string w;
+      for (int k = 0, n = 1 + int(next() % 4); k < n; ++k) w += syllables[next() % 20];
+      if (next() % 40 == 0) w += "&amp;";
+      words.push_back(w);
+    }
+    const char* fonts[] = {"Calibri", "Times New Roman", "SimSun", "Arial", "Cambria"};
+    const char* styles[] = {"Normal", "Heading1", "Heading2", "ListParagraph", "BodyText"};
+    const char* aligns[] = {"left", "both", "center", "right"};
+    auto hex = [&] {
+      char b[16];
+      std::snprintf(b, sizeof b, "%08X", unsigned(next()));
+      return std::string(b);
+    };
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" mc:Ignorable=\"w14\"><w:body>";
+    int n = 0;
+    while (s.size() < 11u * 1024 * 1024) {
+      std::string rsid = hex();
+      s += "<w:p w:rsidR=\"" + rsid + "\" w:rsidRDefault=\"" + hex() + "\" w:rsidP=\"" + rsid + "\"><w:pPr><w:pStyle w:val=\"";
+      s += styles[next() % 5];
+      s += "\"/><w:spacing w:before=\"" + std::to_string(next() % 40 * 20) + "\" w:after=\"" +
+           std::to_string(next() % 40 * 20) + "\" w:line=\"" + std::to_string(240 + next() % 4 * 60) +
+           "\" w:lineRule=\"auto\"/><w:jc w:val=\"";
+      s += aligns[next() % 4];
+      s += "\"/></w:pPr>";
+      for (int r = 0, runs = 1 + int(next() % 5); r < runs; ++r) {
+        const char* font = fonts[next() % 5];
+        std::string size = std::to_string(16 + next() % 16 * 2);
+        s += "<w:r w:rsidRPr=\"" + hex() + "\"><w:rPr><w:rFonts w:ascii=\"" + font + "\" w:hAnsi=\"" + font +
+             "\" w:eastAsia=\"SimSun\"/>";
+        if (next() % 3 == 0) s += "<w:b/>";
+        if (next() % 5 == 0) s += "<w:i/>";
+        s += "<w:sz w:val=\"" + size + "\"/><w:szCs w:val=\"" + size + "\"/><w:lang w:val=\"en-US\" w:eastAsia=\"zh-CN\"/></w:rPr>"
+             "<w:t xml:space=\"preserve\">";
+        for (int w = 0, count = 2 + int(next() % 14); w < count; ++w) {
+          s += words[next() % words.size()];
+          s += next() % 9 == 0 ? ", " : " ";
+        }
+        s += "</w:t></w:r>";
+      }
+      if (++n % 50 == 0) {
+        std::string id = std::to_string(n);
+        s += "<w:bookmarkStart w:id=\"" + id + "\" w:name=\"_Toc" + hex() + "\"/><w:bookmarkEnd w:id=\"" + id + "\"/>";
+      }
+      s += "</w:p>\r\n";
+    }
+    s += "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body></w:document>";
+    return s;
+  }();
+  return doc;
+}
+
+const std::string& Deflated() {
+  static const std::string out = [] {
+    const std::string& doc = Document();
+    uLongf size = compressBound(uLong(doc.size()));
+    std::string z(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(doc.data()),
+                  uLong(doc.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+      throw std::runtime_error("compress2 failed");
+    z.resize(size);
+    return z;
+  }();
+  return out;
+}
+
+std::string Inflate() {
+  const std::string& z = Deflated();
+  std::string out(Document().size(), '\0');
+  uLongf size = uLongf(out.size());
+  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(z.data()),
+                 uLong(z.size())) != Z_OK)
+    throw std::runtime_error("uncompress failed");
+  return out;
+}
+
+struct TCounter : TQmtReadXML {
+  int64_t Tags = 0;
+  void BeginTag() override { ++Tags; }
+};
+
+// The package layer hands parts over as memory streams.
+TZEQMemoryStream& Part() {
+  static TZEQMemoryStream part(Document());
+  return part;
+}
+
+int64_t Walk() {
+  TCounter r;
+  Part().Seek(0);
+  r.LoadFromStream(Part());
+  return r.Tags;
+}
+
+void BM_Inflate(benchmark::State& state) {
+  Deflated();
+  for (auto _ : state) benchmark::DoNotOptimize(Inflate());
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Document().size()));
+}
+BENCHMARK(BM_Inflate)->Unit(benchmark::kMillisecond);
+
+void BM_ReadEvents(benchmark::State& state) {
+  const std::string& doc = Document();
+  for (auto _ : state) benchmark::DoNotOptimize(Walk());
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
+}
+BENCHMARK(BM_ReadEvents)->Unit(benchmark::kMillisecond);
+
+// Both in each iteration; the reported time is the reader's.
+void BM_ReadVsInflate(benchmark::State& state) {
+  const std::string& doc = Document();
+  using clock = std::chrono::steady_clock;
+  double inflate = 0, read = 0;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    benchmark::DoNotOptimize(Inflate());
+    auto t1 = clock::now();
+    benchmark::DoNotOptimize(Walk());
+    auto t2 = clock::now();
+    inflate += std::chrono::duration<double>(t1 - t0).count();
+    read += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+  }
+  state.counters["inflate_ms"] = benchmark::Counter(inflate * 1000 / double(state.iterations()));
+  state.counters["read_ms"] = benchmark::Counter(read * 1000 / double(state.iterations()));
+  state.counters["ratio"] = benchmark::Counter(read / inflate);
+  state.counters["MB"] = benchmark::Counter(double(doc.size()) / (1024 * 1024));
+  state.counters["deflate_ratio"] = benchmark::Counter(double(doc.size()) / double(Deflated().size()));
+}
+BENCHMARK(BM_ReadVsInflate)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
