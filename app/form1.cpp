@@ -315,9 +315,11 @@ QUrl TForm1::StatusUrlToOpen(const QString& setting) {
   return url;
 }
 
+void TForm1::OpenWebUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+
 void TForm1::stat1Click() {
   const QUrl url = StatusUrlToOpen(txt::LoadAppSettings().StatusUrl);
-  if (url.isValid()) QDesktopServices::openUrl(url);
+  if (url.isValid()) OpenWebUrl(url);
 }
 
 bool TForm1::BeginBatch() {

@@ -100,6 +100,8 @@ class TForm1 : public QWidget {
   virtual QString BrowseFolder(const QString& caption);
   // The application-level error box.
   virtual void ShowErrorBox(const QString& message);
+  // Opens an address in the default browser.
+  virtual void OpenWebUrl(const QUrl& url);
 
  public slots:
   void FormCreate();

@@ -34,7 +34,7 @@ void BM_ReadFile(benchmark::State& state) {
   const std::string path = MakeFixture();
   for (auto _ : state) benchmark::DoNotOptimize(txt::ReadFileBytes(path));
 }
-BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 // What the import does for one file: code, whole-text read and count.
 void BM_ImportFile(benchmark::State& state) {
@@ -45,7 +45,7 @@ void BM_ImportFile(benchmark::State& state) {
     benchmark::DoNotOptimize(info);
   }
 }
-BENCHMARK(BM_ImportFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 // The read by code and count that the split and the pattern test use.
 void BM_ReadDecodeCount(benchmark::State& state) {
@@ -55,7 +55,7 @@ void BM_ReadDecodeCount(benchmark::State& state) {
     benchmark::DoNotOptimize(txt::CountTextChars(text));
   }
 }
-BENCHMARK(BM_ReadDecodeCount)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadDecodeCount)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:

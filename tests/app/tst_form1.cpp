@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include "form1.h"
+#include "form2.h"
 #include "radiogroup.h"
 #include "statusbar.h"
 
@@ -30,6 +31,7 @@ class TTestForm1 : public TForm1 {
   QString folderAnswer;
   QString lastOpenMask, lastFolderCaption;
   QStringList errors;
+  QList<QUrl> opened;
 
   QStringList OpenFilesDialog(const QString& mask) override {
     lastOpenMask = mask;
@@ -40,6 +42,7 @@ class TTestForm1 : public TForm1 {
     return folderAnswer;
   }
   void ShowErrorBox(const QString& message) override { errors << message; }
+  void OpenWebUrl(const QUrl& url) override { opened << url; }
 };
 
 QByteArray Bytes(std::initializer_list<int> bytes) {
@@ -400,6 +403,31 @@ class TstForm1 : public QObject {
     QFETCH(QString, opened);
     const QUrl url = TForm1::StatusUrlToOpen(setting);
     QCOMPARE(url.isValid() ? url.toString() : QString(), opened);
+  }
+
+  void statusBarClick_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("web address") << "https://example.com/x" << "https://example.com/x";
+    QTest::newRow("local file refused") << "file:///etc/passwd" << "";
+  }
+  void statusBarClick() {
+    QFETCH(QString, setting);
+    QFETCH(QString, opened);
+    Write(FHome, "TxtTool.ini", "[General]\nStatusUrl=" + setting.toUtf8() + "\n");
+    QTest::mouseClick(FForm->stat1, Qt::LeftButton, {}, QPoint(600, 9));  // on panel 1
+    QFile::remove(FHome.filePath("TxtTool.ini"));
+    QCOMPARE(FForm->opened, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
+  }
+
+  void editReplacementListShowsForm2() {
+    TForm2 form2;
+    Form2 = &form2;
+    QTest::mouseClick(FForm->btn3, Qt::LeftButton);
+    Form2 = nullptr;
+    QVERIFY(form2.isVisible());
+    QVERIFY(!form2.isModal());
+    QCOMPARE(form2.windowTitle(), QStringLiteral("编辑替换列表"));
   }
 
   void handlerErrorsGoToTheErrorBox() {
