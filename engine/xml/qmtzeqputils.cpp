@@ -155,11 +155,14 @@ std::u16string FloatToXmlStrDigits(double AValue, int32_t ADecimals) { return ze
 std::u16string DateTimeToXmlStr(zeq::TDateTime AValue) {
   // Fractions of a second are dropped, not rounded.
   zeq::TDateTimeParts p = zeq::DecodeDateTime(AValue);
-  auto two = [](int32_t v) {
+  auto padded = [](int32_t v, size_t width) {
     std::u16string s = zeq::FormatInt(v);
-    return s.size() < 2 ? u"0" + s : s;
+    if (s.size() < width) s.insert(0, width - s.size(), u'0');
+    return s;
   };
-  return zeq::FormatInt(p.Year) + u"-" + two(p.Month) + u"-" + two(p.Day) + u"T" + two(p.Hour) + u":" +
+  auto two = [&](int32_t v) { return padded(v, 2); };
+  // Years below 1000 are padded too, so the text reads back.
+  return padded(p.Year, 4) + u"-" + two(p.Month) + u"-" + two(p.Day) + u"T" + two(p.Hour) + u":" +
          two(p.Minute) + u":" + two(p.Second) + u"Z";
 }
 
