@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+#include <map>
 
 #include "form1.h"
 #include "form2.h"
