@@ -81,28 +81,40 @@ const std::string& Document() {
   return doc;
 }
 
+// Raw deflate, as a ZIP entry stores it.
 const std::string& Deflated() {
   static const std::string out = [] {
     const std::string& doc = Document();
-    uLongf size = compressBound(uLong(doc.size()));
-    std::string z(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(doc.data()),
-                  uLong(doc.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
-      throw std::runtime_error("compress2 failed");
-    z.resize(size);
-    return z;
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      throw std::runtime_error("deflateInit2 failed");
+    std::string packed(deflateBound(&z, uLong(doc.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(doc.data()));
+    z.avail_in = uInt(doc.size());
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = uInt(packed.size());
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate failed");
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    return packed;
   }();
   return out;
 }
 
-std::string Inflate() {
-  const std::string& z = Deflated();
-  std::string out(Document().size(), '\0');
-  uLongf size = uLongf(out.size());
-  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(z.data()),
-                 uLong(z.size())) != Z_OK)
-    throw std::runtime_error("uncompress failed");
-  return out;
+// Inflates into a buffer allocated once, so only zlib's work is timed.
+size_t Inflate() {
+  static std::string out(Document().size(), '\0');
+  const std::string& packed = Deflated();
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw std::runtime_error("inflateInit2 failed");
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  z.avail_in = uInt(packed.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  if (inflate(&z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("inflate failed");
+  size_t size = z.total_out;
+  inflateEnd(&z);
+  return size;
 }
 
 struct TCounter : TQmtReadXML {
@@ -124,7 +136,7 @@ int64_t Walk() {
 }
 
 void BM_Inflate(benchmark::State& state) {
-  Deflated();
+  Inflate();
   for (auto _ : state) benchmark::DoNotOptimize(Inflate());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Document().size()));
 }
@@ -140,6 +152,8 @@ BENCHMARK(BM_ReadEvents)->Unit(benchmark::kMillisecond);
 // Both in each iteration; the reported time is the reader's.
 void BM_ReadVsInflate(benchmark::State& state) {
   const std::string& doc = Document();
+  Inflate();
+  Walk();
   using clock = std::chrono::steady_clock;
   double inflate = 0, read = 0;
   for (auto _ : state) {

@@ -11,16 +11,19 @@ namespace {
 // Byte classes of the scanner.
 enum : uint8_t {
   kSpace = 1 << 0,     // 9, 10, 13, 32: blanks between names and attributes
-  kTagStop = 1 << 1,   // blanks, '>' and '/': end of a tag's name
-  kAttrStop = 1 << 2,  // blanks, '=', '>', '/', '"', '\'': end of an attribute name
-  kQuote = 1 << 3,     // '"', '\'': open a value
+  kTagStop = 1 << 1,   // blanks, '>', '/' and 0: end of a tag's name
+  kDeclStop = 1 << 2,  // the same and '?': end of a declaration's name
+  kAttrStop = 1 << 3,  // blanks, '=', '>', '/', '"', '\'' and 0: end of an attribute name
+  kQuote = 1 << 4,     // '"', '\'': open a value
 };
 
 constexpr std::array<uint8_t, 256> MakeClasses() {
   std::array<uint8_t, 256> t{};
-  for (uint8_t c : {9, 10, 13, 32}) t[c] |= kSpace | kTagStop | kAttrStop;
-  t['>'] |= kTagStop | kAttrStop;
-  t['/'] |= kTagStop | kAttrStop;
+  for (uint8_t c : {9, 10, 13, 32}) t[c] |= kSpace | kTagStop | kDeclStop | kAttrStop;
+  t[0] |= kTagStop | kDeclStop | kAttrStop;
+  t['>'] |= kTagStop | kDeclStop | kAttrStop;
+  t['/'] |= kTagStop | kDeclStop | kAttrStop;
+  t['?'] |= kDeclStop;
   t['='] |= kAttrStop;
   t['"'] |= kAttrStop | kQuote;
   t['\''] |= kAttrStop | kQuote;
@@ -51,6 +54,15 @@ TMark Classify(const char* p, size_t avail) {
 // Position of ALit in [from, n), or npos.
 size_t FindLiteral(std::string_view buf, size_t from, std::string_view lit) {
   return from > buf.size() ? std::string::npos : buf.find(lit, from);
+}
+
+// First AByte in [p, p + n): a plain loop, as the runs searched here (tag
+// tails, attribute values, text between tags) are mostly a few bytes long.
+inline const char* FindByte(const char* p, size_t n, char AByte) {
+  const char* end = p + n;
+  for (; p < end; ++p)
+    if (*p == AByte) return p;
+  return nullptr;
 }
 
 bool AllBlank(const char* p, size_t n) {
@@ -262,14 +274,14 @@ TQmtReadXML::TStep TQmtReadXML::ParseNext() {
   size_t n = FWin.size();
   if (n - FPos < 3) return FEof ? TStep::End : TStep::NeedMore;
   const char* b = FWin.data();
-  const void* hit = std::memchr(b + FPos, '<', n - FPos);
+  const char* hit = b[FPos] == '<' ? b + FPos : static_cast<const char*>(std::memchr(b + FPos, '<', n - FPos));
   if (!hit) {
     if (!FEof) return TStep::NeedMore;
     // Blanks after the root end the part quietly.
     if (AllBlank(b + FPos, n - FPos)) return TStep::End;
     throw zeq::Exception("Syntax error in XML: can not find \"<\"");
   }
-  size_t p = size_t(static_cast<const char*>(hit) - b);
+  size_t p = size_t(hit - b);
   FPos = p;
   if (n - p < 3) return FEof ? TStep::End : TStep::NeedMore;
   return ParseMarkup(p);
@@ -325,6 +337,8 @@ TQmtReadXML::TStep TQmtReadXML::ParseMarkup(size_t p) {
 TQmtReadXML::TStep TQmtReadXML::ScanTag(size_t p, TTag& tag) {
   size_t n = FWin.size();
   const char* b = FWin.data();
+  // The window ends where a string's bytes end, so b[n] is a zero byte: the
+  // loops below stop at it without testing the position on every byte.
   // At the end of the stream an unfinished tag is dropped without an event,
   // unless the stream ended short of the size it claimed.
   auto unfinishedStep = [&] {
@@ -334,26 +348,28 @@ TQmtReadXML::TStep TQmtReadXML::ScanTag(size_t p, TTag& tag) {
   };
   FAttrCount = 0;
   size_t i = p + 1;
+  uint8_t nameStop = kTagStop;
   if (b[i] == '/') {
     tag.Kind = TTag::End;
     ++i;
   } else if (b[i] == '?') {
     tag.Kind = TTag::Declaration;
+    nameStop = kDeclStop;
     ++i;
   }
-  while (i < n && Is(b[i], kSpace)) ++i;
+  while (Is(b[i], kSpace)) ++i;
   size_t nameStart = i;
-  while (i < n && !Is(b[i], kTagStop) && !(tag.Kind == TTag::Declaration && b[i] == '?')) ++i;
+  while (!Is(b[i], nameStop)) ++i;
   if (i >= n) return unfinishedStep();
   tag.Name = std::string_view(b + nameStart, i - nameStart);
   if (tag.Kind == TTag::End) {
-    const void* gt = std::memchr(b + i, '>', n - i);
+    const char* gt = FindByte(b + i, n - i, '>');
     if (!gt) return unfinishedStep();
-    tag.After = size_t(static_cast<const char*>(gt) - b) + 1;
+    tag.After = size_t(gt - b) + 1;
     return TStep::Done;
   }
   while (true) {
-    while (i < n && Is(b[i], kSpace)) ++i;
+    while (Is(b[i], kSpace)) ++i;
     if (i >= n) return unfinishedStep();
     char c = b[i];
     if (c == '>') break;
@@ -362,39 +378,37 @@ TQmtReadXML::TStep TQmtReadXML::ScanTag(size_t p, TTag& tag) {
       ++i;
       continue;
     }
-    if (c == '?') {
+    if (c == '?' || c == '\0') {
       ++i;
       continue;
     }
     if (Is(c, kQuote)) {
       // A value without a name is passed over.
-      const void* q = std::memchr(b + i + 1, c, n - i - 1);
+      const char* q = FindByte(b + i + 1, n - i - 1, c);
       if (!q) return unfinishedStep();
-      i = size_t(static_cast<const char*>(q) - b) + 1;
+      i = size_t(q - b) + 1;
       continue;
     }
     size_t attrStart = i;
-    while (i < n && !Is(b[i], kAttrStop)) ++i;
+    while (!Is(b[i], kAttrStop)) ++i;
     size_t attrEnd = i;
-    while (i < n && Is(b[i], kSpace)) ++i;
+    while (Is(b[i], kSpace)) ++i;
     if (i >= n) return unfinishedStep();
     if (b[i] != '=') continue;  // a name without a value is passed over
     ++i;
-    while (i < n && Is(b[i], kSpace)) ++i;
+    while (Is(b[i], kSpace)) ++i;
     if (i >= n) return unfinishedStep();
     char quote = b[i];
     if (!Is(quote, kQuote)) continue;  // unquoted values are not recorded
-    const void* q = std::memchr(b + i + 1, quote, n - i - 1);
+    const char* q = FindByte(b + i + 1, n - i - 1, quote);
     if (!q) return unfinishedStep();
-    size_t close = size_t(static_cast<const char*>(q) - b);
-    if (attrEnd == attrStart) {  // a value without a name is passed over
-      i = close + 1;
-      continue;
+    size_t close = size_t(q - b);
+    if (attrEnd > attrStart) {  // a value without a name is passed over
+      if (FAttrCount == FAttributes.size()) FAttributes.resize(FAttributes.size() + 255);
+      TQmtXmlAttribute& a = FAttributes[FAttrCount++];
+      a.Attribute = std::string_view(b + attrStart, attrEnd - attrStart);
+      a.Value = std::string_view(b + i + 1, close - i - 1);
     }
-    if (FAttrCount == FAttributes.size()) FAttributes.resize(FAttributes.size() + 255);
-    TQmtXmlAttribute& a = FAttributes[FAttrCount++];
-    a.Attribute = std::string_view(b + attrStart, attrEnd - attrStart);
-    a.Value = std::string_view(b + i + 1, close - i - 1);
     i = close + 1;
   }
   tag.After = i + 1;
@@ -411,15 +425,16 @@ TQmtReadXML::TStep TQmtReadXML::ScanText(size_t from, size_t& next) {
   size_t k = from;
   next = std::string::npos;
   while (true) {
-    const void* hit = std::memchr(b + k, '<', n - k);
+    const char* hit = k < n && b[k] == '<' ? b + k : static_cast<const char*>(std::memchr(b + k, '<', n - k));
     if (!hit) {
       if (!FEof) return TStep::NeedMore;
       if (k < n) FText.push_back({std::string_view(b + k, n - k), false});
       break;
     }
-    size_t q = size_t(static_cast<const char*>(hit) - b);
+    size_t q = size_t(hit - b);
     if (q > k) FText.push_back({std::string_view(b + k, q - k), false});
     if (next == std::string::npos) next = q;
+    if (q + 1 < n && b[q + 1] != '!') break;
     TMark mark = Classify(b + q, n - q);
     if (mark == TMark::Partial) {
       if (!FEof) return TStep::NeedMore;
@@ -431,7 +446,7 @@ TQmtReadXML::TStep TQmtReadXML::ScanText(size_t from, size_t& next) {
     size_t end = FindLiteral(FWin, q + open, close);
     if (end == std::string::npos) {
       if (!FEof) return TStep::NeedMore;
-      if (mark == TMark::CData) FText.push_back({std::string_view(b + q + open, n - q - open), true});
+      if (mark == TMark::CData && n > q + open) FText.push_back({std::string_view(b + q + open, n - q - open), true});
       break;
     }
     if (mark == TMark::CData && end > q + open)
@@ -472,8 +487,7 @@ void TQmtReadXML::Report(const TTag& tag) {
         if (FDepth >= FMaxDepth) throw zeq::Exception("XML nesting over the depth limit");
         ++FDepth;
       }
-      FHasText = false;
-      for (const TSegment& s : FText) FHasText = FHasText || !s.Bytes.empty();
+      FHasText = !FText.empty();
       FAttrList.Add(FAttributes.data(), FAttrCount);
       BeginTag();
       if (tag.SelfClosing) {

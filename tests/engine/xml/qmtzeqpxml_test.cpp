@@ -53,6 +53,8 @@ const std::vector<LogCase>& LogCases() {
       {"empty names dropped", "<a><></ ></a>", "<a></a>"},
       {"utf-8 text and names", "<\xE4\xB8\xAD x=\"\xC3\xA9\">\xE4\xB8\xAD</\xE4\xB8\xAD>",
        "<\xE4\xB8\xAD x=\xC3\xA9>'\xE4\xB8\xAD'</\xE4\xB8\xAD>"},
+      {"zero bytes in a tag", "<a\0b x=\"1\"\0/>"s, "<a x=1></a>"},
+      {"zero byte ends a name", "<a x\0=\"1\" y=\"2\"/>"s, "<a y=2></a>"},
       {"malformed utf-8 text", "<a>\xFF</a>", "<a>'\xEF\xBF\xBD'</a>"},
   };
   return cases;
