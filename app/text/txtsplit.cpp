@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <system_error>
 #include <unistd.h>
 #include <unordered_map>
@@ -43,20 +44,21 @@ bool StartsWithCrLf(std::u16string_view s) { return s.size() >= 2 && s[0] == u'\
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-// Writes bytes as the file at path, replacing it; never follows a link there.
-void WritePieceFile(const std::string& path, std::string_view bytes) {
+// Writes head and bytes as the file at path, replacing it; never follows a link there.
+void WritePieceFile(const std::string& path, std::string_view head, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) throw TxtError("Cannot write piece file \"" + path + "\". " + ErrnoText(errno));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      throw TxtError("Cannot write piece file \"" + path + "\". " + ErrnoText(err));
+  for (std::string_view part : {head, bytes}) {
+    while (!part.empty()) {
+      const ssize_t w = ::write(fd, part.data(), part.size());
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        const int err = errno;
+        ::close(fd);
+        throw TxtError("Cannot write piece file \"" + path + "\". " + ErrnoText(err));
+      }
+      part.remove_prefix(static_cast<size_t>(w));
     }
-    done += static_cast<size_t>(w);
   }
   if (::close(fd) != 0) throw TxtError("Cannot write piece file \"" + path + "\". " + ErrnoText(errno));
 }
@@ -162,7 +164,7 @@ class TChapterText {
   static void AddUnique(std::vector<size_t>& list, size_t p);
 
   const std::u16string& FText;
-  std::u16string FUpper;
+  const std::array<char16_t, 65536>& FUp;  // upper case of a unit
   size_t FSize;
   TGapMap FGaps;
 
@@ -182,10 +184,8 @@ class TChapterText {
 };
 
 TChapterText::TChapterText(const std::u16string& t, const std::vector<TTextSpan>& matches)
-    : FText(t), FSize(t.size()) {
-  const auto& upper = UpperTable();
-  FUpper.resize(FSize);
-  for (size_t i = 0; i < FSize; ++i) FUpper[i] = upper[t[i]];
+    : FText(t), FUp(UpperTable()), FSize(t.size()) {
+  const auto& upper = FUp;
 
   FMatchTitle.reserve(matches.size());
   for (const TTextSpan& m : matches) {
@@ -212,15 +212,19 @@ TChapterText::TChapterText(const std::u16string& t, const std::vector<TTextSpan>
   // Views into FCaseForms only once it no longer grows.
   for (size_t i = 0; i < FCaseForms.size(); ++i) FFormIds.emplace(FCaseForms[i], static_cast<int>(i));
 
-  std::vector<uint8_t> titleHead(65536, 0), formHead(65536, 0);
+  // Bit 1: the unit begins a title; bit 2: its upper case begins a form.
+  std::vector<uint8_t> head(65536, 0);
   for (auto x : FTitles) {
-    titleHead[x[0]] = 1;
+    head[x[0]] |= 1;
     FTitleLens.push_back(x.size());
   }
+  std::vector<uint8_t> formHead(65536, 0);
   for (const auto& f : FCaseForms) {
     formHead[f[0]] = 1;
     FFormLens.push_back(f.size());
   }
+  for (uint32_t c = 0; c < 65536; ++c)
+    if (formHead[upper[c]]) head[c] |= 2;
   for (auto* lens : {&FTitleLens, &FFormLens}) {
     std::sort(lens->begin(), lens->end());
     lens->erase(std::unique(lens->begin(), lens->end()), lens->end());
@@ -234,18 +238,23 @@ TChapterText::TChapterText(const std::u16string& t, const std::vector<TTextSpan>
   FFormSeam.resize(FCaseForms.size());
 
   // One pass over the text: only positions whose unit begins some title are looked up.
+  std::u16string up;
   for (size_t p = 0; p < FSize; ++p) {
-    if (titleHead[t[p]]) {
+    const uint8_t h = head[t[p]];
+    if (h == 0) continue;
+    if (h & 1) {
       for (size_t len : FTitleLens) {
         if (p + len > FSize) break;
         if (auto f = FTitleIds.find(std::u16string_view(t.data() + p, len)); f != FTitleIds.end())
           FTitleOcc[f->second].push_back(p);
       }
     }
-    if (formHead[FUpper[p]]) {
+    if (h & 2) {
+      up.clear();
       for (size_t len : FFormLens) {
         if (p + len > FSize) break;
-        if (auto f = FFormIds.find(std::u16string_view(FUpper.data() + p, len)); f != FFormIds.end())
+        while (up.size() < len) up.push_back(upper[t[p + up.size()]]);
+        if (auto f = FFormIds.find(std::u16string_view(up.data(), len)); f != FFormIds.end())
           FFormOcc[f->second].push_back(p);
       }
     }
@@ -279,18 +288,26 @@ bool TChapterText::UpperAt(size_t p, std::u16string_view up) const {
   if (p >= FSize || !IsLeft(p)) return false;
   TWalker w(FGaps, p);
   for (size_t i = 0; i < up.size(); ++i) {
-    if (w.pos >= FSize || FUpper[w.pos] != up[i]) return false;
+    if (w.pos >= FSize || FUp[FText[w.pos]] != up[i]) return false;
     w.Step();
   }
   return true;
 }
 
 bool TChapterText::CaseBlindAccAt(size_t p, const std::u16string& acc) const {
-  const auto& upper = UpperTable();
-  TWalker w(FGaps, p);
-  for (size_t i = 0; i < acc.size(); ++i) {
-    if (w.pos >= FSize || FUpper[w.pos] != upper[acc[i]]) return false;
-    w.Step();
+  size_t i = 0;
+  for (auto it = FGaps.upper_bound(p); i < acc.size(); ++it) {
+    // The run of units left from p up to the next gap.
+    const size_t end = it == FGaps.end() ? FSize : it->first;
+    const size_t take = std::min(end - p, acc.size() - i);
+    const char16_t* a = acc.data() + i;
+    const char16_t* b = FText.data() + p;
+    for (size_t k = 0; k < take; ++k)
+      if (a[k] != b[k] && FUp[a[k]] != FUp[b[k]]) return false;
+    i += take;
+    if (i == acc.size()) return true;
+    if (it == FGaps.end()) return false;
+    p = it->second;
   }
   return true;
 }
@@ -361,12 +378,12 @@ size_t TChapterText::FindCaseBlindPlain(const std::u16string& acc) const {
   for (size_t i = 0; i < acc.size(); ++i) accUp[i] = upper[acc[i]];
   if (FSize > 0 && IsLeft(0)) {
     for (TWalker w(FGaps, 0); w.pos < FSize; w.Step()) {
-      left.push_back(FUpper[w.pos]);
+      left.push_back(FUp[FText[w.pos]]);
       where.push_back(w.pos);
     }
   } else if (auto it = FGaps.begin(); it != FGaps.end() && it->second < FSize) {
     for (TWalker w(FGaps, it->second); w.pos < FSize; w.Step()) {
-      left.push_back(FUpper[w.pos]);
+      left.push_back(FUp[FText[w.pos]]);
       where.push_back(w.pos);
     }
   }
@@ -379,9 +396,17 @@ void TChapterText::AddUnique(std::vector<size_t>& list, size_t p) {
 }
 
 void TChapterText::Remove(size_t p, size_t count) {
-  TWalker w(FGaps, p);
-  for (size_t i = 1; i < count; ++i) w.Step();
-  size_t first = p, last = w.pos + 1;
+  // The position just past the count-th unit left from p.
+  size_t last = p, rest = count;
+  for (auto it = FGaps.upper_bound(p); rest > 0; ++it) {
+    const size_t end = it == FGaps.end() ? FSize : it->first;
+    const size_t take = std::min(end - last, rest);
+    last += take;
+    rest -= take;
+    if (rest == 0 || it == FGaps.end()) break;
+    last = it->second;
+  }
+  size_t first = p;
   auto it = FGaps.lower_bound(first);
   if (it != FGaps.begin() && std::prev(it)->second == first) {
     first = std::prev(it)->first;
@@ -415,7 +440,7 @@ void TChapterText::ListSeamOccurrences(size_t gapFirst, size_t gapLast) {
   std::u16string exact, up;
   for (size_t p : where) {
     exact.push_back(FText[p]);
-    up.push_back(FUpper[p]);
+    up.push_back(FUp[FText[p]]);
   }
   for (size_t i = 0; i < leftLen; ++i) {
     for (size_t len : FTitleLens) {
@@ -633,19 +658,144 @@ void RemoveSplitOutput(const std::string& folder, const std::string& sourcePath)
     fs::remove(dir, ec);
 }
 
+namespace {
+
+constexpr std::string_view kUtf8Mark("\xEF\xBB\xBF");
+
+// Groups of n lines, each followed by CR LF; a group is written when the next line
+// arrives (before it is cleaned), so the last group is written by Finish.
+template <class Char>
+class TLineGroups {
+ public:
+  using TWrite = std::function<void(int64_t number, std::basic_string_view<Char> piece)>;
+  TLineGroups(int64_t n, bool delNull, TWrite write) : FN(n), FDelNull(delNull), FWrite(std::move(write)) {}
+
+  // A line arrives; clean turns it into the line kept.
+  template <class Clean>
+  void Add(std::basic_string_view<Char> line, Clean&& clean) {
+    if (FJ == FN) {
+      FWrite(FK++, FPiece);
+      FPiece.clear();
+      FJ = 0;
+    }
+    const std::basic_string_view<Char> kept = clean(line);
+    if (FDelNull && kept.empty()) return;
+    FPiece.append(kept);
+    FPiece.push_back(Char('\r'));
+    FPiece.push_back(Char('\n'));
+    ++FJ;
+  }
+  // False when no group was written before the end (the file is "jmp"). When groups were
+  // written and only skipped blank lines followed the last one, nothing more is written.
+  bool Finish() {
+    if (FK == 0) return false;
+    if (FJ > 0) FWrite(FK, FPiece);
+    return true;
+  }
+
+ private:
+  int64_t FN, FJ = 0, FK = 0;
+  bool FDelNull;
+  TWrite FWrite;
+  std::basic_string<Char> FPiece;
+};
+
+// Calls line for each line of text: a line ends at CR, LF or CR LF; a final line end
+// adds no empty line.
+template <class Char, class Line>
+void ForEachLine(std::basic_string_view<Char> text, Line&& line) {
+  const size_t size = text.size();
+  for (size_t i = 0; i < size;) {
+    size_t end = i;
+    while (end < size && text[end] != Char('\r') && text[end] != Char('\n')) ++end;
+    line(text.substr(i, end - i));
+    i = end < size && text[end] == Char('\r') && end + 1 < size && text[end + 1] == Char('\n') ? end + 2 : end + 1;
+  }
+}
+
+// The lines of a UTF-8 file, read in blocks and cut on the bytes (CR and LF never occur
+// inside a multi-byte sequence); each block of whole lines is checked as strict UTF-8.
+template <class Line>
+void ForEachUtf8FileLine(const std::string& path, Line&& line) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw TxtError("Cannot open file \"" + path + "\". " + ErrnoText(errno));
+  struct TClose {
+    int fd;
+    ~TClose() { ::close(fd); }
+  } closer{fd};
+  constexpr size_t kBlock = 1 << 20;
+  size_t cap = 2 * kBlock;
+  std::unique_ptr<char[]> buf(new char[cap]);
+  size_t have = 0;      // bytes in buf
+  size_t done = 0;      // bytes of buf already given as lines
+  size_t known = 0;     // buf[0, known) holds no line end but perhaps a last CR
+  uint64_t offset = 0;  // file offset of buf[0]
+  bool first = true, eof = false;
+  while (!eof) {
+    if (have + kBlock > cap) {  // one long line
+      cap = 2 * (have + kBlock);
+      std::unique_ptr<char[]> bigger(new char[cap]);
+      std::memcpy(bigger.get(), buf.get(), have);
+      buf = std::move(bigger);
+    }
+    ssize_t r;
+    do r = ::read(fd, buf.get() + have, kBlock);
+    while (r < 0 && errno == EINTR);
+    if (r < 0) throw TxtError("Cannot read file \"" + path + "\". " + ErrnoText(errno));
+    eof = r == 0;
+    have += static_cast<size_t>(r);
+    if (first && (have >= 3 || eof)) {
+      first = false;
+      if (std::string_view(buf.get(), have).substr(0, 3) == kUtf8Mark) done = 3;
+    }
+    if (first) continue;
+    // Whole lines: up to the last line end that is known to be complete.
+    size_t cut = have;
+    if (!eof) {
+      cut = done;
+      const size_t low = std::max(done, known > 0 ? known - 1 : 0);
+      for (size_t i = have; i > low; --i) {
+        const char c = buf[i - 1];
+        if (c == '\n' || (c == '\r' && i < have)) {
+          cut = i;
+          break;
+        }
+      }
+    }
+    const std::string_view block(buf.get() + done, cut - done);
+    if (const TUtf8Scan scan = ScanUtf8(block); !scan.ok)
+      throw TxtError("File \"" + path + "\" is not valid UTF-8 (byte " +
+                     std::to_string(offset + done + scan.errorOffset) + ").");
+    ForEachLine<char>(block, line);
+    // Keep the unfinished line at the front of the buffer.
+    std::memmove(buf.get(), buf.get() + cut, have - cut);
+    offset += cut;
+    have -= cut;
+    known = have;
+    done = 0;
+  }
+}
+
+}  // namespace
+
 TSplitOutcome SplitTextFile(const std::string& path, int code, int64_t count,
                             const std::string& saveField, const TSplitSettings& settings) {
   namespace fs = std::filesystem;
+  if (settings.mode < kSplitChars || settings.mode > kSplitLines) throw TxtError("Unknown split mode.");
   const std::string folder = SplitOutputFolder(saveField, path);
   const bool rep = settings.delRep && settings.reps && settings.patterns;
-  // Everything that can fail on the input is done before the folder is touched.
-  std::u16string t = ReadTextByCode(path, code);
+  const bool utf8 = code == kEncUtf8 || code == kEncUtf8Bom;
+  // Lines of a UTF-8 file without replacements are cut on its bytes as they are read.
+  const bool byteLines = settings.mode == kSplitLines && utf8 && !rep;
+  // Otherwise everything that can fail on the input is done before the folder is touched.
+  std::u16string t;
   std::vector<TTextSpan> matches;
+  if (!byteLines) t = ReadTextByCode(path, code);
   if (settings.mode != kSplitLines) {
     if (rep) t = ApplyRepList(t, *settings.reps, *settings.patterns);
     if (settings.delRN) RemoveCrLfUnits(t);
     if (settings.mode == kSplitChapters) matches = FindPatternMatches(t, settings.pattern);
-  } else if ((code == kEncUtf8 || code == kEncUtf8Bom) && !t.empty() && t[0] == u'\uFEFF') {
+  } else if (utf8 && !t.empty() && t[0] == u'\uFEFF') {
     t.erase(0, 1);
   }
 
@@ -654,10 +804,11 @@ TSplitOutcome SplitTextFile(const std::string& path, int code, int64_t count,
   fs::create_directories(WithoutTrailingSlash(folder), ec);
   if (ec || !fs::is_directory(WithoutTrailingSlash(folder)))
     throw TxtError("Cannot create folder \"" + folder + "\". " + (ec ? ec.message() : "A file of that name exists."));
-  auto write = [&](int64_t number, std::u16string_view text, bool bom) {
-    std::string bytes = bom ? std::string("\xEF\xBB\xBF") : std::string();
-    bytes += EncodeForCode(text, code);
-    WritePieceFile(PieceFilePath(folder, path, number), bytes);
+  auto writeBytes = [&](int64_t number, std::string_view head, std::string_view bytes) {
+    WritePieceFile(PieceFilePath(folder, path, number), head, bytes);
+  };
+  auto write = [&](int64_t number, std::u16string_view text, bool mark) {
+    writeBytes(number, mark ? kUtf8Mark : std::string_view(), EncodeForCode(text, code));
   };
   auto jump = [&] {
     RemoveSplitOutput(folder, path);
@@ -670,6 +821,8 @@ TSplitOutcome SplitTextFile(const std::string& path, int code, int64_t count,
     int64_t number = 0;
     std::u16string piece;
     ForEachCharPiece(t, n, kBreakSentence, [&](std::u16string_view view) {
+      const bool clean = !StartsWithCrLf(view) && !(settings.delNull && view.find(u"\r\n\r\n") != view.npos);
+      if (clean) return write(number++, view, false);
       piece.assign(view);
       DropLeadingCrLf(piece);
       if (settings.delNull) CollapseBlankLines(piece);
@@ -687,41 +840,26 @@ TSplitOutcome SplitTextFile(const std::string& path, int code, int64_t count,
   }
 
   // Lines: each line of a piece is followed by CR LF; UTF-8 pieces carry the mark.
-  const bool bom = code != kEncAnsi;
-  std::u16string piece;
-  int64_t j = 0, k = 0;
+  if (byteLines) {
+    // Lines hold no CR or LF, so removing them changes nothing here.
+    TLineGroups<char> groups(n, settings.delNull,
+                             [&](int64_t k, std::string_view piece) { writeBytes(k, kUtf8Mark, piece); });
+    ForEachUtf8FileLine(path, [&](std::string_view line) { groups.Add(line, [](std::string_view l) { return l; }); });
+    return groups.Finish() ? TSplitOutcome::kDone : jump();
+  }
+  TLineGroups<char16_t> groups(n, settings.delNull,
+                               [&](int64_t k, std::u16string_view piece) { write(k, piece, utf8); });
   std::u16string line;
-  const size_t size = t.size();
-  for (size_t i = 0; i < size;) {
-    size_t end = i;
-    while (end < size && t[end] != u'\r' && t[end] != u'\n') ++end;
-    const size_t next = end < size && t[end] == u'\r' && end + 1 < size && t[end + 1] == u'\n' ? end + 2
-                        : end < size                                                         ? end + 1
-                                                                                             : end;
-    const std::u16string_view raw(t.data() + i, end - i);
-    i = next;
-    if (j == n) {
-      write(k++, piece, bom);
-      piece.clear();
-      j = 0;
-    }
-    std::u16string_view kept = raw;
-    if (rep || settings.delRN) {
-      line.assign(raw);
+  ForEachLine<char16_t>(t, [&](std::u16string_view raw) {
+    groups.Add(raw, [&](std::u16string_view l) -> std::u16string_view {
+      if (!rep && !settings.delRN) return l;
+      line.assign(l);
       if (rep) line = ApplyRepList(line, *settings.reps, *settings.patterns);
       if (settings.delRN) RemoveCrLfUnits(line);
-      kept = line;
-    }
-    if (settings.delNull && kept.empty()) continue;
-    piece.append(kept);
-    piece.append(u"\r\n");
-    ++j;
-  }
-  if (k == 0) return jump();
-  // Pieces were written and only skipped blank lines came after the last one: the
-  // pieces stay and nothing more is written.
-  if (j > 0) write(k, piece, bom);
-  return TSplitOutcome::kDone;
+      return line;
+    });
+  });
+  return groups.Finish() ? TSplitOutcome::kDone : jump();
 }
 
 int64_t CountPatternMatches(const std::string& path, int code, std::u16string_view pattern) {

@@ -274,7 +274,9 @@ TEST(ParsePieceSize, WholeNumbersOnly) {
   for (const Case& c : cases) {
     int64_t n = -99;
     EXPECT_EQ(ParsePieceSize(c.text, n), c.ok) << EncodeUtf8(c.text);
-    if (c.ok) EXPECT_EQ(n, c.n) << EncodeUtf8(c.text);
+    if (c.ok) {
+      EXPECT_EQ(n, c.n) << EncodeUtf8(c.text);
+    }
   }
 }
 
@@ -365,6 +367,30 @@ TEST_F(SplitDir, LinesGetCrLfAndTheUtf8Mark) {
     EXPECT_EQ(Split("a.txt", c.text, s), c.outcome) << c.name;
     EXPECT_EQ(Output("a", 0, 2), c.pieces) << c.name;
   }
+}
+
+TEST_F(SplitDir, LinesReadInBlocksEqualTheDecodedLines) {
+  // Over 1 MiB with every line end, a CR LF and a long line across block edges; the
+  // replacement list (here empty) makes the split decode the whole text instead.
+  std::mt19937 rng(5);
+  const char* const parts[] = {"中文", "ab", "\r\n", "\n", "\r", "\r\n\r\n", "…"};
+  std::string text = "\xEF\xBB\xBF";
+  while (text.size() < (3u << 20)) text += parts[rng() % std::size(parts)];
+  text.insert(text.find('\n', text.size() / 2) + 1, std::string(1 << 20, 'x'));
+  for (bool delNull : {false, true}) {
+    TSplitSettings s = Mode(kSplitLines, 777);
+    s.delNull = delNull;
+    ASSERT_EQ(Split("a.txt", text, s), TSplitOutcome::kDone);
+    const auto bytes = Output("a", 0, 400);
+    s.delRep = true;
+    ASSERT_EQ(Split("a.txt", text, s), TSplitOutcome::kDone);
+    EXPECT_EQ(Output("a", 0, 400), bytes) << delNull;
+    EXPECT_NE(bytes[1], "<none>");
+  }
+  // Bad bytes after the first pieces: the error names the file, written pieces stay.
+  text = "a\nb\nc\n\xC0\xAF\n";
+  Spit(FDir + "b.txt", text);
+  EXPECT_THROW(SplitTextFile(FDir + "b.txt", kEncUtf8, 3, "", Mode(kSplitLines, 1)), TxtError);
 }
 
 TEST_F(SplitDir, JumpRemovesEarlierPiecesAndNeverAStrayFile) {
