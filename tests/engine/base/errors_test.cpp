@@ -80,6 +80,9 @@ TEST(ErrorManager, WarningTextsAndFormats) {
   EXPECT_EQ(Warnings(m), (std::vector<std::u16string>{u"Unknown Data Set \"%s%n%d\" in Field \"F\"",
                                                        u"Unknown barcode type \"p\" in band \"\""}));
   EXPECT_EQ(Errors(m), std::vector<std::u16string>{u"Parent band \"A\" can not have child band \"B\""});
+  m.Error(u"", 4500);  // an empty text is counted but not collected
+  EXPECT_EQ(m.ErrorCount(), 2);
+  EXPECT_EQ(Errors(m).size(), 1u);
 }
 
 TEST(ErrorManager, LevelsRaisingAndIgnoredReports) {
