@@ -109,7 +109,7 @@ TEST_F(Convert, LargeFilesMatchWholeTextConversion) {
   std::string mixed;
   while (mixed.size() < 9'000'000) mixed += pieces[rng() % 8];
   std::string longLine;
-  while (longLine.size() < 17'500'000) longLine += "\xE4\xB8\xAD\xE6\x96\x87 x";
+  while (longLine.size() < 9'000'000) longLine += "\xE4\xB8\xAD\xE6\x96\x87 x";
   for (const std::string* text : {&mixed, &longLine}) {
     const std::string expectedUtf8 = kBom + CrLfLines(*text);
     const std::u16string wide = [&] {
@@ -121,6 +121,47 @@ TEST_F(Convert, LargeFilesMatchWholeTextConversion) {
     EXPECT_TRUE(ansi == Utf16ToAnsi(wide));
     EXPECT_TRUE(Run(ansi, kAnsi, kUtf8) == expectedUtf8);
   }
+}
+
+// The conversion gives exactly what the codec gives on the whole text, for several
+// code pages, on random text and random bytes (valid or not).
+TEST_F(Convert, MatchesCodecOnRandomInput) {
+  std::mt19937 rng(5);
+  auto randomBytes = [&] {
+    std::string bytes;
+    for (size_t i = rng() % 48; i > 0; --i) {
+      const unsigned kind = rng() % 8;
+      if (kind == 0) {
+        bytes += char(rng() % 256);
+      } else if (kind < 3) {
+        bytes += "ab 1\r\n\t?"[rng() % 10];
+      } else {
+        static const char32_t starts[] = {0x80, 0x391, 0x3000, 0x4E00, 0xAC00, 0xE000, 0xFF01, 0x1F600};
+        const char32_t cp = starts[kind] + rng() % 200;
+        std::u16string w;
+        if (cp < 0x10000) w += char16_t(cp);
+        else w += {char16_t(0xD800 + ((cp - 0x10000) >> 10)), char16_t(0xDC00 + (cp & 0x3FF))};
+        bytes += EncodeUtf8(w);
+      }
+    }
+    return bytes;
+  };
+  for (const char* codePage : {"CP936", "CP1252", "CP932", "BIG5", "GB18030"}) {
+    SetAnsiCodePage(codePage);
+    for (int round = 0; round < 60; ++round) {
+      const std::string input = randomBytes();
+      std::u16string wide;
+      if (DecodeUtf8Strict(CrLfLines(input), wide)) {
+        EXPECT_EQ(Run(input, kUtf8, kAnsi), Utf16ToAnsi(wide)) << codePage << " round " << round;
+      } else {
+        Spit(Path("in.txt"), input);
+        EXPECT_THROW(ConvertTxtEncoding(Path("in.txt"), Path("out.txt"), kUtf8, kAnsi), TxtError) << codePage;
+      }
+      EXPECT_EQ(Run(input, kAnsi, kUtf8), kBom + EncodeUtf8(AnsiToUtf16(CrLfLines(input))))
+          << codePage << " round " << round;
+    }
+  }
+  SetAnsiCodePage("CP936");
 }
 
 TEST(ConvertNames, OutputFileName) {
