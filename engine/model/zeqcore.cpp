@@ -190,25 +190,13 @@ std::u16string ReplaceAll(std::u16string_view AText, std::u16string_view AFrom, 
 
 namespace {
 
-// Narrows ASCII text into ABuf; false when a unit is not ASCII or the text is
-// longer than the buffer.
-template <size_t N>
-bool Narrow(std::u16string_view AText, char (&ABuf)[N], size_t& ALen) {
-  if (AText.size() > N) return false;
-  for (size_t i = 0; i < AText.size(); ++i) {
-    if (AText[i] >= 0x80) return false;
-    ABuf[i] = char(AText[i]);
-  }
-  ALen = AText.size();
-  return true;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::optional<uint64_t> ParseMagnitude(std::string_view AText, int ABase) {
+template <typename View>
+std::optional<uint64_t> ParseMagnitude(View AText, int ABase) {
   if (AText.empty()) return std::nullopt;
   uint64_t v = 0;
-  for (char c : AText) {
+  for (const auto c : AText) {
     unsigned d;
     if (c >= '0' && c <= '9') d = unsigned(c - '0');
     else if (ABase == 16 && c >= 'a' && c <= 'f') d = unsigned(c - 'a' + 10);
@@ -329,12 +317,8 @@ std::optional<int32_t> ParseInt32(std::u16string_view AText) { return ToInt32(AT
 std::optional<int32_t> ParseInt32(std::string_view AText) { return ToInt32(AText); }
 
 std::optional<uint64_t> ParseUInt64(std::u16string_view AText) {
-  char buf[32];
-  size_t n = 0;
-  if (!Narrow(AText, buf, n)) return std::nullopt;
-  std::string_view s(buf, n);
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  return ParseMagnitude(s, 10);
+  if (!AText.empty() && AText[0] == u'+') AText.remove_prefix(1);
+  return ParseMagnitude(AText, 10);
 }
 
 std::optional<uint32_t> ParseUInt32(std::u16string_view AText) {
@@ -343,12 +327,7 @@ std::optional<uint32_t> ParseUInt32(std::u16string_view AText) {
   return uint32_t(*v);
 }
 
-std::optional<uint64_t> ParseHex64(std::u16string_view AText) {
-  char buf[32];
-  size_t n = 0;
-  if (!Narrow(AText, buf, n)) return std::nullopt;
-  return ParseMagnitude(std::string_view(buf, n), 16);
-}
+std::optional<uint64_t> ParseHex64(std::u16string_view AText) { return ParseMagnitude(AText, 16); }
 
 std::optional<uint32_t> ParseHex32(std::u16string_view AText) {
   const auto v = ParseHex64(AText);

@@ -95,6 +95,9 @@ TEST_F(Numbers, IntegersAcceptOnlyPlainDecimalsInRange) {
   EXPECT_EQ(ParseHex32(u"fFfFfFfF"), UINT32_MAX);
   EXPECT_EQ(ParseHex32(u"100000000"), std::nullopt);
   EXPECT_EQ(ParseHex64(u""), std::nullopt);
+  EXPECT_EQ(ParseHex64(std::u16string(40, u'0') + u"Ff"), 255u);
+  EXPECT_EQ(ParseUInt64(u"+" + std::u16string(40, u'0') + u"7"), 7u);
+  EXPECT_EQ(ParseUInt64(u"18446744073709551616"), std::nullopt);
 }
 
 TEST_F(Numbers, FloatsUseThePointWhateverTheLocale) {
