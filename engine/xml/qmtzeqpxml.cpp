@@ -479,7 +479,6 @@ void TQmtReadXML::Report(const TTag& tag) {
     case TTag::End:
       if (FDepth > 0) --FDepth;
       FHasText = false;
-      FAttrList.Clear();
       EndTag();
       break;
     case TTag::Start: {
