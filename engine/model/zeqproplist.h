@@ -1,0 +1,239 @@
+// Sparse property lists: a run, paragraph, table, style or numbering level
+// holds only the properties set on it, each an item keyed by a small id and
+// kept sorted by id; everything else is read from a master record.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+class TZEQCHPX;
+class TZEQPAPX;
+class TZEQTAPX;
+
+// An object a property list references without owning it (styles, numbering
+// levels). It must outlive every list that references it.
+class TZEQPropObject {
+ public:
+  virtual ~TZEQPropObject() = default;
+};
+
+// A property value with several fields that a list owns: it can be created
+// empty, copied from and compared with another value of its class.
+class TZEQDocPropOwnedObj {
+ public:
+  virtual ~TZEQDocPropOwnedObj() = default;
+  // A new object of the same class holding its default values.
+  virtual std::unique_ptr<TZEQDocPropOwnedObj> CreateEmpty() const = 0;
+  // Copies the values of another object of the same class (others are ignored).
+  virtual void Assign(const TZEQDocPropOwnedObj& ASource) = 0;
+  virtual bool Equal(const TZEQDocPropOwnedObj& AOther) const = 0;
+  // Whether two lists holding these values compare equal: only borders and
+  // character-format revisions take part; every other owned value differs.
+  virtual bool ListEqual(const TZEQDocPropOwnedObj& /*AOther*/) const { return false; }
+};
+
+namespace zeq {
+
+class IPropStyleSheet;
+
+// What the property lists need of a style; the style sheet implements it.
+class IPropStyle : public TZEQPropObject {
+ public:
+  virtual std::u16string_view StyleId() const = 0;
+  virtual std::u16string_view StyleName() const = 0;
+  // The style this one is based on; nil for none. Chains may be cyclic in a
+  // hostile file: the lists walk them with WalkStyleChain.
+  virtual IPropStyle* StyleBasedOn() const = 0;
+  // Called whenever a list stores the style (the style is then in use).
+  virtual void StyleUse() = 0;
+  // The style's own lists; nil when its class has none.
+  virtual TZEQCHPX* StyleCHPX() const = 0;
+  virtual TZEQPAPX* StylePAPX() const = 0;
+  virtual TZEQTAPX* StyleTAPX() const = 0;
+};
+
+// What the list assignment needs of a style sheet.
+class IPropStyleSheet {
+ public:
+  virtual ~IPropStyleSheet() = default;
+  // The style with that id (without regard to case); nil when absent.
+  virtual IPropStyle* FindStyle(std::u16string_view AId) const = 0;
+  // The style of this sheet with AStyle's id, else a copy of AStyle added
+  // here (its references resolved through ASource).
+  virtual IPropStyle* AddStyleIfNotHas(IPropStyle* AStyle, IPropStyleSheet* ASource) = 0;
+  // The table style with that id; nil when absent or of another type.
+  virtual IPropStyle* FindTableStyle(std::u16string_view AId) const = 0;
+};
+
+// What a paragraph list needs of the numbering level it references.
+class IPropNumbering : public TZEQPropObject {
+ public:
+  virtual int32_t NumberingId() const = 0;
+  virtual TZEQPAPX* NumberingPAPX() const = 0;
+};
+
+// Longest based-on chain walked; also stops a cyclic chain.
+inline constexpr int MaxStyleChain = 64;
+
+// Calls AVisit for AStyle, then its based-on styles, until AVisit returns
+// true, a style repeats or the chain ends. Returns whether AVisit stopped it.
+template <class F>
+bool WalkStyleChain(IPropStyle* AStyle, F&& AVisit) {
+  IPropStyle* seen[MaxStyleChain];
+  int n = 0;
+  for (IPropStyle* s = AStyle; s && n < MaxStyleChain; s = s->StyleBasedOn()) {
+    for (int i = 0; i < n; ++i)
+      if (seen[i] == s) return false;
+    seen[n++] = s;
+    if (AVisit(s)) return true;
+  }
+  return false;
+}
+
+// Floats of two lists are equal within this tolerance.
+inline constexpr double PropFloatTolerance = 0.00001;
+
+}  // namespace zeq
+
+enum TZEQPropKind : uint8_t {
+  zqpkNone = 0,
+  zqpkBoolean = 1,
+  zqpkInteger = 2,
+  zqpkFloat = 3,
+  zqpkString = 4,
+  zqpkObject = 5,
+  zqpkOwnedObject = 6
+};
+
+// The value of an item; the alternative's index is its TZEQPropKind.
+// Integers also carry colours (0x00RRGGBB, bit-cast to signed).
+using TZEQPropValue = std::variant<std::monostate, bool, int32_t, double, std::u16string,
+                                   TZEQPropObject*, std::unique_ptr<TZEQDocPropOwnedObj>>;
+
+struct TZEQPropItem {
+  int32_t Id = 0;
+  TZEQPropValue Value;
+};
+// Valid until the list is next changed.
+using PZEQPropItem = TZEQPropItem*;
+
+class TZEQPropList {
+ public:
+  TZEQPropList() = default;
+  TZEQPropList(const TZEQPropList&) = delete;
+  TZEQPropList& operator=(const TZEQPropList&) = delete;
+  virtual ~TZEQPropList();
+
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+
+  // Frees every item (strings and owned values with it), then Changed.
+  virtual void Clear();
+
+  // The kind each id has in this list's class.
+  virtual bool IsBooleanId(int32_t AId) const = 0;
+  virtual bool IsStringId(int32_t AId) const = 0;
+  virtual bool IsIntegerId(int32_t AId) const = 0;
+  virtual bool IsFloatId(int32_t AId) const = 0;
+  virtual bool IsObjectId(int32_t AId) const = 0;
+  virtual bool IsOwnedId(int32_t AId) const = 0;
+  // Asks the predicates in kind order; the first that holds wins.
+  TZEQPropKind KindOfId(int32_t AId) const;
+
+  // After-change hook: runs after Assign, Inherit, Merge and Clear.
+  virtual void Changed() {}
+
+  // Makes this list a copy of AList (nil: nothing happens). A style that
+  // AStyles is given for is replaced by that sheet's style of the same id (a
+  // copy is added there when it has none); owned values are copied.
+  virtual void Assign(const TZEQPropList* AList, zeq::IPropStyleSheet* AStyles = nullptr);
+  // As above, but of the object properties only styles are copied, each as
+  // AStyles' AddStyleIfNotHas of the style with ASrcStyles.
+  virtual void Assign(const TZEQPropList* AList, zeq::IPropStyleSheet* AStyles,
+                      zeq::IPropStyleSheet* ASrcStyles);
+
+  virtual void GetDebugList(std::vector<std::u16string>& ALines, std::u16string_view AIndent) const = 0;
+
+  // Deletes the item of AId (its owned value with it); absent ids do nothing.
+  virtual void Remove(int32_t AId);
+
+  // Append one item (no check for an existing id).
+  void AddEmpty(int32_t AId);
+  void AddBoolean(int32_t AId, bool AValue);
+  void AddInteger(int32_t AId, int32_t AValue);
+  void AddFloat(int32_t AId, double AValue);
+  void AddString(int32_t AId, std::u16string_view AValue);
+  void AddObject(int32_t AId, TZEQPropObject* AValue);
+  // Stores a copy of AValue; the caller keeps its object.
+  void AddOwnedObject(int32_t AId, const TZEQDocPropOwnedObj* AValue);
+
+  // Overwrite the item of AId, else add one.
+  void SetBoolean(int32_t AId, bool AValue);
+  void SetInteger(int32_t AId, int32_t AValue);
+  void SetFloat(int32_t AId, double AValue);
+  void SetString(int32_t AId, std::u16string_view AValue);
+  void SetObject(int32_t AId, TZEQPropObject* AValue);
+  // Takes ownership of AValue itself; a previous value under AId is freed
+  // (unless it is AValue). Returns the stored object.
+  TZEQDocPropOwnedObj* SetOwnedObject(int32_t AId, std::unique_ptr<TZEQDocPropOwnedObj> AValue);
+
+  // Index of AId, -1 when absent.
+  int32_t Find(int32_t AId) const;
+  PZEQPropItem GetAsProp(int32_t AId);
+  const TZEQPropItem* GetAsProp(int32_t AId) const;
+  TZEQPropObject* GetAsObject(int32_t AId) const;
+  TZEQDocPropOwnedObj* GetAsOwned(int32_t AId) const;
+  template <class T>
+  T* GetOwned(int32_t AId) const { return dynamic_cast<T*>(GetAsOwned(AId)); }
+
+  // Write the output only when AId is present (TryGetString empties it first).
+  bool TryGetBoolean(int32_t AId, bool& AValue) const;
+  bool TryGetInteger(int32_t AId, int32_t& AValue) const;
+  bool TryGetFloat(int32_t AId, double& AValue) const;
+  bool TryGetString(int32_t AId, std::u16string& AValue) const;
+  bool TryGetObject(int32_t AId, TZEQPropObject*& AValue) const;
+
+  // By index (0 <= AIndex < Count).
+  const TZEQPropItem& ItemAt(int32_t AIndex) const { return FItems.at(static_cast<size_t>(AIndex)); }
+  bool BoolValue(int32_t AIndex) const;
+  int32_t IntegerAt(int32_t AIndex) const;
+  double FloatAt(int32_t AIndex) const;
+  std::u16string StringAt(int32_t AIndex) const;
+  TZEQPropObject* ObjectAt(int32_t AIndex) const;
+  TZEQDocPropOwnedObj* OwnedAt(int32_t AIndex) const;
+  TZEQPropKind KindAt(int32_t AIndex) const { return KindOfId(ItemAt(AIndex).Id); }
+
+  // Boolean ids only: adds AId as true when absent, deletes it when present.
+  void Toggle(int32_t AId);
+  // Adds copies of the items of AList whose ids are absent here (never owned
+  // values), then Changed.
+  void Inherit(const TZEQPropList* AList);
+  // Adds or overwrites the items of AList (never owned values), then Changed.
+  void Merge(const TZEQPropList* AList);
+  // Same ids in the same order with equal values; two empty lists differ.
+  bool Equal(const TZEQPropList* AList) const;
+  // The debug lines joined by ", ".
+  std::u16string AsText() const;
+
+ protected:
+  // Inserts after any items of the same id; returns the new item.
+  TZEQPropItem& Insert(int32_t AId, TZEQPropValue AValue);
+
+ private:
+  template <class T>
+  void SetValue(int32_t AId, T AValue);
+  // The items an assignment from AList stores; raises before anything changes.
+  static std::vector<TZEQPropItem> CopyItems(const TZEQPropList& AList, zeq::IPropStyleSheet* AStyles,
+                                             zeq::IPropStyleSheet* ASrcStyles, bool ASrcOverload);
+
+  std::vector<TZEQPropItem> FItems;
+};
+
+namespace zeq {
+// A copy of a value: strings copied, objects by reference, owned values
+// through CreateEmpty and Assign.
+TZEQPropValue CopyPropValue(const TZEQPropValue& AValue);
+}  // namespace zeq
