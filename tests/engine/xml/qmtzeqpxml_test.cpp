@@ -61,11 +61,14 @@ const std::vector<LogCase>& LogCases() {
 }
 
 TEST(QmtReadXML, EventLogs) {
-  for (const LogCase& c : LogCases()) EXPECT_EQ(ReadLog(c.Xml), c.Log) << c.Name;
+  for (const LogCase& c : LogCases()) {
+    EXPECT_EQ(ReadLog(c.Xml), c.Log) << c.Name;
+    EXPECT_EQ(ReadLog(c.Xml, SIZE_MAX), c.Log) << c.Name << " through reads";
+  }
 }
 
 // Whatever the stream delivers per read and the reader asks for, the events
-// are those of reading the part at once.
+// are those of reading the part in place.
 TEST(QmtReadXML, ChunkedReadingEqualsOneShot) {
   std::vector<std::string> parts;
   for (const LogCase& c : LogCases()) parts.push_back(c.Xml);
@@ -78,6 +81,7 @@ TEST(QmtReadXML, ChunkedReadingEqualsOneShot) {
     for (size_t step = 1; step <= xml.size() + 1; ++step) {
       ASSERT_EQ(ReadLog(xml, step), once) << "delivered " << step << " at a time: " << xml;
       ASSERT_EQ(ReadLog(xml, SIZE_MAX, step), once) << "asked " << step << " at a time: " << xml;
+      ASSERT_EQ(ReadLog(xml, step, step), once) << "both " << step << " at a time: " << xml;
     }
   }
 }
@@ -97,7 +101,7 @@ TEST(QmtReadXML, ReferencesInText) {
   struct TNoEntities : TRecorder {
     TNoEntities() { SetDecodeEntities(false); }
   } r;
-  TPieceStream s("<t>&amp;&#65;</t>", SIZE_MAX);
+  TZEQMemoryStream s("<t>&amp;&#65;</t>");
   r.LoadFromStream(s);
   EXPECT_EQ(r.Log, "<t>'&amp;&#65;'</t>");
 }
@@ -270,13 +274,7 @@ TEST(QmtReadXML, NameHashes) {
 }
 
 TEST(QmtReadXML, LoadFromFile) {
-  std::filesystem::path path = std::filesystem::temp_directory_path() / "qmtzeqpxml_test_part.xml";
-  {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fputs("<a><b/></a>", f);
-    std::fclose(f);
-  }
+  std::filesystem::path path = xmltest::WriteTempFile("qmtzeqpxml_test_part.xml", "<a><b/></a>");
   TRecorder r;
   EXPECT_EQ(r.LoadFromFile(path), 11u);
   EXPECT_EQ(r.Log, "<a><b></b></a>");

@@ -2,7 +2,10 @@
 // deliver their bytes in small pieces or fail.
 #pragma once
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 #include <string>
 #include <utility>
 
@@ -66,13 +69,30 @@ class TRecorder : public TQmtReadXML {
 };
 
 // Event log of reading AXml through a stream that delivers AStep bytes per
-// read, the reader asking for AChunk bytes at a time.
-inline std::string ReadLog(const std::string& AXml, size_t AStep = SIZE_MAX, size_t AChunk = 1 << 16) {
+// read, the reader asking for AChunk bytes at a time; AStep 0 reads a memory
+// stream in place.
+inline std::string ReadLog(const std::string& AXml, size_t AStep = 0, size_t AChunk = 1 << 16) {
   TRecorder r;
   r.SetChunkSize(AChunk);
-  TPieceStream s(AXml, AStep);
-  r.LoadFromStream(s);
+  if (AStep == 0) {
+    TZEQMemoryStream s(AXml);
+    r.LoadFromStream(s);
+  } else {
+    TPieceStream s(AXml, AStep);
+    r.LoadFromStream(s);
+  }
   return r.Log;
+}
+
+// A file of that name in the temporary folder holding ABytes.
+inline std::filesystem::path WriteTempFile(const char* AName, std::string_view ABytes) {
+  std::filesystem::path path = std::filesystem::temp_directory_path() / AName;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f) {
+    std::fwrite(ABytes.data(), 1, ABytes.size(), f);
+    std::fclose(f);
+  }
+  return path;
 }
 
 // The message of the exception reading AXml raises; empty when none.

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "model/zeqcore.h"
+#include "xmlrecorder.h"
 
 namespace {
 
@@ -28,13 +29,7 @@ TEST(ZEQStream, MemoryStream) {
 }
 
 TEST(ZEQStream, FileStream) {
-  std::filesystem::path path = std::filesystem::temp_directory_path() / "zeqstream_test.bin";
-  {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fputs("0123456789", f);
-    std::fclose(f);
-  }
+  std::filesystem::path path = xmltest::WriteTempFile("zeqstream_test.bin", "0123456789");
   {
     TZEQFileStream s(path);
     EXPECT_EQ(s.Size(), 10u);
