@@ -177,6 +177,8 @@ void TQmtReadXML::Fill() {
   }
   size_t want = std::max(FChunkSize, FBuf.size());
   if (!FEncodingKnown) want = std::max<size_t>(want, 4);
+  // Never more than one byte beyond the cap, which is enough to detect it.
+  want = size_t(std::min<uint64_t>(want, FMaxSize - std::min(FMaxSize, FTotal) + 1));
   std::string& into = FUtf16 ? FRaw : FBuf;
   size_t base = FUtf16 ? 0 : FBuf.size();
   into.resize(base + want);
