@@ -132,6 +132,8 @@ void TZRBZipArchiveIntfRtl::LoadFromBytes(std::string ABytes) {
   FZip.reset(z);
   zip_int64_t n = zip_get_num_entries(z, 0);
   if (n < 0) zeq::RaiseBrokenPackage("archive: bad entry count");
+  if (uint64_t(n) > zeq::Limits::MaxPackageItems)
+    zeq::RaiseBrokenPackage("archive: more than " + std::to_string(zeq::Limits::MaxPackageItems) + " entries");
   FNames.reserve(size_t(n));
   FIndex.reserve(size_t(n));
   for (zip_int64_t i = 0; i < n; ++i) {
@@ -200,7 +202,9 @@ std::string TZRBZipArchiveIntfRtl::Inflate(int AIndex) {
   }
 
   // One byte past the claim shows an entry that holds more than it says.
-  OutBuffer out(claimed, st.comp_size, claimed + 1);
+  // The compressed size is a claim too: it bounds the first buffer only as
+  // far as the archive can hold it.
+  OutBuffer out(claimed, std::min<uint64_t>(st.comp_size, FBytes.size()), claimed + 1);
   uLong crc = crc32(0, nullptr, 0);
   auto readFailed = [&] {
     if (zip_error_code_zip(zip_file_get_error(f.get())) == ZIP_ER_CRC) zeq::RaiseBrokenPackage(label + ": CRC mismatch");
@@ -212,11 +216,9 @@ std::string TZRBZipArchiveIntfRtl::Inflate(int AIndex) {
     if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) zeq::RaiseBrokenPackage(label + ": inflate cannot start");
     std::unique_ptr<z_stream, InflateEnd> guard(&zs);
     std::unique_ptr<unsigned char[]> in(new unsigned char[kChunk]);
-    bool ended = false;
     uint64_t inLeft = st.comp_size;
-    while (!ended) {
-      if (zs.avail_in == 0) {
-        if (inLeft == 0) zeq::RaiseBrokenPackage(label + ": truncated deflate data");
+    for (;;) {
+      if (zs.avail_in == 0 && inLeft > 0) {
         zip_int64_t got = zip_fread(f.get(), in.get(), std::min<uint64_t>(kChunk, inLeft));
         if (got <= 0) readFailed();
         inLeft -= uint64_t(got);
@@ -229,14 +231,19 @@ std::string TZRBZipArchiveIntfRtl::Inflate(int AIndex) {
       avail = std::min<size_t>(avail, kChunk);  // CRC while the output is still in cache
       zs.next_out = reinterpret_cast<Bytef*>(dst);
       zs.avail_out = uInt(avail);
+      const uInt inBefore = zs.avail_in;
       int rc = inflate(&zs, Z_NO_FLUSH);
       size_t produced = avail - zs.avail_out;
       crc = crc32(crc, reinterpret_cast<const Bytef*>(dst), uInt(produced));
       out.Commit(produced);
-      if (rc == Z_STREAM_END)
-        ended = true;
-      else if (rc != Z_OK && !(rc == Z_BUF_ERROR && produced == 0 && zs.avail_in == 0))
-        zeq::RaiseBrokenPackage(label + ": bad deflate data");
+      if (rc == Z_STREAM_END) break;
+      if (rc != Z_OK && rc != Z_BUF_ERROR) zeq::RaiseBrokenPackage(label + ": bad deflate data");
+      // Output still pending inside inflate needs no input; a step without
+      // progress means the data ends early (or is damaged).
+      if (produced == 0 && zs.avail_in == inBefore) {
+        if (zs.avail_in == 0 && inLeft == 0) zeq::RaiseBrokenPackage(label + ": truncated deflate data");
+        if (zs.avail_in > 0) zeq::RaiseBrokenPackage(label + ": bad deflate data");
+      }
     }
   } else {
     for (;;) {

@@ -66,6 +66,19 @@ TEST(ZipArchive, StoredAndDeflatedEntriesReadBack) {
   EXPECT_EQ(zip.TotalRead(), 4 * big.size());
 }
 
+TEST(ZipArchive, DeflatedSizesAroundBufferSteps) {
+  // Output steps of inflate end exactly where the data or the first buffer ends.
+  for (size_t size : {size_t(1), size_t(256 << 10), size_t(512 << 10), size_t(1 << 20), size_t((1 << 20) + 1),
+                      size_t(3 << 20)}) {
+    std::string zeros(size, '\0');
+    std::string text = Noise(size);
+    TZRBZipArchiveIntfRtl zip;
+    zip.LoadFromBytes(MakeZip({{"z", zeros}, {"t", text}}));
+    EXPECT_EQ(zip.ReadBytes(u"z"), zeros) << size;
+    EXPECT_EQ(zip.ReadBytes(u"t"), text) << size;
+  }
+}
+
 TEST(ZipArchive, MissingEntryNamesIt) {
   TZRBZipArchiveIntfRtl zip;
   zip.LoadFromBytes(MakeZip({{"a.xml", "a"}}));
