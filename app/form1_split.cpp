@@ -11,6 +11,15 @@
 
 namespace {
 
+// A click on "分割" while a batch lets window messages run is ignored.
+bool gSplitRunning = false;
+
+struct TRunningFlag {
+  explicit TRunningFlag(bool& flag) : FFlag(flag) { FFlag = true; }
+  ~TRunningFlag() { FFlag = false; }
+  bool& FFlag;
+};
+
 // The entry's encoding code; codes that do not parse are not processed.
 int EntryCode(const TFileEntry& entry) {
   bool ok = false;
@@ -47,6 +56,7 @@ void TForm1::btn1Click() {
 }
 
 void TForm1::btn2Click() {
+  if (gSplitRunning) return;
   txt::TSplitSettings settings;
   if (!txt::ParsePieceSize(ToU16(edt_splitNum->text()), settings.n) || settings.n <= 0) {
     ShowStatus(QStringLiteral("分割长度不能为0，请检查后再试！"));
@@ -60,6 +70,7 @@ void TForm1::btn2Click() {
   settings.reps = &arr_rep;
   settings.patterns = &arr_zz;
   const std::string saveField = ToPath(edt_save->text());
+  const TRunningFlag running(gSplitRunning);
 
   for (size_t i = 0; i < arr_files.size(); ++i) {
     const int row = static_cast<int>(i) + 1;

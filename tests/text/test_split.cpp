@@ -35,6 +35,19 @@ std::u16string U(std::string_view utf8) {
   return out;
 }
 
+std::u16string RandomText(std::mt19937& rng, std::u16string_view alphabet, unsigned maxLen) {
+  std::u16string s;
+  for (int i = int(rng() % maxLen); i > 0; --i) s.push_back(alphabet[rng() % alphabet.size()]);
+  return s;
+}
+
+std::u16string Printable(std::u16string_view s) {
+  std::u16string out;
+  for (char16_t c : s)
+    if (c > 0x20) out.push_back(c);
+  return out;
+}
+
 std::vector<std::u16string> Pieces(std::u16string_view s, int64_t n, int mode) {
   std::vector<std::u16string> list;
   SplitByChars(s, n, list, mode);
@@ -119,10 +132,8 @@ TEST(SplitByChars, CutsAtTheLastBreakOfEachWindow) {
 
 TEST(SplitByChars, PiecesTileTheTextAndKeepTheLastUnit) {
   std::mt19937 rng(7);
-  const char16_t alphabet[] = u"ab。，, \r\n";
   for (int round = 0; round < 2000; ++round) {
-    std::u16string s;
-    for (int i = int(rng() % 40); i > 0; --i) s.push_back(alphabet[rng() % 9]);
+    const std::u16string s = RandomText(rng, u"ab。，, \r\n", 40);
     const int64_t n = 1 + rng() % 8;
     std::u16string joined;
     for (const auto& p : Pieces(s, n, 0)) {
@@ -130,20 +141,14 @@ TEST(SplitByChars, PiecesTileTheTextAndKeepTheLastUnit) {
       ASSERT_FALSE(IsBlankText(p));
       joined += p;
     }
-    std::u16string printable;
-    for (char16_t c : s) if (c > 0x20) printable.push_back(c);
-    std::u16string joinedPrintable;
-    for (char16_t c : joined) if (c > 0x20) joinedPrintable.push_back(c);
-    ASSERT_EQ(joinedPrintable, printable) << "round " << round;
+    ASSERT_EQ(Printable(joined), Printable(s)) << "round " << round;
   }
 }
 
 TEST(CollapseBlankLines, OnePassEqualsReplacingUntilNoneIsLeft) {
   std::mt19937 rng(11);
-  const char16_t alphabet[] = u"\r\na";
   for (int round = 0; round < 5000; ++round) {
-    std::u16string s;
-    for (int i = int(rng() % 16); i > 0; --i) s.push_back(alphabet[rng() % 3]);
+    const std::u16string s = RandomText(rng, u"\r\na", 16);
     std::u16string naive = s;
     for (size_t p; (p = naive.find(u"\r\n\r\n")) != std::u16string::npos;) ReplaceAllText(naive, u"\r\n\r\n", u"\r\n");
     std::u16string fast = s;
@@ -212,9 +217,7 @@ TEST(SplitByChapters, EqualsTheNaiveCutOnRandomTexts) {
   std::mt19937 rng(2024);
   int withPieces = 0;
   for (int round = 0; round < 40000; ++round) {
-    const std::u16string& alphabet = alphabets[round % 2];
-    std::u16string t;
-    for (int i = int(rng() % 48); i > 0; --i) t.push_back(alphabet[rng() % alphabet.size()]);
+    const std::u16string t = RandomText(rng, alphabets[round % 2], 48);
     const std::u16string& pattern = patterns[rng() % std::size(patterns)];
     const auto spans = FindPatternMatches(t, pattern);
     if (spans.empty()) continue;
