@@ -80,8 +80,9 @@ class TRemovalRun {
     }
   }
 
-  std::u16string Result() const {
-    std::u16string out;
+  // The units not removed, into out (which must not be the text).
+  void Result(std::u16string& out) const {
+    out.clear();
     out.reserve(FText.size());
     const size_t n = FText.size();
     for (size_t w = 0; w * 64 < n; ++w) {
@@ -95,7 +96,6 @@ class TRemovalRun {
       for (size_t i = base; i < end; ++i)
         if (!(dead >> (i - base) & 1)) out.push_back(FText[i]);
     }
-    return out;
   }
 
  private:
@@ -264,17 +264,44 @@ class TRemovalRun {
   std::vector<std::vector<TOccurrence>> FNew;          // formed across gaps
 };
 
-// Removes the texts of order (ids into texts, which are distinct and non-empty).
+// Replaces into out; false (out undefined) when find does not occur. Fresh memory is
+// costly for texts of many megabytes, so callers swap text and out and reuse both.
+bool ReplaceInto(const std::u16string& text, std::u16string_view find, std::u16string_view repl,
+                 std::u16string& out) {
+  if (find.empty()) return false;
+  size_t pos = text.find(find);
+  if (pos == std::u16string::npos) return false;
+  size_t size = text.size();
+  if (repl.size() > find.size()) {
+    // Sized once: growing while appending would copy and touch fresh memory again.
+    for (size_t p = pos; p != std::u16string::npos; p = text.find(find, p + find.size()))
+      size += repl.size() - find.size();
+  }
+  out.clear();
+  out.reserve(size);
+  size_t last = 0;
+  for (; pos != std::u16string::npos; pos = text.find(find, last)) {
+    out.append(text.data() + last, pos - last);
+    out.append(repl);
+    last = pos + find.size();
+  }
+  out.append(text.data() + last, text.size() - last);
+  return true;
+}
+
+// Removes the texts of order (ids into texts, which are distinct and non-empty); out
+// is a buffer to reuse.
 void RemoveInOrder(std::u16string& text, const std::vector<std::u16string_view>& texts,
-                   const std::vector<uint32_t>& order) {
+                   const std::vector<uint32_t>& order, std::u16string& out) {
   if (order.empty() || text.empty()) return;
   if (order.size() == 1) {
-    ReplaceAllText(text, texts[order[0]], {});
+    if (ReplaceInto(text, texts[order[0]], {}, out)) text.swap(out);
     return;
   }
   TRemovalRun run(text, texts, order);
   for (uint32_t id : order) run.Remove(id);
-  text = run.Result();
+  run.Result(out);
+  text.swap(out);
 }
 
 // Distinct non-empty texts in first-seen order, and the order as their ids.
@@ -286,7 +313,9 @@ class TTextIds {
     if (added) FTexts.push_back(s);
     FOrder.push_back(it->second);
   }
-  void RemoveFrom(std::u16string& text) { RemoveInOrder(text, FTexts, FOrder); }
+  void RemoveFrom(std::u16string& text, std::u16string& buffer) {
+    RemoveInOrder(text, FTexts, FOrder, buffer);
+  }
 
  private:
   std::unordered_map<std::u16string_view, uint32_t> FIds;
@@ -362,31 +391,22 @@ void SaveRepList(const std::string& path, const TRepList& list) {
 }
 
 void ReplaceAllText(std::u16string& text, std::u16string_view find, std::u16string_view repl) {
-  if (find.empty()) return;
-  size_t pos = text.find(find);
-  if (pos == std::u16string::npos) return;
   std::u16string out;
-  out.reserve(text.size());
-  size_t last = 0;
-  for (; pos != std::u16string::npos; pos = text.find(find, last)) {
-    out.append(text, last, pos - last);
-    out.append(repl);
-    last = pos + find.size();
-  }
-  out.append(text, last);
-  text.swap(out);
+  if (ReplaceInto(text, find, repl, out)) text.swap(out);
 }
 
 void RemoveEachInOrder(std::u16string& text, const std::vector<std::u16string>& removals) {
   TTextIds ids;
   for (const std::u16string& s : removals) ids.Add(s);
-  ids.RemoveFrom(text);
+  std::u16string buffer;
+  ids.RemoveFrom(text, buffer);
 }
 
 std::u16string ApplyRepList(const std::u16string& text, const TRepList& reps,
                             const TPatternList& patterns) {
-  std::u16string t = text;
-  for (const TRepPair& p : reps) ReplaceAllText(t, p.find, p.repl);
+  std::u16string t = text, buffer;
+  for (const TRepPair& p : reps)
+    if (ReplaceInto(t, p.find, p.repl, buffer)) t.swap(buffer);
   for (const std::u16string& pattern : patterns) {
     const QRegularExpression re(QString::fromStdU16String(pattern));
     if (!re.isValid()) {
@@ -401,7 +421,7 @@ std::u16string ApplyRepList(const std::u16string& text, const TRepList& reps,
       const QRegularExpressionMatch m = it.next();
       ids.Add(std::u16string_view(t).substr(size_t(m.capturedStart()), size_t(m.capturedLength())));
     }
-    ids.RemoveFrom(t);  // the views into t are read before t changes
+    ids.RemoveFrom(t, buffer);  // the views into t are read before t changes
   }
   return t;
 }
