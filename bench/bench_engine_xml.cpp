@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
@@ -149,26 +150,32 @@ void BM_ReadEvents(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadEvents)->Unit(benchmark::kMillisecond);
 
-// Both in each iteration; the reported time is the reader's.
+// Both in each iteration; the reported time is the reader's. "ratio" divides
+// the best times (least disturbed by other load on the machine),
+// "ratio_mean" the mean times.
 void BM_ReadVsInflate(benchmark::State& state) {
   const std::string& doc = Document();
   Inflate();
   Walk();
   using clock = std::chrono::steady_clock;
-  double inflate = 0, read = 0;
+  double inflate = 0, read = 0, bestInflate = 1e9, bestRead = 1e9;
   for (auto _ : state) {
     auto t0 = clock::now();
     benchmark::DoNotOptimize(Inflate());
     auto t1 = clock::now();
     benchmark::DoNotOptimize(Walk());
     auto t2 = clock::now();
-    inflate += std::chrono::duration<double>(t1 - t0).count();
-    read += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+    double i = std::chrono::duration<double>(t1 - t0).count(), r = std::chrono::duration<double>(t2 - t1).count();
+    inflate += i;
+    read += r;
+    bestInflate = std::min(bestInflate, i);
+    bestRead = std::min(bestRead, r);
+    state.SetIterationTime(r);
   }
   state.counters["inflate_ms"] = benchmark::Counter(inflate * 1000 / double(state.iterations()));
   state.counters["read_ms"] = benchmark::Counter(read * 1000 / double(state.iterations()));
-  state.counters["ratio"] = benchmark::Counter(read / inflate);
+  state.counters["ratio"] = benchmark::Counter(bestRead / bestInflate);
+  state.counters["ratio_mean"] = benchmark::Counter(read / inflate);
   state.counters["MB"] = benchmark::Counter(double(doc.size()) / (1024 * 1024));
   state.counters["deflate_ratio"] = benchmark::Counter(double(doc.size()) / double(Deflated().size()));
 }

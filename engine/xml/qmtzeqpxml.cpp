@@ -15,6 +15,7 @@ enum : uint8_t {
   kDeclStop = 1 << 2,  // the same and '?': end of a declaration's name
   kAttrStop = 1 << 3,  // blanks, '=', '>', '/', '"', '\'' and 0: end of an attribute name
   kQuote = 1 << 4,     // '"', '\'': open a value
+  kColon = 1 << 5,     // ':': splits a prefix from a local name
 };
 
 constexpr std::array<uint8_t, 256> MakeClasses() {
@@ -24,6 +25,7 @@ constexpr std::array<uint8_t, 256> MakeClasses() {
   t['>'] |= kTagStop | kDeclStop | kAttrStop;
   t['/'] |= kTagStop | kDeclStop | kAttrStop;
   t['?'] |= kDeclStop;
+  t[':'] |= kColon;
   t['='] |= kAttrStop;
   t['"'] |= kAttrStop | kQuote;
   t['\''] |= kAttrStop | kQuote;
@@ -83,6 +85,7 @@ std::u16string WidenBytes(std::string_view bytes) { return std::u16string(bytes.
 struct TQmtReadXML::TTag {
   enum TKind { Start, End, Declaration } Kind = Start;
   std::string_view Name;
+  size_t Colon = std::string_view::npos;  // last ":" in Name
   bool SelfClosing = false;
   size_t After = 0;  // position after the ">"
 };
@@ -360,10 +363,15 @@ TQmtReadXML::TStep TQmtReadXML::ScanTag(size_t p, TTag& tag) {
     ++i;
   }
   while (Is(b[i], kSpace)) ++i;
-  size_t nameStart = i;
-  while (!Is(b[i], nameStop)) ++i;
+  size_t nameStart = i, colon = std::string_view::npos;
+  while (true) {
+    while (!Is(b[i], nameStop | kColon)) ++i;
+    if (b[i] != ':') break;
+    colon = i++;
+  }
   if (i >= n) return unfinishedStep();
   tag.Name = std::string_view(b + nameStart, i - nameStart);
+  if (colon != std::string_view::npos) tag.Colon = colon - nameStart;
   if (tag.Kind == TTag::End) {
     const char* gt = FindByte(b + i, n - i, '>');
     if (!gt) return unfinishedStep();
@@ -459,9 +467,8 @@ TQmtReadXML::TStep TQmtReadXML::ScanText(size_t from, size_t& next) {
   return TStep::Done;
 }
 
-void TQmtReadXML::SetName(std::string_view AName) {
+void TQmtReadXML::SetName(std::string_view AName, size_t colon) {
   FName = AName;
-  size_t colon = AName.rfind(':');
   FHasNamespace = colon != std::string_view::npos;
   if (FHasNamespace) {
     FNamespace = AName.substr(0, colon);
@@ -473,7 +480,7 @@ void TQmtReadXML::SetName(std::string_view AName) {
 }
 
 void TQmtReadXML::Report(const TTag& tag) {
-  SetName(tag.Name);
+  SetName(tag.Name, tag.Colon);
   switch (tag.Kind) {
     case TTag::Declaration:
       Declaration();
@@ -492,7 +499,7 @@ void TQmtReadXML::Report(const TTag& tag) {
       FAttrList.Add(FAttributes.data(), FAttrCount);
       BeginTag();
       if (tag.SelfClosing) {
-        SetName(tag.Name);
+        SetName(tag.Name, tag.Colon);
         EndTag();
       }
       FText.clear();

@@ -177,7 +177,7 @@ class TQmtReadXML {
   TStep ScanTag(size_t p, TTag& tag);
   TStep ScanText(size_t from, size_t& next);
   void Report(const TTag& tag);
-  void SetName(std::string_view AName);
+  void SetName(std::string_view AName, size_t AColon);
   void CountRows(size_t AUpTo) const;
   void Fill();
   void DetectEncoding();

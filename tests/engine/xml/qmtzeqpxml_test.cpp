@@ -204,6 +204,18 @@ TEST(QmtReadXML, StreamFailures) {
   }
 }
 
+TEST(QmtReadXML, ReadsFromThePosition) {
+  TRecorder r;
+  TZEQMemoryStream m("<x><a/>");
+  m.Seek(3);
+  EXPECT_EQ(r.LoadFromStream(m), 4u);
+  EXPECT_EQ(m.Position(), 7u);
+  TPieceStream p("<x><a/>", 2);
+  p.Seek(3);
+  EXPECT_EQ(r.LoadFromStream(p), 4u);
+  EXPECT_EQ(r.Log, "<a></a><a></a>");
+}
+
 TEST(QmtReadXML, AbortStopsUntilClear) {
   TRecorder r;
   r.AbortAfter = 0;
