@@ -55,6 +55,15 @@ void BM_ApplyRepList(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(mb << 20));
 }
 
+// The deletion stage alone: 10 000 matches, each removed everywhere, in one pass.
+void BM_DeleteUrls(benchmark::State& state) {
+  const std::u16string text = MakeText(90u << 20, 10000);
+  const txt::TPatternList patterns = {u"http[s]{0,1}://\\w+\\.\\w+\\.\\w+"};
+  for (auto _ : state) benchmark::DoNotOptimize(txt::ApplyRepList(text, {}, patterns));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(90u << 20));
+}
+
 }  // namespace
 
 BENCHMARK(BM_ApplyRepList)->Arg(45)->Arg(90)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DeleteUrls)->Unit(benchmark::kMillisecond)->Iterations(2);
