@@ -121,15 +121,8 @@ TZEQCHPX::TZEQCHPX(TZEQCHP* AMaster) : FCHP(AMaster) {
 
 TZEQCHPX::~TZEQCHPX() = default;
 
-bool TZEQCHPX::Flag(int32_t AId, bool AFallback) const {
-  bool v = AFallback;
-  TryGetBoolean(AId, v);
-  return v;
-}
-
 uint32_t TZEQCHPX::Colour(int32_t AId, uint32_t AFallback) const {
-  int32_t v = 0;
-  return TryGetInteger(AId, v) ? static_cast<uint32_t>(v) : AFallback;
+  return static_cast<uint32_t>(IntegerOr(AId, static_cast<int32_t>(AFallback)));
 }
 
 TZEQHighlighColor TZEQCHPX::HighlightColor() const {
@@ -150,11 +143,7 @@ TZEQChpSubSuperscript TZEQCHPX::SubSuperscript() const {
   return static_cast<TZEQChpSubSuperscript>(std::clamp(v, 0, int32_t(zqcssSuperscript)));
 }
 
-double TZEQCHPX::Size() const {
-  double v = M().Size;
-  TryGetFloat(zqciSize, v);
-  return v;
-}
+double TZEQCHPX::Size() const { return FloatOr(zqciSize, M().Size); }
 
 bool TZEQCHPX::StyleString(int32_t AId, std::u16string& AValue) const {
   zeq::IPropStyle* style = Style();
@@ -192,14 +181,7 @@ std::u16string TZEQCHPX::hAnsi() const {
 
 zeq::IPropStyle* TZEQCHPX::Style() const { return dynamic_cast<zeq::IPropStyle*>(GetAsObject(zqciStyle)); }
 
-void TZEQCHPX::SetStyle(zeq::IPropStyle* AValue) {
-  if (!AValue) {
-    Remove(zqciStyle);
-    return;
-  }
-  SetObject(zqciStyle, AValue);
-  AValue->StyleUse();
-}
+void TZEQCHPX::SetStyle(zeq::IPropStyle* AValue) { SetStyleObject(zqciStyle, AValue); }
 
 TZEQDocPropBorder* TZEQCHPX::AddBorder() {
   if (TZEQDocPropBorder* b = Border()) return b;

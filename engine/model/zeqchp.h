@@ -219,7 +219,7 @@ class TZEQCHPX : public TZEQPropList {
 
  private:
   const TZEQCHP& M() const { return FCHP ? *FCHP : TZEQCHP::Defaults(); }
-  bool Flag(int32_t AId, bool AFallback) const;
+  bool Flag(int32_t AId, bool AFallback) const { return BooleanOr(AId, AFallback); }
   uint32_t Colour(int32_t AId, uint32_t AFallback) const;
   // The own string of AId in the character style's list, if it has one.
   bool StyleString(int32_t AId, std::u16string& AValue) const;

@@ -282,6 +282,21 @@ bool TZEQRevisionData::CanCombine(const TZEQRevisionData& AOther) const {
   return Id == -1 && AOther.Id == -1 && Equal(AOther);
 }
 
+namespace {
+
+// Makes ADst a copy of ASrc (none when ASrc is none), over ASrc's master.
+template <class L, class M>
+void CopyFormer(std::unique_ptr<L>& ADst, const L* ASrc, M* AMaster) {
+  if (!ASrc) {
+    ADst.reset();
+    return;
+  }
+  ADst = std::make_unique<L>(AMaster);
+  ADst->Assign(ASrc);
+}
+
+}  // namespace
+
 TZEQRevisionDataCHPX::TZEQRevisionDataCHPX() = default;
 TZEQRevisionDataCHPX::~TZEQRevisionDataCHPX() = default;
 
@@ -298,13 +313,7 @@ void TZEQRevisionDataCHPX::Assign(const TZEQDocPropOwnedObj& ASource) {
   if (&ASource == this) return;
   TZEQRevisionData::Assign(ASource);
   auto* r = dynamic_cast<const TZEQRevisionDataCHPX*>(&ASource);
-  if (!r) return;
-  if (!r->FCHPX) {
-    FCHPX.reset();
-  } else {
-    FCHPX = std::make_unique<TZEQCHPX>(r->FCHPX->CHP());
-    FCHPX->Assign(r->FCHPX.get());
-  }
+  if (r) CopyFormer(FCHPX, r->FCHPX.get(), r->FCHPX ? r->FCHPX->CHP() : nullptr);
 }
 
 bool TZEQRevisionDataCHPX::Equal(const TZEQDocPropOwnedObj& AOther) const {
@@ -331,11 +340,5 @@ void TZEQRevisionDataPAPX::Assign(const TZEQDocPropOwnedObj& ASource) {
   if (&ASource == this) return;
   TZEQRevisionData::Assign(ASource);
   auto* r = dynamic_cast<const TZEQRevisionDataPAPX*>(&ASource);
-  if (!r) return;
-  if (!r->FPAPX) {
-    FPAPX.reset();
-  } else {
-    FPAPX = std::make_unique<TZEQPAPX>(r->FPAPX->PAP());
-    FPAPX->Assign(r->FPAPX.get());
-  }
+  if (r) CopyFormer(FPAPX, r->FPAPX.get(), r->FPAPX ? r->FPAPX->PAP() : nullptr);
 }

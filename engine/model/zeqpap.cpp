@@ -120,17 +120,6 @@ void TZEQPAPX::Assign(const TZEQPropList* AList, zeq::IPropStyleSheet* AStyles, 
   CopyMarkCHPX(AList);
 }
 
-bool TZEQPAPX::Flag(int32_t AId, bool AFallback) const {
-  bool v = AFallback;
-  TryGetBoolean(AId, v);
-  return v;
-}
-
-double TZEQPAPX::Measure(int32_t AId, double AFallback) const {
-  double v = AFallback;
-  TryGetFloat(AId, v);
-  return v;
-}
 
 TZEQPapTextAlign TZEQPAPX::Alignment() const {
   int32_t v = 0;
@@ -142,11 +131,7 @@ uint32_t TZEQPAPX::Color() const {
   return TryGetInteger(zqpiColor, v) ? static_cast<uint32_t>(v) : M().Color;
 }
 
-int32_t TZEQPAPX::OutlineLevel() const {
-  int32_t v = M().OutlineLevel;
-  TryGetInteger(zqpiOutlineLevel, v);
-  return v;
-}
+int32_t TZEQPAPX::OutlineLevel() const { return IntegerOr(zqpiOutlineLevel, M().OutlineLevel); }
 
 zeq::IPropStyle* TZEQPAPX::StyleObject() const { return dynamic_cast<zeq::IPropStyle*>(GetAsObject(zqpiStyle)); }
 
@@ -155,14 +140,7 @@ zeq::IPropStyle* TZEQPAPX::Style() const {
   return style && style->StylePAPX() ? style : nullptr;
 }
 
-void TZEQPAPX::SetStyle(zeq::IPropStyle* AValue) {
-  if (!AValue) {
-    Remove(zqpiStyle);
-    return;
-  }
-  SetObject(zqpiStyle, AValue);
-  AValue->StyleUse();
-}
+void TZEQPAPX::SetStyle(zeq::IPropStyle* AValue) { SetStyleObject(zqpiStyle, AValue); }
 
 zeq::IPropNumbering* TZEQPAPX::Numbering() const {
   return dynamic_cast<zeq::IPropNumbering*>(GetAsObject(zqpiNumbering));
@@ -210,7 +188,7 @@ TZEQPAPXShade* TZEQPAPX::AddShade() {
   return static_cast<TZEQPAPXShade*>(SetOwnedObject(zqpiShade, std::make_unique<TZEQPAPXShade>()));
 }
 
-TZEQTabStops* TZEQPAPX::AddTabStops() {
+TZEQTabStops* TZEQPAPX::AddTabStops(const TZEQDOP* /*ADOP*/) {
   if (TZEQTabStops* t = TabStops()) return t;
   return static_cast<TZEQTabStops*>(SetOwnedObject(zqpiTabStops, std::make_unique<TZEQTabStops>()));
 }

@@ -31,6 +31,7 @@ enum TZEQPapId : int32_t {
 };
 
 class TZEQPAPX;
+class TZEQDOP;
 
 // The complete paragraph properties of a document or a numbering store.
 class TZEQPAP {
@@ -159,7 +160,8 @@ class TZEQPAPX : public TZEQPropList {
   void DeleteBorderRight() { Remove(zqpiBorderRight); }
   void DeleteBorderBottom() { Remove(zqpiBorderBottom); }
   TZEQPAPXShade* AddShade();
-  TZEQTabStops* AddTabStops();
+  // The existing list, else an empty one (ADOP is accepted and not read).
+  TZEQTabStops* AddTabStops(const TZEQDOP* ADOP = nullptr);
   // The existing border of that side, else a new single border.
   TZEQDocPropBorder* AddBorderLeft() { return AddBorder(zqpiBorderLeft); }
   TZEQDocPropBorder* AddBorderTop() { return AddBorder(zqpiBorderTop); }
@@ -196,8 +198,8 @@ class TZEQPAPX : public TZEQPropList {
 
  private:
   const TZEQPAP& M() const { return FPAP ? *FPAP : TZEQPAP::Defaults(); }
-  bool Flag(int32_t AId, bool AFallback) const;
-  double Measure(int32_t AId, double AFallback) const;
+  bool Flag(int32_t AId, bool AFallback) const { return BooleanOr(AId, AFallback); }
+  double Measure(int32_t AId, double AFallback) const { return FloatOr(AId, AFallback); }
   TZEQDocPropBorder* AddBorder(int32_t AId);
   zeq::IPropStyle* StyleObject() const;
   // The first list of this one and its style chain that holds one of the ids.

@@ -205,6 +205,21 @@ bool TZEQPropList::TryGetObject(int32_t AId, TZEQPropObject*& AValue) const {
   return true;
 }
 
+bool TZEQPropList::BooleanOr(int32_t AId, bool AFallback) const {
+  TryGetBoolean(AId, AFallback);
+  return AFallback;
+}
+
+int32_t TZEQPropList::IntegerOr(int32_t AId, int32_t AFallback) const {
+  TryGetInteger(AId, AFallback);
+  return AFallback;
+}
+
+double TZEQPropList::FloatOr(int32_t AId, double AFallback) const {
+  TryGetFloat(AId, AFallback);
+  return AFallback;
+}
+
 bool TZEQPropList::BoolValue(int32_t AIndex) const { return AsBool(ItemAt(AIndex).Value); }
 int32_t TZEQPropList::IntegerAt(int32_t AIndex) const { return AsInt(ItemAt(AIndex).Value); }
 double TZEQPropList::FloatAt(int32_t AIndex) const { return AsFloat(ItemAt(AIndex).Value); }
@@ -222,6 +237,15 @@ TZEQPropObject* TZEQPropList::ObjectAt(int32_t AIndex) const {
 TZEQDocPropOwnedObj* TZEQPropList::OwnedAt(int32_t AIndex) const {
   auto* owned = std::get_if<std::unique_ptr<TZEQDocPropOwnedObj>>(&ItemAt(AIndex).Value);
   return owned ? owned->get() : nullptr;
+}
+
+void TZEQPropList::SetStyleObject(int32_t AId, zeq::IPropStyle* AStyle) {
+  if (!AStyle) {
+    Remove(AId);
+    return;
+  }
+  SetObject(AId, AStyle);
+  AStyle->StyleUse();
 }
 
 void TZEQPropList::Remove(int32_t AId) {
@@ -267,21 +291,22 @@ std::vector<TZEQPropItem> TZEQPropList::CopyItems(const TZEQPropList& AList, zeq
   return items;
 }
 
-void TZEQPropList::Assign(const TZEQPropList* AList, zeq::IPropStyleSheet* AStyles) {
+void TZEQPropList::AssignFrom(const TZEQPropList* AList, zeq::IPropStyleSheet* AStyles,
+                              zeq::IPropStyleSheet* ASrcStyles, bool ASrcOverload) {
   if (!AList || AList == this) return;
-  std::vector<TZEQPropItem> items = CopyItems(*AList, AStyles, nullptr, false);
+  std::vector<TZEQPropItem> items = CopyItems(*AList, AStyles, ASrcStyles, ASrcOverload);
   Clear();
   FItems = std::move(items);
   Changed();
 }
 
+void TZEQPropList::Assign(const TZEQPropList* AList, zeq::IPropStyleSheet* AStyles) {
+  AssignFrom(AList, AStyles, nullptr, false);
+}
+
 void TZEQPropList::Assign(const TZEQPropList* AList, zeq::IPropStyleSheet* AStyles,
                           zeq::IPropStyleSheet* ASrcStyles) {
-  if (!AList || AList == this) return;
-  std::vector<TZEQPropItem> items = CopyItems(*AList, AStyles, ASrcStyles, true);
-  Clear();
-  FItems = std::move(items);
-  Changed();
+  AssignFrom(AList, AStyles, ASrcStyles, true);
 }
 
 void TZEQPropList::Inherit(const TZEQPropList* AList) {

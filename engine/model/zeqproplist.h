@@ -196,6 +196,11 @@ class TZEQPropList {
   bool TryGetString(int32_t AId, std::u16string& AValue) const;
   bool TryGetObject(int32_t AId, TZEQPropObject*& AValue) const;
 
+  // The value of AId, else AFallback.
+  bool BooleanOr(int32_t AId, bool AFallback) const;
+  int32_t IntegerOr(int32_t AId, int32_t AFallback) const;
+  double FloatOr(int32_t AId, double AFallback) const;
+
   // By index (0 <= AIndex < Count).
   const TZEQPropItem& ItemAt(int32_t AIndex) const { return FItems.at(static_cast<size_t>(AIndex)); }
   bool BoolValue(int32_t AIndex) const;
@@ -219,12 +224,16 @@ class TZEQPropList {
   std::u16string AsText() const;
 
  protected:
+  // Stores AStyle under AId and marks it used; nil removes AId.
+  void SetStyleObject(int32_t AId, zeq::IPropStyle* AStyle);
   // Inserts after any items of the same id; returns the new item.
   TZEQPropItem& Insert(int32_t AId, TZEQPropValue AValue);
 
  private:
   template <class T>
   void SetValue(int32_t AId, T AValue);
+  void AssignFrom(const TZEQPropList* AList, zeq::IPropStyleSheet* AStyles, zeq::IPropStyleSheet* ASrcStyles,
+                  bool ASrcOverload);
   // The items an assignment from AList stores; raises before anything changes.
   static std::vector<TZEQPropItem> CopyItems(const TZEQPropList& AList, zeq::IPropStyleSheet* AStyles,
                                              zeq::IPropStyleSheet* ASrcStyles, bool ASrcOverload);

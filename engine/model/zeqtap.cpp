@@ -69,28 +69,13 @@ TZEQTAPWidthType TZEQTAPX::WidthType() const {
                                          : atwtAuto;
 }
 
-double TZEQTAPX::Indent() const {
-  double v = 0.0;
-  TryGetFloat(zqtiIndent, v);
-  return v;
-}
+double TZEQTAPX::Indent() const { return FloatOr(zqtiIndent, 0.0); }
 
-double TZEQTAPX::Width() const {
-  double v = 0.0;
-  TryGetFloat(zqtiWidth, v);
-  return v;
-}
+double TZEQTAPX::Width() const { return FloatOr(zqtiWidth, 0.0); }
 
 zeq::IPropStyle* TZEQTAPX::Style() const { return dynamic_cast<zeq::IPropStyle*>(GetAsObject(zqtiStyle)); }
 
-void TZEQTAPX::SetStyle(zeq::IPropStyle* AValue) {
-  if (!AValue) {
-    Remove(zqtiStyle);
-    return;
-  }
-  SetObject(zqtiStyle, AValue);
-  AValue->StyleUse();
-}
+void TZEQTAPX::SetStyle(zeq::IPropStyle* AValue) { SetStyleObject(zqtiStyle, AValue); }
 
 const TZEQTAPX* TZEQTAPX::StyleTAPX() const {
   zeq::IPropStyle* style = Style();
@@ -183,6 +168,15 @@ double TZEQTAPX::CalcCellMargRight(const TZEQTableCellProps* ACell) const {
 
 // ---- TZEQTableBorderProps --------------------------------------------------------
 
+namespace {
+
+TZEQDocPropBorder* Ensure(std::unique_ptr<TZEQDocPropBorder>& ABorder) {
+  if (!ABorder) ABorder = std::make_unique<TZEQDocPropBorder>();
+  return ABorder.get();
+}
+
+}  // namespace
+
 TZEQTableBorderProps::~TZEQTableBorderProps() = default;
 
 void TZEQTableBorderProps::Clear() {
@@ -191,15 +185,9 @@ void TZEQTableBorderProps::Clear() {
   FInsideVert.reset();
 }
 
-TZEQDocPropBorder* TZEQTableBorderProps::AddBorderInsideH() {
-  if (!FInsideHoriz) FInsideHoriz = std::make_unique<TZEQDocPropBorder>();
-  return FInsideHoriz.get();
-}
+TZEQDocPropBorder* TZEQTableBorderProps::AddBorderInsideH() { return Ensure(FInsideHoriz); }
 
-TZEQDocPropBorder* TZEQTableBorderProps::AddBorderInsideV() {
-  if (!FInsideVert) FInsideVert = std::make_unique<TZEQDocPropBorder>();
-  return FInsideVert.get();
-}
+TZEQDocPropBorder* TZEQTableBorderProps::AddBorderInsideV() { return Ensure(FInsideVert); }
 
 void TZEQTableBorderProps::Assign(const TZEQTableBorderProps& ASource) {
   if (&ASource == this) return;
@@ -249,15 +237,9 @@ void TZEQTableBorderProps::AddBorders(double AWidth, uint32_t AColor, TST_Border
 
 TZEQTableCellProps::~TZEQTableCellProps() = default;
 
-TZEQDocPropBorder* TZEQTableCellProps::AddBorderTl2br() {
-  if (!FTl2br) FTl2br = std::make_unique<TZEQDocPropBorder>();
-  return FTl2br.get();
-}
+TZEQDocPropBorder* TZEQTableCellProps::AddBorderTl2br() { return Ensure(FTl2br); }
 
-TZEQDocPropBorder* TZEQTableCellProps::AddBorderTr2bl() {
-  if (!FTr2bl) FTr2bl = std::make_unique<TZEQDocPropBorder>();
-  return FTr2bl.get();
-}
+TZEQDocPropBorder* TZEQTableCellProps::AddBorderTr2bl() { return Ensure(FTr2bl); }
 
 void TZEQTableCellProps::Clear() {
   FTl2br.reset();
