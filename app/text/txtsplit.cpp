@@ -724,6 +724,7 @@ void ForEachUtf8FileLine(const std::string& path, Line&& line) {
     ~TClose() { ::close(fd); }
   } closer{fd};
   constexpr size_t kBlock = 1 << 20;
+  constexpr size_t kMaxLineBytes = size_t(1) << 30;  // as for a whole-text read
   size_t cap = 2 * kBlock;
   std::unique_ptr<char[]> buf(new char[cap]);
   size_t have = 0;      // bytes in buf
@@ -732,6 +733,7 @@ void ForEachUtf8FileLine(const std::string& path, Line&& line) {
   uint64_t offset = 0;  // file offset of buf[0]
   bool first = true, eof = false;
   while (!eof) {
+    if (have > kMaxLineBytes) throw TxtError("File \"" + path + "\" has a line of more than 1 GiB.");
     if (have + kBlock > cap) {  // one long line
       cap = 2 * (have + kBlock);
       std::unique_ptr<char[]> bigger(new char[cap]);
