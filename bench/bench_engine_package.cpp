@@ -12,12 +12,9 @@
 #include <string>
 
 #include "package/zeqreadwriteopc5.h"
+#include "../tests/engine/package/package_fixture.h"
 
 namespace {
-
-const char* kRels =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
-    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
 
 std::string DocumentXml(size_t size) {
   std::string s =
@@ -43,41 +40,11 @@ std::string DocumentXml(size_t size) {
 }
 
 std::string BuildDocx(const std::string& document) {
-  std::string ct =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
-      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
-      "ContentType=\"application/xml\"/></Types>";
-  std::string rootRels = std::string(kRels) +
-                         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                         "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>";
-  std::string docRels = std::string(kRels) +
-                        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                        "relationships/styles\" Target=\"styles.xml\"/></Relationships>";
-  std::string styles = "<?xml version=\"1.0\"?><w:styles/>";
-  zip_error_t err;
-  zip_error_init(&err);
-  zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);
-  zip_source_keep(src);
-  zip_t* za = zip_open_from_source(src, ZIP_TRUNCATE, &err);
-  auto add = [&](const char* name, const std::string& data) {
-    zip_file_add(za, name, zip_source_buffer(za, data.data(), data.size(), 0), 0);
-  };
-  add("[Content_Types].xml", ct);
-  add("_rels/.rels", rootRels);
-  add("word/document.xml", document);
-  add("word/_rels/document.xml.rels", docRels);
-  add("word/styles.xml", styles);
-  if (zip_close(za) != 0) throw std::runtime_error("zip_close");
-  std::string out;
-  zip_source_open(src);
-  zip_source_seek(src, 0, SEEK_END);
-  out.resize(size_t(zip_source_tell(src)));
-  zip_source_seek(src, 0, SEEK_SET);
-  zip_source_read(src, out.data(), out.size());
-  zip_source_close(src);
-  zip_source_free(src);
-  return out;
+  return pkgtest::MakeZip({{"[Content_Types].xml", pkgtest::ContentTypes()},
+                           {"_rels/.rels", pkgtest::Rels({{"rId1", "officeDocument", "word/document.xml"}})},
+                           {"word/document.xml", document},
+                           {"word/_rels/document.xml.rels", pkgtest::Rels({{"rId1", "styles", "styles.xml"}})},
+                           {"word/styles.xml", pkgtest::Xml("<w:styles/>")}});
 }
 
 // The raw deflate data of an entry.

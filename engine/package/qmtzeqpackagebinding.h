@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "model/zeqcore.h"
+#include "model/zeqstream.h"
 #include "package/zeqreadwritezip5.h"
 #include "xml/qmtzeqcommon.h"
 #include "xml/qmtzeqplists.h"
@@ -24,12 +26,22 @@ inline bool Is(uint32_t AHash, std::u16string_view AName, std::u16string_view AE
 }
 
 template <class Unit>
+class TQMTBase;
+
+// A parsed part; Load reads a stream into the element tree below ARoot.
+template <class Unit>
 class TQMTDocBase {
  public:
   virtual ~TQMTDocBase() = default;
   TQmtPErrors* Errors() { return &FErrors; }
 
  protected:
+  void Load(TZEQStream& AStream, TQMTBase<Unit>& ARoot);
+  void LoadFile(const std::filesystem::path& AFilename, TQMTBase<Unit>& ARoot) {
+    TZEQFileStream s(AFilename);
+    Load(s, ARoot);
+  }
+
   TQmtPErrors FErrors;
 };
 
@@ -61,6 +73,11 @@ class TQMTBase {
     FOwner->Errors()->Error(xemUnknownElement, AReader.QName(), 0);
   }
   void ReportAttribute(const std::u16string& AName) { FOwner->Errors()->Error(xemUnknownAttribute, AName, 0); }
+  // Keeps name="value" of each attribute of the root element.
+  static void CollectRootAttributes(TQmtReadXML& AReader, TStringQmtList& AList) {
+    const TQmtXMLAttributeList& attrs = AReader.Attributes();
+    for (int i = 0; i < attrs.Count(); ++i) AList.Add(attrs.AsXmlText2(i));
+  }
   // Marks an object that is about to become current.
   static TQMTBase* Entered(TQMTBase* AElement) {
     AElement->FAssigneds = TQmtAssigneds{xaRead};
@@ -117,5 +134,11 @@ class TQMTReader : public TQmtReadXML {
   std::vector<TQMTBase<Unit>*> FStack;    // not owned
   TQmtPErrors* FErrors;                   // not owned; the part document's reporter
 };
+
+template <class Unit>
+void TQMTDocBase<Unit>::Load(TZEQStream& AStream, TQMTBase<Unit>& ARoot) {
+  TQMTReader<Unit> reader(&FErrors, &ARoot);
+  reader.LoadFromStream(AStream);
+}
 
 }  // namespace zeq::packagebinding

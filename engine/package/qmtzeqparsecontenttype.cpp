@@ -1,6 +1,5 @@
 #include "package/qmtzeqparsecontenttype.h"
 
-#include "model/zeqstream.h"
 
 using zeq::packagebinding::Is;
 
@@ -60,8 +59,7 @@ void TCT_Types::Clear() {
 }
 
 TQMTBase* qmtZEQParseContentType::T__ROOT__::HandleElement(TQmtReadXML& AReader) {
-  const TQmtXMLAttributeList& attrs = AReader.Attributes();
-  for (int i = 0; i < attrs.Count(); ++i) FRootAttributes.Add(attrs.AsXmlText2(i));
+  CollectRootAttributes(AReader, FRootAttributes);
   uint32_t h = AReader.QNameHashA();
   std::u16string name = AReader.QName();
   if (Is(h, name, u"Types")) return Entered(&FTypes);
@@ -83,12 +81,6 @@ TQMTDocContentType::TQMTDocContentType() : FRoot(this) {}
 
 TQMTDocContentType::~TQMTDocContentType() = default;
 
-void TQMTDocContentType::LoadFromStream(TZEQStream& AStream) {
-  qmtZEQParseContentType::TQMTReader reader(&FErrors, &FRoot);
-  reader.LoadFromStream(AStream);
-}
+void TQMTDocContentType::LoadFromStream(TZEQStream& AStream) { Load(AStream, FRoot); }
 
-void TQMTDocContentType::LoadFromFile(const std::filesystem::path& AFilename) {
-  TZEQFileStream s(AFilename);
-  LoadFromStream(s);
-}
+void TQMTDocContentType::LoadFromFile(const std::filesystem::path& AFilename) { LoadFile(AFilename, FRoot); }

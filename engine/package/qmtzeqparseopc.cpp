@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "model/zeqstream.h"
 
 using zeq::packagebinding::Is;
 
@@ -55,8 +54,7 @@ void TCT_Relationships::Clear() {
 }
 
 qmtZEQParseOPC::TQMTBase* qmtZEQParseOPC::T__ROOT__::HandleElement(TQmtReadXML& AReader) {
-  const TQmtXMLAttributeList& attrs = AReader.Attributes();
-  for (int i = 0; i < attrs.Count(); ++i) FRootAttributes.Add(attrs.AsXmlText2(i));
+  CollectRootAttributes(AReader, FRootAttributes);
   uint32_t h = AReader.QNameHashA();
   std::u16string name = AReader.QName();
   if (Is(h, name, u"Relationships")) return Entered(&FRelationships);
@@ -79,12 +77,6 @@ TQMTDocOPC::TQMTDocOPC() : FRoot(this) {}
 
 TQMTDocOPC::~TQMTDocOPC() = default;
 
-void TQMTDocOPC::LoadFromStream(TZEQStream& AStream) {
-  qmtZEQParseOPC::TQMTReader reader(&FErrors, &FRoot);
-  reader.LoadFromStream(AStream);
-}
+void TQMTDocOPC::LoadFromStream(TZEQStream& AStream) { Load(AStream, FRoot); }
 
-void TQMTDocOPC::LoadFromFile(const std::filesystem::path& AFilename) {
-  TZEQFileStream s(AFilename);
-  LoadFromStream(s);
-}
+void TQMTDocOPC::LoadFromFile(const std::filesystem::path& AFilename) { LoadFile(AFilename, FRoot); }

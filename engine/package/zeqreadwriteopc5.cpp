@@ -401,13 +401,7 @@ void TOPC_DOCX::ItemClose(TOPCItem* AItem) {
   TOPCContainer::ItemClose(AItem);
 }
 
-std::unique_ptr<TZEQStream> TOPC_DOCX::OpenOptional(TOPCItem* AItem) {
-  if (!ItemExists(AItem)) {
-    Report("part " + zeq::ToUtf8(AItem->Target()) + " of relationship " + zeq::ToUtf8(AItem->Id()) +
-           ": not in the package");
-    ItemClose(AItem);
-    return nullptr;
-  }
+std::unique_ptr<TZEQStream> TOPC_DOCX::OpenAndClose(TOPCItem* AItem) {
   std::unique_ptr<TZEQStream> s;
   try {
     s = ItemOpenStream(AItem);
@@ -419,6 +413,14 @@ std::unique_ptr<TZEQStream> TOPC_DOCX::OpenOptional(TOPCItem* AItem) {
   return s;
 }
 
+std::unique_ptr<TZEQStream> TOPC_DOCX::OpenOptional(TOPCItem* AItem) {
+  if (ItemExists(AItem)) return OpenAndClose(AItem);
+  Report("part " + zeq::ToUtf8(AItem->Target()) + " of relationship " + zeq::ToUtf8(AItem->Id()) +
+         ": not in the package");
+  ItemClose(AItem);
+  return nullptr;
+}
+
 std::unique_ptr<TZEQStream> TOPC_DOCX::ReadPart(TOPCItem* AOwner, std::u16string_view AType, TOPCItem** ARemember) {
   TOPCItem* it = ItemOpenRead(AOwner, AType);
   if (ARemember) *ARemember = it;
@@ -426,19 +428,11 @@ std::unique_ptr<TZEQStream> TOPC_DOCX::ReadPart(TOPCItem* AOwner, std::u16string
   return OpenOptional(it);
 }
 
+// The main document is not optional: a missing part is the archive's error.
 std::unique_ptr<TZEQStream> TOPC_DOCX::ReadDocument() {
   TOPCItem* it = ItemOpenRead(Root(), zeq::reltype::OfficeDocument);
   FDocument = it;
-  if (!it) return nullptr;
-  std::unique_ptr<TZEQStream> s;
-  try {
-    s = ItemOpenStream(it);
-  } catch (...) {
-    ItemClose(it);
-    throw;
-  }
-  ItemClose(it);
-  return s;
+  return it ? OpenAndClose(it) : nullptr;
 }
 
 std::unique_ptr<TZEQStream> TOPC_DOCX::ReadStyles() { return ReadPart(FDocument, zeq::reltype::Styles, &FStyles); }

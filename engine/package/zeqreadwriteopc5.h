@@ -316,6 +316,9 @@ class TOPC_DOCX : public TOPCContainer {
   // Stream of the single child of that type, nil when absent or missing.
   std::unique_ptr<TZEQStream> ReadPart(TOPCItem* AOwner, std::u16string_view AType, TOPCItem** ARemember);
   std::unique_ptr<TZEQStream> ReadById(std::u16string_view ArId, std::u16string_view AType);
+  // The item's stream; the item is closed again either way.
+  std::unique_ptr<TZEQStream> OpenAndClose(TOPCItem* AItem);
+  // As OpenAndClose; a part missing from the archive gives nil and a report.
   std::unique_ptr<TZEQStream> OpenOptional(TOPCItem* AItem);
 
   TOPCItemList FResultList;

@@ -468,7 +468,7 @@ void TQmtSimpleDOM::Clear() {
   FRoot->Clear();
 }
 
-uint64_t TQmtSimpleDOM::LoadFromStream(TZEQStream& AStream) {
+uint64_t TQmtSimpleDOM::Load(TZEQStream& AStream, bool AHtml) {
   Clear();
   FStack.push_back(FRoot.get());
   struct PopOnce {
@@ -477,8 +477,12 @@ uint64_t TQmtSimpleDOM::LoadFromStream(TZEQStream& AStream) {
       if (!s.empty()) s.pop_back();
     }
   } pop{FStack};
-  return TQmtReadXML::LoadFromStream(AStream);
+  return AHtml ? TQmtReadXML::LoadFromStreamHtml(AStream) : TQmtReadXML::LoadFromStream(AStream);
 }
+
+uint64_t TQmtSimpleDOM::LoadFromStream(TZEQStream& AStream) { return Load(AStream, false); }
+
+uint64_t TQmtSimpleDOM::LoadFromStreamHtml(TZEQStream& AStream) { return Load(AStream, true); }
 
 uint64_t TQmtSimpleDOM::LoadFromFile(const std::filesystem::path& AFilename) {
   TZEQFileStream s(AFilename);

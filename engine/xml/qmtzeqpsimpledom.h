@@ -172,6 +172,7 @@ class TQmtSimpleDOM : public TQmtReadXML {
   void Clear() override;
   bool Empty() const { return FRoot->Count() == 0; }
   uint64_t LoadFromStream(TZEQStream& AStream) override;
+  uint64_t LoadFromStreamHtml(TZEQStream& AStream) override;
   uint64_t LoadFromFile(const std::filesystem::path& AFilename);
   // UTF-8 encodes the text and loads it.
   uint64_t LoadFromString(std::u16string_view AStr);
@@ -191,6 +192,7 @@ class TQmtSimpleDOM : public TQmtReadXML {
   void EndTag() override;
 
  private:
+  uint64_t Load(TZEQStream& AStream, bool AHtml);
   std::string SaveToBytes() const;
 
   std::vector<TQmtDOMNode*> FStack;  // nodes of the tree, not owned

@@ -1,20 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "model/zeqcore.h"
+#include "package_checks.h"
 #include "xml/qmtzeqpsimpledom.h"
 
 namespace {
 
-std::string Message(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const zeq::Exception& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
+using pkgtest::Message;
 
 const char16_t* kSettings =
     u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

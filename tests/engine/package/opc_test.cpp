@@ -1,45 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "package/qmtzeqparseopc.h"
 #include "package/zeqreadwriteopc5.h"
+#include "package_checks.h"
 #include "package_fixture.h"
 #include "xml/qmtzeqpsimpledom.h"
 
+using pkgtest::BrokenDetail;
 using pkgtest::ContentTypes;
 using pkgtest::Entry;
 using pkgtest::MakeZip;
+using pkgtest::Message;
+using pkgtest::ReadAll;
 using pkgtest::Rel;
 using pkgtest::Rels;
 using pkgtest::Xml;
 
 namespace {
-
-std::string ReadAll(TZEQStream& s) {
-  std::string r;
-  char buf[4096];
-  for (size_t n; (n = s.Read(buf, sizeof buf)) > 0;) r.append(buf, n);
-  return r;
-}
-
-std::string Message(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const zeq::Exception& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
-
-std::string BrokenDetail(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const zeq::EBrokenPackage& e) {
-    return e.Detail();
-  }
-  return "(not broken)";
-}
 
 const std::string kDocument = Xml("<w:document xmlns:w=\"w\"><w:body/></w:document>");
 const std::string kSettings = Xml(
@@ -306,6 +283,18 @@ TEST(OPCPackage, GraphSizeAndDepthAreCapped) {
   limits.FMaxItems = 1000;
   EXPECT_EQ(BrokenDetail([&] { Opened o(MakeZip(Diamonds(12)), limits); }),
             "package: more than 1000 relationship items");
+
+  // Each relationship part is parsed once however many paths reach its part.
+  {
+    std::vector<Entry> pkg = Diamonds(8);
+    Opened all(MakeZip(pkg));
+    uint64_t expected = 0;
+    for (const Entry& e : pkg)
+      if (e.name.ends_with(".rels") || e.name == "[Content_Types].xml") expected += e.data.size();
+    auto* zip = dynamic_cast<TZRBZipArchiveIntfRtl*>(all.docx.Zip());
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(zip->TotalRead(), expected);
+  }
 
   limits.FMaxDepth = 4;
   Opened o(MakeZip(Diamonds(6)), limits);

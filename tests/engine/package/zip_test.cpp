@@ -1,21 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
+#include <cstring>
 
 #include "package/zeqreadwritezip5.h"
+#include "package_checks.h"
 #include "package_fixture.h"
 
+using pkgtest::BrokenDetail;
 using pkgtest::Entry;
 using pkgtest::MakeZip;
+using pkgtest::ReadAll;
 
 namespace {
-
-std::string ReadAll(TZEQStream& s) {
-  std::string r;
-  char buf[1000];
-  for (size_t n; (n = s.Read(buf, sizeof buf)) > 0;) r.append(buf, n);
-  return r;
-}
 
 std::string Noise(size_t n) {
   std::string s(n, '\0');
@@ -25,17 +22,6 @@ std::string Noise(size_t n) {
     c = char('a' + (x >> 16) % 26);
   }
   return s;
-}
-
-// The broken-package detail of a call; empty when it does not raise that error.
-std::string BrokenDetail(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const zeq::EBrokenPackage& e) {
-    EXPECT_STREQ(e.what(), zeq::EBrokenPackage::Message);
-    return e.Detail();
-  }
-  return {};
 }
 
 TEST(ZipArchive, FindsEntriesInAnyCase) {
@@ -156,16 +142,47 @@ TEST(ZipArchive, TruncatedDeflateDataIsBroken) {
     zip.LoadFromBytes(cut + tail);
     zip.ReadBytes(u"a.xml");
   });
-  EXPECT_FALSE(detail.empty());
+  EXPECT_NE(detail, "(not broken)");
 }
 
-TEST(ZipArchive, ReadsFromAStream) {
+// Delivers at most 7 bytes a read, from its position on.
+class TrickleStream : public TZEQStream {
+ public:
+  explicit TrickleStream(std::string bytes) : FBytes(std::move(bytes)) {}
+  size_t Read(void* buf, size_t n) override {
+    n = std::min<size_t>({n, 7, FBytes.size() - std::min<size_t>(FPos, FBytes.size())});
+    std::memcpy(buf, FBytes.data() + FPos, n);
+    FPos += n;
+    return n;
+  }
+  uint64_t Size() const override { return 1; }  // a wrong claim must not matter
+  uint64_t Position() const override { return FPos; }
+  void Seek(uint64_t p) override { FPos = size_t(p); }
+
+ private:
+  std::string FBytes;
+  size_t FPos = 0;
+};
+
+TEST(ZipArchive, ReadsFromAStreamFromItsPosition) {
   const std::string z = MakeZip({{"x/y.txt", "hello"}});
-  TZEQMemoryStream in(z);
-  TZRBZipArchiveIntfRtl zip;
-  zip.LoadFromStream(in);
-  EXPECT_EQ(zip.ReadBytes(u"X/Y.TXT"), "hello");
-  EXPECT_EQ(zip.Name(0), u"x/y.txt");
+  for (bool memory : {true, false}) {
+    std::unique_ptr<TZEQStream> in;
+    if (memory)
+      in = std::make_unique<TZEQMemoryStream>("junk" + z);
+    else
+      in = std::make_unique<TrickleStream>("junk" + z);
+    in->Seek(4);
+    TZRBZipArchiveIntfRtl zip;
+    zip.LoadFromStream(*in);
+    EXPECT_EQ(zip.ReadBytes(u"X/Y.TXT"), "hello");
+    EXPECT_EQ(zip.Name(0), u"x/y.txt");
+  }
+  zeq::ZipLimits tiny = zeq::ZipLimits::Defaults();
+  tiny.FMaxArchiveSize = 100;
+  TrickleStream big(z + std::string(200, ' '));
+  TZRBZipArchiveIntfRtl zip(tiny);
+  EXPECT_EQ(BrokenDetail([&] { zip.LoadFromStream(big); }), "archive: size over limit");
 }
 
 }  // namespace
