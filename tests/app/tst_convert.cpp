@@ -5,17 +5,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "form1.h"
 #include "statusbar.h"
+#include "testform1.h"
 
 namespace {
-
-class TTestForm1 : public TForm1 {
- public:
-  TTestForm1() : TForm1(nullptr, false) {}
-  void ShowErrorBox(const QString& message) override { Errors << message; }
-  QStringList Errors;
-};
 
 const QByteArray kBom("\xEF\xBB\xBF");
 // 中文 in UTF-8 and in GBK.
@@ -33,14 +26,7 @@ class TstConvert : public QObject {
   QString Path(const QString& name) const { return FDir.filePath(name); }
   QString Write(const QString& name, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(Path(name)).path());
-    QFile f(Path(name));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QString();
-    f.write(bytes);
-    return Path(name);
-  }
-  static QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    return WriteAll(Path(name), bytes) ? Path(name) : QString();
   }
   QStringList States() const {
     QStringList s;
@@ -94,8 +80,8 @@ class TstConvert : public QObject {
     Convert();
     QVERIFY2(FMain->Errors.isEmpty(), qPrintable(FMain->Errors.join('\n')));
     QCOMPARE(States(), QStringList{QStringLiteral("done")});
-    QCOMPARE(Read(Path(QStringLiteral("out/") + outName)), output);
-    QCOMPARE(Read(src), input);
+    QCOMPARE(ReadAll(Path(QStringLiteral("out/") + outName)), output);
+    QCOMPARE(ReadAll(src), input);
     QCOMPARE(FMain->stat1->PanelText(0), QStringLiteral("编码转换任务完成."));
   }
 
@@ -138,7 +124,7 @@ class TstConvert : public QObject {
     FMain->edt_save->setText(QStringLiteral("  "));
     Convert();
     QDir::setCurrent(cwd);
-    QCOMPARE(Read(Path(QStringLiteral("  in_utf8.txt"))), kBom + kUtf8Zw + "\r\n");
+    QCOMPARE(ReadAll(Path(QStringLiteral("  in_utf8.txt"))), kBom + kUtf8Zw + "\r\n");
   }
 
   // An error ends the batch in the error box: the row keeps "convert..", the copies
@@ -161,7 +147,7 @@ class TstConvert : public QObject {
     QCOMPARE(FMain->Errors.size(), 1);
     QVERIFY2(FMain->Errors[0].contains(bad), qPrintable(FMain->Errors[0]));
     QCOMPARE(States(), (QStringList{QStringLiteral("done"), QStringLiteral("convert.."), QString()}));
-    QCOMPARE(Read(Path(QStringLiteral("good_ansi.txt"))), QByteArray("fine\r\n"));
+    QCOMPARE(ReadAll(Path(QStringLiteral("good_ansi.txt"))), QByteArray("fine\r\n"));
     QVERIFY(!QFile::exists(Path(QStringLiteral("bad_ansi.txt"))));
     QVERIFY(!QFile::exists(Path(QStringLiteral("later_ansi.txt"))));
     QVERIFY(FMain->stat1->PanelText(0) != QStringLiteral("编码转换任务完成."));

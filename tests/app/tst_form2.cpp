@@ -6,32 +6,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/resource.h>
-
-#include <csignal>
-
-#include "form1.h"
+#include "../text/fsizelimit.h"
 #include "form2.h"
+#include "testform1.h"
 
 namespace {
-
-class TTestForm1 : public TForm1 {
- public:
-  TTestForm1() : TForm1(nullptr, false) {}
-  void ShowErrorBox(const QString& message) override { Errors << message; }
-  QStringList Errors;
-};
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
 
 // The rows of arr_rep as "find=repl" joined by ";".
 QString Rows() {
@@ -132,7 +111,7 @@ class TstForm2 : public QObject {
   }
 
   void loadAtStartAndEveryLineEnd() {
-    WriteAll(Dict(), "a,b\nx,y\r\n\r\nlost,pair");
+    QVERIFY(WriteAll(Dict(), "a,b\nx,y\r\n\r\nlost,pair"));
     QVERIFY(LoadRepList());
     QCOMPARE(Rows(), QStringLiteral("a=b;x=y"));
     QFile::remove(Dict());
@@ -154,7 +133,7 @@ class TstForm2 : public QObject {
   }
 
   void closeSavesNothing() {
-    WriteAll(Dict(), "a,b\r\n");
+    QVERIFY(WriteAll(Dict(), "a,b\r\n"));
     arr_zz = {u"keep"};
     Form2->show();
     Form2->mmo_rep->setPlainText(QStringLiteral("typed,text"));
@@ -170,7 +149,7 @@ class TstForm2 : public QObject {
   }
 
   void invalidDictShowsErrorAndKeepsMemo() {
-    WriteAll(Dict(), "a,b\r\n\xC3\x28,x\r\n");
+    QVERIFY(WriteAll(Dict(), "a,b\r\n\xC3\x28,x\r\n"));
     Form2->mmo_rep->setPlainText(QStringLiteral("before"));
     Form2->show();
     QCOMPARE(FMain->Errors.size(), 1);
@@ -181,20 +160,16 @@ class TstForm2 : public QObject {
   }
 
   void failedWriteKeepsOldFile() {
-    WriteAll(Dict(), kBom + "old,list\r\n");
+    QVERIFY(WriteAll(Dict(), kBom + "old,list\r\n"));
     arr_zz = {u"keep"};
     Form2->show();
     Form2->mmo_rep->setPlainText(QStringLiteral("a much longer new list,x"));
     Form2->mmo_zz->setPlainText(QStringLiteral("new"));
-    // Writes past 16 bytes fail.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 16;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    ClickOk();
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    {
+      const TFileSizeLimit limit(16);  // writes past 16 bytes fail
+      QVERIFY(limit.Ok());
+      ClickOk();
+    }
     QCOMPARE(FMain->Errors.size(), 1);
     QVERIFY(FMain->Errors[0].contains(Dict()));
     QVERIFY(Form2->isVisible());

@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "text/ansicodec.h"
+#include "testfiles.h"
 #include "text/txtencoding.h"
 
-namespace fs = std::filesystem;
 using namespace txt;
+using testfiles::Slurp;
+using testfiles::Spit;
 
 namespace {
 
@@ -19,36 +18,17 @@ constexpr auto kUtf8 = TTextEncoding::Utf8;
 constexpr auto kAnsi = TTextEncoding::Ansi;
 const std::string kBom = "\xEF\xBB\xBF";
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Spit(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-class Convert : public ::testing::Test {
+class Convert : public testfiles::TTempDirTest {
  protected:
   void SetUp() override {
+    TTempDirTest::SetUp();
     SetAnsiCodePage("CP936");
-    FDir = fs::temp_directory_path() /
-           ("convert_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(FDir);
-    fs::create_directories(FDir);
   }
-  void TearDown() override { fs::remove_all(FDir); }
-  std::string Path(const char* name) const { return (FDir / name).string(); }
   std::string Run(std::string_view input, TTextEncoding from, TTextEncoding to) {
     Spit(Path("in.txt"), input);
     ConvertTxtEncoding(Path("in.txt"), Path("out.txt"), from, to);
     return Slurp(Path("out.txt"));
   }
-  fs::path FDir;
 };
 
 // Whole-text reference: every line end to CR LF, a last line end added.
@@ -96,7 +76,7 @@ TEST_F(Convert, FailureLeavesDestinationAsItWas) {
   EXPECT_THROW(ConvertTxtEncoding(Path("bad.txt"), Path("out.txt"), kUtf8, kAnsi), TxtError);
   EXPECT_THROW(ConvertTxtEncoding(Path("gone.txt"), Path("out.txt"), kAnsi, kUtf8), TxtError);
   EXPECT_EQ(Slurp(Path("out.txt")), "previous");
-  EXPECT_EQ(std::distance(fs::directory_iterator(FDir), fs::directory_iterator()), 2);
+  EXPECT_EQ(FileCount(), 2);
   Spit(Path("good.txt"), "x");
   EXPECT_THROW(ConvertTxtEncoding(Path("good.txt"), Path("none/out.txt"), kAnsi, kUtf8), TxtError);
 }

@@ -1,48 +1,25 @@
 #include "text/replist.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include <QRegularExpression>
 #include <QString>
 
+#include "fsizelimit.h"
+#include "testfiles.h"
 #include "text/txtencoding.h"
 
-namespace fs = std::filesystem;
 using namespace txt;
+using testfiles::Slurp;
+using testfiles::Spit;
 
 namespace {
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Spit(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-class RepListFile : public ::testing::Test {
+class RepListFile : public testfiles::TTempDirTest {
  protected:
-  void SetUp() override {
-    FDir = fs::temp_directory_path() /
-           ("replist_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(FDir);
-    fs::create_directories(FDir);
-  }
-  void TearDown() override { fs::remove_all(FDir); }
-  std::string Dict() const { return (FDir / "dict.txt").string(); }
-  fs::path FDir;
+  std::string Dict() const { return Path("dict.txt"); }
 };
 
 // The literal reading: one full pass over the text per removed text.
@@ -152,7 +129,7 @@ TEST_F(RepListFile, RoundTripWritesBomAndCrLf) {
   // Shown again and saved, the row without a pair is written as a lone comma.
   SaveRepList(Dict(), list);
   EXPECT_EQ(Slurp(Dict()), "\xEF\xBB\xBF" "a,b\r\n\xE4\xB8\xAD,\xE6\x96\x87\r\n,\r\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(FDir), fs::directory_iterator()), 1);
+  EXPECT_EQ(FileCount(), 1);
 }
 
 TEST_F(RepListFile, LoadReadsEveryLineEndAndStopsAtEmptyLine) {
@@ -172,7 +149,9 @@ TEST_F(RepListFile, LoadReadsEveryLineEndAndStopsAtEmptyLine) {
     TRepList list{{u"old", u"row"}};
     ASSERT_TRUE(LoadRepList(Dict(), list));
     EXPECT_EQ(list.size(), c.rows) << c.bytes;
-    if (c.rows) EXPECT_EQ(list[0].find, u"a");
+    if (c.rows) {
+      EXPECT_EQ(list[0].find, u"a");
+    }
   }
 }
 
@@ -188,17 +167,13 @@ TEST_F(RepListFile, MissingOrBrokenFileLeavesListUnchanged) {
 TEST_F(RepListFile, FailedWriteKeepsOldFile) {
   SaveRepLines(Dict(), {u"old,list"});
   const std::string old = Slurp(Dict());
-  // The write fails once the new file passes 8 bytes.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 8;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  EXPECT_THROW(SaveRepLines(Dict(), {u"a much longer new list,x"}), TxtError);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  {
+    const TFileSizeLimit limit(8);  // the write fails once the new file passes 8 bytes
+    ASSERT_TRUE(limit.Ok());
+    EXPECT_THROW(SaveRepLines(Dict(), {u"a much longer new list,x"}), TxtError);
+  }
   EXPECT_EQ(Slurp(Dict()), old);
-  EXPECT_EQ(std::distance(fs::directory_iterator(FDir), fs::directory_iterator()), 1);
+  EXPECT_EQ(FileCount(), 1);
 
   // A folder that does not exist: nothing is created.
   EXPECT_THROW(SaveRepLines((FDir / "no" / "dict.txt").string(), {u"a,b"}), TxtError);
