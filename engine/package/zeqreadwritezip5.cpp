@@ -16,18 +16,13 @@ ZipLimits ZipLimits::Defaults() {
 
 void RaiseBrokenPackage(const std::string& detail) { throw EBrokenPackage(detail); }
 
-std::u16string FoldEntryName(std::u16string_view name) {
-  std::u16string r(name);
-  for (char16_t& c : r)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
-  return r;
-}
+std::u16string FoldEntryName(std::u16string_view name) { return LowerAscii(name); }
 
 }  // namespace zeq
 
 namespace {
 
-constexpr size_t kChunk = 256 * 1024;     // compressed bytes fed to inflate per step
+constexpr size_t kChunk = 256 * 1024;     // bytes read, and bytes inflated, per step
 constexpr uint64_t kMinReserve = 1 << 20;  // first output buffer when the claim is larger
 
 struct ZipFileCloser {

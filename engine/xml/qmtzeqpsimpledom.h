@@ -56,6 +56,7 @@ class TQmtDOMAttributes {
   int32_t FindValueInt(std::u16string_view AName) const;
   // The default when absent or when the value does not parse.
   int32_t FindValueIntDef(std::u16string_view AName, int32_t ADefault) const;
+  int32_t FindValueInt(std::u16string_view AName, int32_t ADefault) const { return FindValueIntDef(AName, ADefault); }
   double FindValueFloat(std::u16string_view AName) const;
   double FindValueFloatDef(std::u16string_view AName, double ADefault) const;
   bool FindValueBool(std::u16string_view AName) const;
@@ -131,6 +132,7 @@ class TQmtDOMNode {
   TQmtDOMNodeList FindAll(std::u16string_view APathName) const;
   TQmtDOMNode* FindChildWithAttrValue(std::u16string_view AAttribute, std::u16string_view AValue) const;
   std::u16string GetContent(std::u16string_view AName) const;
+  const std::u16string& GetContent() const { return FContent; }
 
   // A deep copy without parent; the copy's children have the copy's nodes as parents.
   std::unique_ptr<TQmtDOMNode> Clone();

@@ -55,6 +55,7 @@ TEST(SimpleDOM, AttributeGetters) {
   EXPECT_EQ(a.FindValueInt(u"n"), 0);
   EXPECT_EQ(a.FindValueIntDef(u"n", 7), 7);  // unparsable: the default
   EXPECT_EQ(a.FindValueIntDef(u"absent", 9), 9);
+  EXPECT_EQ(a.FindValueInt(u"n", 5), 5);
   struct BoolCase {
     const char16_t* name;
     bool plain, def;
