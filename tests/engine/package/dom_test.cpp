@@ -114,6 +114,16 @@ TEST(SimpleDOM, SavesAsUtf8AndReadsBack) {
   EXPECT_NE(again.Root()->Find(u"r/e"), nullptr);
 }
 
+TEST(SimpleDOM, LoadFromBufferTakesThePrintableRun) {
+  const char bytes[] = "<a>\r\n<b x=\"1\"/></a>\x01<c/>";
+  TQmtSimpleDOM dom;
+  EXPECT_EQ(dom.LoadFromBuffer(bytes, sizeof bytes - 1), 19u);
+  EXPECT_NE(dom.Root()->Find(u"a/b"), nullptr);
+  EXPECT_EQ(dom.Root()->Count(), 1);
+  EXPECT_EQ(dom.LoadFromBuffer(bytes, 3), 3u);
+  EXPECT_EQ(dom.Root()->GetItems(0)->QName(), u"a");
+}
+
 TEST(SimpleDOM, DeepTreesAreFreedAndClonedWithoutRecursion) {
   auto root = std::make_unique<TQmtDOMNode>(nullptr);
   TQmtDOMNode* at = root.get();
