@@ -1,0 +1,430 @@
+#include "schema/wml/qmtzeqdocx.h"
+
+#include "schema/wml/wmlenums.gen.h"
+#include "xml/qmtzeqputils.h"
+
+namespace qmtZEQDOCX {
+
+// ---- namespaces ------------------------------------------------------------------
+
+namespace {
+
+struct TUri {
+  std::u16string_view Uri;
+  TNs Ns;
+};
+
+constexpr TUri kUris[] = {
+    {u"http://schemas.openxmlformats.org/wordprocessingml/2006/main", TNs::W},
+    {u"http://purl.oclc.org/ooxml/wordprocessingml/main", TNs::W},
+    {u"http://schemas.openxmlformats.org/markup-compatibility/2006", TNs::MC},
+    {u"http://schemas.openxmlformats.org/officeDocument/2006/relationships", TNs::R},
+    {u"http://purl.oclc.org/ooxml/officeDocument/relationships", TNs::R},
+    {u"http://schemas.openxmlformats.org/officeDocument/2006/math", TNs::M},
+    {u"http://purl.oclc.org/ooxml/officeDocument/math", TNs::M},
+    {u"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing", TNs::WP},
+    {u"http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing", TNs::WP},
+    {u"http://schemas.openxmlformats.org/drawingml/2006/main", TNs::A},
+    {u"http://purl.oclc.org/ooxml/drawingml/main", TNs::A},
+    {u"http://schemas.openxmlformats.org/drawingml/2006/picture", TNs::Pic},
+    {u"http://purl.oclc.org/ooxml/drawingml/picture", TNs::Pic},
+    {u"urn:schemas-microsoft-com:vml", TNs::V},
+    {u"urn:schemas-microsoft-com:office:office", TNs::O},
+    {u"urn:schemas-microsoft-com:office:word", TNs::W10},
+    {u"http://schemas.microsoft.com/office/word/2010/wordml", TNs::W14},
+};
+
+struct TPrefix {
+  std::string_view Prefix;
+  TNs Ns;
+};
+
+constexpr TPrefix kPrefixes[] = {
+    {"w", TNs::W},     {"mc", TNs::MC},   {"r", TNs::R},     {"m", TNs::M},
+    {"wp", TNs::WP},   {"a", TNs::A},     {"pic", TNs::Pic}, {"v", TNs::V},
+    {"o", TNs::O},     {"w10", TNs::W10}, {"w14", TNs::W14},
+};
+
+// Unprefixed names in a part that declares no default namespace are taken as
+// WordprocessingML.
+constexpr TNs kNoPrefix = TNs::W;
+
+constexpr uint32_t Bit(TNs ANs) { return 1u << uint32_t(ANs); }
+
+}  // namespace
+
+TNs NamespaceOfUri(std::u16string_view AUri) {
+  AUri = zeq::TrimBlanks(AUri);
+  for (const TUri& u : kUris)
+    if (u.Uri == AUri) return u.Ns;
+  return TNs::Other;
+}
+
+TNs NamespaceOfPrefix(std::string_view APrefix) {
+  if (APrefix.empty()) return kNoPrefix;
+  for (const TPrefix& p : kPrefixes)
+    if (p.Prefix == APrefix) return p.Ns;
+  return TNs::Unknown;
+}
+
+TNs TagNamespace(const TQmtReadXML& AReader) {
+  if (auto* d = dynamic_cast<const TQMTReader*>(&AReader)) return d->CurrentNamespace();
+  return NamespaceOfPrefix(AReader.HasNamespace() ? AReader.NamespaceView() : std::string_view());
+}
+
+std::u16string_view LocalName(std::u16string_view AName) {
+  size_t colon = AName.find(u':');
+  return colon != std::u16string_view::npos && colon > 0 ? AName.substr(colon + 1) : AName;
+}
+
+// ---- reports ---------------------------------------------------------------------
+
+namespace {
+
+TQmtPErrors* ErrorsOf(TQMTDocBase* AOwner) { return AOwner ? AOwner->Errors() : nullptr; }
+
+}  // namespace
+
+qmtZEQCommon::TQMTBase* UnknownElement(TQMTDocBase* AOwner, const TQmtReadXML& AReader) {
+  if (TQmtPErrors* e = ErrorsOf(AOwner)) e->Error(xemUnknownElement, AReader.QName(), 0);
+  return nullptr;
+}
+
+void ReportUnknownAttribute(TQMTDocBase* AOwner, std::u16string_view AName) {
+  if (TQmtPErrors* e = ErrorsOf(AOwner)) e->Error(xemUnknownAttribute, AName, 0);
+}
+
+void ReportBadValue(TQMTDocBase* AOwner, std::u16string_view AName, std::u16string_view AValue) {
+  TQmtPErrors* e = ErrorsOf(AOwner);
+  if (!e) return;
+  std::u16string text(AName);
+  text += u"=\"";
+  text += AValue;
+  text += u'"';
+  e->Error(xemUnknownAttribute, text, 0);
+}
+
+// ---- teardown --------------------------------------------------------------------
+
+void FreeTree(TOwnedObjects& AObjects) {
+  while (!AObjects.empty()) {
+    std::unique_ptr<qmtZEQCommon::TQMTBase> item = std::move(AObjects.back());
+    AObjects.pop_back();
+    if (auto* w = dynamic_cast<TQMTBase*>(item.get())) w->ReleaseChildren(AObjects);
+    // item is freed here, its children already on the work list
+  }
+}
+
+void TQMTBase::FreeChildren() {
+  TOwnedObjects work;
+  ReleaseChildren(work);
+  FreeTree(work);
+}
+
+TQMTBaseObjectList::~TQMTBaseObjectList() { FreeItems(); }
+
+void TQMTBaseObjectList::ReleaseItems(TOwnedObjects& AOut) {
+  for (auto& item : FItems) AOut.push_back(std::move(item));
+  FItems.clear();
+}
+
+void TQMTBaseObjectList::FreeItems() {
+  TOwnedObjects work;
+  ReleaseItems(work);
+  FreeTree(work);
+}
+
+// ---- value conversions ---------------------------------------------------------
+
+bool ReadString(std::u16string_view AText, std::u16string& AValue) {
+  AValue.assign(AText);
+  return true;
+}
+
+bool ReadDecimal(std::u16string_view AText, int32_t& AValue) {
+  std::optional<int32_t> v = zeq::ParseInt32(zeq::TrimBlanks(AText));
+  if (!v) return false;
+  AValue = *v;
+  return true;
+}
+
+bool ReadHex(std::u16string_view AText, int32_t& AValue) {
+  std::optional<uint32_t> v = zeq::ParseHex32(zeq::TrimBlanks(AText));
+  if (!v) return false;
+  AValue = int32_t(*v);
+  return true;
+}
+
+bool ReadDate(std::u16string_view AText, zeq::TDateTime& AValue) {
+  zeq::TDateTime v = 0;
+  if (!XmlStrToDateTime(AText, v)) return false;
+  AValue = v;
+  return true;
+}
+
+bool ReadEnumIndex(std::u16string_view AText, std::span<const std::u16string_view> AValues, uint32_t& AOrdinal) {
+  std::u16string_view text = zeq::TrimBlanks(AText);
+  for (size_t i = 0; i < AValues.size(); ++i)
+    if (zeq::SameTextAscii(AValues[i], text)) {
+      AOrdinal = uint32_t(i);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace qmtZEQDOCX
+
+// ---- union-typed values --------------------------------------------------------------
+
+bool ReadHexColor(std::u16string_view AText, TST_HexColor& AColor) {
+  std::u16string_view text = zeq::TrimBlanks(AText);
+  TST_HexColorAuto named;
+  if (qmtZEQDOCX::ReadEnum(text, named)) {
+    AColor.nVal = 0;
+    AColor.Val1 = named;
+    return true;
+  }
+  if (text.size() != 6) return false;
+  std::optional<uint32_t> v = zeq::ParseHex32(text);
+  if (!v) return false;
+  AColor.nVal = 1;
+  AColor.Val2 = int32_t(*v);
+  return true;
+}
+
+bool ReadLang(std::u16string_view AText, TST_Lang& ALang) {
+  std::u16string_view text = zeq::TrimBlanks(AText);
+  if (text.empty()) return false;
+  if (text.size() == 4) {
+    if (std::optional<uint32_t> v = zeq::ParseHex32(text)) {
+      ALang.nVal = 0;
+      ALang.Val1 = int32_t(*v);
+      return true;
+    }
+  }
+  ALang.nVal = 1;
+  ALang.Val2.assign(text);
+  return true;
+}
+
+std::u16string FormatHexColor(const TST_HexColor& AColor) {
+  if (AColor.nVal == 0) return std::u16string(qmtZEQDOCX::EnumValue(AColor.Val1));
+  if (AColor.nVal == 1) return IntToXmlHexDigits(AColor.Val2 & 0xFFFFFF, 6);
+  return {};
+}
+
+std::u16string FormatLang(const TST_Lang& ALang) {
+  if (ALang.nVal == 0) return IntToXmlHexDigits(ALang.Val1, 4);
+  if (ALang.nVal == 1) return ALang.Val2;
+  return {};
+}
+
+namespace qmtZEQDOCX {
+
+// ---- the dispatcher --------------------------------------------------------------------
+
+TQMTReader::TQMTReader(TQmtPErrors* AErrors, qmtZEQCommon::TQMTBase* ARoot)
+    : FErrors(AErrors), FRoot(ARoot), FCurrent(ARoot),
+      FChoiceSupported(Bit(TNs::W) | Bit(TNs::R) | Bit(TNs::M) | Bit(TNs::WP) | Bit(TNs::A) | Bit(TNs::Pic) |
+                       Bit(TNs::V) | Bit(TNs::O) | Bit(TNs::W10)) {
+  RegisterEnumNames();
+  if (FErrors) FErrors->SetNoDuplicates(true);
+}
+
+TQMTReader::~TQMTReader() = default;
+
+void TQMTReader::SetChoiceSupported(TNs ANs, bool ASupported) {
+  if (ASupported)
+    FChoiceSupported |= Bit(ANs);
+  else
+    FChoiceSupported &= ~Bit(ANs);
+}
+
+bool TQMTReader::ChoiceSupported(TNs ANs) const { return (FChoiceSupported & Bit(ANs)) != 0; }
+
+void TQMTReader::Restart() {
+  FStack.clear();
+  FBindings.clear();
+  FCurrent = FRoot;
+  FMode = TMode::Normal;
+  FBranchTaken = false;
+  SetIncludeNamespace(false);
+}
+
+uint64_t TQMTReader::LoadFromStream(TZEQStream& AStream) {
+  Restart();
+  uint64_t n = 0;
+  try {
+    n = TQmtReadXML::LoadFromStream(AStream);
+  } catch (...) {
+    Restart();
+    throw;
+  }
+  Restart();
+  return n;
+}
+
+// Namespace declarations of the current tag become bindings in scope until
+// its end tag.
+void TQMTReader::ScanDeclarations() {
+  FHasDeclarations = false;
+  TQmtXMLAttributeList& attrs = Attributes();
+  for (int i = 0; i < attrs.Count(); ++i) {
+    const std::u16string& name = attrs.GetAttributes(i);
+    if (!zeq::StartsWith(name, u"xmlns")) continue;
+    std::string prefix;
+    if (name.size() == 5) {
+      // default namespace: bound to the empty prefix
+    } else if (name[5] == u':') {
+      prefix = zeq::ToUtf8(std::u16string_view(name).substr(6));
+    } else {
+      continue;  // an attribute that only begins with "xmlns"
+    }
+    FHasDeclarations = true;
+    FBindings.push_back({std::move(prefix), NamespaceOfUri(attrs.GetValues(i))});
+  }
+}
+
+TNs TQMTReader::Resolve(std::string_view APrefix) const {
+  for (size_t i = FBindings.size(); i-- > 0;)
+    if (FBindings[i].Prefix == APrefix) return FBindings[i].Ns;
+  return NamespaceOfPrefix(APrefix);
+}
+
+// A Choice is read when it names requirements and each is a prefix bound to a
+// supported namespace.
+bool TQMTReader::BranchSupported() {
+  std::u16string required;
+  bool found = false;
+  TQmtXMLAttributeList& attrs = Attributes();
+  for (int i = 0; i < attrs.Count(); ++i)
+    if (LocalName(attrs.GetAttributes(i)) == u"Requires") {
+      required = attrs.GetValues(i);
+      found = true;
+      break;
+    }
+  if (!found) return false;
+  bool any = false;
+  size_t p = 0;
+  while (p < required.size()) {
+    while (p < required.size() && zeq::IsXmlBlank(required[p])) ++p;
+    size_t q = p;
+    while (q < required.size() && !zeq::IsXmlBlank(required[q])) ++q;
+    if (q > p) {
+      TNs ns = Resolve(zeq::ToUtf8(std::u16string_view(required).substr(p, q - p)));
+      if (!ChoiceSupported(ns)) return false;
+      any = true;
+    }
+    p = q;
+  }
+  return any;
+}
+
+void TQMTReader::HandleAttributes() {
+  TQmtXMLAttributeList* list = &Attributes();
+  if (list->Count() == 0) return;
+  if (FHasDeclarations) {
+    FFiltered.Clear();
+    for (int i = 0; i < list->Count(); ++i) {
+      const std::u16string& name = list->GetAttributes(i);
+      if (name == u"xmlns" || zeq::StartsWith(name, u"xmlns:")) continue;
+      FFiltered.Add(name, list->GetValues(i));
+    }
+    list = &FFiltered;
+    if (list->Count() == 0) return;
+  }
+  if (!IncludeNamespace()) list->ClearNamespace();
+  FCurrent->AssignAttributes(*list);
+}
+
+void TQMTReader::BeginTag() {
+  FStack.push_back({FCurrent, FMode, FBranchTaken, IncludeNamespace(), false, uint32_t(FBindings.size())});
+  ScanDeclarations();
+  FTagNs = Resolve(HasNamespace() ? NamespaceView() : std::string_view());
+
+  if (FMode == TMode::Skip) return;
+  if (FStack.size() > FMaxElementDepth) {
+    // reported once for the outermost element over the cap
+    if (FErrors) FErrors->Error(xemUnknownElement, QName(), 0);
+    FMode = TMode::Skip;
+    return;
+  }
+
+  if (FMode == TMode::Alternate) {
+    // Only Choice and Fallback stand here; the first Choice we read, or else
+    // the Fallback, gives its children to the element that was current.
+    bool choice = CmpTag(u"Choice"), fallback = CmpTag(u"Fallback");
+    bool take = !FBranchTaken && FTagNs == TNs::MC &&
+                ((choice && BranchSupported()) || fallback);
+    if (take) {
+      FStack.back().BranchTaken = true;
+      FMode = TMode::Normal;
+    } else {
+      FMode = TMode::Skip;
+    }
+    return;
+  }
+
+  std::string_view tag = TagView();
+  if (tag.size() == 16 && tag.substr(0, 4) == "Alte" && tag == "AlternateContent" &&
+      (FTagNs == TNs::MC || FTagNs == TNs::Unknown)) {
+    FMode = TMode::Alternate;
+    FBranchTaken = false;
+    return;
+  }
+
+  if (!FCurrent) {
+    FMode = TMode::Skip;
+    return;
+  }
+  FCurrent->BeforeTag(*this);
+  FStack.back().Before = true;
+  if (!IncludeNamespace()) ClearNamespace();
+  qmtZEQCommon::TQMTBase* next = FCurrent->HandleElement(*this);
+  if (!next) {
+    FMode = TMode::Skip;
+    return;
+  }
+  FCurrent = next;
+  HandleAttributes();
+}
+
+void TQMTReader::EndTag() {
+  if (FStack.empty()) return;  // the XML reader rejects unbalanced end tags
+  TFrame f = FStack.back();
+  FStack.pop_back();
+  FCurrent = f.Current;
+  FMode = f.Mode;
+  FBranchTaken = f.BranchTaken;
+  SetIncludeNamespace(f.IncludeNamespace);
+  FBindings.resize(f.Bindings);
+  if (f.Before) FCurrent->AfterTag();
+}
+
+// ---- part document -----------------------------------------------------------------
+
+TDocxPart::TDocxPart() { FErrors = std::make_unique<TQmtPErrors>(); }
+
+TDocxPart::~TDocxPart() {
+  FReader.reset();
+  FreeObject(FRoot);
+}
+
+void TDocxPart::SetRoot(std::unique_ptr<qmtZEQCommon::TQMTBase> ARoot) {
+  FReader.reset();
+  FreeObject(FRoot);
+  FRoot = std::move(ARoot);
+  FReader = std::make_unique<TQMTReader>(FErrors.get(), FRoot.get());
+}
+
+void TDocxPart::LoadFromStream(TZEQStream& AStream) {
+  if (!FReader) throw zeq::Exception("Part document without a root");
+  FReader->LoadFromStream(AStream);
+}
+
+void TDocxPart::LoadFromFile(const std::filesystem::path& AFileName) {
+  TZEQFileStream stream(AFileName);
+  LoadFromStream(stream);
+}
+
+}  // namespace qmtZEQDOCX

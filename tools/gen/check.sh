@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Regenerates the generated sources into a temporary directory and fails when
+# the committed files differ from what the generators produce.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+status=0
+
+compare() {  # compare <generated dir> <committed dir> <files...>
+  local gen=$1 dir=$2
+  shift 2
+  for f in "$@"; do
+    if ! cmp -s "$gen/$f" "$dir/$f"; then
+      echo "check.sh: $dir/$f differs from its generator's output" >&2
+      diff -u "$dir/$f" "$gen/$f" | head -20 >&2 || true
+      status=1
+    fi
+  done
+}
+
+mkdir -p "$tmp/wml" "$tmp/fixture"
+python3 tools/gen/wml.py --out "$tmp/wml"
+compare "$tmp/wml" engine/schema/wml $(cd "$tmp/wml" && ls)
+python3 tools/gen/wml.py --base tools/gen/wml.tsv --data tests/engine/wml/fixture.tsv --out "$tmp/fixture"
+compare "$tmp/fixture" tests/engine/wml $(cd "$tmp/fixture" && ls)
+
+# Every committed generated file of these folders must come from a generator.
+for f in engine/schema/wml/*.gen.* tests/engine/wml/*.gen.*; do
+  base=$(basename "$f")
+  if [ ! -e "$tmp/wml/$base" ] && [ ! -e "$tmp/fixture/$base" ]; then
+    echo "check.sh: $f is not produced by any generator" >&2
+    status=1
+  fi
+done
+exit $status

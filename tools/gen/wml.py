@@ -1,0 +1,462 @@
+#!/usr/bin/env python3
+"""Generates the WordprocessingML element classes and enumerations.
+
+Reads one data file (tab-separated, '#' starts a comment line):
+
+  enums   <stem>                                  file of the enumerations
+  enum    <TST_X> <prefix> <ST_X> list <-|decl=header> <value>...
+  file    <stem> [uses=<stem>,...]                file of the classes below
+  class   <TCT_X|TEG_X> <ct|eg> [list]            eg: unknown tags give null
+  attr    <xml name> <field> <kind> [initial value]
+  part    <field> <class>                         owned object, never current
+  child   <xml name> <field> <class> <once|list> [namespace]
+  group   <field> <class>
+  extra   <declaration>                           hand-written member, defined beside
+
+Attribute kinds: string, int, hex, date, hexcolor, lang, onoff, enum:<TST_X>.
+An attribute field "FColor.FVal" writes into a part object.
+
+Usage: wml.py [--data FILE] [--out DIR] [--schema XSD]
+Defaults: tools/gen/wml.tsv, engine/schema/wml. --compare-schema lists where
+the enumerations differ from the ECMA-376 schema's simple types (the lists
+here follow the edition Word's documents use; the schema may be later).
+"""
+
+import argparse
+import os
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+XSD_NS = '{http://www.w3.org/2001/XMLSchema}'
+
+KINDS = {
+    # kind: (C++ type, unset value, reader)
+    'string': ('std::u16string', '{}', 'qmtZEQDOCX::ReadString'),
+    'int': ('int32_t', 'qmtZEQDOCX::kUnsetInt', 'qmtZEQDOCX::ReadDecimal'),
+    'hex': ('int32_t', 'qmtZEQDOCX::kUnsetHex', 'qmtZEQDOCX::ReadHex'),
+    'date': ('zeq::TDateTime', '0', 'qmtZEQDOCX::ReadDate'),
+    'hexcolor': ('TST_HexColor', '{}', 'ReadHexColor'),
+    'lang': ('TST_Lang', '{}', 'ReadLang'),
+}
+
+NAMESPACES = {'w': 'W', 'mc': 'MC', 'r': 'R', 'm': 'M', 'wp': 'WP', 'a': 'A',
+              'pic': 'Pic', 'v': 'V', 'o': 'O', 'w10': 'W10', 'w14': 'W14'}
+
+
+def fail(msg):
+    sys.stderr.write('wml.py: %s\n' % msg)
+    sys.exit(1)
+
+
+class Enum:
+    def __init__(self, name, prefix, st, source, decl, values):
+        self.name, self.prefix, self.st = name, prefix, st
+        self.source, self.decl, self.values = source, decl, values
+        self.width = 8 if decl else 16
+
+    def member(self, value):
+        return self.prefix + value[:1].upper() + value[1:]
+
+    def unset(self):
+        return '%s(%s)' % (self.name, 'qmtZEQDOCX::kUnsetEnum8' if self.width == 8 else 'qmtZEQDOCX::kUnsetEnum')
+
+
+class Cls:
+    def __init__(self, name, kind, with_list, stem):
+        self.name, self.kind, self.with_list, self.stem = name, kind, with_list, stem
+        self.attrs, self.parts, self.children, self.groups, self.extras = [], [], [], [], []
+
+    def owns(self):
+        return bool(self.children or self.groups)
+
+
+def read_data(path):
+    enums, classes, files, order = {}, {}, [], []
+    enum_stem = None
+    cur_file = None
+    cur = None
+    with open(path, encoding='utf-8') as f:
+        for no, line in enumerate(f, 1):
+            line = line.rstrip('\n')
+            if not line.strip() or line.lstrip().startswith('#'):
+                continue
+            t = line.split('\t')
+            where = '%s:%d' % (path, no)
+            k = t[0]
+            if k == 'enums':
+                enum_stem = t[1]
+            elif k == 'enum':
+                if len(t) < 7:
+                    fail(where + ': enum needs a value')
+                decl = t[5][5:] if t[5].startswith('decl=') else None
+                if t[1] in enums:
+                    fail(where + ': enum %s twice' % t[1])
+                enums[t[1]] = Enum(t[1], t[2], t[3], t[4], decl, t[6:])
+                order.append(t[1])
+            elif k == 'file':
+                uses = []
+                for opt in t[2:]:
+                    if opt.startswith('uses='):
+                        uses = [u for u in opt[5:].split(',') if u]
+                cur_file = {'stem': t[1], 'uses': uses, 'classes': []}
+                files.append(cur_file)
+            elif k == 'class':
+                if cur_file is None:
+                    fail(where + ': class before file')
+                if t[1] in classes:
+                    fail(where + ': class %s twice' % t[1])
+                if t[2] not in ('ct', 'eg'):
+                    fail(where + ': class kind must be ct or eg')
+                cur = Cls(t[1], t[2], 'list' in t[3:], cur_file['stem'])
+                classes[t[1]] = cur
+                cur_file['classes'].append(cur)
+            elif k == 'attr':
+                kind = t[3]
+                if kind not in KINDS and kind != 'onoff' and not kind.startswith('enum:'):
+                    fail(where + ': unknown attribute kind ' + kind)
+                cur.attrs.append({'name': t[1], 'field': t[2], 'kind': kind,
+                                  'init': t[4] if len(t) > 4 and t[4] else None})
+            elif k == 'part':
+                cur.parts.append({'field': t[1], 'cls': t[2]})
+            elif k == 'child':
+                if t[4] not in ('once', 'list'):
+                    fail(where + ': child must be once or list')
+                ns = t[5] if len(t) > 5 and t[5] else 'w'
+                if ns not in NAMESPACES:
+                    fail(where + ': unknown namespace ' + ns)
+                cur.children.append({'name': t[1], 'field': t[2], 'cls': t[3], 'mode': t[4], 'ns': NAMESPACES[ns]})
+            elif k == 'group':
+                cur.groups.append({'field': t[1], 'cls': t[2]})
+            elif k == 'extra':
+                cur.extras.append(t[1])
+            else:
+                fail(where + ': unknown line kind ' + k)
+    return enum_stem, [enums[n] for n in order], classes, files
+
+
+def schema_enums(xsd):
+    if not xsd or not os.path.exists(xsd):
+        return {}
+    out = {}
+    for st in ET.parse(xsd).getroot().iter(XSD_NS + 'simpleType'):
+        name = st.get('name')
+        vals = [e.get('value') for e in st.iter(XSD_NS + 'enumeration')]
+        if name and vals:
+            out[name] = vals
+    return out
+
+
+def check_enums(enums, schema, notes):
+    members = {}
+    for e in enums:
+        for v in e.values:
+            m = e.member(v)
+            if not re.fullmatch(r'[A-Za-z_][A-Za-z0-9_]*', m):
+                fail('%s: value %r gives no identifier' % (e.name, v))
+            if m in members:
+                fail('%s: member %s also in %s' % (e.name, m, members[m]))
+            members[m] = e.name
+        if len(set(v.lower() for v in e.values)) != len(e.values):
+            fail('%s: values equal ignoring case' % e.name)
+        if e.st in schema:
+            sv = schema[e.st]
+            missing = [v for v in e.values if v not in sv]
+            extra = [v for v in sv if v not in e.values]
+            if missing or extra:
+                notes.append('%s: not in %s: %s; only in %s: %s'
+                             % (e.name, e.st, ' '.join(missing) or '-', e.st, ' '.join(extra) or '-'))
+
+
+def u16(s):
+    return 'u"%s"' % s
+
+
+def header_banner(data_rel):
+    return '// Generated by tools/gen/wml.py from %s; do not edit.\n' % data_rel
+
+
+# ---- enumerations -----------------------------------------------------------------
+
+def gen_enums(stem, enums, data_rel):
+    h = [header_banner(data_rel), '#pragma once\n\n#include <array>\n#include <cstdint>\n#include <span>\n'
+         '#include <string_view>\n\n']
+    for d in sorted(set(e.decl for e in enums if e.decl)):
+        h.append('#include "%s"\n' % d)
+    h.append('\n')
+    for e in enums:
+        if e.decl:
+            h.append('// %s is declared in %s.\n' % (e.name, e.decl))
+            continue
+        h.append('enum %s : uint16_t {\n' % e.name)
+        line = ' '
+        for v in e.values:
+            piece = ' %s,' % e.member(v)
+            if len(line) + len(piece) > 78:
+                h.append(line + '\n')
+                line = ' '
+            line += piece
+        h.append(line + '\n};\n')
+    h.append('\nnamespace qmtZEQDOCX {\n\n')
+    h.append('// One enumeration: its name, enumerator prefix and schema values by ordinal.\n'
+             'struct TEnumInfo {\n  std::string_view Type;\n  std::u16string_view Prefix;\n'
+             '  std::span<const std::u16string_view> Values;\n};\n\n')
+    h.append('// In registration order.\nextern const std::array<TEnumInfo, %d> kEnumInfos;\n\n' % len(enums))
+    h.append('// The ordinal of a schema value (ASCII case ignored); false, and AValue\n'
+             '// unchanged, for a value outside the enumeration.\n')
+    for e in enums:
+        h.append('bool ReadEnum(std::u16string_view AText, %s& AValue);\n' % e.name)
+    h.append('\n// The schema value of an ordinal; empty outside the enumeration.\n')
+    for e in enums:
+        h.append('std::u16string_view EnumValue(%s AValue);\n' % e.name)
+    h.append('\n}  // namespace qmtZEQDOCX\n')
+
+    c = [header_banner(data_rel), '#include "%s.gen.h"\n\n#include "schema/wml/qmtzeqdocx.h"\n'
+         '#include "xml/qmtzeqcommon.h"\n\nnamespace qmtZEQDOCX {\n\nnamespace {\n\n' % stem]
+    for e in enums:
+        c.append('constexpr std::array<std::u16string_view, %d> k%sValues = {\n' % (len(e.values), e.name))
+        line = '   '
+        for v in e.values:
+            piece = ' %s,' % u16(v)
+            if len(line) + len(piece) > 78:
+                c.append(line + '\n')
+                line = '   '
+            line += piece
+        c.append(line + '\n};\n')
+        if e.decl:
+            c.append('static_assert(k%sValues.size() == %sCount);\n' % (e.name, e.name))
+    c.append('\ntemplate <class E, size_t N>\n'
+             'bool ReadAs(std::u16string_view AText, E& AValue, const std::array<std::u16string_view, N>& AValues) {\n'
+             '  uint32_t ordinal = 0;\n'
+             '  if (!ReadEnumIndex(AText, AValues, ordinal)) return false;\n'
+             '  AValue = E(ordinal);\n  return true;\n}\n\n'
+             'template <class E, size_t N>\n'
+             'std::u16string_view ValueOf(E AValue, const std::array<std::u16string_view, N>& AValues) {\n'
+             '  size_t i = size_t(AValue);\n  return i < N ? AValues[i] : std::u16string_view();\n}\n\n'
+             '}  // namespace\n\n')
+    c.append('const std::array<TEnumInfo, %d> kEnumInfos = {{\n' % len(enums))
+    for e in enums:
+        c.append('    {"%s", %s, k%sValues},\n' % (e.name, u16(e.prefix), e.name))
+    c.append('}};\n\n')
+    for e in enums:
+        c.append('bool ReadEnum(std::u16string_view AText, %s& AValue) { return ReadAs(AText, AValue, k%sValues); }\n'
+                 % (e.name, e.name))
+    c.append('\n')
+    for e in enums:
+        c.append('std::u16string_view EnumValue(%s AValue) { return ValueOf(AValue, k%sValues); }\n' % (e.name, e.name))
+    c.append('\nvoid RegisterEnumNames() {\n'
+             '  static const bool registered = [] {\n'
+             '    zeq::TSharedEnumNames& names = zeq::SharedEnumNames();\n'
+             '    std::u16string name;\n'
+             '    for (const TEnumInfo& e : kEnumInfos)\n'
+             '      for (size_t i = 0; i < e.Values.size(); ++i) {\n'
+             '        name.assign(e.Prefix);\n'
+             '        name += e.Values[i];\n'
+             '        name[e.Prefix.size()] = zeq::AsciiUpper(name[e.Prefix.size()]);\n'
+             '        names.Add(name, int32_t(i));\n'
+             '      }\n'
+             '    return true;\n'
+             '  }();\n'
+             '  (void)registered;\n'
+             '}\n\n}  // namespace qmtZEQDOCX\n')
+    return ''.join(h), ''.join(c)
+
+
+# ---- classes ---------------------------------------------------------------------
+
+def attr_info(a, enums, classes, cls):
+    kind = a['kind']
+    if kind == 'onoff':
+        kind = 'enum:TST_OnOff'
+    if kind.startswith('enum:'):
+        en = kind[5:]
+        if en not in enums:
+            fail('%s.%s: unknown enumeration %s' % (cls.name, a['field'], en))
+        e = enums[en]
+        return e.name, e.unset(), 'qmtZEQDOCX::ReadEnum'
+    return KINDS[kind]
+
+
+def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
+    stem = f['stem']
+    own = f['classes']
+    h = [header_banner(data_rel), '#pragma once\n\n#include <array>\n#include <cstdint>\n#include <memory>\n'
+         '#include <string>\n\n#include "schema/wml/qmtzeqdocx.h"\n#include "schema/wml/%s.gen.h"\n' % enum_stem]
+    for u in f['uses']:
+        h.append('#include "%s%s.gen.h"\n' % (engine_prefix.get(u, ''), u))
+    h.append('\n')
+    for c in own:
+        h.append('class %s;\n' % c.name)
+        if c.with_list:
+            h.append('class %sQmtList;\n' % c.name)
+    h.append('\n')
+    cpp = [header_banner(data_rel), '#include "%s.gen.h"\n\n' % stem,
+           'using qmtZEQCommon::TQMTBase;\nusing qmtZEQDOCX::TAttrEntry;\nusing qmtZEQDOCX::TChildEntry;\n'
+           'using qmtZEQDOCX::TNs;\n\nnamespace {\n\n']
+    bodies = []
+    for c in own:
+        for ch in c.children:
+            if ch['cls'] not in classes:
+                fail('%s: unknown child class %s' % (c.name, ch['cls']))
+            if ch['mode'] == 'list' and not classes[ch['cls']].with_list:
+                fail('%s: %s is used in a list; mark its class with "list"' % (c.name, ch['cls']))
+        for g in c.groups + c.parts:
+            if g['cls'] not in classes:
+                fail('%s: unknown class %s' % (c.name, g['cls']))
+        ecount = len(c.children) + len(c.groups)
+        acount = len(c.attrs)
+        h.append('class %s : public qmtZEQDOCX::TQMTBase {\n public:\n' % c.name)
+        h.append('  explicit %s(qmtZEQDOCX::TQMTDocBase* AOwner);\n' % c.name)
+        if c.owns() or c.parts:
+            h.append('  ~%s() override;\n' % c.name)
+        h.append('  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;\n')
+        if c.attrs:
+            h.append('  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;\n')
+        h.append('  // Back to the state after construction.\n  void Clear();\n')
+        for x in c.extras:
+            h.append('  %s\n' % x)
+        h.append('\n')
+        for a in c.attrs:
+            if '.' in a['field']:
+                continue
+            typ, unset, _ = attr_info(a, enums, classes, c)
+            init = a['init'] or unset
+            h.append('  %s %s = %s;\n' % (typ, a['field'], init) if init != '{}' else '  %s %s;\n' % (typ, a['field']))
+        for p in c.parts:
+            h.append('  std::unique_ptr<%s> %s;  // created with the object\n' % (p['cls'], p['field']))
+        for ch in c.children:
+            t = ch['cls'] + ('QmtList' if ch['mode'] == 'list' else '')
+            h.append('  std::unique_ptr<%s> %s;\n' % (t, ch['field']))
+        for g in c.groups:
+            h.append('  std::unique_ptr<%s> %s;  // created with the object\n' % (g['cls'], g['field']))
+        if c.owns():
+            h.append('\n protected:\n  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;\n')
+        h.append('};\n\n')
+
+        # tables
+        if c.children:
+            cpp.append('constexpr std::array<TChildEntry<%s>, %d> k%sChildren = {{\n' % (c.name, len(c.children), c.name))
+            for ch in c.children:
+                take = 'TakeItem' if ch['mode'] == 'list' else 'TakeOnce'
+                cpp.append('    {"%s", zeq::HashA(std::string_view("%s")), TNs::%s,\n'
+                           '     [](%s& o) -> TQMTBase* { return qmtZEQDOCX::%s(o.%s, o.Owner()); }},\n'
+                           % (ch['name'], ch['name'], ch['ns'], c.name, take, ch['field']))
+            cpp.append('}};\n\n')
+        if c.attrs:
+            cpp.append('constexpr std::array<TAttrEntry<%s>, %d> k%sAttributes = {{\n' % (c.name, len(c.attrs), c.name))
+            for a in c.attrs:
+                _, _, reader = attr_info(a, enums, classes, c)
+                target = a['field'].replace('.', '->')
+                cpp.append('    {"%s", zeq::HashA(std::string_view("%s")),\n'
+                           '     [](%s& o, std::u16string_view v) { return %s(v, o.%s); }},\n'
+                           % (a['name'], a['name'], c.name, reader, target))
+            cpp.append('}};\n\n')
+
+        b = []
+        inits = ['qmtZEQDOCX::TQMTBase(AOwner, %d, %d)' % (ecount, acount)]
+        for p in c.parts:
+            inits.append('%s(std::make_unique<%s>(nullptr))' % (p['field'], p['cls']))
+        for g in c.groups:
+            inits.append('%s(std::make_unique<%s>(AOwner))' % (g['field'], g['cls']))
+        b.append('%s::%s(qmtZEQDOCX::TQMTDocBase* AOwner)\n    : %s {}\n\n' % (c.name, c.name, ',\n      '.join(inits)))
+        if c.owns() or c.parts:
+            b.append('%s::~%s() { %s}\n\n' % (c.name, c.name, 'FreeChildren(); ' if c.owns() else ''))
+        b.append('qmtZEQCommon::TQMTBase* %s::HandleElement(TQmtReadXML& AReader) {\n' % c.name)
+        if c.children:
+            b.append('  qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, k%sChildren);\n' % c.name)
+        else:
+            b.append('  qmtZEQCommon::TQMTBase* r = nullptr;\n')
+        for g in c.groups:
+            b.append('  if (!r) r = qmtZEQDOCX::Offer(%s.get(), AReader);\n' % g['field'])
+        if c.kind == 'ct':
+            b.append('  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);\n')
+        b.append('  return qmtZEQDOCX::MarkRead(r, this);\n}\n\n')
+        if c.attrs:
+            b.append('void %s::AssignAttributes(TQmtXMLAttributeList& AAttributes) {\n'
+                     '  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, k%sAttributes);\n}\n\n' % (c.name, c.name))
+        b.append('void %s::Clear() {\n  FAssigneds.Clear();\n' % c.name)
+        for a in c.attrs:
+            if '.' in a['field']:
+                continue
+            typ, unset, _ = attr_info(a, enums, classes, c)
+            init = a['init'] or unset
+            b.append('  %s = %s;\n' % (a['field'], init if init != '{}' else typ + '{}'))
+        for p in c.parts:
+            b.append('  %s->Clear();\n' % p['field'])
+        for ch in c.children:
+            if ch['mode'] == 'list':
+                b.append('  if (%s) %s->FreeItems();\n  %s.reset();\n' % (ch['field'], ch['field'], ch['field']))
+            else:
+                b.append('  qmtZEQDOCX::FreeObject(%s);\n' % ch['field'])
+        for g in c.groups:
+            b.append('  %s->Clear();\n' % g['field'])
+        b.append('}\n\n')
+        if c.owns():
+            b.append('void %s::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {\n' % c.name)
+            for ch in c.children:
+                if ch['mode'] == 'list':
+                    b.append('  if (%s) %s->ReleaseItems(AOut);\n' % (ch['field'], ch['field']))
+                else:
+                    b.append('  if (%s) AOut.push_back(std::move(%s));\n' % (ch['field'], ch['field']))
+            for g in c.groups:
+                b.append('  if (%s) AOut.push_back(std::move(%s));\n' % (g['field'], g['field']))
+            b.append('}\n\n')
+        bodies.append(''.join(b))
+    for c in own:
+        if c.with_list:
+            h.append('class %sQmtList : public qmtZEQDOCX::TQmtList<%s> {\n public:\n'
+                     '  using TQmtList::TQmtList;\n};\n\n' % (c.name, c.name))
+    cpp.append('}  // namespace\n\n')
+    cpp.extend(bodies)
+    return ''.join(h).rstrip('\n') + '\n', ''.join(cpp).rstrip('\n') + '\n'
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--data', default=os.path.join(HERE, 'wml.tsv'))
+    ap.add_argument('--out', default=os.path.join(ROOT, 'engine', 'schema', 'wml'))
+    ap.add_argument('--schema', default=os.path.join(ROOT, '..', 'shared', 'schema', 'ecma-376', 'wml.xsd'))
+    ap.add_argument('--compare-schema', action='store_true',
+                    help='list where the enumerations differ from the schema (another edition)')
+    ap.add_argument('--base', default=None, help='data file whose enumerations and classes are referenced')
+    args = ap.parse_args()
+
+    enum_stem, enums, classes, files = read_data(args.data)
+    engine_prefix = {}
+    gen_enum_file = True
+    if args.base:
+        b_stem, b_enums, b_classes, b_files = read_data(args.base)
+        enum_stem = enum_stem or b_stem
+        gen_enum_file = False
+        enums = b_enums + enums
+        for k, v in b_classes.items():
+            classes.setdefault(k, v)
+        for bf in b_files:
+            engine_prefix[bf['stem']] = 'schema/wml/'
+    if not args.base:
+        for f in files:
+            engine_prefix[f['stem']] = 'schema/wml/'
+    if not enum_stem:
+        fail('no enums line')
+    notes = []
+    check_enums(enums, schema_enums(args.schema) if args.compare_schema else {}, notes)
+    for n in notes:
+        print(n)
+    by_name = {e.name: e for e in enums}
+    data_rel = os.path.relpath(os.path.abspath(args.data), ROOT)
+    os.makedirs(args.out, exist_ok=True)
+    outputs = {}
+    if gen_enum_file:
+        outputs[enum_stem] = gen_enums(enum_stem, enums, data_rel)
+    for f in files:
+        outputs[f['stem']] = gen_classes(f, by_name, classes, enum_stem, data_rel, engine_prefix)
+    for stem, (h, c) in outputs.items():
+        for ext, text in (('.gen.h', h), ('.gen.cpp', c)):
+            with open(os.path.join(args.out, stem + ext), 'w', encoding='utf-8', newline='\n') as out:
+                out.write(text)
+
+
+if __name__ == '__main__':
+    main()
