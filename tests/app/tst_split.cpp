@@ -12,15 +12,9 @@
 #include "form1.h"
 #include "radiogroup.h"
 #include "statusbar.h"
+#include "testform1.h"
 
 namespace {
-
-class TTestForm1 : public TForm1 {
- public:
-  TTestForm1() : TForm1(nullptr, false) {}
-  void ShowErrorBox(const QString& message) override { Errors << message; }
-  QStringList Errors;
-};
 
 const QString kBadSize = QStringLiteral("分割长度不能为0，请检查后再试！");
 const QString kFinished = QStringLiteral("文本分割任务完成.");
@@ -35,15 +29,9 @@ class TstSplit : public QObject {
 
   QString Path(const QString& name) const { return FDir.filePath(name); }
   QString Write(const QString& name, const QByteArray& bytes) {
-    QFile f(Path(name));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QString();
-    f.write(bytes);
-    return Path(name);
+    return WriteAll(Path(name), bytes) ? Path(name) : QString();
   }
-  static QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-  }
+  static QByteArray Read(const QString& path) { return ReadAll(path); }
   QStringList States() const {
     QStringList s;
     for (size_t i = 0; i < arr_files.size(); ++i) s << FMain->CellText(int(i) + 1, 4);

@@ -5,29 +5,18 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "text/ansicodec.h"
+#include "testfiles.h"
 #include "text/txtencoding.h"
 
 namespace fs = std::filesystem;
 using namespace txt;
+using testfiles::Slurp;
+using testfiles::Spit;
 
 namespace {
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Spit(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 std::u16string U(std::string_view utf8) {
   std::u16string out;
