@@ -114,7 +114,7 @@ TEST_F(Convert, MatchesCodecOnRandomInput) {
       if (kind == 0) {
         bytes += char(rng() % 256);
       } else if (kind < 3) {
-        bytes += "ab 1\r\n\t?"[rng() % 10];
+        bytes += "ab 1\r\n\t?"[rng() % 8];
       } else {
         static const char32_t starts[] = {0x80, 0x391, 0x3000, 0x4E00, 0xAC00, 0xE000, 0xFF01, 0x1F600};
         const char32_t cp = starts[kind] + rng() % 200;
