@@ -193,6 +193,7 @@ TQmtXmlAttribute& TQmtXMLAttributeList::Append() {
   r.Attribute = r.Value = std::string_view();
   r.Flag = 0;
   r.Decoded = true;
+  FSorted = false;
   return r;
 }
 

@@ -54,8 +54,7 @@ class TQmtXMLAttributeList {
   // Decodes what is left and forgets the ranges; the reader calls it before
   // the bytes they point into go away.
   void Detach();
-  // Appends one decoded attribute. Call before the first lookup by name
-  // after Clear.
+  // Appends one decoded attribute.
   void Add(std::u16string_view AName, std::u16string_view AValue);
   // Appends the decoded names and values of the first ACount records.
   void Assign(const TQmtXmlAttribute* ARecords, size_t ACount);

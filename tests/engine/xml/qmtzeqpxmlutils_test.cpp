@@ -113,7 +113,8 @@ TEST(QmtXMLAttributeList, TextFormsAndCopies) {
   // The copy owns its strings after the reader is gone.
   ASSERT_EQ(copy.Count(), 2);
   EXPECT_EQ(copy.GetAttributes(1), u"wp:y");
-  copy.Add(u"extra", u" v ");
+  EXPECT_EQ(copy.AsString(u"w:x"), u"1");
+  copy.Add(u"extra", u" v ");  // after a lookup: the index follows
   EXPECT_EQ(copy.AsString(u"extra"), u"v");
   EXPECT_EQ(copy.GetHashA(2), zeq::HashA(std::string_view("extra")));
   copy.Clear();
