@@ -11,13 +11,17 @@ namespace {
 class TestList final : public TZEQPropList {
  public:
   int ChangedCalls = 0;
+  int CountAtChanged = -1;
   bool IsBooleanId(int32_t AId) const override { return AId == 1; }
   bool IsIntegerId(int32_t AId) const override { return AId == 2; }
   bool IsFloatId(int32_t AId) const override { return AId == 3; }
   bool IsStringId(int32_t AId) const override { return AId == 4; }
   bool IsObjectId(int32_t AId) const override { return AId == 5; }
   bool IsOwnedId(int32_t AId) const override { return AId == 6; }
-  void Changed() override { ++ChangedCalls; }
+  void Changed() override {
+    ++ChangedCalls;
+    CountAtChanged = Count();
+  }
   void GetDebugList(std::vector<std::u16string>& ALines, std::u16string_view AIndent) const override {
     for (int32_t i = 0; i < Count(); ++i) ALines.push_back(std::u16string(AIndent) + zeq::FormatInt(ItemAt(i).Id));
   }
@@ -115,6 +119,16 @@ TEST(PropList, OwnedValuesAreFreedOnClearRemoveReplaceAndDestruction) {
     EXPECT_EQ(CountedValue::Live, 0);
     l.SetOwnedObject(6, Counted(4));
   }
+  EXPECT_EQ(CountedValue::Live, 0);
+}
+
+TEST(PropList, ClearRunsTheHookOnTheEmptiedList) {
+  TestList l;
+  l.SetString(4, u"x");
+  l.SetOwnedObject(6, Counted(1));
+  l.Clear();
+  EXPECT_EQ(l.ChangedCalls, 1);
+  EXPECT_EQ(l.CountAtChanged, 0);  // never on half-freed items
   EXPECT_EQ(CountedValue::Live, 0);
 }
 
