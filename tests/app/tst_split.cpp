@@ -137,21 +137,29 @@ class TstSplit : public QObject {
     QCOMPARE(States(), QStringList{"done"});
   }
 
-  void statusCountsEntriesPaddedWithSpaces() {
+  void statusPaddedWithSpacesAndSecondClickIgnored() {
     QStringList names;
     for (int i = 1; i <= 12; ++i) names << Write(QStringLiteral("f%1.txt").arg(i), i == 12 ? "abc" : "x");
     FMain->ImportFiles(names);
     SetSize(QStringLiteral("1"));
     QStringList seen;
+    bool clickedAgain = false;
+    QString afterSecondClick;
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] {
       if (seen.isEmpty() || seen.back() != Status()) seen << Status();
+      if (!clickedAgain) {  // a second click while the batch runs is ignored
+        clickedAgain = true;
+        QTest::mouseClick(FMain->btn2, Qt::LeftButton);
+        afterSecondClick = Status();
+      }
     });
     probe.start(0);
     Split();
     probe.stop();
     QVERIFY2(seen.contains(QStringLiteral("开始处理  1...")), qPrintable(seen.join('|')));
     QVERIFY2(seen.contains(QStringLiteral("开始处理 12...")), qPrintable(seen.join('|')));
+    QCOMPARE(afterSecondClick, QStringLiteral("开始处理  1..."));
     QCOMPARE(Status(), kFinished);
   }
 
