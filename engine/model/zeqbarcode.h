@@ -1,0 +1,14 @@
+// Barcode kinds and their names.
+#pragma once
+
+#include <string_view>
+
+enum TZEQBarcodeType {
+  abctUnknown, abct2_5_interleaved, abct2_5_industrial, abct2_5_matrix, abct39, abct39Extended, abct128A, abct128B,
+  abct128C, abct93, abct93Extended, abctMSI, abctPostNet, abctCodabar, abctEAN8, abctEAN13, abctUPC_A, abctUPC_E0,
+  abctUPC_E1, abctUPC_Supp2, abctUPC_Supp5, abctEAN128A, abctEAN128B, abctEAN128C, abctQR
+};
+
+// The type whose name equals AName ignoring ASCII case; abctUnknown when none.
+TZEQBarcodeType BarcodeTypeFromName(std::u16string_view AName);
+std::u16string_view BarcodeTypeName(TZEQBarcodeType AType);

@@ -1,0 +1,881 @@
+#include "model/zeqgraphics.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "model/zeqcore.h"
+#include "model/zeqerrors.h"
+#include "model/zeqvcl.h"
+
+namespace {
+
+[[noreturn]] void RaiseIndex() { throw zeq::Exception("Index out of range"); }
+
+// Replaces ATo with the stream's bytes from AFrom on; nothing is kept when
+// they are over the part-size cap. Both streams are at 0 afterwards.
+void CopyStream(TZEQStream& AFrom, uint64_t AStart, TZEQMemoryStream& ATo) {
+  std::string data;
+  AFrom.Seek(AStart);
+  char buf[65536];
+  bool over = false;
+  for (;;) {
+    size_t n = AFrom.Read(buf, sizeof buf);
+    if (n == 0) break;
+    if (data.size() + n > zeq::Limits::MaxPartSize) {
+      over = true;
+      break;
+    }
+    data.append(buf, n);
+  }
+  if (over) data.clear();
+  AFrom.Seek(0);
+  ATo.SetBytes(std::move(data));
+}
+
+std::u16string PictureNumber(int64_t N) { return u"Picture" + zeq::FormatInt(N); }
+
+double ClampTo(double AValue, double ALow, double AHigh, double AIfNaN) {
+  if (std::isnan(AValue)) return AIfNaN;
+  return AValue < ALow ? ALow : AValue > AHigh ? AHigh : AValue;
+}
+
+int32_t SwapRedBlue(int32_t AColor) {
+  uint32_t c = uint32_t(AColor);
+  return int32_t((c & 0xFF00FF00u) | ((c & 0xFF) << 16) | ((c >> 16) & 0xFF));
+}
+
+}  // namespace
+
+// ---- TZEQPicture ----------------------------------------------------------------
+
+TZEQPicture::TZEQPicture(TZEQPictures* AOwner) : FOwner(AOwner) {
+  FIdName = PictureNumber(int64_t(AOwner ? AOwner->Count() : 0) + 1);
+  SetOrigType(aptBMP);
+}
+
+void TZEQPicture::SetOrigType(TZEQPictureType AValue) {
+  FOrigType = AValue;
+  std::u16string ext = Ext();
+  FUserName = ext.empty() ? FIdName : FIdName + u"." + ext;
+}
+
+std::u16string TZEQPicture::Ext() const {
+  switch (FOrigType) {
+    case aptBMP: return u"bmp";
+    case aptJPG: return u"jpeg";
+    case aptPNG: return u"png";
+    case aptGIF: return u"gif";
+    case aptEMF: return u"emf";
+    case aptWMF: return u"wmf";
+    case aptTIF: return u"tiff";
+    default: return {};
+  }
+}
+
+void TZEQPicture::Assign(const TZEQPicture& APicture) {
+  if (&APicture == this) return;
+  FOrigType = APicture.FOrigType;
+  FOrigData.SetBytes(APicture.FOrigData.Bytes());
+  FTarget = APicture.FTarget;
+  FUserName = APicture.FUserName;
+  MakeIdNameUnique();
+}
+
+void TZEQPicture::MakeIdNameUnique() {
+  auto used = [&](const std::u16string& AName) {
+    if (!FOwner) return false;
+    for (int32_t i = 0; i < FOwner->Count(); ++i) {
+      TZEQPicture* p = FOwner->Items(i);
+      if (p != this && p->IdName() == AName) return true;
+    }
+    return false;
+  };
+  if (FIdName.empty() || used(FIdName)) {
+    int64_t n = int64_t(FOwner ? FOwner->Count() : 0) + 1;
+    while (used(PictureNumber(n))) ++n;
+    FIdName = PictureNumber(n);
+  }
+  if (FUserName.empty()) FUserName = FIdName;
+}
+
+void TZEQPicture::LoadFromFile(const std::filesystem::path& AFileName) {
+  TZEQFileStream stream(AFileName);
+  LoadFromStream(stream);
+}
+
+void TZEQPicture::LoadFromStream(TZEQStream& AStream) { CopyStream(AStream, 0, FOrigData); }
+
+void TZEQPicture::SaveToFile(const std::filesystem::path& AFileName, bool AUseOrigExt) {
+  std::filesystem::path name = AFileName;
+  if (AUseOrigExt) {
+    std::u16string ext = Ext();
+    name.replace_extension(ext.empty() ? std::string() : "." + zeq::ToUtf8(ext));
+  }
+  TZEQMemoryStream data;
+  SaveToStream(data);
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  if (out) out.write(data.Bytes().data(), std::streamsize(data.Bytes().size()));
+  if (!out) throw zeq::Exception("Can not create file");
+}
+
+void TZEQPicture::SaveToStream(TZEQMemoryStream& AStream) {
+  AStream.Write(FOrigData.Bytes());
+  FOrigData.Seek(0);
+}
+
+bool TZEQPicture::Equal(const TZEQPicture& APicture) const { return FOrigData.Bytes() == APicture.FOrigData.Bytes(); }
+
+// ---- TZEQPictureBMP -------------------------------------------------------------
+
+TZEQPictureBMP::TZEQPictureBMP(TZEQPictures* AOwner) : TZEQPicture(AOwner), FBitmap(ZEQCreate<TZEQBitmap>()) {}
+
+TZEQBitmap* TZEQPictureBMP::Bitmap() const {
+  if (!FDecoded) {
+    FDecoded = true;
+    auto& data = const_cast<TZEQMemoryStream&>(FOrigData);
+    bool ok = FBitmap->LoadFromStream(data, FOrigType);
+    data.Seek(0);
+    if (!ok && FOwner && FOwner->ErrorManager())
+      FOwner->ErrorManager()->Warning(u"Picture can not be decoded: " + FIdName, ZEQWarnPictureNotDecoded);
+  }
+  return FBitmap.get();
+}
+
+int32_t TZEQPictureBMP::Width() const {
+  if (FDecoded) return FBitmap->PixWidth();
+  if (!FProbed) {
+    FProbed = true;
+    zeq::ProbeImageSize(FOrigData.Bytes(), FOrigType, TZEQBitmapVcl::MaxPixels(), FProbeWidth, FProbeHeight);
+  }
+  return FProbeWidth;
+}
+
+int32_t TZEQPictureBMP::Height() const {
+  if (FDecoded) return FBitmap->PixHeight();
+  Width();
+  return FProbeHeight;
+}
+
+void TZEQPictureBMP::Reset() {
+  FBitmap->SetPixSize(0, 0);
+  FDecoded = FProbed = false;
+  FProbeWidth = FProbeHeight = 0;
+}
+
+void TZEQPictureBMP::Assign(const TZEQPicture& APicture) {
+  if (&APicture == this) return;
+  TZEQPicture::Assign(APicture);
+  Reset();
+  if (const auto* bmp = dynamic_cast<const TZEQPictureBMP*>(&APicture); bmp && bmp->Decoded()) {
+    FBitmap->Assign(*bmp->FBitmap);
+    FDecoded = true;
+  }
+}
+
+void TZEQPictureBMP::LoadFromStream(TZEQStream& AStream) {
+  TZEQPicture::LoadFromStream(AStream);
+  Reset();
+}
+
+TZEQGraphicBMPCanvas::TZEQGraphicBMPCanvas(TZEQPictures* AOwner, int32_t AWidth, int32_t AHeight)
+    : TZEQPictureBMP(AOwner) {
+  FBitmap->SetPixSize(AWidth, AHeight);
+  FDecoded = true;
+}
+
+// ---- the store -----------------------------------------------------------------------
+
+TZEQPicture* TZEQPicturesList::Items(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) RaiseIndex();
+  return FItems[size_t(AIndex)].get();
+}
+
+TZEQPicture* TZEQPicturesList::Add(std::unique_ptr<TZEQPicture> APicture) {
+  FItems.push_back(std::move(APicture));
+  return FItems.back().get();
+}
+
+void TZEQPicturesList::Delete(int32_t AIndex) {
+  if (AIndex < 0 || AIndex >= Count()) RaiseIndex();
+  FItems.erase(FItems.begin() + AIndex);
+}
+
+std::unique_ptr<TZEQPicture> TZEQPictures::NewPictureForExt(std::u16string_view AExt) {
+  TZEQPictureType type = PictureTypeFromExt(AExt);
+  if (type == aptUnknown) return nullptr;
+  auto picture = std::make_unique<TZEQPictureBMP>(this);
+  if (type == aptEMF || type == aptWMF) picture->SetUnsupported(true);
+  picture->SetOrigType(type);
+  return picture;
+}
+
+std::unique_ptr<TZEQPicture> TZEQPictures::NewPictureForData(TZEQStream& AStream) {
+  static constexpr struct {
+    std::string_view Bytes;
+    TZEQPictureType Type;
+  } kSignatures[] = {{"BM", aptBMP},
+                     {"\xFF\xD8", aptJPG},
+                     {std::string_view("\x01\x00\x00\x00", 4), aptWMF},
+                     {"GIF87a", aptGIF},
+                     {"GIF89a", aptGIF},
+                     {"\x89PNG\r\n\x1A\n", aptPNG}};
+  for (const auto& s : kSignatures) {
+    if (StreamStartsWith(AStream, s.Bytes)) {
+      auto picture = std::make_unique<TZEQPictureBMP>(this);
+      picture->SetOrigType(s.Type);
+      return picture;
+    }
+  }
+  return nullptr;
+}
+
+bool TZEQPictures::HasLengthHeader(TZEQStream& AStream) {
+  const uint64_t at = AStream.Position();
+  unsigned char b[8];
+  size_t n = 0;
+  while (n < 8) {
+    size_t got = AStream.Read(b + n, 8 - n);
+    if (got == 0) break;
+    n += got;
+  }
+  AStream.Seek(at);
+  if (n < 8) return false;
+  uint32_t w0 = b[0] | (b[1] << 8), w1 = b[2] | (b[3] << 8);
+  uint64_t len = uint32_t(b[4]) | (uint32_t(b[5]) << 8) | (uint32_t(b[6]) << 16) | (uint32_t(b[7]) << 24);
+  return w0 == 1 && w1 == 0x0100 && AStream.Size() >= 8 && len == AStream.Size() - 8;
+}
+
+TZEQPicture* TZEQPictures::AddPicture(const std::u16string& AFileName) {
+  if (TZEQPicture* found = FindByIdName(AFileName)) return found;
+  std::filesystem::path path(zeq::ToUtf8(AFileName));
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec))
+    throw zeq::Exception("Can not find picture: " + zeq::ToUtf8(AFileName));
+  std::unique_ptr<TZEQPicture> picture = NewPictureForExt(zeq::FromUtf8(path.extension().string()));
+  if (!picture) return nullptr;
+  picture->LoadFromFile(path);
+  picture->SetIdName(AFileName);
+  return Add(std::move(picture));
+}
+
+TZEQPicture* TZEQPictures::AddPicture(TZEQStream& AStream, std::u16string_view AExt) {
+  std::unique_ptr<TZEQPicture> picture = NewPictureForExt(AExt);
+  if (!picture) return nullptr;
+  picture->LoadFromStream(AStream);
+  return Add(std::move(picture));
+}
+
+TZEQPicture* TZEQPictures::AddPicture(TZEQStream& AStream, std::u16string_view AExt, const std::u16string& AId) {
+  if (TZEQPicture* found = FindByIdName(AId)) return found;
+  TZEQPicture* picture = AddPicture(AStream, AExt);
+  if (picture) picture->SetIdName(AId);
+  return picture;
+}
+
+TZEQPicture* TZEQPictures::AddPicture(TZEQStream& AStream) {
+  AStream.Seek(0);
+  if (std::unique_ptr<TZEQPicture> picture = NewPictureForData(AStream)) {
+    picture->LoadFromStream(AStream);
+    return Add(std::move(picture));
+  }
+  AStream.Seek(0);
+  if (!HasLengthHeader(AStream)) return nullptr;
+  auto picture = std::make_unique<TZEQPictureBMP>(this);
+  picture->SetOrigType(aptBMP);
+  CopyStream(AStream, 8, picture->OrigData());
+  return Add(std::move(picture));
+}
+
+TZEQGraphicBMPCanvas* TZEQPictures::AddCanvas(const std::u16string& AIdName, int32_t AWidth, int32_t AHeight) {
+  auto canvas = std::make_unique<TZEQGraphicBMPCanvas>(this, AWidth, AHeight);
+  canvas->SetIdName(AIdName);
+  return static_cast<TZEQGraphicBMPCanvas*>(Add(std::move(canvas)));
+}
+
+TZEQGraphicBMPCanvas* TZEQPictures::AddIfNotHas(const std::u16string& AIdName, int32_t AWidth, int32_t AHeight) {
+  if (TZEQPicture* found = FindByIdName(AIdName)) {
+    if (auto* canvas = dynamic_cast<TZEQGraphicBMPCanvas*>(found)) return canvas;
+    throw zeq::Exception("Picture is not BMP Canvas");
+  }
+  return AddCanvas(AIdName, AWidth, AHeight);
+}
+
+TZEQPicture* TZEQPictures::AddIfNotHas(const TZEQPicture& APicture) {
+  if (TZEQPicture* found = FindEqData(APicture)) return found;
+  auto copy = std::make_unique<TZEQPictureBMP>(this);
+  copy->Assign(APicture);
+  return Add(std::move(copy));
+}
+
+int32_t TZEQPictures::Find(const TZEQPicture* APicture) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i].get() == APicture) return int32_t(i);
+  return -1;
+}
+
+namespace {
+template <class Pred>
+TZEQPicture* FirstOf(const std::vector<std::unique_ptr<TZEQPicture>>& AItems, Pred APred) {
+  for (const auto& p : AItems)
+    if (APred(*p)) return p.get();
+  return nullptr;
+}
+}  // namespace
+
+TZEQPicture* TZEQPictures::Find(std::u16string_view AUserName) const {
+  return FirstOf(FItems, [&](const TZEQPicture& P) { return P.UserName() == AUserName; });
+}
+TZEQPicture* TZEQPictures::FindEqData(const TZEQPicture& APicture) const {
+  return FirstOf(FItems, [&](const TZEQPicture& P) { return P.Equal(APicture); });
+}
+TZEQPicture* TZEQPictures::FindByIdName(std::u16string_view AIdName) const {
+  return FirstOf(FItems, [&](const TZEQPicture& P) { return P.IdName() == AIdName; });
+}
+TZEQPicture* TZEQPictures::FindByRId(std::u16string_view ARId) const {
+  return FirstOf(FItems, [&](const TZEQPicture& P) { return P.RId() == ARId; });
+}
+TZEQPicture* TZEQPictures::FindByTarget(std::u16string_view ATarget) const {
+  return FirstOf(FItems, [&](const TZEQPicture& P) { return P.Target() == ATarget; });
+}
+
+void TZEQPictures::Remove(TZEQPicture* APicture) {
+  if (!APicture || APicture->RefCount() > 0) return;
+  int32_t i = Find(APicture);
+  if (i >= 0) Delete(i);
+}
+
+// ---- TZEQGraphicObj ----------------------------------------------------------------
+
+int32_t TZEQGraphicObj::NextId() {
+  static uint32_t counter = 0;
+  return int32_t(counter++);
+}
+
+TZEQGraphicObj::TZEQGraphicObj() : FId(NextId()) {
+  SetWidth(150);
+  FHeight = 100;
+}
+
+void TZEQGraphicObj::SetWidth(double A) {
+  FWidth = A;
+  FPercentWidth = 0;
+  Precalc();
+}
+
+void TZEQGraphicObj::SetHeight(double A) {
+  FHeight = A;
+  FPercentHeight = 0;
+  Precalc();
+}
+
+void TZEQGraphicObj::AddAdjust(const TZEQIntegerList& AList) {
+  if (!FAdjust) FAdjust = std::make_unique<TZEQIntegerList>();
+  FAdjust->Assign(AList);
+}
+
+void TZEQGraphicObj::UpdateAdjust(std::u16string_view AText) {
+  TZEQIntegerList values;
+  values.SetAsString(AText);
+  if (!FAdjust) FAdjust = std::make_unique<TZEQIntegerList>();
+  for (int32_t i = 0; i < values.Count(); ++i) {
+    if (i < FAdjust->Count())
+      FAdjust->SetItems(i, values.Items()[size_t(i)]);
+    else
+      FAdjust->Add(values.Items()[size_t(i)]);
+  }
+}
+
+TZEQGrEditPoint TZEQGraphicObj::GetEditPoint(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= EditPointCount()) RaiseIndex();
+  return FEditPoints[size_t(AIndex)];
+}
+
+bool TZEQGraphicObj::Hit(double AX, double AY) const {
+  return AX >= FPixAbsX - 5 && AX <= FPixAbsX + FPixRotWidth + 5 && AY >= FPixAbsY - 5 &&
+         AY <= FPixAbsY + FPixRotHeight + 5;
+}
+
+void TZEQGraphicObj::Assign(const TZEQGraphicObj& AObj) {
+  if (&AObj == this) return;
+  FRotXOffs = AObj.FRotXOffs;
+  FRotYOffs = AObj.FRotYOffs;
+  FRotWidth = AObj.FRotWidth;
+  FRotHeight = AObj.FRotHeight;
+  FPosLeft = AObj.FPosLeft;
+  FPosTop = AObj.FPosTop;
+  FWidth = AObj.FWidth;
+  FHeight = AObj.FHeight;
+  FPercentLeft = AObj.FPercentLeft;
+  FPercentTop = AObj.FPercentTop;
+  FPercentWidth = AObj.FPercentWidth;
+  FPercentHeight = AObj.FPercentHeight;
+  FOMargLeft = AObj.FOMargLeft;
+  FOMargTop = AObj.FOMargTop;
+  FOMargRight = AObj.FOMargRight;
+  FOMargBottom = AObj.FOMargBottom;
+  FWrap = AObj.FWrap;
+  FHorizPosType = AObj.FHorizPosType;
+  FVertPosType = AObj.FVertPosType;
+  FHorizPos = AObj.FHorizPos;
+  FHorizPosRel = AObj.FHorizPosRel;
+  FVertPosRel = AObj.FVertPosRel;
+  FVertPos = AObj.FVertPos;
+  FWidthRel = AObj.FWidthRel;
+  FHeightRel = AObj.FHeightRel;
+  FLockAnchor = AObj.FLockAnchor;
+  FZIndex = AObj.FZIndex;
+  FAlign = AObj.FAlign;
+  if (AObj.FAdjust) AddAdjust(*AObj.FAdjust);
+  FEditPoints = AObj.FEditPoints;
+  FEditSyle = AObj.FEditSyle;
+  FURL = AObj.FURL;
+  FTitle = AObj.FTitle;
+}
+
+std::unique_ptr<TZEQGraphicObj> TZEQGraphicObj::CreateSame(TZEQShapeType* AShapeType, TZEQPicture* APicture) const {
+  switch (Type_()) {
+    case agtLine: return std::make_unique<TZEQGraphicLine>();
+    case agtRotate: return std::make_unique<TZEQGraphicRotate>();
+    case agtRectangle: return std::make_unique<TZEQGraphicRectangle>();
+    case agtHorizLine: return std::make_unique<TZEQGraphicHorizLine>();
+    case agtRoundRect: return std::make_unique<TZEQGraphicRoundRect>();
+    case agtEllipse: return std::make_unique<TZEQGraphicEllipse>();
+    case agtShape: {
+      const auto* self = dynamic_cast<const TZEQGraphicShape*>(this);
+      return std::make_unique<TZEQGraphicShape>(AShapeType ? AShapeType : self ? self->ShapeType() : nullptr);
+    }
+    case agtPicture: {
+      const auto* self = dynamic_cast<const TZEQGraphicPicture*>(this);
+      if (APicture) return std::make_unique<TZEQGraphicPicture>(APicture);
+      return self ? std::unique_ptr<TZEQGraphicObj>(self->Clone()) : nullptr;
+    }
+    default: return nullptr;
+  }
+}
+
+// ---- lines and rotatable objects ------------------------------------------------
+
+void TZEQGraphicLine::Assign(const TZEQGraphicObj& AObj) {
+  TZEQGraphicObj::Assign(AObj);
+  if (const auto* src = dynamic_cast<const TZEQGraphicLine*>(&AObj); src && src != this) {
+    FStroked = src->FStroked;
+    FStrokeWeight = src->FStrokeWeight;
+    FStrokeColor = src->FStrokeColor;
+    FLineStyle = src->FLineStyle;
+    FLineDashStyle = src->FLineDashStyle;
+  }
+}
+
+int32_t TZEQGraphicLine::StrokeTColor() const { return SwapRedBlue(FStrokeColor); }
+void TZEQGraphicLine::SetStrokeTColor(int32_t A) { FStrokeColor = SwapRedBlue(A); }
+
+namespace {
+constexpr TZEQGrEditPoint kRotatePoints[] = {agepRotate, agepNW,    agepN,     agepNE,    agepE,
+                                             agepSE,     agepS,     agepSW,    agepW,     agepCropN,
+                                             agepCropS,  agepCropW, agepCropE};
+constexpr TZEQGrEditPoint kTextBoxPoints[] = {agepNW, agepN, agepNE, agepE, agepSE, agepS, agepSW, agepW};
+}  // namespace
+
+TZEQGraphicRotate::TZEQGraphicRotate() {
+  FEditPoints.assign(std::begin(kRotatePoints), std::end(kRotatePoints));
+  Precalc();
+}
+
+void TZEQGraphicRotate::Assign(const TZEQGraphicObj& AObj) {
+  TZEQGraphicLine::Assign(AObj);
+  if (const auto* src = dynamic_cast<const TZEQGraphicRotate*>(&AObj); src && src != this) {
+    FAngle = src->FAngle;
+    FFillColor = src->FFillColor;
+    FFillAlpha = src->FFillAlpha;
+    FFilled = src->FFilled;
+    if (src->FTextBox) AddTextBox()->Assign(*src->FTextBox);
+  }
+}
+
+bool TZEQGraphicRotate::Hit(double AX, double AY) const {
+  bool hit = TZEQGraphicObj::Hit(AX, AY);
+  if (hit && FTextBox) return !FTextBox->Hit(AX, AY);
+  return hit;
+}
+
+void TZEQGraphicRotate::Precalc() {
+  const double w = FWidth / 2, h = FHeight / 2, d = std::sqrt(w * w + h * h);
+  if (!(d > 0) || !std::isfinite(d)) return;
+  const double t = std::atan2(h / d, w / d), a = FAngle;
+  FRotWidth = std::max(d * std::fabs(std::cos(a + t)), d * std::fabs(std::cos(a - t)));
+  FRotHeight = std::max(d * std::fabs(std::sin(a + t)), d * std::fabs(std::sin(a - t)));
+  FRotXOffs = FRotWidth - w;
+  FRotYOffs = FRotHeight - h;
+  FRotWidth *= 2;
+  FRotHeight *= 2;
+}
+
+void TZEQGraphicRotate::SetAngle(double A) {
+  FAngle = A;
+  Precalc();
+}
+
+int32_t TZEQGraphicRotate::FillTColor() const { return SwapRedBlue(FFillColor); }
+void TZEQGraphicRotate::SetFillTColor(int32_t A) { FFillColor = SwapRedBlue(A); }
+
+uint32_t TZEQGraphicRotate::FillARGB() const {
+  const uint32_t alpha = uint32_t(zeq::Round(ClampTo(FFillAlpha, 0, 1, 1) * 255));
+  return (alpha << 24) | (uint32_t(FFillColor) & 0xFFFFFFu);
+}
+
+TZEQGrTextBox* TZEQGraphicRotate::AddTextBox() {
+  FTextBox = std::make_unique<TZEQGrTextBox>(this);
+  FEditPoints.assign(std::begin(kTextBoxPoints), std::end(kTextBoxPoints));
+  return FTextBox.get();
+}
+
+void TZEQGraphicHorizLine::Assign(const TZEQGraphicObj& AObj) {
+  TZEQGraphicRectangle::Assign(AObj);
+  if (const auto* src = dynamic_cast<const TZEQGraphicHorizLine*>(&AObj); src && src != this) {
+    FFullWidth = src->FFullWidth;
+    FIsFullWidth = src->FIsFullWidth;
+    FAlign = src->FAlign;
+    FPercent = src->FPercent;
+  }
+}
+
+void TZEQGraphicHorizLine::SetPercent(double A) { FPercent = ClampTo(A, 0, 1, 0); }
+
+void TZEQGraphicRoundRect::Assign(const TZEQGraphicObj& AObj) {
+  TZEQGraphicRotate::Assign(AObj);
+  if (const auto* src = dynamic_cast<const TZEQGraphicRoundRect*>(&AObj)) FArcSize = src->FArcSize;
+}
+
+void TZEQGraphicRoundRect::SetArcSize(double A) { FArcSize = ClampTo(A, 0, 1, 0); }
+
+std::u16string TZEQGraphicRoundRect::StrArcSize() const { return zeq::FormatFloat(FArcSize * 100) + u"%"; }
+
+void TZEQGraphicRoundRect::SetStrArcSize(std::u16string_view A) {
+  if (A.empty()) return;
+  double divisor = A.back() == u'%' ? 100 : A.back() == u'f' ? 65536 : 0;
+  if (divisor == 0) return;
+  double v = zeq::ParseFloat(zeq::TrimBlanks(A.substr(0, A.size() - 1))).value_or(0);
+  SetArcSize(v / divisor);
+}
+
+// ---- text boxes ----------------------------------------------------------------------
+
+void TZEQGrTextBox::Assign(const TZEQGrTextBox& ABox) {
+  FMargLeft = ABox.FMargLeft;
+  FMargTop = ABox.FMargTop;
+  FMargRight = ABox.FMargRight;
+  FMargBottom = ABox.FMargBottom;
+  FVertAlign = ABox.FVertAlign;
+  FAdjX1 = ABox.FAdjX1;
+  FAdjY1 = ABox.FAdjY1;
+  FAdjX2 = ABox.FAdjX2;
+  FAdjY2 = ABox.FAdjY2;
+}
+
+void TZEQGrTextBox::SetType(TZEQGrTextBoxType A) {
+  FType = A;
+  if (A == atbtTable) FMargLeft = FMargTop = FMargRight = FMargBottom = 0;
+}
+
+double TZEQGrTextBox::HalfStroke() const {
+  return FGrObj && FGrObj->Type_() > agtLine ? FGrObj->FStrokeWeight / 2 : 0;
+}
+
+double TZEQGrTextBox::RealMargLeft() const { return FGrObj->Width() * FAdjX1 + FMargLeft + HalfStroke(); }
+double TZEQGrTextBox::RealMargTop() const { return FGrObj->Height() * FAdjY1 + FMargTop + HalfStroke(); }
+double TZEQGrTextBox::RealMargRight() const {
+  return FGrObj->Width() - FGrObj->Width() * FAdjX2 + FMargRight + HalfStroke();
+}
+double TZEQGrTextBox::RealMargBottom() const {
+  return FGrObj->Height() - FGrObj->Height() * FAdjY2 + FMargBottom + HalfStroke();
+}
+double TZEQGrTextBox::TextWidth() const { return FGrObj->Width() - RealMargLeft() - RealMargRight(); }
+
+void TZEQGrTextBox::SetAdjDimension(double AX1, double AY1, double AX2, double AY2) {
+  FAdjX1 = AX1;
+  FAdjY1 = AY1;
+  FAdjX2 = AX2;
+  FAdjY2 = AY2;
+}
+
+bool TZEQGrTextBox::Hit(double AX, double AY) const {
+  return AX >= FPixX1 + FHitMarg && AX <= FPixX2 - FHitMarg && AY >= FPixY1 + FHitMarg && AY <= FPixY2 - FHitMarg;
+}
+
+std::u16string TZEQGrTextBox::MargsAsString() const {
+  return zeq::FormatFloat(FMargLeft) + u"pt," + zeq::FormatFloat(FMargTop) + u"pt," + zeq::FormatFloat(FMargRight) +
+         u"pt," + zeq::FormatFloat(FMargBottom) + u"pt";
+}
+
+void TZEQGrTextBox::SetMargsAsString(std::u16string_view AText) {
+  double* margins[] = {&FMargLeft, &FMargTop, &FMargRight, &FMargBottom};
+  static constexpr double kDefaults[] = {7.2, 3.6, 7.2, 3.6};
+  std::u16string rest(AText), item;
+  for (int i = 0; i < 4 && !rest.empty(); ++i) {
+    SplitAtChar(u',', rest, item);
+    std::u16string_view text = zeq::TrimBlanks(std::u16string_view(item));
+    size_t run = 0;
+    while (run < text.size() && (text[run] == u'.' || (text[run] >= u'0' && text[run] <= u'9'))) ++run;
+    std::optional<double> number = zeq::ParseFloat(text.substr(0, run));
+    if (!number) {
+      *margins[i] = kDefaults[i];  // already points
+      continue;
+    }
+    std::u16string unit = zeq::LowerAscii(zeq::TrimBlanks(text.substr(run)));
+    double v = *number;
+    if (unit == u"cm") v = v * 72 / 2.54;
+    else if (unit == u"mm") v = v * 72 / 25.4;
+    else if (unit == u"in") v = v * 72;
+    else if (unit == u"pc") v = v * 12;
+    else if (unit != u"pt") v = v / 12700;  // English Metric Units
+    *margins[i] = v;
+  }
+}
+
+// ---- shapes ----------------------------------------------------------------------
+
+TZEQGraphicShape::TZEQGraphicShape(TZEQShapeType* AShapeType) : FShapeType(AShapeType) {
+  if (FShapeType) FShapeType->Use();
+  FEditPoints.assign(std::begin(kRotatePoints), std::begin(kRotatePoints) + 9);
+  FShapeId = u"Shape " + zeq::FormatInt(NextId());
+}
+
+TZEQGraphicShape::~TZEQGraphicShape() {
+  if (FShapeType) FShapeType->Unuse();
+}
+
+void TZEQGraphicShape::Assign(const TZEQGraphicObj& AObj) {
+  TZEQGraphicRotate::Assign(AObj);
+  const auto* src = dynamic_cast<const TZEQGraphicShape*>(&AObj);
+  if (!src || src == this) return;
+  // The shape type stays this object's own: it belongs to this list's store.
+  FStartArrow.reset();
+  FEndArrow.reset();
+  if (src->FStartArrow) AddStartArrow()->Assign(*src->FStartArrow);
+  if (src->FEndArrow) AddEndArrow()->Assign(*src->FEndArrow);
+  FShapeId = src->FShapeId;
+  FDescription = src->FDescription;
+  FIsWatermark = src->FIsWatermark;
+  FTextPath = src->FTextPath;
+}
+
+TZEQGraphicArrow* TZEQGraphicShape::AddStartArrow() {
+  if (!FStartArrow) FStartArrow = std::make_unique<TZEQGraphicArrow>();
+  return FStartArrow.get();
+}
+
+TZEQGraphicArrow* TZEQGraphicShape::AddEndArrow() {
+  if (!FEndArrow) FEndArrow = std::make_unique<TZEQGraphicArrow>();
+  return FEndArrow.get();
+}
+
+void TZEQGraphicShape::SetAlt(std::u16string_view AText) {
+  static constexpr std::u16string_view kDescription = u" - Description: ", kTitle = u"Title: ";
+  size_t d = AText.find(kDescription);
+  if (d != std::u16string_view::npos) {
+    FDescription = AText.substr(d + kDescription.size());
+    AText = AText.substr(0, d);
+  }
+  size_t t = AText.find(kTitle);
+  if (t != std::u16string_view::npos) FTitle = AText.substr(t + kTitle.size());
+}
+
+// ---- pictures and barcodes --------------------------------------------------------
+
+TZEQGraphicPicture::TZEQGraphicPicture(TZEQPicture* APicture) : FPicture(APicture) {
+  ResetAdjustments();
+  if (FPicture) {
+    FWidth = FPicture->Width();
+    FHeight = FPicture->Height();
+    if (FPicture->Owner()) FPicture->Use();
+  }
+  FFilled = false;
+  FStroked = false;
+  Precalc();
+}
+
+TZEQGraphicPicture::TZEQGraphicPicture(std::unique_ptr<TZEQPicture> APicture) : TZEQGraphicPicture(APicture.get()) {
+  FOwnPicture = std::move(APicture);
+}
+
+TZEQGraphicPicture::~TZEQGraphicPicture() {
+  if (FPicture && !FOwnPicture && FPicture->Owner()) FPicture->Unuse();
+}
+
+void TZEQGraphicPicture::Assign(const TZEQGraphicObj& AObj) {
+  TZEQGraphicRotate::Assign(AObj);
+  const auto* src = dynamic_cast<const TZEQGraphicPicture*>(&AObj);
+  if (!src || src == this) return;
+  FState = src->FState;
+  FWidth = src->FWidth;
+  FHeight = src->FHeight;
+  FAngle = src->FAngle;
+  FRotXOffs = src->FRotXOffs;
+  FRotYOffs = src->FRotYOffs;
+  FRotWidth = src->FRotWidth;
+  FRotHeight = src->FRotHeight;
+  FFlipX = src->FFlipX;
+  FFlipY = src->FFlipY;
+  FCropLeft = src->FCropLeft;
+  FCropRight = src->FCropRight;
+  FCropTop = src->FCropTop;
+  FCropBottom = src->FCropBottom;
+  if (!FPicture && src->FPicture) {
+    FPicture = src->FPicture;
+    if (FPicture->Owner()) FPicture->Use();
+  }
+  FAlign = src->FAlign;
+}
+
+std::unique_ptr<TZEQGraphicPicture> TZEQGraphicPicture::Clone() const {
+  std::unique_ptr<TZEQGraphicPicture> copy;
+  if (FOwnPicture) {
+    // An owned picture is copied, never shared.
+    auto picture = std::make_unique<TZEQPictureBMP>(nullptr);
+    picture->Assign(*FOwnPicture);
+    copy = std::make_unique<TZEQGraphicPicture>(std::move(picture));
+  } else {
+    copy = std::make_unique<TZEQGraphicPicture>(FPicture);
+  }
+  copy->Assign(*this);
+  return copy;
+}
+
+void TZEQGraphicPicture::ResetAdjustments() {
+  FAlpha = 1;
+  FContrast = 0;
+  FBrightness = 0;
+  FSaturation = 0.25f;
+  FRed = FGreen = FBlue = 0;
+  FGrayscale = false;
+}
+
+void TZEQGraphicPicture::SetAlpha(float A) { FAlpha = float(ClampTo(A, 0, 1, 1)); }
+void TZEQGraphicPicture::SetSaturation(float A) { FSaturation = float(ClampTo(A, 0, 1, 0.25)); }
+void TZEQGraphicPicture::SetContrast(float A) { FContrast = float(ClampTo(A, -1, 1, 0)); }
+void TZEQGraphicPicture::SetBrightness(float A) { FBrightness = float(ClampTo(A, -1, 1, 0)); }
+void TZEQGraphicPicture::SetRed(float A) { FRed = float(ClampTo(A, -1, 1, 0)); }
+void TZEQGraphicPicture::SetGreen(float A) { FGreen = float(ClampTo(A, -1, 1, 0)); }
+void TZEQGraphicPicture::SetBlue(float A) { FBlue = float(ClampTo(A, -1, 1, 0)); }
+
+void TZEQGraphicPicture::Scale(double AFactor) {
+  if (!FPicture) return;
+  FWidth = double(zeq::Round(FPicture->Width() * AFactor));
+  FHeight = double(zeq::Round(FPicture->Height() * AFactor));
+}
+
+void TZEQGraphicPicture::SetWidthAutoHeight(double AWidth) {
+  if (!FPicture || FPicture->Height() < 1) return;
+  const float r = float(double(FPicture->Width()) / FPicture->Height());
+  SetWidth(AWidth);
+  if (r > 0) SetHeight(FWidth / r);
+}
+
+void TZEQGraphicPicture::SetHeightAutoWidth(double AHeight) {
+  if (!FPicture || FPicture->Height() < 1) return;
+  const float r = float(double(FPicture->Width()) / FPicture->Height());
+  SetHeight(AHeight);
+  SetWidth(FHeight * r);
+}
+
+TZEQGraphicBarcode::TZEQGraphicBarcode(TZEQGraphicBMPCanvas* ACanvas, TZEQBarcodeType AType)
+    : TZEQGraphicPicture(ACanvas), FBarcodeType(AType == abctUnknown ? abctEAN13 : AType) {
+  FFillColor = 0;
+}
+
+void TZEQGraphicBarcode::Assign(const TZEQGraphicObj& AObj) {
+  TZEQGraphicPicture::Assign(AObj);
+  if (const auto* src = dynamic_cast<const TZEQGraphicBarcode*>(&AObj); src && src != this) {
+    FBarcodeType = src->FBarcodeType;
+    FText = src->FText;
+    FFontsize = src->FFontsize;
+  }
+}
+
+void TZEQGraphicBarcode::BeforeSave() {
+  TZEQGraphicBMPCanvas* canvas = Canvas();
+  if (!canvas) return;
+  TZEQMemoryStream& data = canvas->OrigData();
+  data.SetBytes({});
+  canvas->Bitmap()->SaveToStream(data, aptUnknown);
+  data.Seek(0);
+}
+
+// ---- the object list -------------------------------------------------------------------
+
+TZEQGraphicObjList::~TZEQGraphicObjList() { Clear(); }
+
+TZEQGraphicObj* TZEQGraphicObjList::Items(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) RaiseIndex();
+  return FItems[size_t(AIndex)];
+}
+
+void TZEQGraphicObjList::Clear() {
+  std::vector<TZEQGraphicObj*> items;
+  items.swap(FItems);
+  if (FOwnsObjects)
+    for (TZEQGraphicObj* obj : items) delete obj;
+}
+
+bool TZEQGraphicObjList::Assign(const TZEQGraphicObjList& AList) {
+  if (&AList == this) return false;
+  Clear();
+  FOwnsObjects = true;
+  bool hasTextBox = false;
+  for (TZEQGraphicObj* obj : AList.FItems) {
+    if (obj->FDoNotCopy) continue;
+    TZEQShapeType* type = nullptr;
+    TZEQPicture* picture = nullptr;
+    if (const auto* shape = dynamic_cast<const TZEQGraphicShape*>(obj); shape && shape->ShapeType())
+      type = FShapeTypes ? FShapeTypes->AddIfNotHas(*shape->ShapeType()) : shape->ShapeType();
+    if (const auto* pict = dynamic_cast<const TZEQGraphicPicture*>(obj); pict && pict->Picture() && FPictures &&
+                                                                          !dynamic_cast<const TZEQGraphicBarcode*>(obj))
+      picture = FPictures->AddIfNotHas(*pict->Picture());
+    std::unique_ptr<TZEQGraphicObj> copy = obj->CreateSame(type, picture);
+    if (!copy) continue;
+    copy->Assign(*obj);
+    if (const auto* rot = dynamic_cast<const TZEQGraphicRotate*>(copy.get()); rot && rot->TextBox()) hasTextBox = true;
+    FItems.push_back(copy.release());
+  }
+  return hasTextBox;
+}
+
+TZEQGraphicShape* TZEQGraphicObjList::FindShapeById(std::u16string_view AId) const {
+  for (TZEQGraphicObj* obj : FItems)
+    if (auto* shape = dynamic_cast<TZEQGraphicShape*>(obj); shape && shape->ShapeId() == AId) return shape;
+  return nullptr;
+}
+
+TZEQGraphicShape* TZEQGraphicObjList::FindWatermark() const {
+  for (TZEQGraphicObj* obj : FItems)
+    if (auto* shape = dynamic_cast<TZEQGraphicShape*>(obj); shape && shape->FIsWatermark) return shape;
+  return nullptr;
+}
+
+TZEQGraphicObj* TZEQGraphicObjList::Hit(double AX, double AY) const {
+  for (TZEQGraphicObj* obj : FItems)
+    if (obj->Hit(AX, AY)) return obj;
+  return nullptr;
+}
+
+TZEQGraphicObj* TZEQGraphicObjList::HitPara(double AX, double AY) const {
+  for (TZEQGraphicObj* obj : FItems)
+    if ((obj->FWrap == agow_ParaLeft || obj->FWrap == agow_ParaRight) && obj->Hit(AX, AY)) return obj;
+  return nullptr;
+}
+
+TZEQGraphicObj* TZEQGraphicObjList::Selected() const {
+  for (TZEQGraphicObj* obj : FItems)
+    if (obj->FState == agosSelected) return obj;
+  return nullptr;
+}
+
+bool TZEQGraphicObjList::Snatch(TZEQGraphicObj* AObj) {
+  for (auto it = FItems.begin(); it != FItems.end(); ++it) {
+    if (*it == AObj) {
+      FItems.erase(it);
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,234 @@
+// The pictures store: adding, naming, signatures, decoding on demand, use counts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "model/zeqerrors.h"
+#include "model/zeqgraphics.h"
+#include "picture_fixtures.h"
+
+using namespace picture_test;
+
+namespace {
+
+class PicturesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FStore.SetErrorManager(&FErrors); }
+
+  TZEQPicture* AddBytes(const std::string& AData, std::u16string_view AExt) {
+    TZEQMemoryStream in(AData);
+    return FStore.AddPicture(in, AExt);
+  }
+
+  std::filesystem::path TempFile(const std::string& AName, const std::string& AData) {
+    std::filesystem::path p = std::filesystem::temp_directory_path() / ("zeq_pic_" + std::to_string(::getpid()) + AName);
+    std::ofstream(p, std::ios::binary) << AData;
+    FFiles.push_back(p);
+    return p;
+  }
+
+  void TearDown() override {
+    for (const auto& p : FFiles) std::filesystem::remove(p);
+  }
+
+  TZEQErrorManager FErrors;
+  TZEQPictures FStore;
+  std::vector<std::filesystem::path> FFiles;
+};
+
+std::string LengthHeader(const std::string& ABody) {
+  std::string s;
+  PutLE(s, 1, 2);
+  PutLE(s, 0x0100, 2);
+  PutLE(s, uint32_t(ABody.size()), 4);
+  return s + ABody;
+}
+
+}  // namespace
+
+TEST_F(PicturesTest, NamesFollowTheStoreAndType) {
+  auto first = FStore.NewPictureForExt(u"bmp");
+  EXPECT_EQ(first->IdName(), u"Picture1");
+  EXPECT_EQ(first->UserName(), u"Picture1.bmp");
+  first->SetOrigType(aptJPG);
+  EXPECT_EQ(first->UserName(), u"Picture1.jpeg");
+  first->SetOrigType(aptRAW);
+  EXPECT_EQ(first->UserName(), u"Picture1");
+  FStore.Add(std::move(first));
+  EXPECT_EQ(FStore.NewPictureForExt(u".PNG")->IdName(), u"Picture2");
+  EXPECT_TRUE(FStore.NewPictureForExt(u"emf")->Unsupported());
+  EXPECT_EQ(FStore.NewPictureForExt(u"svg"), nullptr);
+}
+
+TEST_F(PicturesTest, AddFromStreamByExtension) {
+  TZEQPicture* jpeg = AddBytes(Jpeg2x2(), u"JPG");
+  ASSERT_NE(jpeg, nullptr);
+  EXPECT_EQ(jpeg->OrigType(), aptJPG);
+  EXPECT_EQ(jpeg->OrigData().Bytes(), Jpeg2x2());
+  EXPECT_EQ(AddBytes(Png2x2(), u"xyz"), nullptr);
+  EXPECT_EQ(FStore.Count(), 1);
+  TZEQMemoryStream again(Png2x2());
+  TZEQPicture* named = FStore.AddPicture(again, u"png", u"rId7");
+  EXPECT_EQ(named->IdName(), u"rId7");
+  EXPECT_EQ(FStore.AddPicture(again, u"png", u"rId7"), named);
+  EXPECT_EQ(FStore.Count(), 2);
+}
+
+TEST_F(PicturesTest, SignatureTable) {
+  struct Case {
+    const char* Name;
+    std::string Data;
+    bool Added;
+    TZEQPictureType Type;
+    std::string Orig;  // empty: the data itself
+  } cases[] = {
+      {"bmp", Bmp2x2(), true, aptBMP, ""},
+      {"jpeg", Jpeg2x2(), true, aptJPG, ""},
+      {"metafile", std::string("\x01\x00\x00\x00\x6C\x00", 6), true, aptWMF, ""},
+      {"gif87a", "GIF87a....", true, aptGIF, ""},
+      {"gif89a", "GIF89a....", true, aptGIF, ""},
+      {"png", Png2x2(), true, aptPNG, ""},
+      {"length header", LengthHeader(Bmp2x2()), true, aptBMP, Bmp2x2()},
+      {"length header, wrong length", LengthHeader(Bmp2x2()) + "x", false, aptUnknown, ""},
+      {"short", "\x89P", false, aptUnknown, ""},
+      {"unknown", "hello world", false, aptUnknown, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TZEQMemoryStream in(c.Data);
+    TZEQPicture* p = FStore.AddPicture(in);
+    ASSERT_EQ(p != nullptr, c.Added);
+    if (!p) continue;
+    EXPECT_EQ(p->OrigType(), c.Type);
+    EXPECT_EQ(p->OrigData().Bytes(), c.Orig.empty() ? c.Data : c.Orig);
+    EXPECT_EQ(in.Position(), 0u);
+  }
+  TZEQMemoryStream header(LengthHeader("abc"));
+  header.Seek(0);
+  EXPECT_TRUE(TZEQPictures::HasLengthHeader(header));
+  EXPECT_EQ(header.Position(), 0u);
+}
+
+TEST_F(PicturesTest, DecodesOnlyWhenPixelsAreAskedFor) {
+  auto* pic = static_cast<TZEQPictureBMP*>(AddBytes(Png2x2(), u"png"));
+  EXPECT_FALSE(pic->Decoded());
+  EXPECT_EQ(pic->Width(), 2);  // from the header
+  EXPECT_FALSE(pic->Decoded());
+  auto& bmp = static_cast<TZEQBitmapVcl&>(*pic->Bitmap());
+  EXPECT_TRUE(pic->Decoded());
+  EXPECT_EQ(bmp.Pixels(), kColours);
+  EXPECT_EQ(FErrors.WarningCount(), 0);
+  // Reloading replaces the data and forgets the pixels.
+  TZEQMemoryStream tiff(Tiff2x2(kColours));
+  pic->LoadFromStream(tiff);
+  EXPECT_EQ(pic->OrigData().Bytes(), Tiff2x2(kColours));
+  EXPECT_FALSE(pic->Decoded());
+}
+
+TEST_F(PicturesTest, UndecodableDataGivesEmptyBitmapAndOneWarning) {
+  const std::string png = Png2x2(), jpeg = Jpeg2x2();
+  struct Case {
+    const char* Name;
+    std::string Data;
+    std::u16string_view Ext;
+  } cases[] = {{"cut png", png.substr(0, png.size() - 20), u"png"},
+               {"cut jpeg", jpeg.substr(0, jpeg.size() / 2), u"jpg"},
+               {"bmp that is not", "BMxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", u"bmp"},
+               {"gif", "GIF89a\x02\x00\x02\x00", u"gif"},
+               {"emf", std::string("\x01\x00\x00\x00", 4), u"emf"},
+               {"wmf", "\xD7\xCD\xC6\x9A", u"wmf"}};
+  int warnings = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* pic = static_cast<TZEQPictureBMP*>(AddBytes(c.Data, c.Ext));
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->Bitmap()->PixWidth(), 0);
+    EXPECT_EQ(pic->Bitmap()->PixHeight(), 0);
+    EXPECT_EQ(pic->Width(), 0);
+    EXPECT_EQ(FErrors.WarningCount(), ++warnings);
+  }
+}
+
+TEST_F(PicturesTest, AddPictureFromFile) {
+  std::filesystem::path png = TempFile("a.PNG", Png2x2());
+  std::u16string name = zeq::FromUtf8(png.string());
+  TZEQPicture* p = FStore.AddPicture(name);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->IdName(), name);
+  EXPECT_EQ(p->OrigType(), aptPNG);
+  std::filesystem::remove(png);
+  EXPECT_EQ(FStore.AddPicture(name), p);  // found by name, the file is not read again
+  EXPECT_EQ(FStore.AddPicture(zeq::FromUtf8(TempFile("b.txt", "text").string())), nullptr);
+  try {
+    FStore.AddPicture(u"/no/such/picture.png");
+    FAIL();
+  } catch (const zeq::Exception& e) {
+    EXPECT_STREQ(e.what(), "Can not find picture: /no/such/picture.png");
+  }
+  EXPECT_EQ(FStore.Count(), 1);
+}
+
+TEST_F(PicturesTest, SaveToFileWithOriginalExtension) {
+  TZEQPicture* jpeg = AddBytes(Jpeg2x2(), u"jpg");
+  std::filesystem::path target = TempFile("out.png", "");
+  std::filesystem::path written = target;
+  written.replace_extension(".jpeg");
+  FFiles.push_back(written);
+  jpeg->SaveToFile(target, true);
+  std::ifstream in(written, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, Jpeg2x2());
+  EXPECT_EQ(jpeg->OrigData().Position(), 0u);
+}
+
+TEST_F(PicturesTest, FindersAndUniqueIdNames) {
+  TZEQPicture* a = AddBytes(Png2x2(), u"png");
+  TZEQPicture* b = AddBytes(Bmp2x2(), u"bmp");
+  a->SetRId(u"rId1");
+  a->SetTarget(u"media/image1.png");
+  b->SetRId(u"rId2");
+  EXPECT_EQ(FStore.FindByRId(u"rId2"), b);
+  EXPECT_EQ(FStore.FindByTarget(u"media/image1.png"), a);
+  EXPECT_EQ(FStore.FindByIdName(u"Picture2"), b);
+  EXPECT_EQ(FStore.Find(u"Picture1.png"), a);
+  EXPECT_EQ(FStore.Find(b), 1);
+  EXPECT_EQ(FStore.FindByRId(u"RID1"), nullptr);
+  // A copy from elsewhere gets a name no entry uses.
+  TZEQPictures other;
+  TZEQMemoryStream in(Jpeg2x2());
+  TZEQPicture* foreign = other.AddPicture(in, u"jpg");
+  foreign->SetIdName(u"Picture1");
+  TZEQPicture* copy = FStore.AddIfNotHas(*foreign);
+  EXPECT_EQ(copy->IdName(), u"Picture3");
+  EXPECT_EQ(copy->OrigData().Bytes(), Jpeg2x2());
+  EXPECT_EQ(copy->OrigType(), aptJPG);
+  EXPECT_EQ(FStore.AddIfNotHas(*foreign), copy);
+  EXPECT_EQ(FStore.Count(), 3);
+}
+
+TEST_F(PicturesTest, CanvasesAndUseCounts) {
+  TZEQGraphicBMPCanvas* canvas = FStore.AddIfNotHas(u"bar1", 10, 4);
+  EXPECT_EQ(canvas->Width(), 10);
+  EXPECT_EQ(canvas->Update(), agbcuOnce);
+  EXPECT_EQ(FStore.AddIfNotHas(u"bar1", 10, 4), canvas);
+  EXPECT_EQ(canvas->RefCount(), 0);  // the store counts nothing; objects do
+  TZEQGraphicBMPCanvas* huge = FStore.AddCanvas(u"huge", 1 << 20, 1 << 20);
+  EXPECT_EQ(huge->Width(), 0);
+  TZEQPicture* plain = AddBytes(Png2x2(), u"png");
+  try {
+    FStore.AddIfNotHas(plain->IdName(), 1, 1);
+    FAIL();
+  } catch (const zeq::Exception& e) {
+    EXPECT_STREQ(e.what(), "Picture is not BMP Canvas");
+  }
+  {
+    TZEQGraphicPicture obj(plain);
+    EXPECT_EQ(plain->RefCount(), 1);
+    FStore.Remove(plain);
+    EXPECT_EQ(FStore.Find(plain), 2);
+  }
+  EXPECT_EQ(plain->RefCount(), 0);
+  FStore.Remove(plain);
+  EXPECT_EQ(FStore.Count(), 2);
+}
