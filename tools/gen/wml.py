@@ -11,6 +11,7 @@ Reads one data file (tab-separated, '#' starts a comment line):
   part    <field> <class>                         owned object, never current
   child   <xml name> <field> <class> <once|list> [namespace]
   group   <field> <class>
+  text    <field>                                 keeps the element's text content
   extra   <declaration>                           hand-written member, defined beside
 
 Attribute kinds: string, int, hex, date, hexcolor, lang, onoff, enum:<TST_X>.
@@ -68,6 +69,7 @@ class Cls:
     def __init__(self, name, kind, with_list, stem):
         self.name, self.kind, self.with_list, self.stem = name, kind, with_list, stem
         self.attrs, self.parts, self.children, self.groups, self.extras = [], [], [], [], []
+        self.text = None
 
     def owns(self):
         return bool(self.children or self.groups)
@@ -130,6 +132,8 @@ def read_data(path):
                 cur.children.append({'name': t[1], 'field': t[2], 'cls': t[3], 'mode': t[4], 'ns': NAMESPACES[ns]})
             elif k == 'group':
                 cur.groups.append({'field': t[1], 'cls': t[2]})
+            elif k == 'text':
+                cur.text = t[1]
             elif k == 'extra':
                 cur.extras.append(t[1])
             else:
@@ -312,8 +316,9 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         if c.owns() or c.parts:
             h.append('  ~%s() override;\n' % c.name)
         h.append('  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;\n')
-        if c.attrs:
-            h.append('  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;\n')
+        h.append('  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;\n')
+        if c.text:
+            h.append('  void AssignContent(std::u16string_view AText) override;\n')
         h.append('  // Back to the state after construction.\n  void Clear();\n')
         for x in c.extras:
             h.append('  %s\n' % x)
@@ -324,6 +329,8 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
             typ, unset, _ = attr_info(a, enums, classes, c)
             init = a['init'] or unset
             h.append('  %s %s = %s;\n' % (typ, a['field'], init) if init != '{}' else '  %s %s;\n' % (typ, a['field']))
+        if c.text:
+            h.append('  std::u16string %s;  // the text content\n' % c.text)
         for p in c.parts:
             h.append('  std::unique_ptr<%s> %s;  // created with the object\n' % (p['cls'], p['field']))
         for ch in c.children:
@@ -344,15 +351,14 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
                            '     [](%s& o) -> TQMTBase* { return qmtZEQDOCX::%s(o.%s, o.Owner()); }},\n'
                            % (ch['name'], ch['name'], ch['ns'], c.name, take, ch['field']))
             cpp.append('}};\n\n')
-        if c.attrs:
-            cpp.append('constexpr std::array<TAttrEntry<%s>, %d> k%sAttributes = {{\n' % (c.name, len(c.attrs), c.name))
-            for a in c.attrs:
-                _, _, reader = attr_info(a, enums, classes, c)
-                target = a['field'].replace('.', '->')
-                cpp.append('    {"%s", zeq::HashA(std::string_view("%s")),\n'
-                           '     [](%s& o, std::u16string_view v) { return %s(v, o.%s); }},\n'
-                           % (a['name'], a['name'], c.name, reader, target))
-            cpp.append('}};\n\n')
+        cpp.append('constexpr std::array<TAttrEntry<%s>, %d> k%sAttributes = {{\n' % (c.name, len(c.attrs), c.name))
+        for a in c.attrs:
+            _, _, reader = attr_info(a, enums, classes, c)
+            target = a['field'].replace('.', '->')
+            cpp.append('    {"%s", zeq::HashA(std::string_view("%s")),\n'
+                       '     [](%s& o, std::u16string_view v) { return %s(v, o.%s); }},\n'
+                       % (a['name'], a['name'], c.name, reader, target))
+        cpp.append('}};\n\n')
 
         b = []
         inits = ['qmtZEQDOCX::TQMTBase(AOwner, %d, %d)' % (ecount, acount)]
@@ -373,10 +379,14 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         if c.kind == 'ct':
             b.append('  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);\n')
         b.append('  return qmtZEQDOCX::MarkRead(r, this);\n}\n\n')
-        if c.attrs:
-            b.append('void %s::AssignAttributes(TQmtXMLAttributeList& AAttributes) {\n'
-                     '  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, k%sAttributes);\n}\n\n' % (c.name, c.name))
+        b.append('void %s::AssignAttributes(TQmtXMLAttributeList& AAttributes) {\n'
+                 '  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, k%sAttributes);\n}\n\n' % (c.name, c.name))
+        if c.text:
+            b.append('void %s::AssignContent(std::u16string_view AText) {\n  %s.assign(AText);\n'
+                     '  FAssigneds.Include(xaContent);\n}\n\n' % (c.name, c.text))
         b.append('void %s::Clear() {\n  FAssigneds.Clear();\n' % c.name)
+        if c.text:
+            b.append('  %s.clear();\n' % c.text)
         for a in c.attrs:
             if '.' in a['field']:
                 continue

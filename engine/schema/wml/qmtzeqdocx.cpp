@@ -267,7 +267,6 @@ uint64_t TQMTReader::LoadFromStream(TZEQStream& AStream) {
 // Namespace declarations of the current tag become bindings in scope until
 // its end tag.
 void TQMTReader::ScanDeclarations() {
-  FHasDeclarations = false;
   TQmtXMLAttributeList& attrs = Attributes();
   for (int i = 0; i < attrs.Count(); ++i) {
     const std::u16string& name = attrs.GetAttributes(i);
@@ -280,7 +279,6 @@ void TQMTReader::ScanDeclarations() {
     } else {
       continue;  // an attribute that only begins with "xmlns"
     }
-    FHasDeclarations = true;
     FBindings.push_back({std::move(prefix), NamespaceOfUri(attrs.GetValues(i))});
   }
 }
@@ -320,16 +318,26 @@ bool TQMTReader::BranchSupported() {
   return any;
 }
 
+// Namespace declarations and markup-compatibility directives (mc:Ignorable)
+// are no attributes of the element.
+bool TQMTReader::Directive(std::u16string_view AName) const {
+  if (AName == u"xmlns" || zeq::StartsWith(AName, u"xmlns:")) return true;
+  size_t colon = AName.find(u':');
+  if (colon == std::u16string_view::npos || colon == 0) return false;
+  return Resolve(zeq::ToUtf8(AName.substr(0, colon))) == TNs::MC;
+}
+
 void TQMTReader::HandleAttributes() {
   TQmtXMLAttributeList* list = &Attributes();
-  if (list->Count() == 0) return;
-  if (FHasDeclarations) {
+  int n = list->Count();
+  if (n == 0) return;
+  int first = 0;
+  while (first < n && !Directive(list->GetAttributes(first))) ++first;
+  if (first < n) {
     FFiltered.Clear();
-    for (int i = 0; i < list->Count(); ++i) {
-      const std::u16string& name = list->GetAttributes(i);
-      if (name == u"xmlns" || zeq::StartsWith(name, u"xmlns:")) continue;
-      FFiltered.Add(name, list->GetValues(i));
-    }
+    for (int i = 0; i < n; ++i)
+      if (i < first || (i > first && !Directive(list->GetAttributes(i))))
+        FFiltered.Add(list->GetAttributes(i), list->GetValues(i));
     list = &FFiltered;
     if (list->Count() == 0) return;
   }
@@ -344,7 +352,8 @@ void TQMTReader::BeginTag() {
 
   if (FMode == TMode::Skip) return;
   if (FStack.size() > FMaxElementDepth) {
-    // reported once for the outermost element over the cap
+    // reported once, for the outermost element over the cap
+    if (!IncludeNamespace()) ClearNamespace();
     if (FErrors) FErrors->Error(xemUnknownElement, QName(), 0);
     FMode = TMode::Skip;
     return;
@@ -387,6 +396,8 @@ void TQMTReader::BeginTag() {
   }
   FCurrent = next;
   HandleAttributes();
+  if (HasText())
+    if (auto* w = dynamic_cast<TQMTBase*>(FCurrent)) w->AssignContent(Text());
 }
 
 void TQMTReader::EndTag() {

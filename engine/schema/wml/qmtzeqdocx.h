@@ -63,6 +63,11 @@ using TOwnedObjects = std::vector<std::unique_ptr<qmtZEQCommon::TQMTBase>>;
 // recursion: each destructor moves its subtree's objects onto one work list
 // and frees them one by one.
 class TQMTBase : public qmtZEQCommon::TQMTBase {
+ public:
+  // Receives the text that follows the element's start tag (entities and
+  // UTF-8 decoded), when there is any; called right after AssignAttributes.
+  virtual void AssignContent(std::u16string_view /*AText*/) {}
+
  protected:
   TQMTBase(TQMTDocBase* AOwner, int AElementCount, int AAttributeCount)
       : qmtZEQCommon::TQMTBase(AOwner, AElementCount, AAttributeCount) {}
@@ -289,6 +294,7 @@ class TQMTReader : public TQmtReadXML {
   void ScanDeclarations();
   TNs Resolve(std::string_view APrefix) const;
   bool BranchSupported();
+  bool Directive(std::u16string_view AName) const;
   void HandleAttributes();
 
   TQmtPErrors* FErrors;                // not owned
@@ -299,10 +305,9 @@ class TQMTReader : public TQmtReadXML {
   std::vector<TFrame> FStack;
   std::vector<TBinding> FBindings;
   TNs FTagNs = TNs::Unknown;
-  bool FHasDeclarations = false;
   uint32_t FMaxElementDepth = DefaultMaxElementDepth;
   uint32_t FChoiceSupported;
-  TQmtXMLAttributeList FFiltered;  // the tag's attributes without declarations
+  TQmtXMLAttributeList FFiltered;  // the tag's attributes without directives
 };
 
 // A parsed WordprocessingML part: error reporter, root object and dispatcher.

@@ -31,6 +31,18 @@ TEST(WmlDispatcher, WellFormedPartEndsAtTheRootWithAnEmptyStack) {
   EXPECT_EQ(CountOf(part.Body()->FTblQmtList), 1);
 }
 
+TEST(WmlDispatcher, TextContentReachesTheElementAtItsStartTag) {
+  TFixturePart part;
+  part.LoadBody("<w:p><w:r><w:t xml:space=\"preserve\"> a&amp;b \xE4\xB8\xAD</w:t><w:t/><w:t>x<!-- c -->y</w:t></w:r></w:p>");
+  TFx_R* r = part.Body()->FPQmtList->GetItems(0)->FRQmtList->GetItems(0);
+  ASSERT_EQ(CountOf(r->FTQmtList), 3);
+  EXPECT_EQ(r->FTQmtList->GetItems(0)->FText, u" a&b \u4E2D");
+  EXPECT_EQ(r->FTQmtList->GetItems(0)->FSpace, u"preserve");
+  EXPECT_TRUE(r->FTQmtList->GetItems(0)->Assigneds().Contains(xaContent));
+  EXPECT_EQ(r->FTQmtList->GetItems(1)->FText, u"");
+  EXPECT_EQ(r->FTQmtList->GetItems(2)->FText, u"xy");
+}
+
 TEST(WmlDispatcher, UnknownElementIsReportedOnceAndItsSubtreeSkipped) {
   TFixturePart part;
   part.LoadBody("<w:foo w:rsidR=\"7\"><w:p w:rsidR=\"8\"/><w:bar/></w:foo><w:p w:rsidR=\"9\"/>");
@@ -76,7 +88,7 @@ TEST(WmlDispatcher, ChildOfAnotherNamespaceIsTakenInItsOwn) {
 TEST(WmlDispatcher, AttributesAreFoundByLocalNameAndDeclarationsIgnored) {
   TFixturePart part;
   part.LoadBody(
-      "<w:p xmlns:x=\"urn:x\" w:rsidR=\"zz\" w14:paraId=\"1\" w:rsidRDefault=\"00AB12CD\" foo=\"x\">"
+      "<w:p xmlns:x=\"urn:x\" mc:Ignorable=\"w14\" w:rsidR=\"zz\" w14:paraId=\"1\" w:rsidRDefault=\"00AB12CD\" foo=\"x\">"
       "<w:r><w:sz w:foo=\"1\" w:val=\"24\"/></w:r></w:p>");
   TFx_P* p = part.Body()->FPQmtList->GetItems(0);
   EXPECT_EQ(p->FRsidRDefault, 0x00AB12CD);
@@ -86,6 +98,36 @@ TEST(WmlDispatcher, AttributesAreFoundByLocalNameAndDeclarationsIgnored) {
                                          "Row 0: Unknown Attribute \"paraId\"",
                                          "Row 0: Unknown Attribute \"foo\"",
                                          "Row 0: Unknown Attribute \"foo\""));
+}
+
+TEST(WmlDispatcher, NamespacesFollowTheDeclarationsInScope) {
+  struct TCase {
+    const char* Xml;
+    std::vector<uint32_t> Paragraphs;
+    size_t Reports;
+  } cases[] = {
+      // default namespace
+      {"<document xmlns=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+       "<body><p rsidR=\"4\"/></body></document>", {4}, 0},
+      // strict namespace under another prefix
+      {"<x:document xmlns:x=\"http://purl.oclc.org/ooxml/wordprocessingml/main\"><x:body><x:p x:rsidR=\"5\"/>"
+       "</x:body></x:document>", {5}, 0},
+      // w rebound to another namespace inside the body only
+      {"<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+       "<w:p w:rsidR=\"1\"/><w:p xmlns:w=\"urn:other\" w:rsidR=\"2\"/><w:p w:rsidR=\"3\"/></w:body></w:document>",
+       {1, 3}, 1},
+      // an undeclared prefix without a convention
+      {"<w:document><w:body><q:p/><w:p w:rsidR=\"6\"/></w:body></w:document>", {6}, 1},
+      // an element without attributes reports the ones it is given
+      {"<w:document><w:body w:foo=\"1\"/></w:document>", {}, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Xml);
+    TFixturePart part;
+    part.LoadXml(c.Xml);
+    EXPECT_EQ(ParagraphIds(part.Body()), c.Paragraphs);
+    EXPECT_EQ(part.Messages.size(), c.Reports);
+  }
 }
 
 TEST(WmlDispatcher, RepeatedSingleChildReusesItsObject) {
@@ -212,7 +254,7 @@ TEST(WmlDispatcher, NestingOverTheCapIsReportedAndSkipped) {
   for (int i = 0; i < 20; ++i) deep += "<w:tbl>";
   for (int i = 0; i < 20; ++i) deep += "</w:tbl>";
   part.LoadBody(deep + "<w:p w:rsidR=\"1\"/>");
-  EXPECT_THAT(part.Messages, ElementsAre("Row 0: Unknown Element \"w:tbl\""));
+  EXPECT_THAT(part.Messages, ElementsAre("Row 0: Unknown Element \"tbl\""));
   EXPECT_EQ(ParagraphIds(part.Body()), (std::vector<uint32_t>{1}));
   int depth = 0;
   for (TFx_Tbl* t = part.Body()->FTblQmtList->GetItems(0); t; t = CountOf(t->FTblQmtList) ? t->FTblQmtList->GetItems(0) : nullptr)

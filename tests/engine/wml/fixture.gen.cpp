@@ -13,6 +13,9 @@ constexpr std::array<TChildEntry<TFx_Document>, 1> kTFx_DocumentChildren = {{
      [](TFx_Document& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FBody, o.Owner()); }},
 }};
 
+constexpr std::array<TAttrEntry<TFx_Document>, 0> kTFx_DocumentAttributes = {{
+}};
+
 constexpr std::array<TChildEntry<TFx_Body>, 5> kTFx_BodyChildren = {{
     {"p", zeq::HashA(std::string_view("p")), TNs::W,
      [](TFx_Body& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FPQmtList, o.Owner()); }},
@@ -26,6 +29,9 @@ constexpr std::array<TChildEntry<TFx_Body>, 5> kTFx_BodyChildren = {{
      [](TFx_Body& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FOMath, o.Owner()); }},
 }};
 
+constexpr std::array<TAttrEntry<TFx_Body>, 0> kTFx_BodyAttributes = {{
+}};
+
 constexpr std::array<TChildEntry<TFx_P>, 1> kTFx_PChildren = {{
     {"r", zeq::HashA(std::string_view("r")), TNs::W,
      [](TFx_P& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FRQmtList, o.Owner()); }},
@@ -36,6 +42,19 @@ constexpr std::array<TAttrEntry<TFx_P>, 2> kTFx_PAttributes = {{
      [](TFx_P& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidR); }},
     {"rsidRDefault", zeq::HashA(std::string_view("rsidRDefault")),
      [](TFx_P& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidRDefault); }},
+}};
+
+constexpr std::array<TChildEntry<TFx_R>, 1> kTFx_RChildren = {{
+    {"t", zeq::HashA(std::string_view("t")), TNs::W,
+     [](TFx_R& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FTQmtList, o.Owner()); }},
+}};
+
+constexpr std::array<TAttrEntry<TFx_R>, 0> kTFx_RAttributes = {{
+}};
+
+constexpr std::array<TAttrEntry<TFx_T>, 1> kTFx_TAttributes = {{
+    {"space", zeq::HashA(std::string_view("space")),
+     [](TFx_T& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FSpace); }},
 }};
 
 constexpr std::array<TChildEntry<TFx_RPr>, 11> kTFx_RPrChildren = {{
@@ -61,6 +80,9 @@ constexpr std::array<TChildEntry<TFx_RPr>, 11> kTFx_RPrChildren = {{
      [](TFx_RPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FShd, o.Owner()); }},
     {"lang", zeq::HashA(std::string_view("lang")), TNs::W,
      [](TFx_RPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FLang, o.Owner()); }},
+}};
+
+constexpr std::array<TAttrEntry<TFx_RPr>, 0> kTFx_RPrAttributes = {{
 }};
 
 constexpr std::array<TChildEntry<TFx_Tbl>, 2> kTFx_TblChildren = {{
@@ -102,6 +124,10 @@ qmtZEQCommon::TQMTBase* TFx_Document::HandleElement(TQmtReadXML& AReader) {
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
+void TFx_Document::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTFx_DocumentAttributes);
+}
+
 void TFx_Document::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FBody);
@@ -120,6 +146,10 @@ qmtZEQCommon::TQMTBase* TFx_Body::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTFx_BodyChildren);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
+}
+
+void TFx_Body::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTFx_BodyAttributes);
 }
 
 void TFx_Body::Clear() {
@@ -175,25 +205,56 @@ void TFx_P::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TFx_R::TFx_R(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 1, 0),
+    : qmtZEQDOCX::TQMTBase(AOwner, 2, 0),
       FEG_RPr(std::make_unique<TFx_RPr>(AOwner)) {}
 
 TFx_R::~TFx_R() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TFx_R::HandleElement(TQmtReadXML& AReader) {
-  qmtZEQCommon::TQMTBase* r = nullptr;
+  qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTFx_RChildren);
   if (!r) r = qmtZEQDOCX::Offer(FEG_RPr.get(), AReader);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
+void TFx_R::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTFx_RAttributes);
+}
+
 void TFx_R::Clear() {
   FAssigneds.Clear();
+  if (FTQmtList) FTQmtList->FreeItems();
+  FTQmtList.reset();
   FEG_RPr->Clear();
 }
 
 void TFx_R::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FTQmtList) FTQmtList->ReleaseItems(AOut);
   if (FEG_RPr) AOut.push_back(std::move(FEG_RPr));
+}
+
+TFx_T::TFx_T(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
+
+qmtZEQCommon::TQMTBase* TFx_T::HandleElement(TQmtReadXML& AReader) {
+  qmtZEQCommon::TQMTBase* r = nullptr;
+  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
+  return qmtZEQDOCX::MarkRead(r, this);
+}
+
+void TFx_T::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTFx_TAttributes);
+}
+
+void TFx_T::AssignContent(std::u16string_view AText) {
+  FText.assign(AText);
+  FAssigneds.Include(xaContent);
+}
+
+void TFx_T::Clear() {
+  FAssigneds.Clear();
+  FText.clear();
+  FSpace = std::u16string{};
 }
 
 TFx_RPr::TFx_RPr(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -204,6 +265,10 @@ TFx_RPr::~TFx_RPr() { FreeChildren(); }
 qmtZEQCommon::TQMTBase* TFx_RPr::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTFx_RPrChildren);
   return qmtZEQDOCX::MarkRead(r, this);
+}
+
+void TFx_RPr::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTFx_RPrAttributes);
 }
 
 void TFx_RPr::Clear() {

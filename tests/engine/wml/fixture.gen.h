@@ -16,6 +16,8 @@ class TFx_P;
 class TFx_PQmtList;
 class TFx_R;
 class TFx_RQmtList;
+class TFx_T;
+class TFx_TQmtList;
 class TFx_RPr;
 class TFx_Tbl;
 class TFx_TblQmtList;
@@ -27,6 +29,7 @@ class TFx_Document : public qmtZEQDOCX::TQMTBase {
   explicit TFx_Document(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~TFx_Document() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
 
@@ -41,6 +44,7 @@ class TFx_Body : public qmtZEQDOCX::TQMTBase {
   explicit TFx_Body(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~TFx_Body() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
 
@@ -77,13 +81,28 @@ class TFx_R : public qmtZEQDOCX::TQMTBase {
   explicit TFx_R(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~TFx_R() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
 
+  std::unique_ptr<TFx_TQmtList> FTQmtList;
   std::unique_ptr<TFx_RPr> FEG_RPr;  // created with the object
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
+};
+
+class TFx_T : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit TFx_T(qmtZEQDOCX::TQMTDocBase* AOwner);
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  void AssignContent(std::u16string_view AText) override;
+  // Back to the state after construction.
+  void Clear();
+
+  std::u16string FSpace;
+  std::u16string FText;  // the text content
 };
 
 class TFx_RPr : public qmtZEQDOCX::TQMTBase {
@@ -91,6 +110,7 @@ class TFx_RPr : public qmtZEQDOCX::TQMTBase {
   explicit TFx_RPr(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~TFx_RPr() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
 
@@ -151,6 +171,11 @@ class TFx_PQmtList : public qmtZEQDOCX::TQmtList<TFx_P> {
 };
 
 class TFx_RQmtList : public qmtZEQDOCX::TQmtList<TFx_R> {
+ public:
+  using TQmtList::TQmtList;
+};
+
+class TFx_TQmtList : public qmtZEQDOCX::TQmtList<TFx_T> {
  public:
   using TQmtList::TQmtList;
 };
