@@ -87,10 +87,15 @@ class TstForm2 : public QObject {
     QTest::addColumn<QByteArray>("dict");
     QTest::addColumn<QString>("rows");
     QTest::addColumn<QString>("shownAgain");
-    QTest::newRow("pairs in order") << "a,b\n中,文" << QByteArray("a,b\r\n中,文\r\n") << "a=b;中=文" << "a,b\n中,文";
-    QTest::newRow("empty line ends the list") << "a,b\n\nc,d" << QByteArray("a,b\r\n") << "a=b" << "a,b";
-    QTest::newRow("a,b,c kept but no pair") << "a,b,c\nx," << QByteArray("a,b,c\r\nx,\r\n") << "x=;=" << "x,\n,";
-    QTest::newRow("first line empty") << "\na,b" << QByteArray() << "" << "\na,b";
+    QTest::addColumn<QByteArray>("savedAgain");
+    QTest::newRow("pairs in order") << "a,b\n中,文" << QByteArray("a,b\r\n中,文\r\n") << "a=b;中=文" << "a,b\n中,文"
+                                    << QByteArray("a,b\r\n中,文\r\n");
+    QTest::newRow("empty line ends the list")
+        << "a,b\n\nc,d" << QByteArray("a,b\r\n") << "a=b" << "a,b" << QByteArray("a,b\r\n");
+    // The line a,b,c is written but gives no pair: shown again as a lone comma.
+    QTest::newRow("a,b,c kept but no pair") << "a,b,c\nx," << QByteArray("a,b,c\r\nx,\r\n") << "x=;="
+                                            << "x,\n," << QByteArray("x,\r\n,\r\n");
+    QTest::newRow("first line empty") << "\na,b" << QByteArray() << "" << "\na,b" << QByteArray();
   }
 
   void save() {
@@ -98,6 +103,7 @@ class TstForm2 : public QObject {
     QFETCH(QByteArray, dict);
     QFETCH(QString, rows);
     QFETCH(QString, shownAgain);
+    QFETCH(QByteArray, savedAgain);
     Form2->show();
     Form2->mmo_rep->setPlainText(memo);
     ClickOk();
@@ -108,6 +114,8 @@ class TstForm2 : public QObject {
     // Showing again refills the memo from dict.txt when it gives rows.
     Form2->show();
     QCOMPARE(Form2->mmo_rep->toPlainText(), shownAgain);
+    ClickOk();
+    QCOMPARE(ReadAll(Dict()), kBom + savedAgain);
   }
 
   void loadAtStartAndEveryLineEnd() {
