@@ -114,8 +114,8 @@ const std::array<char16_t, 65536>& UpperTable() {
 
 // What is left of the text after groups were cut out of it, kept as the original text
 // with a set of removed ranges. Positions are positions of the original text; their
-// order is the order in the text that is left. Every title (and every form of it without
-// leading CR LF pairs, case-blind) has its occurrences in the original text listed once;
+// order is the order in the text that is left. Every title, and case-blind every form a
+// group can begin with, has its occurrences in the original text listed once;
 // occurrences that a cut creates across its seam are listed when the cut is made.
 class TChapterText {
  public:
@@ -197,16 +197,18 @@ TChapterText::TChapterText(const std::u16string& t, const std::vector<TTextSpan>
   FTitleForms.resize(FTitles.size());
   std::unordered_map<std::u16string, int> formIds;
   for (size_t i = 0; i < FTitles.size(); ++i) {
-    std::u16string_view form = FTitles[i];
-    while (!form.empty()) {
-      std::u16string up(form.size(), u'\0');
-      for (size_t j = 0; j < form.size(); ++j) up[j] = upper[form[j]];
-      auto [f, added] = formIds.emplace(up, static_cast<int>(FCaseForms.size()));
-      if (added) FCaseForms.push_back(std::move(up));
-      const int id = f->second;
-      FTitleForms[i].push_back({std::u16string(form), id});
-      if (!StartsWithCrLf(form)) break;
-      form.remove_prefix(2);
+    // A group begins with its title less some leading CR LF pairs, and collapsing blank
+    // lines changes nothing before the first line end: the forms are those beginnings.
+    for (std::u16string_view rest = FTitles[i];; rest.remove_prefix(2)) {
+      const std::u16string_view form = rest.substr(0, std::min(rest.find(u'\r'), rest.find(u'\n')));
+      if (!form.empty()) {
+        std::u16string up(form.size(), u'\0');
+        for (size_t j = 0; j < form.size(); ++j) up[j] = upper[form[j]];
+        auto [f, added] = formIds.emplace(up, static_cast<int>(FCaseForms.size()));
+        if (added) FCaseForms.push_back(std::move(up));
+        FTitleForms[i].push_back({std::u16string(form), f->second});
+      }
+      if (!StartsWithCrLf(rest)) break;
     }
   }
   // Views into FCaseForms only once it no longer grows.
@@ -471,8 +473,8 @@ void TChapterText::CutFirstCaseBlind(const std::u16string& acc, int firstTitle) 
       }
     }
   }
-  // A group that no longer begins with its title (its chunk was shorter than the title,
-  // or blank lines inside the title were collapsed) is searched for directly.
+  // A group that begins with none of its title's forms (its chunk was shorter than the
+  // title, or the title began with a line end left alone) is searched for directly.
   if (!anchored) p = FindCaseBlindPlain(acc);
   if (p != kNone) Remove(p, acc.size());
 }
