@@ -192,13 +192,23 @@ void TZEQGrShapePath::SetAsString(std::u16string_view S) {
       ++i;
       continue;
     }
+    TZEQGrShapePathItem dropped;
+    // Coordinates without a command, and those of an unknown command, are
+    // skipped up to the next command.
+    if (!IsLower(S[i])) {
+      ReadCoords(S, i, dropped.Coords());
+      continue;
+    }
     TZEQGrShapePathCommand cmd = OneLetterCommand(S[i]);
     if (cmd != agspUnknown) {
       ++i;
     } else if (i + 1 < n) {
       cmd = TZEQGrShapePathCommand(Lookup(kTwoLetterCommands, S.substr(i, 2), agspUnknown));
       i += 2;
-      if (cmd == agspUnknown) continue;
+      if (cmd == agspUnknown) {
+        ReadCoords(S, i, dropped.Coords());
+        continue;
+      }
     } else {
       ++i;
       continue;
@@ -454,8 +464,8 @@ TZEQShapeTypeFormula TZEQShapeType::GetFormula(int32_t AIndex) const {
 // default, else half the coordinate width.
 int32_t TZEQShapeType::AdjustValue(int32_t AIndex) const {
   if (AIndex >= 0) {
-    if (FCalcAdjust && AIndex < FCalcAdjust->Count()) {
-      int32_t v = FCalcAdjust->Items()[size_t(AIndex)];
+    if (FHasCalcAdjust && size_t(AIndex) < FCalcAdjust.size()) {
+      int32_t v = FCalcAdjust[size_t(AIndex)];
       if (v != ZEQMissingInteger) return v;
     }
     if (AIndex < FAdjust.Count() && FAdjust.Items()[size_t(AIndex)] != ZEQMissingInteger)
@@ -481,7 +491,11 @@ int32_t TZEQShapeType::ValueOf(const TZEQShapeTypeVal& AValue) const {
 }
 
 void TZEQShapeType::Calc(const TZEQIntegerList* AAdjust) {
-  FCalcAdjust = AAdjust;
+  FHasCalcAdjust = AAdjust != nullptr;
+  if (AAdjust)
+    FCalcAdjust = AAdjust->Items();
+  else
+    FCalcAdjust.clear();
   for (TZEQShapeTypeFormula& f : FFormulas) {
     const int64_t v = ValueOf(f.v), p1 = ValueOf(f.P1), p2 = ValueOf(f.P2);
     const double dv = double(v), d1 = double(p1), d2 = double(p2);
@@ -513,22 +527,18 @@ void TZEQShapeType::Calc(const TZEQIntegerList* AAdjust) {
     }
     f.Res = r;
   }
-  FCalcAdjust = nullptr;
 }
 
 bool TZEQShapeType::CalcTextBox(const TZEQIntegerList* AAdjust, double& AX1, double& AY1, double& AX2, double& AY2) {
   AX1 = AY1 = AX2 = AY2 = 0;
   if (FTextBoxRect.Count() < 4) return false;
-  FCalcAdjust = AAdjust;
   Calc(AAdjust);
-  FCalcAdjust = AAdjust;
   double* out[] = {&AX1, &AY1, &AX2, &AY2};
   for (int i = 0; i < 4; ++i) {
     const TZEQShapeTypeVal& v = FTextBoxRect.Items(i);
     double space = (i % 2 == 0) ? SpaceWidth() : SpaceHeight();
     if (v.Type_ == asfvConstant || v.Type_ == asfvFormula || v.Type_ == asfvAdjustment) *out[i] = ValueOf(v) / space;
   }
-  FCalcAdjust = nullptr;
   return true;
 }
 

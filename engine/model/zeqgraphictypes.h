@@ -323,7 +323,8 @@ class TZEQShapeType {
   TZEQShapeTypeValList FConnectLocs;
   TZEQShapeTypeValList FTextBoxRect;
   TZEQGraphicHandles FHandles;
-  const TZEQIntegerList* FCalcAdjust = nullptr;  // valid during Calc only
+  std::vector<int32_t> FCalcAdjust;  // the shape's adjust values of the last Calc
+  bool FHasCalcAdjust = false;
 };
 
 inline constexpr std::u16string_view ZEQTextBoxShapeTypeId = u"ZEQ_TEXTBOX_ID_DCBA";
