@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <memory>
-#include <unordered_map>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "text/ansicodec.h"
