@@ -415,8 +415,8 @@ TQmtReadXML::TStep TQmtReadXML::ScanTag(size_t p, TTag& tag) {
     size_t close = size_t(q - b);
     if (attrEnd > attrStart) {  // a value without a name is passed over
       if (FAttrCount == FAttributes.size()) FAttributes.resize(FAttributes.size() + 255);
-      TQmtXmlAttribute& a = FAttributes[FAttrCount++];
-      a.Attribute = std::string_view(b + attrStart, attrEnd - attrStart);
+      TQmtXmlRange& a = FAttributes[FAttrCount++];
+      a.Name = std::string_view(b + attrStart, attrEnd - attrStart);
       a.Value = std::string_view(b + i + 1, close - i - 1);
     }
     i = close + 1;
@@ -512,7 +512,7 @@ void TQmtReadXML::Report(const TTag& tag) {
 void TQmtReadXML::Declaration() {
   if (!CmpTag(u"xml")) return;
   for (size_t i = 0; i < FAttrCount; ++i) {
-    if (FAttributes[i].Attribute != "encoding") continue;
+    if (FAttributes[i].Name != "encoding") continue;
     std::string_view declared = FAttributes[i].Value;
     std::string lower(declared);
     for (char& c : lower)
@@ -572,7 +572,7 @@ std::u16string TQmtReadXML::Text() const {
 
 std::u16string TQmtReadXML::FindAttribute(std::u16string_view Attr) const {
   for (size_t i = 0; i < FAttrCount; ++i) {
-    std::string_view name = FAttributes[i].Attribute;
+    std::string_view name = FAttributes[i].Name;
     if (name.size() != Attr.size()) continue;
     bool same = true;
     for (size_t k = 0; k < name.size() && same; ++k) same = uint8_t(name[k]) == Attr[k];

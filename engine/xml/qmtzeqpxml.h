@@ -190,7 +190,7 @@ class TQmtReadXML {
   bool FHasNamespace = false;
   std::string_view FTag;
   std::string_view FName;  // whole name of the current tag as written
-  std::vector<TQmtXmlAttribute> FAttributes;
+  std::vector<TQmtXmlRange> FAttributes;  // attributes of the current construct
   size_t FAttrCount = 0;
   std::vector<TSegment> FText;
   bool FHasText = false;

@@ -159,23 +159,28 @@ std::optional<int32_t> ParseInt32Dollar(std::u16string_view s) {
 
 }  // namespace
 
-void TQmtXMLAttributeList::Add(const TQmtXmlAttribute* ARecords, size_t ACount) {
+void TQmtXMLAttributeList::Add(const TQmtXmlRange* ARanges, size_t ACount) {
   Clear();
+  FRanges.assign(ARanges, ARanges + ACount);
   if (FAttributes.size() < ACount) FAttributes.resize(ACount);
-  for (size_t i = 0; i < ACount; ++i) {
-    TQmtXmlAttribute& r = FAttributes[i];
-    r.Attribute = ARecords[i].Attribute;
-    r.Value = ARecords[i].Value;
-    r.Flag = 0;
-    r.Decoded = false;
-  }
   FCount = ACount;
 }
 
-void TQmtXMLAttributeList::Decode(TQmtXmlAttribute& ARecord) const {
+void TQmtXMLAttributeList::Add(const TQmtXmlAttribute* ARecords, size_t ACount) {
+  Clear();
+  FRanges.resize(ACount);
+  for (size_t i = 0; i < ACount; ++i) FRanges[i] = {ARecords[i].Attribute, ARecords[i].Value};
+  if (FAttributes.size() < ACount) FAttributes.resize(ACount);
+  FCount = ACount;
+}
+
+void TQmtXMLAttributeList::Fill(TQmtXmlAttribute& ARecord, size_t AIndex) const {
+  ARecord.Attribute = FRanges[AIndex].Name;
+  ARecord.Value = FRanges[AIndex].Value;
   zeq::DecodeXmlName(ARecord.Attribute, ARecord.sAttr);
   zeq::DecodeXmlValue(ARecord.Value, ARecord.sVal, FScratch);
-  ARecord.Decoded = true;
+  ARecord.Flag = 0;
+  ARecord.Generation = FGeneration;
 }
 
 void TQmtXMLAttributeList::DecodeAll() {
@@ -184,7 +189,8 @@ void TQmtXMLAttributeList::DecodeAll() {
 
 void TQmtXMLAttributeList::Detach() {
   DecodeAll();
-  for (TQmtXmlAttribute& r : FAttributes) r.Attribute = r.Value = std::string_view();
+  for (size_t i = 0; i < FCount; ++i) FAttributes[i].Attribute = FAttributes[i].Value = std::string_view();
+  FRanges.clear();
 }
 
 TQmtXmlAttribute& TQmtXMLAttributeList::Append() {
@@ -192,7 +198,7 @@ TQmtXmlAttribute& TQmtXMLAttributeList::Append() {
   TQmtXmlAttribute& r = FAttributes[FCount++];
   r.Attribute = r.Value = std::string_view();
   r.Flag = 0;
-  r.Decoded = true;
+  r.Generation = FGeneration;
   FSorted = false;
   return r;
 }
@@ -204,33 +210,31 @@ void TQmtXMLAttributeList::Add(std::u16string_view AName, std::u16string_view AV
 }
 
 void TQmtXMLAttributeList::Assign(const TQmtXmlAttribute* ARecords, size_t ACount) {
-  for (size_t i = 0; i < ACount; ++i) {
-    const TQmtXmlAttribute& source = ARecords[i];
-    if (source.Decoded) {
-      Add(source.sAttr, source.sVal);
-      continue;
-    }
-    TQmtXmlAttribute& r = Append();
-    r.Attribute = source.Attribute;
-    r.Value = source.Value;
-    Decode(r);
-    r.Attribute = r.Value = std::string_view();
-  }
-  FSorted = false;
+  for (size_t i = 0; i < ACount; ++i) Add(ARecords[i].sAttr, ARecords[i].sVal);
+}
+
+void TQmtXMLAttributeList::Assign(const TQmtXMLAttributeList& ASource, int ACount) {
+  for (int i = 0; i < ACount && i < ASource.Count(); ++i) Add(ASource.GetAttributes(i), ASource.GetValues(i));
 }
 
 void TQmtXMLAttributeList::Clear() {
   FCount = 0;
   FSorted = false;
+  ++FGeneration;
 }
 
 // Over the name's bytes while the reader's event lasts, else over the
 // decoded name (the same for the ASCII names any table compares with).
+std::string_view TQmtXMLAttributeList::NameBytes(int AIndex) const {
+  const TQmtXmlAttribute& r = FAttributes[size_t(AIndex)];
+  return r.Generation == FGeneration ? r.Attribute : FRanges[size_t(AIndex)].Name;
+}
+
 #define ZEQ_ATTRIBUTE_HASH(Get, Hash)                                   \
   uint32_t TQmtXMLAttributeList::Get(int AIndex) const {                \
-    const TQmtXmlAttribute& r = FAttributes[size_t(AIndex)];            \
-    if (r.Attribute.data()) return zeq::Hash(r.Attribute);              \
-    return zeq::Hash(std::u16string_view(r.sAttr));                     \
+    std::string_view bytes = NameBytes(AIndex);                         \
+    if (bytes.data()) return zeq::Hash(bytes);                          \
+    return zeq::Hash(std::u16string_view(FAttributes[size_t(AIndex)].sAttr)); \
   }
 ZEQ_ATTRIBUTE_HASH(GetHashA, HashA)
 ZEQ_ATTRIBUTE_HASH(GetHashB, HashB)
@@ -326,11 +330,12 @@ std::u16string TQmtXMLAttributeList::EnumError() {
 void TQmtXMLAttributeList::ClearNamespace() {
   for (size_t i = 0; i < FCount; ++i) {
     TQmtXmlAttribute& r = FAttributes[i];
-    if (!r.Decoded) {
+    if (r.Generation != FGeneration) {
       // A ":" never sits inside a multi-byte character, so the byte test
       // "after the first character" is the character test.
-      size_t colon = r.Attribute.find(':');
-      if (colon != std::string_view::npos && colon > 0) r.Attribute.remove_prefix(colon + 1);
+      std::string_view& name = FRanges[i].Name;
+      size_t colon = name.find(':');
+      if (colon != std::string_view::npos && colon > 0) name.remove_prefix(colon + 1);
       continue;
     }
     size_t colon = r.sAttr.find(u':');

@@ -21,9 +21,15 @@ struct TQmtXmlAttribute {
   std::u16string sAttr;     // name, UTF-8 decoded
   std::u16string sVal;      // value, references and UTF-8 decoded
   int Flag = 0;             // 1 once looked up while snatching
-  bool Decoded = true;      // sAttr and sVal are filled from the ranges
+  uint64_t Generation = 0;  // the list's fill this record belongs to
 };
 using TQmtXmlAttributeArray = std::vector<TQmtXmlAttribute>;
+
+// What the reader records of one attribute: its name and value bytes.
+struct TQmtXmlRange {
+  std::string_view Name;
+  std::string_view Value;
+};
 
 namespace zeq {
 
@@ -47,17 +53,22 @@ class TQmtXMLAttributeList {
  public:
   TQmtXMLAttributeList() = default;
 
-  // The reader's hand-over: the first ACount records of ARecords replace the
-  // list. Every attribute starts unused. A record's name and value are
-  // decoded once, when first asked for.
+  // The reader's hand-over: the first ACount ranges replace the list. Every
+  // attribute starts unused. A record is filled from its range and decoded
+  // once, when first asked for; the ranges must stay valid until then or
+  // until Detach.
+  void Add(const TQmtXmlRange* ARanges, size_t ACount);
+  // The same from the ranges of records.
   void Add(const TQmtXmlAttribute* ARecords, size_t ACount);
   // Decodes what is left and forgets the ranges; the reader calls it before
   // the bytes they point into go away.
   void Detach();
   // Appends one decoded attribute.
   void Add(std::u16string_view AName, std::u16string_view AValue);
-  // Appends the decoded names and values of the first ACount records.
+  // Appends the decoded names and values of the first ACount records (which
+  // must be filled), or of the first ACount attributes of a list.
   void Assign(const TQmtXmlAttribute* ARecords, size_t ACount);
+  void Assign(const TQmtXMLAttributeList& ASource, int ACount);
   void Clear();
   int Count() const { return int(FCount); }
 
@@ -100,23 +111,27 @@ class TQmtXMLAttributeList {
   std::u16string AsXmlText2(int AIndex) const;
   std::u16string AsXmlText() const;
 
-  // Records; only the first Count() are valid, and the strings of one are
-  // current once an accessor above has read it (or after Detach).
+  // Records; only the first Count() are valid, and one is current once an
+  // accessor above has read it (or after Detach).
   TQmtXmlAttributeArray FAttributes;
 
  private:
   const TQmtXmlAttribute& Record(int AIndex) const {
     const TQmtXmlAttribute& r = FAttributes[size_t(AIndex)];
-    if (!r.Decoded) Decode(const_cast<TQmtXmlAttribute&>(r));
+    if (r.Generation != FGeneration) Fill(const_cast<TQmtXmlAttribute&>(r), size_t(AIndex));
     return r;
   }
   TQmtXmlAttribute& Record(int AIndex) { return const_cast<TQmtXmlAttribute&>(std::as_const(*this).Record(AIndex)); }
-  void Decode(TQmtXmlAttribute& ARecord) const;
+  // The name bytes a hash covers: the range while the record is not filled.
+  std::string_view NameBytes(int AIndex) const;
+  void Fill(TQmtXmlAttribute& ARecord, size_t AIndex) const;
   void DecodeAll();
   TQmtXmlAttribute* Lookup(std::u16string_view AName, int* APosition);
   TQmtXmlAttribute& Append();
 
-  std::vector<uint32_t> FSortList;  // record indexes sorted by name
+  std::vector<TQmtXmlRange> FRanges;  // the hand-over not yet filled into records
+  uint64_t FGeneration = 1;           // records of another generation are stale
+  std::vector<uint32_t> FSortList;    // record indexes sorted by name
   bool FSorted = false;
   size_t FCount = 0;
   bool FSnatching = false;

@@ -108,7 +108,7 @@ TEST(QmtXMLAttributeList, TextFormsAndCopies) {
     std::vector<std::u16string> lines;
     l.CollectPrefixed(u"w", lines);
     EXPECT_EQ(lines, (std::vector<std::u16string>{u"w:x=1", u"wp:y=2", u"w:x=dup"}));
-    copy.Assign(l.FAttributes.data(), 2);
+    copy.Assign(l, 2);
   });
   // The copy owns its strings after the reader is gone.
   ASSERT_EQ(copy.Count(), 2);
