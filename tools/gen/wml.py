@@ -11,6 +11,7 @@ Reads one data file (tab-separated, '#' starts a comment line):
   part    <field> <class>                         owned object, never current
   child   <xml name> <field> <class> <once|list> [namespace]
   group   <field> <class>
+  groups  <field> <class>                         a new group object per tag it takes
   text    <field>                                 keeps the element's text content
   extra   <declaration>                           hand-written member, defined beside
 
@@ -70,9 +71,10 @@ class Cls:
         self.name, self.kind, self.with_list, self.stem = name, kind, with_list, stem
         self.attrs, self.parts, self.children, self.groups, self.extras = [], [], [], [], []
         self.text = None
+        self.grouplists = []
 
     def owns(self):
-        return bool(self.children or self.groups)
+        return bool(self.children or self.groups or self.grouplists)
 
 
 def read_data(path):
@@ -132,6 +134,8 @@ def read_data(path):
                 cur.children.append({'name': t[1], 'field': t[2], 'cls': t[3], 'mode': t[4], 'ns': NAMESPACES[ns]})
             elif k == 'group':
                 cur.groups.append({'field': t[1], 'cls': t[2]})
+            elif k == 'groups':
+                cur.grouplists.append({'field': t[1], 'cls': t[2]})
             elif k == 'text':
                 cur.text = t[1]
             elif k == 'extra':
@@ -306,10 +310,13 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
                 fail('%s: unknown child class %s' % (c.name, ch['cls']))
             if ch['mode'] == 'list' and not classes[ch['cls']].with_list:
                 fail('%s: %s is used in a list; mark its class with "list"' % (c.name, ch['cls']))
-        for g in c.groups + c.parts:
+        for g in c.groups + c.parts + c.grouplists:
             if g['cls'] not in classes:
                 fail('%s: unknown class %s' % (c.name, g['cls']))
-        ecount = len(c.children) + len(c.groups)
+        for g in c.grouplists:
+            if not classes[g['cls']].with_list:
+                fail('%s: %s is used in a list; mark its class with "list"' % (c.name, g['cls']))
+        ecount = len(c.children) + len(c.groups) + len(c.grouplists)
         acount = len(c.attrs)
         h.append('class %s : public qmtZEQDOCX::TQMTBase {\n public:\n' % c.name)
         h.append('  explicit %s(qmtZEQDOCX::TQMTDocBase* AOwner);\n' % c.name)
@@ -338,6 +345,8 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
             h.append('  std::unique_ptr<%s> %s;\n' % (t, ch['field']))
         for g in c.groups:
             h.append('  std::unique_ptr<%s> %s;  // created with the object\n' % (g['cls'], g['field']))
+        for g in c.grouplists:
+            h.append('  std::unique_ptr<%sQmtList> %s;  // one group object per tag taken\n' % (g['cls'], g['field']))
         if c.owns():
             h.append('\n protected:\n  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;\n')
         h.append('};\n\n')
@@ -376,6 +385,8 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
             b.append('  qmtZEQCommon::TQMTBase* r = nullptr;\n')
         for g in c.groups:
             b.append('  if (!r) r = qmtZEQDOCX::Offer(%s.get(), AReader);\n' % g['field'])
+        for g in c.grouplists:
+            b.append('  if (!r) r = qmtZEQDOCX::OfferNewItem(%s, FOwner, AReader);\n' % g['field'])
         if c.kind == 'ct':
             b.append('  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);\n')
         b.append('  return qmtZEQDOCX::MarkRead(r, this);\n}\n\n')
@@ -402,6 +413,8 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
                 b.append('  qmtZEQDOCX::FreeObject(%s);\n' % ch['field'])
         for g in c.groups:
             b.append('  %s->Clear();\n' % g['field'])
+        for g in c.grouplists:
+            b.append('  if (%s) %s->FreeItems();\n  %s.reset();\n' % (g['field'], g['field'], g['field']))
         b.append('}\n\n')
         if c.owns():
             b.append('void %s::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {\n' % c.name)
@@ -412,6 +425,8 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
                     b.append('  if (%s) AOut.push_back(std::move(%s));\n' % (ch['field'], ch['field']))
             for g in c.groups:
                 b.append('  if (%s) AOut.push_back(std::move(%s));\n' % (g['field'], g['field']))
+            for g in c.grouplists:
+                b.append('  if (%s) %s->ReleaseItems(AOut);\n' % (g['field'], g['field']))
             b.append('}\n\n')
         bodies.append(''.join(b))
     for c in own:

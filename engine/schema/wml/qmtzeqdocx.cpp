@@ -324,7 +324,11 @@ bool TQMTReader::Directive(std::u16string_view AName) const {
   if (AName == u"xmlns" || zeq::StartsWith(AName, u"xmlns:")) return true;
   size_t colon = AName.find(u':');
   if (colon == std::u16string_view::npos || colon == 0) return false;
-  return Resolve(zeq::ToUtf8(AName.substr(0, colon))) == TNs::MC;
+  // prefixes are short ASCII names: compared by low byte, without allocating
+  std::u16string_view prefix = AName.substr(0, colon);
+  if (prefix.size() > sizeof(FPrefixBuf)) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) FPrefixBuf[i] = char(prefix[i]);
+  return Resolve(std::string_view(FPrefixBuf, prefix.size())) == TNs::MC;
 }
 
 void TQMTReader::HandleAttributes() {

@@ -179,6 +179,15 @@ qmtZEQCommon::TQMTBase* TakeItem(std::unique_ptr<L>& AList, TQMTDocBase* AOwner)
 inline qmtZEQCommon::TQMTBase* Offer(qmtZEQCommon::TQMTBase* AGroup, TQmtReadXML& AReader) {
   return AGroup ? AGroup->HandleElement(AReader) : nullptr;
 }
+// Offers the tag to a new group object appended to AList; the object is
+// dropped again when it does not take the tag.
+template <class L>
+qmtZEQCommon::TQMTBase* OfferNewItem(std::unique_ptr<L>& AList, TQMTDocBase* AOwner, TQmtReadXML& AReader) {
+  if (!AList) AList = std::make_unique<L>(AOwner);
+  qmtZEQCommon::TQMTBase* r = AList->Add()->HandleElement(AReader);
+  if (!r) AList->Delete(AList->Count() - 1);
+  return r;
+}
 // Marks a child taken by HandleElement as read (not the element itself).
 inline qmtZEQCommon::TQMTBase* MarkRead(qmtZEQCommon::TQMTBase* AResult, const qmtZEQCommon::TQMTBase* ASelf) {
   if (AResult && AResult != ASelf) AResult->SetAssigneds({xaRead});
@@ -308,6 +317,7 @@ class TQMTReader : public TQmtReadXML {
   uint32_t FMaxElementDepth = DefaultMaxElementDepth;
   uint32_t FChoiceSupported;
   TQmtXMLAttributeList FFiltered;  // the tag's attributes without directives
+  mutable char FPrefixBuf[32];      // scratch of Directive
 };
 
 // A parsed WordprocessingML part: error reporter, root object and dispatcher.

@@ -130,6 +130,20 @@ TEST(WmlDispatcher, NamespacesFollowTheDeclarationsInScope) {
   }
 }
 
+TEST(WmlDispatcher, GroupListTakesOneNewGroupPerTag) {
+  TFixturePart part;
+  part.LoadBody(
+      "<w:hyperlink r:id=\"rId5\" w:anchor=\"top\"><w:r/><w:zz><w:r/></w:zz><w:r><w:b/></w:r><w:p/></w:hyperlink>");
+  TFx_Link* link = part.Body()->FHyperlinkQmtList->GetItems(0);
+  EXPECT_EQ(link->FId, u"rId5");
+  EXPECT_EQ(link->FAnchor, u"top");
+  ASSERT_EQ(CountOf(link->FEG_Contents), 3);
+  EXPECT_EQ(CountOf(link->FEG_Contents->GetItems(0)->FRQmtList), 1);
+  EXPECT_NE(link->FEG_Contents->GetItems(1)->FRQmtList->GetItems(0)->FEG_RPr->FB, nullptr);
+  EXPECT_EQ(CountOf(link->FEG_Contents->GetItems(2)->FPQmtList), 1);
+  EXPECT_THAT(part.Messages, ElementsAre("Row 0: Unknown Element \"zz\""));
+}
+
 TEST(WmlDispatcher, RepeatedSingleChildReusesItsObject) {
   TFixturePart part;
   part.LoadBody("<w:p><w:r><w:b w:val=\"0\"/><w:color w:val=\"FF0000\"/><w:b/><w:color w:themeColor=\"text1\"/></w:r></w:p>");

@@ -16,7 +16,7 @@ constexpr std::array<TChildEntry<TFx_Document>, 1> kTFx_DocumentChildren = {{
 constexpr std::array<TAttrEntry<TFx_Document>, 0> kTFx_DocumentAttributes = {{
 }};
 
-constexpr std::array<TChildEntry<TFx_Body>, 5> kTFx_BodyChildren = {{
+constexpr std::array<TChildEntry<TFx_Body>, 6> kTFx_BodyChildren = {{
     {"p", zeq::HashA(std::string_view("p")), TNs::W,
      [](TFx_Body& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FPQmtList, o.Owner()); }},
     {"tbl", zeq::HashA(std::string_view("tbl")), TNs::W,
@@ -27,6 +27,8 @@ constexpr std::array<TChildEntry<TFx_Body>, 5> kTFx_BodyChildren = {{
      [](TFx_Body& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FInsQmtList, o.Owner()); }},
     {"oMath", zeq::HashA(std::string_view("oMath")), TNs::M,
      [](TFx_Body& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FOMath, o.Owner()); }},
+    {"hyperlink", zeq::HashA(std::string_view("hyperlink")), TNs::W,
+     [](TFx_Body& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FHyperlinkQmtList, o.Owner()); }},
 }};
 
 constexpr std::array<TAttrEntry<TFx_Body>, 0> kTFx_BodyAttributes = {{
@@ -111,6 +113,23 @@ constexpr std::array<TAttrEntry<TFx_Change>, 3> kTFx_ChangeAttributes = {{
      [](TFx_Change& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
 }};
 
+constexpr std::array<TAttrEntry<TFx_Link>, 2> kTFx_LinkAttributes = {{
+    {"id", zeq::HashA(std::string_view("id")),
+     [](TFx_Link& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FId); }},
+    {"anchor", zeq::HashA(std::string_view("anchor")),
+     [](TFx_Link& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAnchor); }},
+}};
+
+constexpr std::array<TChildEntry<TFx_Content>, 2> kTFx_ContentChildren = {{
+    {"r", zeq::HashA(std::string_view("r")), TNs::W,
+     [](TFx_Content& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FRQmtList, o.Owner()); }},
+    {"p", zeq::HashA(std::string_view("p")), TNs::W,
+     [](TFx_Content& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FPQmtList, o.Owner()); }},
+}};
+
+constexpr std::array<TAttrEntry<TFx_Content>, 0> kTFx_ContentAttributes = {{
+}};
+
 }  // namespace
 
 TFx_Document::TFx_Document(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -138,7 +157,7 @@ void TFx_Document::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TFx_Body::TFx_Body(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 5, 0) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 6, 0) {}
 
 TFx_Body::~TFx_Body() { FreeChildren(); }
 
@@ -163,6 +182,8 @@ void TFx_Body::Clear() {
   if (FInsQmtList) FInsQmtList->FreeItems();
   FInsQmtList.reset();
   qmtZEQDOCX::FreeObject(FOMath);
+  if (FHyperlinkQmtList) FHyperlinkQmtList->FreeItems();
+  FHyperlinkQmtList.reset();
 }
 
 void TFx_Body::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -171,6 +192,7 @@ void TFx_Body::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FDelQmtList) FDelQmtList->ReleaseItems(AOut);
   if (FInsQmtList) FInsQmtList->ReleaseItems(AOut);
   if (FOMath) AOut.push_back(std::move(FOMath));
+  if (FHyperlinkQmtList) FHyperlinkQmtList->ReleaseItems(AOut);
 }
 
 TFx_P::TFx_P(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -355,4 +377,59 @@ void TFx_Change::Clear() {
 
 void TFx_Change::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FRQmtList) FRQmtList->ReleaseItems(AOut);
+}
+
+TFx_Link::TFx_Link(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : qmtZEQDOCX::TQMTBase(AOwner, 1, 2) {}
+
+TFx_Link::~TFx_Link() { FreeChildren(); }
+
+qmtZEQCommon::TQMTBase* TFx_Link::HandleElement(TQmtReadXML& AReader) {
+  qmtZEQCommon::TQMTBase* r = nullptr;
+  if (!r) r = qmtZEQDOCX::OfferNewItem(FEG_Contents, FOwner, AReader);
+  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
+  return qmtZEQDOCX::MarkRead(r, this);
+}
+
+void TFx_Link::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTFx_LinkAttributes);
+}
+
+void TFx_Link::Clear() {
+  FAssigneds.Clear();
+  FId = std::u16string{};
+  FAnchor = std::u16string{};
+  if (FEG_Contents) FEG_Contents->FreeItems();
+  FEG_Contents.reset();
+}
+
+void TFx_Link::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FEG_Contents) FEG_Contents->ReleaseItems(AOut);
+}
+
+TFx_Content::TFx_Content(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : qmtZEQDOCX::TQMTBase(AOwner, 2, 0) {}
+
+TFx_Content::~TFx_Content() { FreeChildren(); }
+
+qmtZEQCommon::TQMTBase* TFx_Content::HandleElement(TQmtReadXML& AReader) {
+  qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTFx_ContentChildren);
+  return qmtZEQDOCX::MarkRead(r, this);
+}
+
+void TFx_Content::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTFx_ContentAttributes);
+}
+
+void TFx_Content::Clear() {
+  FAssigneds.Clear();
+  if (FRQmtList) FRQmtList->FreeItems();
+  FRQmtList.reset();
+  if (FPQmtList) FPQmtList->FreeItems();
+  FPQmtList.reset();
+}
+
+void TFx_Content::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FRQmtList) FRQmtList->ReleaseItems(AOut);
+  if (FPQmtList) FPQmtList->ReleaseItems(AOut);
 }

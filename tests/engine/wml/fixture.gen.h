@@ -23,6 +23,10 @@ class TFx_Tbl;
 class TFx_TblQmtList;
 class TFx_Change;
 class TFx_ChangeQmtList;
+class TFx_Link;
+class TFx_LinkQmtList;
+class TFx_Content;
+class TFx_ContentQmtList;
 
 class TFx_Document : public qmtZEQDOCX::TQMTBase {
  public:
@@ -53,6 +57,7 @@ class TFx_Body : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TFx_ChangeQmtList> FDelQmtList;
   std::unique_ptr<TFx_ChangeQmtList> FInsQmtList;
   std::unique_ptr<TFx_Body> FOMath;
+  std::unique_ptr<TFx_LinkQmtList> FHyperlinkQmtList;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -165,6 +170,39 @@ class TFx_Change : public qmtZEQDOCX::TQMTBase {
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
 };
 
+class TFx_Link : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit TFx_Link(qmtZEQDOCX::TQMTDocBase* AOwner);
+  ~TFx_Link() override;
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  // Back to the state after construction.
+  void Clear();
+
+  std::u16string FId;
+  std::u16string FAnchor;
+  std::unique_ptr<TFx_ContentQmtList> FEG_Contents;  // one group object per tag taken
+
+ protected:
+  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
+};
+
+class TFx_Content : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit TFx_Content(qmtZEQDOCX::TQMTDocBase* AOwner);
+  ~TFx_Content() override;
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  // Back to the state after construction.
+  void Clear();
+
+  std::unique_ptr<TFx_RQmtList> FRQmtList;
+  std::unique_ptr<TFx_PQmtList> FPQmtList;
+
+ protected:
+  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
+};
+
 class TFx_PQmtList : public qmtZEQDOCX::TQmtList<TFx_P> {
  public:
   using TQmtList::TQmtList;
@@ -186,6 +224,16 @@ class TFx_TblQmtList : public qmtZEQDOCX::TQmtList<TFx_Tbl> {
 };
 
 class TFx_ChangeQmtList : public qmtZEQDOCX::TQmtList<TFx_Change> {
+ public:
+  using TQmtList::TQmtList;
+};
+
+class TFx_LinkQmtList : public qmtZEQDOCX::TQmtList<TFx_Link> {
+ public:
+  using TQmtList::TQmtList;
+};
+
+class TFx_ContentQmtList : public qmtZEQDOCX::TQmtList<TFx_Content> {
  public:
   using TQmtList::TQmtList;
 };
