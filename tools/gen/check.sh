@@ -22,7 +22,11 @@ compare() {  # compare <generated dir> <committed dir> <files...>
 mkdir -p "$tmp/wml" "$tmp/fixture"
 python3 tools/gen/wml.py --out "$tmp/wml"
 compare "$tmp/wml" engine/schema/wml $(cd "$tmp/wml" && ls)
-python3 tools/gen/wml.py --base tools/gen/wml.tsv --data tests/engine/wml/fixture.tsv --out "$tmp/fixture"
+bases=()
+for f in tools/gen/wml.tsv tools/gen/wml_*.tsv; do
+  [ -e "$f" ] && bases+=(--base "$f")
+done
+python3 tools/gen/wml.py "${bases[@]}" --data tests/engine/wml/fixture.tsv --out "$tmp/fixture"
 compare "$tmp/fixture" tests/engine/wml $(cd "$tmp/fixture" && ls)
 
 # Every committed generated file of these folders must come from a generator.
@@ -33,4 +37,5 @@ for f in engine/schema/wml/*.gen.* tests/engine/wml/*.gen.*; do
     status=1
   fi
 done
+python3 tools/gen/unicode_categories.py check || status=1
 exit $status

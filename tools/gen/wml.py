@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """Generates the WordprocessingML element classes and enumerations.
 
-Reads one data file (tab-separated, '#' starts a comment line):
+Reads the data files tools/gen/wml.tsv and tools/gen/wml_*.tsv (tab-separated,
+'#' starts a comment line). Classes and enumerations of all files see one
+another; each file line gives its own output pair <stem>.gen.h/.cpp, and a
+class of another file is forward-declared in the header and its header
+included by the source, so files may refer to each other in a cycle. The
+enumerations of all files go into the one file named by the enums line.
 
   enums   <stem>                                  file of the enumerations
   enum    <TST_X> <prefix> <ST_X> list <-|decl=header> <value>...
@@ -18,8 +23,9 @@ Reads one data file (tab-separated, '#' starts a comment line):
 Attribute kinds: string, int, hex, date, hexcolor, lang, onoff, enum:<TST_X>.
 An attribute field "FColor.FVal" writes into a part object.
 
-Usage: wml.py [--data FILE] [--out DIR] [--schema XSD]
-Defaults: tools/gen/wml.tsv, engine/schema/wml. --compare-schema lists where
+Usage: wml.py [--data FILE]... [--base FILE]... [--out DIR] [--schema XSD]
+Defaults: tools/gen/wml.tsv and tools/gen/wml_*.tsv, engine/schema/wml.
+--base files are read for their classes and enumerations only (no output). --compare-schema lists where
 the enumerations differ from the ECMA-376 schema's simple types (the lists
 here follow the edition Word's documents use; the schema may be later).
 """
@@ -105,7 +111,7 @@ def read_data(path):
                 for opt in t[2:]:
                     if opt.startswith('uses='):
                         uses = [u for u in opt[5:].split(',') if u]
-                cur_file = {'stem': t[1], 'uses': uses, 'classes': []}
+                cur_file = {'stem': t[1], 'uses': uses, 'classes': [], 'data': path}
                 files.append(cur_file)
             elif k == 'class':
                 if cur_file is None:
@@ -295,12 +301,40 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
     for u in f['uses']:
         h.append('#include "%s%s.gen.h"\n' % (engine_prefix.get(u, ''), u))
     h.append('\n')
+    # classes of other files: declared here, their headers included by the source
+    foreign, foreign_lists, foreign_stems = set(), set(), set()
+    for c in own:
+        refs = [(x['cls'], x['mode'] == 'list') for x in c.children]
+        refs += [(x['cls'], False) for x in c.groups + c.parts]
+        refs += [(x['cls'], True) for x in c.grouplists]
+        for name, is_list in refs:
+            other = classes.get(name)
+            if other is None or other.stem == stem:
+                continue
+            foreign_stems.add(other.stem)
+            if other.stem in f['uses']:
+                continue
+            foreign.add(name)
+            if is_list:
+                foreign_lists.add(name)
+    if foreign:
+        for name in sorted(foreign):
+            h.append('class %s;\n' % name)
+            if name in foreign_lists:
+                h.append('class %sQmtList;\n' % name)
+        h.append('\n')
     for c in own:
         h.append('class %s;\n' % c.name)
         if c.with_list:
             h.append('class %sQmtList;\n' % c.name)
     h.append('\n')
-    cpp = [header_banner(data_rel), '#include "%s.gen.h"\n\n' % stem,
+    cpp = [header_banner(data_rel), '#include "%s.gen.h"\n\n' % stem]
+    extra_inc = sorted(u for u in foreign_stems if u not in f['uses'])
+    for u in extra_inc:
+        cpp.append('#include "%s%s.gen.h"\n' % (engine_prefix.get(u, ''), u))
+    if extra_inc:
+        cpp.append('\n')
+    cpp += [
            'using qmtZEQCommon::TQMTBase;\nusing qmtZEQDOCX::TAttrEntry;\nusing qmtZEQDOCX::TChildEntry;\n'
            'using qmtZEQDOCX::TNs;\n\nnamespace {\n\n']
     bodies = []
@@ -438,29 +472,62 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
     return ''.join(h).rstrip('\n') + '\n', ''.join(cpp).rstrip('\n') + '\n'
 
 
+def default_data():
+    extra = sorted(n for n in os.listdir(HERE) if n.startswith('wml_') and n.endswith('.tsv'))
+    return [os.path.join(HERE, 'wml.tsv')] + [os.path.join(HERE, n) for n in extra]
+
+
+def read_all(paths):
+    """Enumeration stem, enumerations, classes and files of several data files."""
+    enum_stem, enums, classes, files = None, [], {}, []
+    seen = set()
+    for path in paths:
+        stem, e, c, fl = read_data(path)
+        if stem and enum_stem and stem != enum_stem:
+            fail('%s: a second enums file %s' % (path, stem))
+        enum_stem = enum_stem or stem
+        for x in e:
+            if x.name in seen:
+                fail('%s: enum %s also in another file' % (path, x.name))
+            seen.add(x.name)
+        enums += e
+        for k, v in c.items():
+            if k in classes:
+                fail('%s: class %s also in %s' % (path, k, classes[k].stem))
+            classes[k] = v
+        for x in fl:
+            if any(y['stem'] == x['stem'] for y in files):
+                fail('%s: file %s twice' % (path, x['stem']))
+        files += fl
+    return enum_stem, enums, classes, files
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument('--data', default=os.path.join(HERE, 'wml.tsv'))
+    ap.add_argument('--data', action='append', default=None)
     ap.add_argument('--out', default=os.path.join(ROOT, 'engine', 'schema', 'wml'))
     ap.add_argument('--schema', default=os.path.join(ROOT, '..', 'shared', 'schema', 'ecma-376', 'wml.xsd'))
     ap.add_argument('--compare-schema', action='store_true',
                     help='list where the enumerations differ from the schema (another edition)')
-    ap.add_argument('--base', default=None, help='data file whose enumerations and classes are referenced')
+    ap.add_argument('--base', action='append', default=None,
+                    help='data file whose enumerations and classes are referenced')
     args = ap.parse_args()
 
-    enum_stem, enums, classes, files = read_data(args.data)
+    data = args.data or default_data()
+    enum_stem, enums, classes, files = read_all(data)
     engine_prefix = {}
-    gen_enum_file = True
+    gen_enum_file = not args.base
     if args.base:
-        b_stem, b_enums, b_classes, b_files = read_data(args.base)
+        b_stem, b_enums, b_classes, b_files = read_all(args.base)
         enum_stem = enum_stem or b_stem
-        gen_enum_file = False
         enums = b_enums + enums
         for k, v in b_classes.items():
-            classes.setdefault(k, v)
+            if k in classes:
+                fail('class %s in a data and a base file' % k)
+            classes[k] = v
         for bf in b_files:
             engine_prefix[bf['stem']] = 'schema/wml/'
-    if not args.base:
+    else:
         for f in files:
             engine_prefix[f['stem']] = 'schema/wml/'
     if not enum_stem:
@@ -470,17 +537,27 @@ def main():
     for n in notes:
         print(n)
     by_name = {e.name: e for e in enums}
-    data_rel = os.path.relpath(os.path.abspath(args.data), ROOT)
+    rel = lambda p: os.path.relpath(os.path.abspath(p), ROOT)
     os.makedirs(args.out, exist_ok=True)
     outputs = {}
     if gen_enum_file:
-        outputs[enum_stem] = gen_enums(enum_stem, enums, data_rel)
+        outputs[enum_stem] = gen_enums(enum_stem, enums, ', '.join(rel(p) for p in enum_sources(data)))
     for f in files:
-        outputs[f['stem']] = gen_classes(f, by_name, classes, enum_stem, data_rel, engine_prefix)
+        outputs[f['stem']] = gen_classes(f, by_name, classes, enum_stem, rel(f['data']), engine_prefix)
     for stem, (h, c) in outputs.items():
         for ext, text in (('.gen.h', h), ('.gen.cpp', c)):
             with open(os.path.join(args.out, stem + ext), 'w', encoding='utf-8', newline='\n') as out:
                 out.write(text)
+
+
+def enum_sources(paths):
+    """The data files that hold enumerations (named in the banner of the enumeration file)."""
+    out = []
+    for p in paths:
+        with open(p, encoding='utf-8') as f:
+            if any(line.startswith(('enum\t', 'enums\t')) for line in f):
+                out.append(p)
+    return out
 
 
 if __name__ == '__main__':
