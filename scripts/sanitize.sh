@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=build-asan bash scripts/build.sh -DZEQ_SANITIZE=ON -DZEQ_ENGINE_ONLY=ON -DZEQ_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)")
-BUILD_DIR=build-fuzz CC=clang CXX=clang++ bash scripts/build.sh -DZEQ_FUZZ=ON -DZEQ_ENGINE_ONLY=ON -DZEQ_BENCH=OFF
+BUILD_DIR=build-fuzz CC=clang CXX=clang++ bash scripts/build.sh -DZEQ_FUZZ=ON -DZEQ_SANITIZE=ON -DZEQ_ENGINE_ONLY=ON -DZEQ_BENCH=OFF
 for f in build-fuzz/tests/fuzz/fuzz_*; do
   [ -x "$f" ] || continue
   name=$(basename "$f")
