@@ -304,71 +304,47 @@ void SplitPair(std::u16string_view AText, std::u16string_view& AFirst, std::u16s
   ASecond = comma == std::u16string_view::npos ? std::u16string_view() : zeq::TrimBlanks(AText.substr(comma + 1));
 }
 
+// Two integers "x,y" (0 where one does not parse).
+void SetNumbers(std::u16string_view AText, double& AX, double& AY) {
+  std::u16string_view x, y;
+  SplitPair(AText, x, y);
+  AX = IntOr(x, 0);
+  AY = IntOr(y, 0);
+}
+
+// Two values "a,b"; an empty or unreadable one is the constant default.
+void SetVals(std::u16string_view AText, TZEQShapeTypeVal& AFirst, TZEQShapeTypeVal& ASecond, int32_t ASecondDefault) {
+  std::u16string_view x, y;
+  SplitPair(AText, x, y);
+  auto val = [](std::u16string_view AItem, int32_t ADefault) {
+    TZEQShapeTypeVal v = ZEQParseShapeVal(AItem, ADefault);
+    return v.Type_ == asfvUnknown ? TZEQShapeTypeVal{asfvConstant, ADefault} : v;
+  };
+  AFirst = val(x, 0);
+  ASecond = val(y, ASecondDefault);
+}
+
 std::u16string JoinVals(const TZEQShapeTypeVal& A, const TZEQShapeTypeVal& B) {
   return ZEQShapeValToStr(A) + u"," + ZEQShapeValToStr(B);
 }
 
-// A pair item: empty or not a value gives the default constant.
-TZEQShapeTypeVal PairVal(std::u16string_view AText, int32_t ADefault) {
-  TZEQShapeTypeVal v = ZEQParseShapeVal(AText, ADefault);
-  if (v.Type_ == asfvUnknown) v = {asfvConstant, ADefault};
-  return v;
-}
+std::u16string JoinWhole(double A, double B) { return zeq::FormatInt(zeq::Round(A)) + u"," + zeq::FormatInt(zeq::Round(B)); }
 
-std::u16string WholeNumber(double A) { return zeq::FormatInt(zeq::Round(A)); }
+constexpr int32_t kNoMax = std::numeric_limits<int32_t>::max();
 }  // namespace
 
-std::u16string TZEQGraphicHandle::StrMap() const { return WholeNumber(FMapX) + u"," + WholeNumber(FMapY); }
-
-void TZEQGraphicHandle::SetStrMap(std::u16string_view A) {
-  std::u16string_view x, y;
-  SplitPair(A, x, y);
-  FMapX = IntOr(x, 0);
-  FMapY = IntOr(y, 0);
-}
-
-std::u16string TZEQGraphicHandle::StrPolar() const {
-  return FPolar ? WholeNumber(FPolarX) + u"," + WholeNumber(FPolarY) : std::u16string();
-}
-
-void TZEQGraphicHandle::SetStrPolar(std::u16string_view A) {
-  std::u16string_view x, y;
-  SplitPair(A, x, y);
-  FPolarX = IntOr(x, 0);
-  FPolarY = IntOr(y, 0);
-}
-
+std::u16string TZEQGraphicHandle::StrMap() const { return JoinWhole(FMapX, FMapY); }
+void TZEQGraphicHandle::SetStrMap(std::u16string_view A) { SetNumbers(A, FMapX, FMapY); }
+std::u16string TZEQGraphicHandle::StrPolar() const { return FPolar ? JoinWhole(FPolarX, FPolarY) : std::u16string(); }
+void TZEQGraphicHandle::SetStrPolar(std::u16string_view A) { SetNumbers(A, FPolarX, FPolarY); }
 std::u16string TZEQGraphicHandle::StrPosition() const { return JoinVals(FPosX, FPosY); }
-void TZEQGraphicHandle::SetStrPosition(std::u16string_view A) {
-  std::u16string_view x, y;
-  SplitPair(A, x, y);
-  FPosX = PairVal(x, 0);
-  FPosY = PairVal(y, 0);
-}
-
+void TZEQGraphicHandle::SetStrPosition(std::u16string_view A) { SetVals(A, FPosX, FPosY, 0); }
 std::u16string TZEQGraphicHandle::StrRadRange() const { return JoinVals(FRadRangeMin, FRadRangeMax); }
-void TZEQGraphicHandle::SetStrRadRange(std::u16string_view A) {
-  std::u16string_view x, y;
-  SplitPair(A, x, y);
-  FRadRangeMin = PairVal(x, 0);
-  FRadRangeMax = PairVal(y, 0);
-}
-
+void TZEQGraphicHandle::SetStrRadRange(std::u16string_view A) { SetVals(A, FRadRangeMin, FRadRangeMax, 0); }
 std::u16string TZEQGraphicHandle::StrXRange() const { return JoinVals(FXRangeMin, FXRangeMax); }
-void TZEQGraphicHandle::SetStrXRange(std::u16string_view A) {
-  std::u16string_view x, y;
-  SplitPair(A, x, y);
-  FXRangeMin = PairVal(x, 0);
-  FXRangeMax = PairVal(y, std::numeric_limits<int32_t>::max());
-}
-
+void TZEQGraphicHandle::SetStrXRange(std::u16string_view A) { SetVals(A, FXRangeMin, FXRangeMax, kNoMax); }
 std::u16string TZEQGraphicHandle::StrYRange() const { return JoinVals(FYRangeMin, FYRangeMax); }
-void TZEQGraphicHandle::SetStrYRange(std::u16string_view A) {
-  std::u16string_view x, y;
-  SplitPair(A, x, y);
-  FYRangeMin = PairVal(x, 0);
-  FYRangeMax = PairVal(y, std::numeric_limits<int32_t>::max());
-}
+void TZEQGraphicHandle::SetStrYRange(std::u16string_view A) { SetVals(A, FYRangeMin, FYRangeMax, kNoMax); }
 
 int32_t TZEQGraphicHandle::Clamp(int32_t AValue, const TZEQShapeTypeVal& AMin, const TZEQShapeTypeVal& AMax) const {
   auto end = [&](const TZEQShapeTypeVal& V, int32_t ANone) {

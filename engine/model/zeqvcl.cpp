@@ -358,37 +358,45 @@ bool Fail(zeq::TDecodedImage& AImage) {
 
 namespace zeq {
 
-bool DecodePng(std::string_view AData, uint32_t AMaxPixels, TDecodedImage& AImage) {
+namespace {
+using TCDecoder = int (*)(const unsigned char*, size_t, uint32_t, unsigned char**, uint32_t*, uint32_t*);
+
+bool DecodeWith(TCDecoder ADecoder, std::string_view AData, uint32_t AMaxPixels, TDecodedImage& AImage) {
   unsigned char* rgba = nullptr;
   uint32_t w = 0, h = 0;
-  if (!PngDecodeC(reinterpret_cast<const unsigned char*>(AData.data()), AData.size(), AMaxPixels, &rgba, &w, &h))
+  if (!ADecoder(reinterpret_cast<const unsigned char*>(AData.data()), AData.size(), AMaxPixels, &rgba, &w, &h))
     return Fail(AImage);
   std::unique_ptr<unsigned char, decltype(&free)> hold(rgba, &free);
   RgbaToImage(rgba, w, h, AImage);
   return true;
 }
 
+using TTiffHandle = std::unique_ptr<TIFF, decltype(&TIFFClose)>;
+
+// Opens the data with libtiff, quiet and with its allocations capped.
+TTiffHandle OpenTiff(TTiffSource& ASource, tmsize_t AMaxAlloc) {
+  std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> opts(TIFFOpenOptionsAlloc(), &TIFFOpenOptionsFree);
+  if (!opts) return TTiffHandle(nullptr, &TIFFClose);
+  TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), TiffQuiet, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), TiffQuiet, nullptr);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), AMaxAlloc);
+  return TTiffHandle(TIFFClientOpenExt("picture", "rm", &ASource, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
+                                       TiffMap, TiffUnmap, opts.get()),
+                     &TIFFClose);
+}
+}  // namespace
+
+bool DecodePng(std::string_view AData, uint32_t AMaxPixels, TDecodedImage& AImage) {
+  return DecodeWith(PngDecodeC, AData, AMaxPixels, AImage);
+}
+
 bool DecodeJpeg(std::string_view AData, uint32_t AMaxPixels, TDecodedImage& AImage) {
-  unsigned char* rgba = nullptr;
-  uint32_t w = 0, h = 0;
-  if (!JpegDecodeC(reinterpret_cast<const unsigned char*>(AData.data()), AData.size(), AMaxPixels, &rgba, &w, &h))
-    return Fail(AImage);
-  std::unique_ptr<unsigned char, decltype(&free)> hold(rgba, &free);
-  RgbaToImage(rgba, w, h, AImage);
-  return true;
+  return DecodeWith(JpegDecodeC, AData, AMaxPixels, AImage);
 }
 
 bool DecodeTiff(std::string_view AData, uint32_t AMaxPixels, TDecodedImage& AImage) {
   TTiffSource src = {reinterpret_cast<const unsigned char*>(AData.data()), AData.size(), 0};
-  std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> opts(TIFFOpenOptionsAlloc(), &TIFFOpenOptionsFree);
-  if (!opts) return Fail(AImage);
-  TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), TiffQuiet, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), TiffQuiet, nullptr);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), tmsize_t(AMaxPixels) * 4 + 4096);
-  std::unique_ptr<TIFF, decltype(&TIFFClose)> tif(
-      TIFFClientOpenExt("picture", "rm", &src, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap, TiffUnmap,
-                        opts.get()),
-      &TIFFClose);
+  TTiffHandle tif = OpenTiff(src, tmsize_t(AMaxPixels) * 4 + 4096);
   if (!tif) return Fail(AImage);
   uint32_t w = 0, h = 0;
   if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))
@@ -813,16 +821,7 @@ bool ProbeImageSize(std::string_view AData, TZEQPictureType AType, uint32_t AMax
     }
     case aptTIF: {
       TTiffSource src = {reinterpret_cast<const unsigned char*>(AData.data()), AData.size(), 0};
-      std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> opts(TIFFOpenOptionsAlloc(),
-                                                                            &TIFFOpenOptionsFree);
-      if (!opts) return false;
-      TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), TiffQuiet, nullptr);
-      TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), TiffQuiet, nullptr);
-      TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), 64 << 20);
-      std::unique_ptr<TIFF, decltype(&TIFFClose)> tif(
-          TIFFClientOpenExt("picture", "rm", &src, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
-                            TiffUnmap, opts.get()),
-          &TIFFClose);
+      TTiffHandle tif = OpenTiff(src, 64 << 20);
       uint32_t tw = 0, th = 0;
       if (!tif || !TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &tw) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &th))
         return false;
