@@ -593,6 +593,7 @@ const char* TQmtReadXML::QNameP() {
 }
 
 const char* TQmtReadXML::QNameT() {
-  FNameBuf.assign(FTag.substr(0, 1));
+  FNameBuf.clear();
+  if (!FTag.empty()) FNameBuf += FTag[0];
   return FNameBuf.c_str();
 }

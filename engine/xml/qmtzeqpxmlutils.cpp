@@ -161,7 +161,9 @@ std::optional<int32_t> ParseInt32Dollar(std::u16string_view s) {
 
 void TQmtXMLAttributeList::Add(const TQmtXmlRange* ARanges, size_t ACount) {
   Clear();
-  FRanges.assign(ARanges, ARanges + ACount);
+  // A tag has a few attributes: a plain loop beats a call to memmove.
+  if (FRanges.size() < ACount) FRanges.resize(ACount);
+  for (size_t i = 0; i < ACount; ++i) FRanges[i] = ARanges[i];
   if (FAttributes.size() < ACount) FAttributes.resize(ACount);
   FCount = ACount;
 }
