@@ -624,16 +624,25 @@ std::string EncodeBmp(const uint32_t* APixels, int32_t AWidth, int32_t AHeight) 
   return out;
 }
 
+namespace {
+// Pixels as R, G, B (and A when AChannels is 4) bytes.
+std::vector<unsigned char> ToBytes(const uint32_t* APixels, size_t ACount, int AChannels) {
+  std::vector<unsigned char> out(ACount * size_t(AChannels));
+  unsigned char* o = out.data();
+  for (size_t i = 0; i < ACount; ++i) {
+    uint32_t p = APixels[i];
+    *o++ = (p >> 16) & 0xFF;
+    *o++ = (p >> 8) & 0xFF;
+    *o++ = p & 0xFF;
+    if (AChannels == 4) *o++ = p >> 24;
+  }
+  return out;
+}
+}  // namespace
+
 std::string EncodePng(const uint32_t* APixels, int32_t AWidth, int32_t AHeight) {
   if (AWidth <= 0 || AHeight <= 0) return {};
-  std::vector<unsigned char> rgba(size_t(AWidth) * size_t(AHeight) * 4);
-  for (size_t i = 0, n = size_t(AWidth) * size_t(AHeight); i < n; ++i) {
-    uint32_t p = APixels[i];
-    rgba[i * 4] = (p >> 16) & 0xFF;
-    rgba[i * 4 + 1] = (p >> 8) & 0xFF;
-    rgba[i * 4 + 2] = p & 0xFF;
-    rgba[i * 4 + 3] = p >> 24;
-  }
+  std::vector<unsigned char> rgba = ToBytes(APixels, size_t(AWidth) * size_t(AHeight), 4);
   TPngSink sink = {nullptr, 0, 0};
   int ok = PngEncodeC(rgba.data(), uint32_t(AWidth), uint32_t(AHeight), &sink);
   std::unique_ptr<unsigned char, decltype(&free)> hold(sink.Data, &free);
@@ -643,13 +652,7 @@ std::string EncodePng(const uint32_t* APixels, int32_t AWidth, int32_t AHeight) 
 
 std::string EncodeJpeg(const uint32_t* APixels, int32_t AWidth, int32_t AHeight) {
   if (AWidth <= 0 || AHeight <= 0 || AWidth > 65500 || AHeight > 65500) return {};
-  std::vector<unsigned char> rgb(size_t(AWidth) * size_t(AHeight) * 3);
-  for (size_t i = 0, n = size_t(AWidth) * size_t(AHeight); i < n; ++i) {
-    uint32_t p = APixels[i];
-    rgb[i * 3] = (p >> 16) & 0xFF;
-    rgb[i * 3 + 1] = (p >> 8) & 0xFF;
-    rgb[i * 3 + 2] = p & 0xFF;
-  }
+  std::vector<unsigned char> rgb = ToBytes(APixels, size_t(AWidth) * size_t(AHeight), 3);
   unsigned char* data = nullptr;
   unsigned long size = 0;
   int ok = JpegEncodeC(rgb.data(), uint32_t(AWidth), uint32_t(AHeight), &data, &size);
