@@ -102,9 +102,8 @@ const std::string& Deflated() {
   return out;
 }
 
-// Inflates into a buffer allocated once, so only zlib's work is timed.
-size_t Inflate() {
-  static std::string out(Document().size(), '\0');
+// Inflates into AOut, allocated beforehand, so only zlib's work is timed.
+size_t Inflate(std::string& out) {
   const std::string& packed = Deflated();
   z_stream z{};
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw std::runtime_error("inflateInit2 failed");
@@ -129,16 +128,17 @@ TZEQMemoryStream& Part() {
   return part;
 }
 
-int64_t Walk() {
+int64_t Walk(TZEQMemoryStream& part = Part()) {
   TCounter r;
-  Part().Seek(0);
-  r.LoadFromStream(Part());
+  part.Seek(0);
+  r.LoadFromStream(part);
   return r.Tags;
 }
 
 void BM_Inflate(benchmark::State& state) {
-  Inflate();
-  for (auto _ : state) benchmark::DoNotOptimize(Inflate());
+  std::string out(Document().size(), '\0');
+  Inflate(out);
+  for (auto _ : state) benchmark::DoNotOptimize(Inflate(out));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Document().size()));
 }
 BENCHMARK(BM_Inflate)->Unit(benchmark::kMillisecond);
@@ -150,20 +150,28 @@ void BM_ReadEvents(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadEvents)->Unit(benchmark::kMillisecond);
 
-// Both in each iteration; the reported time is the reader's. "ratio" divides
-// the best times (least disturbed by other load on the machine),
-// "ratio_mean" the mean times.
+// Both in each iteration, as the package loader does them: the part is
+// inflated, then the reader walks the bytes just inflated. The reported time
+// is the reader's. "ratio" divides the best times (least disturbed by other
+// load on the machine), "ratio_mean" the mean times.
 void BM_ReadVsInflate(benchmark::State& state) {
   const std::string& doc = Document();
-  Inflate();
-  Walk();
+  TZEQMemoryStream part(std::string(doc.size(), '\0'));
+  {
+    std::string bytes = part.TakeBytes();
+    Inflate(bytes);
+    if (bytes != doc) throw std::runtime_error("inflated part differs");
+    part.SetBytes(std::move(bytes));
+  }
   using clock = std::chrono::steady_clock;
   double inflate = 0, read = 0, bestInflate = 1e9, bestRead = 1e9;
   for (auto _ : state) {
+    std::string bytes = part.TakeBytes();
     auto t0 = clock::now();
-    benchmark::DoNotOptimize(Inflate());
+    benchmark::DoNotOptimize(Inflate(bytes));
     auto t1 = clock::now();
-    benchmark::DoNotOptimize(Walk());
+    part.SetBytes(std::move(bytes));
+    benchmark::DoNotOptimize(Walk(part));
     auto t2 = clock::now();
     double i = std::chrono::duration<double>(t1 - t0).count(), r = std::chrono::duration<double>(t2 - t1).count();
     inflate += i;
