@@ -1,6 +1,5 @@
 #include "model/zeqfields.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 
@@ -45,12 +44,6 @@ constexpr std::array<TFieldName, 9> kSimpleFields = {{
     {u"REF", asftRef},
     {u"SAVEDATE", asftSaveDate},
 }};
-
-template <class T>
-void ForgetIn(std::vector<T*>& AItems, T* AItem) {
-  auto it = std::find(AItems.begin(), AItems.end(), AItem);
-  if (it != AItems.end()) AItems.erase(it);
-}
 
 }  // namespace
 
@@ -331,30 +324,7 @@ TZEQComment::TZEQComment(std::unique_ptr<TZEQFieldSelection> ASelection)
     : TZEQMarkup(std::move(ASelection)), DateTime(zeq::NowDateTime()) {}
 
 TZEQComment::~TZEQComment() {
-  if (FOwner) FOwner->Forget(this);
-}
-
-void TZEQComments::Add(TZEQComment* AComment) {
-  if (!AComment || AComment->FOwner == this) return;
-  if (AComment->FOwner) AComment->FOwner->Forget(AComment);
-  FItems.push_back(AComment);
-  AComment->FOwner = this;
-}
-
-TZEQComment* TZEQComments::GetItems(int32_t AIndex) const {
-  if (AIndex < 0 || AIndex >= Count()) IndexError(AIndex);
-  return FItems[static_cast<size_t>(AIndex)];
-}
-
-void TZEQComments::Clear() {
-  for (TZEQComment* c : FItems) c->FOwner = nullptr;
-  FItems.clear();
-}
-
-void TZEQComments::Forget(TZEQComment* AComment) {
-  if (!AComment || AComment->FOwner != this) return;
-  ForgetIn(FItems, AComment);
-  AComment->FOwner = nullptr;
+  if (FRegistry) FRegistry->Forget(this);
 }
 
 TZEQBookmark::TZEQBookmark(std::unique_ptr<TZEQFieldSelection> ASelection) : TZEQMarkup(std::move(ASelection)) {}
@@ -405,30 +375,13 @@ TZEQPermission::TZEQPermission(std::unique_ptr<TZEQFieldSelection> ASelection)
     : TZEQMarkup(std::move(ASelection)) {}
 
 TZEQPermission::~TZEQPermission() {
-  if (FOwner) FOwner->Forget(this);
+  if (FRegistry) FRegistry->Forget(this);
 }
 
 std::unique_ptr<TZEQPermission> TZEQPermissions::Add(std::u16string_view AId,
                                                      std::unique_ptr<TZEQFieldSelection> ASelection) {
   auto permission = std::make_unique<TZEQPermission>(std::move(ASelection));
   permission->Id = std::u16string(AId);
-  permission->FOwner = this;
-  FItems.push_back(permission.get());
+  Enter(permission.get());
   return permission;
-}
-
-TZEQPermission* TZEQPermissions::GetItems(int32_t AIndex) const {
-  if (AIndex < 0 || AIndex >= Count()) IndexError(AIndex);
-  return FItems[static_cast<size_t>(AIndex)];
-}
-
-void TZEQPermissions::Clear() {
-  for (TZEQPermission* p : FItems) p->FOwner = nullptr;
-  FItems.clear();
-}
-
-void TZEQPermissions::Forget(TZEQPermission* APermission) {
-  if (!APermission || APermission->FOwner != this) return;
-  ForgetIn(FItems, APermission);
-  APermission->FOwner = nullptr;
 }

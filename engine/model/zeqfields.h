@@ -298,6 +298,51 @@ class TZEQComplexFields {
 
 // ---- markup ---------------------------------------------------------------------------------
 
+namespace zeq {
+// An ordered index of objects owned elsewhere: each object points back to
+// the list that holds it (its FRegistry) and leaves it when destroyed.
+template <class T>
+class TBackLinkedList {
+ public:
+  TBackLinkedList() = default;
+  TBackLinkedList(const TBackLinkedList&) = delete;
+  TBackLinkedList& operator=(const TBackLinkedList&) = delete;
+  // Forgets the objects still entered; their owners free them.
+  ~TBackLinkedList() { Clear(); }
+
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  // Raises the list index error outside 0..Count-1.
+  T* GetItems(int32_t AIndex) const {
+    if (AIndex < 0 || AIndex >= Count())
+      throw Exception("List index out of bounds (" + std::to_string(AIndex) + ")");
+    return FItems[static_cast<size_t>(AIndex)];
+  }
+  // Forgets every entry.
+  void Clear() {
+    for (T* item : FItems) item->FRegistry = nullptr;
+    FItems.clear();
+  }
+  // Takes AItem's entry out (nothing when it is not entered here).
+  void Forget(T* AItem) {
+    if (!AItem || AItem->FRegistry != this) return;
+    std::erase(FItems, AItem);
+    AItem->FRegistry = nullptr;
+  }
+
+ protected:
+  // Appends AItem once; an object of another list leaves that one.
+  void Enter(T* AItem) {
+    if (!AItem || AItem->FRegistry == this) return;
+    if (AItem->FRegistry) AItem->FRegistry->Forget(AItem);
+    FItems.push_back(AItem);
+    AItem->FRegistry = this;
+  }
+
+ private:
+  std::vector<T*> FItems;
+};
+}  // namespace zeq
+
 class TZEQMarkup {
  public:
   explicit TZEQMarkup(std::unique_ptr<TZEQFieldSelection> ASelection = nullptr);
@@ -319,8 +364,6 @@ class TZEQMarkup {
   std::unique_ptr<TZEQFieldSelection> FSelection;
 };
 
-class TZEQComments;
-
 class TZEQComment final : public TZEQMarkup {
  public:
   // Empty text, DateTime the creation time.
@@ -333,30 +376,16 @@ class TZEQComment final : public TZEQMarkup {
   zeq::TDateTime DateTime = 0.0;
 
  private:
-  friend class TZEQComments;
-  TZEQComments* FOwner = nullptr;  // the registry that lists it; not owned
+  friend class zeq::TBackLinkedList<TZEQComment>;
+  zeq::TBackLinkedList<TZEQComment>* FRegistry = nullptr;  // not owned
 };
 
 // The document's comments in order; not owning.
-class TZEQComments {
+class TZEQComments : public zeq::TBackLinkedList<TZEQComment> {
  public:
-  TZEQComments() = default;
-  TZEQComments(const TZEQComments&) = delete;
-  TZEQComments& operator=(const TZEQComments&) = delete;
-  ~TZEQComments() { Clear(); }
-
   // Appends AComment (a comment of another registry leaves that one; one
   // already here is not entered twice).
-  void Add(TZEQComment* AComment);
-  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-  // Raises the list index error outside 0..Count-1.
-  TZEQComment* GetItems(int32_t AIndex) const;
-  // Forgets every entry.
-  void Clear();
-  void Forget(TZEQComment* AComment);
-
- private:
-  std::vector<TZEQComment*> FItems;
+  void Add(TZEQComment* AComment) { Enter(AComment); }
 };
 
 class TZEQBookmarks;
@@ -423,7 +452,7 @@ class TZEQPermission final : public TZEQMarkup {
   // Leaves its registry.
   ~TZEQPermission() override;
 
-  TZEQPermissions* Owner() const { return FOwner; }
+  TZEQPermissions* Owner() const;
   std::u16string Id;
   std::u16string EditBy;
   TZEQPermEditGrp EditGroup = apegNone;
@@ -431,29 +460,17 @@ class TZEQPermission final : public TZEQMarkup {
   int32_t LastCol = -1;
 
  private:
-  friend class TZEQPermissions;
-  TZEQPermissions* FOwner = nullptr;  // not owned
+  friend class zeq::TBackLinkedList<TZEQPermission>;
+  zeq::TBackLinkedList<TZEQPermission>* FRegistry = nullptr;  // not owned
 };
 
 // The document's permission ranges in order; not owning.
-class TZEQPermissions {
+class TZEQPermissions : public zeq::TBackLinkedList<TZEQPermission> {
  public:
-  TZEQPermissions() = default;
-  TZEQPermissions(const TZEQPermissions&) = delete;
-  TZEQPermissions& operator=(const TZEQPermissions&) = delete;
-  ~TZEQPermissions() { Clear(); }
-
   // A new permission with that id, appended; the caller hands it to the
   // start mark that owns it.
   std::unique_ptr<TZEQPermission> Add(std::u16string_view AId,
                                       std::unique_ptr<TZEQFieldSelection> ASelection = nullptr);
-  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-  // Raises the list index error outside 0..Count-1.
-  TZEQPermission* GetItems(int32_t AIndex) const;
-  // Forgets every entry.
-  void Clear();
-  void Forget(TZEQPermission* APermission);
-
- private:
-  std::vector<TZEQPermission*> FItems;
 };
+
+inline TZEQPermissions* TZEQPermission::Owner() const { return static_cast<TZEQPermissions*>(FRegistry); }

@@ -32,8 +32,6 @@ constexpr char16_t kBulletChar = u'\uF06C';
 constexpr std::u16string_view kBulletFont = u"Wingdings";
 constexpr double kBulletSize = 8.0;
 
-TZEQPictureBulletHooks gHooks;
-
 [[noreturn]] void IndexError(int32_t AIndex) {
   throw zeq::Exception("List index out of bounds (" + std::to_string(AIndex) + ")");
 }
@@ -57,17 +55,6 @@ bool TryNumberingStyleExFromName(std::u16string_view AName, TZEQNumberingStyleEx
   return false;
 }
 
-void SetPictureBulletHooks(const TZEQPictureBulletHooks& AHooks) { gHooks = AHooks; }
-const TZEQPictureBulletHooks& PictureBulletHooks() { return gHooks; }
-
-void zeq::TPictureStoreDeleter::operator()(TZEQPictures* AStore) const {
-  if (AStore && gHooks.FreeStore) gHooks.FreeStore(AStore);
-}
-
-void zeq::TGraphicPictureDeleter::operator()(TZEQGraphicPicture* APicture) const {
-  if (APicture && gHooks.FreeBullet) gHooks.FreeBullet(APicture);
-}
-
 // ---- TZEQNumbering -------------------------------------------------------------------
 
 TZEQNumbering::TZEQNumbering(TZEQNumberings* AOwner, TZEQNumberingsList* AList, int32_t ALevel)
@@ -83,7 +70,10 @@ int32_t TZEQNumbering::Id() const { return FNumList ? FNumList->Id() : 0; }
 
 TZEQGraphicPicture* TZEQNumbering::AddPicture(TZEQPicture* APicture) {
   FPicture.reset();
-  if (APicture && gHooks.NewBullet && gHooks.FreeBullet) FPicture.reset(gHooks.NewBullet(APicture));
+  if (APicture) {
+    FPicture = std::make_unique<TZEQGraphicPicture>(APicture);
+    FPicture->ClearCrop();
+  }
   return FPicture.get();
 }
 
@@ -158,6 +148,12 @@ void TZEQNumbering::Assign(const TZEQNumbering& ALevel, zeq::IPropStyleSheet* AS
   StartVal = ALevel.StartVal;
   FCHPX->Assign(ALevel.FCHPX.get(), AStyles);
   FPAPX->Assign(ALevel.FPAPX.get(), AStyles);
+  TZEQPicture* picture = nullptr;
+  if (ALevel.FPicture && ALevel.FPicture->Picture()) {
+    picture = ALevel.FPicture->Picture();
+    if (FOwner && picture->Owner() != FOwner->PictBullets()) picture = FOwner->PictBullets()->AddIfNotHas(*picture);
+  }
+  AddPicture(picture);
 }
 
 void TZEQNumbering::GetDebugList(std::vector<std::u16string>& ALines, std::u16string_view AIndent) const {
@@ -237,7 +233,7 @@ TZEQNumbering* TZEQNumberingsList::MakeMultilevel(TZEQMultilevelListStyle AStyle
 TZEQNumberings::TZEQNumberings()
     : FCHP(std::make_unique<TZEQCHP>()),
       FPAP(std::make_unique<TZEQPAP>()),
-      FPictBullets(gHooks.NewStore && gHooks.FreeStore ? gHooks.NewStore() : nullptr) {}
+      FPictBullets(std::make_unique<TZEQPictures>()) {}
 
 TZEQNumberings::~TZEQNumberings() { Clear(); }
 
@@ -254,6 +250,7 @@ TZEQNumberingsList* TZEQNumberings::FindList(int32_t AId) const {
 void TZEQNumberings::Clear() {
   FById.clear();
   while (!FItems.empty()) FItems.pop_back();
+  FPictBullets->Clear();  // no level uses them any more
 }
 
 TZEQNumbering* TZEQNumberings::Find(int32_t AId, int32_t ALevel) const {
@@ -333,9 +330,14 @@ void TZEQNumberings::Assign(const TZEQNumberings& ANumberings, zeq::IPropStyleSh
   }
 }
 
+void TZEQNumberings::SetErrors(TZEQErrorManager* AErrors) {
+  FErrors = AErrors;
+  FPictBullets->SetErrorManager(AErrors);
+}
+
 void TZEQNumberings::ReportBadLevel(int32_t AId, int32_t ALevel) const {
-  if (!Errors) return;
-  Errors->Warning(u"List " + zeq::FormatInt(AId) + u": level " + zeq::FormatInt(ALevel) +
+  if (!FErrors) return;
+  FErrors->Warning(u"List " + zeq::FormatInt(AId) + u": level " + zeq::FormatInt(ALevel) +
                       u" is outside 0..8 and was ignored",
                   ZEQListLevelWarning);
 }

@@ -11,15 +11,13 @@
 #include <vector>
 
 #include "model/zeqchp.h"
+#include "model/zeqgraphics.h"
 #include "model/zeqpap.h"
 #include "model/zeqproplist.h"
 
 class TZEQErrorManager;
 class TZEQNumberings;
 class TZEQNumberingsList;
-class TZEQPicture;
-class TZEQPictures;
-class TZEQGraphicPicture;
 
 enum TZEQNumberingStyleType : uint8_t {
   anstNone = 0, anstBullet, anstDecimal, anstDecimalParen, anstLowerRoman, anstUpperRoman, anstLowerLetter,
@@ -58,28 +56,6 @@ inline constexpr int32_t ZEQListLevelWarning = 3519;
 // Levels of one list: 0..ZEQMaxListLevel.
 inline constexpr int32_t ZEQMaxListLevel = 8;
 
-// How picture bullets are made and freed: the pictures unit installs these
-// once, before any document is read. Until then stores have no picture
-// store and levels take no picture.
-struct TZEQPictureBulletHooks {
-  TZEQPictures* (*NewStore)() = nullptr;
-  void (*FreeStore)(TZEQPictures*) = nullptr;
-  // A graphic picture over APicture with its crop cleared.
-  TZEQGraphicPicture* (*NewBullet)(TZEQPicture* APicture) = nullptr;
-  void (*FreeBullet)(TZEQGraphicPicture*) = nullptr;
-};
-void SetPictureBulletHooks(const TZEQPictureBulletHooks& AHooks);
-const TZEQPictureBulletHooks& PictureBulletHooks();
-
-namespace zeq {
-struct TPictureStoreDeleter {
-  void operator()(TZEQPictures* AStore) const;
-};
-struct TGraphicPictureDeleter {
-  void operator()(TZEQGraphicPicture* APicture) const;
-};
-}  // namespace zeq
-
 // One level of a list.
 class TZEQNumbering final : public zeq::IPropNumbering {
  public:
@@ -107,15 +83,16 @@ class TZEQNumbering final : public zeq::IPropNumbering {
   TZEQPAPX* PAPX() const { return FPAPX.get(); }
   // The picture bullet; nil when none.
   TZEQGraphicPicture* Picture() const { return FPicture.get(); }
-  // Frees the previous picture bullet and makes a new one over APicture
-  // (nil, or no hooks installed: the level has none). Returns it.
+  // Frees the previous picture bullet and makes a new one over APicture,
+  // its crop cleared (nil: the level has none). APicture belongs to the
+  // store's PictBullets, which outlives the level. Returns the bullet.
   TZEQGraphicPicture* AddPicture(TZEQPicture* APicture);
 
   void InitBullet(int32_t ALevel, std::u16string_view ABulletText);
   void InitNumbering(int32_t ALevel, TZEQNumberingStyleType AStyle);
   void InitMultilevel(TZEQMultilevelListStyle AStyle, int32_t ALevel);
-  // Copies every value of ALevel but its picture bullet (pictures stay
-  // with their store); styles in its lists resolve through AStyles.
+  // Copies every value of ALevel; a picture bullet is made over this
+  // store's copy of its picture. Styles in its lists resolve through AStyles.
   void Assign(const TZEQNumbering& ALevel, zeq::IPropStyleSheet* AStyles = nullptr);
   void GetDebugList(std::vector<std::u16string>& ALines, std::u16string_view AIndent) const;
 
@@ -132,7 +109,7 @@ class TZEQNumbering final : public zeq::IPropNumbering {
   int32_t FLevel;
   std::unique_ptr<TZEQCHPX> FCHPX;
   std::unique_ptr<TZEQPAPX> FPAPX;
-  std::unique_ptr<TZEQGraphicPicture, zeq::TGraphicPictureDeleter> FPicture;
+  std::unique_ptr<TZEQGraphicPicture> FPicture;
 };
 
 // The levels of one numbering id.
@@ -184,19 +161,20 @@ class TZEQNumberings {
   TZEQPAP* PAP() const { return FPAP.get(); }
   // Indent step of the ready-made lists, points.
   double Indent = 18.0;
-  // Pictures used as bullets; owned; nil until the pictures unit installs
-  // its hooks.
+  // Pictures used as bullets; owned.
   TZEQPictures* PictBullets() const { return FPictBullets.get(); }
-  // Where bad level numbers are reported; nil reports nothing. Not owned:
-  // the document's manager, which outlives the store.
-  TZEQErrorManager* Errors = nullptr;
+  // Where bad level numbers and undecodable picture bullets are reported;
+  // nil reports nothing. Not owned: the document's manager, which outlives
+  // the store.
+  TZEQErrorManager* Errors() const { return FErrors; }
+  void SetErrors(TZEQErrorManager* AErrors);
 
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
   // Raises the list index error outside 0..Count-1.
   TZEQNumberingsList* GetItems(int32_t AIndex) const;
   // The list of that numbering id; nil when none.
   TZEQNumberingsList* FindList(int32_t AId) const;
-  // Frees every list (the masters and the pictures stay).
+  // Frees every list, then the picture bullets (the masters stay).
   void Clear();
 
   // Level ALevel of list AId; nil when there is no such list or ALevel is
@@ -220,7 +198,7 @@ class TZEQNumberings {
   int32_t FreeId() const;
 
   // Makes this store a copy of ANumberings: masters, indent step and every
-  // list with all its levels (picture bullets are not copied).
+  // list with all its levels and their picture bullets.
   void Assign(const TZEQNumberings& ANumberings, zeq::IPropStyleSheet* AStyles = nullptr);
 
   // Reports a level number outside 0..8.
@@ -229,10 +207,12 @@ class TZEQNumberings {
  private:
   TZEQNumberingsList* AddList(int32_t AId);
 
-  // Declared before the lists, whose levels read them, so they outlive them.
+  // Declared before the lists, whose levels read them and count uses of
+  // their pictures, so they outlive them.
   std::unique_ptr<TZEQCHP> FCHP;
   std::unique_ptr<TZEQPAP> FPAP;
-  std::unique_ptr<TZEQPictures, zeq::TPictureStoreDeleter> FPictBullets;
+  std::unique_ptr<TZEQPictures> FPictBullets;
   std::vector<std::unique_ptr<TZEQNumberingsList>> FItems;
   std::unordered_map<int32_t, TZEQNumberingsList*> FById;  // first list of each id
+  TZEQErrorManager* FErrors = nullptr;
 };

@@ -117,7 +117,8 @@ TEST(Numbering, AddAndFindByIdAndLevel) {
 TEST(Numbering, LevelNumbersOutsideTheFormatAreReportedAndIgnored) {
   TZEQErrorManager errors;
   TZEQNumberings store;
-  store.Errors = &errors;
+  store.SetErrors(&errors);
+  EXPECT_EQ(store.PictBullets()->ErrorManager(), &errors);
   for (int32_t level : {9, -1, 1000000, INT32_MAX, INT32_MIN}) {
     EXPECT_EQ(store.Add(3, level), nullptr) << level;
   }
@@ -197,12 +198,34 @@ TEST(Numbering, ParagraphReferencesALevel) {
   EXPECT_EQ(lines[2], u"  Style: Bullet");
 }
 
-TEST(Numbering, PictureBulletsWaitForTheirHooks) {
+TEST(Numbering, PictureBulletsCountTheirUseAndCopyWithTheStore) {
   TZEQNumberings store;
-  EXPECT_EQ(store.PictBullets(), nullptr);
-  TZEQNumbering* n = store.Add(0, 0);
+  TZEQMemoryStream bytes(std::string("\x89PNG\r\n\x1a\n-not-decoded-until-asked"));
+  TZEQPicture* pic = store.PictBullets()->AddPicture(bytes, u"png");
+  ASSERT_NE(pic, nullptr);
+  TZEQNumbering* n = store.Add(2, 0);
+  TZEQGraphicPicture* bullet = n->AddPicture(pic);
+  ASSERT_NE(bullet, nullptr);
+  EXPECT_EQ(bullet->Picture(), pic);
+  EXPECT_FALSE(bullet->HasCrop());
+  EXPECT_EQ(pic->RefCount(), 1);
+  EXPECT_NE(n->AddPicture(pic), nullptr);  // the old bullet goes, its use with it
+  EXPECT_EQ(pic->RefCount(), 1);
+
+  TZEQNumberings copy;
+  copy.Assign(store);
+  TZEQGraphicPicture* copied = copy.Find(2, 0)->Picture();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->Picture()->Owner(), copy.PictBullets());
+  EXPECT_EQ(copy.PictBullets()->Count(), 1);
+  std::vector<std::u16string> lines;
+  copy.Find(2, 0)->GetDebugList(lines, u"");
+  EXPECT_EQ(lines.back(), u"[Picture]");
+
   EXPECT_EQ(n->AddPicture(nullptr), nullptr);
-  EXPECT_EQ(n->Picture(), nullptr);
+  EXPECT_EQ(pic->RefCount(), 0);
+  store.Clear();
+  EXPECT_EQ(store.PictBullets()->Count(), 0);
 }
 
 }  // namespace
