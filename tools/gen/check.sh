@@ -28,11 +28,14 @@ for f in tools/gen/wml.tsv tools/gen/wml_*.tsv; do
 done
 python3 tools/gen/wml.py "${bases[@]}" --data tests/engine/wml/fixture.tsv --out "$tmp/fixture"
 compare "$tmp/fixture" tests/engine/wml $(cd "$tmp/fixture" && ls)
+mkdir -p "$tmp/runfixture"
+python3 tools/gen/wml.py "${bases[@]}" --data tests/engine/wmlrun/fixture.tsv --out "$tmp/runfixture"
+compare "$tmp/runfixture" tests/engine/wmlrun $(cd "$tmp/runfixture" && ls)
 
 # Every committed generated file of these folders must come from a generator.
-for f in engine/schema/wml/*.gen.* tests/engine/wml/*.gen.*; do
+for f in engine/schema/wml/*.gen.* tests/engine/wml/*.gen.* tests/engine/wmlrun/*.gen.*; do
   base=$(basename "$f")
-  if [ ! -e "$tmp/wml/$base" ] && [ ! -e "$tmp/fixture/$base" ]; then
+  if [ ! -e "$tmp/wml/$base" ] && [ ! -e "$tmp/fixture/$base" ] && [ ! -e "$tmp/runfixture/$base" ]; then
     echo "check.sh: $f is not produced by any generator" >&2
     status=1
   fi

@@ -11,16 +11,30 @@ enumerations of all files go into the one file named by the enums line.
   enums   <stem>                                  file of the enumerations
   enum    <TST_X> <prefix> <ST_X> list <-|decl=header> <value>...
   file    <stem> [uses=<stem>,...]                file of the classes below
+  declare <class>                                 forward-declared in the file's header
   class   <TCT_X|TEG_X> <ct|eg> [list]            eg: unknown tags give null
   attr    <xml name> <field> <kind> [initial value]
   part    <field> <class>                         owned object, never current
-  child   <xml name> <field> <class> <once|list> [namespace]
-  group   <field> <class>
+  child   <xml name> <field> <class> <once|list> [namespace] [hook=<member>]
+  group   <field> <class> [hook=<member>]
   groups  <field> <class>                         a new group object per tag it takes
   text    <field>                                 keeps the element's text content
   extra   <declaration>                           hand-written member, defined beside
+  init    <statement>                             runs at the end of the constructor
+  clear   <statement>                             runs at the end of Clear
+  custom                                          HandleElement is hand-written; the
+                                                  generated dispatch is HandleGenerated
+  listextra <declaration>                         hand-written member of the list class
+  external <TCT_X> <header> [list]                a hand-written class the data refers to;
+                                                  a class of the same name in a data file
+                                                  takes its place
 
-Attribute kinds: string, int, hex, date, hexcolor, lang, onoff, enum:<TST_X>.
+A hook member takes the object a child or group gave and returns the result
+(qmtZEQCommon::TQMTBase* Hook(qmtZEQCommon::TQMTBase*)): it records or adjusts
+the new object.
+
+Attribute kinds: string, int, hex, date, hexcolor, lang, onoff, enum:<TST_X>, and
+ignore (field "-": the attribute is taken without a field and without a report).
 An attribute field "FColor.FVal" writes into a part object.
 
 Usage: wml.py [--data FILE]... [--base FILE]... [--out DIR] [--schema XSD]
@@ -78,6 +92,9 @@ class Cls:
         self.attrs, self.parts, self.children, self.groups, self.extras = [], [], [], [], []
         self.text = None
         self.grouplists = []
+        self.inits, self.clears, self.listextras = [], [], []
+        self.custom = False
+        self.header = None  # hand-written classes: the header that declares them
 
     def owns(self):
         return bool(self.children or self.groups or self.grouplists)
@@ -111,7 +128,7 @@ def read_data(path):
                 for opt in t[2:]:
                     if opt.startswith('uses='):
                         uses = [u for u in opt[5:].split(',') if u]
-                cur_file = {'stem': t[1], 'uses': uses, 'classes': [], 'data': path}
+                cur_file = {'stem': t[1], 'uses': uses, 'classes': [], 'data': path, 'declare': []}
                 files.append(cur_file)
             elif k == 'class':
                 if cur_file is None:
@@ -125,7 +142,7 @@ def read_data(path):
                 cur_file['classes'].append(cur)
             elif k == 'attr':
                 kind = t[3]
-                if kind not in KINDS and kind != 'onoff' and not kind.startswith('enum:'):
+                if kind not in KINDS and kind not in ('onoff', 'ignore') and not kind.startswith('enum:'):
                     fail(where + ': unknown attribute kind ' + kind)
                 cur.attrs.append({'name': t[1], 'field': t[2], 'kind': kind,
                                   'init': t[4] if len(t) > 4 and t[4] else None})
@@ -137,18 +154,44 @@ def read_data(path):
                 ns = t[5] if len(t) > 5 and t[5] else 'w'
                 if ns not in NAMESPACES:
                     fail(where + ': unknown namespace ' + ns)
-                cur.children.append({'name': t[1], 'field': t[2], 'cls': t[3], 'mode': t[4], 'ns': NAMESPACES[ns]})
+                cur.children.append({'name': t[1], 'field': t[2], 'cls': t[3], 'mode': t[4], 'ns': NAMESPACES[ns],
+                                     'hook': hook_of(t[6:], where)})
             elif k == 'group':
-                cur.groups.append({'field': t[1], 'cls': t[2]})
+                cur.groups.append({'field': t[1], 'cls': t[2], 'hook': hook_of(t[3:], where)})
             elif k == 'groups':
                 cur.grouplists.append({'field': t[1], 'cls': t[2]})
             elif k == 'text':
                 cur.text = t[1]
             elif k == 'extra':
                 cur.extras.append(t[1])
+            elif k == 'init':
+                cur.inits.append(t[1])
+            elif k == 'clear':
+                cur.clears.append(t[1])
+            elif k == 'custom':
+                cur.custom = True
+            elif k == 'declare':
+                cur_file['declare'].append(t[1])
+            elif k == 'external':
+                if t[1] in classes:
+                    fail(where + ': class %s twice' % t[1])
+                x = Cls(t[1], 'ct', 'list' in t[3:], None)
+                x.header = t[2]
+                classes[t[1]] = x
+            elif k == 'listextra':
+                cur.listextras.append(t[1])
             else:
                 fail(where + ': unknown line kind ' + k)
     return enum_stem, [enums[n] for n in order], classes, files
+
+
+def hook_of(opts, where):
+    for o in opts:
+        if o.startswith('hook='):
+            return o[5:]
+        if o:
+            fail(where + ': unknown option ' + o)
+    return None
 
 
 def schema_enums(xsd):
@@ -311,12 +354,13 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
             other = classes.get(name)
             if other is None or other.stem == stem:
                 continue
-            foreign_stems.add(other.stem)
+            foreign_stems.add(other.header or other.stem)
             if other.stem in f['uses']:
                 continue
             foreign.add(name)
             if is_list:
                 foreign_lists.add(name)
+    foreign.update(f['declare'])
     if foreign:
         for name in sorted(foreign):
             h.append('class %s;\n' % name)
@@ -331,7 +375,10 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
     cpp = [header_banner(data_rel), '#include "%s.gen.h"\n\n' % stem]
     extra_inc = sorted(u for u in foreign_stems if u not in f['uses'])
     for u in extra_inc:
-        cpp.append('#include "%s%s.gen.h"\n' % (engine_prefix.get(u, ''), u))
+        if u.endswith('.h'):
+            cpp.append('#include "%s"\n' % u)
+        else:
+            cpp.append('#include "%s%s.gen.h"\n' % (engine_prefix.get(u, ''), u))
     if extra_inc:
         cpp.append('\n')
     cpp += [
@@ -357,6 +404,9 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         if c.owns() or c.parts:
             h.append('  ~%s() override;\n' % c.name)
         h.append('  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;\n')
+        if c.custom:
+            h.append('  // The generated dispatch: children, then groups; null when none takes the tag.\n'
+                     '  qmtZEQCommon::TQMTBase* HandleGenerated(TQmtReadXML& AReader);\n')
         h.append('  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;\n')
         if c.text:
             h.append('  void AssignContent(std::u16string_view AText) override;\n')
@@ -365,7 +415,7 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
             h.append('  %s\n' % x)
         h.append('\n')
         for a in c.attrs:
-            if '.' in a['field']:
+            if '.' in a['field'] or a['kind'] == 'ignore':
                 continue
             typ, unset, _ = attr_info(a, enums, classes, c)
             init = a['init'] or unset
@@ -390,12 +440,19 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
             cpp.append('constexpr std::array<TChildEntry<%s>, %d> k%sChildren = {{\n' % (c.name, len(c.children), c.name))
             for ch in c.children:
                 take = 'TakeItem' if ch['mode'] == 'list' else 'TakeOnce'
+                call = 'qmtZEQDOCX::%s(o.%s, o.Owner())' % (take, ch['field'])
+                if ch['hook']:
+                    call = 'o.%s(%s)' % (ch['hook'], call)
                 cpp.append('    {"%s", zeq::HashA(std::string_view("%s")), TNs::%s,\n'
-                           '     [](%s& o) -> TQMTBase* { return qmtZEQDOCX::%s(o.%s, o.Owner()); }},\n'
-                           % (ch['name'], ch['name'], ch['ns'], c.name, take, ch['field']))
+                           '     [](%s& o) -> TQMTBase* { return %s; }},\n'
+                           % (ch['name'], ch['name'], ch['ns'], c.name, call))
             cpp.append('}};\n\n')
         cpp.append('constexpr std::array<TAttrEntry<%s>, %d> k%sAttributes = {{\n' % (c.name, len(c.attrs), c.name))
         for a in c.attrs:
+            if a['kind'] == 'ignore':
+                cpp.append('    {"%s", zeq::HashA(std::string_view("%s")),\n'
+                           '     [](%s&, std::u16string_view) { return true; }},\n' % (a['name'], a['name'], c.name))
+                continue
             _, _, reader = attr_info(a, enums, classes, c)
             target = a['field'].replace('.', '->')
             cpp.append('    {"%s", zeq::HashA(std::string_view("%s")),\n'
@@ -409,21 +466,30 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
             inits.append('%s(std::make_unique<%s>(nullptr))' % (p['field'], p['cls']))
         for g in c.groups:
             inits.append('%s(std::make_unique<%s>(AOwner))' % (g['field'], g['cls']))
-        b.append('%s::%s(qmtZEQDOCX::TQMTDocBase* AOwner)\n    : %s {}\n\n' % (c.name, c.name, ',\n      '.join(inits)))
+        body = ''.join('\n  %s' % x for x in c.inits)
+        b.append('%s::%s(qmtZEQDOCX::TQMTDocBase* AOwner)\n    : %s {%s%s}\n\n'
+                 % (c.name, c.name, ',\n      '.join(inits), body, '\n' if body else ''))
         if c.owns() or c.parts:
             b.append('%s::~%s() { %s}\n\n' % (c.name, c.name, 'FreeChildren(); ' if c.owns() else ''))
-        b.append('qmtZEQCommon::TQMTBase* %s::HandleElement(TQmtReadXML& AReader) {\n' % c.name)
+        b.append('qmtZEQCommon::TQMTBase* %s::%s(TQmtReadXML& AReader) {\n'
+                 % (c.name, 'HandleGenerated' if c.custom else 'HandleElement'))
         if c.children:
             b.append('  qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, k%sChildren);\n' % c.name)
         else:
             b.append('  qmtZEQCommon::TQMTBase* r = nullptr;\n')
         for g in c.groups:
-            b.append('  if (!r) r = qmtZEQDOCX::Offer(%s.get(), AReader);\n' % g['field'])
+            if g['hook']:
+                b.append('  if (!r)\n    if ((r = qmtZEQDOCX::Offer(%s.get(), AReader))) r = %s(r);\n' % (g['field'], g['hook']))
+            else:
+                b.append('  if (!r) r = qmtZEQDOCX::Offer(%s.get(), AReader);\n' % g['field'])
         for g in c.grouplists:
             b.append('  if (!r) r = qmtZEQDOCX::OfferNewItem(%s, FOwner, AReader);\n' % g['field'])
-        if c.kind == 'ct':
-            b.append('  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);\n')
-        b.append('  return qmtZEQDOCX::MarkRead(r, this);\n}\n\n')
+        if c.custom:
+            b.append('  return r;\n}\n\n')
+        else:
+            if c.kind == 'ct':
+                b.append('  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);\n')
+            b.append('  return qmtZEQDOCX::MarkRead(r, this);\n}\n\n')
         b.append('void %s::AssignAttributes(TQmtXMLAttributeList& AAttributes) {\n'
                  '  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, k%sAttributes);\n}\n\n' % (c.name, c.name))
         if c.text:
@@ -433,7 +499,7 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         if c.text:
             b.append('  %s.clear();\n' % c.text)
         for a in c.attrs:
-            if '.' in a['field']:
+            if '.' in a['field'] or a['kind'] == 'ignore':
                 continue
             typ, unset, _ = attr_info(a, enums, classes, c)
             init = a['init'] or unset
@@ -449,6 +515,8 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
             b.append('  %s->Clear();\n' % g['field'])
         for g in c.grouplists:
             b.append('  if (%s) %s->FreeItems();\n  %s.reset();\n' % (g['field'], g['field'], g['field']))
+        for x in c.clears:
+            b.append('  %s\n' % x)
         b.append('}\n\n')
         if c.owns():
             b.append('void %s::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {\n' % c.name)
@@ -466,7 +534,10 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
     for c in own:
         if c.with_list:
             h.append('class %sQmtList : public qmtZEQDOCX::TQmtList<%s> {\n public:\n'
-                     '  using TQmtList::TQmtList;\n};\n\n' % (c.name, c.name))
+                     '  using TQmtList::TQmtList;\n' % (c.name, c.name))
+            for x in c.listextras:
+                h.append('  %s\n' % x)
+            h.append('};\n\n')
     cpp.append('}  // namespace\n\n')
     cpp.extend(bodies)
     return ''.join(h).rstrip('\n') + '\n', ''.join(cpp).rstrip('\n') + '\n'
@@ -493,7 +564,10 @@ def read_all(paths):
         enums += e
         for k, v in c.items():
             if k in classes:
-                fail('%s: class %s also in %s' % (path, k, classes[k].stem))
+                if v.header:
+                    continue  # a stand-in for a class another file defines
+                if not classes[k].header:
+                    fail('%s: class %s also in %s' % (path, k, classes[k].stem))
             classes[k] = v
         for x in fl:
             if any(y['stem'] == x['stem'] for y in files):
@@ -522,9 +596,10 @@ def main():
         enum_stem = enum_stem or b_stem
         enums = b_enums + enums
         for k, v in b_classes.items():
-            if k in classes:
+            if k in classes and not v.header and not classes[k].header:
                 fail('class %s in a data and a base file' % k)
-            classes[k] = v
+            if k not in classes or classes[k].header:
+                classes[k] = v
         for bf in b_files:
             engine_prefix[bf['stem']] = 'schema/wml/'
     else:

@@ -287,6 +287,12 @@ constexpr std::array<std::u16string_view, 4> kTST_StyleTypeValues = {
 constexpr std::array<std::u16string_view, 4> kTST_FootnoteTypeValues = {
     u"normal", u"separator", u"continuationSeparator", u"continuationNotice",
 };
+constexpr std::array<std::u16string_view, 2> kTST_DirectionValues = {
+    u"ltr", u"rtl",
+};
+constexpr std::array<std::u16string_view, 4> kTCT_RunTrackChangeTypeValues = {
+    u"ins", u"del", u"moveFrom", u"moveTo",
+};
 constexpr std::array<std::u16string_view, 3> kTST_MultiLevelTypeValues = {
     u"singleLevel", u"multilevel", u"hybridMultilevel",
 };
@@ -307,7 +313,7 @@ std::u16string_view ValueOf(E AValue, const std::array<std::u16string_view, N>& 
 
 }  // namespace
 
-const std::array<TEnumInfo, 65> kEnumInfos = {{
+const std::array<TEnumInfo, 67> kEnumInfos = {{
     {"TST_PTabAlignment", u"stpta", kTST_PTabAlignmentValues},
     {"TST_SectionMark", u"stsm", kTST_SectionMarkValues},
     {"TST_HdrFtr", u"sthf", kTST_HdrFtrValues},
@@ -372,6 +378,8 @@ const std::array<TEnumInfo, 65> kEnumInfos = {{
     {"TST_DisplacedByCustomXml", u"stdbcx", kTST_DisplacedByCustomXmlValues},
     {"TST_StyleType", u"stst", kTST_StyleTypeValues},
     {"TST_FootnoteType", u"stft", kTST_FootnoteTypeValues},
+    {"TST_Direction", u"stdir", kTST_DirectionValues},
+    {"TCT_RunTrackChangeType", u"ctrtct", kTCT_RunTrackChangeTypeValues},
     {"TST_MultiLevelType", u"stmlt", kTST_MultiLevelTypeValues},
 }};
 
@@ -439,6 +447,8 @@ bool ReadEnum(std::u16string_view AText, TST_BrType& AValue) { return ReadAs(ATe
 bool ReadEnum(std::u16string_view AText, TST_DisplacedByCustomXml& AValue) { return ReadAs(AText, AValue, kTST_DisplacedByCustomXmlValues); }
 bool ReadEnum(std::u16string_view AText, TST_StyleType& AValue) { return ReadAs(AText, AValue, kTST_StyleTypeValues); }
 bool ReadEnum(std::u16string_view AText, TST_FootnoteType& AValue) { return ReadAs(AText, AValue, kTST_FootnoteTypeValues); }
+bool ReadEnum(std::u16string_view AText, TST_Direction& AValue) { return ReadAs(AText, AValue, kTST_DirectionValues); }
+bool ReadEnum(std::u16string_view AText, TCT_RunTrackChangeType& AValue) { return ReadAs(AText, AValue, kTCT_RunTrackChangeTypeValues); }
 bool ReadEnum(std::u16string_view AText, TST_MultiLevelType& AValue) { return ReadAs(AText, AValue, kTST_MultiLevelTypeValues); }
 
 std::u16string_view EnumValue(TST_PTabAlignment AValue) { return ValueOf(AValue, kTST_PTabAlignmentValues); }
@@ -505,6 +515,8 @@ std::u16string_view EnumValue(TST_BrType AValue) { return ValueOf(AValue, kTST_B
 std::u16string_view EnumValue(TST_DisplacedByCustomXml AValue) { return ValueOf(AValue, kTST_DisplacedByCustomXmlValues); }
 std::u16string_view EnumValue(TST_StyleType AValue) { return ValueOf(AValue, kTST_StyleTypeValues); }
 std::u16string_view EnumValue(TST_FootnoteType AValue) { return ValueOf(AValue, kTST_FootnoteTypeValues); }
+std::u16string_view EnumValue(TST_Direction AValue) { return ValueOf(AValue, kTST_DirectionValues); }
+std::u16string_view EnumValue(TCT_RunTrackChangeType AValue) { return ValueOf(AValue, kTCT_RunTrackChangeTypeValues); }
 std::u16string_view EnumValue(TST_MultiLevelType AValue) { return ValueOf(AValue, kTST_MultiLevelTypeValues); }
 
 void RegisterEnumNames() {

@@ -241,6 +241,12 @@ enum TST_FootnoteType : uint16_t {
   stftNormal, stftSeparator, stftContinuationSeparator,
   stftContinuationNotice,
 };
+enum TST_Direction : uint16_t {
+  stdirLtr, stdirRtl,
+};
+enum TCT_RunTrackChangeType : uint16_t {
+  ctrtctIns, ctrtctDel, ctrtctMoveFrom, ctrtctMoveTo,
+};
 enum TST_MultiLevelType : uint16_t {
   stmltSingleLevel, stmltMultilevel, stmltHybridMultilevel,
 };
@@ -255,7 +261,7 @@ struct TEnumInfo {
 };
 
 // In registration order.
-extern const std::array<TEnumInfo, 65> kEnumInfos;
+extern const std::array<TEnumInfo, 67> kEnumInfos;
 
 // The ordinal of a schema value (ASCII case ignored); false, and AValue
 // unchanged, for a value outside the enumeration.
@@ -323,6 +329,8 @@ bool ReadEnum(std::u16string_view AText, TST_BrType& AValue);
 bool ReadEnum(std::u16string_view AText, TST_DisplacedByCustomXml& AValue);
 bool ReadEnum(std::u16string_view AText, TST_StyleType& AValue);
 bool ReadEnum(std::u16string_view AText, TST_FootnoteType& AValue);
+bool ReadEnum(std::u16string_view AText, TST_Direction& AValue);
+bool ReadEnum(std::u16string_view AText, TCT_RunTrackChangeType& AValue);
 bool ReadEnum(std::u16string_view AText, TST_MultiLevelType& AValue);
 
 // The schema value of an ordinal; empty outside the enumeration.
@@ -390,6 +398,8 @@ std::u16string_view EnumValue(TST_BrType AValue);
 std::u16string_view EnumValue(TST_DisplacedByCustomXml AValue);
 std::u16string_view EnumValue(TST_StyleType AValue);
 std::u16string_view EnumValue(TST_FootnoteType AValue);
+std::u16string_view EnumValue(TST_Direction AValue);
+std::u16string_view EnumValue(TCT_RunTrackChangeType AValue);
 std::u16string_view EnumValue(TST_MultiLevelType AValue);
 
 }  // namespace qmtZEQDOCX
