@@ -54,10 +54,9 @@ class TZEQStyle : public zeq::IPropStyle {
   bool SetBasedOn(TZEQStyle* AStyle);
 
   // Copies BasedOn (the style of that id in this style's sheet, copied
-  // there first when absent), Default,
-  // Priority, Hidden and the class's own parts; not Id or Name. References
-  // resolve into this style's sheet; AStyles is accepted for the callers
-  // that pass a sheet and is not read.
+  // there first when absent), Default, Priority, Hidden and the class's own
+  // parts; not Id or Name. References resolve into this style's sheet;
+  // AStyles is accepted for the callers that pass a sheet and is not read.
   void Assign(const TZEQStyle& AStyle, TZEQStyles* AStyles = nullptr);
   // Clears Hidden: every property list that stores the style calls it.
   void Use() { Hidden = false; }
@@ -268,7 +267,8 @@ class TZEQStyles final : public zeq::IPropStyleSheet {
   TZEQCharStyle* AddChar(std::u16string_view AName);
   TZEQTableStyle* AddTable(std::u16string_view AName);
   TZEQNumberingStyle* AddNumbering(std::u16string_view AName);
-  // A free id derived from AName as above.
+  // A free id derived from AName as above; past 16 ones a counter follows
+  // instead ("Normal_18"), so repeated names keep short ids.
   std::u16string UniqueId(std::u16string_view AName) const;
 
   // The style of this sheet with AStyle's id; else a copy of AStyle under
