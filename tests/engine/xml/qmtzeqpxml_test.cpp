@@ -180,6 +180,11 @@ TEST(QmtReadXML, LimitsRaise) {
   TZEQMemoryStream f("<a>" + flat + "</a>");
   EXPECT_NO_THROW(shallow.LoadFromStream(f));
 
+  // A stream claiming an absurd size sizes nothing.
+  TQmtReadXML claimed;
+  TPieceStream liar("<a><b/></a>", SIZE_MAX, 0, uint64_t(1) << 60);
+  EXPECT_EQ(claimed.LoadFromStream(liar), 11u);
+
   TQmtReadXML small;
   small.SetMaxSize(10);
   TZEQMemoryStream big("<a>0123456789</a>");
