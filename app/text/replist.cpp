@@ -9,6 +9,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <set>
 #include <unordered_map>
 
 #include "text/txtconvert.h"
@@ -25,6 +26,44 @@ namespace {
 // across the gap it leaves, so after each step only the units around its new gaps
 // are searched again. Every occurrence is kept with its first and last unit; it is
 // still present while none of its units was removed.
+// Trie edges below the root: (node << 16 | unit) -> child, open addressing. Keys are
+// never 0 (nodes below the root are >= 1); 0 means no edge.
+class TEdgeMap {
+ public:
+  uint32_t Find(uint64_t key) const {
+    if (FKeys.empty()) return 0;
+    for (size_t i = Slot(key);; i = (i + 1) & FMask) {
+      if (FKeys[i] == key) return FValues[i];
+      if (FKeys[i] == 0) return 0;
+    }
+  }
+  void Insert(uint64_t key, uint32_t value) {
+    if ((FCount + 1) * 2 > FKeys.size()) Grow();
+    size_t i = Slot(key);
+    while (FKeys[i] != 0) i = (i + 1) & FMask;
+    FKeys[i] = key;
+    FValues[i] = value;
+    ++FCount;
+  }
+
+ private:
+  size_t Slot(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & FMask; }
+  void Grow() {
+    std::vector<uint64_t> keys(std::max<size_t>(64, FKeys.size() * 2), 0);
+    std::vector<uint32_t> values(keys.size(), 0);
+    keys.swap(FKeys);
+    values.swap(FValues);
+    FMask = FKeys.size() - 1;
+    FCount = 0;
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (keys[i]) Insert(keys[i], values[i]);
+  }
+
+  std::vector<uint64_t> FKeys;
+  std::vector<uint32_t> FValues;
+  size_t FMask = 0, FCount = 0;
+};
+
 class TRemovalRun {
  public:
   TRemovalRun(std::u16string_view text, const std::vector<std::u16string_view>& texts,
@@ -32,6 +71,7 @@ class TRemovalRun {
       : FText(text), FRemaining(texts.size(), 0) {
     for (uint32_t id : order) ++FRemaining[id];
     BuildAutomaton(texts);
+    for (size_t len : FLength) FRemainingLengths.insert(len);
     const size_t words = (text.size() + 63) / 64;
     FDead.assign(words, 0);
     FTree.assign(words + 1, 0);
@@ -48,8 +88,8 @@ class TRemovalRun {
   }
 
   void Remove(uint32_t id) {
-    --FRemaining[id];
     const size_t len = FLength[id];
+    if (--FRemaining[id] == 0) FRemainingLengths.erase(FRemainingLengths.find(len));
     std::vector<TOccurrence> found;
     for (const TOccurrence& o : FOccurrences[id])
       if (Present(o, len)) found.push_back(o);
@@ -68,6 +108,8 @@ class TRemovalRun {
       if (taken.empty() || o.first > taken.back().last) taken.push_back(o);
     for (const TOccurrence& o : taken) MarkDead(o.first, o.last);
 
+    // Only texts still to come are searched for, so the window shrinks with them.
+    FMaxLength = FRemainingLengths.empty() ? 0 : *FRemainingLengths.rbegin();
     if (FMaxLength < 2) return;
     size_t lastRight = SIZE_MAX;
     for (const TOccurrence& o : taken) {
@@ -108,22 +150,25 @@ class TRemovalRun {
 
   void BuildAutomaton(const std::vector<std::u16string_view>& texts) {
     FRootNext.assign(0x10000, 0);
+    FHeld.assign(0x10000, 0);
     FFail.assign(1, 0);
+    FDepth.assign(1, 0);
     FOut.assign(1, 0);
     FDictLink.assign(1, 0);
     FChildren.assign(1, {});
     auto child = [&](uint32_t node, char16_t c) -> uint32_t {
       if (node == 0) return FRootNext[c];
-      auto it = FEdges.find(EdgeKey(node, c));
-      return it == FEdges.end() ? 0 : it->second;
+      return FEdges.Find(EdgeKey(node, c));
     };
     for (uint32_t id = 0; id < texts.size(); ++id) {
       uint32_t node = 0;
       for (char16_t c : texts[id]) {
+        FHeld[c] = 1;
         uint32_t next = child(node, c);
         if (!next) {
           next = uint32_t(FFail.size());
           FFail.push_back(0);
+          FDepth.push_back(FDepth[node] + 1);
           FOut.push_back(0);
           FDictLink.push_back(0);
           FChildren.emplace_back();
@@ -131,13 +176,12 @@ class TRemovalRun {
           if (node == 0)
             FRootNext[c] = next;
           else
-            FEdges.emplace(EdgeKey(node, c), next);
+            FEdges.Insert(EdgeKey(node, c), next);
         }
         node = next;
       }
       FOut[node] = id + 1;
       FLength.push_back(texts[id].size());
-      FMaxLength = std::max(FMaxLength, texts[id].size());
     }
     // Breadth first: the failure link of a child is the longest proper suffix that is
     // also a path of the trie.
@@ -161,8 +205,7 @@ class TRemovalRun {
   uint32_t Step(uint32_t state, char16_t c) const {
     for (;;) {
       if (state == 0) return FRootNext[c];
-      auto it = FEdges.find(EdgeKey(state, c));
-      if (it != FEdges.end()) return it->second;
+      if (const uint32_t next = FEdges.Find(EdgeKey(state, c))) return next;
       state = FFail[state];
     }
   }
@@ -224,39 +267,48 @@ class TRemovalRun {
   // Records the occurrences that hold both left and right, the alive units on either
   // side of a gap, for the texts still to be removed.
   void SearchGap(size_t left, size_t right) {
-    std::vector<size_t> units;
-    for (size_t i = left; units.size() + 1 < FMaxLength;) {
+    // Left of the gap back to a unit no text holds: the automaton is at the root
+    // after it.
+    std::vector<size_t>& units = FUnits;
+    units.clear();
+    for (size_t i = left; units.size() + 1 < FMaxLength && FHeld[FText[i]];) {
       units.push_back(i);
       if (i == 0 || (i = PrevAlive(i - 1)) == SIZE_MAX) break;
     }
+    if (units.empty()) return;
     std::reverse(units.begin(), units.end());
     const size_t leftAt = units.size() - 1;
-    for (size_t i = right, taken = 0; i < FText.size() && taken + 1 < FMaxLength; ++taken) {
-      units.push_back(i);
-      i = NextAlive(i + 1);
-    }
     uint32_t state = 0;
-    for (size_t j = 0; j < units.size(); ++j) {
-      state = Step(state, FText[units[j]]);
-      if (j <= leftAt) continue;
+    for (size_t u : units) state = Step(state, FText[u]);
+    // Right of the gap only while the match under way began at or before left: the
+    // state is the longest suffix that is a trie path.
+    for (size_t i = right, j = leftAt + 1;
+         i < FText.size() && j - leftAt < FMaxLength && FDepth[state] >= j - leftAt; ++j) {
+      units.push_back(i);
+      state = Step(state, FText[i]);
       for (uint32_t v = FOut[state] ? state : FDictLink[state]; v; v = FDictLink[v]) {
         const uint32_t id = FOut[v] - 1;
         if (FRemaining[id] == 0 || j + 1 < FLength[id]) continue;
         const size_t start = j + 1 - FLength[id];
         if (start <= leftAt) FNew[id].push_back({units[start], units[j]});
       }
+      i = NextAlive(i + 1);
     }
   }
+
 
   std::u16string_view FText;
   std::vector<uint32_t> FRemaining;  // steps still to come, per text
   std::vector<size_t> FLength;
-  size_t FMaxLength = 0;
+  std::multiset<size_t> FRemainingLengths;  // of the texts with steps to come
+  size_t FMaxLength = 0;                    // the longest of them
   // Automaton: node 0 is the root; FOut holds the text id + 1 ending at a node.
   std::vector<uint32_t> FRootNext;
-  std::unordered_map<uint64_t, uint32_t> FEdges;
+  std::vector<uint8_t> FHeld;  // units that occur in some text
+  TEdgeMap FEdges;
   std::vector<std::vector<std::pair<char16_t, uint32_t>>> FChildren;
-  std::vector<uint32_t> FFail, FOut, FDictLink;
+  std::vector<uint32_t> FFail, FOut, FDictLink, FDepth;
+  std::vector<size_t> FUnits;  // the alive units around a gap
   // Removed units, and a Fenwick tree over the removed count of each 64-unit word.
   std::vector<uint64_t> FDead;
   std::vector<uint32_t> FTree;
