@@ -1,0 +1,79 @@
+// Part documents of the styles part (w:styles) and the numbering part
+// (w:numbering), their roots, and the level suffix class. The element
+// classes below the roots are generated (wmlstyles.gen.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "schema/wml/qmtzeqdocx.h"
+#include "schema/wml/wmlstyles.gen.h"
+#include "xml/qmtzeqplists.h"
+
+// What follows the number of a list level.
+enum TST_LevelSuffix : uint16_t { stlsTab, stlsSpace, stlsNothing };
+
+// w:suff: its val found by name among the tag's attributes.
+class TCT_LevelSuffix : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit TCT_LevelSuffix(qmtZEQDOCX::TQMTDocBase* AOwner);
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  void Clear();
+
+  TST_LevelSuffix FVal = TST_LevelSuffix(qmtZEQDOCX::kUnsetEnum);
+};
+
+// Schema values of TST_LevelSuffix by ordinal.
+extern const std::array<std::u16string_view, 3> kLevelSuffixValues;
+
+// The pseudo-element above w:styles. Any other tag is reported and taken by
+// the root itself, so a w:styles further down still reaches it.
+class T__ROOT_Styles_ : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit T__ROOT_Styles_(qmtZEQDOCX::TQMTDocBase* AOwner);
+  ~T__ROOT_Styles_() override;
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+
+  // Every attribute of every tag the root handled, as name="value" with its prefix.
+  TStringQmtList FRootAttributes;
+  std::unique_ptr<TCT_Styles> FStyles;  // null until w:styles
+
+ protected:
+  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
+};
+
+// The pseudo-element above w:numbering; as T__ROOT_Styles_.
+class T__ROOT_Numbering_ : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit T__ROOT_Numbering_(qmtZEQDOCX::TQMTDocBase* AOwner);
+  ~T__ROOT_Numbering_() override;
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+
+  TStringQmtList FRootAttributes;
+  std::unique_ptr<TCT_Numbering> FNumbering;  // null until w:numbering
+
+ protected:
+  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
+};
+
+// One parsed styles part.
+class TDocxStyles : public qmtZEQDOCX::TDocxPart {
+ public:
+  TDocxStyles();
+  T__ROOT_Styles_* Root() const { return static_cast<T__ROOT_Styles_*>(RootObject()); }
+  // Null when the part had no w:styles element.
+  TCT_Styles* Styles() const { return Root()->FStyles.get(); }
+};
+
+// One parsed numbering part.
+class TDocxNumbering : public qmtZEQDOCX::TDocxPart {
+ public:
+  TDocxNumbering();
+  T__ROOT_Numbering_* Root() const { return static_cast<T__ROOT_Numbering_*>(RootObject()); }
+  // Null when the part had no w:numbering element.
+  TCT_Numbering* Numbering() const { return Root()->FNumbering.get(); }
+};
