@@ -235,7 +235,7 @@ TEST(RepList, RemovalMatchesNaiveReference) {
 }
 
 TEST(RepList, ApplyMatchesNaiveReference) {
-  const TPatternList pool = {u"a+b", u"[ab]{2}", u"c?a", u"(ab)+c?", u"b*", u"a.b", u"ba|ab|c"};
+  const TPatternList pool = {u"a+b", u"[ab]{2}", u"c?a", u"(ab)+c?", u"b*", u"a.b", u"ba|ab|c", u".+", u"[ab]+"};
   std::mt19937 rng(777);
   for (int round = 0; round < 3000; ++round) {
     const std::u16string text = RandomText(rng, 60, u"abc\n");
