@@ -1,0 +1,99 @@
+#include "schema/wml/docxdocument.h"
+
+#include <string>
+
+#include "model/zeqcore.h"
+#include "model/zeqstream.h"
+
+// ---- TCT_Document -------------------------------------------------------------------
+
+TCT_Document::TCT_Document(qmtZEQDOCX::TQMTDocBase* AOwner) : qmtZEQDOCX::TQMTBase(AOwner, 1, 0) {}
+
+TCT_Document::~TCT_Document() { FreeChildren(); }
+
+qmtZEQCommon::TQMTBase* TCT_Document::HandleElement(TQmtReadXML& AReader) {
+  qmtZEQCommon::TQMTBase* body = qmtZEQDOCX::TakeOnce(FBody, FOwner);
+  qmtZEQCommon::TQMTBase* r = AReader.TagView() == "body" ? body : FBody->HandleElement(AReader);
+  return qmtZEQDOCX::MarkRead(r, this);
+}
+
+void TCT_Document::Clear() {
+  FAssigneds.Clear();
+  qmtZEQDOCX::FreeObject(FBody);
+}
+
+void TCT_Document::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FBody) AOut.push_back(std::move(FBody));
+}
+
+namespace qmtZEQDOCX {
+
+// ---- T__ROOT__ ----------------------------------------------------------------------
+
+T__ROOT__::T__ROOT__(TQMTDocBase* AOwner)
+    : TQMTBase(AOwner, 4, 0), FDocument(std::make_unique<TCT_Document>(AOwner)) {}
+
+T__ROOT__::~T__ROOT__() { FreeChildren(); }
+
+qmtZEQCommon::TQMTBase* T__ROOT__::HandleElement(TQmtReadXML& AReader) {
+  ++FHandled;
+  const TQmtXMLAttributeList& attributes = AReader.Attributes();
+  std::u16string item;
+  for (int i = 0; i < attributes.Count(); ++i) {
+    item = attributes.GetAttributes(i);
+    item += u"=\"";
+    item += attributes.GetValues(i);
+    item += u'"';
+    FRootAttributes.Add(item);
+  }
+  std::string_view tag = AReader.TagView();
+  qmtZEQCommon::TQMTBase* r;
+  if (tag == "footnote")
+    r = TakeItem(FFootnotes, FOwner);
+  else if (tag == "comment")
+    r = TakeItem(FComments, FOwner);
+  else if (tag == "endnote")
+    r = TakeItem(FEndnotes, FOwner);
+  else if (tag == "document" || tag == "hdr" || tag == "ftr")
+    r = TakeOnce(FDocument, FOwner);
+  else {
+    UnknownElement(FOwner, AReader);
+    return this;
+  }
+  return MarkRead(r, this);
+}
+
+void T__ROOT__::Clear() {
+  FRootAttributes.Clear();
+  FAssigneds.Clear();
+  FreeObject(FDocument);
+  FDocument = std::make_unique<TCT_Document>(FOwner);
+}
+
+void T__ROOT__::ReleaseChildren(TOwnedObjects& AOut) {
+  if (FDocument) AOut.push_back(std::move(FDocument));
+  if (FFootnotes) FFootnotes->ReleaseItems(AOut);
+  if (FEndnotes) FEndnotes->ReleaseItems(AOut);
+  if (FComments) FComments->ReleaseItems(AOut);
+}
+
+}  // namespace qmtZEQDOCX
+
+// ---- TDocxDocument ----------------------------------------------------------------
+
+TDocxDocument::TDocxDocument() { SetRoot(std::make_unique<qmtZEQDOCX::T__ROOT__>(this)); }
+
+void TDocxDocument::LoadFromStream(TZEQStream& AStream) {
+  // The XML reader reads nothing of a stream this short; a part that short
+  // is broken, not an empty document.
+  uint64_t size = AStream.Size(), at = AStream.Position();
+  if (at > size || size - at < 3) throw zeq::Exception("WordprocessingML part is empty or truncated");
+  uint64_t handled = Root()->FHandled;
+  TDocxPart::LoadFromStream(AStream);
+  if (Root()->FHandled == handled) throw zeq::Exception("WordprocessingML part without a root element");
+}
+
+void TDocxDocument::LoadFromFile(const std::filesystem::path& AFileName) {
+  TZEQFileStream stream(AFileName);
+  LoadFromStream(stream);
+}

@@ -1,0 +1,34 @@
+// WordprocessingML block level (unit qmtZEQDOCX): the generated classes of
+// wmlblock.gen.h with the names the readers use, and the attribute mends the
+// property holders apply before their children read their attributes.
+#pragma once
+
+#include <string_view>
+
+#include "schema/wml/wmlblock.gen.h"
+#include "schema/wml/wmlrun.gen.h"
+
+// The ordered block items of a body, note, comment, cell or content control.
+using TCT_BlockContents = TCT_BlockContentQmtList;
+// Footnotes and endnotes of a notes part; comments of a comments part.
+using TCT_Footnotes = TCT_FootnoteQmtList;
+using TCT_Comments = TCT_CommentQmtList;
+
+namespace qmtZEQDOCX {
+
+// Rewrites the attributes of the current tag (given by its local name) where
+// later editions write what the element classes read in another form:
+//   jc, tab: val "start"/"end" -> "left"/"right";
+//   ind: start, end, startChars, endChars -> left, right, leftChars, rightChars;
+//   tblW, tblInd, tblCellSpacing, wBefore, wAfter, tcW and the cell margins:
+//   w "N%" -> N x 50 (fiftieths of a percent), w with a unit (mm, cm, in, pt,
+//   pc, pi) -> twips.
+// Values that do not convert stay as written (the reader reports them).
+void MendBlockAttributes(TQmtReadXML& AReader);
+
+// The "w" value of a width in the units of its type: "N%" gives N x 50, a
+// length with a unit gives twips, plain digits stay; false when it is none of
+// these or out of range.
+bool MendWidthValue(std::u16string_view AText, std::u16string& AValue);
+
+}  // namespace qmtZEQDOCX
