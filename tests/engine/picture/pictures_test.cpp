@@ -135,6 +135,7 @@ TEST_F(PicturesTest, UndecodableDataGivesEmptyBitmapAndOneWarning) {
   } cases[] = {{"cut png", png.substr(0, png.size() - 20), u"png"},
                {"cut jpeg", jpeg.substr(0, jpeg.size() / 2), u"jpg"},
                {"bmp that is not", "BMxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", u"bmp"},
+               {"cut tiff", Tiff2x2(kColours).substr(0, 100), u"tif"},
                {"gif", "GIF89a\x02\x00\x02\x00", u"gif"},
                {"emf", std::string("\x01\x00\x00\x00", 4), u"emf"},
                {"wmf", "\xD7\xCD\xC6\x9A", u"wmf"}};
