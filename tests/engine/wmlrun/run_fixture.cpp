@@ -50,10 +50,14 @@ TRunPart::TRunPart() {
   });
 }
 
-void TRunPart::LoadBody(const std::string& ABody) {
-  TZEQMemoryStream stream(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document") + kDeclarations +
-                          "><w:body>" + ABody + "</w:body></w:document>");
+void TRunPart::LoadXml(const std::string& AXml) {
+  TZEQMemoryStream stream(AXml);
   LoadFromStream(stream);
+}
+
+void TRunPart::LoadBody(const std::string& ABody) {
+  LoadXml(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document") + kDeclarations + "><w:body>" + ABody +
+          "</w:body></w:document>");
 }
 
 TRx_P* TRunPart::LoadParagraph(const std::string& AContent) {

@@ -29,6 +29,8 @@ class TRoot : public qmtZEQDOCX::TQMTBase {
 class TRunPart : public qmtZEQDOCX::TDocxPart {
  public:
   TRunPart();
+  // Parses AXml as written.
+  void LoadXml(const std::string& AXml);
   // Parses ABody inside w:document/w:body with the usual declarations.
   void LoadBody(const std::string& ABody);
   // Parses AContent as the content of one paragraph and gives the paragraph.
