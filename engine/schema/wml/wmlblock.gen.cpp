@@ -866,13 +866,15 @@ constexpr std::array<TAttrEntry<TCT_Tc>, 1> kTCT_TcAttributes = {{
      [](TCT_Tc& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FId); }},
 }};
 
-constexpr std::array<TChildEntry<TCT_TcPr>, 3> kTCT_TcPrChildren = {{
+constexpr std::array<TChildEntry<TCT_TcPr>, 4> kTCT_TcPrChildren = {{
     {"cellIns", zeq::HashA(std::string_view("cellIns")), TNs::W,
      [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCellIns, o.Owner()); }},
     {"cellDel", zeq::HashA(std::string_view("cellDel")), TNs::W,
      [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCellDel, o.Owner()); }},
     {"tcPrChange", zeq::HashA(std::string_view("tcPrChange")), TNs::W,
      [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTcPrChange, o.Owner()); }},
+    {"cellMerge", zeq::HashA(std::string_view("cellMerge")), TNs::W,
+     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCellMerge, o.Owner()); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TcPr>, 0> kTCT_TcPrAttributes = {{
@@ -922,6 +924,19 @@ constexpr std::array<TAttrEntry<TCT_TcPrChange>, 3> kTCT_TcPrChangeAttributes = 
      [](TCT_TcPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAuthor); }},
     {"date", zeq::HashA(std::string_view("date")),
      [](TCT_TcPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
+}};
+
+constexpr std::array<TAttrEntry<TCT_CellMergeTrackChange>, 5> kTCT_CellMergeTrackChangeAttributes = {{
+    {"id", zeq::HashA(std::string_view("id")),
+     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+    {"author", zeq::HashA(std::string_view("author")),
+     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAuthor); }},
+    {"date", zeq::HashA(std::string_view("date")),
+     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
+    {"vMerge", zeq::HashA(std::string_view("vMerge")),
+     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVMerge); }},
+    {"vMergeOrig", zeq::HashA(std::string_view("vMergeOrig")),
+     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVMergeOrig); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_HMerge>, 1> kTCT_HMergeAttributes = {{
@@ -1876,7 +1891,7 @@ void TCT_ParaRPrChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_ParaRPrChange::Clear() {
   FAssigneds.Clear();
-  FId = qmtZEQDOCX::kUnsetInt;
+  FId = 0;
   FAuthor = std::u16string{};
   FDate = 0;
   qmtZEQDOCX::FreeObject(FRPr);
@@ -2344,7 +2359,7 @@ void TCT_TblPrChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TblPrChange::Clear() {
   FAssigneds.Clear();
-  FId = qmtZEQDOCX::kUnsetInt;
+  FId = 0;
   FAuthor = std::u16string{};
   FDate = 0;
   qmtZEQDOCX::FreeObject(FTblPr);
@@ -2439,7 +2454,7 @@ void TCT_TblPrExChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TblPrExChange::Clear() {
   FAssigneds.Clear();
-  FId = qmtZEQDOCX::kUnsetInt;
+  FId = 0;
   FAuthor = std::u16string{};
   FDate = 0;
   qmtZEQDOCX::FreeObject(FTblPrEx);
@@ -2947,7 +2962,7 @@ void TCT_TrPrChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TrPrChange::Clear() {
   FAssigneds.Clear();
-  FId = qmtZEQDOCX::kUnsetInt;
+  FId = 0;
   FAuthor = std::u16string{};
   FDate = 0;
   qmtZEQDOCX::FreeObject(FTrPr);
@@ -3006,7 +3021,7 @@ void TCT_Tc::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_TcPr::TCT_TcPr(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 4, 0),
+    : qmtZEQDOCX::TQMTBase(AOwner, 5, 0),
       FTcPrBase(std::make_unique<TCT_TcPrBase>(AOwner)) {}
 
 TCT_TcPr::~TCT_TcPr() { FreeChildren(); }
@@ -3027,6 +3042,7 @@ void TCT_TcPr::Clear() {
   qmtZEQDOCX::FreeObject(FCellIns);
   qmtZEQDOCX::FreeObject(FCellDel);
   qmtZEQDOCX::FreeObject(FTcPrChange);
+  qmtZEQDOCX::FreeObject(FCellMerge);
   FTcPrBase->Clear();
 }
 
@@ -3034,6 +3050,7 @@ void TCT_TcPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FCellIns) AOut.push_back(std::move(FCellIns));
   if (FCellDel) AOut.push_back(std::move(FCellDel));
   if (FTcPrChange) AOut.push_back(std::move(FTcPrChange));
+  if (FCellMerge) AOut.push_back(std::move(FCellMerge));
   if (FTcPrBase) AOut.push_back(std::move(FTcPrBase));
 }
 
@@ -3102,7 +3119,7 @@ void TCT_TcPrChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TcPrChange::Clear() {
   FAssigneds.Clear();
-  FId = qmtZEQDOCX::kUnsetInt;
+  FId = 0;
   FAuthor = std::u16string{};
   FDate = 0;
   qmtZEQDOCX::FreeObject(FTcPr);
@@ -3110,6 +3127,28 @@ void TCT_TcPrChange::Clear() {
 
 void TCT_TcPrChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTcPr) AOut.push_back(std::move(FTcPr));
+}
+
+TCT_CellMergeTrackChange::TCT_CellMergeTrackChange(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : qmtZEQDOCX::TQMTBase(AOwner, 0, 5) {}
+
+qmtZEQCommon::TQMTBase* TCT_CellMergeTrackChange::HandleElement(TQmtReadXML& AReader) {
+  qmtZEQCommon::TQMTBase* r = nullptr;
+  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
+  return qmtZEQDOCX::MarkRead(r, this);
+}
+
+void TCT_CellMergeTrackChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_CellMergeTrackChangeAttributes);
+}
+
+void TCT_CellMergeTrackChange::Clear() {
+  FAssigneds.Clear();
+  FId = 0;
+  FAuthor = std::u16string{};
+  FDate = 0;
+  FVMerge = TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum);
+  FVMergeOrig = TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum);
 }
 
 TCT_HMerge::TCT_HMerge(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3127,7 +3166,7 @@ void TCT_HMerge::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_HMerge::Clear() {
   FAssigneds.Clear();
-  FVal = TST_Merge(qmtZEQDOCX::kUnsetEnum);
+  FVal = stmContinue;
 }
 
 TCT_VMerge::TCT_VMerge(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3145,7 +3184,7 @@ void TCT_VMerge::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_VMerge::Clear() {
   FAssigneds.Clear();
-  FVal = TST_Merge(qmtZEQDOCX::kUnsetEnum);
+  FVal = stmContinue;
 }
 
 TCT_VerticalJc::TCT_VerticalJc(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3255,7 +3294,7 @@ void TCT_SectPrChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_SectPrChange::Clear() {
   FAssigneds.Clear();
-  FId = qmtZEQDOCX::kUnsetInt;
+  FId = 0;
   FAuthor = std::u16string{};
   FDate = 0;
   qmtZEQDOCX::FreeObject(FSectPr);
@@ -3460,7 +3499,7 @@ void TCT_Columns::Clear() {
   FAssigneds.Clear();
   FEqualWidth = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   FSpace = qmtZEQDOCX::kUnsetInt;
-  FNum = qmtZEQDOCX::kUnsetInt;
+  FNum = 1;
   FSep = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   if (FColQmtList) FColQmtList->FreeItems();
   FColQmtList.reset();
@@ -3526,7 +3565,7 @@ void TCT_PPrChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_PPrChange::Clear() {
   FAssigneds.Clear();
-  FId = qmtZEQDOCX::kUnsetInt;
+  FId = 0;
   FAuthor = std::u16string{};
   FDate = 0;
   qmtZEQDOCX::FreeObject(FPPr);

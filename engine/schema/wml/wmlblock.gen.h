@@ -102,6 +102,7 @@ class TCT_TcQmtList;
 class TCT_TcPr;
 class TCT_TcPrBase;
 class TCT_TcPrChange;
+class TCT_CellMergeTrackChange;
 class TCT_HMerge;
 class TCT_VMerge;
 class TCT_VerticalJc;
@@ -508,7 +509,7 @@ class TCT_ParaRPrChange : public qmtZEQDOCX::TQMTBase {
   // Back to the state after construction.
   void Clear();
 
-  int32_t FId = qmtZEQDOCX::kUnsetInt;
+  int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
   std::unique_ptr<TCT_ParaRPrOriginal> FRPr;
@@ -806,7 +807,7 @@ class TCT_TblPrChange : public qmtZEQDOCX::TQMTBase {
   // Back to the state after construction.
   void Clear();
 
-  int32_t FId = qmtZEQDOCX::kUnsetInt;
+  int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
   std::unique_ptr<TCT_TblPrBase> FTblPr;
@@ -865,7 +866,7 @@ class TCT_TblPrExChange : public qmtZEQDOCX::TQMTBase {
   // Back to the state after construction.
   void Clear();
 
-  int32_t FId = qmtZEQDOCX::kUnsetInt;
+  int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
   std::unique_ptr<TCT_TblPrExBase> FTblPrEx;
@@ -1180,7 +1181,7 @@ class TCT_TrPrChange : public qmtZEQDOCX::TQMTBase {
   // Back to the state after construction.
   void Clear();
 
-  int32_t FId = qmtZEQDOCX::kUnsetInt;
+  int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
   std::unique_ptr<TCT_TrPrBase> FTrPr;
@@ -1231,6 +1232,7 @@ class TCT_TcPr : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_TrackChange> FCellIns;
   std::unique_ptr<TCT_TrackChange> FCellDel;
   std::unique_ptr<TCT_TcPrChange> FTcPrChange;
+  std::unique_ptr<TCT_CellMergeTrackChange> FCellMerge;
   std::unique_ptr<TCT_TcPrBase> FTcPrBase;  // created with the object
 
  protected:
@@ -1274,13 +1276,28 @@ class TCT_TcPrChange : public qmtZEQDOCX::TQMTBase {
   // Back to the state after construction.
   void Clear();
 
-  int32_t FId = qmtZEQDOCX::kUnsetInt;
+  int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
   std::unique_ptr<TCT_TcPrBase> FTcPr;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
+};
+
+class TCT_CellMergeTrackChange : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit TCT_CellMergeTrackChange(qmtZEQDOCX::TQMTDocBase* AOwner);
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  // Back to the state after construction.
+  void Clear();
+
+  int32_t FId = 0;
+  std::u16string FAuthor;
+  zeq::TDateTime FDate = 0;
+  TST_AnnotationVMerge FVMerge = TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum);
+  TST_AnnotationVMerge FVMergeOrig = TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_HMerge : public qmtZEQDOCX::TQMTBase {
@@ -1291,7 +1308,7 @@ class TCT_HMerge : public qmtZEQDOCX::TQMTBase {
   // Back to the state after construction.
   void Clear();
 
-  TST_Merge FVal = TST_Merge(qmtZEQDOCX::kUnsetEnum);
+  TST_Merge FVal = stmContinue;
 };
 
 class TCT_VMerge : public qmtZEQDOCX::TQMTBase {
@@ -1302,7 +1319,7 @@ class TCT_VMerge : public qmtZEQDOCX::TQMTBase {
   // Back to the state after construction.
   void Clear();
 
-  TST_Merge FVal = TST_Merge(qmtZEQDOCX::kUnsetEnum);
+  TST_Merge FVal = stmContinue;
 };
 
 class TCT_VerticalJc : public qmtZEQDOCX::TQMTBase {
@@ -1365,7 +1382,7 @@ class TCT_SectPrChange : public qmtZEQDOCX::TQMTBase {
   // Back to the state after construction.
   void Clear();
 
-  int32_t FId = qmtZEQDOCX::kUnsetInt;
+  int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
   std::unique_ptr<TCT_SectPr> FSectPr;
@@ -1500,7 +1517,7 @@ class TCT_Columns : public qmtZEQDOCX::TQMTBase {
 
   TST_OnOff FEqualWidth = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FSpace = qmtZEQDOCX::kUnsetInt;
-  int32_t FNum = qmtZEQDOCX::kUnsetInt;
+  int32_t FNum = 1;
   TST_OnOff FSep = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<TCT_ColumnQmtList> FColQmtList;
 
@@ -1542,7 +1559,7 @@ class TCT_PPrChange : public qmtZEQDOCX::TQMTBase {
   // Back to the state after construction.
   void Clear();
 
-  int32_t FId = qmtZEQDOCX::kUnsetInt;
+  int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
   std::unique_ptr<TCT_PPrBase> FPPr;

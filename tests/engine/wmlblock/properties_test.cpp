@@ -143,7 +143,8 @@ TEST(BlockTable, PropertiesGridRowsAndCells) {
                   "<w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid>"
                   "<w:tr w:rsidR=\"0001\"><w:trPr><w:trHeight w:val=\"400\" w:hRule=\"exact\"/><w:tblHeader/></w:trPr>"
                   "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/><w:gridSpan w:val=\"2\"/><w:vMerge "
-                  "w:val=\"restart\"/><w:vAlign w:val=\"center\"/></w:tcPr><w:p/><w:tbl/></w:tc></w:tr>"
+                  "w:val=\"restart\"/><w:vAlign w:val=\"center\"/></w:tcPr><w:p/><w:tbl/></w:tc>"
+                  "<w:tc><w:tcPr><w:vMerge/><w:cellMerge w:id=\"9\" w:vMerge=\"cont\"/></w:tcPr></w:tc></w:tr>"
                   "</w:tbl>"));
   const TCT_Tbl* tbl = t.Item(0)->FTbl.get();
   ASSERT_TRUE(tbl);
@@ -171,6 +172,11 @@ TEST(BlockTable, PropertiesGridRowsAndCells) {
   EXPECT_EQ(tcpr->FVMerge->FVal, stmRestart);
   EXPECT_EQ(tcpr->FVAlign->FVal, stvjCenter);
   EXPECT_EQ(Kinds(tc->FBlockContents.get()), "PT");
+  const TCT_TcPr* second = row->FEG_ContentCellContents->GetItems(1)->FTc->FTcPr.get();
+  EXPECT_EQ(second->FTcPrBase->FVMerge->FVal, stmContinue);
+  EXPECT_EQ(second->FCellMerge->FId, 9);
+  EXPECT_EQ(second->FCellMerge->FVMerge, stavmCont);
+  EXPECT_EQ(second->FCellMerge->FVMergeOrig, TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum));
   EXPECT_TRUE(t.Messages.empty()) << t.Messages[0];
 }
 
