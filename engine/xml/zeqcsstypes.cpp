@@ -181,6 +181,10 @@ constexpr std::array<TCssPropRow, kCssPropCount> kPropRows = {{
       {u"-webkit-column-gap", '-', ""},
       {u"none", '-', ""},}};
 
+// A short table would be filled up silently: the last entries pin the length.
+static_assert(kPropRows.back().Name == u"none" && kPropRows[kCssPropCount - 2].Name == u"-webkit-column-gap");
+static_assert(kValueNames.back() == u"defaultva" && kValueNames[zqcvCOLOR] == u"color");
+
 constexpr int kFirstWordRow = zqcpMSO_POSITION_HORIZONTAL;
 constexpr int kLastWordRow = zqcpV_TEXT_ANCHOR;
 
@@ -239,7 +243,9 @@ constexpr std::array<TCssColor, 148> kColors = {{
       {u"steelblue", 0x4682B4}, {u"tan", 0xD2B48C}, {u"teal", 0x008080}, {u"thistle", 0xD8BFD8},
       {u"tomato", 0xFF6347}, {u"turquoise", 0x40E0D0}, {u"violet", 0xEE82EE},
       {u"wheat", 0xF5DEB3}, {u"white", 0xFFFFFF}, {u"whitesmoke", 0xF5F5F5},
-      {u"yellow", 0xFFFF00}, {u"yellowgreen", 0x9ACD32}, {u"graytext", 0xA0A0A0},}};
+      {u"yellow", 0xFFFF00}, {u"yellowgreen", 0x9ACD32}, {u"graytext", 0xA0A0A0},
+}};
+static_assert(kColors.back().Name == u"graytext");
 
 TZqCSSPropType KindOf(char AKind) {
   switch (AKind) {

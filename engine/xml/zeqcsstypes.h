@@ -141,7 +141,7 @@ enum TZqCSSProp : uint8_t {
   zqcpMSO_HEIGHT_RELATIVE,
   zqcpMSO_WRAP_STYLE,
   zqcpV_TEXT_ANCHOR,
-  zqcpWEBKIT_COLUMN_COUNT,
+  zqcpWEBKIT_COLUMN_COUNT,  // the -moz- rows carry the WEBKIT names and the other way round
   zqcpWEBKIT_COLUMN_GAP,
   zqcpMOZ_COLUMN_COUNT,
   zqcpMOZ_COLUMN_GAP,  // 130 "-webkit-column-gap"
