@@ -454,18 +454,26 @@ void RemoveEachInOrder(std::u16string& text, const std::vector<std::u16string>& 
   ids.RemoveFrom(text, buffer);
 }
 
-std::u16string ApplyRepList(const std::u16string& text, const TRepList& reps,
-                            const TPatternList& patterns) {
-  std::u16string t = text, buffer;
-  for (const TRepPair& p : reps)
-    if (ReplaceInto(t, p.find, p.repl, buffer)) t.swap(buffer);
+TRepApplier::TRepApplier(const TRepList& reps, const TPatternList& patterns) : FReps(reps) {
+  FPatterns.reserve(patterns.size());
   for (const std::u16string& pattern : patterns) {
-    const QRegularExpression re(QString::fromStdU16String(pattern));
+    QRegularExpression re(QString::fromStdU16String(pattern));
     if (!re.isValid()) {
       throw TxtError("Invalid deletion pattern \"" + EncodeUtf8(pattern) + "\": " +
                      re.errorString().toStdString() + " at offset " +
                      std::to_string(re.patternErrorOffset()) + ".");
     }
+    FPatterns.push_back(std::move(re));
+  }
+}
+
+TRepApplier::~TRepApplier() = default;
+
+std::u16string TRepApplier::Apply(const std::u16string& text) const {
+  std::u16string t = text, buffer;
+  for (const TRepPair& p : FReps)
+    if (ReplaceInto(t, p.find, p.repl, buffer)) t.swap(buffer);
+  for (const QRegularExpression& re : FPatterns) {
     TTextIds ids;
     const QString subject =
         QString::fromRawData(reinterpret_cast<const QChar*>(t.data()), qsizetype(t.size()));
@@ -476,6 +484,11 @@ std::u16string ApplyRepList(const std::u16string& text, const TRepList& reps,
     ids.RemoveFrom(t, buffer);  // the views into t are read before t changes
   }
   return t;
+}
+
+std::u16string ApplyRepList(const std::u16string& text, const TRepList& reps,
+                            const TPatternList& patterns) {
+  return TRepApplier(reps, patterns).Apply(text);
 }
 
 }  // namespace txt

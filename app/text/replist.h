@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QRegularExpression>
+
 namespace txt {
 
 struct TRepPair {
@@ -43,5 +45,21 @@ void RemoveEachInOrder(std::u16string& text, const std::vector<std::u16string>& 
 // removed, match by match. Throws TxtError for an invalid pattern.
 std::u16string ApplyRepList(const std::u16string& text, const TRepList& reps,
                             const TPatternList& patterns);
+
+// ApplyRepList with the patterns compiled once, for callers that apply the same lists
+// to many texts (the line split). The lists must outlive the applier.
+class TRepApplier {
+ public:
+  // Throws TxtError for an invalid pattern.
+  TRepApplier(const TRepList& reps, const TPatternList& patterns);
+  ~TRepApplier();
+  TRepApplier(const TRepApplier&) = delete;
+  TRepApplier& operator=(const TRepApplier&) = delete;
+  std::u16string Apply(const std::u16string& text) const;
+
+ private:
+  const TRepList& FReps;
+  std::vector<QRegularExpression> FPatterns;
+};
 
 }  // namespace txt

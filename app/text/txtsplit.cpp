@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QRegularExpression>
+#include <optional>
 #include <QString>
 
 #include <algorithm>
@@ -854,11 +855,13 @@ TSplitOutcome SplitTextFile(const std::string& path, int code, int64_t count,
   TLineGroups<char16_t> groups(n, settings.delNull,
                                [&](int64_t k, std::u16string_view piece) { write(k, piece, utf8); });
   std::u16string line;
+  std::optional<TRepApplier> applier;
+  if (rep) applier.emplace(*settings.reps, *settings.patterns);
   ForEachLine<char16_t>(t, [&](std::u16string_view raw) {
     groups.Add(raw, [&](std::u16string_view l) -> std::u16string_view {
       if (!rep && !settings.delRN) return l;
       line.assign(l);
-      if (rep) line = ApplyRepList(line, *settings.reps, *settings.patterns);
+      if (rep) line = applier->Apply(line);
       if (settings.delRN) RemoveCrLfUnits(line);
       return line;
     });
