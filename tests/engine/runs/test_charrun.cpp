@@ -390,4 +390,51 @@ TEST(CharRunCopy, SimpleFieldContinuationRunsShareTheField) {
   EXPECT_TRUE(watch.expired());
 }
 
+TEST(CharRunCopy, GraphicCopiesRegisterTheirPictureInTheTargetDocument) {
+  Doc a, b;
+  TZEQMemoryStream data(std::string("\x89PNG\r\n\x1a\n....", 12));
+  TZEQPicture* pic = a.Pictures.AddPicture(data, u".png");
+  ASSERT_NE(pic, nullptr);
+  TZEQCharRuns src(&a.Root);
+  TZEQCharRunGraphic* g = src.AddGraphic(pic);
+  g->Graphic()->FPosLeft = 5;
+  g->FullWidth = true;
+  TZEQCharRuns dst(&b.Root);
+  dst.Append(src);
+  auto* copy = static_cast<TZEQCharRunGraphic*>(dst.GetItems(0));
+  ASSERT_NE(copy->Graphic(), nullptr);
+  EXPECT_NE(copy->Graphic(), g->Graphic());
+  ASSERT_EQ(copy->Graphic()->Type_(), agtPicture);
+  EXPECT_EQ(static_cast<TZEQGraphicPicture*>(copy->Graphic())->Picture()->Owner(), &b.Pictures);
+  EXPECT_EQ(b.Pictures.Count(), 1);
+  EXPECT_TRUE(copy->FullWidth);
+  EXPECT_EQ(copy->Graphic()->FPosLeft, 5);
+  auto clone = g->Clone();
+  auto* gc = static_cast<TZEQCharRunGraphic*>(clone.get());
+  ASSERT_NE(gc->Graphic(), nullptr);
+  EXPECT_NE(gc->Graphic(), g->Graphic());
+  EXPECT_EQ(gc->Graphic()->FPosLeft, 5);
+  // Snatching hands the object to the caller and deletes the run.
+  TZEQGraphicObj* raw = g->Graphic();
+  std::unique_ptr<TZEQGraphicObj> taken = src.SnatchGraphic(raw);
+  EXPECT_EQ(taken.get(), raw);
+  EXPECT_EQ(src.Count(), 0);
+}
+
+TEST(CharRunCopy, PicturesDecodeOnDemandAndBadDataStaysEmpty) {
+  Doc doc;
+  TZEQCharRuns runs(&doc.Root);
+  TZEQMemoryStream junk(std::string("not a picture"));
+  TZEQCharRunPicture* pict = runs.AddPicture(&junk, aptPNG);
+  EXPECT_EQ(pict->Origdata(), "not a picture");
+  EXPECT_EQ(junk.Position(), 0u);
+  ASSERT_NE(pict->Bitmap(), nullptr);
+  EXPECT_EQ(pict->Bitmap()->PixWidth(), 0);
+  TZEQCharRunPicture* none = runs.AddPicture(u"picture.xyz");
+  EXPECT_EQ(none->OrigType(), aptUnknown);
+  EXPECT_TRUE(none->Origdata().empty());
+  EXPECT_THROW(runs.AddPicture(u"/nonexistent/dir/p.png"), zeq::Exception);
+  EXPECT_EQ(runs.Count(), 2);
+}
+
 }  // namespace

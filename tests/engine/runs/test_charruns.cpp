@@ -380,4 +380,20 @@ TEST(CharRuns, HyperlinkTaggingAndLookups) {
   EXPECT_EQ(runs.TextLength(), 1 + 0 + 1 + 1);
 }
 
+TEST(CharRuns, PositionsCatchUpWhenUpdatingEnds) {
+  Doc doc;
+  TZEQCharRuns runs(&doc.Root);
+  runs.SetUpdating(true);
+  TZEQCharRun* a = runs.Add(u"a");
+  runs.Add(u"bb");
+  runs.Insert(0, nullptr)->SetRawText(u"xx");
+  a->SetRawText(u"aaaa");
+  runs.AddTab();
+  runs.ForceDelete(2);
+  runs.SetUpdating(false);
+  EXPECT_EQ(RawTexts(runs), (Texts{u"xx", u"aaaa", u"\t"}));
+  EXPECT_TRUE(runtest::PositionsConsistent(runs));
+  EXPECT_EQ(runs.EndOfParaPos(), 8);
+}
+
 }  // namespace
