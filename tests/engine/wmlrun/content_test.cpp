@@ -198,5 +198,29 @@ TEST(WmlContent, RubyHoldsPropertiesTextAndBase) {
   EXPECT_TRUE(part.Messages.empty()) << part.Messages.front();
 }
 
+TEST(WmlContent, DeepNestingIsCappedAndTornDownWithoutRecursion) {
+  // changes, hyperlinks and smart tags inside one another; with the dispatcher's
+  // cap raised, the whole tree is built (and freed without recursion)
+  struct Case {
+    uint32_t Cap;
+    bool Reported;
+  };
+  for (const Case& c : {Case{0, true}, Case{1020, false}}) {
+    std::string open, close;
+    for (int i = 0; i < 1000; ++i) {
+      const char* tag = i % 3 == 0 ? "hyperlink" : i % 3 == 1 ? "ins" : "smartTag";
+      open += std::string("<w:") + tag + "><w:r><w:t>x</w:t></w:r>";
+      close = std::string("</w:") + tag + ">" + close;
+    }
+    TRunPart part;
+    if (c.Cap) part.Reader()->SetMaxElementDepth(c.Cap);
+    TRx_P* p = part.LoadParagraph(open + close);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(CountOf(p->FEG_PContents), 1);
+    EXPECT_EQ(!part.Messages.empty(), c.Reported);  // the elements over the cap
+    EXPECT_EQ(part.Reader()->StackDepth(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace wmlruntest

@@ -39,7 +39,9 @@ TEST(WmlFields, SimpleFieldHoldsItsInstructionAndResultRuns) {
       runs += (i ? " " : "") + (r ? DescribeRuns(r) : std::string("?"));
     }
     EXPECT_EQ(runs, c.Runs);
-    if (f->FFldData) EXPECT_EQ(f->FFldData->FContent, u"AAEC");
+    if (f->FFldData) {
+      EXPECT_EQ(f->FFldData->FContent, u"AAEC");
+    }
     EXPECT_TRUE(part.Messages.empty()) << part.Messages.front();
   }
 }

@@ -51,7 +51,9 @@ TEST(WmlRun, SplitRunsHaveNoPropertiesAndKnowTheirList) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(runs->GetItems(i)->FRunsList, runs);
     EXPECT_EQ(runs->GetItems(i)->FAssignCHPX, i > 0);
-    if (i > 0) EXPECT_EQ(runs->GetItems(i)->FEG_RPr->FRPr, nullptr);
+    if (i > 0) {
+      EXPECT_EQ(runs->GetItems(i)->FEG_RPr->FRPr, nullptr);
+    }
   }
 }
 
