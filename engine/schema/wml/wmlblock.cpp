@@ -137,4 +137,4 @@ void TCT_TcMar::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttribute
 void TCT_TrPr::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttributes(AReader); }
 void TCT_TrPrBase::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttributes(AReader); }
 void TCT_TcPr::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttributes(AReader); }
-void TCT_TcPrBase::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttributes(AReader); }
+void TCT_TcPrInner::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttributes(AReader); }

@@ -113,16 +113,16 @@ constexpr std::array<TAttrEntry<TCT_CustomXmlCell>, 2> kTCT_CustomXmlCellAttribu
      [](TCT_CustomXmlCell& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FElement); }},
 }};
 
-constexpr std::array<TChildEntry<TEG_ContentRowContent>, 3> kTEG_ContentRowContentChildren = {{
+constexpr std::array<TChildEntry<TCT_RowContent>, 3> kTCT_RowContentChildren = {{
     {"tr", zeq::HashA(std::string_view("tr")), TNs::W,
-     [](TEG_ContentRowContent& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTr, o.Owner()); }},
+     [](TCT_RowContent& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTr, o.Owner()); }},
     {"sdt", zeq::HashA(std::string_view("sdt")), TNs::W,
-     [](TEG_ContentRowContent& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FSdt, o.Owner()); }},
+     [](TCT_RowContent& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FSdt, o.Owner()); }},
     {"customXml", zeq::HashA(std::string_view("customXml")), TNs::W,
-     [](TEG_ContentRowContent& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCustomXml, o.Owner()); }},
+     [](TCT_RowContent& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCustomXml, o.Owner()); }},
 }};
 
-constexpr std::array<TAttrEntry<TEG_ContentRowContent>, 0> kTEG_ContentRowContentAttributes = {{
+constexpr std::array<TAttrEntry<TCT_RowContent>, 0> kTCT_RowContentAttributes = {{
 }};
 
 constexpr std::array<TChildEntry<TEG_ContentCellContent>, 3> kTEG_ContentCellContentChildren = {{
@@ -484,9 +484,43 @@ constexpr std::array<TChildEntry<TCT_Tbl>, 2> kTCT_TblChildren = {{
 constexpr std::array<TAttrEntry<TCT_Tbl>, 0> kTCT_TblAttributes = {{
 }};
 
-constexpr std::array<TChildEntry<TCT_TblPr>, 1> kTCT_TblPrChildren = {{
+constexpr std::array<TChildEntry<TCT_TblPr>, 18> kTCT_TblPrChildren = {{
     {"tblPrChange", zeq::HashA(std::string_view("tblPrChange")), TNs::W,
      [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblPrChange, o.Owner()); }},
+    {"tblStyle", zeq::HashA(std::string_view("tblStyle")), TNs::W,
+     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblStyle, o.Owner()); }},
+    {"tblpPr", zeq::HashA(std::string_view("tblpPr")), TNs::W,
+     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblpPr, o.Owner()); }},
+    {"tblOverlap", zeq::HashA(std::string_view("tblOverlap")), TNs::W,
+     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblOverlap, o.Owner()); }},
+    {"bidiVisual", zeq::HashA(std::string_view("bidiVisual")), TNs::W,
+     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FBidiVisual, o.Owner()); }},
+    {"tblStyleRowBandSize", zeq::HashA(std::string_view("tblStyleRowBandSize")), TNs::W,
+     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblStyleRowBandSize, o.Owner()); }},
+    {"tblStyleColBandSize", zeq::HashA(std::string_view("tblStyleColBandSize")), TNs::W,
+     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblStyleColBandSize, o.Owner()); }},
+    {"tblW", zeq::HashA(std::string_view("tblW")), TNs::W,
+     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblW, o.Owner()); }},
+    {"jc", zeq::HashA(std::string_view("jc")), TNs::W,
+     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FJc, o.Owner()); }},
+    {"tblCellSpacing", zeq::HashA(std::string_view("tblCellSpacing")), TNs::W,
+     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblCellSpacing, o.Owner()); }},
+    {"tblInd", zeq::HashA(std::string_view("tblInd")), TNs::W,
+     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblInd, o.Owner()); }},
+    {"tblBorders", zeq::HashA(std::string_view("tblBorders")), TNs::W,
+     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblBorders, o.Owner()); }},
+    {"shd", zeq::HashA(std::string_view("shd")), TNs::W,
+     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FShd, o.Owner()); }},
+    {"tblLayout", zeq::HashA(std::string_view("tblLayout")), TNs::W,
+     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblLayout, o.Owner()); }},
+    {"tblCellMar", zeq::HashA(std::string_view("tblCellMar")), TNs::W,
+     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblCellMar, o.Owner()); }},
+    {"tblLook", zeq::HashA(std::string_view("tblLook")), TNs::W,
+     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblLook, o.Owner()); }},
+    {"tblCaption", zeq::HashA(std::string_view("tblCaption")), TNs::W,
+     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblCaption, o.Owner()); }},
+    {"tblDescription", zeq::HashA(std::string_view("tblDescription")), TNs::W,
+     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblDescription, o.Owner()); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TblPr>, 0> kTCT_TblPrAttributes = {{
@@ -546,9 +580,27 @@ constexpr std::array<TAttrEntry<TCT_TblPrChange>, 3> kTCT_TblPrChangeAttributes 
      [](TCT_TblPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
 }};
 
-constexpr std::array<TChildEntry<TCT_TblPrEx>, 1> kTCT_TblPrExChildren = {{
+constexpr std::array<TChildEntry<TCT_TblPrEx>, 10> kTCT_TblPrExChildren = {{
     {"tblPrExChange", zeq::HashA(std::string_view("tblPrExChange")), TNs::W,
      [](TCT_TblPrEx& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblPrExChange, o.Owner()); }},
+    {"tblW", zeq::HashA(std::string_view("tblW")), TNs::W,
+     [](TCT_TblPrEx& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblW, o.Owner()); }},
+    {"jc", zeq::HashA(std::string_view("jc")), TNs::W,
+     [](TCT_TblPrEx& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FJc, o.Owner()); }},
+    {"tblCellSpacing", zeq::HashA(std::string_view("tblCellSpacing")), TNs::W,
+     [](TCT_TblPrEx& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblCellSpacing, o.Owner()); }},
+    {"tblInd", zeq::HashA(std::string_view("tblInd")), TNs::W,
+     [](TCT_TblPrEx& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblInd, o.Owner()); }},
+    {"tblBorders", zeq::HashA(std::string_view("tblBorders")), TNs::W,
+     [](TCT_TblPrEx& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblBorders, o.Owner()); }},
+    {"shd", zeq::HashA(std::string_view("shd")), TNs::W,
+     [](TCT_TblPrEx& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FShd, o.Owner()); }},
+    {"tblLayout", zeq::HashA(std::string_view("tblLayout")), TNs::W,
+     [](TCT_TblPrEx& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblLayout, o.Owner()); }},
+    {"tblCellMar", zeq::HashA(std::string_view("tblCellMar")), TNs::W,
+     [](TCT_TblPrEx& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblCellMar, o.Owner()); }},
+    {"tblLook", zeq::HashA(std::string_view("tblLook")), TNs::W,
+     [](TCT_TblPrEx& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblLook, o.Owner()); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TblPrEx>, 0> kTCT_TblPrExAttributes = {{
@@ -793,13 +845,37 @@ constexpr std::array<TAttrEntry<TCT_Row>, 6> kTCT_RowAttributes = {{
      [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FTextId); }},
 }};
 
-constexpr std::array<TChildEntry<TCT_TrPr>, 3> kTCT_TrPrChildren = {{
+constexpr std::array<TChildEntry<TCT_TrPr>, 15> kTCT_TrPrChildren = {{
     {"ins", zeq::HashA(std::string_view("ins")), TNs::W,
      [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FIns, o.Owner()); }},
     {"del", zeq::HashA(std::string_view("del")), TNs::W,
      [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FDel, o.Owner()); }},
     {"trPrChange", zeq::HashA(std::string_view("trPrChange")), TNs::W,
      [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTrPrChange, o.Owner()); }},
+    {"cnfStyle", zeq::HashA(std::string_view("cnfStyle")), TNs::W,
+     [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCnfStyle, o.Owner()); }},
+    {"divId", zeq::HashA(std::string_view("divId")), TNs::W,
+     [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FDivId, o.Owner()); }},
+    {"gridBefore", zeq::HashA(std::string_view("gridBefore")), TNs::W,
+     [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGridBefore, o.Owner()); }},
+    {"gridAfter", zeq::HashA(std::string_view("gridAfter")), TNs::W,
+     [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGridAfter, o.Owner()); }},
+    {"wBefore", zeq::HashA(std::string_view("wBefore")), TNs::W,
+     [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FWBefore, o.Owner()); }},
+    {"wAfter", zeq::HashA(std::string_view("wAfter")), TNs::W,
+     [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FWAfter, o.Owner()); }},
+    {"cantSplit", zeq::HashA(std::string_view("cantSplit")), TNs::W,
+     [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCantSplit, o.Owner()); }},
+    {"trHeight", zeq::HashA(std::string_view("trHeight")), TNs::W,
+     [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTrHeight, o.Owner()); }},
+    {"tblHeader", zeq::HashA(std::string_view("tblHeader")), TNs::W,
+     [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblHeader, o.Owner()); }},
+    {"tblCellSpacing", zeq::HashA(std::string_view("tblCellSpacing")), TNs::W,
+     [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblCellSpacing, o.Owner()); }},
+    {"jc", zeq::HashA(std::string_view("jc")), TNs::W,
+     [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FJc, o.Owner()); }},
+    {"hidden", zeq::HashA(std::string_view("hidden")), TNs::W,
+     [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FHidden, o.Owner()); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TrPr>, 0> kTCT_TrPrAttributes = {{
@@ -866,7 +942,7 @@ constexpr std::array<TAttrEntry<TCT_Tc>, 1> kTCT_TcAttributes = {{
      [](TCT_Tc& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FId); }},
 }};
 
-constexpr std::array<TChildEntry<TCT_TcPr>, 4> kTCT_TcPrChildren = {{
+constexpr std::array<TChildEntry<TCT_TcPr>, 17> kTCT_TcPrChildren = {{
     {"cellIns", zeq::HashA(std::string_view("cellIns")), TNs::W,
      [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCellIns, o.Owner()); }},
     {"cellDel", zeq::HashA(std::string_view("cellDel")), TNs::W,
@@ -875,41 +951,73 @@ constexpr std::array<TChildEntry<TCT_TcPr>, 4> kTCT_TcPrChildren = {{
      [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTcPrChange, o.Owner()); }},
     {"cellMerge", zeq::HashA(std::string_view("cellMerge")), TNs::W,
      [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCellMerge, o.Owner()); }},
+    {"cnfStyle", zeq::HashA(std::string_view("cnfStyle")), TNs::W,
+     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCnfStyle, o.Owner()); }},
+    {"tcW", zeq::HashA(std::string_view("tcW")), TNs::W,
+     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTcW, o.Owner()); }},
+    {"gridSpan", zeq::HashA(std::string_view("gridSpan")), TNs::W,
+     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGridSpan, o.Owner()); }},
+    {"hMerge", zeq::HashA(std::string_view("hMerge")), TNs::W,
+     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FHMerge, o.Owner()); }},
+    {"vMerge", zeq::HashA(std::string_view("vMerge")), TNs::W,
+     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FVMerge, o.Owner()); }},
+    {"tcBorders", zeq::HashA(std::string_view("tcBorders")), TNs::W,
+     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTcBorders, o.Owner()); }},
+    {"shd", zeq::HashA(std::string_view("shd")), TNs::W,
+     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FShd, o.Owner()); }},
+    {"noWrap", zeq::HashA(std::string_view("noWrap")), TNs::W,
+     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNoWrap, o.Owner()); }},
+    {"tcMar", zeq::HashA(std::string_view("tcMar")), TNs::W,
+     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTcMar, o.Owner()); }},
+    {"textDirection", zeq::HashA(std::string_view("textDirection")), TNs::W,
+     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTextDirection, o.Owner()); }},
+    {"tcFitText", zeq::HashA(std::string_view("tcFitText")), TNs::W,
+     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTcFitText, o.Owner()); }},
+    {"vAlign", zeq::HashA(std::string_view("vAlign")), TNs::W,
+     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FVAlign, o.Owner()); }},
+    {"hideMark", zeq::HashA(std::string_view("hideMark")), TNs::W,
+     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FHideMark, o.Owner()); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TcPr>, 0> kTCT_TcPrAttributes = {{
 }};
 
-constexpr std::array<TChildEntry<TCT_TcPrBase>, 13> kTCT_TcPrBaseChildren = {{
+constexpr std::array<TChildEntry<TCT_TcPrInner>, 16> kTCT_TcPrInnerChildren = {{
     {"cnfStyle", zeq::HashA(std::string_view("cnfStyle")), TNs::W,
-     [](TCT_TcPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCnfStyle, o.Owner()); }},
+     [](TCT_TcPrInner& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCnfStyle, o.Owner()); }},
     {"tcW", zeq::HashA(std::string_view("tcW")), TNs::W,
-     [](TCT_TcPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTcW, o.Owner()); }},
+     [](TCT_TcPrInner& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTcW, o.Owner()); }},
     {"gridSpan", zeq::HashA(std::string_view("gridSpan")), TNs::W,
-     [](TCT_TcPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGridSpan, o.Owner()); }},
+     [](TCT_TcPrInner& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGridSpan, o.Owner()); }},
     {"hMerge", zeq::HashA(std::string_view("hMerge")), TNs::W,
-     [](TCT_TcPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FHMerge, o.Owner()); }},
+     [](TCT_TcPrInner& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FHMerge, o.Owner()); }},
     {"vMerge", zeq::HashA(std::string_view("vMerge")), TNs::W,
-     [](TCT_TcPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FVMerge, o.Owner()); }},
+     [](TCT_TcPrInner& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FVMerge, o.Owner()); }},
     {"tcBorders", zeq::HashA(std::string_view("tcBorders")), TNs::W,
-     [](TCT_TcPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTcBorders, o.Owner()); }},
+     [](TCT_TcPrInner& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTcBorders, o.Owner()); }},
     {"shd", zeq::HashA(std::string_view("shd")), TNs::W,
-     [](TCT_TcPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FShd, o.Owner()); }},
+     [](TCT_TcPrInner& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FShd, o.Owner()); }},
     {"noWrap", zeq::HashA(std::string_view("noWrap")), TNs::W,
-     [](TCT_TcPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNoWrap, o.Owner()); }},
+     [](TCT_TcPrInner& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNoWrap, o.Owner()); }},
     {"tcMar", zeq::HashA(std::string_view("tcMar")), TNs::W,
-     [](TCT_TcPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTcMar, o.Owner()); }},
+     [](TCT_TcPrInner& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTcMar, o.Owner()); }},
     {"textDirection", zeq::HashA(std::string_view("textDirection")), TNs::W,
-     [](TCT_TcPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTextDirection, o.Owner()); }},
+     [](TCT_TcPrInner& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTextDirection, o.Owner()); }},
     {"tcFitText", zeq::HashA(std::string_view("tcFitText")), TNs::W,
-     [](TCT_TcPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTcFitText, o.Owner()); }},
+     [](TCT_TcPrInner& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTcFitText, o.Owner()); }},
     {"vAlign", zeq::HashA(std::string_view("vAlign")), TNs::W,
-     [](TCT_TcPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FVAlign, o.Owner()); }},
+     [](TCT_TcPrInner& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FVAlign, o.Owner()); }},
     {"hideMark", zeq::HashA(std::string_view("hideMark")), TNs::W,
-     [](TCT_TcPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FHideMark, o.Owner()); }},
+     [](TCT_TcPrInner& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FHideMark, o.Owner()); }},
+    {"cellIns", zeq::HashA(std::string_view("cellIns")), TNs::W,
+     [](TCT_TcPrInner& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCellIns, o.Owner()); }},
+    {"cellDel", zeq::HashA(std::string_view("cellDel")), TNs::W,
+     [](TCT_TcPrInner& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCellDel, o.Owner()); }},
+    {"cellMerge", zeq::HashA(std::string_view("cellMerge")), TNs::W,
+     [](TCT_TcPrInner& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCellMerge, o.Owner()); }},
 }};
 
-constexpr std::array<TAttrEntry<TCT_TcPrBase>, 0> kTCT_TcPrBaseAttributes = {{
+constexpr std::array<TAttrEntry<TCT_TcPrInner>, 0> kTCT_TcPrInnerAttributes = {{
 }};
 
 constexpr std::array<TChildEntry<TCT_TcPrChange>, 1> kTCT_TcPrChangeChildren = {{
@@ -954,49 +1062,7 @@ constexpr std::array<TAttrEntry<TCT_VerticalJc>, 1> kTCT_VerticalJcAttributes = 
      [](TCT_VerticalJc& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
 }};
 
-constexpr std::array<TChildEntry<TCT_SectPr>, 22> kTCT_SectPrChildren = {{
-    {"headerReference", zeq::HashA(std::string_view("headerReference")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FHeaderReferenceQmtList, o.Owner()); }},
-    {"footerReference", zeq::HashA(std::string_view("footerReference")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FFooterReferenceQmtList, o.Owner()); }},
-    {"footnotePr", zeq::HashA(std::string_view("footnotePr")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FFootnotePr, o.Owner()); }},
-    {"endnotePr", zeq::HashA(std::string_view("endnotePr")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FEndnotePr, o.Owner()); }},
-    {"type", zeq::HashA(std::string_view("type")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FType, o.Owner()); }},
-    {"pgSz", zeq::HashA(std::string_view("pgSz")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPgSz, o.Owner()); }},
-    {"pgMar", zeq::HashA(std::string_view("pgMar")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPgMar, o.Owner()); }},
-    {"paperSrc", zeq::HashA(std::string_view("paperSrc")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPaperSrc, o.Owner()); }},
-    {"pgBorders", zeq::HashA(std::string_view("pgBorders")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPgBorders, o.Owner()); }},
-    {"lnNumType", zeq::HashA(std::string_view("lnNumType")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FLnNumType, o.Owner()); }},
-    {"pgNumType", zeq::HashA(std::string_view("pgNumType")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPgNumType, o.Owner()); }},
-    {"cols", zeq::HashA(std::string_view("cols")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCols, o.Owner()); }},
-    {"formProt", zeq::HashA(std::string_view("formProt")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FFormProt, o.Owner()); }},
-    {"vAlign", zeq::HashA(std::string_view("vAlign")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FVAlign, o.Owner()); }},
-    {"noEndnote", zeq::HashA(std::string_view("noEndnote")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNoEndnote, o.Owner()); }},
-    {"titlePg", zeq::HashA(std::string_view("titlePg")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTitlePg, o.Owner()); }},
-    {"textDirection", zeq::HashA(std::string_view("textDirection")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTextDirection, o.Owner()); }},
-    {"bidi", zeq::HashA(std::string_view("bidi")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FBidi, o.Owner()); }},
-    {"rtlGutter", zeq::HashA(std::string_view("rtlGutter")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FRtlGutter, o.Owner()); }},
-    {"docGrid", zeq::HashA(std::string_view("docGrid")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FDocGrid, o.Owner()); }},
-    {"printerSettings", zeq::HashA(std::string_view("printerSettings")), TNs::W,
-     [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPrinterSettings, o.Owner()); }},
+constexpr std::array<TChildEntry<TCT_SectPr>, 1> kTCT_SectPrChildren = {{
     {"sectPrChange", zeq::HashA(std::string_view("sectPrChange")), TNs::W,
      [](TCT_SectPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FSectPrChange, o.Owner()); }},
 }};
@@ -1024,6 +1090,71 @@ constexpr std::array<TAttrEntry<TCT_SectPrChange>, 3> kTCT_SectPrChangeAttribute
      [](TCT_SectPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAuthor); }},
     {"date", zeq::HashA(std::string_view("date")),
      [](TCT_SectPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
+}};
+
+constexpr std::array<TAttrEntry<TCT_SectPrBase>, 4> kTCT_SectPrBaseAttributes = {{
+    {"rsidRPr", zeq::HashA(std::string_view("rsidRPr")),
+     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidRPr); }},
+    {"rsidDel", zeq::HashA(std::string_view("rsidDel")),
+     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidDel); }},
+    {"rsidR", zeq::HashA(std::string_view("rsidR")),
+     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidR); }},
+    {"rsidSect", zeq::HashA(std::string_view("rsidSect")),
+     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidSect); }},
+}};
+
+constexpr std::array<TChildEntry<TEG_HdrFtrReferences>, 2> kTEG_HdrFtrReferencesChildren = {{
+    {"headerReference", zeq::HashA(std::string_view("headerReference")), TNs::W,
+     [](TEG_HdrFtrReferences& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FHeaderReferenceQmtList, o.Owner()); }},
+    {"footerReference", zeq::HashA(std::string_view("footerReference")), TNs::W,
+     [](TEG_HdrFtrReferences& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FFooterReferenceQmtList, o.Owner()); }},
+}};
+
+constexpr std::array<TAttrEntry<TEG_HdrFtrReferences>, 0> kTEG_HdrFtrReferencesAttributes = {{
+}};
+
+constexpr std::array<TChildEntry<TEG_SectPrContents>, 19> kTEG_SectPrContentsChildren = {{
+    {"footnotePr", zeq::HashA(std::string_view("footnotePr")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FFootnotePr, o.Owner()); }},
+    {"endnotePr", zeq::HashA(std::string_view("endnotePr")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FEndnotePr, o.Owner()); }},
+    {"type", zeq::HashA(std::string_view("type")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FType, o.Owner()); }},
+    {"pgSz", zeq::HashA(std::string_view("pgSz")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPgSz, o.Owner()); }},
+    {"pgMar", zeq::HashA(std::string_view("pgMar")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPgMar, o.Owner()); }},
+    {"paperSrc", zeq::HashA(std::string_view("paperSrc")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPaperSrc, o.Owner()); }},
+    {"pgBorders", zeq::HashA(std::string_view("pgBorders")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPgBorders, o.Owner()); }},
+    {"lnNumType", zeq::HashA(std::string_view("lnNumType")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FLnNumType, o.Owner()); }},
+    {"pgNumType", zeq::HashA(std::string_view("pgNumType")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPgNumType, o.Owner()); }},
+    {"cols", zeq::HashA(std::string_view("cols")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCols, o.Owner()); }},
+    {"formProt", zeq::HashA(std::string_view("formProt")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FFormProt, o.Owner()); }},
+    {"vAlign", zeq::HashA(std::string_view("vAlign")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FVAlign, o.Owner()); }},
+    {"noEndnote", zeq::HashA(std::string_view("noEndnote")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNoEndnote, o.Owner()); }},
+    {"titlePg", zeq::HashA(std::string_view("titlePg")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTitlePg, o.Owner()); }},
+    {"textDirection", zeq::HashA(std::string_view("textDirection")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTextDirection, o.Owner()); }},
+    {"bidi", zeq::HashA(std::string_view("bidi")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FBidi, o.Owner()); }},
+    {"rtlGutter", zeq::HashA(std::string_view("rtlGutter")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FRtlGutter, o.Owner()); }},
+    {"docGrid", zeq::HashA(std::string_view("docGrid")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FDocGrid, o.Owner()); }},
+    {"printerSettings", zeq::HashA(std::string_view("printerSettings")), TNs::W,
+     [](TEG_SectPrContents& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPrinterSettings, o.Owner()); }},
+}};
+
+constexpr std::array<TAttrEntry<TEG_SectPrContents>, 0> kTEG_SectPrContentsAttributes = {{
 }};
 
 constexpr std::array<TAttrEntry<TCT_HdrFtrRef>, 2> kTCT_HdrFtrRefAttributes = {{
@@ -1161,43 +1292,31 @@ constexpr std::array<TAttrEntry<TCT_PPrChange>, 3> kTCT_PPrChangeAttributes = {{
      [](TCT_PPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
 }};
 
-constexpr std::array<TChildEntry<TCT_FtnProps>, 4> kTCT_FtnPropsChildren = {{
+constexpr std::array<TChildEntry<TCT_FtnProps>, 2> kTCT_FtnPropsChildren = {{
     {"pos", zeq::HashA(std::string_view("pos")), TNs::W,
      [](TCT_FtnProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPos, o.Owner()); }},
     {"numFmt", zeq::HashA(std::string_view("numFmt")), TNs::W,
      [](TCT_FtnProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNumFmt, o.Owner()); }},
-    {"numStart", zeq::HashA(std::string_view("numStart")), TNs::W,
-     [](TCT_FtnProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNumStart, o.Owner()); }},
-    {"numRestart", zeq::HashA(std::string_view("numRestart")), TNs::W,
-     [](TCT_FtnProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNumRestart, o.Owner()); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_FtnProps>, 0> kTCT_FtnPropsAttributes = {{
 }};
 
-constexpr std::array<TChildEntry<TCT_EdnProps>, 4> kTCT_EdnPropsChildren = {{
+constexpr std::array<TChildEntry<TCT_EdnProps>, 2> kTCT_EdnPropsChildren = {{
     {"pos", zeq::HashA(std::string_view("pos")), TNs::W,
      [](TCT_EdnProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPos, o.Owner()); }},
     {"numFmt", zeq::HashA(std::string_view("numFmt")), TNs::W,
      [](TCT_EdnProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNumFmt, o.Owner()); }},
-    {"numStart", zeq::HashA(std::string_view("numStart")), TNs::W,
-     [](TCT_EdnProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNumStart, o.Owner()); }},
-    {"numRestart", zeq::HashA(std::string_view("numRestart")), TNs::W,
-     [](TCT_EdnProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNumRestart, o.Owner()); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_EdnProps>, 0> kTCT_EdnPropsAttributes = {{
 }};
 
-constexpr std::array<TChildEntry<TCT_FtnDocProps>, 5> kTCT_FtnDocPropsChildren = {{
+constexpr std::array<TChildEntry<TCT_FtnDocProps>, 3> kTCT_FtnDocPropsChildren = {{
     {"pos", zeq::HashA(std::string_view("pos")), TNs::W,
      [](TCT_FtnDocProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPos, o.Owner()); }},
     {"numFmt", zeq::HashA(std::string_view("numFmt")), TNs::W,
      [](TCT_FtnDocProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNumFmt, o.Owner()); }},
-    {"numStart", zeq::HashA(std::string_view("numStart")), TNs::W,
-     [](TCT_FtnDocProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNumStart, o.Owner()); }},
-    {"numRestart", zeq::HashA(std::string_view("numRestart")), TNs::W,
-     [](TCT_FtnDocProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNumRestart, o.Owner()); }},
     {"footnote", zeq::HashA(std::string_view("footnote")), TNs::W,
      [](TCT_FtnDocProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FFootnoteQmtList, o.Owner()); }},
 }};
@@ -1205,15 +1324,11 @@ constexpr std::array<TChildEntry<TCT_FtnDocProps>, 5> kTCT_FtnDocPropsChildren =
 constexpr std::array<TAttrEntry<TCT_FtnDocProps>, 0> kTCT_FtnDocPropsAttributes = {{
 }};
 
-constexpr std::array<TChildEntry<TCT_EdnDocProps>, 5> kTCT_EdnDocPropsChildren = {{
+constexpr std::array<TChildEntry<TCT_EdnDocProps>, 3> kTCT_EdnDocPropsChildren = {{
     {"pos", zeq::HashA(std::string_view("pos")), TNs::W,
      [](TCT_EdnDocProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPos, o.Owner()); }},
     {"numFmt", zeq::HashA(std::string_view("numFmt")), TNs::W,
      [](TCT_EdnDocProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNumFmt, o.Owner()); }},
-    {"numStart", zeq::HashA(std::string_view("numStart")), TNs::W,
-     [](TCT_EdnDocProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNumStart, o.Owner()); }},
-    {"numRestart", zeq::HashA(std::string_view("numRestart")), TNs::W,
-     [](TCT_EdnDocProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNumRestart, o.Owner()); }},
     {"endnote", zeq::HashA(std::string_view("endnote")), TNs::W,
      [](TCT_EdnDocProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FEndnoteQmtList, o.Owner()); }},
 }};
@@ -1246,6 +1361,16 @@ constexpr std::array<TAttrEntry<TCT_NumFmt>, 2> kTCT_NumFmtAttributes = {{
 constexpr std::array<TAttrEntry<TCT_NumRestart>, 1> kTCT_NumRestartAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
      [](TCT_NumRestart& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+}};
+
+constexpr std::array<TChildEntry<TEG_FtnEdnNumProps>, 2> kTEG_FtnEdnNumPropsChildren = {{
+    {"numStart", zeq::HashA(std::string_view("numStart")), TNs::W,
+     [](TEG_FtnEdnNumProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNumStart, o.Owner()); }},
+    {"numRestart", zeq::HashA(std::string_view("numRestart")), TNs::W,
+     [](TEG_FtnEdnNumProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNumRestart, o.Owner()); }},
+}};
+
+constexpr std::array<TAttrEntry<TEG_FtnEdnNumProps>, 0> kTEG_FtnEdnNumPropsAttributes = {{
 }};
 
 }  // namespace
@@ -1430,7 +1555,7 @@ TCT_SdtContentRow::~TCT_SdtContentRow() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_SdtContentRow::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = nullptr;
-  if (!r) r = qmtZEQDOCX::OfferNewItem(FEG_ContentRowContents, FOwner, AReader);
+  if (!r) r = qmtZEQDOCX::OfferNewItem(FRows, FOwner, AReader);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
@@ -1441,12 +1566,12 @@ void TCT_SdtContentRow::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_SdtContentRow::Clear() {
   FAssigneds.Clear();
-  if (FEG_ContentRowContents) FEG_ContentRowContents->FreeItems();
-  FEG_ContentRowContents.reset();
+  if (FRows) FRows->FreeItems();
+  FRows.reset();
 }
 
 void TCT_SdtContentRow::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
-  if (FEG_ContentRowContents) FEG_ContentRowContents->ReleaseItems(AOut);
+  if (FRows) FRows->ReleaseItems(AOut);
 }
 
 TCT_CustomXmlRow::TCT_CustomXmlRow(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -1456,7 +1581,7 @@ TCT_CustomXmlRow::~TCT_CustomXmlRow() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_CustomXmlRow::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_CustomXmlRowChildren);
-  if (!r) r = qmtZEQDOCX::OfferNewItem(FEG_ContentRowContents, FOwner, AReader);
+  if (!r) r = qmtZEQDOCX::OfferNewItem(FRows, FOwner, AReader);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
@@ -1470,13 +1595,13 @@ void TCT_CustomXmlRow::Clear() {
   FUri = std::u16string{};
   FElement = std::u16string{};
   qmtZEQDOCX::FreeObject(FCustomXmlPr);
-  if (FEG_ContentRowContents) FEG_ContentRowContents->FreeItems();
-  FEG_ContentRowContents.reset();
+  if (FRows) FRows->FreeItems();
+  FRows.reset();
 }
 
 void TCT_CustomXmlRow::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FCustomXmlPr) AOut.push_back(std::move(FCustomXmlPr));
-  if (FEG_ContentRowContents) FEG_ContentRowContents->ReleaseItems(AOut);
+  if (FRows) FRows->ReleaseItems(AOut);
 }
 
 TCT_SdtCell::TCT_SdtCell(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -1563,23 +1688,23 @@ void TCT_CustomXmlCell::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FEG_ContentCellContents) FEG_ContentCellContents->ReleaseItems(AOut);
 }
 
-TEG_ContentRowContent::TEG_ContentRowContent(qmtZEQDOCX::TQMTDocBase* AOwner)
+TCT_RowContent::TCT_RowContent(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 4, 0),
       FEG_RunLevelElts(std::make_unique<TEG_RunLevelElts>(AOwner)) {}
 
-TEG_ContentRowContent::~TEG_ContentRowContent() { FreeChildren(); }
+TCT_RowContent::~TCT_RowContent() { FreeChildren(); }
 
-qmtZEQCommon::TQMTBase* TEG_ContentRowContent::HandleElement(TQmtReadXML& AReader) {
-  qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTEG_ContentRowContentChildren);
+qmtZEQCommon::TQMTBase* TCT_RowContent::HandleElement(TQmtReadXML& AReader) {
+  qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_RowContentChildren);
   if (!r) r = qmtZEQDOCX::Offer(FEG_RunLevelElts.get(), AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
-void TEG_ContentRowContent::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
-  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTEG_ContentRowContentAttributes);
+void TCT_RowContent::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_RowContentAttributes);
 }
 
-void TEG_ContentRowContent::Clear() {
+void TCT_RowContent::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FTr);
   qmtZEQDOCX::FreeObject(FSdt);
@@ -1587,7 +1712,7 @@ void TEG_ContentRowContent::Clear() {
   FEG_RunLevelElts->Clear();
 }
 
-void TEG_ContentRowContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+void TCT_RowContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTr) AOut.push_back(std::move(FTr));
   if (FSdt) AOut.push_back(std::move(FSdt));
   if (FCustomXml) AOut.push_back(std::move(FCustomXml));
@@ -2235,7 +2360,7 @@ TCT_Tbl::~TCT_Tbl() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_Tbl::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_TblChildren);
-  if (!r) r = qmtZEQDOCX::OfferNewItem(FEG_ContentRowContents, FOwner, AReader);
+  if (!r) r = qmtZEQDOCX::OfferNewItem(FRows, FOwner, AReader);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
@@ -2248,25 +2373,23 @@ void TCT_Tbl::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FTblPr);
   qmtZEQDOCX::FreeObject(FTblGrid);
-  if (FEG_ContentRowContents) FEG_ContentRowContents->FreeItems();
-  FEG_ContentRowContents.reset();
+  if (FRows) FRows->FreeItems();
+  FRows.reset();
 }
 
 void TCT_Tbl::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTblPr) AOut.push_back(std::move(FTblPr));
   if (FTblGrid) AOut.push_back(std::move(FTblGrid));
-  if (FEG_ContentRowContents) FEG_ContentRowContents->ReleaseItems(AOut);
+  if (FRows) FRows->ReleaseItems(AOut);
 }
 
 TCT_TblPr::TCT_TblPr(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 2, 0),
-      FTblPrBase(std::make_unique<TCT_TblPrBase>(AOwner)) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 18, 0) {}
 
 TCT_TblPr::~TCT_TblPr() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_TblPr::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_TblPrChildren);
-  if (!r) r = qmtZEQDOCX::Offer(FTblPrBase.get(), AReader);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
@@ -2278,12 +2401,44 @@ void TCT_TblPr::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_TblPr::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FTblPrChange);
-  FTblPrBase->Clear();
+  qmtZEQDOCX::FreeObject(FTblStyle);
+  qmtZEQDOCX::FreeObject(FTblpPr);
+  qmtZEQDOCX::FreeObject(FTblOverlap);
+  qmtZEQDOCX::FreeObject(FBidiVisual);
+  qmtZEQDOCX::FreeObject(FTblStyleRowBandSize);
+  qmtZEQDOCX::FreeObject(FTblStyleColBandSize);
+  qmtZEQDOCX::FreeObject(FTblW);
+  qmtZEQDOCX::FreeObject(FJc);
+  qmtZEQDOCX::FreeObject(FTblCellSpacing);
+  qmtZEQDOCX::FreeObject(FTblInd);
+  qmtZEQDOCX::FreeObject(FTblBorders);
+  qmtZEQDOCX::FreeObject(FShd);
+  qmtZEQDOCX::FreeObject(FTblLayout);
+  qmtZEQDOCX::FreeObject(FTblCellMar);
+  qmtZEQDOCX::FreeObject(FTblLook);
+  qmtZEQDOCX::FreeObject(FTblCaption);
+  qmtZEQDOCX::FreeObject(FTblDescription);
 }
 
 void TCT_TblPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTblPrChange) AOut.push_back(std::move(FTblPrChange));
-  if (FTblPrBase) AOut.push_back(std::move(FTblPrBase));
+  if (FTblStyle) AOut.push_back(std::move(FTblStyle));
+  if (FTblpPr) AOut.push_back(std::move(FTblpPr));
+  if (FTblOverlap) AOut.push_back(std::move(FTblOverlap));
+  if (FBidiVisual) AOut.push_back(std::move(FBidiVisual));
+  if (FTblStyleRowBandSize) AOut.push_back(std::move(FTblStyleRowBandSize));
+  if (FTblStyleColBandSize) AOut.push_back(std::move(FTblStyleColBandSize));
+  if (FTblW) AOut.push_back(std::move(FTblW));
+  if (FJc) AOut.push_back(std::move(FJc));
+  if (FTblCellSpacing) AOut.push_back(std::move(FTblCellSpacing));
+  if (FTblInd) AOut.push_back(std::move(FTblInd));
+  if (FTblBorders) AOut.push_back(std::move(FTblBorders));
+  if (FShd) AOut.push_back(std::move(FShd));
+  if (FTblLayout) AOut.push_back(std::move(FTblLayout));
+  if (FTblCellMar) AOut.push_back(std::move(FTblCellMar));
+  if (FTblLook) AOut.push_back(std::move(FTblLook));
+  if (FTblCaption) AOut.push_back(std::move(FTblCaption));
+  if (FTblDescription) AOut.push_back(std::move(FTblDescription));
 }
 
 TCT_TblPrBase::TCT_TblPrBase(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2370,14 +2525,12 @@ void TCT_TblPrChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_TblPrEx::TCT_TblPrEx(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 2, 0),
-      FTblPrExBase(std::make_unique<TCT_TblPrExBase>(AOwner)) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 10, 0) {}
 
 TCT_TblPrEx::~TCT_TblPrEx() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_TblPrEx::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_TblPrExChildren);
-  if (!r) r = qmtZEQDOCX::Offer(FTblPrExBase.get(), AReader);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
@@ -2389,12 +2542,28 @@ void TCT_TblPrEx::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_TblPrEx::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FTblPrExChange);
-  FTblPrExBase->Clear();
+  qmtZEQDOCX::FreeObject(FTblW);
+  qmtZEQDOCX::FreeObject(FJc);
+  qmtZEQDOCX::FreeObject(FTblCellSpacing);
+  qmtZEQDOCX::FreeObject(FTblInd);
+  qmtZEQDOCX::FreeObject(FTblBorders);
+  qmtZEQDOCX::FreeObject(FShd);
+  qmtZEQDOCX::FreeObject(FTblLayout);
+  qmtZEQDOCX::FreeObject(FTblCellMar);
+  qmtZEQDOCX::FreeObject(FTblLook);
 }
 
 void TCT_TblPrEx::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTblPrExChange) AOut.push_back(std::move(FTblPrExChange));
-  if (FTblPrExBase) AOut.push_back(std::move(FTblPrExBase));
+  if (FTblW) AOut.push_back(std::move(FTblW));
+  if (FJc) AOut.push_back(std::move(FJc));
+  if (FTblCellSpacing) AOut.push_back(std::move(FTblCellSpacing));
+  if (FTblInd) AOut.push_back(std::move(FTblInd));
+  if (FTblBorders) AOut.push_back(std::move(FTblBorders));
+  if (FShd) AOut.push_back(std::move(FShd));
+  if (FTblLayout) AOut.push_back(std::move(FTblLayout));
+  if (FTblCellMar) AOut.push_back(std::move(FTblCellMar));
+  if (FTblLook) AOut.push_back(std::move(FTblLook));
 }
 
 TCT_TblPrExBase::TCT_TblPrExBase(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2868,14 +3037,12 @@ void TCT_Row::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_TrPr::TCT_TrPr(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 4, 0),
-      FTrPrBase(std::make_unique<TCT_TrPrBase>(AOwner)) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 15, 0) {}
 
 TCT_TrPr::~TCT_TrPr() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_TrPr::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_TrPrChildren);
-  if (!r) r = qmtZEQDOCX::Offer(FTrPrBase.get(), AReader);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
@@ -2889,14 +3056,36 @@ void TCT_TrPr::Clear() {
   qmtZEQDOCX::FreeObject(FIns);
   qmtZEQDOCX::FreeObject(FDel);
   qmtZEQDOCX::FreeObject(FTrPrChange);
-  FTrPrBase->Clear();
+  qmtZEQDOCX::FreeObject(FCnfStyle);
+  qmtZEQDOCX::FreeObject(FDivId);
+  qmtZEQDOCX::FreeObject(FGridBefore);
+  qmtZEQDOCX::FreeObject(FGridAfter);
+  qmtZEQDOCX::FreeObject(FWBefore);
+  qmtZEQDOCX::FreeObject(FWAfter);
+  qmtZEQDOCX::FreeObject(FCantSplit);
+  qmtZEQDOCX::FreeObject(FTrHeight);
+  qmtZEQDOCX::FreeObject(FTblHeader);
+  qmtZEQDOCX::FreeObject(FTblCellSpacing);
+  qmtZEQDOCX::FreeObject(FJc);
+  qmtZEQDOCX::FreeObject(FHidden);
 }
 
 void TCT_TrPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FIns) AOut.push_back(std::move(FIns));
   if (FDel) AOut.push_back(std::move(FDel));
   if (FTrPrChange) AOut.push_back(std::move(FTrPrChange));
-  if (FTrPrBase) AOut.push_back(std::move(FTrPrBase));
+  if (FCnfStyle) AOut.push_back(std::move(FCnfStyle));
+  if (FDivId) AOut.push_back(std::move(FDivId));
+  if (FGridBefore) AOut.push_back(std::move(FGridBefore));
+  if (FGridAfter) AOut.push_back(std::move(FGridAfter));
+  if (FWBefore) AOut.push_back(std::move(FWBefore));
+  if (FWAfter) AOut.push_back(std::move(FWAfter));
+  if (FCantSplit) AOut.push_back(std::move(FCantSplit));
+  if (FTrHeight) AOut.push_back(std::move(FTrHeight));
+  if (FTblHeader) AOut.push_back(std::move(FTblHeader));
+  if (FTblCellSpacing) AOut.push_back(std::move(FTblCellSpacing));
+  if (FJc) AOut.push_back(std::move(FJc));
+  if (FHidden) AOut.push_back(std::move(FHidden));
 }
 
 TCT_TrPrBase::TCT_TrPrBase(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3021,14 +3210,12 @@ void TCT_Tc::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_TcPr::TCT_TcPr(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 5, 0),
-      FTcPrBase(std::make_unique<TCT_TcPrBase>(AOwner)) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 17, 0) {}
 
 TCT_TcPr::~TCT_TcPr() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_TcPr::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_TcPrChildren);
-  if (!r) r = qmtZEQDOCX::Offer(FTcPrBase.get(), AReader);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
@@ -3043,34 +3230,6 @@ void TCT_TcPr::Clear() {
   qmtZEQDOCX::FreeObject(FCellDel);
   qmtZEQDOCX::FreeObject(FTcPrChange);
   qmtZEQDOCX::FreeObject(FCellMerge);
-  FTcPrBase->Clear();
-}
-
-void TCT_TcPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
-  if (FCellIns) AOut.push_back(std::move(FCellIns));
-  if (FCellDel) AOut.push_back(std::move(FCellDel));
-  if (FTcPrChange) AOut.push_back(std::move(FTcPrChange));
-  if (FCellMerge) AOut.push_back(std::move(FCellMerge));
-  if (FTcPrBase) AOut.push_back(std::move(FTcPrBase));
-}
-
-TCT_TcPrBase::TCT_TcPrBase(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 13, 0) {}
-
-TCT_TcPrBase::~TCT_TcPrBase() { FreeChildren(); }
-
-qmtZEQCommon::TQMTBase* TCT_TcPrBase::HandleElement(TQmtReadXML& AReader) {
-  qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_TcPrBaseChildren);
-  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
-  return qmtZEQDOCX::MarkRead(r, this);
-}
-
-void TCT_TcPrBase::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
-  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_TcPrBaseAttributes);
-}
-
-void TCT_TcPrBase::Clear() {
-  FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FCnfStyle);
   qmtZEQDOCX::FreeObject(FTcW);
   qmtZEQDOCX::FreeObject(FGridSpan);
@@ -3086,7 +3245,11 @@ void TCT_TcPrBase::Clear() {
   qmtZEQDOCX::FreeObject(FHideMark);
 }
 
-void TCT_TcPrBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+void TCT_TcPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FCellIns) AOut.push_back(std::move(FCellIns));
+  if (FCellDel) AOut.push_back(std::move(FCellDel));
+  if (FTcPrChange) AOut.push_back(std::move(FTcPrChange));
+  if (FCellMerge) AOut.push_back(std::move(FCellMerge));
   if (FCnfStyle) AOut.push_back(std::move(FCnfStyle));
   if (FTcW) AOut.push_back(std::move(FTcW));
   if (FGridSpan) AOut.push_back(std::move(FGridSpan));
@@ -3100,6 +3263,60 @@ void TCT_TcPrBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTcFitText) AOut.push_back(std::move(FTcFitText));
   if (FVAlign) AOut.push_back(std::move(FVAlign));
   if (FHideMark) AOut.push_back(std::move(FHideMark));
+}
+
+TCT_TcPrInner::TCT_TcPrInner(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : qmtZEQDOCX::TQMTBase(AOwner, 16, 0) {}
+
+TCT_TcPrInner::~TCT_TcPrInner() { FreeChildren(); }
+
+qmtZEQCommon::TQMTBase* TCT_TcPrInner::HandleElement(TQmtReadXML& AReader) {
+  qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_TcPrInnerChildren);
+  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
+  return qmtZEQDOCX::MarkRead(r, this);
+}
+
+void TCT_TcPrInner::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_TcPrInnerAttributes);
+}
+
+void TCT_TcPrInner::Clear() {
+  FAssigneds.Clear();
+  qmtZEQDOCX::FreeObject(FCnfStyle);
+  qmtZEQDOCX::FreeObject(FTcW);
+  qmtZEQDOCX::FreeObject(FGridSpan);
+  qmtZEQDOCX::FreeObject(FHMerge);
+  qmtZEQDOCX::FreeObject(FVMerge);
+  qmtZEQDOCX::FreeObject(FTcBorders);
+  qmtZEQDOCX::FreeObject(FShd);
+  qmtZEQDOCX::FreeObject(FNoWrap);
+  qmtZEQDOCX::FreeObject(FTcMar);
+  qmtZEQDOCX::FreeObject(FTextDirection);
+  qmtZEQDOCX::FreeObject(FTcFitText);
+  qmtZEQDOCX::FreeObject(FVAlign);
+  qmtZEQDOCX::FreeObject(FHideMark);
+  qmtZEQDOCX::FreeObject(FCellIns);
+  qmtZEQDOCX::FreeObject(FCellDel);
+  qmtZEQDOCX::FreeObject(FCellMerge);
+}
+
+void TCT_TcPrInner::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FCnfStyle) AOut.push_back(std::move(FCnfStyle));
+  if (FTcW) AOut.push_back(std::move(FTcW));
+  if (FGridSpan) AOut.push_back(std::move(FGridSpan));
+  if (FHMerge) AOut.push_back(std::move(FHMerge));
+  if (FVMerge) AOut.push_back(std::move(FVMerge));
+  if (FTcBorders) AOut.push_back(std::move(FTcBorders));
+  if (FShd) AOut.push_back(std::move(FShd));
+  if (FNoWrap) AOut.push_back(std::move(FNoWrap));
+  if (FTcMar) AOut.push_back(std::move(FTcMar));
+  if (FTextDirection) AOut.push_back(std::move(FTextDirection));
+  if (FTcFitText) AOut.push_back(std::move(FTcFitText));
+  if (FVAlign) AOut.push_back(std::move(FVAlign));
+  if (FHideMark) AOut.push_back(std::move(FHideMark));
+  if (FCellIns) AOut.push_back(std::move(FCellIns));
+  if (FCellDel) AOut.push_back(std::move(FCellDel));
+  if (FCellMerge) AOut.push_back(std::move(FCellMerge));
 }
 
 TCT_TcPrChange::TCT_TcPrChange(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3206,12 +3423,16 @@ void TCT_VerticalJc::Clear() {
 }
 
 TCT_SectPr::TCT_SectPr(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 22, 4) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 3, 4),
+      FEG_HdrFtrReferences(std::make_unique<TEG_HdrFtrReferences>(AOwner)),
+      FEG_SectPrContents(std::make_unique<TEG_SectPrContents>(AOwner)) {}
 
 TCT_SectPr::~TCT_SectPr() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_SectPr::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_SectPrChildren);
+  if (!r) r = qmtZEQDOCX::Offer(FEG_HdrFtrReferences.get(), AReader);
+  if (!r) r = qmtZEQDOCX::Offer(FEG_SectPrContents.get(), AReader);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
@@ -3226,55 +3447,15 @@ void TCT_SectPr::Clear() {
   FRsidDel = qmtZEQDOCX::kUnsetHex;
   FRsidR = qmtZEQDOCX::kUnsetHex;
   FRsidSect = qmtZEQDOCX::kUnsetHex;
-  if (FHeaderReferenceQmtList) FHeaderReferenceQmtList->FreeItems();
-  FHeaderReferenceQmtList.reset();
-  if (FFooterReferenceQmtList) FFooterReferenceQmtList->FreeItems();
-  FFooterReferenceQmtList.reset();
-  qmtZEQDOCX::FreeObject(FFootnotePr);
-  qmtZEQDOCX::FreeObject(FEndnotePr);
-  qmtZEQDOCX::FreeObject(FType);
-  qmtZEQDOCX::FreeObject(FPgSz);
-  qmtZEQDOCX::FreeObject(FPgMar);
-  qmtZEQDOCX::FreeObject(FPaperSrc);
-  qmtZEQDOCX::FreeObject(FPgBorders);
-  qmtZEQDOCX::FreeObject(FLnNumType);
-  qmtZEQDOCX::FreeObject(FPgNumType);
-  qmtZEQDOCX::FreeObject(FCols);
-  qmtZEQDOCX::FreeObject(FFormProt);
-  qmtZEQDOCX::FreeObject(FVAlign);
-  qmtZEQDOCX::FreeObject(FNoEndnote);
-  qmtZEQDOCX::FreeObject(FTitlePg);
-  qmtZEQDOCX::FreeObject(FTextDirection);
-  qmtZEQDOCX::FreeObject(FBidi);
-  qmtZEQDOCX::FreeObject(FRtlGutter);
-  qmtZEQDOCX::FreeObject(FDocGrid);
-  qmtZEQDOCX::FreeObject(FPrinterSettings);
   qmtZEQDOCX::FreeObject(FSectPrChange);
+  FEG_HdrFtrReferences->Clear();
+  FEG_SectPrContents->Clear();
 }
 
 void TCT_SectPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
-  if (FHeaderReferenceQmtList) FHeaderReferenceQmtList->ReleaseItems(AOut);
-  if (FFooterReferenceQmtList) FFooterReferenceQmtList->ReleaseItems(AOut);
-  if (FFootnotePr) AOut.push_back(std::move(FFootnotePr));
-  if (FEndnotePr) AOut.push_back(std::move(FEndnotePr));
-  if (FType) AOut.push_back(std::move(FType));
-  if (FPgSz) AOut.push_back(std::move(FPgSz));
-  if (FPgMar) AOut.push_back(std::move(FPgMar));
-  if (FPaperSrc) AOut.push_back(std::move(FPaperSrc));
-  if (FPgBorders) AOut.push_back(std::move(FPgBorders));
-  if (FLnNumType) AOut.push_back(std::move(FLnNumType));
-  if (FPgNumType) AOut.push_back(std::move(FPgNumType));
-  if (FCols) AOut.push_back(std::move(FCols));
-  if (FFormProt) AOut.push_back(std::move(FFormProt));
-  if (FVAlign) AOut.push_back(std::move(FVAlign));
-  if (FNoEndnote) AOut.push_back(std::move(FNoEndnote));
-  if (FTitlePg) AOut.push_back(std::move(FTitlePg));
-  if (FTextDirection) AOut.push_back(std::move(FTextDirection));
-  if (FBidi) AOut.push_back(std::move(FBidi));
-  if (FRtlGutter) AOut.push_back(std::move(FRtlGutter));
-  if (FDocGrid) AOut.push_back(std::move(FDocGrid));
-  if (FPrinterSettings) AOut.push_back(std::move(FPrinterSettings));
   if (FSectPrChange) AOut.push_back(std::move(FSectPrChange));
+  if (FEG_HdrFtrReferences) AOut.push_back(std::move(FEG_HdrFtrReferences));
+  if (FEG_SectPrContents) AOut.push_back(std::move(FEG_SectPrContents));
 }
 
 TCT_SectPrChange::TCT_SectPrChange(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3302,6 +3483,122 @@ void TCT_SectPrChange::Clear() {
 
 void TCT_SectPrChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FSectPr) AOut.push_back(std::move(FSectPr));
+}
+
+TCT_SectPrBase::TCT_SectPrBase(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : qmtZEQDOCX::TQMTBase(AOwner, 1, 4),
+      FEG_SectPrContents(std::make_unique<TEG_SectPrContents>(AOwner)) {}
+
+TCT_SectPrBase::~TCT_SectPrBase() { FreeChildren(); }
+
+qmtZEQCommon::TQMTBase* TCT_SectPrBase::HandleElement(TQmtReadXML& AReader) {
+  qmtZEQCommon::TQMTBase* r = nullptr;
+  if (!r) r = qmtZEQDOCX::Offer(FEG_SectPrContents.get(), AReader);
+  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
+  return qmtZEQDOCX::MarkRead(r, this);
+}
+
+void TCT_SectPrBase::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_SectPrBaseAttributes);
+}
+
+void TCT_SectPrBase::Clear() {
+  FAssigneds.Clear();
+  FRsidRPr = qmtZEQDOCX::kUnsetHex;
+  FRsidDel = qmtZEQDOCX::kUnsetHex;
+  FRsidR = qmtZEQDOCX::kUnsetHex;
+  FRsidSect = qmtZEQDOCX::kUnsetHex;
+  FEG_SectPrContents->Clear();
+}
+
+void TCT_SectPrBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FEG_SectPrContents) AOut.push_back(std::move(FEG_SectPrContents));
+}
+
+TEG_HdrFtrReferences::TEG_HdrFtrReferences(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : qmtZEQDOCX::TQMTBase(AOwner, 2, 0) {}
+
+TEG_HdrFtrReferences::~TEG_HdrFtrReferences() { FreeChildren(); }
+
+qmtZEQCommon::TQMTBase* TEG_HdrFtrReferences::HandleElement(TQmtReadXML& AReader) {
+  qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTEG_HdrFtrReferencesChildren);
+  return qmtZEQDOCX::MarkRead(r, this);
+}
+
+void TEG_HdrFtrReferences::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTEG_HdrFtrReferencesAttributes);
+}
+
+void TEG_HdrFtrReferences::Clear() {
+  FAssigneds.Clear();
+  if (FHeaderReferenceQmtList) FHeaderReferenceQmtList->FreeItems();
+  FHeaderReferenceQmtList.reset();
+  if (FFooterReferenceQmtList) FFooterReferenceQmtList->FreeItems();
+  FFooterReferenceQmtList.reset();
+}
+
+void TEG_HdrFtrReferences::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FHeaderReferenceQmtList) FHeaderReferenceQmtList->ReleaseItems(AOut);
+  if (FFooterReferenceQmtList) FFooterReferenceQmtList->ReleaseItems(AOut);
+}
+
+TEG_SectPrContents::TEG_SectPrContents(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : qmtZEQDOCX::TQMTBase(AOwner, 19, 0) {}
+
+TEG_SectPrContents::~TEG_SectPrContents() { FreeChildren(); }
+
+qmtZEQCommon::TQMTBase* TEG_SectPrContents::HandleElement(TQmtReadXML& AReader) {
+  qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTEG_SectPrContentsChildren);
+  return qmtZEQDOCX::MarkRead(r, this);
+}
+
+void TEG_SectPrContents::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTEG_SectPrContentsAttributes);
+}
+
+void TEG_SectPrContents::Clear() {
+  FAssigneds.Clear();
+  qmtZEQDOCX::FreeObject(FFootnotePr);
+  qmtZEQDOCX::FreeObject(FEndnotePr);
+  qmtZEQDOCX::FreeObject(FType);
+  qmtZEQDOCX::FreeObject(FPgSz);
+  qmtZEQDOCX::FreeObject(FPgMar);
+  qmtZEQDOCX::FreeObject(FPaperSrc);
+  qmtZEQDOCX::FreeObject(FPgBorders);
+  qmtZEQDOCX::FreeObject(FLnNumType);
+  qmtZEQDOCX::FreeObject(FPgNumType);
+  qmtZEQDOCX::FreeObject(FCols);
+  qmtZEQDOCX::FreeObject(FFormProt);
+  qmtZEQDOCX::FreeObject(FVAlign);
+  qmtZEQDOCX::FreeObject(FNoEndnote);
+  qmtZEQDOCX::FreeObject(FTitlePg);
+  qmtZEQDOCX::FreeObject(FTextDirection);
+  qmtZEQDOCX::FreeObject(FBidi);
+  qmtZEQDOCX::FreeObject(FRtlGutter);
+  qmtZEQDOCX::FreeObject(FDocGrid);
+  qmtZEQDOCX::FreeObject(FPrinterSettings);
+}
+
+void TEG_SectPrContents::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FFootnotePr) AOut.push_back(std::move(FFootnotePr));
+  if (FEndnotePr) AOut.push_back(std::move(FEndnotePr));
+  if (FType) AOut.push_back(std::move(FType));
+  if (FPgSz) AOut.push_back(std::move(FPgSz));
+  if (FPgMar) AOut.push_back(std::move(FPgMar));
+  if (FPaperSrc) AOut.push_back(std::move(FPaperSrc));
+  if (FPgBorders) AOut.push_back(std::move(FPgBorders));
+  if (FLnNumType) AOut.push_back(std::move(FLnNumType));
+  if (FPgNumType) AOut.push_back(std::move(FPgNumType));
+  if (FCols) AOut.push_back(std::move(FCols));
+  if (FFormProt) AOut.push_back(std::move(FFormProt));
+  if (FVAlign) AOut.push_back(std::move(FVAlign));
+  if (FNoEndnote) AOut.push_back(std::move(FNoEndnote));
+  if (FTitlePg) AOut.push_back(std::move(FTitlePg));
+  if (FTextDirection) AOut.push_back(std::move(FTextDirection));
+  if (FBidi) AOut.push_back(std::move(FBidi));
+  if (FRtlGutter) AOut.push_back(std::move(FRtlGutter));
+  if (FDocGrid) AOut.push_back(std::move(FDocGrid));
+  if (FPrinterSettings) AOut.push_back(std::move(FPrinterSettings));
 }
 
 TCT_HdrFtrRef::TCT_HdrFtrRef(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3576,12 +3873,14 @@ void TCT_PPrChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_FtnProps::TCT_FtnProps(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 4, 0) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 3, 0),
+      FEG_FtnEdnNumProps(std::make_unique<TEG_FtnEdnNumProps>(AOwner)) {}
 
 TCT_FtnProps::~TCT_FtnProps() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_FtnProps::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_FtnPropsChildren);
+  if (!r) r = qmtZEQDOCX::Offer(FEG_FtnEdnNumProps.get(), AReader);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
@@ -3594,24 +3893,24 @@ void TCT_FtnProps::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FPos);
   qmtZEQDOCX::FreeObject(FNumFmt);
-  qmtZEQDOCX::FreeObject(FNumStart);
-  qmtZEQDOCX::FreeObject(FNumRestart);
+  FEG_FtnEdnNumProps->Clear();
 }
 
 void TCT_FtnProps::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FPos) AOut.push_back(std::move(FPos));
   if (FNumFmt) AOut.push_back(std::move(FNumFmt));
-  if (FNumStart) AOut.push_back(std::move(FNumStart));
-  if (FNumRestart) AOut.push_back(std::move(FNumRestart));
+  if (FEG_FtnEdnNumProps) AOut.push_back(std::move(FEG_FtnEdnNumProps));
 }
 
 TCT_EdnProps::TCT_EdnProps(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 4, 0) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 3, 0),
+      FEG_FtnEdnNumProps(std::make_unique<TEG_FtnEdnNumProps>(AOwner)) {}
 
 TCT_EdnProps::~TCT_EdnProps() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_EdnProps::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_EdnPropsChildren);
+  if (!r) r = qmtZEQDOCX::Offer(FEG_FtnEdnNumProps.get(), AReader);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
@@ -3624,24 +3923,24 @@ void TCT_EdnProps::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FPos);
   qmtZEQDOCX::FreeObject(FNumFmt);
-  qmtZEQDOCX::FreeObject(FNumStart);
-  qmtZEQDOCX::FreeObject(FNumRestart);
+  FEG_FtnEdnNumProps->Clear();
 }
 
 void TCT_EdnProps::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FPos) AOut.push_back(std::move(FPos));
   if (FNumFmt) AOut.push_back(std::move(FNumFmt));
-  if (FNumStart) AOut.push_back(std::move(FNumStart));
-  if (FNumRestart) AOut.push_back(std::move(FNumRestart));
+  if (FEG_FtnEdnNumProps) AOut.push_back(std::move(FEG_FtnEdnNumProps));
 }
 
 TCT_FtnDocProps::TCT_FtnDocProps(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 5, 0) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 4, 0),
+      FEG_FtnEdnNumProps(std::make_unique<TEG_FtnEdnNumProps>(AOwner)) {}
 
 TCT_FtnDocProps::~TCT_FtnDocProps() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_FtnDocProps::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_FtnDocPropsChildren);
+  if (!r) r = qmtZEQDOCX::Offer(FEG_FtnEdnNumProps.get(), AReader);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
@@ -3654,27 +3953,27 @@ void TCT_FtnDocProps::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FPos);
   qmtZEQDOCX::FreeObject(FNumFmt);
-  qmtZEQDOCX::FreeObject(FNumStart);
-  qmtZEQDOCX::FreeObject(FNumRestart);
   if (FFootnoteQmtList) FFootnoteQmtList->FreeItems();
   FFootnoteQmtList.reset();
+  FEG_FtnEdnNumProps->Clear();
 }
 
 void TCT_FtnDocProps::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FPos) AOut.push_back(std::move(FPos));
   if (FNumFmt) AOut.push_back(std::move(FNumFmt));
-  if (FNumStart) AOut.push_back(std::move(FNumStart));
-  if (FNumRestart) AOut.push_back(std::move(FNumRestart));
   if (FFootnoteQmtList) FFootnoteQmtList->ReleaseItems(AOut);
+  if (FEG_FtnEdnNumProps) AOut.push_back(std::move(FEG_FtnEdnNumProps));
 }
 
 TCT_EdnDocProps::TCT_EdnDocProps(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 5, 0) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 4, 0),
+      FEG_FtnEdnNumProps(std::make_unique<TEG_FtnEdnNumProps>(AOwner)) {}
 
 TCT_EdnDocProps::~TCT_EdnDocProps() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_EdnDocProps::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_EdnDocPropsChildren);
+  if (!r) r = qmtZEQDOCX::Offer(FEG_FtnEdnNumProps.get(), AReader);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
@@ -3687,18 +3986,16 @@ void TCT_EdnDocProps::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FPos);
   qmtZEQDOCX::FreeObject(FNumFmt);
-  qmtZEQDOCX::FreeObject(FNumStart);
-  qmtZEQDOCX::FreeObject(FNumRestart);
   if (FEndnoteQmtList) FEndnoteQmtList->FreeItems();
   FEndnoteQmtList.reset();
+  FEG_FtnEdnNumProps->Clear();
 }
 
 void TCT_EdnDocProps::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FPos) AOut.push_back(std::move(FPos));
   if (FNumFmt) AOut.push_back(std::move(FNumFmt));
-  if (FNumStart) AOut.push_back(std::move(FNumStart));
-  if (FNumRestart) AOut.push_back(std::move(FNumRestart));
   if (FEndnoteQmtList) FEndnoteQmtList->ReleaseItems(AOut);
+  if (FEG_FtnEdnNumProps) AOut.push_back(std::move(FEG_FtnEdnNumProps));
 }
 
 TCT_FtnEdnSepRef::TCT_FtnEdnSepRef(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3790,4 +4087,29 @@ void TCT_NumRestart::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_NumRestart::Clear() {
   FAssigneds.Clear();
   FVal = TST_RestartNumber(qmtZEQDOCX::kUnsetEnum);
+}
+
+TEG_FtnEdnNumProps::TEG_FtnEdnNumProps(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : qmtZEQDOCX::TQMTBase(AOwner, 2, 0) {}
+
+TEG_FtnEdnNumProps::~TEG_FtnEdnNumProps() { FreeChildren(); }
+
+qmtZEQCommon::TQMTBase* TEG_FtnEdnNumProps::HandleElement(TQmtReadXML& AReader) {
+  qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTEG_FtnEdnNumPropsChildren);
+  return qmtZEQDOCX::MarkRead(r, this);
+}
+
+void TEG_FtnEdnNumProps::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTEG_FtnEdnNumPropsAttributes);
+}
+
+void TEG_FtnEdnNumProps::Clear() {
+  FAssigneds.Clear();
+  qmtZEQDOCX::FreeObject(FNumStart);
+  qmtZEQDOCX::FreeObject(FNumRestart);
+}
+
+void TEG_FtnEdnNumProps::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FNumStart) AOut.push_back(std::move(FNumStart));
+  if (FNumRestart) AOut.push_back(std::move(FNumRestart));
 }

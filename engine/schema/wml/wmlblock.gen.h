@@ -40,8 +40,8 @@ class TCT_SdtCellQmtList;
 class TCT_SdtContentCell;
 class TCT_CustomXmlCell;
 class TCT_CustomXmlCellQmtList;
-class TEG_ContentRowContent;
-class TEG_ContentRowContentQmtList;
+class TCT_RowContent;
+class TCT_RowContentQmtList;
 class TEG_ContentCellContent;
 class TEG_ContentCellContentQmtList;
 class TCT_Footnote;
@@ -100,7 +100,7 @@ class TCT_Height;
 class TCT_Tc;
 class TCT_TcQmtList;
 class TCT_TcPr;
-class TCT_TcPrBase;
+class TCT_TcPrInner;
 class TCT_TcPrChange;
 class TCT_CellMergeTrackChange;
 class TCT_HMerge;
@@ -108,6 +108,9 @@ class TCT_VMerge;
 class TCT_VerticalJc;
 class TCT_SectPr;
 class TCT_SectPrChange;
+class TCT_SectPrBase;
+class TEG_HdrFtrReferences;
+class TEG_SectPrContents;
 class TCT_HdrFtrRef;
 class TCT_HdrFtrRefQmtList;
 class TCT_SectType;
@@ -132,6 +135,7 @@ class TCT_FtnPos;
 class TCT_EdnPos;
 class TCT_NumFmt;
 class TCT_NumRestart;
+class TEG_FtnEdnNumProps;
 
 class TCT_Body : public qmtZEQDOCX::TQMTBase {
  public:
@@ -244,7 +248,7 @@ class TCT_SdtContentRow : public qmtZEQDOCX::TQMTBase {
   // Back to the state after construction.
   void Clear();
 
-  std::unique_ptr<TEG_ContentRowContentQmtList> FEG_ContentRowContents;  // one group object per tag taken
+  std::unique_ptr<TCT_RowContentQmtList> FRows;  // one group object per tag taken
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -262,7 +266,7 @@ class TCT_CustomXmlRow : public qmtZEQDOCX::TQMTBase {
   std::u16string FUri;
   std::u16string FElement;
   std::unique_ptr<TCT_CustomXmlPr> FCustomXmlPr;
-  std::unique_ptr<TEG_ContentRowContentQmtList> FEG_ContentRowContents;  // one group object per tag taken
+  std::unique_ptr<TCT_RowContentQmtList> FRows;  // one group object per tag taken
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -318,10 +322,10 @@ class TCT_CustomXmlCell : public qmtZEQDOCX::TQMTBase {
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
 };
 
-class TEG_ContentRowContent : public qmtZEQDOCX::TQMTBase {
+class TCT_RowContent : public qmtZEQDOCX::TQMTBase {
  public:
-  explicit TEG_ContentRowContent(qmtZEQDOCX::TQMTDocBase* AOwner);
-  ~TEG_ContentRowContent() override;
+  explicit TCT_RowContent(qmtZEQDOCX::TQMTDocBase* AOwner);
+  ~TCT_RowContent() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
@@ -743,7 +747,7 @@ class TCT_Tbl : public qmtZEQDOCX::TQMTBase {
 
   std::unique_ptr<TCT_TblPr> FTblPr;
   std::unique_ptr<TCT_TblGrid> FTblGrid;
-  std::unique_ptr<TEG_ContentRowContentQmtList> FEG_ContentRowContents;  // one group object per tag taken
+  std::unique_ptr<TCT_RowContentQmtList> FRows;  // one group object per tag taken
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -760,7 +764,23 @@ class TCT_TblPr : public qmtZEQDOCX::TQMTBase {
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_TblPrChange> FTblPrChange;
-  std::unique_ptr<TCT_TblPrBase> FTblPrBase;  // created with the object
+  std::unique_ptr<TCT_String> FTblStyle;
+  std::unique_ptr<TCT_TblPPr> FTblpPr;
+  std::unique_ptr<TCT_TblOverlap> FTblOverlap;
+  std::unique_ptr<TCT_OnOff> FBidiVisual;
+  std::unique_ptr<TCT_DecimalNumber> FTblStyleRowBandSize;
+  std::unique_ptr<TCT_DecimalNumber> FTblStyleColBandSize;
+  std::unique_ptr<TCT_TblWidth> FTblW;
+  std::unique_ptr<TCT_JcTable> FJc;
+  std::unique_ptr<TCT_TblWidth> FTblCellSpacing;
+  std::unique_ptr<TCT_TblWidth> FTblInd;
+  std::unique_ptr<TCT_TblBorders> FTblBorders;
+  std::unique_ptr<TCT_Shd> FShd;
+  std::unique_ptr<TCT_TblLayoutType> FTblLayout;
+  std::unique_ptr<TCT_TblCellMar> FTblCellMar;
+  std::unique_ptr<TCT_TblLook> FTblLook;
+  std::unique_ptr<TCT_String> FTblCaption;
+  std::unique_ptr<TCT_String> FTblDescription;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -827,7 +847,15 @@ class TCT_TblPrEx : public qmtZEQDOCX::TQMTBase {
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_TblPrExChange> FTblPrExChange;
-  std::unique_ptr<TCT_TblPrExBase> FTblPrExBase;  // created with the object
+  std::unique_ptr<TCT_TblWidth> FTblW;
+  std::unique_ptr<TCT_JcTable> FJc;
+  std::unique_ptr<TCT_TblWidth> FTblCellSpacing;
+  std::unique_ptr<TCT_TblWidth> FTblInd;
+  std::unique_ptr<TCT_TblBorders> FTblBorders;
+  std::unique_ptr<TCT_Shd> FShd;
+  std::unique_ptr<TCT_TblLayoutType> FTblLayout;
+  std::unique_ptr<TCT_TblCellMar> FTblCellMar;
+  std::unique_ptr<TCT_TblLook> FTblLook;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1139,7 +1167,18 @@ class TCT_TrPr : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_TrackChange> FIns;
   std::unique_ptr<TCT_TrackChange> FDel;
   std::unique_ptr<TCT_TrPrChange> FTrPrChange;
-  std::unique_ptr<TCT_TrPrBase> FTrPrBase;  // created with the object
+  std::unique_ptr<TCT_Cnf> FCnfStyle;
+  std::unique_ptr<TCT_DecimalNumber> FDivId;
+  std::unique_ptr<TCT_DecimalNumber> FGridBefore;
+  std::unique_ptr<TCT_DecimalNumber> FGridAfter;
+  std::unique_ptr<TCT_TblWidth> FWBefore;
+  std::unique_ptr<TCT_TblWidth> FWAfter;
+  std::unique_ptr<TCT_OnOff> FCantSplit;
+  std::unique_ptr<TCT_Height> FTrHeight;
+  std::unique_ptr<TCT_OnOff> FTblHeader;
+  std::unique_ptr<TCT_TblWidth> FTblCellSpacing;
+  std::unique_ptr<TCT_JcTable> FJc;
+  std::unique_ptr<TCT_OnOff> FHidden;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1233,16 +1272,28 @@ class TCT_TcPr : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_TrackChange> FCellDel;
   std::unique_ptr<TCT_TcPrChange> FTcPrChange;
   std::unique_ptr<TCT_CellMergeTrackChange> FCellMerge;
-  std::unique_ptr<TCT_TcPrBase> FTcPrBase;  // created with the object
+  std::unique_ptr<TCT_Cnf> FCnfStyle;
+  std::unique_ptr<TCT_TblWidth> FTcW;
+  std::unique_ptr<TCT_DecimalNumber> FGridSpan;
+  std::unique_ptr<TCT_HMerge> FHMerge;
+  std::unique_ptr<TCT_VMerge> FVMerge;
+  std::unique_ptr<TCT_TcBorders> FTcBorders;
+  std::unique_ptr<TCT_Shd> FShd;
+  std::unique_ptr<TCT_OnOff> FNoWrap;
+  std::unique_ptr<TCT_TcMar> FTcMar;
+  std::unique_ptr<TCT_TextDirection> FTextDirection;
+  std::unique_ptr<TCT_OnOff> FTcFitText;
+  std::unique_ptr<TCT_VerticalJc> FVAlign;
+  std::unique_ptr<TCT_OnOff> FHideMark;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
 };
 
-class TCT_TcPrBase : public qmtZEQDOCX::TQMTBase {
+class TCT_TcPrInner : public qmtZEQDOCX::TQMTBase {
  public:
-  explicit TCT_TcPrBase(qmtZEQDOCX::TQMTDocBase* AOwner);
-  ~TCT_TcPrBase() override;
+  explicit TCT_TcPrInner(qmtZEQDOCX::TQMTDocBase* AOwner);
+  ~TCT_TcPrInner() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
@@ -1262,6 +1313,9 @@ class TCT_TcPrBase : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_OnOff> FTcFitText;
   std::unique_ptr<TCT_VerticalJc> FVAlign;
   std::unique_ptr<TCT_OnOff> FHideMark;
+  std::unique_ptr<TCT_TrackChange> FCellIns;
+  std::unique_ptr<TCT_TrackChange> FCellDel;
+  std::unique_ptr<TCT_CellMergeTrackChange> FCellMerge;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1279,7 +1333,7 @@ class TCT_TcPrChange : public qmtZEQDOCX::TQMTBase {
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
-  std::unique_ptr<TCT_TcPrBase> FTcPr;
+  std::unique_ptr<TCT_TcPrInner> FTcPr;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1346,8 +1400,76 @@ class TCT_SectPr : public qmtZEQDOCX::TQMTBase {
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidSect = qmtZEQDOCX::kUnsetHex;
+  std::unique_ptr<TCT_SectPrChange> FSectPrChange;
+  std::unique_ptr<TEG_HdrFtrReferences> FEG_HdrFtrReferences;  // created with the object
+  std::unique_ptr<TEG_SectPrContents> FEG_SectPrContents;  // created with the object
+
+ protected:
+  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
+};
+
+class TCT_SectPrChange : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit TCT_SectPrChange(qmtZEQDOCX::TQMTDocBase* AOwner);
+  ~TCT_SectPrChange() override;
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  // Back to the state after construction.
+  void Clear();
+
+  int32_t FId = 0;
+  std::u16string FAuthor;
+  zeq::TDateTime FDate = 0;
+  std::unique_ptr<TCT_SectPrBase> FSectPr;
+
+ protected:
+  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
+};
+
+class TCT_SectPrBase : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit TCT_SectPrBase(qmtZEQDOCX::TQMTDocBase* AOwner);
+  ~TCT_SectPrBase() override;
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  // Back to the state after construction.
+  void Clear();
+
+  int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
+  int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
+  int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
+  int32_t FRsidSect = qmtZEQDOCX::kUnsetHex;
+  std::unique_ptr<TEG_SectPrContents> FEG_SectPrContents;  // created with the object
+
+ protected:
+  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
+};
+
+class TEG_HdrFtrReferences : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit TEG_HdrFtrReferences(qmtZEQDOCX::TQMTDocBase* AOwner);
+  ~TEG_HdrFtrReferences() override;
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  // Back to the state after construction.
+  void Clear();
+
   std::unique_ptr<TCT_HdrFtrRefQmtList> FHeaderReferenceQmtList;
   std::unique_ptr<TCT_HdrFtrRefQmtList> FFooterReferenceQmtList;
+
+ protected:
+  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
+};
+
+class TEG_SectPrContents : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit TEG_SectPrContents(qmtZEQDOCX::TQMTDocBase* AOwner);
+  ~TEG_SectPrContents() override;
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  // Back to the state after construction.
+  void Clear();
+
   std::unique_ptr<TCT_FtnProps> FFootnotePr;
   std::unique_ptr<TCT_EdnProps> FEndnotePr;
   std::unique_ptr<TCT_SectType> FType;
@@ -1367,25 +1489,6 @@ class TCT_SectPr : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_OnOff> FRtlGutter;
   std::unique_ptr<TCT_DocGrid> FDocGrid;
   std::unique_ptr<TCT_Rel> FPrinterSettings;
-  std::unique_ptr<TCT_SectPrChange> FSectPrChange;
-
- protected:
-  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
-};
-
-class TCT_SectPrChange : public qmtZEQDOCX::TQMTBase {
- public:
-  explicit TCT_SectPrChange(qmtZEQDOCX::TQMTDocBase* AOwner);
-  ~TCT_SectPrChange() override;
-  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
-  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
-  // Back to the state after construction.
-  void Clear();
-
-  int32_t FId = 0;
-  std::u16string FAuthor;
-  zeq::TDateTime FDate = 0;
-  std::unique_ptr<TCT_SectPr> FSectPr;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1579,8 +1682,7 @@ class TCT_FtnProps : public qmtZEQDOCX::TQMTBase {
 
   std::unique_ptr<TCT_FtnPos> FPos;
   std::unique_ptr<TCT_NumFmt> FNumFmt;
-  std::unique_ptr<TCT_DecimalNumber> FNumStart;
-  std::unique_ptr<TCT_NumRestart> FNumRestart;
+  std::unique_ptr<TEG_FtnEdnNumProps> FEG_FtnEdnNumProps;  // created with the object
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1597,8 +1699,7 @@ class TCT_EdnProps : public qmtZEQDOCX::TQMTBase {
 
   std::unique_ptr<TCT_EdnPos> FPos;
   std::unique_ptr<TCT_NumFmt> FNumFmt;
-  std::unique_ptr<TCT_DecimalNumber> FNumStart;
-  std::unique_ptr<TCT_NumRestart> FNumRestart;
+  std::unique_ptr<TEG_FtnEdnNumProps> FEG_FtnEdnNumProps;  // created with the object
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1615,9 +1716,8 @@ class TCT_FtnDocProps : public qmtZEQDOCX::TQMTBase {
 
   std::unique_ptr<TCT_FtnPos> FPos;
   std::unique_ptr<TCT_NumFmt> FNumFmt;
-  std::unique_ptr<TCT_DecimalNumber> FNumStart;
-  std::unique_ptr<TCT_NumRestart> FNumRestart;
   std::unique_ptr<TCT_FtnEdnSepRefQmtList> FFootnoteQmtList;
+  std::unique_ptr<TEG_FtnEdnNumProps> FEG_FtnEdnNumProps;  // created with the object
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1634,9 +1734,8 @@ class TCT_EdnDocProps : public qmtZEQDOCX::TQMTBase {
 
   std::unique_ptr<TCT_EdnPos> FPos;
   std::unique_ptr<TCT_NumFmt> FNumFmt;
-  std::unique_ptr<TCT_DecimalNumber> FNumStart;
-  std::unique_ptr<TCT_NumRestart> FNumRestart;
   std::unique_ptr<TCT_FtnEdnSepRefQmtList> FEndnoteQmtList;
+  std::unique_ptr<TEG_FtnEdnNumProps> FEG_FtnEdnNumProps;  // created with the object
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1698,6 +1797,22 @@ class TCT_NumRestart : public qmtZEQDOCX::TQMTBase {
   TST_RestartNumber FVal = TST_RestartNumber(qmtZEQDOCX::kUnsetEnum);
 };
 
+class TEG_FtnEdnNumProps : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit TEG_FtnEdnNumProps(qmtZEQDOCX::TQMTDocBase* AOwner);
+  ~TEG_FtnEdnNumProps() override;
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  // Back to the state after construction.
+  void Clear();
+
+  std::unique_ptr<TCT_DecimalNumber> FNumStart;
+  std::unique_ptr<TCT_NumRestart> FNumRestart;
+
+ protected:
+  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
+};
+
 class TCT_BlockContentQmtList : public qmtZEQDOCX::TQmtList<TCT_BlockContent> {
  public:
   using TQmtList::TQmtList;
@@ -1733,7 +1848,7 @@ class TCT_CustomXmlCellQmtList : public qmtZEQDOCX::TQmtList<TCT_CustomXmlCell> 
   using TQmtList::TQmtList;
 };
 
-class TEG_ContentRowContentQmtList : public qmtZEQDOCX::TQmtList<TEG_ContentRowContent> {
+class TCT_RowContentQmtList : public qmtZEQDOCX::TQmtList<TCT_RowContent> {
  public:
   using TQmtList::TQmtList;
 };

@@ -87,7 +87,7 @@ TEST(BlockParagraph, PropertiesAndParagraphMark) {
   EXPECT_FALSE(base->FJc);
   ASSERT_TRUE(ppr->FRPr);
   EXPECT_TRUE(ppr->FRPr->FEG_RPrBase->FB);
-  EXPECT_EQ(ppr->FSectPr->FPgSz->FW, 11906);
+  EXPECT_EQ(ppr->FSectPr->FEG_SectPrContents->FPgSz->FW, 11906);
   EXPECT_TRUE(t.Messages.empty()) << t.Messages[0];
 }
 
@@ -106,30 +106,30 @@ TEST(BlockSection, BodySectionWithReferencesPageAndColumns) {
                   "</w:sectPr>"));
   const TCT_SectPr* s = t.Body()->FSectPr.get();
   ASSERT_TRUE(s);
-  ASSERT_EQ(CountOf(s->FHeaderReferenceQmtList), 2);
-  EXPECT_EQ(s->FHeaderReferenceQmtList->GetItems(0)->FType, sthfDefault);
-  EXPECT_EQ(s->FHeaderReferenceQmtList->GetItems(0)->FId, u"rId8");
-  EXPECT_EQ(s->FHeaderReferenceQmtList->GetItems(1)->FType, sthfFirst);
-  ASSERT_EQ(CountOf(s->FFooterReferenceQmtList), 1);
-  EXPECT_EQ(s->FFooterReferenceQmtList->GetItems(0)->FId, u"rId10");
-  EXPECT_EQ(s->FFootnotePr->FNumFmt->FVal, stnfLowerRoman);
-  EXPECT_EQ(s->FFootnotePr->FNumRestart->FVal, strnEachPage);
-  EXPECT_EQ(s->FType->FVal, stsmContinuous);
-  EXPECT_EQ(s->FPgSz->FW, 16838);
-  EXPECT_EQ(s->FPgSz->FOrient, stpoLandscape);
-  EXPECT_EQ(s->FPgSz->FCode, kUnsetInt);
-  EXPECT_EQ(s->FPgMar->FLeft, 1800);
-  EXPECT_EQ(s->FPgMar->FHeader, 851);
-  EXPECT_EQ(s->FPgMar->FFooter, kUnsetInt);
-  EXPECT_EQ(s->FPgMar->FGutter, kUnsetInt);
-  EXPECT_EQ(s->FCols->FNum, 2);
-  EXPECT_EQ(s->FCols->FSpace, 425);
-  EXPECT_FALSE(s->FCols->FEqualWidth == stooOn);
-  ASSERT_EQ(CountOf(s->FCols->FColQmtList), 2);
-  EXPECT_EQ(s->FCols->FColQmtList->GetItems(1)->FW, 4500);
-  EXPECT_EQ(s->FCols->FColQmtList->GetItems(1)->FSpace, kUnsetInt);
-  EXPECT_TRUE(s->FTitlePg->IsOn());
-  EXPECT_EQ(s->FDocGrid->FLinePitch, 312);
+  ASSERT_EQ(CountOf(s->FEG_HdrFtrReferences->FHeaderReferenceQmtList), 2);
+  EXPECT_EQ(s->FEG_HdrFtrReferences->FHeaderReferenceQmtList->GetItems(0)->FType, sthfDefault);
+  EXPECT_EQ(s->FEG_HdrFtrReferences->FHeaderReferenceQmtList->GetItems(0)->FId, u"rId8");
+  EXPECT_EQ(s->FEG_HdrFtrReferences->FHeaderReferenceQmtList->GetItems(1)->FType, sthfFirst);
+  ASSERT_EQ(CountOf(s->FEG_HdrFtrReferences->FFooterReferenceQmtList), 1);
+  EXPECT_EQ(s->FEG_HdrFtrReferences->FFooterReferenceQmtList->GetItems(0)->FId, u"rId10");
+  EXPECT_EQ(s->FEG_SectPrContents->FFootnotePr->FNumFmt->FVal, stnfLowerRoman);
+  EXPECT_EQ(s->FEG_SectPrContents->FFootnotePr->FEG_FtnEdnNumProps->FNumRestart->FVal, strnEachPage);
+  EXPECT_EQ(s->FEG_SectPrContents->FType->FVal, stsmContinuous);
+  EXPECT_EQ(s->FEG_SectPrContents->FPgSz->FW, 16838);
+  EXPECT_EQ(s->FEG_SectPrContents->FPgSz->FOrient, stpoLandscape);
+  EXPECT_EQ(s->FEG_SectPrContents->FPgSz->FCode, kUnsetInt);
+  EXPECT_EQ(s->FEG_SectPrContents->FPgMar->FLeft, 1800);
+  EXPECT_EQ(s->FEG_SectPrContents->FPgMar->FHeader, 851);
+  EXPECT_EQ(s->FEG_SectPrContents->FPgMar->FFooter, kUnsetInt);
+  EXPECT_EQ(s->FEG_SectPrContents->FPgMar->FGutter, kUnsetInt);
+  EXPECT_EQ(s->FEG_SectPrContents->FCols->FNum, 2);
+  EXPECT_EQ(s->FEG_SectPrContents->FCols->FSpace, 425);
+  EXPECT_FALSE(s->FEG_SectPrContents->FCols->FEqualWidth == stooOn);
+  ASSERT_EQ(CountOf(s->FEG_SectPrContents->FCols->FColQmtList), 2);
+  EXPECT_EQ(s->FEG_SectPrContents->FCols->FColQmtList->GetItems(1)->FW, 4500);
+  EXPECT_EQ(s->FEG_SectPrContents->FCols->FColQmtList->GetItems(1)->FSpace, kUnsetInt);
+  EXPECT_TRUE(s->FEG_SectPrContents->FTitlePg->IsOn());
+  EXPECT_EQ(s->FEG_SectPrContents->FDocGrid->FLinePitch, 312);
   EXPECT_TRUE(t.Messages.empty()) << t.Messages[0];
 }
 
@@ -148,7 +148,7 @@ TEST(BlockTable, PropertiesGridRowsAndCells) {
                   "</w:tbl>"));
   const TCT_Tbl* tbl = t.Item(0)->FTbl.get();
   ASSERT_TRUE(tbl);
-  const TCT_TblPrBase* pr = tbl->FTblPr->FTblPrBase.get();
+  const TCT_TblPr* pr = tbl->FTblPr.get();
   EXPECT_EQ(pr->FTblStyle->FVal, u"Grid");
   EXPECT_EQ(pr->FTblW->FType, sttwAuto);
   EXPECT_EQ(pr->FJc->FVal, stjCenter);
@@ -159,21 +159,21 @@ TEST(BlockTable, PropertiesGridRowsAndCells) {
   EXPECT_EQ(pr->FTblLook->FVal, 0x04A0);
   ASSERT_EQ(CountOf(tbl->FTblGrid->FGridColQmtList), 2);
   EXPECT_EQ(tbl->FTblGrid->FGridColQmtList->GetItems(1)->FW, 3000);
-  ASSERT_EQ(CountOf(tbl->FEG_ContentRowContents), 1);
-  const TCT_Row* row = tbl->FEG_ContentRowContents->GetItems(0)->FTr.get();
+  ASSERT_EQ(CountOf(tbl->FRows), 1);
+  const TCT_Row* row = tbl->FRows->GetItems(0)->FTr.get();
   EXPECT_EQ(row->FRsidR, 1);
-  EXPECT_EQ(row->FTrPr->FTrPrBase->FTrHeight->FVal, 400);
-  EXPECT_EQ(row->FTrPr->FTrPrBase->FTrHeight->FHRule, sthrExact);
-  EXPECT_TRUE(row->FTrPr->FTrPrBase->FTblHeader);
+  EXPECT_EQ(row->FTrPr->FTrHeight->FVal, 400);
+  EXPECT_EQ(row->FTrPr->FTrHeight->FHRule, sthrExact);
+  EXPECT_TRUE(row->FTrPr->FTblHeader);
   const TCT_Tc* tc = row->FEG_ContentCellContents->GetItems(0)->FTc.get();
-  const TCT_TcPrBase* tcpr = tc->FTcPr->FTcPrBase.get();
+  const TCT_TcPr* tcpr = tc->FTcPr.get();
   EXPECT_EQ(tcpr->FTcW->FW, 2000);
   EXPECT_EQ(tcpr->FGridSpan->FVal, 2);
   EXPECT_EQ(tcpr->FVMerge->FVal, stmRestart);
   EXPECT_EQ(tcpr->FVAlign->FVal, stvjCenter);
   EXPECT_EQ(Kinds(tc->FBlockContents.get()), "PT");
   const TCT_TcPr* second = row->FEG_ContentCellContents->GetItems(1)->FTc->FTcPr.get();
-  EXPECT_EQ(second->FTcPrBase->FVMerge->FVal, stmContinue);
+  EXPECT_EQ(second->FVMerge->FVal, stmContinue);
   EXPECT_EQ(second->FCellMerge->FId, 9);
   EXPECT_EQ(second->FCellMerge->FVMerge, stavmCont);
   EXPECT_EQ(second->FCellMerge->FVMergeOrig, TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum));
@@ -195,10 +195,10 @@ TEST(BlockTable, WidthValues) {
     t.Load(MainPart(std::string("<w:tbl><w:tblPr><w:tblW w:w=\"") + c.W + "\" w:type=\"pct\"/></w:tblPr><w:tr>"
                     "<w:tc><w:tcPr><w:tcW w:w=\"" + c.W + "\"/></w:tcPr></w:tc></w:tr></w:tbl>"));
     const TCT_Tbl* tbl = t.Item(0)->FTbl.get();
-    EXPECT_EQ(tbl->FTblPr->FTblPrBase->FTblW->FW, c.Value) << c.W;
-    EXPECT_EQ(tbl->FTblPr->FTblPrBase->FTblW->FType, sttwPct) << c.W;
-    const TCT_Tc* tc = tbl->FEG_ContentRowContents->GetItems(0)->FTr->FEG_ContentCellContents->GetItems(0)->FTc.get();
-    EXPECT_EQ(tc->FTcPr->FTcPrBase->FTcW->FW, c.Value) << c.W;
+    EXPECT_EQ(tbl->FTblPr->FTblW->FW, c.Value) << c.W;
+    EXPECT_EQ(tbl->FTblPr->FTblW->FType, sttwPct) << c.W;
+    const TCT_Tc* tc = tbl->FRows->GetItems(0)->FTr->FEG_ContentCellContents->GetItems(0)->FTc.get();
+    EXPECT_EQ(tc->FTcPr->FTcW->FW, c.Value) << c.W;
     EXPECT_EQ(t.Messages.size(), c.Reports * 2) << c.W;
   }
 }
@@ -214,17 +214,17 @@ TEST(BlockTable, RowAndCellContentControlsStayInPlace) {
                   "</w:tbl>"));
   const TCT_Tbl* tbl = t.Item(0)->FTbl.get();
   std::string rows;
-  for (int i = 0; i < CountOf(tbl->FEG_ContentRowContents); ++i) {
-    const TEG_ContentRowContent* r = tbl->FEG_ContentRowContents->GetItems(i);
+  for (int i = 0; i < CountOf(tbl->FRows); ++i) {
+    const TCT_RowContent* r = tbl->FRows->GetItems(i);
     rows += r->FTr ? 'R' : r->FSdt ? 'S' : r->FCustomXml ? 'X' : 'M';
   }
   EXPECT_EQ(rows, "MRSXR");
-  const TCT_SdtRow* sdt = tbl->FEG_ContentRowContents->GetItems(2)->FSdt.get();
-  ASSERT_EQ(CountOf(sdt->FSdtContent->FEG_ContentRowContents), 2);
-  EXPECT_TRUE(sdt->FSdtContent->FEG_ContentRowContents->GetItems(1)->FTr);
-  EXPECT_EQ(tbl->FEG_ContentRowContents->GetItems(3)->FCustomXml->FElement, u"r");
+  const TCT_SdtRow* sdt = tbl->FRows->GetItems(2)->FSdt.get();
+  ASSERT_EQ(CountOf(sdt->FSdtContent->FRows), 2);
+  EXPECT_TRUE(sdt->FSdtContent->FRows->GetItems(1)->FTr);
+  EXPECT_EQ(tbl->FRows->GetItems(3)->FCustomXml->FElement, u"r");
 
-  const TCT_Row* row = tbl->FEG_ContentRowContents->GetItems(4)->FTr.get();
+  const TCT_Row* row = tbl->FRows->GetItems(4)->FTr.get();
   std::string cells;
   for (int i = 0; i < CountOf(row->FEG_ContentCellContents); ++i) {
     const TEG_ContentCellContent* c = row->FEG_ContentCellContents->GetItems(i);
@@ -263,29 +263,29 @@ TEST(BlockChanges, FormerPropertiesHaveTheirOwnObjects) {
   EXPECT_EQ(pc->FPPr->FInd->FLeft, 100);
 
   const TCT_TblPr* tblPr = t.Item(1)->FTbl->FTblPr.get();
-  EXPECT_EQ(tblPr->FTblPrBase->FTblW->FW, 5000);
-  EXPECT_EQ(tblPr->FTblPrBase->FTblW->FType, sttwDxa);
-  EXPECT_EQ(tblPr->FTblPrBase->FJc->FVal, stjCenter);
+  EXPECT_EQ(tblPr->FTblW->FW, 5000);
+  EXPECT_EQ(tblPr->FTblW->FType, sttwDxa);
+  EXPECT_EQ(tblPr->FJc->FVal, stjCenter);
   const TCT_TblPrChange* tc = tblPr->FTblPrChange.get();
   EXPECT_EQ(tc->FAuthor, u"B");
   EXPECT_EQ(tc->FTblPr->FTblW->FW, 1500);
   EXPECT_EQ(tc->FTblPr->FTblW->FType, sttwPct);
   EXPECT_FALSE(tc->FTblPr->FJc);
 
-  const TCT_Row* row = t.Item(1)->FTbl->FEG_ContentRowContents->GetItems(0)->FTr.get();
-  EXPECT_EQ(row->FTblPrEx->FTblPrExBase->FTblInd->FW, 10);
+  const TCT_Row* row = t.Item(1)->FTbl->FRows->GetItems(0)->FTr.get();
+  EXPECT_EQ(row->FTblPrEx->FTblInd->FW, 10);
   EXPECT_EQ(row->FTblPrEx->FTblPrExChange->FTblPrEx->FTblInd->FW, 20);
-  EXPECT_TRUE(row->FTrPr->FTrPrBase->FCantSplit);
-  EXPECT_FALSE(row->FTrPr->FTrPrBase->FJc);
+  EXPECT_TRUE(row->FTrPr->FCantSplit);
+  EXPECT_FALSE(row->FTrPr->FJc);
   EXPECT_EQ(row->FTrPr->FTrPrChange->FTrPr->FJc->FVal, stjLeft);
   const TCT_TcPr* tcPr = row->FEG_ContentCellContents->GetItems(0)->FTc->FTcPr.get();
-  EXPECT_EQ(tcPr->FTcPrBase->FTcW->FW, 100);
+  EXPECT_EQ(tcPr->FTcW->FW, 100);
   EXPECT_EQ(tcPr->FTcPrChange->FId, 5);
   EXPECT_EQ(tcPr->FTcPrChange->FTcPr->FTcW->FW, 2500);
 
   const TCT_SectPr* s = t.Body()->FSectPr.get();
-  EXPECT_EQ(s->FPgSz->FW, 100);
-  EXPECT_EQ(s->FSectPrChange->FSectPr->FPgSz->FW, 200);
+  EXPECT_EQ(s->FEG_SectPrContents->FPgSz->FW, 100);
+  EXPECT_EQ(s->FSectPrChange->FSectPr->FEG_SectPrContents->FPgSz->FW, 200);
   EXPECT_TRUE(t.Messages.empty()) << t.Messages[0];
 }
 
