@@ -117,7 +117,8 @@ void TZEQErrorManager::Warning(std::u16string_view AText, int32_t AErrorNo) {
   ++FWarnCount;
   if (!FLevels.Contains(aelWarning)) return;
   std::u16string text;
-  if (AErrorNo < 3500 || AErrorNo > 3522) text = Numbered(u"Warning ", AErrorNo);
+  if (AErrorNo >= OwnTextFirst && AErrorNo <= OwnTextLast) text = AText;
+  else if (AErrorNo < 3500 || AErrorNo > 3522) text = Numbered(u"Warning ", AErrorNo);
   else if (const TNumberedText* t = FindText(kWarnings, AErrorNo)) text = Compose(*t, AText);
   else text = AText;
   Collect(aelWarning, std::move(text), AErrorNo);

@@ -67,6 +67,8 @@ class TZEQErrorManager {
   void Hint(std::u16string_view, int32_t) {}
   void Hint(std::initializer_list<std::u16string_view>, int32_t) {}
   void Warning(std::u16string_view AText, int32_t AErrorNo);
+  // Reports of the engine's own checks (3600..3699) keep the text the caller gives.
+  static constexpr int32_t OwnTextFirst = 3600, OwnTextLast = 3699;
   // Fills the fixed format of AErrorNo (3501, 3503, 3508, 3511, 3516, 3518,
   // 3519, 3521, 3522) from AArgs; any other number does nothing.
   void Warning(std::initializer_list<std::u16string_view> AArgs, int32_t AErrorNo);

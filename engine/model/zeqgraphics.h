@@ -21,7 +21,7 @@ class TZEQPictures;
 // ---- pictures ------------------------------------------------------------------------
 
 // Warning given when a picture's data cannot be decoded.
-inline constexpr int32_t ZEQWarnPictureNotDecoded = 3530;
+inline constexpr int32_t ZEQWarnPictureNotDecoded = 3600;
 
 // A store entry: the picture's bytes exactly as read, its type and names.
 class TZEQPicture {

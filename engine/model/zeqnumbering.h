@@ -52,7 +52,7 @@ enum TZEQMultilevelListStyle : uint8_t { amls_1_a_i = 0, amls_1_1_1 = 1 };
 enum TZEQBulletListStyle : uint8_t { ablsDefault, ablsDisc, ablsCircle, ablsSquare, ablsCheck, ablsRight, ablsNone };
 
 // Warning reported for a level number outside 0..8 taken from a file.
-inline constexpr int32_t ZEQListLevelWarning = 3519;
+inline constexpr int32_t ZEQListLevelWarning = 3602;
 // Levels of one list: 0..ZEQMaxListLevel.
 inline constexpr int32_t ZEQMaxListLevel = 8;
 

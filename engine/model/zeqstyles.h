@@ -26,7 +26,7 @@ class TZEQNumberingStyle;
 enum TZEQStyleType : uint8_t { astPara = 0, astCharRun = 1, astTable = 2, astNumbering = 3 };
 
 // Warnings the sheet reports (with the text naming the style).
-inline constexpr int32_t ZEQStyleCycleWarning = 3518;
+inline constexpr int32_t ZEQStyleCycleWarning = 3601;
 
 class TZEQStyle : public zeq::IPropStyle {
  public:

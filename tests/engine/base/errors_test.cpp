@@ -58,6 +58,9 @@ TEST(ErrorManager, WarningTextsAndFormats) {
       {3512, u"Invalid color value \"x\""},
       {3520, u"Missing argument in formula \"x\""},
       {3522, u"x"},
+      {3600, u"x"},  // the engine's own checks keep their text
+      {3699, u"x"},
+      {3700, u"Warning 3700"},
   };
   for (const Case& c : cases) {
     TZEQErrorManager m;
