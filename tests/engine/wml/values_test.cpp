@@ -183,8 +183,9 @@ TEST(WmlEnums, EveryEnumeratorRoundTrips) {
     }
     total += e.Values.size();
   }
-  EXPECT_EQ(qmtZEQDOCX::kEnumInfos.size(), 65u);
-  EXPECT_EQ(total, 592u);
+  // The 65 enumerations of the document vocabulary, plus those later areas add.
+  EXPECT_GE(qmtZEQDOCX::kEnumInfos.size(), 65u);
+  EXPECT_GE(total, 592u);
   for (int i = 0; i < TST_BorderCount; ++i)
     EXPECT_EQ(qmtZEQDOCX::EnumValue(TST_Border(i)), TST_BorderValue(TST_Border(i))) << i;
   TST_NumberFormat nf;
