@@ -1,0 +1,583 @@
+// Paragraphs, paragraph lists and tables: the items of one text flow. A list
+// owns paragraphs and tables; a table owns rows, a row owns cells and a cell
+// owns a list of its own, so the lists form a tree. Cells and the document
+// are the owners ("iterators") of their lists and answer the walks across
+// cells, rows and table borders.
+//
+// Teardown: a list frees its items from the end with no events; a table frees
+// its rows, each row its cells, each cell its list. Nothing a destructor
+// touches belongs to an owner that is already half gone.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/zeqcharrun.h"
+#include "model/zeqnumbering.h"
+#include "model/zeqpap.h"
+#include "model/zeqsep.h"
+#include "model/zeqtap.h"
+#include "model/zequtils.h"
+
+class TZEQLogPara;
+class TZEQLogParas;
+class TZEQRootData;
+class TZEQTable;
+class TZEQTableCell;
+class TZEQTableRow;
+
+enum TZEQLogParaType : uint8_t { alptPara, alptTable };
+
+using TZEQLogParaEvent = std::function<void(TZEQLogPara* APara)>;
+using TZEQLogParaChangeEvent =
+    std::function<void(TZEQLogPara* APara, TZEQCharRun* ACharRun, TZEQCharRunChange AChange)>;
+
+// ---- item base -------------------------------------------------------------------------
+
+class TZEQLogParaItem : public TZEQIndexObject {
+ public:
+  // AParent: the owning list; not owned.
+  explicit TZEQLogParaItem(TZEQLogParas* AParent) : FParas(AParent) {}
+
+  TZEQLogParas* Paras() const { return FParas; }
+  TZEQCHPX* TempCHPX() const;
+  TZEQPAPX* TempPAPX() const;
+
+  // The text a reader sees; never raises for content.
+  virtual std::u16string PlainText() const;
+  // PlainText appended to AOut (the flow builds one buffer with it).
+  virtual void AppendPlainTextTo(std::u16string& AOut) const = 0;
+  // A cheap upper estimate of PlainText's length, for reserving.
+  virtual size_t PlainTextSizeHint() const = 0;
+  virtual std::u16string FileText() const = 0;
+  virtual TZEQLogParaType Type_() const = 0;
+  // Appends a copy of the item to AParas.
+  virtual void Clone(TZEQLogParas* AParas) const = 0;
+  virtual void ClearRows() = 0;
+  virtual void FormatAll(const TZEQCHPX* ACHPX) = 0;
+  virtual void FormatRange(const TZEQCHPX* ACHPX, int32_t ACharPos1, int32_t ACharPos2) = 0;
+  virtual void FormatAllUncond(const TZEQCHPX* ACHPX) = 0;
+  virtual int32_t EndOfParaPos() const = 0;
+  virtual void CombineCharRuns() = 0;
+  virtual double PixHeight() const = 0;
+  virtual double PixWidth() const = 0;
+
+ protected:
+  friend class TZEQLogParas;
+  TZEQLogParas* FParas;  // not owned: the list that owns this item
+};
+
+// ---- flow owner --------------------------------------------------------------------------
+
+// The owner of a paragraph list: the document or a table cell.
+class TZEQLogParaIterator : public TZEQIndexObject {
+ public:
+  virtual TZEQTableCell* Cell() const { return nullptr; }
+  virtual TZEQLogPara* FirstPara() const = 0;
+  virtual TZEQLogPara* LastPara() const = 0;
+  virtual TZEQLogPara* NextPara(const TZEQLogPara* APara) const = 0;
+  virtual TZEQLogPara* PrevPara(const TZEQLogPara* APara) const = 0;
+  virtual TZEQLogPara* NextParaDown(const TZEQLogPara* APara) const = 0;
+  virtual TZEQLogPara* PrevParaUp(const TZEQLogPara* APara) const = 0;
+  virtual TZEQTableCell* NextCell() const = 0;
+  virtual TZEQTableCell* PrevCell() const = 0;
+  virtual TZEQTableCell* NextCellDown() const = 0;
+  virtual TZEQTableCell* NextCellUp() const = 0;
+  virtual TZEQTableCell* NextCellLeft() const = 0;
+  virtual TZEQTableCell* NextCellRight() const = 0;
+};
+
+// ---- paragraph ---------------------------------------------------------------------------
+
+class TZEQLogPara final : public TZEQLogParaItem {
+ public:
+  // Not added to AOwner: the list's adders do that. Fires OnDirtyPara.
+  TZEQLogPara(TZEQLogParas* AOwner, TZEQLogParaIterator* AIterator);
+  ~TZEQLogPara() override;
+
+  TZEQLogParaIterator* Iterator() const { return FIterator; }
+  void SetIterator(TZEQLogParaIterator* AValue) { FIterator = AValue; }
+  TZEQCharRuns* Runs() const { return FCharRuns.get(); }
+  TZEQPAPX* PAPX() const { return FPAPX.get(); }
+  TZEQSEP* SEP() const { return FSEP.get(); }
+  // Takes ownership of AValue (nil frees the current one).
+  void SetSEP(std::unique_ptr<TZEQSEP> AValue) { FSEP = std::move(AValue); }
+  std::unique_ptr<TZEQSEP> ReleaseSEP() { return std::move(FSEP); }
+  const std::u16string& NumbText() const { return FNumbText; }
+  void SetNumbText(std::u16string_view AValue) { FNumbText = AValue; }
+  const std::u16string& Name() const { return FName; }
+  void SetName(std::u16string_view AValue) { FName = AValue; }
+  bool Pilcrow() const { return FPilcrow; }
+  void SetPilcrow(bool AValue) { FPilcrow = AValue; }
+  TZEQRootData* RootData() const;
+  TZEQTabStops* TabStops() const { return FPAPX->TabStops(); }
+
+  // Lifecycle.
+  void Clear();
+  void ClearText();
+  void ClearSEP() { FSEP.reset(); }
+
+  // Text readers.
+  std::u16string PlainText() const override;
+  void AppendPlainTextTo(std::u16string& AOut) const override;
+  size_t PlainTextSizeHint() const override;
+  std::u16string FileText() const override;
+  std::u16string Text() const;
+  // One paragraph, one text run holding AValue (not split at line ends).
+  void SetPlainText(std::u16string_view AValue);
+  std::u16string AsPlainText(int32_t ACharPos1, int32_t ACharPos2) const;
+  std::u16string AsPlainTextLeft(int32_t ACharPos) const;
+  std::u16string AsPlainTextRight(int32_t ACharPos) const;
+  int32_t Count() const { return FCharRuns->Count(); }
+  TZEQCharRun* GetItems(int32_t AIndex) const { return FCharRuns->GetItems(AIndex); }
+  TZEQCharRun* Items(int32_t AIndex) const { return GetItems(AIndex); }
+  TZEQCharRun* CRFirst() const { return FCharRuns->First(); }
+  TZEQCharRun* CRLast() const { return FCharRuns->Last(); }
+  TZEQCHPX* LastCHPX() const;
+  int32_t EndOfParaPos() const override;
+  int32_t Len() const;
+  int32_t TextLength() const { return FCharRuns->TextLength(); }
+  bool Empty() const;
+  bool IsZeroLength() const;
+  bool HasText() const;
+  bool HasPageBreak() const;
+  TZEQCHPX* CHPXAtPos(int32_t CP) const;
+  char16_t CharAtPos(int32_t CP) const;
+  char16_t GetChar(int32_t P) const;
+
+  // Navigation through the iterator (nil without one).
+  TZEQLogPara* First() const;
+  TZEQLogPara* Last() const;
+  TZEQLogPara* Next() const;
+  TZEQLogPara* Prev() const;
+  TZEQLogPara* NextRow() const;
+  TZEQLogPara* PrevRow() const;
+  TZEQLogPara* NextInParas() const;
+  TZEQLogPara* PrevInParas() const;
+  // The nearest preceding paragraph item of the same list; nil.
+  TZEQLogPara* Prevpara() const;
+  bool NextIsTable() const;
+  TZEQTableCell* Cell() const;
+  int32_t RootIndex() const;
+  TZEQSEP* FindNextSEP() const;
+  TZEQSEP* FindPrevSEP() const;
+  TZEQCharRunFootnote* FindNextFootnoteRef(int32_t ACP, bool AEndnote) const;
+
+  // Builders (appending at the end).
+  void AppendPlainText(const TZEQCHPX* ACHPX, std::u16string_view AText);
+  void AppendPlainText(std::u16string_view AText);
+  void AppendTextUncond(const TZEQCHPX* ACHPX, std::u16string_view S);
+  void AppendCharRun(std::unique_ptr<TZEQCharRun> ACR);
+  void Append(const TZEQLogPara& APara);
+  // Takes every run of ARuns over (ARuns is left empty).
+  void Append(TZEQCharRuns& ARuns);
+  void AppendTab(int32_t ACount = 1);
+  void AppendBreak(TZEQCharRunBreakType ABreakType);
+  TZEQPAPX* AddPAPX() { return FPAPX.get(); }
+  // Frees the current SEP; adopts ASEP when given, else a new one over
+  // AMasterSEP and the document settings with type AType.
+  TZEQSEP* AddSEP(TZEQSEP* AMasterSEP, std::unique_ptr<TZEQSEP> ASEP, TZEQSEPType AType);
+  void AddTabStops();
+  void RemoveTabStops() { FPAPX->RemoveTabStops(); }
+  void DoInheritCHPX(TZEQCharRun* ACR) const;
+  void CombineCharRuns() override { FCharRuns->Combine2(); }
+  // Takes over the previous (else the next) paragraph's numbering when this
+  // one has none.
+  void CheckNumbering();
+
+  // Copies.
+  void Assign(const TZEQLogPara& APara, bool AAssignText);
+  void Clone(TZEQLogParas* AParas) const override;
+  // Appends a copy of the runs between the two character positions.
+  void Clone(TZEQLogParas* AParas, int32_t ACharPos1, int32_t ACharPos2) const;
+
+  // Remaining item slots.
+  TZEQLogParaType Type_() const override { return alptPara; }
+  void ClearRows() override {}
+  void FormatAll(const TZEQCHPX* ACHPX) override;
+  void FormatRange(const TZEQCHPX* ACHPX, int32_t ACharPos1, int32_t ACharPos2) override;
+  void FormatAllUncond(const TZEQCHPX* ACHPX) override;
+  double PixHeight() const override { return FPixHeight; }
+  double PixWidth() const override { return FPixWidth; }
+  // Layout stores its measures here.
+  void SetPixSize(double AWidth, double AHeight) {
+    FPixWidth = AWidth;
+    FPixHeight = AHeight;
+  }
+
+ private:
+  friend class TZEQLogParas;
+  void AppendRun(std::unique_ptr<TZEQCharRun> ACR);
+  void FireDirty();
+
+  TZEQLogParaIterator* FIterator;  // not owned: the list's owner
+  std::unique_ptr<TZEQCharRuns> FCharRuns;
+  std::unique_ptr<TZEQPAPX> FPAPX;
+  std::unique_ptr<TZEQSEP> FSEP;
+  std::u16string FNumbText;
+  std::u16string FName;
+  bool FPilcrow = false;
+  double FPixWidth = 0;
+  double FPixHeight = 0;
+};
+
+// ---- numbering calls ---------------------------------------------------------------------
+
+namespace zeq {
+// The numbering operations the list's numbering step needs; the document
+// editor implements them. Without one the step only copies or removes
+// numbering that is already there.
+class ILogParaNumbering {
+ public:
+  virtual ~ILogParaNumbering() = default;
+  virtual void BeginBullet(TZEQLogPara& APara, TZEQBulletListStyle AStyle) = 0;
+  virtual void BeginMultilevel(TZEQLogPara& APara, TZEQMultilevelListStyle AStyle,
+                               TZEQNumberingStyleType ANumberStyle) = 0;
+  // The level ALevel of the list that ANumbering belongs to; nil.
+  virtual IPropNumbering* LevelOf(IPropNumbering* ANumbering, int32_t ALevel) = 0;
+};
+}  // namespace zeq
+
+// ---- paragraph list ----------------------------------------------------------------------
+
+class TZEQLogParas final : public TZEQIndexObjectList {
+ public:
+  // AIterator: the owner of the flow; ARootData: the document's shared
+  // context; ACell: the owning cell or nil. None is owned; all outlive the list.
+  TZEQLogParas(TZEQLogParaIterator* AIterator, TZEQRootData* ARootData, TZEQTableCell* ACell = nullptr);
+  ~TZEQLogParas() override;
+
+  TZEQLogParaIterator* Iterator() const { return FIterator; }
+  TZEQTableCell* Cell() const { return FCell; }
+  TZEQRootData* RootData() const { return FRootManager; }
+  TZEQPAP* MasterPAP() const;
+  bool InheritCHPX() const;
+  void SetInheritCHPX(bool AValue);
+
+  TZEQNumberingStyleType AutoNumbering = anstNone;
+  int32_t NumberingLevel = 0;
+  TZEQBulletListStyle BulletStyle = TZEQBulletListStyle{};
+  TZEQLogParaEvent OnDirtyPara;
+  TZEQFloatResEvent OnParentWidth;
+  TZEQLogParaChangeEvent OnParaChange;
+  // Not owned; nil until the editor sets it.
+  zeq::ILogParaNumbering* Numbering = nullptr;
+
+  void BeginUpdate() { SetUpdating(true); }
+  void EndUpdate() { SetUpdating(false); }
+  // Frees every item, the last first, with no section hand-over.
+  void Clear();
+
+  // Adders; each returns the new item.
+  TZEQLogPara* _Add();
+  TZEQLogPara* _Add(const TZEQPAPX* APAPX);
+  TZEQLogPara* _Add(std::unique_ptr<TZEQLogPara> APara);
+  TZEQLogPara* AppendPara();
+  TZEQLogPara* AppendPara(const TZEQPAPX* APAPX);
+  TZEQLogPara* AppendPara(std::u16string_view AText);
+  void AppendStrings(const std::vector<std::u16string>& AStrings);
+  TZEQLogPara* Insert(int32_t AIndex);
+  TZEQLogPara* _Insert(int32_t AIndex, const TZEQLogPara* AInheritFrom, std::u16string_view AText);
+  TZEQLogPara* _Insert(int32_t AIndex, TZEQCharRuns& ARuns);
+  void Insert(int32_t AIndex, const TZEQLogParas& AParas);
+  TZEQTable* AddTable();
+  // Nil unless 1 <= ACols <= 63 and 1 <= ARows <= 32767.
+  TZEQTable* AddTable(int32_t ACols, int32_t ARows);
+  TZEQTable* InsertTable(int32_t AIndex);
+
+  // Typed access.
+  TZEQLogParaItem* GetItems(int32_t AIndex) const {
+    return static_cast<TZEQLogParaItem*>(TZEQIndexObjectList::GetItems(AIndex));
+  }
+  TZEQLogParaItem* Items(int32_t AIndex) const { return GetItems(AIndex); }
+  // Raise "Para item is not para" / "Para item is not table" on the other kind.
+  TZEQLogPara* GetParas(int32_t AIndex) const;
+  TZEQTable* GetTables(int32_t AIndex) const;
+  TZEQLogParaItem* _First() const { return GetItems(0); }
+  TZEQLogParaItem* _Last() const { return GetItems(Count() - 1); }
+  // First / last paragraph, descending into tables; nil when there is none.
+  TZEQLogPara* First() const;
+  TZEQLogPara* Last() const;
+  TZEQLogPara* Next(const TZEQLogParaItem* APara) const;
+  TZEQLogPara* Prev(int32_t AIndex) const;
+  TZEQLogPara* Prev(const TZEQLogParaItem* APara) const { return Prev(APara->Index()); }
+  TZEQLogPara* ParaAtIndex(int32_t AIndex) const;
+  bool Empty() const { return Count() == 0; }
+  int32_t Level() const;
+  TZEQLogParas* RootParas() const;
+
+  // Text of the flow.
+  std::u16string PlainText() const;
+  void AppendPlainTextTo(std::u16string& AOut) const;
+  size_t PlainTextSizeHint() const;
+  std::u16string FileText() const;
+  void GetStrings(std::vector<std::u16string>& AStrings) const;
+  bool HasText() const;
+  int32_t TextLength() const;
+  void SetPlainText(std::u16string_view AValue);
+  void SetFileText(std::u16string_view AValue);
+  void SetStrings(const std::vector<std::u16string>& AStrings);
+  void SetEmpty();
+  void SetEmptyKeepStyles();
+
+  // Whole-flow operations.
+  void CombineCharRuns();
+  void CombineCharRuns(int32_t AIndex1, int32_t AIndex2);
+  void ClearRows();
+  void ClearMisspelled();
+  void CompactCHPXPAPX();
+  void Validate();
+  void MakeDirty(const TZEQLogPara* APara1, const TZEQLogPara* APara2);
+  bool FindMarker(int32_t AStartIndex, int32_t AId, TZEQLogPara*& APara, TZEQCharRun*& ACharRun) const;
+  double PixHeight() const;
+  double PixWidth() const;
+  double SpaceBefore() const;
+  double SpaceAfter() const;
+
+  // Copies and transfer.
+  void Assign(const TZEQLogParas& AParas, bool AAssignText);
+  void Append(const TZEQLogParas& AParas);
+  void Clone(TZEQLogParas* AParas, const TZEQLogPara* APara1, int32_t ACharPos1, const TZEQLogPara* APara2,
+             int32_t ACharPos2) const;
+  void SnatchParas(TZEQLogParas& AParas);
+
+  // Every paragraph of the flow, tables descended into, in reading order.
+  void ForEachPara(const std::function<void(TZEQLogPara&)>& AVisit) const;
+
+ protected:
+  void Notify(TZEQIndexObject* AItem, TZEQListNotification AAction) override;
+
+ private:
+  friend class TZEQLogPara;
+  std::unique_ptr<TZEQLogPara> NewPara();
+  std::unique_ptr<TZEQLogPara> MakePara(int32_t AIndex);
+  void NumberingStep(TZEQLogPara& APara, const TZEQLogPara* ANeighbour);
+  void HandOverSEP(TZEQLogPara& APara);
+
+  TZEQLogParaIterator* FIterator;  // not owned
+  TZEQTableCell* FCell;            // not owned
+  TZEQRootData* FRootManager;      // not owned
+  bool FClearing = false;
+};
+
+// ---- tables ------------------------------------------------------------------------------
+
+enum TZEQTableCellFlag : uint8_t { atcfSelected, atcfMerged, atcfMergedRoot, atcfMergedLast };
+using TZEQTableCellFlags = uint8_t;  // bit n: the flag of ordinal n
+// The vertical alignment enumeration is the property layer's.
+using TZEQTableCellAlignVert = TZEQCellVertAlign;
+
+// Rows of a table; keeps every row's Index current.
+class TZEQTableRows final : public TZEQIndexObjectList {
+ public:
+  explicit TZEQTableRows(TZEQTable* ATable) : FTable(ATable) {}
+  TZEQTable* Table() const { return FTable; }
+  TZEQTableRow* Add();
+  TZEQTableRow* Add(std::unique_ptr<TZEQTableRow> ARow);
+  TZEQTableRow* Insert(int32_t AIndex);
+  TZEQTableRow* GetItems(int32_t AIndex) const;
+  TZEQTableRow* Last() const;
+  void Assign(const TZEQTableRows& ARows, bool AAssignText);
+  void Assign(const TZEQTableRows& ARows, int32_t ARow1, int32_t ARow2, bool AAssignText);
+  void ClearContent();
+
+ private:
+  TZEQTable* FTable;  // not owned: the owner
+};
+
+class TZEQTable final : public TZEQLogParaItem {
+ public:
+  // Not added to AParent; raises the nesting count of every enclosing table.
+  explicit TZEQTable(TZEQLogParas* AParent);
+  ~TZEQTable() override;
+
+  TZEQTAPX* TAPX() const { return FTAPX.get(); }
+  TZEQTableRows* Rows() const { return FRows.get(); }
+  int32_t NestedCount() const { return FNestedCount; }
+  double YPos = 0;
+  bool AnySelected = false;
+  std::u16string Name;
+  void* ReportData = nullptr;  // not owned, not used by the model
+  TZEQFloatResEvent ParentWidth;
+  double MaxWidth = 0;
+
+  TZEQTableRow* Add();
+  TZEQTableRow* Insert(int32_t AIndex);
+  // A copy of the last row; raises "Empty table" without rows.
+  TZEQTableRow* Append();
+  // ACols in 1..63 cells, each given one empty paragraph.
+  TZEQTableRow* AddRow(int32_t ACols);
+  void AddRows(int32_t ACols, int32_t ARows);
+  void SetDimension(int32_t ACols, int32_t ARows);
+  int32_t Count() const { return FRows->Count(); }
+  TZEQTableRow* GetRows(int32_t AIndex) const { return FRows->GetItems(AIndex); }
+  TZEQTableCell* GetCells(int32_t ACol, int32_t ARow) const;
+  TZEQTableRow* LastRow() const { return FRows->Last(); }
+  TZEQTableCell* FirstCell() const;
+  TZEQTableCell* LastCell() const;
+  TZEQLogPara* FirstPara() const;
+  TZEQLogPara* LastPara() const;
+  TZEQLogPara* LastRowCell0LastPara() const;
+  int32_t MaxCells() const;
+  bool Empty() const;
+  int32_t Level() const;
+  const TZEQTable* IsTableInParas(const TZEQLogParas* AParas) const;
+  void Assign(const TZEQTable& ATable, bool AAssignText);
+  void Assign(const TZEQTable& ATable, int32_t ARow1, int32_t ARow2, bool AAssignText);
+  void MakeDirty(TZEQLogPara* APara) const;
+  void SetWithinTable(int32_t& ACol, int32_t& ARow) const;
+
+  // Item slots.
+  void AppendPlainTextTo(std::u16string& AOut) const override;
+  size_t PlainTextSizeHint() const override;
+  std::u16string FileText() const override;
+  TZEQLogParaType Type_() const override { return alptTable; }
+  void Clone(TZEQLogParas* AParas) const override;
+  void ClearRows() override {}
+  void FormatAll(const TZEQCHPX* ACHPX) override;
+  // Raises "Can not do this with a table".
+  void FormatRange(const TZEQCHPX* ACHPX, int32_t ACharPos1, int32_t ACharPos2) override;
+  void FormatAllUncond(const TZEQCHPX* ACHPX) override;
+  // Raises "Error Message": a table has no end-of-paragraph position.
+  int32_t EndOfParaPos() const override;
+  void CombineCharRuns() override;
+  double PixHeight() const override;
+  double PixWidth() const override;
+
+ private:
+  void ForEachCellList(const std::function<void(TZEQLogParas&)>& AVisit) const;
+  void AddNesting(int32_t ADelta) const;
+
+  std::unique_ptr<TZEQTAPX> FTAPX;
+  std::unique_ptr<TZEQTableRows> FRows;
+  int32_t FNestedCount = 0;
+};
+
+class TZEQTableRow final : public TZEQIndexObject, public TZEQIndexObjectList {
+ public:
+  explicit TZEQTableRow(TZEQTable* ATable) : FTable(ATable) {}
+  ~TZEQTableRow() override;
+
+  using TZEQIndexObject::Index;
+  TZEQTable* Table() const { return FTable; }
+  double Height() const { return FHeight > AHeight ? FHeight : AHeight; }
+  void SetHeight(double AValue) { FHeight = AValue; }
+  double StoredHeight() const { return FHeight; }
+  double AHeight = 0;
+  double MHeight = 0;
+  float PixY1 = 0;
+  float PixY2 = 0;
+  bool ReportData = false;
+  uint16_t CnfStyle = 0;
+  bool Permission = false;
+  TZEQTableRowProps* Props() const { return FProps.get(); }
+  TZEQTableRowProps* AddProps();
+
+  TZEQTableCell* Add();
+  TZEQTableCell* Insert(int32_t ACol);
+  // Clamps an index beyond the end to the last cell.
+  TZEQTableCell* GetCells(int32_t AIndex) const;
+  int32_t CellN(int32_t ACol) const { return ACol < Count() ? ACol : Count() - 1; }
+  TZEQTableCell* Last() const;
+  TZEQLogPara* FirstPara() const;
+  TZEQLogPara* LastPara() const;
+  bool IsTop() const { return Index() == 0; }
+  bool IsBottom() const;
+  bool IsMergedChild(int32_t AIndex) const;
+  TZEQTableRow* PrevRow() const;
+  TZEQTableRow* NextRow() const;
+  bool HasText() const;
+  bool Selected() const;
+  void MakeDirty(TZEQLogPara* APara) const { FTable->MakeDirty(APara); }
+  void Assign(const TZEQTableRow& ARow, bool AAssignText);
+  void AssignWidthHeight(const TZEQTableRow& ARow);
+  // A copy of the row's shape (empty cells), in no table list.
+  std::unique_ptr<TZEQTableRow> Clone() const;
+  void ClearContent();
+
+ private:
+  TZEQTable* FTable;  // not owned: the owner
+  double FHeight = 0;
+  std::unique_ptr<TZEQTableRowProps> FProps;
+};
+
+class TZEQTableCell final : public TZEQLogParaIterator {
+ public:
+  // Not added to ARow.
+  explicit TZEQTableCell(TZEQTableRow* ARow);
+  ~TZEQTableCell() override;
+
+  TZEQLogParas* Paras() const { return FParas.get(); }
+  TZEQTableRow* Row() const { return FRow; }
+  TZEQTable* Table() const { return FRow->Table(); }
+  TZEQTableCellFlags Flags = 0;
+  TZEQTableCellAlignVert AlignVert = atcavTop;
+  TZEQTableCellProps* Props() const { return FProps.get(); }
+  uint16_t CnfStyle = 0;
+  int32_t GridSpan() const { return FGridSpan; }
+  // 1 or less is stored as 0.
+  void SetGridSpan(int32_t AValue) { FGridSpan = AValue <= 1 ? 0 : AValue; }
+  float PixX1 = 0;
+  float PixX2 = 0;
+  bool ReadOnly = true;
+  int32_t PermId = 0;
+
+  bool Selected() const { return Flag(atcfSelected); }
+  void SetSelected(bool AValue) { SetFlag(atcfSelected, AValue); }
+  bool Merged() const { return Flag(atcfMerged); }
+  void SetMerged(bool AValue) { SetFlag(atcfMerged, AValue); }
+  bool MergedRoot() const { return Flag(atcfMergedRoot); }
+  void SetMergedRoot(bool AValue) { SetFlag(atcfMergedRoot, AValue); }
+  bool MergedLast() const { return Flag(atcfMergedLast); }
+  void SetMergedLast(bool AValue) { SetFlag(atcfMergedLast, AValue); }
+
+  void AddProps() {}
+  // Leaves one empty paragraph.
+  void ClearContent();
+  void Assign(const TZEQTableCell& ACell, bool AAssignText);
+  // A new cell for ARow (not added) with one empty paragraph in this cell's
+  // last formatting.
+  std::unique_ptr<TZEQTableCell> Clone(TZEQTableRow* ARow) const;
+  // Raises "Cell is not in the same table" for a cell of another table.
+  int32_t Compare(const TZEQTableCell& ACell) const;
+  bool IsLeft() const { return Index() == 0; }
+  bool IsRight() const;
+  TZEQLogParaItem* RootPara() const;
+  TZEQTableCell* ParentCell() const;
+  TZEQTableCell* ParentCell(int32_t ALevel) const;
+  TZEQTableCell* ParentCell(int32_t ALevel, const TZEQTable*& ATable) const;
+  bool LastParaIsAutoHidden() const;
+  int32_t CalcRowSpan() const;
+
+  // Iterator slots. An empty cell has no first or last paragraph.
+  TZEQTableCell* Cell() const override { return const_cast<TZEQTableCell*>(this); }
+  TZEQLogPara* FirstPara() const override;
+  TZEQLogPara* LastPara() const override;
+  TZEQLogPara* NextPara(const TZEQLogPara* APara) const override;
+  TZEQLogPara* PrevPara(const TZEQLogPara* APara) const override;
+  TZEQLogPara* NextParaDown(const TZEQLogPara* APara) const override;
+  TZEQLogPara* PrevParaUp(const TZEQLogPara* APara) const override;
+  TZEQTableCell* NextCell() const override;
+  TZEQTableCell* PrevCell() const override;
+  TZEQTableCell* NextCellDown() const override;
+  TZEQTableCell* NextCellUp() const override;
+  TZEQTableCell* NextCellLeft() const override;
+  TZEQTableCell* NextCellRight() const override;
+
+ private:
+  bool Flag(TZEQTableCellFlag AFlag) const { return Flags & (1u << AFlag); }
+  void SetFlag(TZEQTableCellFlag AFlag, bool AValue) {
+    Flags = AValue ? TZEQTableCellFlags(Flags | (1u << AFlag)) : TZEQTableCellFlags(Flags & ~(1u << AFlag));
+  }
+  // The paragraph after AItem of this cell's list in reading order.
+  TZEQLogPara* NextAfter(const TZEQLogParaItem* AItem, bool ADown) const;
+
+  std::unique_ptr<TZEQLogParas> FParas;
+  TZEQTableRow* FRow;  // not owned: the owner
+  std::unique_ptr<TZEQTableCellProps> FProps;
+  int32_t FGridSpan = 0;
+};
