@@ -1,0 +1,83 @@
+#include "import/zeqwordmill.h"
+
+#include <algorithm>
+#include <array>
+
+#include "import/zeqreaddocx.h"
+#include "model/zeqcore.h"
+
+namespace {
+
+constexpr const char* kUnknownType = "Do not know how to read this file.";
+
+std::string LowerExtension(const std::filesystem::path& AFileName) {
+  std::string ext = AFileName.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+  return ext;
+}
+
+bool StartsWithZipSignature(TZEQStream& AStream) {
+  std::array<unsigned char, 4> head{};
+  const uint64_t at = AStream.Position();
+  const size_t n = AStream.Read(head.data(), head.size());
+  AStream.Seek(at);
+  return n == head.size() && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4;
+}
+
+}  // namespace
+
+TWordmill::TWordmill()
+    : FErrors(std::make_unique<TZEQErrorManager>()), FEditor(std::make_unique<TWordmillDocument>()) {
+  // A new component holds one empty paragraph.
+  FEditor->AddItem({});
+}
+
+// The editor goes before the error manager.
+TWordmill::~TWordmill() { FEditor.reset(); }
+
+const std::u16string& TWordmill::ComponentVersion() {
+  static const std::u16string version = u"2.00.52";
+  return version;
+}
+
+TWordmillFileType TWordmill::FileTypeOf(const std::filesystem::path& AFileName) {
+  const std::string ext = LowerExtension(AFileName);
+  if (ext == ".docx") return wftDocx;
+  if (ext == ".rtf") return wftRtf;
+  if (ext == ".html" || ext == ".htm") return wftHtml;
+  if (ext == ".pdf") return wftPdf;
+  if (ext == ".odt") return wftOdt;
+  if (ext == ".txt") return wftTxt;
+  return wftDoc;
+}
+
+void TWordmill::LoadFromFile(const std::filesystem::path& AFileName) {
+  if (AFileName.empty()) throw zeq::Exception("Filename is missing");
+  TZEQFileStream stream(AFileName);
+  TWordmillFileType type = FileTypeOf(AFileName);
+  // A Word package under another name is still a Word package.
+  if (type == wftDoc && LowerExtension(AFileName) != ".doc" && StartsWithZipSignature(stream)) type = wftDocx;
+  LoadFromStream(stream, type);
+  FFileName = AFileName.u16string();
+}
+
+void TWordmill::LoadFromStream(TZEQStream& AStream, TWordmillFileType AType) {
+  Clear();
+  FFileName.clear();
+  switch (AType) {
+    case wftDocx: {
+      TZEQReadDOCX reader(*FEditor);
+      reader.Read(AStream);
+      break;
+    }
+    default:
+      // No reader for the type: an error, never a silently empty text.
+      throw zeq::Exception(kUnknownType);
+  }
+}
+
+void TWordmill::Clear() {
+  FErrors->Clear();
+  FEditor->Clear();
+}

@@ -1,0 +1,51 @@
+// The engine's front component: loads a Word file into its document.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "import/zeqwordmilldoc.h"
+#include "model/zeqerrors.h"
+#include "model/zeqstream.h"
+
+enum TWordmillFileType : uint8_t { wftDocx, wftDoc, wftRtf, wftHtml, wftPdf, wftOdt, wftTxt };
+
+class TWordmill {
+ public:
+  TWordmill();
+  ~TWordmill();
+  TWordmill(const TWordmill&) = delete;
+  TWordmill& operator=(const TWordmill&) = delete;
+
+  // Raises "Filename is missing" for an empty name. The reader follows the
+  // lower-cased extension; a file of an unlisted extension is read as a Word
+  // package when it is a ZIP archive and as a .doc otherwise. Reader errors
+  // reach the caller.
+  void LoadFromFile(const std::filesystem::path& AFileName);
+  // Clears, then reads the stream with the reader of the type. Types without
+  // a reader here (.doc until its reader lands, .rtf, .html, .pdf, .odt,
+  // .txt) raise "Do not know how to read this file.".
+  void LoadFromStream(TZEQStream& AStream, TWordmillFileType AType);
+  // Clears the messages and the document.
+  void Clear();
+
+  TWordmillDocument& Editor() { return *FEditor; }
+  const TWordmillDocument& Editor() const { return *FEditor; }
+  TZEQErrorManager& Errors() { return *FErrors; }
+  const std::u16string& FileName() const { return FFileName; }
+
+  static const std::u16string& ComponentVersion();
+  // Writing the version changes nothing.
+  static void SetComponentVersion(const std::u16string&) {}
+
+  // The reader for a file name by its lower-cased extension; an unlisted
+  // extension gives wftDoc.
+  static TWordmillFileType FileTypeOf(const std::filesystem::path& AFileName);
+
+ private:
+  std::unique_ptr<TZEQErrorManager> FErrors;
+  std::unique_ptr<TWordmillDocument> FEditor;
+  std::u16string FFileName;
+};

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "docx_fixture.h"
+#include "import/zeqwordmill.h"
+#include "model/zeqcore.h"
+
+namespace {
+
+std::u16string TextOf(const std::string& body, const std::vector<pkgtest::Rel>& rels = {}) {
+  TWordmill mill;
+  TZEQMemoryStream s(docxtest::MakeDocx(body, rels));
+  mill.LoadFromStream(s, wftDocx);
+  EXPECT_EQ(mill.Editor().UpdateCount(), 0u);
+  return mill.Editor().PlainText();
+}
+
+std::string P(const std::string& content) { return "<w:p>" + content + "</w:p>"; }
+std::string R(const std::string& content) { return "<w:r>" + content + "</w:r>"; }
+std::string T(const std::string& text) { return "<w:t xml:space=\"preserve\">" + text + "</w:t>"; }
+
+struct TCase {
+  const char* name;
+  std::string body;
+  std::u16string text;
+};
+
+class PlainTextCase : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(PlainTextCase, GivesTheTextAReaderSees) { EXPECT_EQ(TextOf(GetParam().body), GetParam().text); }
+
+const std::string kCell = "<w:tc><w:p><w:r><w:t>";
+const std::string kCellEnd = "</w:t></w:r></w:p></w:tc>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Docx, PlainTextCase,
+    ::testing::Values(
+        TCase{"TextTabText", P(R(T("a") + "<w:tab/>" + T("b"))), u"a\tb"},
+        // A run starting with a tab still reads the rest of its children.
+        TCase{"LeadingTab", P(R("<w:tab/>" + T("x") + "<w:br/>")), u"\tx\r\n"},
+        TCase{"BreaksKeepCountAndOrder",
+              P(R(T("a") + "<w:br/><w:br w:type=\"page\"/>" + T("b") + "<w:cr/><w:tab/><w:tab/>")),
+              u"a\r\n\r\nb\r\n\t\t"},
+        TCase{"Sym", P(R("<w:sym w:font=\"Wingdings\" w:char=\"F04A\"/>" + T("z"))), u"\uF04Az"},
+        TCase{"InsKeptDelDropped",
+              P(R(T("a")) + "<w:ins w:id=\"1\" w:author=\"x\">" + R(T("b")) + "</w:ins>" +
+                "<w:del w:id=\"2\" w:author=\"x\"><w:r><w:delText>gone</w:delText></w:r></w:del>" +
+                "<w:moveFrom w:id=\"3\" w:author=\"x\">" + R(T("away")) + "</w:moveFrom>" +
+                "<w:moveTo w:id=\"4\" w:author=\"x\">" + R(T("c")) + "</w:moveTo>"),
+              u"abc"},
+        TCase{"Hyperlink", P(R(T("see ")) + "<w:hyperlink r:id=\"rId9\">" + R(T("here")) + "</w:hyperlink>"),
+              u"see here"},
+        TCase{"FldSimpleGivesResult", P("<w:fldSimple w:instr=\" PAGE \">" + R(T("7")) + "</w:fldSimple>"), u"7"},
+        TCase{"ComplexFieldGivesResultNotCode",
+              P(R("<w:fldChar w:fldCharType=\"begin\"/>") + R("<w:instrText> DATE </w:instrText>") +
+                R(T("code")) + R("<w:fldChar w:fldCharType=\"separate\"/>") + R(T("today")) +
+                R("<w:fldChar w:fldCharType=\"end\"/>") + R(T("!"))),
+              u"today!"},
+        TCase{"InlineSdtSmartTagCustomXml",
+              P("<w:sdt><w:sdtPr/><w:sdtContent>" + R(T("a")) + "</w:sdtContent></w:sdt>" +
+                "<w:smartTag w:element=\"x\">" + R(T("b")) + "</w:smartTag>" +
+                "<w:customXml w:element=\"y\">" + R(T("c")) + "</w:customXml>" + "<w:dir w:val=\"rtl\">" +
+                R(T("d")) + "</w:dir>"),
+              u"abcd"},
+        TCase{"EmptyParagraphs", P("") + P(R(T("x"))) + "<w:p/>", u"\r\nx\r\n"},
+        TCase{"Table",
+              P(R(T("before"))) + "<w:tbl><w:tr>" + kCell + "a" + kCellEnd + kCell + "b" + kCellEnd +
+                  "</w:tr><w:tr>" + kCell + "c" + kCellEnd +
+                  "<w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p><w:r><w:t>hidden</w:t></w:r></w:p></w:tc>" +
+                  "</w:tr></w:tbl>" + P(R(T("after"))),
+              u"before\r\na\tb\r\nc\t\r\nafter"},
+        TCase{"NestedTableAndTwoParagraphCell",
+              "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>p1</w:t></w:r></w:p><w:tbl><w:tr>" + kCell + "n" + kCellEnd +
+                  kCell + "m" + kCellEnd + "</w:tr></w:tbl><w:p/></w:tc>" + kCell + "z" + kCellEnd +
+                  "</w:tr></w:tbl>",
+              u"p1\r\nn\tm\r\n\tz"},
+        TCase{"BlockSdt", "<w:sdt><w:sdtContent>" + P(R(T("in"))) + "</w:sdtContent></w:sdt>", u"in"},
+        TCase{"AlternateContentOneBranch",
+              P("<mc:AlternateContent><mc:Choice Requires=\"x99\">" + R(T("choice")) +
+                "</mc:Choice><mc:Fallback>" + R(T("fallback")) + "</mc:Fallback></mc:AlternateContent>") +
+                  P("<mc:AlternateContent><mc:Choice Requires=\"wp\">" + R(T("known")) +
+                    "</mc:Choice><mc:Fallback>" + R(T("fallback")) + "</mc:Fallback></mc:AlternateContent>"),
+              u"fallback\r\nknown"},
+        // Right-to-left paragraphs keep their logical order.
+        TCase{"RightToLeft",
+              "<w:p><w:pPr><w:bidi/></w:pPr>" + R("<w:rPr><w:rtl/></w:rPr>" + T("\xD7\xA9\xD7\x9C")) +
+                  R("<w:rPr><w:rtl/></w:rPr>" + T("\xD7\x95\xD7\x9D")) + "</w:p>",
+              u"\u05E9\u05DC\u05D5\u05DD"},
+        TCase{"RubyBaseOnly",
+              P(R("<w:ruby><w:rt>" + R(T("kan")) + "</w:rt><w:rubyBase>" + R(T("\xE6\xBC\xA2")) +
+                  "</w:rubyBase></w:ruby>")),
+              u"\u6F22"},
+        TCase{"NoControlCharacters", P(R(T("a&#x1;b") + "<w:softHyphen/>" + T("c"))), u"abc"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Wordmill, ExternalTargetsAreNotOpened) {
+  // A linked picture and a hyperlink to another file: recorded, never read.
+  const std::string body = P("<w:hyperlink r:id=\"rId2\">" + R(T("link")) + "</w:hyperlink>");
+  EXPECT_EQ(TextOf(body, {{"rId2", "hyperlink", "file:///etc/passwd", true},
+                          {"rId3", "image", "../../../../etc/passwd", true}}),
+            u"link");
+}
+
+TEST(Wordmill, ComponentBasics) {
+  TWordmill mill;
+  EXPECT_EQ(TWordmill::ComponentVersion(), u"2.00.52");
+  TWordmill::SetComponentVersion(u"9");
+  EXPECT_EQ(TWordmill::ComponentVersion(), u"2.00.52");
+  EXPECT_EQ(mill.Editor().ItemCount(), 1u);  // one empty paragraph from creation
+  mill.Clear();
+  EXPECT_EQ(mill.Editor().ItemCount(), 0u);
+  EXPECT_EQ(mill.Editor().PlainText(), u"");
+}
+
+TEST(Wordmill, FileTypesByLowerCasedExtension) {
+  const std::pair<const char*, TWordmillFileType> cases[] = {
+      {"a.DOCX", wftDocx}, {"a.doc", wftDoc}, {"a.Rtf", wftRtf}, {"a.htm", wftHtml}, {"a.html", wftHtml},
+      {"a.pdf", wftPdf},   {"a.odt", wftOdt}, {"a.txt", wftTxt}, {"mydocx", wftDoc}, {"a.docx.bak", wftDoc}};
+  for (const auto& [name, type] : cases) EXPECT_EQ(TWordmill::FileTypeOf(name), type) << name;
+}
+
+class WordmillFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("wordmill_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::filesystem::path Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return dir / name;
+  }
+  static std::string Message(TWordmill& mill, const std::filesystem::path& path) {
+    try {
+      mill.LoadFromFile(path);
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "";
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(WordmillFiles, LoadsAndErrors) {
+  TWordmill mill;
+  const std::string docx = docxtest::MakeDocx(P(R(T("hello"))));
+  mill.LoadFromFile(Write("a.docx", docx));
+  EXPECT_EQ(mill.Editor().PlainText(), u"hello");
+  EXPECT_EQ(mill.FileName(), (dir / "a.docx").u16string());
+  // A Word package under an unlisted extension is read as one.
+  mill.LoadFromFile(Write("mydocx", docx));
+  EXPECT_EQ(mill.Editor().PlainText(), u"hello");
+
+  EXPECT_EQ(Message(mill, ""), "Filename is missing");
+  EXPECT_EQ(Message(mill, Write("old.doc", "\xD0\xCF\x11\xE0 not read yet")), "Do not know how to read this file.");
+  EXPECT_EQ(Message(mill, Write("plain", "just text")), "Do not know how to read this file.");
+  EXPECT_EQ(Message(mill, Write("a.rtf", "{\\rtf1}")), "Do not know how to read this file.");
+  EXPECT_NE(Message(mill, Write("broken.docx", "PK\x03\x04 broken")), "");
+  EXPECT_NE(Message(mill, dir / "missing.docx"), "");
+  EXPECT_EQ(mill.Editor().UpdateCount(), 0u);  // the update ended on every failure
+  // Nothing of an earlier load survives a failed one.
+  EXPECT_EQ(mill.Editor().PlainText(), u"");
+}
+
+TEST_F(WordmillFiles, PackageWithoutMainDocumentIsAnError) {
+  TWordmill mill;
+  const std::string zip = pkgtest::MakeZip({{"[Content_Types].xml", pkgtest::ContentTypes()}, {"x.txt", "x"}});
+  EXPECT_NE(Message(mill, Write("empty.docx", zip)), "");
+}
+
+}  // namespace
