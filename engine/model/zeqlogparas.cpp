@@ -419,6 +419,19 @@ void TZEQLogPara::CheckNumbering() {
   FPAPX->SetNumbering(from->PAPX()->Numbering());
 }
 
+void TZEQLogPara::GetTabs(double APaperWidth, std::vector<double>& ATabs) const {
+  ATabs.clear();
+  if (const TZEQTabStops* stops = FPAPX->TabStops()) {
+    for (int32_t i = 0; i < stops->Count() && stops->GetItems(i)->Position <= APaperWidth; ++i)
+      ATabs.push_back(stops->GetItems(i)->Position);
+    return;
+  }
+  const TZEQDOP* dop = RootData()->DOP;
+  const double w = dop ? dop->TabWidth() : 0;
+  if (!(w > 0)) return;  // no default width: no default stops (and no endless loop)
+  for (double x = 0; x <= APaperWidth; x += w) ATabs.push_back(x);
+}
+
 // ---- copies ----
 
 void TZEQLogPara::Assign(const TZEQLogPara& APara, bool AAssignText) {
@@ -671,6 +684,16 @@ TZEQTable* TZEQLogParas::InsertTable(int32_t AIndex) {
   return r;
 }
 
+TZEQLogPara* TZEQLogParas::AddBullet(TZEQNumberings* ANumberings, const TZEQPAPX* APAPX, int32_t ALevel) {
+  TZEQLogPara* p = AppendPara(APAPX);
+  if (!ANumberings) return p;
+  TZEQNumbering* level = ANumberings->AddOrGet(ALevel - 1);
+  p->PAPX()->SetNumbering(level);
+  if (level && level->NumberingPAPX()) p->PAPX()->Merge(level->NumberingPAPX());
+  p->PAPX()->SetIndentHanging(0);
+  return p;
+}
+
 TZEQLogPara* TZEQLogParas::GetParas(int32_t AIndex) const {
   TZEQLogParaItem* it = GetItems(AIndex);
   if (it->Type_() != alptPara) throw zeq::Exception("Para item is not para");
@@ -852,6 +875,24 @@ void TZEQLogParas::ClearMisspelled() {
     p.Runs()->ClearMisspelled();
     p.CombineCharRuns();
   });
+}
+
+void TZEQLogParas::ClearSelectedTables() {
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (GetItems(i)->Type_() != alptTable) continue;
+    TZEQTable* t = GetTables(i);
+    t->AnySelected = false;
+    for (int32_t r = 0; r < t->Count(); ++r)
+      for (int32_t c = 0; c < t->GetRows(r)->Count(); ++c) {
+        TZEQTableCell* cell = t->GetRows(r)->GetCells(c);
+        cell->SetSelected(false);
+        cell->Paras()->ClearSelectedTables();
+      }
+  }
+}
+
+void TZEQLogParas::ApplyRevision(const TZEQRevisionData& ARevision) {
+  ForEachPara([&ARevision](TZEQLogPara& p) { p.Runs()->AddRevision(ARevision); });
 }
 
 void TZEQLogParas::CompactCHPXPAPX() {
@@ -1108,6 +1149,10 @@ void TZEQTable::SetWithinTable(int32_t& ACol, int32_t& ARow) const {
   ARow = std::clamp(ARow, 0, std::max(0, Count() - 1));
   const int32_t cells = Count() ? GetRows(ARow)->Count() : 0;
   ACol = std::clamp(ACol, 0, std::max(0, cells - 1));
+}
+
+void TZEQTable::ApplyRevision(const TZEQRevisionData& ARevision) {
+  ForEachCellList([&ARevision](TZEQLogParas& l) { l.ApplyRevision(ARevision); });
 }
 
 void TZEQTable::ForEachCellList(const std::function<void(TZEQLogParas&)>& AVisit) const {

@@ -188,6 +188,9 @@ class TZEQLogPara final : public TZEQLogParaItem {
   // Takes over the previous (else the next) paragraph's numbering when this
   // one has none.
   void CheckNumbering();
+  // Tab positions (points) up to APaperWidth: the paragraph's stops, else
+  // multiples of the document's default tab width.
+  void GetTabs(double APaperWidth, std::vector<double>& ATabs) const;
 
   // Copies.
   void Assign(const TZEQLogPara& APara, bool AAssignText);
@@ -288,6 +291,8 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   // Nil unless 1 <= ACols <= 63 and 1 <= ARows <= 32767.
   TZEQTable* AddTable(int32_t ACols, int32_t ARows);
   TZEQTable* InsertTable(int32_t AIndex);
+  // A numbered paragraph at level ALevel (1-based) of ANumberings.
+  TZEQLogPara* AddBullet(TZEQNumberings* ANumberings, const TZEQPAPX* APAPX, int32_t ALevel);
 
   // Typed access.
   TZEQLogParaItem* GetItems(int32_t AIndex) const {
@@ -329,7 +334,11 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   void CombineCharRuns(int32_t AIndex1, int32_t AIndex2);
   void ClearRows();
   void ClearMisspelled();
+  // Clears the selection flags of every table cell, nested ones too.
+  void ClearSelectedTables();
   void CompactCHPXPAPX();
+  // Every run of the flow, nested tables too, gets a copy of ARevision.
+  void ApplyRevision(const TZEQRevisionData& ARevision);
   void Validate();
   void MakeDirty(const TZEQLogPara* APara1, const TZEQLogPara* APara2);
   bool FindMarker(int32_t AStartIndex, int32_t AId, TZEQLogPara*& APara, TZEQCharRun*& ACharRun) const;
@@ -430,6 +439,7 @@ class TZEQTable final : public TZEQLogParaItem {
   void Assign(const TZEQTable& ATable, int32_t ARow1, int32_t ARow2, bool AAssignText);
   void MakeDirty(TZEQLogPara* APara) const;
   void SetWithinTable(int32_t& ACol, int32_t& ARow) const;
+  void ApplyRevision(const TZEQRevisionData& ARevision);
 
   // Item slots.
   void AppendPlainTextTo(std::u16string& AOut) const override;

@@ -171,3 +171,22 @@ TEST(LogPara, FormatRangeSplitsAtBothEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LogPara, TabPositionsUpToThePaperWidth) {
+  TParaDoc d;
+  TZEQDOP dop;
+  dop.SetTabWidth(36);
+  d.Root.DOP = &dop;
+  TZEQLogPara* p = AddText(*d.Body, u"x");
+  std::vector<double> tabs{99};
+  p->GetTabs(100, tabs);
+  EXPECT_EQ(tabs, (std::vector<double>{0, 36, 72}));
+  p->AddTabStops();
+  p->TabStops()->Add(std::vector<double>{10, 50, 120});
+  p->GetTabs(100, tabs);
+  EXPECT_EQ(tabs, (std::vector<double>{10, 50}));
+}
+
+}  // namespace

@@ -138,3 +138,25 @@ TEST(LogParas, CopiesAndTransfer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LogParas, BulletsAndSelectionReset) {
+  TParaDoc d;
+  TZEQNumberings numberings;
+  TZEQLogPara* p = d.Body->AddBullet(&numberings, nullptr, 1);
+  EXPECT_NE(p->PAPX()->Numbering(), nullptr);
+  EXPECT_EQ(p->PAPX()->IndentHanging(), 0);
+
+  TZEQTable* t = AddGrid(*d.Body, {{u"a"}});
+  TZEQTable* inner = AddGrid(*t->GetCells(0, 0)->Paras(), {{u"b"}});
+  t->GetCells(0, 0)->SetSelected(true);
+  inner->GetCells(0, 0)->SetSelected(true);
+  t->AnySelected = true;
+  d.Body->ClearSelectedTables();
+  EXPECT_FALSE(t->GetCells(0, 0)->Selected());
+  EXPECT_FALSE(inner->GetCells(0, 0)->Selected());
+  EXPECT_FALSE(t->AnySelected);
+}
+
+}  // namespace
