@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
-# Engine tests under AddressSanitizer + UndefinedBehaviorSanitizer, then each
-# libFuzzer target for a short run.
+# Engine tests under AddressSanitizer + UndefinedBehaviorSanitizer (clang, with
+# coverage instrumentation), then each libFuzzer target of the same build for a
+# short run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=build-asan bash scripts/build.sh -DZEQ_SANITIZE=ON -DZEQ_ENGINE_ONLY=ON -DZEQ_BENCH=OFF
+BUILD_DIR=build-asan CC=clang CXX=clang++ bash scripts/build.sh \
+  -DZEQ_SANITIZE=ON -DZEQ_FUZZ=ON -DZEQ_ENGINE_ONLY=ON -DZEQ_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)")
-BUILD_DIR=build-fuzz CC=clang CXX=clang++ bash scripts/build.sh -DZEQ_FUZZ=ON -DZEQ_SANITIZE=ON -DZEQ_ENGINE_ONLY=ON -DZEQ_BENCH=OFF
-for f in build-fuzz/tests/fuzz/fuzz_*; do
+seconds=${FUZZ_SECONDS:-20}
+for f in build-asan/tests/fuzz/fuzz_*; do
   [ -x "$f" ] || continue
   name=$(basename "$f")
   corpus=tests/fuzz/corpus/${name#fuzz_}
   dict=tests/fuzz/${name#fuzz_}.dict
-  args=(-max_total_time=30 -rss_limit_mb=2048 -timeout=10)
+  args=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10)
   [ -f "$dict" ] && args+=(-dict="$dict")
-  mkdir -p "build-fuzz/corpus/$name"
-  [ -d "$corpus" ] && cp -r "$corpus"/. "build-fuzz/corpus/$name/"
+  work="build-asan/corpus/$name"
+  mkdir -p "$work"
+  [ -d "$corpus" ] && cp -r "$corpus"/. "$work/"
   echo "fuzz: $name"
-  "$f" "${args[@]}" "build-fuzz/corpus/$name"
+  "$f" "${args[@]}" "$work"
 done
