@@ -143,6 +143,9 @@ class TForm1 : public QWidget {
   // ---- split and pattern test (form1_split.cpp)
 
   // ---- Word to text (form1_word.cpp)
+  // The document component the batch loads into; created on first use, kept
+  // for the window's life (a failed document stays in it until the next load).
+  std::shared_ptr<class TWordmill> WordmillVcl1;
 };
 
 // Global state of the main window's unit, living for the whole run.

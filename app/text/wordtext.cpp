@@ -1,0 +1,86 @@
+#include "text/wordtext.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "text/txtconvert.h"
+#include "text/txtencoding.h"
+
+namespace txt {
+
+namespace fs = std::filesystem;
+
+bool ListFolderFiles(const std::string& folder, std::vector<std::string>& list) {
+  std::error_code ec;
+  std::vector<std::string> names;
+  fs::directory_iterator it(fs::path(folder), ec), end;
+  if (ec) throw TxtError("Cannot read folder " + folder + ": " + ec.message());
+  for (; it != end; it.increment(ec)) {
+    if (ec) throw TxtError("Cannot read folder " + folder + ": " + ec.message());
+    std::error_code dirEc;
+    if (it->is_directory(dirEc)) continue;  // a folder is never a document
+    names.push_back(it->path().filename().string());
+  }
+  if (ec) throw TxtError("Cannot read folder " + folder + ": " + ec.message());
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) list.push_back(folder + name);
+  return true;
+}
+
+bool IsWordDocumentName(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string tail = name.substr(name.size() - 4);
+  for (char& c : tail)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return tail == ".doc" || tail == "docx";
+}
+
+std::string WithTrailingSeparator(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+namespace {
+
+void RemoveAll(std::u16string& text, char16_t c) { text.erase(std::remove(text.begin(), text.end(), c), text.end()); }
+
+// CR LF CR LF -> CR LF until none is left, in one pass: a run of k CR LF pairs
+// gives one pair.
+void CollapseBlankLines(std::u16string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (text.compare(i, 2, u"\r\n") == 0 && out.size() >= 2 && out.compare(out.size() - 2, 2, u"\r\n") == 0) {
+      i += 2;
+      continue;
+    }
+    out += text[i++];
+  }
+  text.swap(out);
+}
+
+}  // namespace
+
+std::u16string CleanWordText(std::u16string text, const TWordTextOptions& options) {
+  if (options.replace) text = options.replace->Apply(text);
+  if (text.compare(0, 2, u"\r\n") == 0) text.erase(0, 2);
+  if (options.removeLineEnds) {
+    RemoveAll(text, u'\r');
+    RemoveAll(text, u'\n');
+  }
+  if (options.collapseBlankLines) CollapseBlankLines(text);
+  return text;
+}
+
+std::string WordTextFileName(const std::string& outputFolder, const std::string& document) {
+  return outputFolder + fs::path(document).filename().string() + ".txt";
+}
+
+void WriteUtf8TextFile(const std::string& path, const std::u16string& text) {
+  TFileReplacer file(path);
+  file.Write(EncodeUtf8(text));
+  file.Commit();
+}
+
+}  // namespace txt

@@ -1,0 +1,40 @@
+#pragma once
+// The Word-to-text batch's text side: listing a folder, picking the Word
+// documents, cleaning a document's plain text and writing it out.
+#include <string>
+#include <vector>
+
+#include "text/replist.h"
+
+namespace txt {
+
+// Adds folder + name for each entry of the folder that is not a directory
+// (links followed), sorted by name; not recursive. Always true. Throws
+// TxtError when the folder cannot be read.
+bool ListFolderFiles(const std::string& folder, std::vector<std::string>& list);
+
+// Whether the last four characters of the name, lower-cased, are ".doc" or "docx".
+bool IsWordDocumentName(const std::string& name);
+
+// The folder with a trailing separator unless it has one.
+std::string WithTrailingSeparator(std::string folder);
+
+struct TWordTextOptions {
+  const TRepApplier* replace = nullptr;  // chk_delRep: the replacement list, else null
+  bool removeLineEnds = false;           // chk_delRN
+  bool collapseBlankLines = false;       // chk_delnull
+};
+
+// The batch's cleaning steps in their order: the replacement list, one leading
+// CR LF removed, every CR then every LF removed, then CR LF CR LF collapsed to
+// CR LF until none is left.
+std::u16string CleanWordText(std::u16string text, const TWordTextOptions& options);
+
+// output folder (used as a prefix, unchanged) + the document's file name + ".txt".
+std::string WordTextFileName(const std::string& outputFolder, const std::string& document);
+
+// Writes the text as UTF-8 without byte-order mark, replacing an existing file
+// only once the new one is complete. Throws TxtError.
+void WriteUtf8TextFile(const std::string& path, const std::u16string& text);
+
+}  // namespace txt

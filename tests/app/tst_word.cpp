@@ -1,0 +1,160 @@
+// The Word-to-text batch of the main window on the offscreen platform.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "../engine/import/docx_fixture.h"
+#include "statusbar.h"
+#include "testform1.h"
+
+namespace {
+
+class TWordForm : public TTestForm1 {
+ public:
+  QString BrowseFolder(const QString&) override {
+    ++Browsed;
+    return Folder;
+  }
+  QString Folder;
+  int Browsed = 0;
+};
+
+QByteArray Docx(const std::string& body) {
+  const std::string z = docxtest::MakeDocx(body);
+  return QByteArray(z.data(), qsizetype(z.size()));
+}
+
+QByteArray Paras(const QStringList& texts) {
+  std::string body;
+  for (const QString& t : texts)
+    body += t.isEmpty() ? "<w:p/>" : "<w:p><w:r><w:t xml:space=\"preserve\">" + t.toStdString() + "</w:t></w:r></w:p>";
+  return Docx(body);
+}
+
+}  // namespace
+
+class TstWord : public QObject {
+  Q_OBJECT
+ private:
+  QTemporaryDir FDir;
+  TWordForm* FMain = nullptr;
+
+  QString In(const QString& name) const { return FDir.filePath(QStringLiteral("in/") + name); }
+  QString Out(const QString& name) const { return FDir.filePath(QStringLiteral("out/") + name); }
+  void Write(const QString& name, const QByteArray& bytes) { QVERIFY(WriteAll(In(name), bytes)); }
+  QString Status() const { return FMain->stat1->PanelText(0); }
+  void Run() { QTest::mouseClick(FMain->Button2, Qt::LeftButton); }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(FDir.isValid());
+    qputenv("TXTTOOL_INI", FDir.filePath(QStringLiteral("TxtTool.ini")).toUtf8());
+    qputenv("TXTTOOL_DICT", FDir.filePath(QStringLiteral("dict.txt")).toUtf8());
+  }
+
+  void init() {
+    QDir(FDir.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(FDir.filePath(QStringLiteral("in"))));
+    QVERIFY(QDir().mkpath(FDir.filePath(QStringLiteral("out"))));
+    FMain = new TWordForm;
+    FMain->Folder = FDir.filePath(QStringLiteral("in"));
+    FMain->edt_save->setText(QStringLiteral("  ") + FDir.filePath(QStringLiteral("out/")) + QStringLiteral(" "));
+    FMain->chk_delRep->setChecked(false);
+    FMain->chk_delRN->setChecked(false);
+    FMain->chk_delnull->setChecked(false);
+    FMain->show();
+  }
+
+  void cleanup() {
+    delete FMain;
+    FMain = nullptr;
+  }
+
+  void cancelChangesNothing() {
+    FMain->Folder.clear();
+    FMain->ShowStatus(QStringLiteral("before"));
+    Run();
+    QCOMPARE(FMain->Browsed, 1);
+    QCOMPARE(Status(), QStringLiteral("before"));
+    QVERIFY(FMain->Errors.isEmpty());
+  }
+
+  void folderWithoutWordFiles() {
+    Write(QStringLiteral("notes.docx.bak"), Paras({QStringLiteral("x")}));
+    Write(QStringLiteral("a.txt"), "text");
+    QVERIFY(QDir().mkpath(In(QStringLiteral("old.doc"))));  // a folder is not a document
+    Run();
+    QCOMPARE(Status(), QStringLiteral("没有找到word文件！"));
+    QVERIFY(QDir(FDir.filePath(QStringLiteral("out"))).isEmpty());
+    QVERIFY(FMain->Errors.isEmpty());
+  }
+
+  void cleaning_data() {
+    QTest::addColumn<bool>("delRN");
+    QTest::addColumn<bool>("delnull");
+    QTest::addColumn<QByteArray>("expected");
+    // The document: two empty paragraphs, "a", two empty, "b".
+    QTest::newRow("none") << false << false << QByteArray("\r\na\r\n\r\n\r\nb");  // one leading CR LF removed
+    QTest::newRow("blank lines") << false << true << QByteArray("\r\na\r\nb");
+    QTest::newRow("line ends") << true << false << QByteArray("ab");
+    QTest::newRow("both") << true << true << QByteArray("ab");
+  }
+
+  void cleaning() {
+    QFETCH(bool, delRN);
+    QFETCH(bool, delnull);
+    QFETCH(QByteArray, expected);
+    Write(QStringLiteral("r.docx"), Paras({"", "", "a", "", "", "b"}));
+    FMain->chk_delRN->setChecked(delRN);
+    FMain->chk_delnull->setChecked(delnull);
+    Run();
+    QCOMPARE(ReadAll(Out(QStringLiteral("r.docx.txt"))), expected);
+    QCOMPARE(Status(), QStringLiteral("Word转txt任务完成！"));
+  }
+
+  void replacementListRunsFirst() {
+    Write(QStringLiteral("r.docx"), Paras({"", "中文 x", "y"}));
+    arr_rep = {{u"x", u"\r\n"}};
+    arr_zz.clear();
+    FMain->chk_delRep->setChecked(true);
+    FMain->chk_delnull->setChecked(true);
+    Run();
+    arr_rep.clear();
+    QCOMPARE(ReadAll(Out(QStringLiteral("r.docx.txt"))), QByteArray("中文 \r\ny"));
+  }
+
+  void batchEndsAtBrokenFile() {
+    Write(QStringLiteral("a.docx"), Paras({QStringLiteral("first")}));
+    Write(QStringLiteral("b.DOCX"), Docx("<w:p><w:r><w:t>x</w:t><w:tab/><w:t>y</w:t></w:r></w:p>"));
+    Write(QStringLiteral("c.docx"), "PK\x03\x04 not really a package");
+    Write(QStringLiteral("d.docx"), Paras({QStringLiteral("never")}));
+    QVERIFY(WriteAll(Out(QStringLiteral("c.docx.txt")), "kept"));
+    Run();
+    QCOMPARE(ReadAll(Out(QStringLiteral("a.docx.txt"))), QByteArray("first"));
+    QCOMPARE(ReadAll(Out(QStringLiteral("b.DOCX.txt"))), QByteArray("x\ty"));
+    QCOMPARE(ReadAll(Out(QStringLiteral("c.docx.txt"))), QByteArray("kept"));
+    QVERIFY(!QFile::exists(Out(QStringLiteral("d.docx.txt"))));
+    QCOMPARE(FMain->Errors.size(), 1);
+    QCOMPARE(Status(), QStringLiteral("开始进行Word转txt[3/4]"));
+  }
+
+  void docIsReportedNotEmpty() {
+    Write(QStringLiteral("old.doc"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    Run();
+    QCOMPARE(FMain->Errors, QStringList{QStringLiteral("Do not know how to read this file.")});
+    QVERIFY(!QFile::exists(Out(QStringLiteral("old.doc.txt"))));
+    QCOMPARE(Status(), QStringLiteral("开始进行Word转txt[1/1]"));
+  }
+
+  void emptyOutputFieldWritesBesideDocuments() {
+    FMain->edt_save->setText(QStringLiteral("   "));
+    Write(QStringLiteral("mydocx"), Paras({QStringLiteral("named oddly")}));
+    Run();
+    QCOMPARE(ReadAll(In(QStringLiteral("mydocx.txt"))), QByteArray("named oddly"));
+  }
+};
+
+QTEST_MAIN(TstWord)
+#include "tst_word.moc"

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "text/wordtext.h"
+
+namespace {
+
+// The batch's blank-line rule as written: replace until none is left.
+std::u16string CollapseByRepeat(std::u16string s) {
+  for (size_t at; (at = s.find(u"\r\n\r\n")) != std::u16string::npos;) s.replace(at, 4, u"\r\n");
+  return s;
+}
+
+TEST(WordText, CleaningStepsInOrder) {
+  struct Case {
+    std::u16string in;
+    bool rn, null;
+    std::u16string out;
+  };
+  const Case cases[] = {
+      {u"\r\n\r\nab", false, false, u"\r\nab"},  // only one leading CR LF goes
+      {u"a\r\n\r\n\r\nb\r\n", false, true, u"a\r\nb\r\n"},
+      {u"a\r\n\r\nb", true, true, u"ab"},
+      {u"a\rb\nc", true, false, u"abc"},
+      {u"", true, true, u""},
+  };
+  for (const Case& c : cases) {
+    txt::TWordTextOptions o;
+    o.removeLineEnds = c.rn;
+    o.collapseBlankLines = c.null;
+    EXPECT_EQ(txt::CleanWordText(c.in, o), c.out);
+  }
+}
+
+TEST(WordText, BlankLinesCollapseAsRepeatedReplacement) {
+  const std::u16string texts[] = {u"x\r\n\r\n\r\n\r\n\r\ny", u"\r\r\n\n\r\n\r\n", u"\r\n\r\r\n\r\n\n\r\n",
+                                  u"\n\r\n\r\n\r", u"a\r\n\r\nb\r\n\r\n"};
+  txt::TWordTextOptions o;
+  o.collapseBlankLines = true;
+  for (const auto& t : texts) {
+    // The leading CR LF step runs first in both.
+    std::u16string lead = t.compare(0, 2, u"\r\n") == 0 ? t.substr(2) : t;
+    EXPECT_EQ(txt::CleanWordText(t, o), CollapseByRepeat(lead));
+  }
+}
+
+TEST(WordText, DocumentNames) {
+  const std::pair<const char*, bool> cases[] = {{"a.doc", true},   {"B.DOCX", true},         {"mydocx", true},
+                                                {"a.dot", false},  {"notes.docx.bak", false}, {"doc", false},
+                                                {"x.Doc", true}};
+  for (const auto& [name, taken] : cases) EXPECT_EQ(txt::IsWordDocumentName(name), taken) << name;
+  EXPECT_EQ(txt::WordTextFileName("/o/", "/in/report.docx"), "/o/report.docx.txt");
+  EXPECT_EQ(txt::WithTrailingSeparator("/in"), "/in/");
+  EXPECT_EQ(txt::WithTrailingSeparator("/in/"), "/in/");
+}
+
+}  // namespace
