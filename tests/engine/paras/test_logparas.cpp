@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/zeqcore.h"
+#include "model/zeqstyles.h"
 #include "paradoc.h"
 
 namespace {
@@ -157,6 +158,34 @@ TEST(LogParas, BulletsAndSelectionReset) {
   EXPECT_FALSE(t->GetCells(0, 0)->Selected());
   EXPECT_FALSE(inner->GetCells(0, 0)->Selected());
   EXPECT_FALSE(t->AnySelected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LogParas, InsertTakesNextStyleAndNeighbourNumbering) {
+  struct FakeLevel final : zeq::IPropNumbering {
+    int32_t NumberingId() const override { return 1; }
+    TZEQPAPX* NumberingPAPX() const override { return nullptr; }
+  } level;
+  TZEQStyles styles;
+  auto* heading = static_cast<TZEQParaStyle*>(styles.Add(astPara, u"Heading1", u"heading 1"));
+  TZEQStyle* body = styles.Add(astPara, u"BodyText", u"Body Text");
+  heading->Next = body;
+  TZEQTAP tap;
+  TZEQPAP pap;
+  TZEQCHP chp;
+  TZEQRootData root(&tap, &pap, &chp, nullptr, nullptr, nullptr, nullptr, &styles, nullptr, nullptr, nullptr);
+  TZEQLogParas paras(nullptr, &root);
+  TZEQLogPara* h = paras.AppendPara(std::u16string_view(u"Title"));
+  h->PAPX()->SetStyle(heading);
+  h->PAPX()->SetNumbering(&level);
+  TZEQLogPara* p = paras._Insert(1, h, u"text");
+  EXPECT_EQ(p->PAPX()->Style(), body);
+  EXPECT_EQ(p->PAPX()->Numbering(), &level);
+  EXPECT_EQ(p->PlainText(), u"text");
+  EXPECT_EQ(paras.PlainText(), u"Title\r\ntext");
 }
 
 }  // namespace
