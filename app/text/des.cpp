@@ -1,4 +1,4 @@
-#include "text/des.h"
+#include "des.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,6 +1,8 @@
-#include "text/updateconfig.h"
+#include "updateconfig.h"
 
-#include "text/txtencoding.h"
+#include <utility>
+
+#include "txtencoding.h"
 
 namespace txt {
 namespace {
@@ -92,7 +94,7 @@ class TJsonParser {
       std::u16string name = ParseString();
       Expect(u':', "\":\"");
       TJsonValue member = ParseValue(depth);
-      v.Members.emplace_back(std::move(name), std::move(member));
+      v.Members.push_back({std::move(name), std::move(member)});
     });
   }
 
@@ -197,8 +199,8 @@ class TJsonParser {
 
 const TJsonValue* TJsonValue::Find(std::u16string_view name) const {
   if (Kind != jkObject) return nullptr;
-  for (const auto& m : Members)
-    if (m.first == name) return &m.second;
+  for (const TJsonMember& m : Members)
+    if (m.Name == name) return &m.Value;
   return nullptr;
 }
 

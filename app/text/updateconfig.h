@@ -3,21 +3,29 @@
 // that may run, the message shown to other versions and their download address.
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace txt {
+
+struct TJsonMember;
 
 // A parsed JSON value. Numbers and literals keep the text they were written as.
 struct TJsonValue {
   enum TKind { jkNull, jkFalse, jkTrue, jkNumber, jkString, jkArray, jkObject };
   TKind Kind = jkNull;
-  std::u16string Text;  // string contents, or the literal's JSON text
-  std::vector<std::pair<std::u16string, TJsonValue>> Members;  // objects, in order
-  std::vector<TJsonValue> Items;                               // arrays
+  std::u16string Text;               // string contents, or the literal's JSON text
+  std::vector<TJsonMember> Members;  // objects, in order
+  std::vector<TJsonValue> Items;     // arrays
 
   // The first member of that exact name; nullptr when absent or not an object.
   const TJsonValue* Find(std::u16string_view name) const;
+};
+
+// A named member of an object (a plain struct: std::pair cannot hold the value type
+// while that is still incomplete).
+struct TJsonMember {
+  std::u16string Name;
+  TJsonValue Value;
 };
 
 // Strict JSON (RFC 8259) with a nesting limit. Throws TxtError naming the problem and

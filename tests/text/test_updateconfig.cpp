@@ -77,4 +77,18 @@ TEST(ReadUpdateConfig, FailuresNameTheProblem) {
   }
 }
 
+// Every member is kept, in order, duplicates included; Find gives the first.
+TEST(ParseJson, ObjectsKeepEveryMemberInOrder) {
+  const txt::TJsonValue v = txt::ParseJson(uR"({"b":1,"a":[true,"x"],"b":null})");
+  ASSERT_EQ(v.Kind, txt::TJsonValue::jkObject);
+  ASSERT_EQ(v.Members.size(), 3u);
+  EXPECT_EQ(v.Members[0].Name, u"b");
+  EXPECT_EQ(v.Members[0].Value.Text, u"1");
+  EXPECT_EQ(v.Members[1].Name, u"a");
+  ASSERT_EQ(v.Members[1].Value.Items.size(), 2u);
+  EXPECT_EQ(v.Members[1].Value.Items[1].Text, u"x");
+  EXPECT_EQ(v.Members[2].Value.Kind, txt::TJsonValue::jkNull);
+  EXPECT_EQ(v.Find(u"b"), &v.Members[0].Value);
+}
+
 }  // namespace
