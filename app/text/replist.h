@@ -1,37 +1,16 @@
 #pragma once
-// The replacement list (dict.txt) and the deletion patterns applied to a text.
+// The replacement list and the deletion patterns applied to a text.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <QRegularExpression>
 
+#include "text/dictfile.h"
+
 namespace txt {
 
-struct TRepPair {
-  std::u16string find;
-  std::u16string repl;
-};
-using TRepList = std::vector<TRepPair>;
 using TPatternList = std::vector<std::u16string>;
-using TLineList = std::vector<std::u16string>;
-
-// Lines of a text: a line ends at CR, LF or CR LF; a final line end adds no empty line.
-TLineList SplitLines(std::u16string_view text);
-// The lines before the first empty one.
-TLineList LinesBeforeEmpty(const TLineList& lines);
-// One row per line, each two empty texts; the lines with exactly one comma fill the
-// rows from the first on, in order, with [before the comma, after it].
-TRepList RepListFromLines(const TLineList& lines);
-
-// Reads dict.txt at path into list; false (list unchanged) when the file does not exist.
-// Throws TxtError on invalid content or a read error.
-bool LoadRepList(const std::string& path, TRepList& list);
-// Writes the lines as dict.txt (UTF-8 with BOM, each line followed by CR LF); the old
-// file is replaced only when the new one was written completely. Throws TxtError.
-void SaveRepLines(const std::string& path, const TLineList& lines);
-// Writes the rows of list as "find,repl" lines through SaveRepLines.
-void SaveRepList(const std::string& path, const TRepList& list);
 
 // Replaces every occurrence of find in text by repl, left to right, non-overlapping;
 // replaced text is not searched again. An empty find replaces nothing.
