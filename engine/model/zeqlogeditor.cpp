@@ -271,6 +271,9 @@ TZEQLogDocEditor::TZEQLogDocEditor(TZEQLogDocType AType, TZEQLogDocEditor* APare
 
 TZEQLogDocEditor::~TZEQLogDocEditor() {
   RemoveHooks();
+  // Text boxes go before the body that holds their graphics, so the graphic
+  // is still there to forget this editor.
+  if (FTextBox && FTextBox->Owner() == this) FTextBox->SetOwner(nullptr);
   FRevision->Clear();
   // Sub-documents, then the body, then the note lists: a note's entry is
   // referred to by its mark in the notes flow and by its reference in the

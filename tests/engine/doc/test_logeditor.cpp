@@ -217,6 +217,9 @@ TEST_F(EditorTest, TextBoxes) {
   EXPECT_THROW(Ed.TextBoxes()->GetItems(2), zeq::Exception);
   Ed.TextBoxes()->Delete(a);
   EXPECT_EQ(Ed.TextBoxes()->Count(), 1);
+  // The graphic forgets a freed sub-document: copying from it copies nothing.
+  EXPECT_EQ(src.Owner(), nullptr);
+  EXPECT_EQ(Ed.CreateTextBoxDoc(owner, nullptr, &src)->Paras()->Count(), 0);
 
   for (TZEQLogDocEditor* sub : {b, Ed.Footnotes(), Ed.Headers()->AddDefault()}) {
     try {
@@ -226,6 +229,7 @@ TEST_F(EditorTest, TextBoxes) {
       EXPECT_STREQ(e.what(), "Document can not have sub docs");
     }
   }
+  Ed.TextBoxes()->Clear();  // before the graphics of this test go
 }
 
 TEST(LogDocEditor, AuthorFromTheEnvironment) {
