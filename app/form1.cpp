@@ -1,5 +1,7 @@
 #include "form1.h"
 
+#include "model/zeqlogeditor.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -225,6 +227,9 @@ void TForm1::ShowErrorBox(const QString& message) {
 void TForm1::FormCreate() {
   const txt::TAppSettings settings = txt::LoadAppSettings();
   txt::SetAnsiCodePage(settings.CodePage.toStdString());
+  // The engine's ANSI texts go through the same code page.
+  zeq::SetAnsiCodec({[](std::u16string_view t) { return txt::Utf16ToAnsi(t); },
+                     [](std::string_view b) { return txt::AnsiToUtf16(b); }});
   stat1->SetPanelText(1, settings.StatusText);
   // (1) files dropped on the window are imported.
   setAcceptDrops(true);
