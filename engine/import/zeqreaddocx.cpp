@@ -22,6 +22,11 @@ bool CoveredByMerge(const TCT_Tc& ATc) {
   return pr->FHMerge && pr->FHMerge->FVal == stmContinue;
 }
 
+bool MarkDeleted(const TCT_P& AP) {
+  const TCT_ParaRPr* mark = AP.FPPr ? AP.FPPr->FRPr.get() : nullptr;
+  return mark && (mark->FDel || mark->FMoveFrom);
+}
+
 }  // namespace
 
 void TZEQReadDOCX::Read(TZEQStream& AStream) {
@@ -41,10 +46,23 @@ void TZEQReadDOCX::ReadDocument(const TDocxDocument& ADocx) {
 
 void TZEQReadDOCX::ReadBlocks(const TCT_BlockContentQmtList* AList, std::vector<std::u16string>& AItems) {
   if (!AList) return;
+  // A paragraph whose mark was deleted by a tracked change runs on into the
+  // next paragraph, as it reads once the change is accepted.
+  bool joinNext = false;
   for (int i = 0; i < AList->Count(); ++i) {
     const TCT_BlockContent* b = AList->GetItems(i);
-    if (b->FP) AItems.push_back(ParagraphText(*b->FP));
-    if (b->FTbl) AItems.push_back(TableText(*b->FTbl));
+    if (b->FP) {
+      std::u16string text = ParagraphText(*b->FP);
+      if (joinNext && !AItems.empty())
+        AItems.back() += text;
+      else
+        AItems.push_back(std::move(text));
+      joinNext = MarkDeleted(*b->FP);
+    }
+    if (b->FTbl) {
+      AItems.push_back(TableText(*b->FTbl));
+      joinNext = false;
+    }
     if (b->FSdt && b->FSdt->FSdtContent) ReadBlocks(b->FSdt->FSdtContent->FBlockContents.get(), AItems);
     if (b->FCustomXml) ReadBlocks(b->FCustomXml->FBlockContents.get(), AItems);
   }

@@ -50,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "<w:moveFrom w:id=\"3\" w:author=\"x\">" + R(T("away")) + "</w:moveFrom>" +
                 "<w:moveTo w:id=\"4\" w:author=\"x\">" + R(T("c")) + "</w:moveTo>"),
               u"abc"},
+        // A deleted paragraph mark joins the paragraph to the next one.
+        TCase{"DeletedParagraphMark",
+              "<w:p><w:pPr><w:rPr><w:del w:id=\"5\" w:author=\"x\"/></w:rPr></w:pPr>" + R(T("one")) + "</w:p>" +
+                  P(R(T("two"))) + P(R(T("three"))),
+              u"onetwo\r\nthree"},
         TCase{"Hyperlink", P(R(T("see ")) + "<w:hyperlink r:id=\"rId9\">" + R(T("here")) + "</w:hyperlink>"),
               u"see here"},
         TCase{"FldSimpleGivesResult", P("<w:fldSimple w:instr=\" PAGE \">" + R(T("7")) + "</w:fldSimple>"), u"7"},
