@@ -5,15 +5,6 @@
 
 namespace {
 
-std::u16string Join(const std::vector<std::u16string>& AParts, std::u16string_view ASep) {
-  std::u16string out;
-  for (size_t i = 0; i < AParts.size(); ++i) {
-    if (i) out += ASep;
-    out += AParts[i];
-  }
-  return out;
-}
-
 // A cell covered by a merge: vMerge or hMerge "continue".
 bool CoveredByMerge(const TCT_Tc& ATc) {
   const TCT_TcPr* pr = ATc.FTcPr.get();
@@ -27,10 +18,17 @@ bool MarkDeleted(const TCT_P& AP) {
   return mark && (mark->FDel || mark->FMoveFrom);
 }
 
+// The list's last item when it is a paragraph; nil.
+TZEQLogPara* LastParagraph(const TZEQLogParas& AParas) {
+  if (AParas.Empty()) return nullptr;
+  TZEQLogParaItem* last = AParas._Last();
+  return last->Type_() == alptPara ? static_cast<TZEQLogPara*>(last) : nullptr;
+}
+
 }  // namespace
 
 void TZEQReadDOCX::Read(TZEQStream& AStream) {
-  TUpdateScope update(FDocument);
+  TZEQUpdateScope update(FEditor);
   TDocxManager manager;
   manager.Open(AStream);
   ReadDocument(*manager.Document());
@@ -39,12 +37,10 @@ void TZEQReadDOCX::Read(TZEQStream& AStream) {
 void TZEQReadDOCX::ReadDocument(const TDocxDocument& ADocx) {
   const TCT_Document* doc = ADocx.Document();
   if (!doc || !doc->FBody) return;
-  std::vector<std::u16string> items;
-  ReadBlocks(doc->FBody->FBlockContents.get(), items);
-  for (auto& item : items) FDocument.AddItem(std::move(item));
+  ReadBlocks(doc->FBody->FBlockContents.get(), *FEditor.Paras());
 }
 
-void TZEQReadDOCX::ReadBlocks(const TCT_BlockContentQmtList* AList, std::vector<std::u16string>& AItems) {
+void TZEQReadDOCX::ReadBlocks(const TCT_BlockContentQmtList* AList, TZEQLogParas& AParas) {
   if (!AList) return;
   // A paragraph whose mark was deleted by a tracked change runs on into the
   // next paragraph, as it reads once the change is accepted.
@@ -52,55 +48,58 @@ void TZEQReadDOCX::ReadBlocks(const TCT_BlockContentQmtList* AList, std::vector<
   for (int i = 0; i < AList->Count(); ++i) {
     const TCT_BlockContent* b = AList->GetItems(i);
     if (b->FP) {
-      std::u16string text = ParagraphText(*b->FP);
-      if (joinNext && !AItems.empty())
-        AItems.back() += text;
-      else
-        AItems.push_back(std::move(text));
+      TZEQLogPara* para = joinNext ? LastParagraph(AParas) : nullptr;
+      ReadParagraph(*b->FP, para ? *para : *AParas.AppendPara());
       joinNext = MarkDeleted(*b->FP);
     }
     if (b->FTbl) {
-      AItems.push_back(TableText(*b->FTbl));
+      ReadTable(*b->FTbl, AParas);
       joinNext = false;
     }
-    if (b->FSdt && b->FSdt->FSdtContent) ReadBlocks(b->FSdt->FSdtContent->FBlockContents.get(), AItems);
-    if (b->FCustomXml) ReadBlocks(b->FCustomXml->FBlockContents.get(), AItems);
+    if (b->FSdt && b->FSdt->FSdtContent) ReadBlocks(b->FSdt->FSdtContent->FBlockContents.get(), AParas);
+    if (b->FCustomXml) ReadBlocks(b->FCustomXml->FBlockContents.get(), AParas);
   }
 }
 
-std::u16string TZEQReadDOCX::TableText(const TCT_Tbl& ATbl) {
-  std::vector<std::u16string> rows;
-  ReadRows(ATbl.FRows.get(), rows);
-  return Join(rows, u"\r\n");
+void TZEQReadDOCX::ReadTable(const TCT_Tbl& ATbl, TZEQLogParas& AParas) {
+  if (FTableDepth >= zeq::Limits::MaxTableDepth) throw zeq::Exception("Tables are nested too deeply");
+  TZEQTable* table = AParas.AddTable();
+  ++FTableDepth;
+  try {
+    ReadRows(ATbl.FRows.get(), *table);
+  } catch (...) {
+    --FTableDepth;
+    throw;
+  }
+  --FTableDepth;
 }
 
-void TZEQReadDOCX::ReadRows(const TCT_RowContentQmtList* AList, std::vector<std::u16string>& ARows) {
+void TZEQReadDOCX::ReadRows(const TCT_RowContentQmtList* AList, TZEQTable& ATable) {
   if (!AList) return;
   for (int i = 0; i < AList->Count(); ++i) {
     const TCT_RowContent* r = AList->GetItems(i);
-    if (r->FTr) {
-      std::vector<std::u16string> cells;
-      ReadCells(r->FTr->FEG_ContentCellContents.get(), cells);
-      ARows.push_back(Join(cells, u"\t"));
-    }
-    if (r->FSdt && r->FSdt->FSdtContent) ReadRows(r->FSdt->FSdtContent->FRows.get(), ARows);
-    if (r->FCustomXml) ReadRows(r->FCustomXml->FRows.get(), ARows);
+    if (r->FTr) ReadCells(r->FTr->FEG_ContentCellContents.get(), *ATable.Add());
+    if (r->FSdt && r->FSdt->FSdtContent) ReadRows(r->FSdt->FSdtContent->FRows.get(), ATable);
+    if (r->FCustomXml) ReadRows(r->FCustomXml->FRows.get(), ATable);
   }
 }
 
-void TZEQReadDOCX::ReadCells(const TEG_ContentCellContentQmtList* AList, std::vector<std::u16string>& ACells) {
+void TZEQReadDOCX::ReadCells(const TEG_ContentCellContentQmtList* AList, TZEQTableRow& ARow) {
   if (!AList) return;
   for (int i = 0; i < AList->Count(); ++i) {
     const TEG_ContentCellContent* c = AList->GetItems(i);
-    if (c->FTc) ACells.push_back(CellText(*c->FTc));
-    if (c->FSdt && c->FSdt->FSdtContent) ReadCells(c->FSdt->FSdtContent->FEG_ContentCellContents.get(), ACells);
-    if (c->FCustomXml) ReadCells(c->FCustomXml->FEG_ContentCellContents.get(), ACells);
+    if (c->FTc) ReadCell(*c->FTc, *ARow.Add());
+    if (c->FSdt && c->FSdt->FSdtContent) ReadCells(c->FSdt->FSdtContent->FEG_ContentCellContents.get(), ARow);
+    if (c->FCustomXml) ReadCells(c->FCustomXml->FEG_ContentCellContents.get(), ARow);
   }
 }
 
-std::u16string TZEQReadDOCX::CellText(const TCT_Tc& ATc) {
-  if (CoveredByMerge(ATc)) return {};
-  std::vector<std::u16string> items;
-  ReadBlocks(ATc.FBlockContents.get(), items);
-  return Join(items, u"\r\n");
+void TZEQReadDOCX::ReadCell(const TCT_Tc& ATc, TZEQTableCell& ACell) {
+  // A covered cell is a placeholder of the merge: no content of its own.
+  if (CoveredByMerge(ATc))
+    ACell.SetMerged(true);
+  else
+    ReadBlocks(ATc.FBlockContents.get(), *ACell.Paras());
+  // Every cell holds at least one paragraph.
+  if (ACell.Paras()->Empty()) ACell.Paras()->AppendPara();
 }

@@ -28,9 +28,10 @@ bool StartsWithZipSignature(TZEQStream& AStream) {
 }  // namespace
 
 TWordmill::TWordmill()
-    : FErrors(std::make_unique<TZEQErrorManager>()), FEditor(std::make_unique<TWordmillDocument>()) {
+    : FErrors(std::make_unique<TZEQErrorManager>()),
+      FEditor(std::make_unique<TZEQLogDocEditor>(aldtMain, nullptr, FErrors.get())) {
   // A new component holds one empty paragraph.
-  FEditor->AddItem({});
+  FEditor->Paras()->AppendPara();
 }
 
 // The editor goes before the error manager.

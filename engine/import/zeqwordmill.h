@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "import/zeqwordmilldoc.h"
 #include "model/zeqerrors.h"
+#include "model/zeqlogeditor.h"
 #include "model/zeqstream.h"
 
 enum TWordmillFileType : uint8_t { wftDocx, wftDoc, wftRtf, wftHtml, wftPdf, wftOdt, wftTxt };
@@ -28,11 +28,12 @@ class TWordmill {
   // a reader here (.doc until its reader lands, .rtf, .html, .pdf, .odt,
   // .txt) raise "Do not know how to read this file.".
   void LoadFromStream(TZEQStream& AStream, TWordmillFileType AType);
-  // Clears the messages and the document.
+  // Clears the messages and the document (the body is left without items).
   void Clear();
 
-  TWordmillDocument& Editor() { return *FEditor; }
-  const TWordmillDocument& Editor() const { return *FEditor; }
+  // The main document editor the loads fill.
+  TZEQLogDocEditor& Editor() { return *FEditor; }
+  const TZEQLogDocEditor& Editor() const { return *FEditor; }
   TZEQErrorManager& Errors() { return *FErrors; }
   const std::u16string& FileName() const { return FFileName; }
 
@@ -45,7 +46,8 @@ class TWordmill {
   static TWordmillFileType FileTypeOf(const std::filesystem::path& AFileName);
 
  private:
+  // The editor refers to the error manager: declared after it, freed first.
   std::unique_ptr<TZEQErrorManager> FErrors;
-  std::unique_ptr<TWordmillDocument> FEditor;
+  std::unique_ptr<TZEQLogDocEditor> FEditor;
   std::u16string FFileName;
 };

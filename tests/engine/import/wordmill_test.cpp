@@ -13,7 +13,7 @@ std::u16string TextOf(const std::string& body, const std::vector<pkgtest::Rel>& 
   TWordmill mill;
   TZEQMemoryStream s(docxtest::MakeDocx(body, rels));
   mill.LoadFromStream(s, wftDocx);
-  EXPECT_EQ(mill.Editor().UpdateCount(), 0u);
+  EXPECT_EQ(mill.Editor().Paras()->Updating(), false);
   return mill.Editor().PlainText();
 }
 
@@ -100,6 +100,54 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"NoControlCharacters", P(R(T("a&#x1;b") + "<w:softHyphen/>" + T("c"))), u"abc"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The body is built as the model's items: text, tab and break runs in
+// order, tables of rows and cells holding paragraph lists, nested tables.
+TEST(Wordmill, BuildsParagraphsRunsAndTables) {
+  TWordmill mill;
+  const std::string body =
+      P(R(T("a") + "<w:tab/>" + T("b") + "<w:br w:type=\"page\"/>" + T("c"))) + "<w:tbl><w:tr>" + kCell + "x" +
+      kCellEnd + "<w:tc><w:tbl><w:tr>" + kCell + "n" + kCellEnd + "</w:tr></w:tbl><w:p/></w:tc>" +
+      "</w:tr><w:tr><w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p><w:r><w:t>hidden</w:t></w:r></w:p></w:tc>" +
+      "<w:tc></w:tc></w:tr></w:tbl>";
+  TZEQMemoryStream s(docxtest::MakeDocx(body));
+  mill.LoadFromStream(s, wftDocx);
+  const TZEQLogParas& paras = *mill.Editor().Paras();
+  ASSERT_EQ(paras.Count(), 2);
+
+  const TZEQLogPara* p = paras.GetParas(0);
+  const std::vector<TZEQCharRunType> kinds = {acrtText, acrtTab, acrtText, acrtBreak, acrtText};
+  ASSERT_EQ(p->Count(), int32_t(kinds.size()));
+  for (int32_t i = 0; i < p->Count(); ++i) EXPECT_EQ(p->GetItems(i)->Type_(), kinds[size_t(i)]) << i;
+  EXPECT_EQ(static_cast<const TZEQCharRunBreak*>(p->GetItems(3))->BreakType(), acrbtPageBreak);
+  EXPECT_EQ(p->PlainText(), u"a\tb\r\nc");
+
+  const TZEQTable* t = paras.GetTables(1);
+  ASSERT_EQ(t->Count(), 2);
+  ASSERT_EQ(t->GetRows(0)->Count(), 2);
+  EXPECT_EQ(t->GetRows(0)->GetCells(0)->Paras()->PlainText(), u"x");
+  const TZEQLogParas& inner = *t->GetRows(0)->GetCells(1)->Paras();
+  ASSERT_EQ(inner.Count(), 2);
+  EXPECT_EQ(t->NestedCount(), 1);
+  EXPECT_EQ(inner.GetTables(0)->PlainText(), u"n");
+  // A covered cell is a merge placeholder; an empty cell holds one empty paragraph.
+  EXPECT_TRUE(t->GetRows(1)->GetCells(0)->Merged());
+  EXPECT_EQ(t->GetRows(1)->GetCells(1)->Paras()->Count(), 1);
+  EXPECT_EQ(mill.Editor().PlainText(), u"a\tb\r\nc\r\nx\tn\r\n\r\n\t");
+}
+
+TEST(Wordmill, TablesNestedTooDeeplyAreAnError) {
+  const auto nested = [](int depth) {
+    std::string body = P(R(T("core")));
+    for (int i = 0; i < depth; ++i) body = "<w:tbl><w:tr><w:tc>" + body + "</w:tc></w:tr></w:tbl>";
+    return body;
+  };
+  EXPECT_EQ(TextOf(nested(int(zeq::Limits::MaxTableDepth))), u"core");
+  TWordmill mill;
+  TZEQMemoryStream s(docxtest::MakeDocx(nested(int(zeq::Limits::MaxTableDepth) + 1)));
+  EXPECT_THROW(mill.LoadFromStream(s, wftDocx), zeq::Exception);
+  EXPECT_FALSE(mill.Editor().Paras()->Updating());
+}
+
 TEST(Wordmill, ExternalTargetsAreNotOpened) {
   // A linked picture and a hyperlink to another file: recorded, never read.
   const std::string body = P("<w:hyperlink r:id=\"rId2\">" + R(T("link")) + "</w:hyperlink>");
@@ -113,9 +161,9 @@ TEST(Wordmill, ComponentBasics) {
   EXPECT_EQ(TWordmill::ComponentVersion(), u"2.00.52");
   TWordmill::SetComponentVersion(u"9");
   EXPECT_EQ(TWordmill::ComponentVersion(), u"2.00.52");
-  EXPECT_EQ(mill.Editor().ItemCount(), 1u);  // one empty paragraph from creation
+  EXPECT_EQ(mill.Editor().Paras()->Count(), 1);  // one empty paragraph from creation
   mill.Clear();
-  EXPECT_EQ(mill.Editor().ItemCount(), 0u);
+  EXPECT_EQ(mill.Editor().Paras()->Count(), 0);
   EXPECT_EQ(mill.Editor().PlainText(), u"");
 }
 
@@ -166,7 +214,7 @@ TEST_F(WordmillFiles, LoadsAndErrors) {
   EXPECT_EQ(Message(mill, Write("a.rtf", "{\\rtf1}")), "Do not know how to read this file.");
   EXPECT_NE(Message(mill, Write("broken.docx", "PK\x03\x04 broken")), "");
   EXPECT_NE(Message(mill, dir / "missing.docx"), "");
-  EXPECT_EQ(mill.Editor().UpdateCount(), 0u);  // the update ended on every failure
+  EXPECT_EQ(mill.Editor().Paras()->Updating(), false);  // the update ended on every failure
   // Nothing of an earlier load survives a failed one.
   EXPECT_EQ(mill.Editor().PlainText(), u"");
 }
