@@ -5,7 +5,8 @@
 #include <string>
 
 #include "import/zeqreaddocx.h"
-#include "import/zeqwordmilldoc.h"
+#include "model/zeqerrors.h"
+#include "model/zeqlogeditor.h"
 #include "model/zeqstream.h"
 #include "schema/wml/docxdocument.h"
 
@@ -17,9 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   } catch (const std::exception&) {
     // What was read until the error stays and is read below.
   }
-  TWordmillDocument doc;
+  TZEQErrorManager errors;
+  TZEQLogDocEditor doc(aldtMain, nullptr, &errors);
   TZEQReadDOCX reader(doc);
-  reader.ReadDocument(docx);
-  const std::u16string text = doc.PlainText();
-  return text.size() > ASize * 4 + 16 ? 1 : 0;
+  try {
+    reader.ReadDocument(docx);
+  } catch (const std::exception&) {
+    // A refused document (tables nested too deeply) ends the read.
+  }
+  (void)doc.PlainText();
+  return 0;
 }
