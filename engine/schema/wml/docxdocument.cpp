@@ -37,15 +37,7 @@ T__ROOT__::~T__ROOT__() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* T__ROOT__::HandleElement(TQmtReadXML& AReader) {
   ++FHandled;
-  const TQmtXMLAttributeList& attributes = AReader.Attributes();
-  std::u16string item;
-  for (int i = 0; i < attributes.Count(); ++i) {
-    item = attributes.GetAttributes(i);
-    item += u"=\"";
-    item += attributes.GetValues(i);
-    item += u'"';
-    FRootAttributes.Add(item);
-  }
+  KeepAttributes(AReader.Attributes(), FRootAttributes);
   std::string_view tag = AReader.TagView();
   qmtZEQCommon::TQMTBase* r;
   if (tag == "footnote")

@@ -5,6 +5,17 @@
 
 namespace qmtZEQDOCX {
 
+void KeepAttributes(const TQmtXMLAttributeList& AAttributes, TStringQmtList& AList) {
+  std::u16string item;
+  for (int i = 0; i < AAttributes.Count(); ++i) {
+    item = AAttributes.GetAttributes(i);
+    item += u"=\"";
+    item += AAttributes.GetValues(i);
+    item += u'"';
+    AList.Add(item);
+  }
+}
+
 // ---- namespaces ------------------------------------------------------------------
 
 namespace {

@@ -24,6 +24,7 @@
 #include "model/zeqstream.h"
 #include "xml/qmtzeqcommon.h"
 #include "xml/qmtzeqperrors.h"
+#include "xml/qmtzeqplists.h"
 #include "xml/qmtzeqpxml.h"
 #include "xml/qmtzeqpxmlutils.h"
 #include "schema/wml/wmlenums.gen.h"
@@ -153,6 +154,8 @@ std::u16string_view LocalName(std::u16string_view AName);
 // Reports an element that no class takes (its qualified name) and gives null,
 // so that the dispatcher skips the element's subtree.
 qmtZEQCommon::TQMTBase* UnknownElement(TQMTDocBase* AOwner, const TQmtReadXML& AReader);
+// Appends each attribute of the current tag as name="value" (the root attribute list of a part).
+void KeepAttributes(const TQmtXMLAttributeList& AAttributes, TStringQmtList& AList);
 void ReportUnknownAttribute(TQMTDocBase* AOwner, std::u16string_view AName);
 // A value that does not convert: reported as name="value".
 void ReportBadValue(TQMTDocBase* AOwner, std::u16string_view AName, std::u16string_view AValue);

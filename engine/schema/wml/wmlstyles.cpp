@@ -4,22 +4,6 @@
 
 const std::array<std::u16string_view, 3> kLevelSuffixValues = {u"tab", u"space", u"nothing"};
 
-namespace {
-
-// Keeps each attribute of the tag as name="value", prefix and all.
-void KeepAttributes(const TQmtXMLAttributeList& AAttributes, TStringQmtList& AList) {
-  std::u16string item;
-  for (int i = 0; i < AAttributes.Count(); ++i) {
-    item = AAttributes.GetAttributes(i);
-    item += u"=\"";
-    item += AAttributes.GetValues(i);
-    item += u'"';
-    AList.Add(item);
-  }
-}
-
-}  // namespace
-
 // ---- TCT_LevelSuffix ----------------------------------------------------------------
 
 TCT_LevelSuffix::TCT_LevelSuffix(qmtZEQDOCX::TQMTDocBase* AOwner) : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
@@ -55,7 +39,7 @@ T__ROOT_Styles_::T__ROOT_Styles_(qmtZEQDOCX::TQMTDocBase* AOwner) : qmtZEQDOCX::
 T__ROOT_Styles_::~T__ROOT_Styles_() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* T__ROOT_Styles_::HandleElement(TQmtReadXML& AReader) {
-  KeepAttributes(AReader.Attributes(), FRootAttributes);
+  qmtZEQDOCX::KeepAttributes(AReader.Attributes(), FRootAttributes);
   if (AReader.TagView() != "styles") {
     qmtZEQDOCX::UnknownElement(FOwner, AReader);
     return this;
@@ -72,7 +56,7 @@ T__ROOT_Numbering_::T__ROOT_Numbering_(qmtZEQDOCX::TQMTDocBase* AOwner) : qmtZEQ
 T__ROOT_Numbering_::~T__ROOT_Numbering_() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* T__ROOT_Numbering_::HandleElement(TQmtReadXML& AReader) {
-  KeepAttributes(AReader.Attributes(), FRootAttributes);
+  qmtZEQDOCX::KeepAttributes(AReader.Attributes(), FRootAttributes);
   if (AReader.TagView() != "numbering") {
     qmtZEQDOCX::UnknownElement(FOwner, AReader);
     return this;
