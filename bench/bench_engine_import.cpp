@@ -120,6 +120,7 @@ void BM_LoadAndPlainText(benchmark::State& state) {
       TZEQFileStream file(in.file);
       TDocxManager manager;
       manager.Open(file);
+      manager.ReadDocument().reset();
       manager.Close();
       tree += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     }

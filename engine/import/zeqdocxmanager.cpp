@@ -8,14 +8,70 @@ TDocxManager::~TDocxManager() = default;
 void TDocxManager::Open(TZEQStream& AStream) {
   Close();
   FPackage.OpenRead(AStream);
-  std::unique_ptr<TZEQStream> part = FPackage.ReadDocument();
-  if (!part) throw zeq::Exception("Document is missing");
-  auto doc = std::make_unique<TDocxDocument>();
-  doc->LoadFromStream(*part);
-  FDocument = std::move(doc);
+  if (std::unique_ptr<TZEQStream> part = FPackage.ReadStyles()) {
+    auto styles = std::make_unique<TDocxStyles>();
+    styles->LoadFromStream(*part);
+    FStyles = std::move(styles);
+  }
+  if (std::unique_ptr<TZEQStream> part = FPackage.ReadNumbering()) {
+    auto numbering = std::make_unique<TDocxNumbering>();
+    numbering->LoadFromStream(*part);
+    FNumbering = std::move(numbering);
+  }
+  FSettings = ParseDom(FPackage.ReadSettings());
+  FTheme = ParseDom(FPackage.ReadTheme());
+  FDocPropsCore = ParseDom(FPackage.ReadDocPropsCore());
+  FDocPropsApp = ParseDom(FPackage.ReadDocPropsApp());
+  FPackage.ReadHyperlinks(FHyperlinks);
+}
+
+std::unique_ptr<TDocxDocument> TDocxManager::ReadDocument() {
+  std::unique_ptr<TDocxDocument> doc = ParseDocument(FPackage.ReadDocument());
+  if (!doc) throw zeq::Exception("Document is missing");
+  return doc;
 }
 
 void TDocxManager::Close() {
-  FDocument.reset();
+  FStyles.reset();
+  FNumbering.reset();
+  FSettings.reset();
+  FTheme.reset();
+  FDocPropsCore.reset();
+  FDocPropsApp.reset();
+  FHyperlinks.clear();
   if (FPackage.State() != opcsClosed) FPackage.Close();
+}
+
+std::unique_ptr<TDocxDocument> TDocxManager::ReadFootnotes() { return ParseDocument(FPackage.ReadFootnotes()); }
+std::unique_ptr<TDocxDocument> TDocxManager::ReadEndnotes() { return ParseDocument(FPackage.ReadEndnotes()); }
+std::unique_ptr<TDocxDocument> TDocxManager::ReadComments() { return ParseDocument(FPackage.ReadComments()); }
+
+std::unique_ptr<TDocxDocument> TDocxManager::ReadHeader(std::u16string_view ARId) {
+  return ParseDocument(FPackage.ReadHeader(ARId));
+}
+
+std::unique_ptr<TDocxDocument> TDocxManager::ReadFooter(std::u16string_view ARId) {
+  return ParseDocument(FPackage.ReadFooter(ARId));
+}
+
+bool TDocxManager::TrackRevisions() const {
+  if (!FSettings) return false;
+  TQmtDOMNode* node = FSettings->Root()->Find(u"w:settings/w:trackRevisions");
+  if (!node) return false;
+  const std::u16string val = node->Attributes().FindValue(u"w:val");
+  return val.empty() || val == u"true" || val == u"1" || val == u"on";
+}
+
+std::unique_ptr<TDocxDocument> TDocxManager::ParseDocument(std::unique_ptr<TZEQStream> APart) {
+  if (!APart) return nullptr;
+  auto doc = std::make_unique<TDocxDocument>();
+  doc->LoadFromStream(*APart);
+  return doc;
+}
+
+std::unique_ptr<TQmtSimpleDOM> TDocxManager::ParseDom(std::unique_ptr<TZEQStream> APart) {
+  if (!APart) return nullptr;
+  auto dom = std::make_unique<TQmtSimpleDOM>();
+  dom->LoadFromStream(*APart);
+  return dom;
 }

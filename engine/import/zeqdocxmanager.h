@@ -1,13 +1,19 @@
-// Package loader of the Word reader: opens the package and parses its main
-// document through the element classes. Only parts inside the package are
-// read; external relationship targets are never opened.
+// Package loader of the Word reader: opens the package and parses its parts
+// through the element classes (document, styles, numbering, notes, comments,
+// headers, footers) or into simple DOM trees (settings, theme, document
+// properties). Only parts inside the package are read; external
+// relationship targets are never opened.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "model/zeqstream.h"
 #include "package/zeqreadwriteopc5.h"
 #include "schema/wml/docxdocument.h"
+#include "schema/wml/wmlstyles.h"
+#include "xml/qmtzeqpsimpledom.h"
 
 class TDocxManager {
  public:
@@ -16,16 +22,46 @@ class TDocxManager {
   TDocxManager(const TDocxManager&) = delete;
   TDocxManager& operator=(const TDocxManager&) = delete;
 
-  // Opens the package and parses the main document. Raises the engine's
-  // exception for a stream that is not a Word package or a broken part.
+  // Opens the package and parses every part but the main document and the
+  // parts read on demand (notes, comments, headers, footers). Raises the
+  // engine's exception for a stream that is not a Word package, a missing
+  // main document or a broken part.
   void Open(TZEQStream& AStream);
+  // Parses the main document part.
+  std::unique_ptr<TDocxDocument> ReadDocument();
   void Close();
 
-  // The parsed main document; nil before Open.
-  TDocxDocument* Document() const { return FDocument.get(); }
+  // Parts parsed on demand; nil when the package has no such part.
+  std::unique_ptr<TDocxDocument> ReadFootnotes();
+  std::unique_ptr<TDocxDocument> ReadEndnotes();
+  std::unique_ptr<TDocxDocument> ReadComments();
+  std::unique_ptr<TDocxDocument> ReadHeader(std::u16string_view ARId);
+  std::unique_ptr<TDocxDocument> ReadFooter(std::u16string_view ARId);
+
+  // Parsed at Open; nil when the package has no such part.
+  TDocxStyles* Styles() const { return FStyles.get(); }
+  TDocxNumbering* Numbering() const { return FNumbering.get(); }
+  TQmtSimpleDOM* Settings() const { return FSettings.get(); }
+  TQmtSimpleDOM* Theme() const { return FTheme.get(); }
+  TQmtSimpleDOM* DocPropsCore() const { return FDocPropsCore.get(); }
+  TQmtSimpleDOM* DocPropsApp() const { return FDocPropsApp.get(); }
+  // The main document's hyperlink relationships, each "id;target".
+  const std::vector<std::u16string>& Hyperlinks() const { return FHyperlinks; }
+  // The settings part has w:trackRevisions (on).
+  bool TrackRevisions() const;
+
   TOPC_DOCX& Package() { return FPackage; }
 
  private:
+  std::unique_ptr<TDocxDocument> ParseDocument(std::unique_ptr<TZEQStream> APart);
+  std::unique_ptr<TQmtSimpleDOM> ParseDom(std::unique_ptr<TZEQStream> APart);
+
   TOPC_DOCX FPackage;
-  std::unique_ptr<TDocxDocument> FDocument;
+  std::unique_ptr<TDocxStyles> FStyles;
+  std::unique_ptr<TDocxNumbering> FNumbering;
+  std::unique_ptr<TQmtSimpleDOM> FSettings;
+  std::unique_ptr<TQmtSimpleDOM> FTheme;
+  std::unique_ptr<TQmtSimpleDOM> FDocPropsCore;
+  std::unique_ptr<TQmtSimpleDOM> FDocPropsApp;
+  std::vector<std::u16string> FHyperlinks;
 };

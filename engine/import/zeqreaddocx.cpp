@@ -1,17 +1,14 @@
 #include "import/zeqreaddocx.h"
 
-#include "import/zeqdocxmanager.h"
+#include <algorithm>
+
 #include "model/zeqcore.h"
+#include "model/zeqdocprops.h"
+#include "model/zeqsep.h"
+#include "model/zeqstyles.h"
+#include "xml/qmtzeqputils.h"
 
 namespace {
-
-// A cell covered by a merge: vMerge or hMerge "continue".
-bool CoveredByMerge(const TCT_Tc& ATc) {
-  const TCT_TcPr* pr = ATc.FTcPr.get();
-  if (!pr) return false;
-  if (pr->FVMerge && pr->FVMerge->FVal == stmContinue) return true;
-  return pr->FHMerge && pr->FHMerge->FVal == stmContinue;
-}
 
 bool MarkDeleted(const TCT_P& AP) {
   const TCT_ParaRPr* mark = AP.FPPr ? AP.FPPr->FRPr.get() : nullptr;
@@ -25,19 +22,42 @@ TZEQLogPara* LastParagraph(const TZEQLogParas& AParas) {
   return last->Type_() == alptPara ? static_cast<TZEQLogPara*>(last) : nullptr;
 }
 
+std::u16string NodeText(const TQmtSimpleDOM* ADom, std::u16string_view APath) {
+  if (!ADom) return {};
+  const TQmtDOMNode* node = ADom->Root()->Find(APath);
+  return node ? node->Content() : std::u16string();
+}
+
 }  // namespace
 
+TZEQReadDOCX::TZEQReadDOCX(TZEQLogDocEditor& AEditor)
+    : FDoc(AEditor), FCurrDoc(&AEditor), FManager(std::make_unique<TDocxManager>()) {}
+
+TZEQReadDOCX::~TZEQReadDOCX() = default;
+
 void TZEQReadDOCX::Read(TZEQStream& AStream) {
-  TZEQUpdateScope update(FEditor);
-  TDocxManager manager;
-  manager.Open(AStream);
-  ReadDocument(*manager.Document());
+  FManager->Open(AStream);
+  TZEQUpdateScope update(FDoc);
+  FDoc.MasterPAP()->Clear();
+  FDoc.MasterCHP()->Clear();
+  if (FManager->Theme()) ReadThemeFonts();
+  if (FManager->Numbering()) ReadNumberingDefs();
+  if (FManager->Styles()) ReadStyleSheet(*FDoc.Styles(), FManager->Styles()->Styles());
+  ReadNotesParts();
+  std::unique_ptr<TDocxDocument> doc = FManager->ReadDocument();
+  ReadDocument(*doc);
+  doc.reset();
+  ReadDocProps();
+  MergeDefaultParaStyle();
+  CombineRuns();
+  FDoc.Revisions()->TrackChanges = FManager->TrackRevisions();
 }
 
 void TZEQReadDOCX::ReadDocument(const TDocxDocument& ADocx) {
   const TCT_Document* doc = ADocx.Document();
   if (!doc || !doc->FBody) return;
-  ReadBlocks(doc->FBody->FBlockContents.get(), *FEditor.Paras());
+  if (doc->FBody->FSectPr && FDoc.SEP()) ReadSectPr(*doc->FBody->FSectPr, *FDoc.SEP());
+  ReadBlocks(doc->FBody->FBlockContents.get(), *FDoc.Paras());
 }
 
 void TZEQReadDOCX::ReadBlocks(const TCT_BlockContentQmtList* AList, TZEQLogParas& AParas) {
@@ -61,45 +81,75 @@ void TZEQReadDOCX::ReadBlocks(const TCT_BlockContentQmtList* AList, TZEQLogParas
   }
 }
 
-void TZEQReadDOCX::ReadTable(const TCT_Tbl& ATbl, TZEQLogParas& AParas) {
-  if (FTableDepth >= zeq::Limits::MaxTableDepth) throw zeq::Exception("Tables are nested too deeply");
-  TZEQTable* table = AParas.AddTable();
-  ++FTableDepth;
-  try {
-    ReadRows(ATbl.FRows.get(), *table);
-  } catch (...) {
-    --FTableDepth;
-    throw;
-  }
-  --FTableDepth;
+void TZEQReadDOCX::ReadDocProps() {
+  TZEQDocumentProperties* props = FDoc.DocumentProps();
+  if (!props) return;
+  props->Clear();
+  const TQmtSimpleDOM* core = FManager->DocPropsCore();
+  const TQmtSimpleDOM* app = FManager->DocPropsApp();
+  auto coreText = [&](std::u16string_view AName) {
+    return NodeText(core, std::u16string(u"cp:coreProperties/") + std::u16string(AName));
+  };
+  auto coreDate = [&](std::u16string_view AName, TZEQDateTime& ADate) {
+    const std::u16string text = coreText(AName);
+    if (!text.empty()) ADate = XmlStrToDateTimeLocale(text);
+  };
+  auto appText = [&](std::u16string_view AName) {
+    return NodeText(app, std::u16string(u"Properties/") + std::u16string(AName));
+  };
+  props->Title = coreText(u"dc:title");
+  props->Subject = coreText(u"dc:subject");
+  props->Author = coreText(u"dc:creator");
+  props->Tags = coreText(u"cp:keywords");
+  props->Comment = coreText(u"dc:description");
+  props->LastModifiedBy = coreText(u"cp:lastModifiedBy");
+  props->Revision = coreText(u"cp:revision");
+  coreDate(u"cp:lastPrinted", props->LastPrinted);
+  coreDate(u"dcterms:created", props->Created);
+  coreDate(u"dcterms:modified", props->LastModified);
+  props->Categories = coreText(u"cp:category");
+  props->Status = coreText(u"cp:contentStatus");
+  props->Template = appText(u"Template");
+  props->Application = appText(u"Application");
+  props->Company = appText(u"Company");
+  props->HyperlinkBase = appText(u"HyperlinkBase");
+  props->AppVersion = appText(u"AppVersion");
 }
 
-void TZEQReadDOCX::ReadRows(const TCT_RowContentQmtList* AList, TZEQTable& ATable) {
-  if (!AList) return;
-  for (int i = 0; i < AList->Count(); ++i) {
-    const TCT_RowContent* r = AList->GetItems(i);
-    if (r->FTr) ReadCells(r->FTr->FEG_ContentCellContents.get(), *ATable.Add());
-    if (r->FSdt && r->FSdt->FSdtContent) ReadRows(r->FSdt->FSdtContent->FRows.get(), ATable);
-    if (r->FCustomXml) ReadRows(r->FCustomXml->FRows.get(), ATable);
-  }
+void TZEQReadDOCX::MergeDefaultParaStyle() {
+  const TZEQStyle* style = FDoc.Styles()->DefaultPara();
+  if (!style) return;
+  if (TZEQPAPX* papx = style->StylePAPX()) FDoc.MasterPAP()->Merge(papx);
+  if (TZEQCHPX* chpx = style->StyleCHPX()) FDoc.MasterCHP()->Merge(chpx);
 }
 
-void TZEQReadDOCX::ReadCells(const TEG_ContentCellContentQmtList* AList, TZEQTableRow& ARow) {
-  if (!AList) return;
-  for (int i = 0; i < AList->Count(); ++i) {
-    const TEG_ContentCellContent* c = AList->GetItems(i);
-    if (c->FTc) ReadCell(*c->FTc, *ARow.Add());
-    if (c->FSdt && c->FSdt->FSdtContent) ReadCells(c->FSdt->FSdtContent->FEG_ContentCellContents.get(), ARow);
-    if (c->FCustomXml) ReadCells(c->FCustomXml->FEG_ContentCellContents.get(), ARow);
-  }
+void TZEQReadDOCX::CombineRuns() {
+  // Right-to-left documents keep their runs as read.
+  if (FDoc.SEP() && FDoc.SEP()->BiDi) return;
+  FDoc.Paras()->CombineCharRuns();
 }
 
-void TZEQReadDOCX::ReadCell(const TCT_Tc& ATc, TZEQTableCell& ACell) {
-  // A covered cell is a placeholder of the merge: no content of its own.
-  if (CoveredByMerge(ATc))
-    ACell.SetMerged(true);
-  else
-    ReadBlocks(ATc.FBlockContents.get(), *ACell.Paras());
-  // Every cell holds at least one paragraph.
-  if (ACell.Paras()->Empty()) ACell.Paras()->AppendPara();
+uint32_t TZEQReadDOCX::HexColorToRGB(const TST_HexColor& AColor) {
+  return AColor.nVal == 1 ? uint32_t(AColor.Val2) & 0xFFFFFFu : zeq::ColorNone;
+}
+
+TZEQThemeColor TZEQReadDOCX::ReadThemedColor(const TST_HexColor& AColor, TST_ThemeColor AThemeColor,
+                                             int32_t AThemeTint, int32_t AThemeShade) {
+  TZEQThemeColor result;
+  result.Color = HexColorToRGB(AColor);
+  result.ThemeColor = AThemeColor == TST_ThemeColor(qmtZEQDOCX::kUnsetEnum) || AThemeColor > TST_ThemeColor(atctText2)
+                          ? atctNotUsed
+                          : TZEQThemeColorType(AThemeColor);
+  result.Tint = AThemeTint == qmtZEQDOCX::kUnsetHex ? 2147483647 : AThemeTint;
+  result.Shade = AThemeShade == qmtZEQDOCX::kUnsetHex ? 2147483647 : AThemeShade;
+  return result;
+}
+
+void TZEQReadDOCX::ReadBorder(const TCT_Border& ABorder, TZEQDocPropBorder& ADest) {
+  ADest.Style = ABorder.FVal;
+  if (ABorder.FVal == stbNil) return;
+  const double sz = std::clamp(double(ABorder.FSz), 0.5, 200.0);
+  ADest.Width = sz / 8.0;
+  ADest.Color = HexColorToRGB(ABorder.FColor);
+  ADest.Space = double(ABorder.FSpace);
 }

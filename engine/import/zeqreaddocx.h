@@ -1,6 +1,7 @@
-// The .docx reader: fills a document editor's body from the main part's
-// element tree: paragraphs of text, tab and break runs, and tables of rows
-// and cells that hold paragraph lists of their own (nested tables too).
+// The .docx reader: fills a document editor from a Word package: style
+// sheet, numberings and theme fonts, notes, the body's paragraphs and tables
+// with their properties, sections with their headers and footers, and the
+// document properties.
 // Plain-text rules: tabs give U+0009, breaks CR LF; deleted and moved-away
 // text gives nothing; field codes give nothing, field results do; hyperlinks,
 // content controls, smart tags, custom XML, dir/bdo and ruby base text are
@@ -8,32 +9,61 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "import/zeqdocxmanager.h"
 #include "model/zeqlogeditor.h"
 #include "model/zeqstream.h"
 #include "schema/wml/docxdocument.h"
+#include "schema/wml/wmlstyles.h"
+
+class TZEQCHPX;
+class TZEQPAPX;
+class TZEQTAPX;
+class TZEQSEP;
+class TZEQStyles;
+class TZEQTableStyle;
+class TZEQTableCellProps;
+class TZEQNumbering;
+class TZEQDocPropBorder;
+struct TZEQThemeColor;
 
 class TZEQReadDOCX {
  public:
-  explicit TZEQReadDOCX(TZEQLogDocEditor& AEditor) : FEditor(AEditor) {}
+  explicit TZEQReadDOCX(TZEQLogDocEditor& AEditor);
+  ~TZEQReadDOCX();
+  TZEQReadDOCX(const TZEQReadDOCX&) = delete;
+  TZEQReadDOCX& operator=(const TZEQReadDOCX&) = delete;
 
-  // Opens the package in AStream and appends its body to the editor's,
-  // between BeginUpdate and EndUpdate (ended also when the read raises).
+  // Opens the package in AStream and reads it into the editor, between
+  // BeginUpdate and EndUpdate (ended also when the read raises).
   void Read(TZEQStream& AStream);
-  // Appends the body of a parsed main document to the editor's body.
+  void LoadFromStream(TZEQStream& AStream) { Read(AStream); }
+  // Appends the body of a parsed main document (and its final section) to
+  // the editor.
   void ReadDocument(const TDocxDocument& ADocx);
 
- private:
-  // Block level (zeqreaddocx.cpp).
-  void ReadBlocks(const TCT_BlockContentQmtList* AList, TZEQLogParas& AParas);
-  void ReadTable(const TCT_Tbl& ATbl, TZEQLogParas& AParas);
-  void ReadRows(const TCT_RowContentQmtList* AList, TZEQTable& ATable);
-  void ReadCells(const TEG_ContentCellContentQmtList* AList, TZEQTableRow& ARow);
-  void ReadCell(const TCT_Tc& ATc, TZEQTableCell& ACell);
+  // Maps a parsed styles part into a style sheet (zeqreaddocxstyles.cpp).
+  void ReadStyleSheet(TZEQStyles& AStyles, const TCT_Styles* ARoot);
 
-  // Paragraph content and runs (zeqreaddocxruns.cpp), appended to APara.
+  // Shared conversions (zeqreaddocx.cpp).
+  // The 24-bit value of a hexadecimal colour; zeq::ColorNone for "auto",
+  // another named value or an unset one.
+  static uint32_t HexColorToRGB(const TST_HexColor& AColor);
+  static TZEQThemeColor ReadThemedColor(const TST_HexColor& AColor, TST_ThemeColor AThemeColor,
+                                        int32_t AThemeTint, int32_t AThemeShade);
+  static void ReadBorder(const TCT_Border& ABorder, TZEQDocPropBorder& ADest);
+
+ private:
+  // Load sequence and block level (zeqreaddocx.cpp).
+  void ReadBlocks(const TCT_BlockContentQmtList* AList, TZEQLogParas& AParas);
+  void ReadDocProps();
+  void MergeDefaultParaStyle();
+  void CombineRuns();
+
+  // Paragraphs, paragraph content and runs (zeqreaddocxruns.cpp).
   void ReadParagraph(const TCT_P& AP, TZEQLogPara& APara);
   void ReadPContents(const TEG_PContentQmtList* AList, TZEQLogPara& APara);
   void ReadContentRun(const TEG_ContentRunContent& AContent, TZEQLogPara& APara);
@@ -46,9 +76,43 @@ class TZEQReadDOCX {
   // Text runs: control characters dropped, nothing inside a field's code.
   void Emit(std::u16string_view AText, TZEQLogPara& APara) const;
 
-  TZEQLogDocEditor& FEditor;
+  // Paragraph and character properties (zeqreaddocxprops.cpp).
+  void ReadPPr(const TCT_PPrBase& APPr, TZEQPAPX& APAPX);
+  void ReadRPr(const TEG_RPrBase& ARPr, TZEQCHPX& ACHPX);
+
+  // Tables (zeqreaddocxtables.cpp).
+  void ReadTable(const TCT_Tbl& ATbl, TZEQLogParas& AParas);
+  void ReadRows(const TCT_RowContentQmtList* AList, TZEQTable& ATable);
+  void ReadCells(const TEG_ContentCellContentQmtList* AList, TZEQTableRow& ARow);
+  void ReadCell(const TCT_Tc& ATc, TZEQTableCell& ACell);
+  void ReadTblPr(const TCT_TblPrBase& ATblPr, TZEQTAPX& ATAPX);
+  void ReadCellProps(const TCT_TcPr& ATcPr, TZEQTableCellProps& AProps);
+
+  // Styles, numbering and theme fonts (zeqreaddocxstyles.cpp).
+  void ReadTblStyleParts(const TCT_TblStylePrQmtList& AList, TZEQTableStyle& AStyle);
+  void ReadNumberingDefs();
+  // The numbering level a paragraph's numId and ilvl refer to; nil.
+  TZEQNumbering* FindNumbering(int32_t ANumId, int32_t ALevel) const;
+  void ReadThemeFonts();
+
+  // Sections, headers, footers and notes (zeqreaddocxsections.cpp).
+  void ReadSectPr(const TCT_SectPr& ASectPr, TZEQSEP& ASEP);
+  void ReadHeaderFooter(bool AHeader, const TCT_HdrFtrRef& ARef);
+  static bool BodyHasContent(const TCT_Body& ABody);
+  void ReadNotesParts();
+  void ReadNotes(const TCT_Footnotes& ANotes, TZEQLogDocEditor& ADoc, bool AEndnotes, TZEQFootnotesList& AList);
+  // A note reference or note mark of a run's inner content: appends its run
+  // to APara and gives it; nil when the content holds none.
+  TZEQCharRun* ReadNoteMark(const TEG_RunInnerContent& AContent, TZEQLogPara& APara);
+
+  TZEQLogDocEditor& FDoc;       // the main document being filled
+  TZEQLogDocEditor* FCurrDoc;   // not owned: the document whose content is read
+  std::unique_ptr<TDocxManager> FManager;
   // Open complex fields, innermost last: true while in the field's code.
   std::vector<bool> FFieldInCode;
   // Tables open around the one being read.
   uint32_t FTableDepth = 0;
 };
+
+// Maps a styles part text into AEditor's style sheet (zeqreaddocxstyles.cpp).
+void ReadDefaultStyles(TZEQLogDocEditor& AEditor, std::string_view AStylesXml);
