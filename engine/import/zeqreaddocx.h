@@ -112,6 +112,14 @@ class TZEQReadDOCX {
   std::vector<bool> FFieldInCode;
   // Tables open around the one being read.
   uint32_t FTableDepth = 0;
+  // Not owned: the w:ins, w:del, w:moveFrom or w:moveTo whose runs are read.
+  const TCT_RunTrackChange* FCurrRunTrackChange = nullptr;
+  // While set, ReadHeaderFooter leaves alone a header or footer
+  // sub-document that an earlier section of this load already filled (the
+  // final section is then read after the body).
+  bool FKeepFilledHdrFtr = false;
+  // Not owned: header and footer sub-documents filled in this load.
+  std::vector<const TZEQLogDocEditor*> FFilledHdrFtr;
 };
 
 // Maps a styles part text into AEditor's style sheet (zeqreaddocxstyles.cpp).

@@ -31,4 +31,35 @@ inline std::string MakeDocx(const std::string& body, const std::vector<pkgtest::
   return pkgtest::MakeZip(entries);
 }
 
+// A part beside the main document: its name under word/, the relationship
+// type (officeDocument type without scheme) and its XML. Parts with an id
+// are related from the main document under that id.
+struct Part {
+  std::string id, type, name, xml;
+};
+
+// The root element of a WordprocessingML part with the usual namespaces.
+inline std::string PartXml(const std::string& root, const std::string& content) {
+  return pkgtest::Xml("<w:" + root + " xmlns:w=\"" + kWNs +
+                      "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
+                      content + "</w:" + root + ">");
+}
+
+// The package bytes of a document with further parts (styles, numbering,
+// notes, headers, settings, theme ...).
+inline std::string MakeDocxWith(const std::string& body, const std::vector<Part>& parts,
+                                std::vector<pkgtest::Rel> docRels = {}) {
+  std::vector<pkgtest::Entry> entries = {
+      {"[Content_Types].xml", pkgtest::ContentTypes()},
+      {"_rels/.rels", pkgtest::Rels({{"rId1", "officeDocument", "word/document.xml"}})},
+      {"word/document.xml", DocumentXml(body)},
+  };
+  for (const Part& p : parts) {
+    entries.push_back({"word/" + p.name, p.xml});
+    docRels.push_back({p.id, p.type, p.name});
+  }
+  if (!docRels.empty()) entries.push_back({"word/_rels/document.xml.rels", pkgtest::Rels(docRels)});
+  return pkgtest::MakeZip(entries);
+}
+
 }  // namespace docxtest
