@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "import/zeqdocxmanager.h"
@@ -104,6 +106,9 @@ class TZEQReadDOCX {
   // A note reference or note mark of a run's inner content: appends its run
   // to APara and gives it; nil when the content holds none.
   TZEQCharRun* ReadNoteMark(const TEG_RunInnerContent& AContent, TZEQLogPara& APara);
+  // Reads a header, footer or note body into ADoc's paragraph list, with
+  // ADoc as the current document and fresh field, table and change state.
+  void ReadSubDocument(TZEQLogDocEditor& ADoc, const TCT_BlockContentQmtList* AList);
 
   TZEQLogDocEditor& FDoc;       // the main document being filled
   TZEQLogDocEditor* FCurrDoc;   // not owned: the document whose content is read
@@ -120,6 +125,16 @@ class TZEQReadDOCX {
   bool FKeepFilledHdrFtr = false;
   // Not owned: header and footer sub-documents filled in this load.
   std::vector<const TZEQLogDocEditor*> FFilledHdrFtr;
+  // Not owned: each filled header or footer sub-document with the part name
+  // it was filled from, so a repeated reference does not read the part again.
+  std::vector<std::pair<const TZEQLogDocEditor*, std::u16string>> FHdrFtrParts;
+  // Uncompressed bytes of the header and footer parts read in this load.
+  uint64_t FHdrFtrBytes = 0;
+  // Not owned: the note registries' entries by file id (the first of an id).
+  std::unordered_map<int32_t, TZEQFootnoteItem*> FFootnoteIds;
+  std::unordered_map<int32_t, TZEQFootnoteItem*> FEndnoteIds;
+  // Tests reach the section and note steps directly.
+  friend struct ReadSectionsProbe;
 };
 
 // Maps a styles part text into AEditor's style sheet (zeqreaddocxstyles.cpp).
