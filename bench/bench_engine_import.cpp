@@ -3,7 +3,8 @@
 // in the same run. Counters: inflate_ms (baseline), ratio (load + plain text
 // over inflate; goal <= 2), peak_ratio (peak heap growth during the load over
 // the uncompressed size of document.xml; goal <= 3), tree_ms (building and
-// freeing the element tree alone, the share of the load the reader does not do).
+// freeing the element tree alone, streamed as the load does: the share of the
+// load the reader does not do).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <zip.h>
@@ -115,12 +116,12 @@ void BM_LoadAndPlainText(benchmark::State& state) {
   for (auto _ : state) {
     inflate += InflateMs(in);
     {
-      // The element tree alone: package, parse and teardown, no reading.
+      // The element tree alone: package, streamed parse and teardown, no reading.
       const auto t0 = Clock::now();
       TZEQFileStream file(in.file);
       TDocxManager manager;
       manager.Open(file);
-      manager.ReadDocument().reset();
+      manager.ReadDocument([](const TCT_BlockContent&) {}).reset();
       manager.Close();
       tree += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     }

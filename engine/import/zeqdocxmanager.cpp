@@ -31,6 +31,14 @@ std::unique_ptr<TDocxDocument> TDocxManager::ReadDocument() {
   return doc;
 }
 
+std::unique_ptr<TDocxDocument> TDocxManager::ReadDocument(std::function<void(const TCT_BlockContent&)> AOnBlock) {
+  std::unique_ptr<TZEQStream> part = FPackage.ReadDocument();
+  if (!part) throw zeq::Exception("Document is missing");
+  auto doc = std::make_unique<TDocxDocument>();
+  doc->LoadFromStream(*part, std::move(AOnBlock));
+  return doc;
+}
+
 void TDocxManager::Close() {
   FStyles.reset();
   FNumbering.reset();

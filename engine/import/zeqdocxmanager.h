@@ -5,6 +5,7 @@
 // relationship targets are never opened.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ class TDocxManager {
   void Open(TZEQStream& AStream);
   // Parses the main document part.
   std::unique_ptr<TDocxDocument> ReadDocument();
+  // Parses the main document part, handing each block item of its body to
+  // AOnBlock as soon as it has closed (see TDocxDocument::LoadFromStream);
+  // the result holds the rest (the final w:sectPr).
+  std::unique_ptr<TDocxDocument> ReadDocument(std::function<void(const TCT_BlockContent&)> AOnBlock);
   void Close();
 
   // Parts parsed on demand; nil when the package has no such part.

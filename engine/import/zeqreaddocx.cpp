@@ -4,6 +4,7 @@
 
 #include "model/zeqcore.h"
 #include "model/zeqdocprops.h"
+#include "model/zeqpap.h"
 #include "model/zeqsep.h"
 #include "model/zeqstyles.h"
 #include "xml/qmtzeqputils.h"
@@ -44,9 +45,7 @@ void TZEQReadDOCX::Read(TZEQStream& AStream) {
   if (FManager->Numbering()) ReadNumberingDefs();
   if (FManager->Styles()) ReadStyleSheet(*FDoc.Styles(), FManager->Styles()->Styles());
   ReadNotesParts();
-  std::unique_ptr<TDocxDocument> doc = FManager->ReadDocument();
-  ReadDocument(*doc);
-  doc.reset();
+  ReadBody();
   ReadDocProps();
   MergeDefaultParaStyle();
   CombineRuns();
@@ -60,25 +59,49 @@ void TZEQReadDOCX::ReadDocument(const TDocxDocument& ADocx) {
   ReadBlocks(doc->FBody->FBlockContents.get(), *FDoc.Paras());
 }
 
+// The body is read while the part is parsed: each block item is read as
+// soon as it has closed and freed right after, so the element tree never
+// holds more than one item. The final section stands after the body in the
+// part and is read last; header and footer sub-documents an earlier section
+// filled are kept, as if it had been read first.
+void TZEQReadDOCX::ReadBody() {
+  TZEQLogParas& paras = *FDoc.Paras();
+  bool joinNext = false;
+  std::unique_ptr<TDocxDocument> doc =
+      FManager->ReadDocument([&](const TCT_BlockContent& ABlock) { ReadBlock(ABlock, paras, joinNext); });
+  const TCT_Document* root = doc->Document();
+  if (!root || !root->FBody || !root->FBody->FSectPr || !FDoc.SEP()) return;
+  struct TKeep {
+    bool& Flag;
+    bool Was;
+    ~TKeep() { Flag = Was; }
+  } keep{FKeepFilledHdrFtr, FKeepFilledHdrFtr};
+  FKeepFilledHdrFtr = true;
+  ReadSectPr(*root->FBody->FSectPr, *FDoc.SEP());
+  // Paragraphs take the direction of the document's final section.
+  if (FDoc.SEP()->BiDi) paras.ForEachPara([](TZEQLogPara& APara) { APara.PAPX()->RTL = true; });
+}
+
 void TZEQReadDOCX::ReadBlocks(const TCT_BlockContentQmtList* AList, TZEQLogParas& AParas) {
   if (!AList) return;
+  bool joinNext = false;
+  for (int i = 0; i < AList->Count(); ++i) ReadBlock(*AList->GetItems(i), AParas, joinNext);
+}
+
+void TZEQReadDOCX::ReadBlock(const TCT_BlockContent& ABlock, TZEQLogParas& AParas, bool& AJoinNext) {
   // A paragraph whose mark was deleted by a tracked change runs on into the
   // next paragraph, as it reads once the change is accepted.
-  bool joinNext = false;
-  for (int i = 0; i < AList->Count(); ++i) {
-    const TCT_BlockContent* b = AList->GetItems(i);
-    if (b->FP) {
-      TZEQLogPara* para = joinNext ? LastParagraph(AParas) : nullptr;
-      ReadParagraph(*b->FP, para ? *para : *AParas.AppendPara());
-      joinNext = MarkDeleted(*b->FP);
-    }
-    if (b->FTbl) {
-      ReadTable(*b->FTbl, AParas);
-      joinNext = false;
-    }
-    if (b->FSdt && b->FSdt->FSdtContent) ReadBlocks(b->FSdt->FSdtContent->FBlockContents.get(), AParas);
-    if (b->FCustomXml) ReadBlocks(b->FCustomXml->FBlockContents.get(), AParas);
+  if (ABlock.FP) {
+    TZEQLogPara* para = AJoinNext ? LastParagraph(AParas) : nullptr;
+    ReadParagraph(*ABlock.FP, para ? *para : *AParas.AppendPara());
+    AJoinNext = MarkDeleted(*ABlock.FP);
   }
+  if (ABlock.FTbl) {
+    ReadTable(*ABlock.FTbl, AParas);
+    AJoinNext = false;
+  }
+  if (ABlock.FSdt && ABlock.FSdt->FSdtContent) ReadBlocks(ABlock.FSdt->FSdtContent->FBlockContents.get(), AParas);
+  if (ABlock.FCustomXml) ReadBlocks(ABlock.FCustomXml->FBlockContents.get(), AParas);
 }
 
 void TZEQReadDOCX::ReadDocProps() {

@@ -61,6 +61,11 @@ class TZEQReadDOCX {
  private:
   // Load sequence and block level (zeqreaddocx.cpp).
   void ReadBlocks(const TCT_BlockContentQmtList* AList, TZEQLogParas& AParas);
+  // One block item; AJoinNext carries a deleted paragraph mark to the next item.
+  void ReadBlock(const TCT_BlockContent& ABlock, TZEQLogParas& AParas, bool& AJoinNext);
+  // Streams the main document's body into the editor, then reads its final
+  // section.
+  void ReadBody();
   void ReadDocProps();
   void MergeDefaultParaStyle();
   void CombineRuns();

@@ -12,9 +12,21 @@ TCT_Document::TCT_Document(qmtZEQDOCX::TQMTDocBase* AOwner) : qmtZEQDOCX::TQMTBa
 TCT_Document::~TCT_Document() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_Document::HandleElement(TQmtReadXML& AReader) {
+  const bool fresh = !FBody;
   qmtZEQCommon::TQMTBase* body = qmtZEQDOCX::TakeOnce(FBody, FOwner);
+  if (fresh) FBody->FOnBlock = FOnBlock;
   qmtZEQCommon::TQMTBase* r = AReader.TagView() == "body" ? body : FBody->HandleElement(AReader);
   return qmtZEQDOCX::MarkRead(r, this);
+}
+
+// Block items taken here (outside w:body) are streamed as the body's are.
+void TCT_Document::AfterTag() {
+  if (FBody) FBody->AfterTag();
+}
+
+void TCT_Document::SetOnBlock(std::function<void(const TCT_BlockContent&)> AOnBlock) {
+  FOnBlock = std::move(AOnBlock);
+  if (FBody) FBody->FOnBlock = FOnBlock;
 }
 
 void TCT_Document::Clear() {
@@ -88,4 +100,16 @@ void TDocxDocument::LoadFromStream(TZEQStream& AStream) {
 void TDocxDocument::LoadFromFile(const std::filesystem::path& AFileName) {
   TZEQFileStream stream(AFileName);
   LoadFromStream(stream);
+}
+
+void TDocxDocument::LoadFromStream(TZEQStream& AStream, std::function<void(const TCT_BlockContent&)> AOnBlock) {
+  TCT_Document* doc = Document();
+  // The handler is dropped however the load ends; it may refer to the caller's state.
+  struct TUnset {
+    TCT_Document* Doc;
+    ~TUnset() { Doc->SetOnBlock({}); }
+  } unset{doc};
+  doc->SetOnBlock(std::move(AOnBlock));
+  LoadFromStream(AStream);
+  if (doc->FBody) doc->FBody->DeliverBlocks();
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "schema/wml/wmlblock.h"
@@ -18,12 +19,19 @@ class TCT_Document : public qmtZEQDOCX::TQMTBase {
   explicit TCT_Document(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~TCT_Document() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AfterTag() override;
   void Clear();
+  // Streams the body's block items to AOnBlock (see TCT_Body::FOnBlock); an
+  // empty function keeps them in the tree again.
+  void SetOnBlock(std::function<void(const TCT_BlockContent&)> AOnBlock);
 
   std::unique_ptr<TCT_Body> FBody;  // null until the first child
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
+
+ private:
+  std::function<void(const TCT_BlockContent&)> FOnBlock;
 };
 
 namespace qmtZEQDOCX {
@@ -71,6 +79,11 @@ class TDocxDocument : public qmtZEQDOCX::TDocxPart {
   // a root element, and for XML errors (what was read until then stays).
   void LoadFromStream(TZEQStream& AStream);
   void LoadFromFile(const std::filesystem::path& AFileName);
+  // The same, but each block item of the document element goes to AOnBlock
+  // as soon as its element has closed, and is freed then; items still open
+  // when the part ends follow after it. Everything else (the body's final
+  // w:sectPr, notes) stays in the tree. Nothing is handed over after an error.
+  void LoadFromStream(TZEQStream& AStream, std::function<void(const TCT_BlockContent&)> AOnBlock);
 
   qmtZEQDOCX::T__ROOT__* Root() const { return static_cast<qmtZEQDOCX::T__ROOT__*>(RootObject()); }
   TCT_Document* Document() const { return Root()->FDocument.get(); }

@@ -138,3 +138,15 @@ void TCT_TrPr::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttributes
 void TCT_TrPrBase::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttributes(AReader); }
 void TCT_TcPr::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttributes(AReader); }
 void TCT_TcPrInner::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttributes(AReader); }
+
+// ---- streamed body ----------------------------------------------------------------
+
+void TCT_Body::AfterTag() {
+  if (FOnBlock) DeliverBlocks();
+}
+
+void TCT_Body::DeliverBlocks() {
+  if (!FOnBlock || !FBlockContents || FBlockContents->Count() == 0) return;
+  for (int i = 0; i < FBlockContents->Count(); ++i) FOnBlock(*FBlockContents->GetItems(i));
+  FBlockContents->FreeItems();
+}

@@ -145,6 +145,12 @@ class TCT_Body : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // When set, each block item goes to FOnBlock as soon as its element has
+  // closed and is freed right after, so a long body is never held whole.
+  std::function<void(const TCT_BlockContent&)> FOnBlock;
+  void AfterTag() override;
+  // Hands the items held to FOnBlock, in order, and frees them.
+  void DeliverBlocks();
 
   std::unique_ptr<TCT_SectPr> FSectPr;
   std::unique_ptr<TCT_BlockContentQmtList> FBlockContents;  // one group object per tag taken

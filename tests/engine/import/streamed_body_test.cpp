@@ -1,0 +1,103 @@
+// The main document's body is read while it is parsed: block items reach the
+// handler one by one as they close and are freed right after.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "docx_fixture.h"
+#include "import/zeqwordmill.h"
+#include "model/zeqcore.h"
+#include "schema/wml/docxdocument.h"
+
+namespace {
+
+// What the handler saw of one item: its kind and how many items the body
+// held at that moment.
+struct TSeen {
+  std::string Kind;
+  int Held;
+};
+
+std::string KindOf(const TCT_BlockContent& ABlock) {
+  if (ABlock.FP) return "p";
+  if (ABlock.FTbl) return "tbl";
+  if (ABlock.FSdt) return "sdt";
+  if (ABlock.FCustomXml) return "customXml";
+  return "other";
+}
+
+struct TStreamed {
+  TDocxDocument Doc;
+  std::vector<TSeen> Seen;
+
+  void Load(const std::string& AXml) {
+    TZEQMemoryStream s(AXml);
+    Doc.LoadFromStream(s, [this](const TCT_BlockContent& ABlock) {
+      const TCT_Body* body = Doc.Document()->FBody.get();
+      Seen.push_back({KindOf(ABlock), body && body->FBlockContents ? body->FBlockContents->Count() : -1});
+    });
+  }
+  std::string Kinds() const {
+    std::string s;
+    for (const TSeen& x : Seen) s += x.Kind + " ";
+    return s;
+  }
+};
+
+const std::string kHead = std::string("<w:document xmlns:w=\"") + docxtest::kWNs + "\">";
+
+TEST(StreamedBody, ItemsArriveInOrderOneAtATimeAndAreFreed) {
+  TStreamed t;
+  t.Load(docxtest::DocumentXml(
+      "<w:p/><w:bookmarkStart w:id=\"1\" w:name=\"b\"/><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>"
+      "<w:sdt><w:sdtContent><w:p/><w:p/></w:sdtContent></w:sdt><w:customXml><w:p/></w:customXml>"
+      "<mc:AlternateContent><mc:Choice Requires=\"w\"><w:p/></mc:Choice><mc:Fallback><w:tbl/></mc:Fallback>"
+      "</mc:AlternateContent><w:p/><w:sectPr><w:pgSz w:w=\"12240\"/></w:sectPr>"));
+  EXPECT_EQ(t.Kinds(), "p other tbl sdt customXml p p ");
+  for (const TSeen& x : t.Seen) EXPECT_EQ(x.Held, 1);
+  const TCT_Body* body = t.Doc.Document()->FBody.get();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->FBlockContents->Count(), 0);
+  EXPECT_NE(body->FSectPr, nullptr);  // the final section stays for the reader
+  EXPECT_FALSE(body->FOnBlock);       // the handler is not kept after the load
+}
+
+TEST(StreamedBody, ContentOutsideBodyAndUnclosedItemsAreHandedOver) {
+  // Block items straight under the document element, as headers hold them.
+  TStreamed direct;
+  direct.Load(kHead + "<w:p/><w:tbl/><w:p/></w:document>");
+  EXPECT_EQ(direct.Kinds(), "p tbl p ");
+  // A part that ends inside a paragraph: the paragraph follows at the end,
+  // with what it holds.
+  TStreamed cut;
+  cut.Load(kHead + "<w:body><w:p/><w:p><w:r><w:t>x</w:t></w:r>");
+  EXPECT_EQ(cut.Kinds(), "p p ");
+  EXPECT_EQ(cut.Doc.Document()->FBody->FBlockContents->Count(), 0);
+}
+
+TEST(StreamedBody, NothingIsHandedOverAfterAnError) {
+  TStreamed t;
+  EXPECT_THROW(t.Load(kHead + "<w:body><w:p/><w:p/><w:p><!DOCTYPE x></w:p></w:body></w:document>"),
+               zeq::Exception);
+  EXPECT_EQ(t.Kinds(), "p p ");
+  EXPECT_FALSE(t.Doc.Document()->FBody->FOnBlock);
+}
+
+TEST(StreamedBody, ReaderKeepsOrderAndJoins) {
+  // A deleted paragraph mark still joins across streamed items; content
+  // controls nest; the final section after the body is no paragraph.
+  const std::string body =
+      "<w:p><w:pPr><w:rPr><w:del w:id=\"1\" w:author=\"a\"/></w:rPr></w:pPr><w:r><w:t>a</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>b</w:t></w:r></w:p>"
+      "<w:sdt><w:sdtContent><w:p><w:r><w:t>c</w:t></w:r></w:p></w:sdtContent></w:sdt>"
+      "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr><w:r><w:t>d</w:t></w:r></w:p>"
+      "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr>";
+  TWordmill mill;
+  TZEQMemoryStream s(docxtest::MakeDocx(body));
+  mill.LoadFromStream(s, wftDocx);
+  EXPECT_EQ(mill.Editor().PlainText(), u"ab\r\nc\r\nd");
+  EXPECT_EQ(mill.Editor().Paras()->Count(), 3);
+}
+
+}  // namespace
