@@ -81,10 +81,23 @@ class TZEQReadDOCX {
   void ReadRuby(const TCT_Ruby& ARuby, TZEQLogPara& APara);
   bool InFieldCode() const;
   // Text runs: control characters dropped, nothing inside a field's code.
-  void Emit(std::u16string_view AText, TZEQLogPara& APara) const;
+  void Emit(std::u16string_view AText, const TZEQCHPX* ACHPX, TZEQLogPara& APara);
+  // Gives a run made from a w:r a copy of its properties (nil: none) and the
+  // revision of the track change being read.
+  void GiveRunProps(TZEQCharRun& ARun, const TZEQCHPX* ACHPX);
+  void ApplyRunTrackChange(TZEQCharRun& ARun);
+  // The properties a w:r's rPr sets, with its format change; nil when none.
+  std::unique_ptr<TZEQCHPX> ReadRunCHPX(const TCT_R& ARun);
+  // Properties, format change, frame and section break of a paragraph.
+  void ReadParaProps(const TCT_PPr& APPr, TZEQLogPara& APara);
+  // One empty text run for a paragraph without runs; a leading page break
+  // goes to the end of the paragraph before.
+  static void CheckParaRuns(TZEQLogPara& APara);
 
   // Paragraph and character properties (zeqreaddocxprops.cpp).
   void ReadPPr(const TCT_PPrBase& APPr, TZEQPAPX& APAPX);
+  // The base properties, then the paragraph mark's run properties.
+  void ReadPPr(const TCT_PPr& APPr, TZEQPAPX& APAPX);
   void ReadRPr(const TEG_RPrBase& ARPr, TZEQCHPX& ACHPX);
 
   // Tables (zeqreaddocxtables.cpp).
@@ -124,6 +137,8 @@ class TZEQReadDOCX {
   uint32_t FTableDepth = 0;
   // Not owned: the w:ins, w:del, w:moveFrom or w:moveTo whose runs are read.
   const TCT_RunTrackChange* FCurrRunTrackChange = nullptr;
+  // Properties of the last w:r read; a run split off it takes them.
+  std::unique_ptr<TZEQCHPX> FLastRunCHPX;
   // While set, ReadHeaderFooter leaves alone a header or footer
   // sub-document that an earlier section of this load already filled (the
   // final section is then read after the body).

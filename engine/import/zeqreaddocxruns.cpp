@@ -20,18 +20,101 @@ bool TZEQReadDOCX::InFieldCode() const {
   return false;
 }
 
-void TZEQReadDOCX::Emit(std::u16string_view AText, TZEQLogPara& APara) const {
+void TZEQReadDOCX::Emit(std::u16string_view AText, const TZEQCHPX* ACHPX, TZEQLogPara& APara) {
   if (InFieldCode()) return;
   std::u16string text;
   text.reserve(AText.size());
   for (char16_t c : AText)
     if (!Dropped(c)) text += c;
-  if (!text.empty()) APara.AppendPlainText(nullptr, text);
+  if (!text.empty()) GiveRunProps(*APara.Runs()->Add(text), ACHPX);
+}
+
+void TZEQReadDOCX::GiveRunProps(TZEQCharRun& ARun, const TZEQCHPX* ACHPX) {
+  if (ACHPX) ARun.SetCHPX(ACHPX);
+  ApplyRunTrackChange(ARun);
+}
+
+void TZEQReadDOCX::ApplyRunTrackChange(TZEQCharRun& ARun) {
+  const TCT_RunTrackChange* change = FCurrRunTrackChange;
+  if (!change) return;
+  TZEQRevisionType type = artInsert;
+  switch (change->FType) {
+    case ctrtctDel: type = artDelete; break;
+    case ctrtctMoveFrom: type = artMoveFrom; break;
+    case ctrtctMoveTo: type = artMoveTo; break;
+    default: break;
+  }
+  ARun.AddRevision(FCurrDoc->Revisions()->FileAdd(change->FId, change->FAuthor, type, change->FDate)->Clone());
+}
+
+std::unique_ptr<TZEQCHPX> TZEQReadDOCX::ReadRunCHPX(const TCT_R& ARun) {
+  const TCT_RPr* rpr = ARun.FEG_RPr ? ARun.FEG_RPr->FRPr.get() : nullptr;
+  const TEG_RPrContent* content = rpr ? rpr->FEG_RPrContent.get() : nullptr;
+  if (!content) return nullptr;
+  auto chpx = std::make_unique<TZEQCHPX>(FCurrDoc->MasterCHP());
+  if (content->FEG_RPrBase) ReadRPr(*content->FEG_RPrBase, *chpx);
+  if (const TCT_RPrChange* change = content->FRPrChange.get()) {
+    std::unique_ptr<TZEQRevisionData> revision =
+        FCurrDoc->Revisions()->FileAdd(change->FId, change->FAuthor, artFormatCHPX, change->FDate)->Clone();
+    // The properties before the change.
+    auto* format = dynamic_cast<TZEQRevisionDataCHPX*>(revision.get());
+    if (format && change->FRPr && change->FRPr->FEG_RPrBase)
+      ReadRPr(*change->FRPr->FEG_RPrBase, *format->AddCHPX(FCurrDoc->MasterCHP()));
+    chpx->AddRevision(std::move(revision));
+  }
+  if (chpx->Count() == 0) return nullptr;
+  return chpx;
 }
 
 void TZEQReadDOCX::ReadParagraph(const TCT_P& AP, TZEQLogPara& APara) {
   // A field open at the end of a paragraph goes on in the next one.
   ReadPContents(AP.FEG_PContents.get(), APara);
+  if (AP.FPPr) ReadParaProps(*AP.FPPr, APara);
+  CheckParaRuns(APara);
+}
+
+void TZEQReadDOCX::ReadParaProps(const TCT_PPr& APPr, TZEQLogPara& APara) {
+  if (APPr.FSectPr) ReadSectPr(*APPr.FSectPr, *APara.AddSEP(FCurrDoc->SEP(), nullptr, astUndefined));
+  TZEQPAPX& papx = *APara.PAPX();
+  ReadPPr(APPr, papx);
+  if (const TCT_PPrChange* change = APPr.FPPrChange.get())
+    papx.AddRevision(FCurrDoc->Revisions()->FileAdd(change->FId, change->FAuthor, artFormatPAPX, change->FDate)->Clone());
+  if (const TCT_FramePr* f = APPr.FPPrBase ? APPr.FPPrBase->FFramePr.get() : nullptr) {
+    // Kept as the document gives them: no unit conversion, unset markers too.
+    TZEQParaFrame& frame = *APara.AddFrame();
+    frame.DropCap = f->FDropCap;
+    frame.Lines = f->FLines;
+    frame.W = f->FW;
+    frame.H = f->FH;
+    frame.VSpace = f->FVSpace;
+    frame.HSpace = f->FHSpace;
+    frame.Wrap = f->FWrap;
+    frame.HAnchor = f->FHAnchor;
+    frame.VAnchor = f->FVAnchor;
+    frame.X = f->FX;
+    frame.XAlign = f->FXAlign;
+    frame.Y = f->FY;
+    frame.YAlign = f->FYAlign;
+    frame.HRule = f->FHRule;
+    frame.AnchorLock = f->FAnchorLock;
+  }
+}
+
+void TZEQReadDOCX::CheckParaRuns(TZEQLogPara& APara) {
+  TZEQCharRuns& runs = *APara.Runs();
+  if (runs.Count() == 0) {
+    runs.Add();
+    return;
+  }
+  // Only when the item before is a paragraph: a break carried over a table
+  // would move in the text.
+  if (runs.Count() < 2 || !runs.First()->IsPageBreak()) return;
+  const TZEQLogParas* owner = APara.Paras();
+  const int32_t index = APara.Index();
+  if (!owner || index <= 0 || owner->GetItems(index - 1)->Type_() != alptPara) return;
+  auto* prev = static_cast<TZEQLogPara*>(owner->GetItems(index - 1));
+  prev->Runs()->Add(runs.Detach(0));
+  runs.UpdatePositions(0);
 }
 
 void TZEQReadDOCX::ReadPContents(const TEG_PContentQmtList* AList, TZEQLogPara& APara) {
@@ -79,7 +162,10 @@ void TZEQReadDOCX::ReadRunLevel(const TEG_RunLevelElts& AElts, TZEQLogPara& APar
 }
 
 void TZEQReadDOCX::ReadChange(const TCT_RunTrackChange& AChange, TZEQLogPara& APara) {
+  const TCT_RunTrackChange* outer = FCurrRunTrackChange;
+  FCurrRunTrackChange = &AChange;
   for (const qmtZEQCommon::TQMTBase* item : AChange.FOrder) ReadOrdered(item, APara);
+  FCurrRunTrackChange = outer;
 }
 
 void TZEQReadDOCX::ReadOrdered(const qmtZEQCommon::TQMTBase* AObject, TZEQLogPara& APara) {
@@ -101,22 +187,41 @@ void TZEQReadDOCX::ReadOrdered(const qmtZEQCommon::TQMTBase* AObject, TZEQLogPar
 }
 
 void TZEQReadDOCX::ReadRun(const TCT_R& ARun, TZEQLogPara& APara) {
+  // Every run made from one w:r shares its properties; a run split off the
+  // one before takes that one's.
+  std::unique_ptr<TZEQCHPX> props;
+  if (!ARun.FAssignCHPX) {
+    props = ReadRunCHPX(ARun);
+  } else if (FLastRunCHPX) {
+    props = std::make_unique<TZEQCHPX>(FCurrDoc->MasterCHP());
+    props->Assign(FLastRunCHPX.get());
+  }
+  const TZEQCHPX* chpx = props.get();
   // The inner content in order, then the text: a run that goes on with text
   // after other content is split there, so the text is always last. Every
   // child is read, whatever comes first (a leading tab included).
   const TEG_RunInnerContentQmtList* list = ARun.FEG_RunInnerContents.get();
   for (int i = 0; list && i < list->Count(); ++i) {
     const TEG_RunInnerContent* c = list->GetItems(i);
-    if (c->FT) Emit(c->FT->FContent, APara);
-    if ((c->FTab || c->FPtab) && !InFieldCode()) APara.AppendTab();
-    if (c->FBr && !InFieldCode()) APara.AppendBreak(BreakTypeOf(*c->FBr));
-    if (c->FCr && !InFieldCode()) APara.AppendBreak(acrbtLineBreak);
-    if (c->FNoBreakHyphen) Emit(u"\u2011", APara);
+    if (c->FT) Emit(c->FT->FContent, chpx, APara);
+    if ((c->FTab || c->FPtab) && !InFieldCode()) GiveRunProps(*APara.Runs()->AddTab(), chpx);
+    if (c->FBr && !InFieldCode()) GiveRunProps(*APara.Runs()->AddBreak(BreakTypeOf(*c->FBr)), chpx);
+    if (c->FCr && !InFieldCode()) GiveRunProps(*APara.Runs()->AddBreak(acrbtLineBreak), chpx);
+    if (c->FNoBreakHyphen) Emit(u"\u2011", chpx, APara);
     if (c->FSym && c->FSym->FChar != qmtZEQDOCX::kUnsetHex && c->FSym->FChar > 0 && c->FSym->FChar <= 0xFFFF) {
       const char16_t ch = char16_t(c->FSym->FChar);
-      Emit(std::u16string_view(&ch, 1), APara);
+      if (c->FSym->FFont.empty()) {
+        Emit(std::u16string_view(&ch, 1), chpx, APara);
+      } else {
+        TZEQCHPX symProps(FCurrDoc->MasterCHP());
+        if (chpx) symProps.Assign(chpx);
+        symProps.SetFontName(c->FSym->FFont);
+        Emit(std::u16string_view(&ch, 1), &symProps, APara);
+      }
     }
     if (c->FRuby) ReadRuby(*c->FRuby, APara);
+    if (c->FFootnoteReference || c->FEndnoteReference || c->FFootnoteRef || c->FEndnoteRef)
+      if (TZEQCharRun* mark = ReadNoteMark(*c, APara)) GiveRunProps(*mark, chpx);
     if (c->FFldChar) {
       switch (c->FFldChar->FFldCharType) {
         case stfctBegin:
@@ -133,7 +238,8 @@ void TZEQReadDOCX::ReadRun(const TCT_R& ARun, TZEQLogPara& APara) {
       }
     }
   }
-  if (ARun.FEG_RPr) Emit(ARun.FEG_RPr->FT, APara);
+  if (ARun.FEG_RPr) Emit(ARun.FEG_RPr->FT, chpx, APara);
+  FLastRunCHPX = std::move(props);
 }
 
 void TZEQReadDOCX::ReadRuby(const TCT_Ruby& ARuby, TZEQLogPara& APara) {

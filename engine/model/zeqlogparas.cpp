@@ -4,6 +4,7 @@
 
 #include "model/zeqcore.h"
 #include "model/zeqdocdata.h"
+#include "model/zeqlogparaswalkers.h"
 #include "model/zeqstyles.h"
 
 namespace {
@@ -88,8 +89,14 @@ void TZEQLogPara::Clear() {
   FCharRuns->Clear();
   FPAPX->Clear();
   FSEP.reset();
+  FFrame.reset();
   FNumbText.clear();
   FName.clear();
+}
+
+TZEQParaFrame* TZEQLogPara::AddFrame() {
+  if (!FFrame) FFrame = std::make_unique<TZEQParaFrame>();
+  return FFrame.get();
 }
 
 void TZEQLogPara::ClearText() {
@@ -450,6 +457,7 @@ void TZEQLogPara::Assign(const TZEQLogPara& APara, bool AAssignText) {
     if (!FSEP) FSEP = std::make_unique<TZEQSEP>(APara.SEP()->MasterSEP(), RootData()->DOP);
     FSEP->Assign(*APara.SEP());
   }
+  if (APara.FFrame) *AddFrame() = *APara.FFrame;
 }
 
 void TZEQLogPara::Clone(TZEQLogParas* AParas) const { AParas->_Add()->Assign(*this, true); }

@@ -25,6 +25,7 @@
 
 class TZEQLogPara;
 class TZEQLogParas;
+class TZEQParaFrame;
 class TZEQRootData;
 class TZEQTable;
 class TZEQTableCell;
@@ -120,6 +121,10 @@ class TZEQLogPara final : public TZEQLogParaItem {
   void Clear();
   void ClearText();
   void ClearSEP() { FSEP.reset(); }
+  // Frame settings; nil when the paragraph has none.
+  TZEQParaFrame* Frame() const { return FFrame.get(); }
+  // The frame, created with its defaults when absent.
+  TZEQParaFrame* AddFrame();
 
   // Text readers.
   std::u16string PlainText() const override;
@@ -221,6 +226,7 @@ class TZEQLogPara final : public TZEQLogParaItem {
   std::unique_ptr<TZEQCharRuns> FCharRuns;
   std::unique_ptr<TZEQPAPX> FPAPX;
   std::unique_ptr<TZEQSEP> FSEP;
+  std::unique_ptr<TZEQParaFrame> FFrame;
   std::u16string FNumbText;
   std::u16string FName;
   bool FPilcrow = false;
