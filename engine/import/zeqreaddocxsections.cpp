@@ -30,27 +30,15 @@ THdrFtrKind KindOf(TST_HdrFtr AType) {
   }
 }
 
-TZEQLogDocEditor* Existing(const TZEQHeadersFooters& ASet, THdrFtrKind AKind) {
+// The variant of that kind; with ACreate made when absent.
+TZEQLogDocEditor* Variant(TZEQHeadersFooters& ASet, THdrFtrKind AKind, bool ACreate) {
   switch (AKind) {
     case THdrFtrKind::Default:
-      return ASet.Default_();
+      return ACreate ? ASet.AddDefault() : ASet.Default_();
     case THdrFtrKind::First:
-      return ASet.First();
+      return ACreate ? ASet.AddFirst() : ASet.First();
     case THdrFtrKind::Even:
-      return ASet.Even();
-    default:
-      return nullptr;
-  }
-}
-
-TZEQLogDocEditor* Add(TZEQHeadersFooters& ASet, THdrFtrKind AKind) {
-  switch (AKind) {
-    case THdrFtrKind::Default:
-      return ASet.AddDefault();
-    case THdrFtrKind::First:
-      return ASet.AddFirst();
-    case THdrFtrKind::Even:
-      return ASet.AddEven();
+      return ACreate ? ASet.AddEven() : ASet.Even();
     default:
       return nullptr;
   }
@@ -154,14 +142,14 @@ void TZEQReadDOCX::ReadHeaderFooter(bool AHeader, const TCT_HdrFtrRef& ARef) {
       FDoc.DOP() && FDoc.DOP()->DefaultHdrsFtrs ? THdrFtrKind::Default : KindOf(ARef.FType);
   if (kind == THdrFtrKind::None) return;
 
-  // A sub-document already holding this part stays as it is; so does every
-  // filled one while earlier sections win.
   // A reference naming a relationship of another kind is skipped, not an
   // error of the whole package.
   const TOPCItem* rel = docItem->Find(ARef.FId);
   if (!rel || rel->Type_() != (AHeader ? zeq::reltype::Header : zeq::reltype::Footer)) return;
   const std::u16string& partName = rel->AbsoluteTarget();
-  if (const TZEQLogDocEditor* existing = Existing(*set, kind)) {
+  // A sub-document already holding this part stays as it is; so does every
+  // filled one while earlier sections win.
+  if (const TZEQLogDocEditor* existing = Variant(*set, kind, false)) {
     if (FKeepFilledHdrFtr &&
         std::find(FFilledHdrFtr.begin(), FFilledHdrFtr.end(), existing) != FFilledHdrFtr.end())
       return;
@@ -183,7 +171,7 @@ void TZEQReadDOCX::ReadHeaderFooter(bool AHeader, const TCT_HdrFtrRef& ARef) {
   const TCT_Document* doc = docx.Document();
   if (!doc || !doc->FBody || !BodyHasContent(*doc->FBody)) return;
 
-  TZEQLogDocEditor* target = Add(*set, kind);
+  TZEQLogDocEditor* target = Variant(*set, kind, true);
   target->Paras()->Clear();
   ReadSubDocument(*target, doc->FBody->FBlockContents.get());
   // A sub-document keeps at least one paragraph for the caret.

@@ -212,6 +212,43 @@ TEST(ReadSections, HeaderOwnSectionDoesNotRecurse) {
   EXPECT_EQ(fresh.Editor().Headers()->First(), nullptr);
 }
 
+// Each sub-document ends with the part of the last paragraph-level section
+// that names it, else the final section's.
+TEST(ReadSections, ParagraphSectionsOverFinalSection) {
+  auto pSect = [](const std::string& text, const std::string& refs) {
+    return "<w:p><w:pPr>" + Sect(refs) + "</w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+  };
+  auto mill = Load(docxtest::MakeDocxWith(
+      pSect("one", HdrRef("default", "rId5")) + pSect("two", HdrRef("default", "rId6")) + P("three") +
+          Sect(HdrRef("default", "rId7") + HdrRef("first", "rId7") + HdrRef("default", "rId7", false)),
+      {Header("rId5", "header1.xml", P("A")), Header("rId6", "header2.xml", P("B")),
+       Header("rId7", "header3.xml", P("C")), Footer("rId8", "footer1.xml", P("F"))},
+      {{"rId9", "footer", "footer1.xml"}}));
+  const TZEQLogDocEditor& ed = mill->Editor();
+  EXPECT_EQ(TextOf(ed.Headers()->Default_()), u"B");
+  EXPECT_EQ(TextOf(ed.Headers()->First()), u"C");
+  EXPECT_EQ(ed.Footers()->Default_(), nullptr);  // rId7 names a header
+  EXPECT_EQ(ed.PlainText(), u"one\r\ntwo\r\nthree");
+}
+
+// A field open in the body where a section names its header does not hide
+// the header's text, and the body's field goes on after it.
+TEST(ReadSections, HeaderReadWithItsOwnFieldState) {
+  auto mill = Load(docxtest::MakeDocxWith(
+      "<w:p><w:pPr>" + Sect(HdrRef("default", "rId5")) +
+          "</w:pPr><w:r><w:t>a</w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+          "<w:r><w:instrText>PAGE</w:instrText></w:r></w:p>"
+          "<w:p><w:pPr>" + Sect(HdrRef("first", "rId5")) +
+          "</w:pPr><w:r><w:instrText>more code</w:instrText></w:r>"
+          "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>7</w:t></w:r>"
+          "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
+      {Header("rId5", "header1.xml",
+              P("Head") + "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r></w:p>")}));
+  EXPECT_EQ(TextOf(mill->Editor().Headers()->Default_()), u"Head\r\n");
+  EXPECT_EQ(TextOf(mill->Editor().Headers()->First()), u"Head\r\n");
+  EXPECT_EQ(mill->Editor().PlainText(), u"a\r\n7");
+}
+
 TEST(ReadSections, LaterSectionRefillsUnlessKeptFilled) {
   TWordmill mill;
   TZEQReadDOCX reader(mill.Editor());
@@ -295,6 +332,33 @@ TEST_P(Notes, SeparatorsSkippedNotesIndexedInOrder) {
   const TZEQLogDocEditor* flow = K().endnotes ? mill->Editor().Endnotes() : mill->Editor().Footnotes();
   EXPECT_EQ(flow->Paras()->Count(), 2);
   // Notes and their references give nothing in the document's text.
+  EXPECT_EQ(mill->Editor().PlainText(), u"ab");
+}
+
+// A note runs from its mark to the next note's mark, tables included; the
+// body's reference points to its note.
+TEST_P(Notes, LimitsAndBodyReference) {
+  const std::string table = "<w:tbl><w:tr><w:tc>" + P("cell") + "</w:tc></w:tr></w:tbl>";
+  auto mill = Load(docxtest::MakeDocxWith(
+      "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:" + K().reference + " w:id=\"2\"/></w:r><w:r><w:t>b</w:t></w:r></w:p>",
+      {NotesPart(Separators() + Note(K().tag, "w:id=\"1\"", NotePara("one") + table + P("after")) +
+                 Note(K().tag, "w:id=\"2\"", NotePara("two")))}));
+  TZEQFootnotesList& list = List(*mill);
+  ASSERT_EQ(list.Count(), 2);
+  TZEQFootnoteItem* one = list.GetItems(0);
+  TZEQFootnoteItem* two = list.GetItems(1);
+  EXPECT_EQ(one->EndPara()->PlainText(), u"after");
+  EXPECT_EQ(two->StartPara(), two->FNotePara());
+  EXPECT_EQ(two->FNotePara()->PlainText(), u"two");
+  EXPECT_EQ(two->EndItem(), two->FNotePara());
+
+  TZEQCharRunFootnote* ref = nullptr;
+  const TZEQCharRuns& runs = *mill->Editor().Paras()->First()->Runs();
+  for (int32_t i = 0; i < runs.Count(); ++i)
+    if (runs.GetItems(i)->Type_() == acrtFootnoteRef) ref = static_cast<TZEQCharRunFootnote*>(runs.GetItems(i));
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(ref->Footnote(), two);
+  EXPECT_EQ(ref->IsEndnoteFlag(), K().endnotes);
   EXPECT_EQ(mill->Editor().PlainText(), u"ab");
 }
 
