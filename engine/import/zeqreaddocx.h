@@ -38,6 +38,8 @@ class TZEQReadDOCX {
   ~TZEQReadDOCX();
   TZEQReadDOCX(const TZEQReadDOCX&) = delete;
   TZEQReadDOCX& operator=(const TZEQReadDOCX&) = delete;
+  // The style tests ask the numbering lookup directly.
+  friend struct ReadStylesProbe;
 
   // Opens the package in AStream and reads it into the editor, between
   // BeginUpdate and EndUpdate (ended also when the read raises).
@@ -155,6 +157,9 @@ class TZEQReadDOCX {
   std::unordered_map<int32_t, TZEQFootnoteItem*> FEndnoteIds;
   // Tests reach the section and note steps directly.
   friend struct ReadSectionsProbe;
+  // numId of each w:num (the first of its id) to its abstractNumId, -1 when
+  // it names none; filled by ReadNumberingDefs for FindNumbering.
+  std::unordered_map<int32_t, int32_t> FNumAbstract;
 };
 
 // Maps a styles part text into AEditor's style sheet (zeqreaddocxstyles.cpp).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "import/zeqdefaultstyles.h"
 #include "import/zeqreaddocx.h"
 #include "model/zeqcore.h"
 
@@ -30,8 +31,9 @@ bool StartsWithZipSignature(TZEQStream& AStream) {
 TWordmill::TWordmill()
     : FErrors(std::make_unique<TZEQErrorManager>()),
       FEditor(std::make_unique<TZEQLogDocEditor>(aldtMain, nullptr, FErrors.get())) {
-  // A new component holds one empty paragraph.
+  // A new component holds one empty paragraph and the built-in styles.
   FEditor->Paras()->AppendPara();
+  ReadDefaultStyles(*FEditor, zeq::kDefaultStylesXml);
 }
 
 // The editor goes before the error manager.
@@ -81,4 +83,8 @@ void TWordmill::LoadFromStream(TZEQStream& AStream, TWordmillFileType AType) {
 void TWordmill::Clear() {
   FErrors->Clear();
   FEditor->Clear();
+  // The style sheet keeps its theme fonts through a clear; a document
+  // without a theme must not show the last one's.
+  FEditor->Styles()->MajorFont.clear();
+  FEditor->Styles()->MinorFont.clear();
 }
