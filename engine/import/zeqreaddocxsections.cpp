@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "import/zeqreaddocx.h"
+#include "model/zeqchp.h"
 #include "model/zeqcore.h"
 #include "model/zeqsep.h"
 
@@ -138,8 +139,7 @@ void TZEQReadDOCX::ReadHeaderFooter(bool AHeader, const TCT_HdrFtrRef& ARef) {
   TZEQHeadersFooters* set = AHeader ? FDoc.Headers() : FDoc.Footers();
   const TOPCItem* docItem = FManager->Package().Document();
   if (!set || !docItem) return;
-  const THdrFtrKind kind =
-      FDoc.DOP() && FDoc.DOP()->DefaultHdrsFtrs ? THdrFtrKind::Default : KindOf(ARef.FType);
+  const THdrFtrKind kind = FDoc.DOP() && FDoc.DOP()->DefaultHdrsFtrs ? THdrFtrKind::Default : KindOf(ARef.FType);
   if (kind == THdrFtrKind::None) return;
 
   // A reference naming a relationship of another kind is skipped, not an
@@ -150,8 +150,7 @@ void TZEQReadDOCX::ReadHeaderFooter(bool AHeader, const TCT_HdrFtrRef& ARef) {
   // A sub-document already holding this part stays as it is; so does every
   // filled one while earlier sections win.
   if (const TZEQLogDocEditor* existing = Variant(*set, kind, false)) {
-    if (FKeepFilledHdrFtr &&
-        std::find(FFilledHdrFtr.begin(), FFilledHdrFtr.end(), existing) != FFilledHdrFtr.end())
+    if (FKeepFilledHdrFtr && std::find(FFilledHdrFtr.begin(), FFilledHdrFtr.end(), existing) != FFilledHdrFtr.end())
       return;
     for (const auto& [doc, name] : FHdrFtrParts)
       if (doc == existing && !partName.empty() && name == partName) return;
@@ -204,8 +203,7 @@ void TZEQReadDOCX::ReadNotesParts() {
     if (const TCT_Footnotes* notes = part->Footnotes())
       ReadNotes(*notes, *FDoc.Footnotes(), false, *FDoc.FootnotesList());
   if (std::unique_ptr<TDocxDocument> part = FManager->ReadEndnotes())
-    if (const TCT_Footnotes* notes = part->Endnotes())
-      ReadNotes(*notes, *FDoc.Endnotes(), true, *FDoc.EndnotesList());
+    if (const TCT_Footnotes* notes = part->Endnotes()) ReadNotes(*notes, *FDoc.Endnotes(), true, *FDoc.EndnotesList());
 }
 
 void TZEQReadDOCX::ReadNotes(const TCT_Footnotes& ANotes, TZEQLogDocEditor& ADoc, bool AEndnotes,
@@ -244,8 +242,7 @@ TZEQCharRun* TZEQReadDOCX::ReadNoteMark(const TEG_RunInnerContent& AContent, TZE
   TZEQCharRuns& runs = *APara.Runs();
   TZEQCharRun* result = nullptr;
   if (AContent.FFootnoteReference)
-    if (TZEQFootnoteItem* entry = find(FFootnoteIds, *AContent.FFootnoteReference))
-      result = runs.AddFootnoteRef(entry);
+    if (TZEQFootnoteItem* entry = find(FFootnoteIds, *AContent.FFootnoteReference)) result = runs.AddFootnoteRef(entry);
   if (AContent.FEndnoteReference)
     if (TZEQFootnoteItem* entry = find(FEndnoteIds, *AContent.FEndnoteReference))
       result = runs.AddEndnoteRef(entry);  // marked as an endnote's
@@ -260,23 +257,27 @@ TZEQCharRun* TZEQReadDOCX::ReadNoteMark(const TEG_RunInnerContent& AContent, TZE
 
 void TZEQReadDOCX::ReadSubDocument(TZEQLogDocEditor& ADoc, const TCT_BlockContentQmtList* AList) {
   // A field or change left open around the reference (or in an earlier note)
-  // says nothing about this flow, and one left open here ends with it.
+  // says nothing about this flow, and one left open here ends with it; the
+  // same holds for the run properties a split run takes over.
   struct TRestore {
     TZEQReadDOCX& R;
     TZEQLogDocEditor* Doc;
     std::vector<bool> Fields;
     uint32_t Depth;
     const TCT_RunTrackChange* Change;
+    std::unique_ptr<TZEQCHPX> LastRunCHPX;
     ~TRestore() {
       R.FCurrDoc = Doc;
       R.FFieldInCode = std::move(Fields);
       R.FTableDepth = Depth;
       R.FCurrRunTrackChange = Change;
+      R.FLastRunCHPX = std::move(LastRunCHPX);
     }
-  } restore{*this, FCurrDoc, std::move(FFieldInCode), FTableDepth, FCurrRunTrackChange};
+  } restore{*this, FCurrDoc, std::move(FFieldInCode), FTableDepth, FCurrRunTrackChange, std::move(FLastRunCHPX)};
   FCurrDoc = &ADoc;
   FFieldInCode.clear();
   FTableDepth = 0;
   FCurrRunTrackChange = nullptr;
+  FLastRunCHPX.reset();
   ReadBlocks(AList, *ADoc.Paras());
 }

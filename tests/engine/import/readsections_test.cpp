@@ -15,8 +15,7 @@ struct ReadSectionsProbe {
   static void ReadSectPr(TZEQReadDOCX& AReader, const TCT_SectPr& ASectPr, TZEQSEP& ASEP) {
     AReader.ReadSectPr(ASectPr, ASEP);
   }
-  static TZEQCharRun* ReadNoteMark(TZEQReadDOCX& AReader, const TEG_RunInnerContent& AContent,
-                                   TZEQLogPara& APara) {
+  static TZEQCharRun* ReadNoteMark(TZEQReadDOCX& AReader, const TEG_RunInnerContent& AContent, TZEQLogPara& APara) {
     return AReader.ReadNoteMark(AContent, APara);
   }
 };
@@ -29,8 +28,8 @@ using docxtest::PartXml;
 std::string P(const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
 std::string Sect(const std::string& content) { return "<w:sectPr>" + content + "</w:sectPr>"; }
 std::string HdrRef(const std::string& type, const std::string& id, bool header = true) {
-  return std::string(header ? "<w:headerReference" : "<w:footerReference") + " w:type=\"" + type +
-         "\" r:id=\"" + id + "\"/>";
+  return std::string(header ? "<w:headerReference" : "<w:footerReference") + " w:type=\"" + type + "\" r:id=\"" + id +
+         "\"/>";
 }
 Part Header(const std::string& id, const std::string& name, const std::string& content) {
   return {id, "header", name, PartXml("hdr", content)};
@@ -67,10 +66,10 @@ struct TParsedBody {
 // ---- section properties -----------------------------------------------------------------
 
 TEST(ReadSections, LandscapePageAndMargins) {
-  auto mill = Load(docxtest::MakeDocx(
-      P("Body") + Sect("<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\" w:code=\"9\"/>"
-                       "<w:pgMar w:top=\"1440\" w:right=\"1800\" w:bottom=\"1440\" w:left=\"1800\" "
-                       "w:header=\"851\" w:footer=\"992\" w:gutter=\"0\"/>")));
+  auto mill = Load(
+      docxtest::MakeDocx(P("Body") + Sect("<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\" w:code=\"9\"/>"
+                                          "<w:pgMar w:top=\"1440\" w:right=\"1800\" w:bottom=\"1440\" w:left=\"1800\" "
+                                          "w:header=\"851\" w:footer=\"992\" w:gutter=\"0\"/>")));
   const TZEQSEP& sep = *mill->Editor().SEP();
   EXPECT_DOUBLE_EQ(sep.PageWidth(), 841.9);
   EXPECT_DOUBLE_EQ(sep.PageHeight(), 595.3);
@@ -102,10 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Without orient the page is laid out as w x h, a wide one too.
         TOrientCase{"WideWithoutOrientStaysWide", "<w:pgSz w:w=\"16838\" w:h=\"11906\"/>", 841.9, 595.3},
-        TOrientCase{"TallLandscapeTurns", "<w:pgSz w:w=\"11906\" w:h=\"16838\" w:orient=\"landscape\"/>", 841.9,
-                    595.3},
-        TOrientCase{"WidePortraitTurns", "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"portrait\"/>", 595.3,
-                    841.9}),
+        TOrientCase{"TallLandscapeTurns", "<w:pgSz w:w=\"11906\" w:h=\"16838\" w:orient=\"landscape\"/>", 841.9, 595.3},
+        TOrientCase{"WidePortraitTurns", "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"portrait\"/>", 595.3, 841.9}),
     [](const auto& AInfo) { return std::string(AInfo.param.name); });
 
 TEST(ReadSections, TypeColumnsTitlePageAndDirection) {
@@ -115,8 +112,9 @@ TEST(ReadSections, TypeColumnsTitlePageAndDirection) {
   sep.SetPageWidth(600);
   sep.SetMargLeft(50);
   sep.SetMargRight(50);
-  TParsedBody on(Sect("<w:type w:val=\"continuous\"/><w:cols w:num=\"2\" w:space=\"400\"/>"
-                      "<w:titlePg/><w:bidi/>"));
+  TParsedBody on(
+      Sect("<w:type w:val=\"continuous\"/><w:cols w:num=\"2\" w:space=\"400\"/>"
+           "<w:titlePg/><w:bidi/>"));
   ReadSectionsProbe::ReadSectPr(reader, on.SectPr(), sep);
   EXPECT_EQ(sep.Type_, astContinous);
   ASSERT_EQ(sep.Cols().Count(), 2);
@@ -137,11 +135,11 @@ TEST(ReadSections, TypeColumnsTitlePageAndDirection) {
 // ---- headers and footers ------------------------------------------------------------------
 
 TEST(ReadSections, FirstPageHeaderWithTitlePage) {
-  auto mill = Load(docxtest::MakeDocxWith(
-      P("Body") + Sect(HdrRef("first", "rId5") + HdrRef("default", "rId6") + HdrRef("even", "rId7", false) +
-                       "<w:titlePg/>"),
-      {Header("rId5", "header1.xml", P("First")), Header("rId6", "header2.xml", P("Every")),
-       Footer("rId7", "footer1.xml", P("Even foot"))}));
+  auto mill =
+      Load(docxtest::MakeDocxWith(P("Body") + Sect(HdrRef("first", "rId5") + HdrRef("default", "rId6") +
+                                                   HdrRef("even", "rId7", false) + "<w:titlePg/>"),
+                                  {Header("rId5", "header1.xml", P("First")), Header("rId6", "header2.xml", P("Every")),
+                                   Footer("rId7", "footer1.xml", P("Even foot"))}));
   const TZEQLogDocEditor& ed = mill->Editor();
   EXPECT_TRUE(ed.SEP()->TitlePg);
   EXPECT_EQ(TextOf(ed.Headers()->First()), u"First");
@@ -165,8 +163,7 @@ struct THeaderCase {
 class HeaderAddsNothing : public ::testing::TestWithParam<THeaderCase> {};
 
 TEST_P(HeaderAddsNothing, NoSubDocumentIsMade) {
-  auto mill = Load(docxtest::MakeDocxWith(P("Body") + Sect(GetParam().refs), GetParam().parts,
-                                          GetParam().extraRels));
+  auto mill = Load(docxtest::MakeDocxWith(P("Body") + Sect(GetParam().refs), GetParam().parts, GetParam().extraRels));
   const TZEQLogDocEditor& ed = mill->Editor();
   EXPECT_EQ(ed.Headers()->Default_(), nullptr);
   EXPECT_EQ(ed.Headers()->First(), nullptr);
@@ -176,24 +173,29 @@ TEST_P(HeaderAddsNothing, NoSubDocumentIsMade) {
 
 INSTANTIATE_TEST_SUITE_P(
     Docx, HeaderAddsNothing,
-    ::testing::Values(
-        THeaderCase{"OnlyAnEmptyParagraph", HdrRef("default", "rId5"),
-                    {Header("rId5", "header1.xml", "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr></w:p>")}, {}},
-        THeaderCase{"UnknownId", HdrRef("default", "rId9"), {Header("rId5", "header1.xml", P("h"))}, {}},
-        // A header reference to a footer part (and the other way round).
-        THeaderCase{"WrongRelationshipType", HdrRef("default", "rId5") + HdrRef("default", "rId6", false),
-                    {Footer("rId5", "footer1.xml", P("f")), Header("rId6", "header1.xml", P("h"))}, {}},
-        THeaderCase{"ExternalTarget", HdrRef("default", "rId8"), {},
-                    {{"rId8", "header", "http://example.com/h.xml", true}}},
-        THeaderCase{"PartMissing", HdrRef("default", "rId8"), {}, {{"rId8", "header", "header9.xml"}}}),
+    ::testing::Values(THeaderCase{"OnlyAnEmptyParagraph",
+                                  HdrRef("default", "rId5"),
+                                  {Header("rId5", "header1.xml", "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr></w:p>")},
+                                  {}},
+                      THeaderCase{"UnknownId", HdrRef("default", "rId9"), {Header("rId5", "header1.xml", P("h"))}, {}},
+                      // A header reference to a footer part (and the other way round).
+                      THeaderCase{"WrongRelationshipType",
+                                  HdrRef("default", "rId5") + HdrRef("default", "rId6", false),
+                                  {Footer("rId5", "footer1.xml", P("f")), Header("rId6", "header1.xml", P("h"))},
+                                  {}},
+                      THeaderCase{"ExternalTarget",
+                                  HdrRef("default", "rId8"),
+                                  {},
+                                  {{"rId8", "header", "http://example.com/h.xml", true}}},
+                      THeaderCase{"PartMissing", HdrRef("default", "rId8"), {}, {{"rId8", "header", "header9.xml"}}}),
     [](const auto& AInfo) { return std::string(AInfo.param.name); });
 
 // A header paragraph ending its own section that names the header itself.
 TEST(ReadSections, HeaderOwnSectionDoesNotRecurse) {
   const std::string selfRef = "<w:p><w:pPr>" + Sect(HdrRef("default", "rId5") + "<w:pgSz w:w=\"12240\"/>") +
                               "</w:pPr><w:r><w:t>Head</w:t></w:r></w:p>";
-  auto mill = Load(docxtest::MakeDocxWith(P("Body") + Sect(HdrRef("default", "rId5")),
-                                          {Header("rId5", "header1.xml", selfRef)}));
+  auto mill = Load(
+      docxtest::MakeDocxWith(P("Body") + Sect(HdrRef("default", "rId5")), {Header("rId5", "header1.xml", selfRef)}));
   EXPECT_EQ(TextOf(mill->Editor().Headers()->Default_()), u"Head");
   EXPECT_EQ(mill->Editor().PlainText(), u"Body");
 
@@ -238,12 +240,12 @@ TEST(ReadSections, HeaderReadWithItsOwnFieldState) {
       "<w:p><w:pPr>" + Sect(HdrRef("default", "rId5")) +
           "</w:pPr><w:r><w:t>a</w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
           "<w:r><w:instrText>PAGE</w:instrText></w:r></w:p>"
-          "<w:p><w:pPr>" + Sect(HdrRef("first", "rId5")) +
+          "<w:p><w:pPr>" +
+          Sect(HdrRef("first", "rId5")) +
           "</w:pPr><w:r><w:instrText>more code</w:instrText></w:r>"
           "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>7</w:t></w:r>"
           "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
-      {Header("rId5", "header1.xml",
-              P("Head") + "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r></w:p>")}));
+      {Header("rId5", "header1.xml", P("Head") + "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r></w:p>")}));
   EXPECT_EQ(TextOf(mill->Editor().Headers()->Default_()), u"Head\r\n");
   EXPECT_EQ(TextOf(mill->Editor().Headers()->First()), u"Head\r\n");
   EXPECT_EQ(mill->Editor().PlainText(), u"a\r\n7");
@@ -252,9 +254,9 @@ TEST(ReadSections, HeaderReadWithItsOwnFieldState) {
 TEST(ReadSections, LaterSectionRefillsUnlessKeptFilled) {
   TWordmill mill;
   TZEQReadDOCX reader(mill.Editor());
-  TZEQMemoryStream s(docxtest::MakeDocxWith(
-      P("x"), {Header("rId5", "header1.xml", P("One")), Header("rId6", "header2.xml", P("Two"))},
-      {{"rId7", "header", "header1.xml"}}));
+  TZEQMemoryStream s(
+      docxtest::MakeDocxWith(P("x"), {Header("rId5", "header1.xml", P("One")), Header("rId6", "header2.xml", P("Two"))},
+                             {{"rId7", "header", "header1.xml"}}));
   reader.Read(s);
   TZEQSEP sep(nullptr, nullptr);
   TParsedBody one(Sect(HdrRef("default", "rId5")));
@@ -305,7 +307,9 @@ class Notes : public ::testing::TestWithParam<TNoteKind> {
   std::string Ref(int id) const {
     return "<w:p><w:r><w:" + K().reference + " w:id=\"" + std::to_string(id) + "\"/></w:r></w:p>";
   }
-  Part NotesPart(const std::string& notes) const { return {"rId5", K().rel, K().root + ".xml", PartXml(K().root, notes)}; }
+  Part NotesPart(const std::string& notes) const {
+    return {"rId5", K().rel, K().root + ".xml", PartXml(K().root, notes)};
+  }
   std::string Separators() const {
     return Note(K().tag, "w:type=\"separator\" w:id=\"-1\"", "<w:p><w:r><w:separator/></w:r></w:p>") +
            Note(K().tag, "w:type=\"continuationSeparator\" w:id=\"0\"",
@@ -371,9 +375,9 @@ TEST_P(Notes, OnlySeparatorsAddNothing) {
 TEST_P(Notes, ReferenceFindsItsEntry) {
   TWordmill mill;
   TZEQReadDOCX reader(mill.Editor());
-  TZEQMemoryStream s(docxtest::MakeDocxWith(
-      P("x"), {NotesPart(Separators() + Note(K().tag, "w:id=\"1\"", NotePara("one")) +
-                         Note(K().tag, "w:id=\"2\"", NotePara("two")))}));
+  TZEQMemoryStream s(
+      docxtest::MakeDocxWith(P("x"), {NotesPart(Separators() + Note(K().tag, "w:id=\"1\"", NotePara("one")) +
+                                                Note(K().tag, "w:id=\"2\"", NotePara("two")))}));
   reader.Read(s);
   TParsedBody body(Ref(2) + Ref(7) + "<w:p><w:r><w:" + K().mark + "/></w:r></w:p>");
   TZEQLogPara& para = *mill.Editor().Paras()->AppendPara();
@@ -403,11 +407,11 @@ TEST_P(Notes, ReferenceFindsItsEntry) {
 
 // A field left open in one note does not swallow the next note or the body.
 TEST_P(Notes, OpenFieldEndsWithItsNote) {
-  auto mill = Load(docxtest::MakeDocxWith(
-      P("Body"), {NotesPart(Note(K().tag, "w:id=\"1\"",
-                                 "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
-                                 "<w:r><w:instrText>PAGE</w:instrText></w:r></w:p>") +
-                            Note(K().tag, "w:id=\"2\"", P("two")))}));
+  auto mill =
+      Load(docxtest::MakeDocxWith(P("Body"), {NotesPart(Note(K().tag, "w:id=\"1\"",
+                                                             "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+                                                             "<w:r><w:instrText>PAGE</w:instrText></w:r></w:p>") +
+                                                        Note(K().tag, "w:id=\"2\"", P("two")))}));
   ASSERT_EQ(List(*mill).Count(), 2);
   EXPECT_EQ(List(*mill).GetItems(1)->PlainText(), u"two");
   EXPECT_EQ(mill->Editor().PlainText(), u"Body");
@@ -416,8 +420,8 @@ TEST_P(Notes, OpenFieldEndsWithItsNote) {
 INSTANTIATE_TEST_SUITE_P(Docx, Notes,
                          ::testing::Values(TNoteKind{"Footnotes", false, "footnote", "footnotes", "footnotes",
                                                      "footnoteRef", "footnoteReference"},
-                                           TNoteKind{"Endnotes", true, "endnote", "endnotes", "endnotes",
-                                                     "endnoteRef", "endnoteReference"}),
+                                           TNoteKind{"Endnotes", true, "endnote", "endnotes", "endnotes", "endnoteRef",
+                                                     "endnoteReference"}),
                          [](const auto& AInfo) { return std::string(AInfo.param.name); });
 
 }  // namespace
