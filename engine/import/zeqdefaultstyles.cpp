@@ -20,6 +20,21 @@ namespace {
   R"(<w:tblCellMar><w:top w:w="0" w:type="dxa"/><w:left w:w="108" w:type="dxa"/>)" \
   R"(<w:bottom w:w="0" w:type="dxa"/><w:right w:w="108" w:type="dxa"/></w:tblCellMar>)"
 #define ZEQ_GRID_BORDER(side) "<w:" side R"( w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+// The text, text character and reference styles of footnotes or endnotes.
+#define ZEQ_NOTE_STYLES(Kind, kind)                                                                            \
+  R"(<w:style w:type="paragraph" w:styleId=")" Kind R"(Text"><w:name w:val=")" kind R"( text"/>)"               \
+  R"(<w:basedOn w:val="Normal"/><w:link w:val=")" Kind R"(TextChar"/><w:uiPriority w:val="99"/>)"              \
+  R"(<w:semiHidden/><w:unhideWhenUsed/><w:pPr>)" ZEQ_SINGLE_SPACING R"(</w:pPr>)"                               \
+  R"(<w:rPr><w:sz w:val="20"/><w:szCs w:val="20"/></w:rPr></w:style>)"                                         \
+  "\t"                                                                                                          \
+  R"(<w:style w:type="character" w:customStyle="1" w:styleId=")" Kind R"(TextChar">)"                          \
+  R"(<w:name w:val=")" Kind R"( Text Char"/><w:basedOn w:val="DefaultParagraphFont"/>)"                        \
+  R"(<w:link w:val=")" Kind R"(Text"/><w:uiPriority w:val="99"/><w:semiHidden/>)"                              \
+  R"(<w:rPr><w:sz w:val="20"/><w:szCs w:val="20"/></w:rPr></w:style>)"                                         \
+  "\t"                                                                                                          \
+  R"(<w:style w:type="character" w:styleId=")" Kind R"(Reference"><w:name w:val=")" kind R"( reference"/>)"     \
+  R"(<w:basedOn w:val="DefaultParagraphFont"/><w:uiPriority w:val="99"/><w:semiHidden/><w:unhideWhenUsed/>)"   \
+  R"(<w:rPr><w:vertAlign w:val="superscript"/></w:rPr></w:style>)"
 #define ZEQ_NO_LIST                                                                                          \
   R"(<w:style w:type="numbering" w:default="1" w:styleId="NoList"><w:name w:val="No List"/>)" \
   R"(<w:uiPriority w:val="99"/><w:semiHidden/><w:unhideWhenUsed/></w:style>)"
@@ -51,37 +66,11 @@ constexpr char kText[] =
     // 5
     ZEQ_NO_LIST
     "\t"
-    // 6
-    R"(<w:style w:type="paragraph" w:styleId="FootnoteText"><w:name w:val="footnote text"/>)"
-    R"(<w:basedOn w:val="Normal"/><w:link w:val="FootnoteTextChar"/><w:uiPriority w:val="99"/>)"
-    R"(<w:semiHidden/><w:unhideWhenUsed/><w:pPr>)" ZEQ_SINGLE_SPACING R"(</w:pPr>)"
-    R"(<w:rPr><w:sz w:val="20"/><w:szCs w:val="20"/></w:rPr></w:style>)"
+    // 6 to 8
+    ZEQ_NOTE_STYLES("Footnote", "footnote")
     "\t"
-    // 7
-    R"(<w:style w:type="character" w:customStyle="1" w:styleId="FootnoteTextChar">)"
-    R"(<w:name w:val="Footnote Text Char"/><w:basedOn w:val="DefaultParagraphFont"/><w:link w:val="FootnoteText"/>)"
-    R"(<w:uiPriority w:val="99"/><w:semiHidden/><w:rPr><w:sz w:val="20"/><w:szCs w:val="20"/></w:rPr></w:style>)"
-    "\t"
-    // 8
-    R"(<w:style w:type="character" w:styleId="FootnoteReference"><w:name w:val="footnote reference"/>)"
-    R"(<w:basedOn w:val="DefaultParagraphFont"/><w:uiPriority w:val="99"/><w:semiHidden/><w:unhideWhenUsed/>)"
-    R"(<w:rPr><w:vertAlign w:val="superscript"/></w:rPr></w:style>)"
-    "\t"
-    // 9
-    R"(<w:style w:type="paragraph" w:styleId="EndnoteText"><w:name w:val="endnote text"/>)"
-    R"(<w:basedOn w:val="Normal"/><w:link w:val="EndnoteTextChar"/><w:uiPriority w:val="99"/>)"
-    R"(<w:semiHidden/><w:unhideWhenUsed/><w:pPr>)" ZEQ_SINGLE_SPACING R"(</w:pPr>)"
-    R"(<w:rPr><w:sz w:val="20"/><w:szCs w:val="20"/></w:rPr></w:style>)"
-    "\t"
-    // 10
-    R"(<w:style w:type="character" w:customStyle="1" w:styleId="EndnoteTextChar">)"
-    R"(<w:name w:val="Endnote Text Char"/><w:basedOn w:val="DefaultParagraphFont"/><w:link w:val="EndnoteText"/>)"
-    R"(<w:uiPriority w:val="99"/><w:semiHidden/><w:rPr><w:sz w:val="20"/><w:szCs w:val="20"/></w:rPr></w:style>)"
-    "\t"
-    // 11
-    R"(<w:style w:type="character" w:styleId="EndnoteReference"><w:name w:val="endnote reference"/>)"
-    R"(<w:basedOn w:val="DefaultParagraphFont"/><w:uiPriority w:val="99"/><w:semiHidden/><w:unhideWhenUsed/>)"
-    R"(<w:rPr><w:vertAlign w:val="superscript"/></w:rPr></w:style>)"
+    // 9 to 11
+    ZEQ_NOTE_STYLES("Endnote", "endnote")
     "\t"
     // 12
     R"(<w:style w:type="character" w:styleId="Hyperlink"><w:name w:val="Hyperlink"/>)"
@@ -162,6 +151,7 @@ constexpr char kText[] =
 #undef ZEQ_CELL_MARGINS
 #undef ZEQ_GRID_BORDER
 #undef ZEQ_NO_LIST
+#undef ZEQ_NOTE_STYLES
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Styles, numbering and theme fonts of the .docx reader.
 #include "import/zeqreaddocx.h"
 
+#include <array>
 #include <bitset>
 #include <unordered_map>
 #include <unordered_set>
@@ -110,6 +111,10 @@ void TZEQReadDOCX::ReadStyleSheet(TZEQStyles& AStyles, const TCT_Styles* ARoot) 
 
   // The style each element filled (nil for a skipped one), for the links.
   std::vector<TZEQStyle*> filled(size_t(list->Count()), nullptr);
+  // The last style of each kind marked default: it keeps the flag, as if
+  // each had taken it from the ones before (set once, so that a sheet of
+  // many defaults stays linear).
+  std::array<TZEQStyle*, 4> lastDefault{};
   for (int i = 0; i < list->Count(); ++i) {
     const TCT_Style& src = *list->GetItems(i);
     const TZEQStyleType kind = KindOf(src.FType);
@@ -128,10 +133,12 @@ void TZEQReadDOCX::ReadStyleSheet(TZEQStyles& AStyles, const TCT_Styles* ARoot) 
         if (src.FTcPr) ReadCellProps(*src.FTcPr, *table->AddCellProps());
         if (src.FTblStylePrQmtList) ReadTblStyleParts(*src.FTblStylePrQmtList, *table);
       }
-    if (IsOn(src.FDefault)) AStyles.SetDefault(style);
+    if (IsOn(src.FDefault)) lastDefault[style->Type_()] = style;
     if (src.FUiPriority && src.FUiPriority->FVal != qmtZEQDOCX::kUnsetInt) style->Priority = src.FUiPriority->FVal;
     if (src.FSemiHidden) style->Hidden = src.FSemiHidden->IsOn();
   }
+
+  for (TZEQStyle* style : lastDefault) AStyles.SetDefault(style);
 
   // Links once every style exists; the sheet refuses a basedOn or link that
   // would close a cycle.

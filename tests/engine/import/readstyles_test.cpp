@@ -99,6 +99,25 @@ TEST(ReadStyles, FreshComponentHoldsTheBuiltInStyles) {
   EXPECT_EQ(mill.Editor().Paras()->Count(), 0);
 }
 
+TEST(ReadStyles, BuiltInStylesCarryTheirProperties) {
+  TWordmill mill;
+  const TZEQStyles& s = *mill.Editor().Styles();
+  const TZEQStyle* h1 = s.Find(u"Heading1");
+  EXPECT_TRUE(h1->StyleCHPX()->Bold());
+  EXPECT_DOUBLE_EQ(h1->StyleCHPX()->Size(), 14.0);
+  EXPECT_DOUBLE_EQ(h1->StylePAPX()->SpaceBefore(), 24.0);
+  EXPECT_DOUBLE_EQ(h1->StylePAPX()->SpaceAfter(), 0.0);
+  EXPECT_TRUE(h1->StylePAPX()->KeepNext());
+  EXPECT_EQ(s.Find(u"Heading3")->StylePAPX()->OutlineLevel(), 2);
+  EXPECT_DOUBLE_EQ(s.Find(u"Heading1Char")->StyleCHPX()->Size(), 14.0);
+  EXPECT_DOUBLE_EQ(s.Find(u"FootnoteTextChar")->StyleCHPX()->Size(), 10.0);
+  EXPECT_EQ(s.Find(u"FootnoteReference")->StyleCHPX()->SubSuperscript(), zqcssSuperscript);
+  EXPECT_EQ(s.Find(u"BalloonText")->StyleCHPX()->FontName(), u"Tahoma");
+  EXPECT_DOUBLE_EQ(s.Find(u"ListParagraph")->StylePAPX()->IndentLeft(), 36.0);
+  EXPECT_TRUE(s.Find(u"ListParagraph")->StylePAPX()->ContextualSpacing());
+  EXPECT_DOUBLE_EQ(s.Find(u"TOC1")->StylePAPX()->SpaceAfter(), 5.0);
+}
+
 TEST(ReadStyles, BuiltInTextHoldsTwentyFourStyleElements) {
   const std::string_view xml = zeq::kDefaultStylesXml;
   size_t n = 0;
@@ -243,7 +262,7 @@ std::string Lvl(int ilvl, const std::string& fmt, const std::string& text, const
 }
 
 const std::string kNumbering =
-    "<w:abstractNum w:abstractNumId=\"0\">" + Lvl(0, "decimal", "%1.", Val("lvlJc", "center")) +
+    "<w:abstractNum w:abstractNumId=\"0\">" + Lvl(0, "decimal", "%1.", Val("lvlJc", "center") + "<w:pPr><w:ind w:left=\"720\"/></w:pPr><w:rPr><w:b/></w:rPr>") +
     Lvl(1, "chineseCounting", "%2", Val("suff", "space")) + Lvl(2, "none", "") +
     Lvl(3, "bullet", "\xE2\x80\xA2", Val("lvlJc", "right")) + Lvl(4, "ordinal", "%5") +
     Lvl(5, "lowerRoman", "%6") + "</w:abstractNum>" +
@@ -307,6 +326,9 @@ TEST(ReadStyles, NumberingLevelsByAbstractNumbering) {
   }
   EXPECT_EQ(int32_t(anstxChineseCounting), 37);
   EXPECT_EQ(store.Find(0, 1)->Suffix, 1);
+  EXPECT_DOUBLE_EQ(store.Find(0, 0)->PAPX()->IndentLeft(), 36.0);
+  EXPECT_TRUE(store.Find(0, 0)->CHPX()->Bold());
+  EXPECT_FALSE(store.Find(0, 1)->CHPX()->Bold());
 
   // A level defined after a higher one still gets its own values; the first
   // definition of a level counts.
@@ -314,6 +336,23 @@ TEST(ReadStyles, NumberingLevelsByAbstractNumbering) {
   EXPECT_EQ(store.Find(3, 0)->Style, anstUpperRoman);
   EXPECT_EQ(store.Find(3, 0)->Text, u"%1");
   EXPECT_EQ(store.Find(3, 2)->Style, anstUpperLetter);
+}
+
+// A paragraph's numPr reaches the level list of its w:num's abstract numbering.
+TEST(ReadStyles, ParagraphNumberingThroughItsNum) {
+  TWordmill mill;
+  TZEQMemoryStream stream(docxtest::MakeDocxWith(
+      "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"2\"/><w:numId w:val=\"5\"/></w:numPr></w:pPr></w:p>"
+      "<w:p><w:pPr><w:numPr><w:numId w:val=\"2\"/></w:numPr></w:pPr></w:p>"
+      "<w:p><w:pPr><w:numPr><w:numId w:val=\"7\"/></w:numPr></w:pPr></w:p>",
+      {NumberingPart(kNumbering)}));
+  mill.LoadFromStream(stream, wftDocx);
+  const TZEQLogParas& paras = *mill.Editor().Paras();
+  const TZEQNumberings& store = *mill.Editor().Numberings();
+  ASSERT_EQ(paras.Count(), 3);
+  EXPECT_EQ(paras.GetParas(0)->PAPX()->Numbering(), store.Find(3, 2));
+  EXPECT_EQ(paras.GetParas(1)->PAPX()->Numbering(), store.Find(0, 0));
+  EXPECT_EQ(paras.GetParas(2)->PAPX()->Numbering(), nullptr);
 }
 
 TEST(ReadStyles, ThemeFonts) {
