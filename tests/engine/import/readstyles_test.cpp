@@ -116,6 +116,11 @@ TEST(ReadStyles, BuiltInStylesCarryTheirProperties) {
   EXPECT_DOUBLE_EQ(s.Find(u"ListParagraph")->StylePAPX()->IndentLeft(), 36.0);
   EXPECT_TRUE(s.Find(u"ListParagraph")->StylePAPX()->ContextualSpacing());
   EXPECT_DOUBLE_EQ(s.Find(u"TOC1")->StylePAPX()->SpaceAfter(), 5.0);
+  const TZEQTAPX* grid = s.Find(u"TableGrid")->StyleTAPX();
+  ASSERT_NE(grid->BorderInsideVert(), nullptr);
+  EXPECT_EQ(grid->BorderInsideVert()->Style, stbSingle);
+  EXPECT_DOUBLE_EQ(grid->BorderInsideVert()->Width, 0.5);
+  EXPECT_EQ(s.Find(u"TableNormal")->StyleTAPX()->BorderTop(), nullptr);
 }
 
 TEST(ReadStyles, BuiltInTextHoldsTwentyFourStyleElements) {
