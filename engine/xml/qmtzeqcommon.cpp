@@ -4,6 +4,85 @@
 
 namespace qmtZEQCommon {
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecycle = false;  // the sanitizer sees every block freed
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kRecycle = false;
+#else
+constexpr bool kRecycle = true;
+#endif
+#else
+constexpr bool kRecycle = true;
+#endif
+
+constexpr size_t kGrain = 16;
+constexpr size_t kClasses = 64;             // blocks of up to 1008 bytes are kept
+constexpr size_t kMaxCached = 256 * 1024;   // bytes kept per thread
+
+struct TFreeBlock {
+  TFreeBlock* Next;
+};
+
+// Each block is a heap allocation of its own, so a block freed by another
+// thread than the one that made it is as good as any.
+struct TBlockCache {
+  TFreeBlock* Heads[kClasses] = {};
+  size_t Bytes = 0;
+  ~TBlockCache();
+};
+
+thread_local TBlockCache gCache;
+// Set once the thread's cache is gone: later frees go to the heap directly.
+thread_local bool gCacheGone = false;
+
+TBlockCache::~TBlockCache() {
+  gCacheGone = true;
+  for (TFreeBlock*& head : Heads)
+    while (TFreeBlock* b = head) {
+      head = b->Next;
+      ::operator delete(b);
+    }
+}
+
+}  // namespace
+
+void* TRecycled::operator new(size_t ASize) {
+  const size_t c = (ASize + kGrain - 1) / kGrain;
+  if (!kRecycle || c >= kClasses) return ::operator new(ASize);
+  if (!gCacheGone) {
+    TBlockCache& cache = gCache;
+    if (TFreeBlock* b = cache.Heads[c]) {
+      cache.Heads[c] = b->Next;
+      cache.Bytes -= c * kGrain;
+      return b;
+    }
+  }
+  return ::operator new(c * kGrain);
+}
+
+void TRecycled::operator delete(void* APointer, size_t ASize) noexcept {
+  if (!APointer) return;
+  const size_t c = (ASize + kGrain - 1) / kGrain;
+  if (!kRecycle || c >= kClasses) {
+    ::operator delete(APointer);
+    return;
+  }
+  if (!gCacheGone) {
+    TBlockCache& cache = gCache;
+    if (cache.Bytes + c * kGrain <= kMaxCached) {
+      auto* b = static_cast<TFreeBlock*>(APointer);
+      b->Next = cache.Heads[c];
+      cache.Heads[c] = b;
+      cache.Bytes += c * kGrain;
+      return;
+    }
+  }
+  ::operator delete(APointer);
+}
+
 TQMTDocBase::TQMTDocBase() = default;
 TQMTDocBase::~TQMTDocBase() = default;
 

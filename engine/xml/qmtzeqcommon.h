@@ -2,6 +2,7 @@
 // (unit qmtZEQCommon).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,8 +62,16 @@ class TQMTDocBase {
   TQMVRidEvent FRIdEvent;
 };
 
+// Element objects and their lists are many, small and short-lived (a block
+// of the body is freed as soon as it is read); their memory is recycled
+// through a small per-thread cache of blocks by size.
+struct TRecycled {
+  static void* operator new(size_t ASize);
+  static void operator delete(void* APointer, size_t ASize) noexcept;
+};
+
 // One XML element. Generated classes store their owner and schema counts.
-class TQMTBase {
+class TQMTBase : public TRecycled {
  public:
   virtual ~TQMTBase() = default;
   TQMTBase(const TQMTBase&) = delete;
@@ -76,6 +85,13 @@ class TQMTBase {
   virtual void BeforeTag(TQmtReadXML& /*AReader*/) {}
   // Called when the element becomes current again after an end tag.
   virtual void AfterTag() {}
+  // Receives the text that follows the element's start tag, when there is
+  // any; called right after AssignAttributes.
+  virtual void AssignContent(std::u16string_view /*AText*/) {}
+  // Moves every owned child object onto AOut, so a tree is torn down without
+  // recursion; the fields are left empty. Classes that free their children
+  // in their destructors keep them.
+  virtual void ReleaseOwned(std::vector<std::unique_ptr<TQMTBase>>& /*AOut*/) {}
 
   bool Assigned() const { return !FAssigneds.Empty(); }
   bool Available() const { return FAssigneds.Contains(xaRead); }
@@ -102,7 +118,7 @@ class TQMTBase {
 };
 
 // Owning list of repeated child elements.
-class TQMTBaseObjectList {
+class TQMTBaseObjectList : public TRecycled {
  public:
   explicit TQMTBaseObjectList(TQMTDocBase* AOwner) : FOwner(AOwner) {}
   virtual ~TQMTBaseObjectList() = default;

@@ -73,8 +73,6 @@ bool AllBlank(const char* p, size_t n) {
   return true;
 }
 
-std::u16string WidenBytes(std::string_view bytes) { return std::u16string(bytes.begin(), bytes.end()); }
-
 [[noreturn]] void RaiseEncoding(std::string_view declared) {
   throw zeq::Exception("Unsupported encoding of xml: \"" + std::string(declared) + "\". Must be utf-8");
 }
@@ -555,19 +553,46 @@ bool TQmtReadXML::CmpTag(std::u16string_view S) const {
 }
 
 std::u16string TQmtReadXML::Text() const {
-  if (!FHasText) return {};
-  std::string bytes;
+  std::u16string s;
+  TextTo(s);
+  return s;
+}
+
+namespace {
+
+// Bytes as UTF-16 units: ASCII is widened in place, anything else goes
+// through the UTF-8 decoder (or is widened byte by byte when not decoding).
+void DecodeText(std::string_view ABytes, bool AUtf8, std::u16string& AOut) {
+  const size_t n = ABytes.size();
+  AOut.resize(n);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(ABytes.data());
+  char16_t* d = AOut.data();
+  unsigned char high = 0;
+  for (size_t k = 0; k < n; ++k) {
+    high |= p[k];
+    d[k] = char16_t(p[k]);
+  }
+  if (high >= 0x80 && AUtf8) AOut = zeq::FromUtf8(ABytes);
+}
+
+}  // namespace
+
+void TQmtReadXML::TextTo(std::u16string& AOut) const {
+  AOut.clear();
+  if (!FHasText) return;
   if (FText.size() == 1 && (!FDecodeEnteties || FText[0].Raw || !std::memchr(FText[0].Bytes.data(), '&', FText[0].Bytes.size()))) {
     // If no conversion is needed, decode the window's bytes directly.
-    return FDecodeUTF8 ? zeq::FromUtf8(FText[0].Bytes) : WidenBytes(FText[0].Bytes);
+    DecodeText(FText[0].Bytes, FDecodeUTF8, AOut);
+    return;
   }
+  std::string bytes;
   for (const TSegment& s : FText) {
     if (FDecodeUTF8 && FDecodeEnteties && !s.Raw)
       zeq::AppendDecodedReferences(s.Bytes, bytes);
     else
       bytes.append(s.Bytes);
   }
-  return FDecodeUTF8 ? zeq::FromUtf8(bytes) : WidenBytes(bytes);
+  DecodeText(bytes, FDecodeUTF8, AOut);
 }
 
 std::u16string TQmtReadXML::FindAttribute(std::u16string_view Attr) const {

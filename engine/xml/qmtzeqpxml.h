@@ -112,12 +112,17 @@ class TQmtReadXML {
   std::u16string Namespace() const;
   std::u16string QName() const;
   bool HasNamespace() const { return FHasNamespace; }
+  // The namespace a subclass resolved for the current tag through the
+  // declarations in scope, as its own code; -1 when it resolves none.
+  virtual int TagNamespaceCode() const { return -1; }
   // The local name has exactly the characters of S (compared by low byte).
   bool CmpTag(std::u16string_view S) const;
   // The text that follows the current start tag up to the next tag; comments
   // inside it are left out and CDATA sections are taken as written.
   bool HasText() const { return FHasText; }
   std::u16string Text() const;
+  // The same into AOut, which keeps its capacity.
+  void TextTo(std::u16string& AOut) const;
   // Value (UTF-8 decoded, references left as written) of the first attribute
   // of the current construct named Attr; declarations included. Empty when
   // there is none.

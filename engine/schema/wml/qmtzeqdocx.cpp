@@ -79,7 +79,7 @@ TNs NamespaceOfPrefix(std::string_view APrefix) {
 }
 
 TNs TagNamespace(const TQmtReadXML& AReader) {
-  if (auto* d = dynamic_cast<const TQMTReader*>(&AReader)) return d->CurrentNamespace();
+  if (int code = AReader.TagNamespaceCode(); code >= 0) return TNs(code);
   return NamespaceOfPrefix(AReader.HasNamespace() ? AReader.NamespaceView() : std::string_view());
 }
 
@@ -121,7 +121,7 @@ void FreeTree(TOwnedObjects& AObjects) {
   while (!AObjects.empty()) {
     std::unique_ptr<qmtZEQCommon::TQMTBase> item = std::move(AObjects.back());
     AObjects.pop_back();
-    if (auto* w = dynamic_cast<TQMTBase*>(item.get())) w->ReleaseChildren(AObjects);
+    item->ReleaseOwned(AObjects);
     // item is freed here, its children already on the work list
   }
 }
@@ -411,8 +411,10 @@ void TQMTReader::BeginTag() {
   }
   FCurrent = next;
   HandleAttributes();
-  if (HasText())
-    if (auto* w = dynamic_cast<TQMTBase*>(FCurrent)) w->AssignContent(Text());
+  if (HasText()) {
+    TextTo(FContent);
+    FCurrent->AssignContent(FContent);
+  }
 }
 
 void TQMTReader::EndTag() {

@@ -67,7 +67,8 @@ class TQMTBase : public qmtZEQCommon::TQMTBase {
  public:
   // Receives the text that follows the element's start tag (entities and
   // UTF-8 decoded), when there is any; called right after AssignAttributes.
-  virtual void AssignContent(std::u16string_view /*AText*/) {}
+  void AssignContent(std::u16string_view /*AText*/) override {}
+  void ReleaseOwned(TOwnedObjects& AOut) final { ReleaseChildren(AOut); }
 
  protected:
   TQMTBase(TQMTDocBase* AOwner, int AElementCount, int AAttributeCount)
@@ -273,6 +274,7 @@ class TQMTReader : public TQmtReadXML {
   TQmtPErrors* Errors() const { return FErrors; }
   // The namespace of the current tag.
   TNs CurrentNamespace() const { return FTagNs; }
+  int TagNamespaceCode() const override { return int(FTagNs); }
 
   uint32_t MaxElementDepth() const { return FMaxElementDepth; }
   void SetMaxElementDepth(uint32_t AValue) { FMaxElementDepth = AValue; }
@@ -320,6 +322,7 @@ class TQMTReader : public TQmtReadXML {
   uint32_t FMaxElementDepth = DefaultMaxElementDepth;
   uint32_t FChoiceSupported;
   TQmtXMLAttributeList FFiltered;  // the tag's attributes without directives
+  std::u16string FContent;          // the tag's text, decoded (capacity kept)
   mutable char FPrefixBuf[32];      // scratch of Directive
 };
 
