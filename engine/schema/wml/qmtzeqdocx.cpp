@@ -127,6 +127,7 @@ void FreeTree(TOwnedObjects& AObjects) {
 }
 
 void TQMTBase::FreeChildren() {
+  if (FReleased) return;
   TOwnedObjects work;
   ReleaseChildren(work);
   FreeTree(work);
@@ -256,6 +257,7 @@ bool TQMTReader::ChoiceSupported(TNs ANs) const { return (FChoiceSupported & Bit
 void TQMTReader::Restart() {
   FStack.clear();
   FBindings.clear();
+  FResolvedValid = false;
   FCurrent = FRoot;
   FMode = TMode::Normal;
   FBranchTaken = false;
@@ -291,13 +293,25 @@ void TQMTReader::ScanDeclarations() {
       continue;  // an attribute that only begins with "xmlns"
     }
     FBindings.push_back({std::move(prefix), NamespaceOfUri(attrs.GetValues(i))});
+    FResolvedValid = false;
   }
 }
 
 TNs TQMTReader::Resolve(std::string_view APrefix) const {
-  for (size_t i = FBindings.size(); i-- > 0;)
-    if (FBindings[i].Prefix == APrefix) return FBindings[i].Ns;
-  return NamespaceOfPrefix(APrefix);
+  // Most tags and attributes of a part share one prefix.
+  if (FResolvedValid && FResolvedPrefix == APrefix) return FResolvedNs;
+  TNs ns = TNs::Unknown;
+  bool bound = false;
+  for (size_t i = FBindings.size(); i-- > 0 && !bound;)
+    if (FBindings[i].Prefix == APrefix) {
+      ns = FBindings[i].Ns;
+      bound = true;
+    }
+  if (!bound) ns = NamespaceOfPrefix(APrefix);
+  FResolvedPrefix.assign(APrefix);
+  FResolvedNs = ns;
+  FResolvedValid = true;
+  return ns;
 }
 
 // A Choice is read when it names requirements and each is a prefix bound to a
@@ -425,7 +439,10 @@ void TQMTReader::EndTag() {
   FMode = f.Mode;
   FBranchTaken = f.BranchTaken;
   SetIncludeNamespace(f.IncludeNamespace);
-  FBindings.resize(f.Bindings);
+  if (FBindings.size() != f.Bindings) {
+    FBindings.resize(f.Bindings);
+    FResolvedValid = false;
+  }
   if (f.Before) FCurrent->AfterTag();
 }
 

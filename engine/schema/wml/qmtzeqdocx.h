@@ -68,7 +68,10 @@ class TQMTBase : public qmtZEQCommon::TQMTBase {
   // Receives the text that follows the element's start tag (entities and
   // UTF-8 decoded), when there is any; called right after AssignAttributes.
   void AssignContent(std::u16string_view /*AText*/) override {}
-  void ReleaseOwned(TOwnedObjects& AOut) final { ReleaseChildren(AOut); }
+  void ReleaseOwned(TOwnedObjects& AOut) final {
+    ReleaseChildren(AOut);
+    FReleased = true;
+  }
 
  protected:
   TQMTBase(TQMTDocBase* AOwner, int AElementCount, int AAttributeCount)
@@ -81,6 +84,9 @@ class TQMTBase : public qmtZEQCommon::TQMTBase {
   void FreeChildren();
 
   friend void FreeTree(TOwnedObjects& AObjects);
+
+ private:
+  bool FReleased = false;  // the children went to a work list: nothing left to free
 };
 
 // Frees the objects and everything below them, iteratively.
@@ -318,6 +324,10 @@ class TQMTReader : public TQmtReadXML {
   bool FBranchTaken = false;
   std::vector<TFrame> FStack;
   std::vector<TBinding> FBindings;
+  // The last prefix resolved through FBindings, while they stay as they are.
+  mutable std::string FResolvedPrefix;
+  mutable TNs FResolvedNs = TNs::Unknown;
+  mutable bool FResolvedValid = false;
   TNs FTagNs = TNs::Unknown;
   uint32_t FMaxElementDepth = DefaultMaxElementDepth;
   uint32_t FChoiceSupported;
