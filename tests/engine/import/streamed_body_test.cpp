@@ -8,6 +8,8 @@
 #include "docx_fixture.h"
 #include "import/zeqwordmill.h"
 #include "model/zeqcore.h"
+#include "model/zeqpap.h"
+#include "model/zeqsep.h"
 #include "schema/wml/docxdocument.h"
 
 namespace {
@@ -98,6 +100,28 @@ TEST(StreamedBody, ReaderKeepsOrderAndJoins) {
   mill.LoadFromStream(s, wftDocx);
   EXPECT_EQ(mill.Editor().PlainText(), u"ab\r\nc\r\nd");
   EXPECT_EQ(mill.Editor().Paras()->Count(), 3);
+}
+
+TEST(StreamedBody, FinalSectionDirectionReachesEveryParagraph) {
+  // The final section is read after the body, yet a right-to-left section
+  // still marks the paragraphs before it, those of tables too.
+  const std::string body =
+      "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>"
+      "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>b</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+      "<w:p><w:r><w:t>c</w:t></w:r></w:p>";
+  for (const bool bidi : {false, true}) {
+    TWordmill mill;
+    TZEQMemoryStream s(docxtest::MakeDocx(body + (bidi ? "<w:sectPr><w:bidi/></w:sectPr>" : "<w:sectPr/>")));
+    mill.LoadFromStream(s, wftDocx);
+    ASSERT_NE(mill.Editor().SEP(), nullptr);
+    EXPECT_EQ(mill.Editor().SEP()->BiDi, bidi);
+    int paras = 0;
+    mill.Editor().Paras()->ForEachPara([&](TZEQLogPara& APara) {
+      EXPECT_EQ(APara.PAPX()->RTL, bidi) << paras;
+      ++paras;
+    });
+    EXPECT_EQ(paras, 3);
+  }
 }
 
 }  // namespace
