@@ -41,6 +41,8 @@ void TZEQReadDOCX::Read(TZEQStream& AStream) {
   TZEQUpdateScope update(FDoc);
   FDoc.MasterPAP()->Clear();
   FDoc.MasterCHP()->Clear();
+  // The main part's hyperlink relationships, found by id from w:hyperlink.
+  if (FDoc.Hyperlinks()) FDoc.Hyperlinks()->Add(FManager->Hyperlinks());
   if (FManager->Theme()) ReadThemeFonts();
   if (FManager->Numbering()) ReadNumberingDefs();
   if (FManager->Styles()) ReadStyleSheet(*FDoc.Styles(), FManager->Styles()->Styles());
