@@ -74,10 +74,23 @@ void TWordmill::LoadFromStream(TZEQStream& AStream, TWordmillFileType AType) {
       reader.Read(AStream);
       break;
     }
+    case wftTxt:
+      ReadAnsiText(AStream);
+      break;
     default:
       // No reader for the type: an error, never a silently empty text.
       throw zeq::Exception(kUnknownType);
   }
+}
+
+void TWordmill::ReadAnsiText(TZEQStream& AStream) {
+  const uint64_t size = AStream.Size() - std::min(AStream.Size(), AStream.Position());
+  if (size > zeq::Limits::MaxPartSize) throw zeq::Exception("File is too large");
+  std::string bytes(size_t(size), '\0');
+  bytes.resize(AStream.Read(bytes.data(), bytes.size()));
+  FEditor->Clear();
+  TZEQUpdateScope update(*FEditor);
+  FEditor->SetFileTextAnsi(bytes);
 }
 
 void TWordmill::Clear() {

@@ -24,9 +24,10 @@ class TWordmill {
   // package when it is a ZIP archive and as a .doc otherwise. Reader errors
   // reach the caller.
   void LoadFromFile(const std::filesystem::path& AFileName);
-  // Clears, then reads the stream with the reader of the type. Types without
-  // a reader here (.doc until its reader lands, .rtf, .html, .pdf, .odt,
-  // .txt) raise "Do not know how to read this file.".
+  // Clears, then reads the stream with the reader of the type: a Word
+  // package, or text in the ANSI code page split into paragraphs. Types
+  // without a reader here (.doc, .rtf, .html, .pdf, .odt) raise "Do not know
+  // how to read this file.".
   void LoadFromStream(TZEQStream& AStream, TWordmillFileType AType);
   // Clears the messages and the document (the body is left without items).
   void Clear();
@@ -50,4 +51,6 @@ class TWordmill {
   std::unique_ptr<TZEQErrorManager> FErrors;
   std::unique_ptr<TZEQLogDocEditor> FEditor;
   std::u16string FFileName;
+
+  void ReadAnsiText(TZEQStream& AStream);
 };

@@ -219,6 +219,14 @@ TEST_F(WordmillFiles, LoadsAndErrors) {
   EXPECT_EQ(mill.Editor().PlainText(), u"");
 }
 
+TEST_F(WordmillFiles, TextFileGivesItsLinesAsParagraphs) {
+  TWordmill mill;
+  mill.LoadFromFile(Write("notes.TXT", "one\r\ntwo\r\n\r\nthree"));
+  EXPECT_EQ(mill.Editor().Paras()->Count(), 4);
+  EXPECT_EQ(mill.Editor().PlainText(), u"one\r\ntwo\r\n\r\nthree");
+  EXPECT_EQ(mill.Editor().Paras()->Updating(), false);
+}
+
 TEST_F(WordmillFiles, PackageWithoutMainDocumentIsAnError) {
   TWordmill mill;
   const std::string zip = pkgtest::MakeZip({{"[Content_Types].xml", pkgtest::ContentTypes()}, {"x.txt", "x"}});
