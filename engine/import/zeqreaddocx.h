@@ -30,6 +30,8 @@ class TZEQTableStyle;
 class TZEQTableCellProps;
 class TZEQNumbering;
 class TZEQDocPropBorder;
+class TZEQHyperlink;
+class TZEQSimpleField;
 struct TZEQThemeColor;
 
 class TZEQReadDOCX {
@@ -81,6 +83,17 @@ class TZEQReadDOCX {
   void ReadOrdered(const qmtZEQCommon::TQMTBase* AObject, TZEQLogPara& APara);
   void ReadRun(const TCT_R& ARun, TZEQLogPara& APara);
   void ReadRuby(const TCT_Ruby& ARuby, TZEQLogPara& APara);
+  // The text of a w:hyperlink with a target becomes hyperlink runs, that of
+  // a w:fldSimple result runs of its field, nested content (content
+  // controls, smart tags, changes ...) included; tabs, breaks and note marks
+  // keep their own kinds. Content that makes no run gives one empty run.
+  void ReadHyperlink(const TCT_Hyperlink& ALink, TZEQLogPara& APara);
+  void ReadSimpleField(const TCT_SimpleField& AField, TZEQLogPara& APara);
+  struct TFieldTarget;
+  void ReadFieldContent(TFieldTarget& ATarget, const TEG_PContentQmtList* AList, TZEQLogPara& APara);
+  // Appends a run of the open target with AText, a copy of ACHPX and the
+  // track change; the first run made for a field owns it.
+  TZEQCharRun* AddFieldRun(TZEQLogPara& APara, const TZEQCHPX* ACHPX, std::u16string_view AText);
   bool InFieldCode() const;
   // Text runs: control characters dropped, nothing inside a field's code.
   void Emit(std::u16string_view AText, const TZEQCHPX* ACHPX, TZEQLogPara& APara);
@@ -141,6 +154,15 @@ class TZEQReadDOCX {
   const TCT_RunTrackChange* FCurrRunTrackChange = nullptr;
   // Properties of the last w:r read; a run split off it takes them.
   std::unique_ptr<TZEQCHPX> FLastRunCHPX;
+  // What the runs of an open w:hyperlink or w:fldSimple are made for.
+  struct TFieldTarget {
+    TZEQHyperlink* Hyperlink = nullptr;      // not owned: the document's hyperlink list
+    std::shared_ptr<TZEQSimpleField> Field;  // shared by the field's runs
+    bool Owned = false;                      // a run owns Field already
+  };
+  // Not owned: the innermost open target, a local of ReadFieldContent's
+  // caller; nil outside one.
+  TFieldTarget* FFieldTarget = nullptr;
   // While set, ReadHeaderFooter leaves alone a header or footer
   // sub-document that an earlier section of this load already filled (the
   // final section is then read after the body).

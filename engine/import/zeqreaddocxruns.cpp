@@ -1,6 +1,8 @@
 // Paragraph content and runs of the .docx reader.
 #include "import/zeqreaddocx.h"
 
+#include "model/zeqfields.h"
+
 namespace {
 
 // Control characters never reach the text; tab stays.
@@ -26,7 +28,61 @@ void TZEQReadDOCX::Emit(std::u16string_view AText, const TZEQCHPX* ACHPX, TZEQLo
   text.reserve(AText.size());
   for (char16_t c : AText)
     if (!Dropped(c)) text += c;
-  if (!text.empty()) GiveRunProps(*APara.Runs()->Add(text), ACHPX);
+  if (text.empty()) return;
+  if (FFieldTarget)
+    AddFieldRun(APara, ACHPX, text);
+  else
+    GiveRunProps(*APara.Runs()->Add(text), ACHPX);
+}
+
+TZEQCharRun* TZEQReadDOCX::AddFieldRun(TZEQLogPara& APara, const TZEQCHPX* ACHPX, std::u16string_view AText) {
+  TFieldTarget& target = *FFieldTarget;
+  TZEQCharRuns& runs = *APara.Runs();
+  TZEQCharRun* run = nullptr;
+  if (target.Field) {
+    run = runs.AddSimpleField(nullptr, target.Field, !target.Owned);
+    target.Owned = true;
+  } else {
+    run = runs.AddHyperlink(nullptr, target.Hyperlink);
+  }
+  // The document's result text, never the field's own idea of it.
+  run->SetRawText(AText);
+  GiveRunProps(*run, ACHPX);
+  return run;
+}
+
+void TZEQReadDOCX::ReadHyperlink(const TCT_Hyperlink& ALink, TZEQLogPara& APara) {
+  TFieldTarget target;
+  if (TZEQHyperlinks* links = FCurrDoc->Hyperlinks()) {
+    // The entries come from the main part's relationships: a header's or a
+    // note's relationship ids name other targets.
+    if (!ALink.FR_Id.empty() && FCurrDoc == &FDoc) target.Hyperlink = links->FindById(ALink.FR_Id);
+    if (!target.Hyperlink && !ALink.FAnchor.empty()) target.Hyperlink = links->AddUniqueBookmark(ALink.FAnchor);
+  }
+  if (target.Hyperlink)
+    ReadFieldContent(target, ALink.FEG_PContents.get(), APara);
+  else
+    ReadPContents(ALink.FEG_PContents.get(), APara);
+}
+
+void TZEQReadDOCX::ReadSimpleField(const TCT_SimpleField& AField, TZEQLogPara& APara) {
+  TFieldTarget target;
+  target.Field = CreateFieldFromInstr(AField.FInstr);
+  // Only the value "true" locks the field.
+  target.Field->Locked = AField.FFldLock == stooTrue;
+  ReadFieldContent(target, AField.FEG_PContents.get(), APara);
+}
+
+void TZEQReadDOCX::ReadFieldContent(TFieldTarget& ATarget, const TEG_PContentQmtList* AList, TZEQLogPara& APara) {
+  struct TRestore {
+    TFieldTarget*& Target;
+    TFieldTarget* Outer;
+    ~TRestore() { Target = Outer; }
+  } restore{FFieldTarget, FFieldTarget};
+  FFieldTarget = &ATarget;
+  const int32_t before = APara.Runs()->Count();
+  ReadPContents(AList, APara);
+  if (APara.Runs()->Count() == before && !InFieldCode()) AddFieldRun(APara, nullptr, u"");
 }
 
 void TZEQReadDOCX::GiveRunProps(TZEQCharRun& ARun, const TZEQCHPX* ACHPX) {
@@ -121,8 +177,8 @@ void TZEQReadDOCX::ReadPContents(const TEG_PContentQmtList* AList, TZEQLogPara& 
   if (!AList) return;
   for (int i = 0; i < AList->Count(); ++i) {
     const TEG_PContent* c = AList->GetItems(i);
-    if (c->FFldSimple) ReadPContents(c->FFldSimple->FEG_PContents.get(), APara);
-    if (c->FHyperlink) ReadPContents(c->FHyperlink->FEG_PContents.get(), APara);
+    if (c->FFldSimple) ReadSimpleField(*c->FFldSimple, APara);
+    if (c->FHyperlink) ReadHyperlink(*c->FHyperlink, APara);
     if (c->FEG_ContentRunContent) ReadContentRun(*c->FEG_ContentRunContent, APara);
   }
 }
