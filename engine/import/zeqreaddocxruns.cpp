@@ -1,6 +1,9 @@
 // Paragraph content and runs of the .docx reader.
 #include "import/zeqreaddocx.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "model/zeqfields.h"
 
 namespace {
@@ -24,10 +27,15 @@ bool TZEQReadDOCX::InFieldCode() const {
 
 void TZEQReadDOCX::Emit(std::u16string_view AText, const TZEQCHPX* ACHPX, TZEQLogPara& APara) {
   if (InFieldCode()) return;
-  std::u16string text;
-  text.reserve(AText.size());
-  for (char16_t c : AText)
-    if (!Dropped(c)) text += c;
+  // Most texts hold no character to drop: they pass without a copy.
+  std::u16string kept;
+  std::u16string_view text = AText;
+  const auto first = std::find_if(AText.begin(), AText.end(), Dropped);
+  if (first != AText.end()) {
+    kept.assign(AText.begin(), first);
+    std::copy_if(first, AText.end(), std::back_inserter(kept), [](char16_t c) { return !Dropped(c); });
+    text = kept;
+  }
   if (text.empty()) return;
   if (FFieldTarget)
     AddFieldRun(APara, ACHPX, text);
