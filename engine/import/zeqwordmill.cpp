@@ -44,37 +44,37 @@ const std::u16string& TWordmill::ComponentVersion() {
   return version;
 }
 
-TWordmillFileType TWordmill::FileTypeOf(const std::filesystem::path& AFileName) {
+TZEQFileType TWordmill::FiletypeFromExt(const std::filesystem::path& AFileName) {
   const std::string ext = LowerExtension(AFileName);
-  if (ext == ".docx") return wftDocx;
-  if (ext == ".rtf") return wftRtf;
-  if (ext == ".html" || ext == ".htm") return wftHtml;
-  if (ext == ".pdf") return wftPdf;
-  if (ext == ".odt") return wftOdt;
-  if (ext == ".txt") return wftTxt;
-  return wftDoc;
+  if (ext == ".docx") return aftDOCX;
+  if (ext == ".rtf") return aftRTF;
+  if (ext == ".html" || ext == ".htm") return aftHTML;
+  if (ext == ".pdf") return aftPDF;
+  if (ext == ".odt") return aftODT;
+  if (ext == ".txt") return aftTXT;
+  return aftDOC;
 }
 
 void TWordmill::LoadFromFile(const std::filesystem::path& AFileName) {
   if (AFileName.empty()) throw zeq::Exception("Filename is missing");
   TZEQFileStream stream(AFileName);
-  TWordmillFileType type = FileTypeOf(AFileName);
+  TZEQFileType type = FiletypeFromExt(AFileName);
   // A Word package under another name is still a Word package.
-  if (type == wftDoc && LowerExtension(AFileName) != ".doc" && StartsWithZipSignature(stream)) type = wftDocx;
+  if (type == aftDOC && LowerExtension(AFileName) != ".doc" && StartsWithZipSignature(stream)) type = aftDOCX;
   LoadFromStream(stream, type);
   FFileName = AFileName.u16string();
 }
 
-void TWordmill::LoadFromStream(TZEQStream& AStream, TWordmillFileType AType) {
+void TWordmill::LoadFromStream(TZEQStream& AStream, TZEQFileType AType) {
   Clear();
   FFileName.clear();
   switch (AType) {
-    case wftDocx: {
+    case aftDOCX: {
       TZEQReadDOCX reader(*FEditor);
       reader.Read(AStream);
       break;
     }
-    case wftTxt:
+    case aftTXT:
       ReadAnsiText(AStream);
       break;
     default:

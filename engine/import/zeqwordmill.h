@@ -10,7 +10,8 @@
 #include "model/zeqlogeditor.h"
 #include "model/zeqstream.h"
 
-enum TWordmillFileType : uint8_t { wftDocx, wftDoc, wftRtf, wftHtml, wftPdf, wftOdt, wftTxt };
+// The reader a file is read with; aftUnknown only from a direct caller.
+enum TZEQFileType : uint8_t { aftUnknown, aftDOCX, aftDOC, aftRTF, aftHTML, aftPDF, aftODT, aftTXT };
 
 class TWordmill {
  public:
@@ -28,7 +29,7 @@ class TWordmill {
   // package, or text in the ANSI code page split into paragraphs. Types
   // without a reader here (.doc, .rtf, .html, .pdf, .odt) raise "Do not know
   // how to read this file.".
-  void LoadFromStream(TZEQStream& AStream, TWordmillFileType AType);
+  void LoadFromStream(TZEQStream& AStream, TZEQFileType AType);
   // Clears the messages and the document (the body is left without items).
   void Clear();
 
@@ -43,8 +44,8 @@ class TWordmill {
   static void SetComponentVersion(const std::u16string&) {}
 
   // The reader for a file name by its lower-cased extension; an unlisted
-  // extension gives wftDoc.
-  static TWordmillFileType FileTypeOf(const std::filesystem::path& AFileName);
+  // extension gives aftDOC.
+  static TZEQFileType FiletypeFromExt(const std::filesystem::path& AFileName);
 
  private:
   // The editor refers to the error manager: declared after it, freed first.

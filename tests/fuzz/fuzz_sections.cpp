@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   TWordmill mill;
   TZEQMemoryStream stream(zip);
   try {
-    mill.LoadFromStream(stream, wftDocx);
+    mill.LoadFromStream(stream, aftDOCX);
   } catch (const std::exception&) {
     // A refused part ends the load; what was read stays readable.
   }

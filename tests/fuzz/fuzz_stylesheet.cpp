@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   TWordmill mill;
   TZEQMemoryStream stream(package);
   try {
-    mill.LoadFromStream(stream, wftDocx);
+    mill.LoadFromStream(stream, aftDOCX);
   } catch (const zeq::Exception&) {
   }
   CheckChains(*mill.Editor().Styles());

@@ -13,7 +13,7 @@ using docxtest::PartXml;
 
 void Load(TWordmill& AMill, const std::string& ABytes) {
   TZEQMemoryStream s(ABytes);
-  AMill.LoadFromStream(s, wftDocx);
+  AMill.LoadFromStream(s, aftDOCX);
 }
 
 const std::string kPara = "<w:p><w:r><w:t>x</w:t></w:r></w:p>";

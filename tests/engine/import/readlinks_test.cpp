@@ -29,7 +29,7 @@ const std::vector<pkgtest::Rel> kLinkRels = {{"rId5", "hyperlink", "https://exam
 std::unique_ptr<TWordmill> Load(const std::string& body, const std::vector<pkgtest::Rel>& rels = kLinkRels) {
   auto mill = std::make_unique<TWordmill>();
   TZEQMemoryStream s(docxtest::MakeDocx(body, rels));
-  mill->LoadFromStream(s, wftDocx);
+  mill->LoadFromStream(s, aftDOCX);
   return mill;
 }
 
@@ -180,7 +180,7 @@ TEST(ReadLinks, NoteLinksDoNotTakeTheMainPartsTargets) {
                                             {{"rId7", "footnotes", "footnotes.xml",
                                               docxtest::PartXml("footnotes", notes)}},
                                             kLinkRels));
-  mill.LoadFromStream(s, wftDocx);
+  mill.LoadFromStream(s, aftDOCX);
   const TZEQLogPara& note = *mill.Editor().Footnotes()->Paras()->GetParas(0);
   ASSERT_EQ(Kinds(note), (std::vector<TZEQCharRunType>{acrtFootnote, acrtText, acrtHyperlink}));
   EXPECT_EQ(note.GetItems(1)->RawText(), u"n");

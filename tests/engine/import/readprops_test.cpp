@@ -22,7 +22,7 @@ std::string PPr(const std::string& props) { return "<w:pPr>" + props + "</w:pPr>
 std::unique_ptr<TWordmill> Load(const std::string& bytes) {
   auto mill = std::make_unique<TWordmill>();
   TZEQMemoryStream s(bytes);
-  mill->LoadFromStream(s, wftDocx);
+  mill->LoadFromStream(s, aftDOCX);
   return mill;
 }
 

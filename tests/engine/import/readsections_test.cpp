@@ -41,7 +41,7 @@ Part Footer(const std::string& id, const std::string& name, const std::string& c
 std::unique_ptr<TWordmill> Load(const std::string& bytes) {
   auto mill = std::make_unique<TWordmill>();
   TZEQMemoryStream s(bytes);
-  mill->LoadFromStream(s, wftDocx);
+  mill->LoadFromStream(s, aftDOCX);
   return mill;
 }
 

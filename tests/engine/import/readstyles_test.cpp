@@ -47,7 +47,7 @@ docxtest::Part ThemePart(const std::string& prefix) {
 
 void Load(TWordmill& AMill, const std::vector<docxtest::Part>& AParts) {
   TZEQMemoryStream s(docxtest::MakeDocxWith(kBody, AParts));
-  AMill.LoadFromStream(s, wftDocx);
+  AMill.LoadFromStream(s, aftDOCX);
 }
 
 std::array<int, 4> CountKinds(const TZEQStyles& AStyles) {
@@ -351,7 +351,7 @@ TEST(ReadStyles, ParagraphNumberingThroughItsNum) {
       "<w:p><w:pPr><w:numPr><w:numId w:val=\"2\"/></w:numPr></w:pPr></w:p>"
       "<w:p><w:pPr><w:numPr><w:numId w:val=\"7\"/></w:numPr></w:pPr></w:p>",
       {NumberingPart(kNumbering)}));
-  mill.LoadFromStream(stream, wftDocx);
+  mill.LoadFromStream(stream, aftDOCX);
   const TZEQLogParas& paras = *mill.Editor().Paras();
   const TZEQNumberings& store = *mill.Editor().Numberings();
   ASSERT_EQ(paras.Count(), 3);

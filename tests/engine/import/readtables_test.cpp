@@ -29,7 +29,7 @@ struct TLoaded {
 
   explicit TLoaded(const std::string& body, const std::vector<docxtest::Part>& parts = {}) {
     TZEQMemoryStream s(docxtest::MakeDocxWith(body, parts));
-    Mill->LoadFromStream(s, wftDocx);
+    Mill->LoadFromStream(s, aftDOCX);
   }
   const TZEQTable& Table() const {
     const TZEQLogParas& paras = *Mill->Editor().Paras();

@@ -97,7 +97,7 @@ TEST(StreamedBody, ReaderKeepsOrderAndJoins) {
       "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr>";
   TWordmill mill;
   TZEQMemoryStream s(docxtest::MakeDocx(body));
-  mill.LoadFromStream(s, wftDocx);
+  mill.LoadFromStream(s, aftDOCX);
   EXPECT_EQ(mill.Editor().PlainText(), u"ab\r\nc\r\nd");
   EXPECT_EQ(mill.Editor().Paras()->Count(), 3);
 }
@@ -112,7 +112,7 @@ TEST(StreamedBody, FinalSectionDirectionReachesEveryParagraph) {
   for (const bool bidi : {false, true}) {
     TWordmill mill;
     TZEQMemoryStream s(docxtest::MakeDocx(body + (bidi ? "<w:sectPr><w:bidi/></w:sectPr>" : "<w:sectPr/>")));
-    mill.LoadFromStream(s, wftDocx);
+    mill.LoadFromStream(s, aftDOCX);
     ASSERT_NE(mill.Editor().SEP(), nullptr);
     EXPECT_EQ(mill.Editor().SEP()->BiDi, bidi);
     int paras = 0;

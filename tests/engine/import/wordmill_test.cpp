@@ -12,7 +12,7 @@ namespace {
 std::u16string TextOf(const std::string& body, const std::vector<pkgtest::Rel>& rels = {}) {
   TWordmill mill;
   TZEQMemoryStream s(docxtest::MakeDocx(body, rels));
-  mill.LoadFromStream(s, wftDocx);
+  mill.LoadFromStream(s, aftDOCX);
   EXPECT_EQ(mill.Editor().Paras()->Updating(), false);
   return mill.Editor().PlainText();
 }
@@ -110,7 +110,7 @@ TEST(Wordmill, BuildsParagraphsRunsAndTables) {
       "</w:tr><w:tr><w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p><w:r><w:t>hidden</w:t></w:r></w:p></w:tc>" +
       "<w:tc></w:tc></w:tr></w:tbl>";
   TZEQMemoryStream s(docxtest::MakeDocx(body));
-  mill.LoadFromStream(s, wftDocx);
+  mill.LoadFromStream(s, aftDOCX);
   const TZEQLogParas& paras = *mill.Editor().Paras();
   ASSERT_EQ(paras.Count(), 2);
 
@@ -144,7 +144,7 @@ TEST(Wordmill, TablesNestedTooDeeplyAreAnError) {
   EXPECT_EQ(TextOf(nested(int(zeq::Limits::MaxTableDepth))), u"core");
   TWordmill mill;
   TZEQMemoryStream s(docxtest::MakeDocx(nested(int(zeq::Limits::MaxTableDepth) + 1)));
-  EXPECT_THROW(mill.LoadFromStream(s, wftDocx), zeq::Exception);
+  EXPECT_THROW(mill.LoadFromStream(s, aftDOCX), zeq::Exception);
   EXPECT_FALSE(mill.Editor().Paras()->Updating());
 }
 
@@ -168,10 +168,10 @@ TEST(Wordmill, ComponentBasics) {
 }
 
 TEST(Wordmill, FileTypesByLowerCasedExtension) {
-  const std::pair<const char*, TWordmillFileType> cases[] = {
-      {"a.DOCX", wftDocx}, {"a.doc", wftDoc}, {"a.Rtf", wftRtf}, {"a.htm", wftHtml}, {"a.html", wftHtml},
-      {"a.pdf", wftPdf},   {"a.odt", wftOdt}, {"a.txt", wftTxt}, {"mydocx", wftDoc}, {"a.docx.bak", wftDoc}};
-  for (const auto& [name, type] : cases) EXPECT_EQ(TWordmill::FileTypeOf(name), type) << name;
+  const std::pair<const char*, TZEQFileType> cases[] = {
+      {"a.DOCX", aftDOCX}, {"a.doc", aftDOC}, {"a.Rtf", aftRTF}, {"a.htm", aftHTML}, {"a.html", aftHTML},
+      {"a.pdf", aftPDF},   {"a.odt", aftODT}, {"a.txt", aftTXT}, {"mydocx", aftDOC}, {"a.docx.bak", aftDOC}};
+  for (const auto& [name, type] : cases) EXPECT_EQ(TWordmill::FiletypeFromExt(name), type) << name;
 }
 
 class WordmillFiles : public ::testing::Test {
@@ -216,6 +216,20 @@ TEST_F(WordmillFiles, LoadsAndErrors) {
   EXPECT_NE(Message(mill, dir / "missing.docx"), "");
   EXPECT_EQ(mill.Editor().Paras()->Updating(), false);  // the update ended on every failure
   // Nothing of an earlier load survives a failed one.
+  EXPECT_EQ(mill.Editor().PlainText(), u"");
+}
+
+TEST(Wordmill, UnknownTypeClearsThenRaises) {
+  TWordmill mill;
+  TZEQMemoryStream s(docxtest::MakeDocx(P(R(T("x")))));
+  mill.LoadFromStream(s, aftDOCX);
+  TZEQMemoryStream again(std::string("whatever"));
+  try {
+    mill.LoadFromStream(again, aftUnknown);
+    FAIL() << "no exception";
+  } catch (const zeq::Exception& e) {
+    EXPECT_STREQ(e.what(), "Do not know how to read this file.");
+  }
   EXPECT_EQ(mill.Editor().PlainText(), u"");
 }
 
