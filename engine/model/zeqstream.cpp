@@ -34,7 +34,7 @@ std::string TZEQMemoryStream::TakeBytes() {
   return out;
 }
 
-TZEQFileStream::TZEQFileStream(const std::filesystem::path& AFileName) {
+TZEQFileStream::TZEQFileStream(const std::filesystem::path& AFileName) : FFileName(AFileName) {
   std::error_code ec;
   bool regular = std::filesystem::is_regular_file(AFileName, ec);
   if (regular) FFile = std::fopen(AFileName.c_str(), "rb");

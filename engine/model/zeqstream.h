@@ -62,8 +62,11 @@ class TZEQFileStream : public TZEQStream {
   uint64_t Size() const override { return FSize; }
   uint64_t Position() const override { return FPosition; }
   void Seek(uint64_t APosition) override;
+  // The name the file was opened by.
+  const std::filesystem::path& FileName() const { return FFileName; }
 
  private:
+  std::filesystem::path FFileName;
   std::FILE* FFile = nullptr;
   uint64_t FSize = 0;
   uint64_t FPosition = 0;

@@ -18,6 +18,18 @@ void RaiseBrokenPackage(const std::string& detail) { throw EBrokenPackage(detail
 
 std::u16string FoldEntryName(std::u16string_view name) { return LowerAscii(name); }
 
+struct ZipShared {
+  struct ZipCloser {
+    void operator()(zip* z) const { zip_discard(z); }
+  };
+  explicit ZipShared(const ZipLimits& ALimits) : FLimits(ALimits) {}
+  ZipLimits FLimits;
+  std::string FBytes;        // the archive when held in memory; libzip reads it in place
+  uint64_t FArchiveSize = 0;
+  uint64_t FTotalRead = 0;   // uncompressed bytes delivered from all entries
+  std::unique_ptr<zip, ZipCloser> FZip;  // declared last: closed before FBytes goes
+};
+
 }  // namespace zeq
 
 namespace {
@@ -31,7 +43,10 @@ struct ZipFileCloser {
 using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
 
 struct InflateEnd {
-  void operator()(z_stream* z) const { inflateEnd(z); }
+  void operator()(z_stream* z) const {
+    inflateEnd(z);
+    delete z;
+  }
 };
 
 std::string EntryLabel(const std::u16string& name) { return "entry " + zeq::ToUtf8(name); }
@@ -64,9 +79,174 @@ class OutBuffer {
   uint64_t FLimit;
 };
 
-}  // namespace
+// Inflates one entry in steps. Every delivered byte is counted against the
+// entry's record and the archive's total; the size and CRC are checked once
+// the end is reached. A failure sticks: later reads raise it again.
+class EntryReader {
+ public:
+  EntryReader(std::shared_ptr<zeq::ZipShared> AShared, int AIndex, std::string ALabel)
+      : FShared(std::move(AShared)), FLabel(std::move(ALabel)) {
+    zip_t* z = FShared->FZip.get();
+    zip_stat_init(&FStat);
+    if (zip_stat_index(z, zip_uint64_t(AIndex), 0, &FStat) != 0) Fail("unreadable directory record");
+    constexpr zip_uint64_t need = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+    if ((FStat.valid & need) != need) Fail("incomplete directory record");
+    if ((FStat.valid & ZIP_STAT_ENCRYPTION_METHOD) && FStat.encryption_method != ZIP_EM_NONE) Fail("encrypted");
+    const zeq::ZipLimits& lim = FShared->FLimits;
+    if (FStat.size > lim.FMaxEntrySize) Fail("uncompressed size over limit");
+    if (FStat.size > lim.FMaxTotalSize - std::min(FShared->FTotalRead, lim.FMaxTotalSize))
+      Fail("package uncompressed total over limit");
+    // Deflate is inflated here; stored data comes raw; other methods go
+    // through libzip's own decompression, which checks their CRC itself.
+    FDeflate = FStat.comp_method == ZIP_CM_DEFLATE;
+    FRaw = FDeflate || FStat.comp_method == ZIP_CM_STORE;
+    if (FStat.comp_method == ZIP_CM_STORE && FStat.comp_size != FStat.size) Fail("stored size differs from its record");
+    FFile.reset(zip_fopen_index(z, zip_uint64_t(AIndex), FRaw ? ZIP_FL_COMPRESSED : 0));
+    if (!FFile) Fail("cannot be opened (" + std::string(zip_strerror(z)) + ")");
+    FCrc = crc32(0, nullptr, 0);
+    if (FDeflate) {
+      FZ.reset(new z_stream{});
+      if (inflateInit2(FZ.get(), -MAX_WBITS) != Z_OK) {
+        delete FZ.release();
+        Fail("inflate cannot start");
+      }
+      FIn.reset(new unsigned char[size_t(std::min<uint64_t>(kChunk, std::max<uint64_t>(FStat.comp_size, 1)))]);
+      FInLeft = FStat.comp_size;
+    }
+  }
 
-void TZRBZipArchiveIntfRtl::ZipCloser::operator()(zip* z) const { zip_discard(z); }
+  uint64_t Claimed() const { return FStat.size; }
+  // The compressed size, as far as the archive can hold it.
+  uint64_t Compressed() const { return std::min<uint64_t>(FStat.comp_size, FShared->FArchiveSize); }
+
+  // Up to ACap bytes into ADst; 0 at the end, once the checks passed.
+  size_t Next(char* ADst, size_t ACap) {
+    if (!FError.empty()) zeq::RaiseBrokenPackage(FError);
+    if (FDone || ACap == 0) return 0;
+    ACap = std::min(ACap, kChunk);  // CRC while the output is still in cache
+    const size_t n = FDeflate ? InflateStep(ADst, ACap) : CopyStep(ADst, ACap);
+    if (n == 0) {
+      Finish();
+      return 0;
+    }
+    if (FRaw) FCrc = crc32(FCrc, reinterpret_cast<const Bytef*>(ADst), uInt(n));
+    FProduced += n;
+    if (FProduced > FStat.size) Fail("more data than its record says");
+    FShared->FTotalRead += n;
+    if (FShared->FTotalRead > FShared->FLimits.FMaxTotalSize) Fail("package uncompressed total over limit");
+    return n;
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& AWhy) {
+    FError = FLabel + ": " + AWhy;
+    zeq::RaiseBrokenPackage(FError);
+  }
+  [[noreturn]] void ReadFailed() {
+    if (zip_error_code_zip(zip_file_get_error(FFile.get())) == ZIP_ER_CRC) Fail("CRC mismatch");
+    Fail("data cannot be read (" + std::string(zip_file_strerror(FFile.get())) + ")");
+  }
+
+  size_t InflateStep(char* ADst, size_t ACap) {
+    z_stream& zs = *FZ;
+    while (!FEnded) {
+      if (zs.avail_in == 0 && FInLeft > 0) {
+        zip_int64_t got = zip_fread(FFile.get(), FIn.get(), std::min<uint64_t>(kChunk, FInLeft));
+        if (got <= 0) ReadFailed();
+        FInLeft -= uint64_t(got);
+        zs.next_in = FIn.get();
+        zs.avail_in = uInt(got);
+      }
+      zs.next_out = reinterpret_cast<Bytef*>(ADst);
+      zs.avail_out = uInt(ACap);
+      const uInt inBefore = zs.avail_in;
+      const int rc = inflate(&zs, Z_NO_FLUSH);
+      const size_t produced = ACap - zs.avail_out;
+      if (rc == Z_STREAM_END) {
+        FEnded = true;
+      } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
+        Fail("bad deflate data");
+      } else if (produced == 0 && zs.avail_in == inBefore) {
+        // Output still pending inside inflate needs no input; a step without
+        // progress means the data ends early (or is damaged).
+        if (zs.avail_in == 0 && FInLeft == 0) Fail("truncated deflate data");
+        if (zs.avail_in > 0) Fail("bad deflate data");
+      }
+      if (produced > 0) return produced;
+    }
+    return 0;
+  }
+
+  size_t CopyStep(char* ADst, size_t ACap) {
+    zip_int64_t got = zip_fread(FFile.get(), ADst, ACap);
+    if (got < 0) ReadFailed();
+    return size_t(got);
+  }
+
+  void Finish() {
+    if (FProduced != FStat.size) Fail("size differs from its record");
+    if (FRaw && FCrc != FStat.crc) Fail("CRC mismatch");
+    FDone = true;
+    FZ.reset();
+    FIn.reset();
+    FFile.reset();
+  }
+
+  std::shared_ptr<zeq::ZipShared> FShared;  // keeps the archive open while the entry is read
+  std::string FLabel;
+  std::string FError;  // set once a check failed
+  zip_stat_t FStat;
+  std::unique_ptr<z_stream, InflateEnd> FZ;  // declared before FFile: ends first
+  ZipFilePtr FFile;
+  std::unique_ptr<unsigned char[]> FIn;
+  uint64_t FInLeft = 0;
+  uint64_t FProduced = 0;
+  uLong FCrc = 0;
+  bool FDeflate = false;
+  bool FRaw = false;
+  bool FEnded = false;  // inflate reached the end of the deflate data
+  bool FDone = false;   // every check passed
+};
+
+// An entry as a stream that inflates as it is read. Seeking back starts
+// the entry again; seeking forward reads up to the position.
+class TZipEntryStream final : public TZEQStream {
+ public:
+  TZipEntryStream(std::shared_ptr<zeq::ZipShared> AShared, int AIndex, std::string ALabel)
+      : FShared(AShared), FIndex(AIndex), FLabel(ALabel),
+        FReader(std::make_unique<EntryReader>(std::move(AShared), AIndex, std::move(ALabel))) {}
+
+  size_t Read(void* ABuffer, size_t ACount) override {
+    size_t n = FReader->Next(static_cast<char*>(ABuffer), ACount);
+    FPosition += n;
+    return n;
+  }
+  uint64_t Size() const override { return FReader->Claimed(); }
+  uint64_t Position() const override { return FPosition; }
+  void Seek(uint64_t APosition) override {
+    if (APosition == FPosition) return;
+    if (APosition < FPosition) {
+      FReader = std::make_unique<EntryReader>(FShared, FIndex, FLabel);
+      FPosition = 0;
+    }
+    char skip[16 * 1024];
+    while (FPosition < APosition) {
+      size_t n = FReader->Next(skip, size_t(std::min<uint64_t>(sizeof skip, APosition - FPosition)));
+      if (n == 0) break;
+      FPosition += n;
+    }
+    FPosition = APosition;  // past the end: the reader is done and reads nothing
+  }
+
+ private:
+  std::shared_ptr<zeq::ZipShared> FShared;
+  int FIndex;
+  std::string FLabel;
+  std::unique_ptr<EntryReader> FReader;
+  uint64_t FPosition = 0;
+};
+
+}  // namespace
 
 TZRBZipArchiveIntfRtl::TZRBZipArchiveIntfRtl() : TZRBZipArchiveIntfRtl(zeq::ZipLimits::Defaults()) {}
 
@@ -76,8 +256,17 @@ TZRBZipArchiveIntfRtl::~TZRBZipArchiveIntfRtl() = default;
 
 int TZRBZipArchiveIntfRtl::Count() const { return int(FNames.size()); }
 
+uint64_t TZRBZipArchiveIntfRtl::TotalRead() const { return FShared ? FShared->FTotalRead : 0; }
+
 void TZRBZipArchiveIntfRtl::LoadFromStream(TZEQStream& AStream) {
-  // A memory stream is copied in one piece.
+  // A file is read in place; a memory stream is copied in one piece.
+  if (auto* file = dynamic_cast<TZEQFileStream*>(&AStream)) {
+    const uint64_t at = std::min(file->Position(), file->Size());
+    const uint64_t len = file->Size() - at;
+    file->Seek(file->Size());
+    LoadFromFile(file->FileName(), at, len);
+    return;
+  }
   if (auto* mem = dynamic_cast<TZEQMemoryStream*>(&AStream)) {
     const std::string& all = mem->Bytes();
     uint64_t at = std::min<uint64_t>(mem->Position(), all.size());
@@ -107,24 +296,45 @@ void TZRBZipArchiveIntfRtl::LoadFromBytes(std::string ABytes) {
   Close();
   if (ABytes.size() > FLimits.FMaxArchiveSize) zeq::RaiseBrokenPackage("archive: size over limit");
   if (ABytes.empty()) zeq::RaiseBrokenPackage("archive: not a ZIP archive (empty)");
-  FBytes = std::move(ABytes);
+  auto shared = std::make_shared<zeq::ZipShared>(FLimits);
+  shared->FBytes = std::move(ABytes);
+  shared->FArchiveSize = shared->FBytes.size();
   zip_error_t err;
   zip_error_init(&err);
-  // The buffer source does not own FBytes; FBytes outlives the archive.
-  zip_source_t* src = zip_source_buffer_create(FBytes.data(), FBytes.size(), 0, &err);
-  if (!src) {
-    zip_error_fini(&err);
-    zeq::RaiseBrokenPackage("archive: cannot be read");
-  }
-  zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &err);
+  // The buffer source does not own the bytes; ZipShared keeps them past the handle.
+  zip_source_t* src = zip_source_buffer_create(shared->FBytes.data(), shared->FBytes.size(), 0, &err);
+  zip_error_fini(&err);
+  if (!src) zeq::RaiseBrokenPackage("archive: cannot be read");
+  OpenSource(std::move(shared), src);
+}
+
+void TZRBZipArchiveIntfRtl::LoadFromFile(const std::filesystem::path& AFileName, uint64_t AStart, uint64_t ALength) {
+  Close();
+  if (ALength > FLimits.FMaxArchiveSize) zeq::RaiseBrokenPackage("archive: size over limit");
+  if (ALength == 0) zeq::RaiseBrokenPackage("archive: not a ZIP archive (empty)");
+  auto shared = std::make_shared<zeq::ZipShared>(FLimits);
+  shared->FArchiveSize = ALength;
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_file_create(AFileName.c_str(), AStart, zip_int64_t(ALength), &err);
+  zip_error_fini(&err);
+  if (!src) zeq::RaiseBrokenPackage("archive: cannot be read");
+  OpenSource(std::move(shared), src);
+}
+
+void TZRBZipArchiveIntfRtl::OpenSource(std::shared_ptr<zeq::ZipShared> AShared, zip_source* ASource) {
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_t* z = zip_open_from_source(ASource, ZIP_RDONLY, &err);
   if (!z) {
     std::string why = zip_error_strerror(&err);
-    zip_source_free(src);
+    zip_source_free(ASource);
     zip_error_fini(&err);
     zeq::RaiseBrokenPackage("archive: not a ZIP archive (" + why + ")");
   }
   zip_error_fini(&err);
-  FZip.reset(z);
+  AShared->FZip.reset(z);
+  FShared = std::move(AShared);
   zip_int64_t n = zip_get_num_entries(z, 0);
   if (n < 0) zeq::RaiseBrokenPackage("archive: bad entry count");
   if (uint64_t(n) > zeq::Limits::MaxPackageItems)
@@ -154,7 +364,8 @@ int TZRBZipArchiveIntfRtl::Require(std::u16string_view AFilename) const {
 std::string TZRBZipArchiveIntfRtl::ReadBytes(std::u16string_view AFilename) { return Inflate(Require(AFilename)); }
 
 std::unique_ptr<TZEQStream> TZRBZipArchiveIntfRtl::OpenStream(std::u16string_view AFilename) {
-  return ReadStream(AFilename);
+  const int i = Require(AFilename);
+  return std::make_unique<TZipEntryStream>(FShared, i, EntryLabel(FNames[size_t(i)]));
 }
 
 std::unique_ptr<TZEQMemoryStream> TZRBZipArchiveIntfRtl::ReadStream(std::u16string_view AFilename) {
@@ -162,97 +373,22 @@ std::unique_ptr<TZEQMemoryStream> TZRBZipArchiveIntfRtl::ReadStream(std::u16stri
 }
 
 void TZRBZipArchiveIntfRtl::Close() {
-  FZip.reset();
-  FBytes.clear();
-  FBytes.shrink_to_fit();
+  FShared.reset();
   FNames.clear();
   FIndex.clear();
-  FTotalRead = 0;
 }
 
 std::string TZRBZipArchiveIntfRtl::Inflate(int AIndex) {
-  const std::string label = EntryLabel(FNames[size_t(AIndex)]);
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat_index(FZip.get(), zip_uint64_t(AIndex), 0, &st) != 0)
-    zeq::RaiseBrokenPackage(label + ": unreadable directory record");
-  constexpr zip_uint64_t need = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
-  if ((st.valid & need) != need) zeq::RaiseBrokenPackage(label + ": incomplete directory record");
-  if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-    zeq::RaiseBrokenPackage(label + ": encrypted");
-  const uint64_t claimed = st.size;
-  if (claimed > FLimits.FMaxEntrySize) zeq::RaiseBrokenPackage(label + ": uncompressed size over limit");
-  if (claimed > FLimits.FMaxTotalSize - std::min(FTotalRead, FLimits.FMaxTotalSize))
-    zeq::RaiseBrokenPackage(label + ": package uncompressed total over limit");
-
-  // Deflate is inflated here, straight into the output buffer; stored data
-  // comes raw; other methods go through libzip's own decompression.
-  const bool raw = st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE;
-  if (st.comp_method == ZIP_CM_STORE && st.comp_size != claimed)
-    zeq::RaiseBrokenPackage(label + ": stored size differs from its record");
-  ZipFilePtr f(zip_fopen_index(FZip.get(), zip_uint64_t(AIndex), raw ? ZIP_FL_COMPRESSED : 0));
-  if (!f) {
-    std::string why = zip_strerror(FZip.get());
-    zeq::RaiseBrokenPackage(label + ": cannot be opened (" + why + ")");
-  }
-
+  EntryReader reader(FShared, AIndex, EntryLabel(FNames[size_t(AIndex)]));
   // One byte past the claim shows an entry that holds more than it says.
-  // The compressed size is a claim too: it bounds the first buffer only as
-  // far as the archive can hold it.
-  OutBuffer out(claimed, std::min<uint64_t>(st.comp_size, FBytes.size()), claimed + 1);
-  uLong crc = crc32(0, nullptr, 0);
-  auto readFailed = [&] {
-    if (zip_error_code_zip(zip_file_get_error(f.get())) == ZIP_ER_CRC) zeq::RaiseBrokenPackage(label + ": CRC mismatch");
-    zeq::RaiseBrokenPackage(label + ": data cannot be read (" + std::string(zip_file_strerror(f.get())) + ")");
-  };
-
-  if (st.comp_method == ZIP_CM_DEFLATE) {
-    z_stream zs{};
-    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) zeq::RaiseBrokenPackage(label + ": inflate cannot start");
-    std::unique_ptr<z_stream, InflateEnd> guard(&zs);
-    std::unique_ptr<unsigned char[]> in(new unsigned char[kChunk]);
-    uint64_t inLeft = st.comp_size;
-    for (;;) {
-      if (zs.avail_in == 0 && inLeft > 0) {
-        zip_int64_t got = zip_fread(f.get(), in.get(), std::min<uint64_t>(kChunk, inLeft));
-        if (got <= 0) readFailed();
-        inLeft -= uint64_t(got);
-        zs.next_in = in.get();
-        zs.avail_in = uInt(got);
-      }
-      size_t avail = 0;
-      char* dst = out.Free(avail);
-      if (avail == 0) zeq::RaiseBrokenPackage(label + ": more data than its record says");
-      avail = std::min<size_t>(avail, kChunk);  // CRC while the output is still in cache
-      zs.next_out = reinterpret_cast<Bytef*>(dst);
-      zs.avail_out = uInt(avail);
-      const uInt inBefore = zs.avail_in;
-      int rc = inflate(&zs, Z_NO_FLUSH);
-      size_t produced = avail - zs.avail_out;
-      crc = crc32(crc, reinterpret_cast<const Bytef*>(dst), uInt(produced));
-      out.Commit(produced);
-      if (rc == Z_STREAM_END) break;
-      if (rc != Z_OK && rc != Z_BUF_ERROR) zeq::RaiseBrokenPackage(label + ": bad deflate data");
-      // Output still pending inside inflate needs no input; a step without
-      // progress means the data ends early (or is damaged).
-      if (produced == 0 && zs.avail_in == inBefore) {
-        if (zs.avail_in == 0 && inLeft == 0) zeq::RaiseBrokenPackage(label + ": truncated deflate data");
-        if (zs.avail_in > 0) zeq::RaiseBrokenPackage(label + ": bad deflate data");
-      }
-    }
-  } else {
-    for (;;) {
-      size_t avail = 0;
-      char* dst = out.Free(avail);
-      if (avail == 0) zeq::RaiseBrokenPackage(label + ": more data than its record says");
-      zip_int64_t got = zip_fread(f.get(), dst, avail);
-      if (got < 0) readFailed();
-      if (got == 0) break;
-      out.Commit(size_t(got));  // libzip checks the CRC of these itself
-    }
+  OutBuffer out(reader.Claimed(), reader.Compressed(), reader.Claimed() + 1);
+  for (;;) {
+    size_t avail = 0;
+    char* dst = out.Free(avail);
+    if (avail == 0) zeq::RaiseBrokenPackage(EntryLabel(FNames[size_t(AIndex)]) + ": more data than its record says");
+    const size_t n = reader.Next(dst, avail);
+    if (n == 0) break;
+    out.Commit(n);
   }
-  if (out.Length() != claimed) zeq::RaiseBrokenPackage(label + ": size differs from its record");
-  if (st.comp_method == ZIP_CM_DEFLATE && crc != st.crc) zeq::RaiseBrokenPackage(label + ": CRC mismatch");
-  FTotalRead += claimed;
   return out.Take();
 }

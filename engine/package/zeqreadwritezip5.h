@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,10 @@ class EBrokenPackage : public Exception {
 
 [[noreturn]] void RaiseBrokenPackage(const std::string& detail);
 
+// The open archive: its libzip handle and the bytes or file it reads from,
+// shared by the archive and the entry streams it opened.
+struct ZipShared;
+
 // Folds ASCII letters to lower case; entry names are compared this way.
 std::u16string FoldEntryName(std::u16string_view name);
 
@@ -53,7 +58,8 @@ class TZRBZipArchiveIntf {
   virtual void LoadFromStream(TZEQStream& AStream) = 0;
   // Index of the entry with that name, ignoring case; -1 when none.
   virtual int Find(std::u16string_view AFilename) const = 0;
-  // The entry's uncompressed bytes as a stream positioned at 0 (caller owns it).
+  // The entry's uncompressed bytes as a stream positioned at 0 (caller owns it);
+  // it may inflate as it is read and stay usable after the archive closes.
   virtual std::unique_ptr<TZEQStream> OpenStream(std::u16string_view AFilename) = 0;
   // The same as a memory stream.
   virtual std::unique_ptr<TZEQMemoryStream> ReadStream(std::u16string_view AFilename) = 0;
@@ -62,9 +68,11 @@ class TZRBZipArchiveIntf {
   virtual void Close() = 0;
 };
 
-// TZRBZipArchiveIntf over libzip. The archive bytes are held in memory;
-// every entry is inflated under the caps of ZipLimits, and its size and CRC
-// are checked against the central directory.
+// TZRBZipArchiveIntf over libzip. A file stream's archive is read from the
+// file in place, any other stream's is held in memory. OpenStream inflates
+// step by step as the stream is read; every entry is inflated under the caps
+// of ZipLimits, counted as it is read, and its size and CRC are checked
+// against the central directory when its end is reached.
 class TZRBZipArchiveIntfRtl : public TZRBZipArchiveIntf {
  public:
   TZRBZipArchiveIntfRtl();
@@ -75,6 +83,8 @@ class TZRBZipArchiveIntfRtl : public TZRBZipArchiveIntf {
   void LoadFromStream(TZEQStream& AStream) override;
   // Takes the archive bytes directly.
   void LoadFromBytes(std::string ABytes);
+  // Reads ALength bytes of the file from AStart in place, through libzip's own handle.
+  void LoadFromFile(const std::filesystem::path& AFileName, uint64_t AStart, uint64_t ALength);
   int Find(std::u16string_view AFilename) const override;
   std::unique_ptr<TZEQStream> OpenStream(std::u16string_view AFilename) override;
   std::unique_ptr<TZEQMemoryStream> ReadStream(std::u16string_view AFilename) override;
@@ -84,21 +94,19 @@ class TZRBZipArchiveIntfRtl : public TZRBZipArchiveIntf {
   // Entry name at an index (decoded from the archive's name encoding).
   const std::u16string& Name(int AIndex) const;
   // Uncompressed bytes inflated from this archive so far.
-  uint64_t TotalRead() const { return FTotalRead; }
+  uint64_t TotalRead() const;
   const zeq::ZipLimits& Limits() const { return FLimits; }
 
  private:
-  struct ZipCloser {
-    void operator()(zip* z) const;
-  };
   // Index of the entry or the missing-file exception.
   int Require(std::u16string_view AFilename) const;
   std::string Inflate(int AIndex);
 
+  // Opens the archive from a source libzip takes over.
+  void OpenSource(std::shared_ptr<zeq::ZipShared> AShared, zip_source* ASource);
+
   zeq::ZipLimits FLimits;
-  std::string FBytes;  // the archive; libzip reads it in place
-  std::unique_ptr<zip, ZipCloser> FZip;
+  std::shared_ptr<zeq::ZipShared> FShared;  // nil while closed
   std::vector<std::u16string> FNames;
   std::unordered_map<std::u16string, int> FIndex;  // folded name -> first entry of that name
-  uint64_t FTotalRead = 0;
 };
