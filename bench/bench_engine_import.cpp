@@ -2,7 +2,9 @@
 // TWordmill::LoadFromFile and PlainText, against inflating document.xml alone
 // in the same run. Counters: inflate_ms (baseline), ratio (load + plain text
 // over inflate; goal <= 2), peak_ratio (peak heap growth during the load over
-// the uncompressed size of document.xml; goal <= 3), tree_ms (building and
+// the uncompressed size of document.xml; goal <= 3), model_ratio (the heap
+// the loaded document holds, over the same size: the peak less the plain
+// text result), tree_ms (building and
 // freeing the element tree alone, streamed as the load does: the share of the
 // load the reader does not do).
 #include <benchmark/benchmark.h>
@@ -111,7 +113,7 @@ double InflateMs(const TInput& in) {
 
 void BM_LoadAndPlainText(benchmark::State& state) {
   const TInput& in = Input();
-  double inflate = 0, load = 0, tree = 0, peakRatio = 0;
+  double inflate = 0, load = 0, tree = 0, peakRatio = 0, modelRatio = 0;
   int64_t rounds = 0;
   for (auto _ : state) {
     inflate += InflateMs(in);
@@ -130,6 +132,7 @@ void BM_LoadAndPlainText(benchmark::State& state) {
     gPeak.store(before);
     const auto t0 = Clock::now();
     mill.LoadFromFile(in.file);
+    modelRatio = std::max(modelRatio, double(gLive.load() - before) / double(in.xmlSize));
     const std::u16string text = mill.Editor().PlainText();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     benchmark::DoNotOptimize(text.data());
@@ -143,6 +146,7 @@ void BM_LoadAndPlainText(benchmark::State& state) {
   state.counters["tree_ms"] = tree / double(rounds);
   state.counters["ratio"] = load / inflate;
   state.counters["peak_ratio"] = peakRatio;
+  state.counters["model_ratio"] = modelRatio;
   state.counters["xml_MB"] = double(in.xmlSize) / 1e6;
   state.counters["zip_MB"] = double(in.zipSize) / 1e6;
 }

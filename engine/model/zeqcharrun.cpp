@@ -108,20 +108,29 @@ bool TZEQCharRun::IsRemovedByRevision() const {
 }
 
 std::u16string TZEQCharRun::PlainText() const {
-  if (IsRemovedByRevision()) return {};
+  std::u16string s;
+  AppendPlainTextTo(s);
+  return s;
+}
+
+void TZEQCharRun::AppendPlainTextTo(std::u16string& AOut) const {
+  if (IsRemovedByRevision()) return;
   switch (Type_()) {
     case acrtText:
     case acrtHyperlink:
     case acrtSimpleField:
-      return FText;
+      AOut += FText;
+      return;
     case acrtTab:
-      return u"\t";
+      AOut += u'\t';
+      return;
     case acrtBreak: {
       const auto t = static_cast<const TZEQCharRunBreak*>(this)->BreakType();
-      return (t == acrbtLineBreak || t == acrbtPageBreak || t == acrbtColumn) ? u"\r\n" : u"";
+      if (t == acrbtLineBreak || t == acrbtPageBreak || t == acrbtColumn) AOut += u"\r\n";
+      return;
     }
     default:
-      return {};
+      return;
   }
 }
 

@@ -110,6 +110,8 @@ class TZEQCharRun : public TZEQIndexObject {
   // break; nothing for marks, placeholders or text deleted or moved away by
   // a tracked change.
   std::u16string PlainText() const;
+  // Appends the same text to AOut, without a copy of its own.
+  void AppendPlainTextTo(std::u16string& AOut) const;
 
   virtual void Assign(const TZEQCharRun& ACR);
   // A copy in no list (index -1) that refers to the same list.

@@ -105,7 +105,7 @@ void TZEQLogPara::ClearText() {
 }
 
 void TZEQLogPara::AppendPlainTextTo(std::u16string& AOut) const {
-  for (int32_t i = 0; i < FCharRuns->Count(); ++i) AOut += FCharRuns->GetItems(i)->PlainText();
+  for (int32_t i = 0; i < FCharRuns->Count(); ++i) FCharRuns->GetItems(i)->AppendPlainTextTo(AOut);
 }
 
 size_t TZEQLogPara::PlainTextSizeHint() const {
@@ -161,7 +161,7 @@ std::u16string TZEQLogPara::AsPlainTextLeft(int32_t ACharPos) const {
   const TZEQCharRun* at = FCharRuns->FindAbsolute(ACharPos, false);
   if (!at) return {};
   std::u16string s;
-  for (int32_t i = 0; i < at->Index(); ++i) s += FCharRuns->GetItems(i)->PlainText();
+  for (int32_t i = 0; i < at->Index(); ++i) FCharRuns->GetItems(i)->AppendPlainTextTo(s);
   const std::u16string t = at->PlainText();
   const int64_t n = int64_t(ACharPos) - at->StartPos();
   s.append(t, 0, size_t(std::clamp<int64_t>(n, 0, int64_t(t.size()))));
@@ -174,7 +174,7 @@ std::u16string TZEQLogPara::AsPlainTextRight(int32_t ACharPos) const {
   const std::u16string t = at->Text();
   const int64_t from = std::clamp<int64_t>(int64_t(ACharPos) - at->StartPos(), 0, int64_t(t.size()));
   std::u16string s = t.substr(size_t(from));
-  for (int32_t i = at->Index() + 1; i < FCharRuns->Count(); ++i) s += FCharRuns->GetItems(i)->PlainText();
+  for (int32_t i = at->Index() + 1; i < FCharRuns->Count(); ++i) FCharRuns->GetItems(i)->AppendPlainTextTo(s);
   return s;
 }
 

@@ -48,6 +48,13 @@ void TZEQPropList::Clear() {
 TZEQPropItem& TZEQPropList::Insert(int32_t AId, TZEQPropValue AValue) {
   auto pos = std::upper_bound(FItems.begin(), FItems.end(), AId,
                               [](int32_t id, const TZEQPropItem& item) { return id < item.Id; });
+  // Lists are small and many (one per run with formatting): they grow one
+  // item at a time up to 8, so a run keeps no spare capacity.
+  if (FItems.size() == FItems.capacity() && FItems.size() < 8) {
+    const size_t at = size_t(pos - FItems.begin());
+    FItems.reserve(FItems.size() + 1);
+    pos = FItems.begin() + std::ptrdiff_t(at);
+  }
   return *FItems.insert(pos, TZEQPropItem{AId, std::move(AValue)});
 }
 
