@@ -90,8 +90,17 @@ void TZEQLogPara::Clear() {
   FPAPX->Clear();
   FSEP.reset();
   FFrame.reset();
-  FNumbText.clear();
-  FName.clear();
+  FNames.reset();
+}
+
+const std::u16string& TZEQLogPara::NoName() {
+  static const std::u16string empty;
+  return empty;
+}
+
+TZEQLogPara::TNames& TZEQLogPara::Names() {
+  if (!FNames) FNames = std::make_unique<TNames>();
+  return *FNames;
 }
 
 TZEQParaFrame* TZEQLogPara::AddFrame() {

@@ -108,10 +108,10 @@ class TZEQLogPara final : public TZEQLogParaItem {
   // Takes ownership of AValue (nil frees the current one).
   void SetSEP(std::unique_ptr<TZEQSEP> AValue) { FSEP = std::move(AValue); }
   std::unique_ptr<TZEQSEP> ReleaseSEP() { return std::move(FSEP); }
-  const std::u16string& NumbText() const { return FNumbText; }
-  void SetNumbText(std::u16string_view AValue) { FNumbText = AValue; }
-  const std::u16string& Name() const { return FName; }
-  void SetName(std::u16string_view AValue) { FName = AValue; }
+  const std::u16string& NumbText() const { return FNames ? FNames->NumbText : NoName(); }
+  void SetNumbText(std::u16string_view AValue) { Names().NumbText = AValue; }
+  const std::u16string& Name() const { return FNames ? FNames->Name : NoName(); }
+  void SetName(std::u16string_view AValue) { Names().Name = AValue; }
   bool Pilcrow() const { return FPilcrow; }
   void SetPilcrow(bool AValue) { FPilcrow = AValue; }
   TZEQRootData* RootData() const;
@@ -227,8 +227,14 @@ class TZEQLogPara final : public TZEQLogParaItem {
   std::unique_ptr<TZEQPAPX> FPAPX;
   std::unique_ptr<TZEQSEP> FSEP;
   std::unique_ptr<TZEQParaFrame> FFrame;
-  std::u16string FNumbText;
-  std::u16string FName;
+  // Most paragraphs have neither name: they are kept apart, made when first set.
+  struct TNames {
+    std::u16string NumbText;
+    std::u16string Name;
+  };
+  static const std::u16string& NoName();
+  TNames& Names();
+  std::unique_ptr<TNames> FNames;
   bool FPilcrow = false;
   double FPixWidth = 0;
   double FPixHeight = 0;
