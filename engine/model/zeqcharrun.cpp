@@ -300,7 +300,11 @@ bool TZEQCharRun::RevisionCompatible(const TZEQCharRun& ACR) const {
 
 bool TZEQCharRun::CanCombine(const TZEQCharRun& ACR) const {
   const TZEQCharRunType t = Type_();
-  return t == ACR.Type_() && (t == acrtText || t == acrtHyperlink) && RevisionCompatible(ACR);
+  if (t != ACR.Type_() || !RevisionCompatible(ACR)) return false;
+  if (t == acrtText) return true;
+  // Runs of two different links stay apart: joining them would lose a target.
+  return t == acrtHyperlink && static_cast<const TZEQCharRunHyperlink*>(this)->Hyperlink() ==
+                                   static_cast<const TZEQCharRunHyperlink&>(ACR).Hyperlink();
 }
 
 bool TZEQCharRun::CanCombineRight() const {

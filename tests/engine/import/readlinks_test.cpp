@@ -72,6 +72,15 @@ TEST(ReadLinks, RelationshipIdGivesHyperlinkRunsOfThatTarget) {
   EXPECT_EQ(mill->Editor().PlainText(), u"see here");
 }
 
+TEST(ReadLinks, NeighbouringLinksToDifferentTargetsStayApart) {
+  auto mill = Load(P(Link("r:id=\"rId5\"", R(T("a"))) + Link("r:id=\"rId6\"", R(T("b")))));
+  const TZEQLogPara& p = Para(*mill);
+  ASSERT_EQ(Kinds(p), (std::vector<TZEQCharRunType>{acrtHyperlink, acrtHyperlink}));
+  EXPECT_EQ(LinkRun(p, 0).Hyperlink()->Address(), u"https://example.com/a");
+  EXPECT_EQ(LinkRun(p, 1).Hyperlink()->Address(), u"https://example.com/b");
+  EXPECT_EQ(mill->Editor().PlainText(), u"ab");
+}
+
 struct TTargetCase {
   const char* name;
   std::string attrs;

@@ -174,7 +174,7 @@ TEST(CharRuns, SplitAllAtCharCutsAfterEachOccurrence) {
 // A run description for the combine table: text, kind and formatting.
 struct R {
   std::u16string Text;
-  enum { Text_, Link, Mark, RevEdit, RevFile } Kind = Text_;
+  enum { Text_, Link, Link2, Mark, RevEdit, RevFile } Kind = Text_;
   int Fmt = 0;  // 0 none, 1 bold, 2 italic, 3 all caps
   bool Open = false;  // read-only flag cleared
 };
@@ -187,7 +187,6 @@ struct CombineCase {
 };
 
 void Build(Doc& ADoc, TZEQCharRuns& ARuns, const std::vector<R>& AIn, TZEQHyperlink* ALink, TZEQHyperlink* ALink2) {
-  int links = 0;
   for (const R& r : AIn) {
     TZEQCHPX props(ADoc.Styles.MasterCHP());
     if (r.Fmt == 1) props.SetBold(true);
@@ -196,7 +195,8 @@ void Build(Doc& ADoc, TZEQCharRuns& ARuns, const std::vector<R>& AIn, TZEQHyperl
     TZEQCharRun* run = nullptr;
     switch (r.Kind) {
       case R::Link:
-        run = ARuns.AddHyperlink(&props, (links++ % 2) ? ALink2 : ALink);
+      case R::Link2:
+        run = ARuns.AddHyperlink(&props, r.Kind == R::Link2 ? ALink2 : ALink);
         run->SetRawText(r.Text);
         break;
       case R::Mark:
@@ -223,7 +223,9 @@ TEST(CharRuns, CombineCases) {
        {u"abcd", u"ef"}},
       {"all caps keeps stored case", {{u"ab", R::Text_, 3}, {u"cd", R::Text_, 3}}, {u"abcd"}, {u"abcd"}},
       {"text and hyperlink stay apart", {{u"a"}, {u"b", R::Link}}, {u"a", u"b"}, {u"a", u"b"}},
-      {"two hyperlinks merge whatever their targets", {{u"a", R::Link}, {u"b", R::Link}}, {u"ab"}, {u"ab"}},
+      {"runs of two different hyperlinks stay apart", {{u"a", R::Link}, {u"b", R::Link2}}, {u"a", u"b"}, {u"a", u"b"}},
+      {"runs of one hyperlink merge", {{u"a", R::Link}, {u"b", R::Link}, {u"c", R::Link2}}, {u"ab", u"c"},
+       {u"ab", u"c"}},
       {"bookmark mark between", {{u"a"}, {u"", R::Mark}, {u"b"}}, {u"a", u"", u"b"}, {u"a", u"", u"b"}},
       {"edit revisions merge only over the paragraph",
        {{u"a", R::RevEdit}, {u"b", R::RevEdit}},
