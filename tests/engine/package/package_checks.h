@@ -39,4 +39,15 @@ inline std::string BrokenDetail(const std::function<void()>& fn) {
   return "(not broken)";
 }
 
+// Letters that compress poorly, the same for the same seed.
+inline std::string Noise(size_t n, uint32_t seed = 12345) {
+  std::string s(n, '\0');
+  uint32_t x = seed;
+  for (char& c : s) {
+    x = x * 1103515245u + 12345u;
+    c = char('a' + (x >> 16) % 26);
+  }
+  return s;
+}
+
 }  // namespace pkgtest

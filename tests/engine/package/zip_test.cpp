@@ -10,19 +10,10 @@
 using pkgtest::BrokenDetail;
 using pkgtest::Entry;
 using pkgtest::MakeZip;
+using pkgtest::Noise;
 using pkgtest::ReadAll;
 
 namespace {
-
-std::string Noise(size_t n) {
-  std::string s(n, '\0');
-  uint32_t x = 12345;
-  for (char& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = char('a' + (x >> 16) % 26);
-  }
-  return s;
-}
 
 TEST(ZipArchive, FindsEntriesInAnyCase) {
   TZRBZipArchiveIntfRtl zip;

@@ -12,17 +12,9 @@ using pkgtest::BrokenDetail;
 using pkgtest::MakeZip;
 using pkgtest::ReadAll;
 
-namespace {
+std::string Noise(size_t n) { return pkgtest::Noise(n, 777); }
 
-std::string Noise(size_t n) {
-  std::string s(n, '\0');
-  uint32_t x = 777;
-  for (char& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = char('a' + (x >> 16) % 26);
-  }
-  return s;
-}
+namespace {
 
 // Reads the stream to its end in steps of `step` bytes.
 std::string ReadInSteps(TZEQStream& s, size_t step) {
