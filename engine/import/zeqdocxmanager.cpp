@@ -25,12 +25,6 @@ void TDocxManager::Open(TZEQStream& AStream) {
   FPackage.ReadHyperlinks(FHyperlinks);
 }
 
-std::unique_ptr<TDocxDocument> TDocxManager::ReadDocument() {
-  std::unique_ptr<TDocxDocument> doc = ParseDocument(FPackage.ReadDocument());
-  if (!doc) throw zeq::Exception("Document is missing");
-  return doc;
-}
-
 std::unique_ptr<TDocxDocument> TDocxManager::ReadDocument(std::function<void(const TCT_BlockContent&)> AOnBlock) {
   std::unique_ptr<TZEQStream> part = FPackage.ReadDocument();
   if (!part) throw zeq::Exception("Document is missing");
@@ -52,15 +46,6 @@ void TDocxManager::Close() {
 
 std::unique_ptr<TDocxDocument> TDocxManager::ReadFootnotes() { return ParseDocument(FPackage.ReadFootnotes()); }
 std::unique_ptr<TDocxDocument> TDocxManager::ReadEndnotes() { return ParseDocument(FPackage.ReadEndnotes()); }
-std::unique_ptr<TDocxDocument> TDocxManager::ReadComments() { return ParseDocument(FPackage.ReadComments()); }
-
-std::unique_ptr<TDocxDocument> TDocxManager::ReadHeader(std::u16string_view ARId) {
-  return ParseDocument(FPackage.ReadHeader(ARId));
-}
-
-std::unique_ptr<TDocxDocument> TDocxManager::ReadFooter(std::u16string_view ARId) {
-  return ParseDocument(FPackage.ReadFooter(ARId));
-}
 
 bool TDocxManager::TrackRevisions() const {
   if (!FSettings) return false;

@@ -24,12 +24,11 @@ class TDocxManager {
   TDocxManager& operator=(const TDocxManager&) = delete;
 
   // Opens the package and parses every part but the main document and the
-  // parts read on demand (notes, comments, headers, footers). Raises the
+  // notes parts, read on demand (headers and footers are read through
+  // Package() by the section reader, which keeps their byte budget). Raises the
   // engine's exception for a stream that is not a Word package, a missing
   // main document or a broken part.
   void Open(TZEQStream& AStream);
-  // Parses the main document part.
-  std::unique_ptr<TDocxDocument> ReadDocument();
   // Parses the main document part, handing each block item of its body to
   // AOnBlock as soon as it has closed (see TDocxDocument::LoadFromStream);
   // the result holds the rest (the final w:sectPr).
@@ -39,9 +38,6 @@ class TDocxManager {
   // Parts parsed on demand; nil when the package has no such part.
   std::unique_ptr<TDocxDocument> ReadFootnotes();
   std::unique_ptr<TDocxDocument> ReadEndnotes();
-  std::unique_ptr<TDocxDocument> ReadComments();
-  std::unique_ptr<TDocxDocument> ReadHeader(std::u16string_view ARId);
-  std::unique_ptr<TDocxDocument> ReadFooter(std::u16string_view ARId);
 
   // Parsed at Open; nil when the package has no such part.
   TDocxStyles* Styles() const { return FStyles.get(); }
