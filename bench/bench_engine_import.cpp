@@ -22,7 +22,7 @@
 #include "../tests/engine/import/docx_fixture.h"
 #include "import/zeqdocxmanager.h"
 #include "import/zeqwordmill.h"
-#include "model/zeqstream.h"
+#include "base/zeqstream.h"
 
 // Heap accounting through the global allocation functions.
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/zequtils.h"
+#include "base/zequtils.h"
 
 namespace {
 

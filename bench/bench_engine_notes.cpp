@@ -5,7 +5,7 @@
 // about 2 when quadratic).
 #include <benchmark/benchmark.h>
 
-#include "model/zeqerrors.h"
+#include "base/zeqerrors.h"
 #include "model/zeqlogeditor.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "model/zeqgraphictypes.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/zeqstream.h"
+#include "base/zeqstream.h"
 #include "xml/qmtzeqpxml.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "import/zeqwordmill.h"
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

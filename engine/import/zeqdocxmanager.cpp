@@ -1,6 +1,6 @@
 #include "import/zeqdocxmanager.h"
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 TDocxManager::TDocxManager() = default;
 TDocxManager::~TDocxManager() = default;

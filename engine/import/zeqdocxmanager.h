@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "model/zeqstream.h"
+#include "base/zeqstream.h"
 #include "package/zeqreadwriteopc5.h"
 #include "schema/wml/docxdocument.h"
 #include "schema/wml/wmlstyles.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "model/zeqdocprops.h"
 #include "model/zeqpap.h"
 #include "model/zeqsep.h"

@@ -17,7 +17,7 @@
 
 #include "import/zeqdocxmanager.h"
 #include "model/zeqlogeditor.h"
-#include "model/zeqstream.h"
+#include "base/zeqstream.h"
 #include "schema/wml/docxdocument.h"
 #include "schema/wml/wmlstyles.h"
 

@@ -3,7 +3,7 @@
 
 #include "import/zeqreaddocx.h"
 #include "model/zeqchp.h"
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "model/zeqsep.h"
 
 namespace {

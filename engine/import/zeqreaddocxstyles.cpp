@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "model/zeqnumbering.h"
 #include "model/zeqstyles.h"
 

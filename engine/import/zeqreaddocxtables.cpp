@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "model/zeqstyles.h"
 #include "model/zeqtap.h"
-#include "model/zequtils.h"
+#include "base/zequtils.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "import/zeqdefaultstyles.h"
 #include "import/zeqreaddocx.h"
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "model/zeqerrors.h"
+#include "base/zeqerrors.h"
 #include "model/zeqlogeditor.h"
-#include "model/zeqstream.h"
+#include "base/zeqstream.h"
 
 // The reader a file is read with; aftUnknown only from a direct caller.
 enum TZEQFileType : uint8_t { aftUnknown, aftDOCX, aftDOC, aftRTF, aftHTML, aftPDF, aftODT, aftTXT };

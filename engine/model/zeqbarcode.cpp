@@ -1,6 +1,6 @@
 #include "model/zeqbarcode.h"
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 namespace {
 constexpr std::u16string_view kNames[] = {

@@ -4,16 +4,16 @@
 #include <fstream>
 #include <vector>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "model/zeqdocdata.h"
 #include "model/zeqfields.h"
 #include "model/zeqframework.h"
 #include "model/zeqgraphics.h"
 #include "model/zeqgraphictypes.h"
 #include "model/zeqsep.h"
-#include "model/zeqstream.h"
+#include "base/zeqstream.h"
 #include "model/zeqstyles.h"
-#include "model/zequnicode.gen.h"
+#include "base/zequnicode.gen.h"
 
 namespace {
 

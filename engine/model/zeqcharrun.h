@@ -17,7 +17,7 @@
 
 #include "model/zeqchp.h"
 #include "model/zeqdocprops.h"
-#include "model/zequtils.h"
+#include "base/zequtils.h"
 
 class TZEQBitmap;
 class TZEQBookmark;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "model/zeqchp.h"
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "model/zeqpap.h"
 
 namespace zeq {

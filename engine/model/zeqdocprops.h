@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/zeqborderstyle.h"
+#include "base/zeqborderstyle.h"
 #include "model/zeqproplist.h"
 
 class TZEQCHP;

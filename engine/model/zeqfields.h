@@ -18,9 +18,9 @@
 #include <variant>
 #include <vector>
 
-#include "model/zeqcore.h"
-#include "model/zeqhashedlist.h"
-#include "model/zequtils.h"
+#include "base/zeqcore.h"
+#include "base/zeqhashedlist.h"
+#include "base/zequtils.h"
 
 // ---- enumerations -------------------------------------------------------------------
 

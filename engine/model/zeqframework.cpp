@@ -3,8 +3,8 @@
 #include <cmath>
 #include <fstream>
 
-#include "model/zeqcore.h"
-#include "model/zeqstream.h"
+#include "base/zeqcore.h"
+#include "base/zeqstream.h"
 #include "model/zeqvcl.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/zeqcore.h"
-#include "model/zequtils.h"
+#include "base/zeqcore.h"
+#include "base/zequtils.h"
 
 class TZEQStream;
 class TZEQMemoryStream;

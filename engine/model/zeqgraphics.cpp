@@ -3,8 +3,8 @@
 #include <cmath>
 #include <fstream>
 
-#include "model/zeqcore.h"
-#include "model/zeqerrors.h"
+#include "base/zeqcore.h"
+#include "base/zeqerrors.h"
 #include "model/zeqvcl.h"
 
 namespace {

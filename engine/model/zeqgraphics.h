@@ -12,8 +12,8 @@
 #include "model/zeqbarcode.h"
 #include "model/zeqframework.h"
 #include "model/zeqgraphictypes.h"
-#include "model/zeqstream.h"
-#include "model/zequtils.h"
+#include "base/zeqstream.h"
+#include "base/zequtils.h"
 
 class TZEQErrorManager;
 class TZEQPictures;

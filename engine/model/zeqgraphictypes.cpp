@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 namespace {
 

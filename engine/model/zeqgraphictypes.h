@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/zequtils.h"
+#include "base/zequtils.h"
 
 // ---- graphic object enumerations ---------------------------------------------------
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "model/zeqcore.h"
-#include "model/zeqerrors.h"
+#include "base/zeqcore.h"
+#include "base/zeqerrors.h"
 #include "model/zeqplatform.h"
 
 // ---- ANSI code page ----------------------------------------------------------------------

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "model/zeqdocdata.h"
 #include "model/zeqlogparaswalkers.h"
 #include "model/zeqstyles.h"

@@ -21,7 +21,7 @@
 #include "model/zeqpap.h"
 #include "model/zeqsep.h"
 #include "model/zeqtap.h"
-#include "model/zequtils.h"
+#include "base/zequtils.h"
 
 class TZEQLogPara;
 class TZEQLogParas;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "model/zeqcore.h"
-#include "model/zequnicode.gen.h"
+#include "base/zeqcore.h"
+#include "base/zequnicode.gen.h"
 
 namespace {
 [[noreturn]] void RaiseIndex(int32_t AIndex) {

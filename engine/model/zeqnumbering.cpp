@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "model/zeqcore.h"
-#include "model/zeqerrors.h"
+#include "base/zeqcore.h"
+#include "base/zeqerrors.h"
 
 // ---- names -----------------------------------------------------------------------
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "model/zeqcore.h"
-#include "model/zeqerrors.h"
+#include "base/zeqcore.h"
+#include "base/zeqerrors.h"
 
 // ---- TZEQStyle -------------------------------------------------------------------
 

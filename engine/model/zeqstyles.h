@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/zeqchp.h"
-#include "model/zeqhashedlist.h"
+#include "base/zeqhashedlist.h"
 #include "model/zeqpap.h"
 #include "model/zeqproplist.h"
 #include "model/zeqtap.h"

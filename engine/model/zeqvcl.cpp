@@ -10,8 +10,8 @@
 #include <png.h>
 #include <tiffio.h>
 
-#include "model/zeqcore.h"
-#include "model/zeqstream.h"
+#include "base/zeqcore.h"
+#include "base/zeqstream.h"
 
 // The libpng and libjpeg parts below are C-style: between setjmp and the
 // longjmp of an error handler there is no C++ object with a destructor, and

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "model/zeqcore.h"
-#include "model/zeqstream.h"
+#include "base/zeqcore.h"
+#include "base/zeqstream.h"
 #include "package/zeqreadwritezip5.h"
 #include "xml/qmtzeqcommon.h"
 #include "xml/qmtzeqplists.h"

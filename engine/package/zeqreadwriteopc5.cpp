@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "package/qmtzeqparsecontenttype.h"
 #include "package/qmtzeqparseopc.h"
 

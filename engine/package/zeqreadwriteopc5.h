@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/zeqstream.h"
+#include "base/zeqstream.h"
 #include "package/zeqreadwritezip5.h"
 
 class TQMTDocOPC;

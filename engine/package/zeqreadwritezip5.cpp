@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 namespace zeq {
 

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/zeqcore.h"
-#include "model/zeqstream.h"
+#include "base/zeqcore.h"
+#include "base/zeqstream.h"
 
 struct zip;
 struct zip_source;

@@ -1,6 +1,6 @@
 #include "xml/qmtzeqcommon.h"
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 namespace qmtZEQCommon {
 

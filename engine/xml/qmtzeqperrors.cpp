@@ -1,6 +1,6 @@
 #include "xml/qmtzeqperrors.h"
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 void TQmtPErrors::Error(TQmtErrorMsg AMsg, std::u16string_view AName, int64_t ARow) {
   std::u16string text = u"Row " + zeq::FormatInt(ARow) + u": ";

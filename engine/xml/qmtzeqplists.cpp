@@ -1,6 +1,6 @@
 #include "xml/qmtzeqplists.h"
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 void TStringQmtList::AddNameValue(std::u16string_view AName, std::u16string_view AValue) {
   std::u16string entry(AName);

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <utility>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "xml/qmtzeqputils.h"
 #include "xml/qmtzeqpxmlutils.h"
 

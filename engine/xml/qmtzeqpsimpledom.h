@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/zeqstream.h"
+#include "base/zeqstream.h"
 #include "xml/qmtzeqpxml.h"
 
 class TQmtDOMAttribute {

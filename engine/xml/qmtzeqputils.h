@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/zeqcore.h"
-#include "model/zequtils.h"
+#include "base/zeqcore.h"
+#include "base/zequtils.h"
 
 // ---- text to value ---------------------------------------------------------------
 // Values are taken with their surrounding XML blanks removed (XML Schema

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 namespace {
 

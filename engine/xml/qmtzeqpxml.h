@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/zeqstream.h"
+#include "base/zeqstream.h"
 #include "xml/qmtzeqpxmlutils.h"
 
 namespace zeq {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "xml/qmtzeqpxml.h"
 
 namespace zeq {

@@ -1,7 +1,7 @@
 #include "xml/zeqcssparse.h"
 
-#include "model/zeqcore.h"
-#include "model/zequtils.h"
+#include "base/zeqcore.h"
+#include "base/zequtils.h"
 
 namespace zeq {
 

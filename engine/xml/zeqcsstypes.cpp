@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "xml/zeqcssparse.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "model/zeqfields.h"
-#include "model/zeqhashedlist.h"
+#include "base/zeqhashedlist.h"
 #include "model/zeqstyles.h"
 
 namespace {

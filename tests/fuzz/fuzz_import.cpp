@@ -5,9 +5,9 @@
 #include <string>
 
 #include "import/zeqreaddocx.h"
-#include "model/zeqerrors.h"
+#include "base/zeqerrors.h"
 #include "model/zeqlogeditor.h"
-#include "model/zeqstream.h"
+#include "base/zeqstream.h"
 #include "schema/wml/docxdocument.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {

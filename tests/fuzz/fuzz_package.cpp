@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "package/zeqreadwriteopc5.h"
 #include "xml/qmtzeqpsimpledom.h"
 

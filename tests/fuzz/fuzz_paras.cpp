@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "model/zeqchp.h"
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "model/zeqdocdata.h"
 #include "model/zeqlogparas.h"
 #include "model/zeqpap.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "model/zeqerrors.h"
+#include "base/zeqerrors.h"
 #include "model/zeqgraphics.h"
 #include "model/zeqvcl.h"
 

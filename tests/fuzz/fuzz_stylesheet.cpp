@@ -8,7 +8,7 @@
 
 #include "../engine/import/docx_fixture.h"
 #include "import/zeqwordmill.h"
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "model/zeqstyles.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "model/zeqcore.h"
-#include "model/zeqerrors.h"
-#include "model/zequnicode.gen.h"
-#include "model/zequtils.h"
+#include "base/zeqcore.h"
+#include "base/zeqerrors.h"
+#include "base/zequnicode.gen.h"
+#include "base/zequtils.h"
 #include "xml/qmtzeqputils.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/zeqstream.h"
+#include "base/zeqstream.h"
 #include "schema/wml/docxdocument.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {

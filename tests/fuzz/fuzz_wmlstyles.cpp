@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "model/zeqcore.h"
-#include "model/zeqstream.h"
+#include "base/zeqcore.h"
+#include "base/zeqstream.h"
 #include "schema/wml/wmlstyles.h"
 
 namespace {

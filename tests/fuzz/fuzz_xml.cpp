@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "model/zeqcore.h"
-#include "model/zeqstream.h"
+#include "base/zeqcore.h"
+#include "base/zeqstream.h"
 #include "xml/qmtzeqperrors.h"
 #include "xml/qmtzeqpxml.h"
 

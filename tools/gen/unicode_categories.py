@@ -3,7 +3,7 @@
 
   unicode_categories.py dump   writes tools/gen/data/ucd-<version>.txt from
                                Python's unicodedata (run once per pinned version)
-  unicode_categories.py        generates engine/model/zequnicode.gen.h/.cpp from
+  unicode_categories.py        generates engine/base/zequnicode.gen.h/.cpp from
                                the committed data file
   unicode_categories.py check  fails when the committed output differs
 """
@@ -13,8 +13,8 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 VERSION = "14.0.0"
 DATA = os.path.join(ROOT, "tools", "gen", "data", "ucd-%s.txt" % VERSION)
-OUT_H = os.path.join(ROOT, "engine", "model", "zequnicode.gen.h")
-OUT_CPP = os.path.join(ROOT, "engine", "model", "zequnicode.gen.cpp")
+OUT_H = os.path.join(ROOT, "engine", "base", "zequnicode.gen.h")
+OUT_CPP = os.path.join(ROOT, "engine", "base", "zequnicode.gen.cpp")
 
 CATEGORIES = ["Cn", "Lu", "Ll", "Lt", "Lm", "Lo", "Mn", "Mc", "Me", "Nd", "Nl", "No",
               "Pc", "Pd", "Ps", "Pe", "Pi", "Pf", "Po", "Sm", "Sc", "Sk", "So",
@@ -136,7 +136,7 @@ def generate():
          ""]
     cidx = {c: i for i, c in enumerate(CATEGORIES)}
     cpp = [head,
-           "#include \"model/zequnicode.gen.h\"",
+           "#include \"base/zequnicode.gen.h\"",
            "",
            "#include <algorithm>",
            "#include <iterator>",

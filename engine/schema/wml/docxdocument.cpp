@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "model/zeqcore.h"
-#include "model/zeqstream.h"
+#include "base/zeqcore.h"
+#include "base/zeqstream.h"
 
 // ---- TCT_Document -------------------------------------------------------------------
 

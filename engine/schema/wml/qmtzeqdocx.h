@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/zeqcore.h"
-#include "model/zeqstream.h"
+#include "base/zeqcore.h"
+#include "base/zeqstream.h"
 #include "xml/qmtzeqcommon.h"
 #include "xml/qmtzeqperrors.h"
 #include "xml/qmtzeqplists.h"

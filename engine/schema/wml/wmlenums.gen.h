@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "model/zeqborderstyle.h"
+#include "base/zeqborderstyle.h"
 
 enum TST_PTabAlignment : uint16_t {
   stptaLeft, stptaCenter, stptaRight,

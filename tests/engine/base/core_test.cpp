@@ -1,4 +1,4 @@
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/zequtils.h"
+#include "base/zequtils.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "comma_locale.h"
-#include "model/zeqcore.h"
-#include "model/zeqstream.h"
-#include "model/zequnicode.gen.h"
+#include "base/zeqcore.h"
+#include "base/zeqstream.h"
+#include "base/zequnicode.gen.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "xml/zeqcsstypes.h"
 
 namespace {

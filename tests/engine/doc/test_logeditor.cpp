@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "model/zeqcore.h"
-#include "model/zeqerrors.h"
+#include "base/zeqcore.h"
+#include "base/zeqerrors.h"
 #include "model/zeqlogeditor.h"
 #include "model/zeqplatform.h"
 

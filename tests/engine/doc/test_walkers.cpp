@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "model/zeqcore.h"
-#include "model/zeqerrors.h"
+#include "base/zeqcore.h"
+#include "base/zeqerrors.h"
 #include "model/zeqlogeditor.h"
 #include "model/zeqlogparaswalkers.h"
 

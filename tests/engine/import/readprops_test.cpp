@@ -7,7 +7,7 @@
 
 #include "docx_fixture.h"
 #include "import/zeqwordmill.h"
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "schema/wml/qmtzeqdocx.h"
 #include "schema/wml/wmlenums.gen.h"
 

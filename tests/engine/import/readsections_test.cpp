@@ -5,7 +5,7 @@
 #include "docx_fixture.h"
 #include "import/zeqreaddocx.h"
 #include "import/zeqwordmill.h"
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 // Reaches the reader's section and note steps that a load does not expose.
 struct ReadSectionsProbe {

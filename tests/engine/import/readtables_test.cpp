@@ -6,7 +6,7 @@
 
 #include "docx_fixture.h"
 #include "import/zeqwordmill.h"
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "model/zeqstyles.h"
 #include "model/zeqtap.h"
 #include "schema/wml/qmtzeqdocx.h"

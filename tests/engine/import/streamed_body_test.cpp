@@ -7,7 +7,7 @@
 
 #include "docx_fixture.h"
 #include "import/zeqwordmill.h"
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "model/zeqpap.h"
 #include "model/zeqsep.h"
 #include "schema/wml/docxdocument.h"

@@ -5,7 +5,7 @@
 
 #include "docx_fixture.h"
 #include "import/zeqwordmill.h"
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "model/zeqstream.h"
+#include "base/zeqstream.h"
 #include "package/zeqreadwritezip5.h"
 
 namespace pkgtest {

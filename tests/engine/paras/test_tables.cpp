@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "paradoc.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "model/zeqgraphics.h"
 #include "picture_fixtures.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "model/zeqerrors.h"
+#include "base/zeqerrors.h"
 #include "model/zeqgraphics.h"
 #include "picture_fixtures.h"
 

@@ -6,7 +6,7 @@
 
 #include "model/zeqframework.h"
 #include "model/zeqplatform.h"
-#include "model/zeqstream.h"
+#include "base/zeqstream.h"
 #include "model/zeqvcl.h"
 #include "picture_fixtures.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "model/zeqgraphictypes.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/zeqchp.h"
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "model/zeqpap.h"
 #include "model/zeqtap.h"
 

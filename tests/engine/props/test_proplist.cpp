@@ -2,7 +2,7 @@
 // ownership of owned values.
 #include <gtest/gtest.h>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "propfakes.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "model/zeqcharrun.h"
 #include "model/zeqdocdata.h"
-#include "model/zeqerrors.h"
+#include "base/zeqerrors.h"
 #include "model/zeqfields.h"
 #include "model/zeqgraphics.h"
 #include "model/zeqgraphictypes.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "model/zeqdocdata.h"
-#include "model/zeqerrors.h"
+#include "base/zeqerrors.h"
 #include "model/zeqfields.h"
 #include "model/zeqnumbering.h"
 #include "model/zeqsep.h"

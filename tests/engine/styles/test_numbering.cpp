@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "model/zeqerrors.h"
+#include "base/zeqerrors.h"
 #include "model/zeqnumbering.h"
 
 namespace {

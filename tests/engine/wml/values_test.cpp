@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "model/zeqborderstyle.h"
+#include "base/zeqborderstyle.h"
 #include "wml_fixture.h"
 
 namespace wmltest {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fixture.gen.h"
-#include "model/zeqcore.h"
-#include "model/zeqstream.h"
+#include "base/zeqcore.h"
+#include "base/zeqstream.h"
 #include "schema/wml/qmtzeqdocx.h"
 
 namespace wmltest {

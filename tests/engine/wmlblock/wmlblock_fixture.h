@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/zeqstream.h"
+#include "base/zeqstream.h"
 #include "schema/wml/docxdocument.h"
 
 namespace wmlblocktest {

@@ -1,7 +1,7 @@
 #include "run_fixture.h"
 
-#include "model/zeqcore.h"
-#include "model/zeqstream.h"
+#include "base/zeqcore.h"
+#include "base/zeqstream.h"
 
 namespace wmlruntest {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "model/zeqcore.h"
-#include "model/zeqstream.h"
+#include "base/zeqcore.h"
+#include "base/zeqstream.h"
 #include "schema/wml/wmlblock.gen.h"
 #include "schema/wml/wmlrun.gen.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 namespace {
 

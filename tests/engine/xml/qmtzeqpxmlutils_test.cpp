@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "xml/qmtzeqperrors.h"
 #include "xml/qmtzeqpxml.h"
 #include "xmlrecorder.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "model/zeqcore.h"
-#include "model/zeqstream.h"
+#include "base/zeqcore.h"
+#include "base/zeqstream.h"
 #include "xml/qmtzeqpxml.h"
 
 namespace xmltest {

@@ -1,11 +1,11 @@
-#include "model/zeqstream.h"
+#include "base/zeqstream.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 #include "xmlrecorder.h"
 
 namespace {

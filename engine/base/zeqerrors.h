@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 enum TZEQErrorLevel : uint8_t { aelMessage, aelHint, aelWarning, aelError, aelFatal, aelDebug };
 

@@ -1,4 +1,4 @@
-#include "model/zeqerrors.h"
+#include "base/zeqerrors.h"
 
 namespace {
 

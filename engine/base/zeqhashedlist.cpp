@@ -1,7 +1,7 @@
-#include "model/zeqhashedlist.h"
+#include "base/zeqhashedlist.h"
 
-#include "model/zeqcore.h"
-#include "model/zequnicode.gen.h"
+#include "base/zeqcore.h"
+#include "base/zequnicode.gen.h"
 
 namespace zeq {
 

@@ -1,13 +1,13 @@
-#include "model/zequtils.h"
+#include "base/zequtils.h"
 
 #include <algorithm>
 #include <limits>
 #include <string>
 #include <utility>
 
-#include "model/zeqcore.h"
-#include "model/zeqstream.h"
-#include "model/zequnicode.gen.h"
+#include "base/zeqcore.h"
+#include "base/zeqstream.h"
+#include "base/zequnicode.gen.h"
 
 namespace {
 

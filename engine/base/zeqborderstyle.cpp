@@ -1,4 +1,4 @@
-#include "model/zeqborderstyle.h"
+#include "base/zeqborderstyle.h"
 
 #include <array>
 

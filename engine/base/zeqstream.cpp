@@ -1,9 +1,9 @@
-#include "model/zeqstream.h"
+#include "base/zeqstream.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "model/zeqcore.h"
+#include "base/zeqcore.h"
 
 size_t TZEQMemoryStream::Read(void* ABuffer, size_t ACount) {
   if (FPosition >= FBytes.size()) return 0;
