@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "../engine/wmlrun/run_fixture.cpp"
-#include "../engine/wmlrun/runfixture.gen.cpp"
+#include "../engine/schema/wmlrun/run_fixture.cpp"
+#include "../engine/schema/wmlrun/runfixture.gen.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   wmlruntest::TRunPart part;

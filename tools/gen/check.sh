@@ -26,14 +26,14 @@ bases=()
 for f in tools/gen/wml.tsv tools/gen/wml_*.tsv; do
   [ -e "$f" ] && bases+=(--base "$f")
 done
-python3 tools/gen/wml.py "${bases[@]}" --data tests/engine/wml/fixture.tsv --out "$tmp/fixture"
-compare "$tmp/fixture" tests/engine/wml $(cd "$tmp/fixture" && ls)
+python3 tools/gen/wml.py "${bases[@]}" --data tests/engine/schema/wml/fixture.tsv --out "$tmp/fixture"
+compare "$tmp/fixture" tests/engine/schema/wml $(cd "$tmp/fixture" && ls)
 mkdir -p "$tmp/runfixture"
-python3 tools/gen/wml.py "${bases[@]}" --data tests/engine/wmlrun/fixture.tsv --out "$tmp/runfixture"
-compare "$tmp/runfixture" tests/engine/wmlrun $(cd "$tmp/runfixture" && ls)
+python3 tools/gen/wml.py "${bases[@]}" --data tests/engine/schema/wmlrun/fixture.tsv --out "$tmp/runfixture"
+compare "$tmp/runfixture" tests/engine/schema/wmlrun $(cd "$tmp/runfixture" && ls)
 
 # Every committed generated file of these folders must come from a generator.
-for f in engine/schema/wml/*.gen.* tests/engine/wml/*.gen.* tests/engine/wmlrun/*.gen.*; do
+for f in engine/schema/wml/*.gen.* tests/engine/schema/wml/*.gen.* tests/engine/schema/wmlrun/*.gen.*; do
   base=$(basename "$f")
   if [ ! -e "$tmp/wml/$base" ] && [ ! -e "$tmp/fixture/$base" ] && [ ! -e "$tmp/runfixture/$base" ]; then
     echo "check.sh: $f is not produced by any generator" >&2

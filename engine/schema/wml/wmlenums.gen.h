@@ -203,7 +203,7 @@ enum TST_TblStyleOverrideType : uint16_t {
 enum TST_Wrap : uint16_t {
   stwAuto, stwNotBeside, stwAround, stwTight, stwThrough, stwNone,
 };
-// TST_Border is declared in model/zeqborderstyle.h.
+// TST_Border is declared in base/zeqborderstyle.h.
 enum TST_XAlign : uint16_t {
   stxaLeft, stxaCenter, stxaRight, stxaInside, stxaOutside,
 };

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "comma_locale.h"
+#include "../base/comma_locale.h"
 
 namespace {
 
