@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QLineEdit>
 #include <memory>
+#include <stdexcept>
 
 #include "form1.h"
 #include "import/zeqwordmill.h"
+#include "package/zeqreadwritezip5.h"
 #include "text/wordtext.h"
 
 void TForm1::Button2Click() {
@@ -43,7 +45,12 @@ void TForm1::Button2Click() {
     QCoreApplication::processEvents();
     ShowStatus(QStringLiteral("开始进行Word转txt[") + QString::number(i + 1) + QStringLiteral("/") + n +
                QStringLiteral("]"));
-    WordmillVcl1->LoadFromFile(std::filesystem::path(documents[i]));
+    // The batch ends at a file that does not load; the box names it and what failed.
+    try {
+      WordmillVcl1->LoadFromFile(std::filesystem::path(documents[i]));
+    } catch (const std::exception& e) {
+      throw std::runtime_error(documents[i] + ": " + zeq::ErrorText(e));
+    }
     const std::u16string text = txt::CleanWordText(WordmillVcl1->Editor().PlainText(), options);
     txt::WriteUtf8TextFile(txt::WordTextFileName(outputFolder, documents[i]), text);
     WordmillVcl1->Clear();

@@ -14,7 +14,10 @@ TCT_Document::~TCT_Document() { FreeChildren(); }
 qmtZEQCommon::TQMTBase* TCT_Document::HandleElement(TQmtReadXML& AReader) {
   const bool fresh = !FBody;
   qmtZEQCommon::TQMTBase* body = qmtZEQDOCX::TakeOnce(FBody, FOwner);
-  if (fresh) FBody->FOnBlock = FOnBlock;
+  if (fresh) {
+    FBody->FOnBlock = FOnBlock;
+    FBody->FOnRow = FOnRow;
+  }
   qmtZEQCommon::TQMTBase* r = AReader.TagView() == "body" ? body : FBody->HandleElement(AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
@@ -24,9 +27,14 @@ void TCT_Document::AfterTag() {
   if (FBody) FBody->AfterTag();
 }
 
-void TCT_Document::SetOnBlock(std::function<void(const TCT_BlockContent&)> AOnBlock) {
+void TCT_Document::SetOnBlock(std::function<void(const TCT_BlockContent&)> AOnBlock,
+                              std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow) {
   FOnBlock = std::move(AOnBlock);
-  if (FBody) FBody->FOnBlock = FOnBlock;
+  FOnRow = std::move(AOnRow);
+  if (FBody) {
+    FBody->FOnBlock = FOnBlock;
+    FBody->FOnRow = FOnRow;
+  }
 }
 
 void TCT_Document::Clear() {
@@ -102,14 +110,15 @@ void TDocxDocument::LoadFromFile(const std::filesystem::path& AFileName) {
   LoadFromStream(stream);
 }
 
-void TDocxDocument::LoadFromStream(TZEQStream& AStream, std::function<void(const TCT_BlockContent&)> AOnBlock) {
+void TDocxDocument::LoadFromStream(TZEQStream& AStream, std::function<void(const TCT_BlockContent&)> AOnBlock,
+                                   std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow) {
   TCT_Document* doc = Document();
   // The handler is dropped however the load ends; it may refer to the caller's state.
   struct TUnset {
     TCT_Document* Doc;
     ~TUnset() { Doc->SetOnBlock({}); }
   } unset{doc};
-  doc->SetOnBlock(std::move(AOnBlock));
+  doc->SetOnBlock(std::move(AOnBlock), std::move(AOnRow));
   LoadFromStream(AStream);
   if (doc->FBody) doc->FBody->DeliverBlocks();
 }

@@ -1160,6 +1160,7 @@ class TEG_ContentRunContent : public qmtZEQDOCX::TQMTBase {
   void SetOrder(std::vector<qmtZEQCommon::TQMTBase*>* AOrder);
   qmtZEQCommon::TQMTBase* Record(qmtZEQCommon::TQMTBase* AObject);
   qmtZEQCommon::TQMTBase* RunTaken(qmtZEQCommon::TQMTBase* ARun);
+  void LevelMade(TEG_RunLevelElts& ALevel);
   std::vector<qmtZEQCommon::TQMTBase*>* FOrder = nullptr;  // not owned; null outside a change
 
   std::unique_ptr<TCT_CustomXmlRunQmtList> FCustomXmlQmtList;
@@ -1168,7 +1169,7 @@ class TEG_ContentRunContent : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_DirContentRunQmtList> FDirQmtList;
   std::unique_ptr<TCT_BdoContentRunQmtList> FBdoQmtList;
   std::unique_ptr<TCT_RQmtList> FRuns;
-  std::unique_ptr<TEG_RunLevelElts> FEG_RunLevelElts;  // created with the object
+  std::unique_ptr<TEG_RunLevelElts> FEG_RunLevelElts;  // null until a tag needs it
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1196,7 +1197,7 @@ class TEG_RunLevelElts : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_RunTrackChangeQmtList> FDelQmtList;
   std::unique_ptr<TCT_RunTrackChangeQmtList> FMoveFromQmtList;
   std::unique_ptr<TCT_RunTrackChangeQmtList> FMoveToQmtList;
-  std::unique_ptr<TEG_RangeMarkupElements> FEG_RangeMarkupElements;  // created with the object
+  std::unique_ptr<TEG_RangeMarkupElements> FEG_RangeMarkupElements;  // null until a tag needs it
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1287,7 +1288,7 @@ class TEG_RubyContent : public qmtZEQDOCX::TQMTBase {
   void Clear();
 
   std::unique_ptr<TCT_RQmtList> FRQmtList;
-  std::unique_ptr<TEG_RunLevelElts> FEG_RunLevelElts;  // created with the object
+  std::unique_ptr<TEG_RunLevelElts> FEG_RunLevelElts;  // null until a tag needs it
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
