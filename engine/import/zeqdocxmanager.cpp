@@ -35,11 +35,12 @@ void TDocxManager::Skipped(std::string_view AWhat, const std::exception& AError)
 
 std::unique_ptr<TDocxDocument> TDocxManager::ReadDocument(
     std::function<void(const TCT_BlockContent&)> AOnBlock,
-    std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow) {
+    std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow,
+    std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent) {
   std::unique_ptr<TZEQStream> part = FPackage.ReadDocument();
   if (!part) throw zeq::Exception("Document is missing");
   auto doc = std::make_unique<TDocxDocument>();
-  doc->LoadFromStream(*part, std::move(AOnBlock), std::move(AOnRow));
+  doc->LoadFromStream(*part, std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent));
   return doc;
 }
 

@@ -42,9 +42,11 @@ class TDocxManager {
   // Parses the main document part, handing each block item of its body to
   // AOnBlock as soon as it has closed (see TDocxDocument::LoadFromStream);
   // the result holds the rest (the final w:sectPr).
-  // With AOnRow, the body's tables stream their rows the same way.
+  // With AOnRow and AOnContent, the body's tables and paragraphs stream their
+  // rows and content the same way.
   std::unique_ptr<TDocxDocument> ReadDocument(std::function<void(const TCT_BlockContent&)> AOnBlock,
-                                              std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow = {});
+                                              std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow = {},
+                                              std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent = {});
   void Close();
 
   // Parts parsed on demand; nil when the package has no such part or it is

@@ -77,9 +77,10 @@ void TZEQReadDOCX::ReadDocument(const TDocxDocument& ADocx) {
 }
 
 // The body is read while the part is parsed: each block item is read as
-// soon as it has closed and freed right after, and a table's rows as each
-// row closes, so the element tree never holds more than one item (of a
-// table, one row). The final section stands after the body in the
+// soon as it has closed and freed right after, a table's rows as each row
+// closes and a paragraph's content as each item closes, so the element tree
+// never holds more than one item (of a table, one row; of a paragraph, one
+// content item). The final section stands after the body in the
 // part and is read last; header and footer sub-documents an earlier section
 // filled are kept, as if it had been read first.
 void TZEQReadDOCX::ReadBody() {
@@ -87,7 +88,8 @@ void TZEQReadDOCX::ReadBody() {
   bool joinNext = false;
   std::unique_ptr<TDocxDocument> doc = FManager->ReadDocument(
       [&](const TCT_BlockContent& ABlock) { ReadBlock(ABlock, paras, joinNext); },
-      [&](const TCT_Tbl& ATbl, const TCT_RowContent& ARow) { ReadStreamedRow(ATbl, ARow, paras); });
+      [&](const TCT_Tbl& ATbl, const TCT_RowContent& ARow) { ReadStreamedRow(ATbl, ARow, paras); },
+      [&](const TCT_P& AP, const TEG_PContent& AContent) { ReadStreamedContent(AP, AContent, paras, joinNext); });
   const TCT_Document* root = doc->Document();
   if (!root || !root->FBody || !root->FBody->FSectPr || !FDoc.SEP()) return;
   struct TKeep {
@@ -101,6 +103,17 @@ void TZEQReadDOCX::ReadBody() {
   if (FDoc.SEP()->BiDi) paras.ForEachPara([](TZEQLogPara& APara) { APara.PAPX()->RTL = true; });
 }
 
+void TZEQReadDOCX::ReadStreamedContent(const TCT_P& AP, const TEG_PContent& AContent, TZEQLogParas& AParas,
+                                       bool AJoinNext) {
+  if (&AP != FStreamedP) {
+    TZEQLogPara* para = AJoinNext ? LastParagraph(AParas) : nullptr;
+    FStreamedPara = para ? para : AParas.AppendPara();
+    FStreamedP = &AP;
+    CountItem(FParaCount, FLimits.MaxParagraphs, "Document has too many paragraphs");
+  }
+  ReadPContent(AContent, *FStreamedPara);
+}
+
 void TZEQReadDOCX::ReadBlocks(const TCT_BlockContentQmtList* AList, TZEQLogParas& AParas) {
   if (!AList) return;
   bool joinNext = false;
@@ -111,8 +124,15 @@ void TZEQReadDOCX::ReadBlock(const TCT_BlockContent& ABlock, TZEQLogParas& APara
   // A paragraph whose mark was deleted by a tracked change runs on into the
   // next paragraph, as it reads once the change is accepted.
   if (ABlock.FP) {
-    TZEQLogPara* para = AJoinNext ? LastParagraph(AParas) : nullptr;
-    ReadParagraph(*ABlock.FP, para ? *para : *AParas.AppendPara());
+    if (ABlock.FP.get() == FStreamedP) {
+      TZEQLogPara* para = FStreamedPara;
+      FStreamedP = nullptr;
+      FStreamedPara = nullptr;
+      ReadParagraph(*ABlock.FP, *para, true);
+    } else {
+      TZEQLogPara* para = AJoinNext ? LastParagraph(AParas) : nullptr;
+      ReadParagraph(*ABlock.FP, para ? *para : *AParas.AppendPara());
+    }
     AJoinNext = MarkDeleted(*ABlock.FP);
   }
   if (ABlock.FTbl) {

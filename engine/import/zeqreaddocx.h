@@ -93,8 +93,13 @@ class TZEQReadDOCX {
   void CombineRuns();
 
   // Paragraphs, paragraph content and runs (zeqreaddocxruns.cpp).
-  void ReadParagraph(const TCT_P& AP, TZEQLogPara& APara);
+  // With ACounted, the paragraph was counted when its streamed content began.
+  void ReadParagraph(const TCT_P& AP, TZEQLogPara& APara, bool ACounted = false);
   void ReadPContents(const TEG_PContentQmtList* AList, TZEQLogPara& APara);
+  void ReadPContent(const TEG_PContent& AContent, TZEQLogPara& APara);
+  // A content item of a body paragraph that streams its content: the first
+  // one makes the model paragraph (or joins the one before, AJoinNext).
+  void ReadStreamedContent(const TCT_P& AP, const TEG_PContent& AContent, TZEQLogParas& AParas, bool AJoinNext);
   void ReadContentRun(const TEG_ContentRunContent& AContent, TZEQLogPara& APara);
   void ReadRunLevel(const TEG_RunLevelElts& AElts, TZEQLogPara& APara);
   void ReadChange(const TCT_RunTrackChange& AChange, TZEQLogPara& APara);
@@ -194,6 +199,9 @@ class TZEQReadDOCX {
   // not owned: the element in the part being parsed, and its model table.
   const TCT_Tbl* FStreamedTbl = nullptr;
   TZEQTable* FStreamedTable = nullptr;
+  // The same for the body paragraph whose content is streamed.
+  const TCT_P* FStreamedP = nullptr;
+  TZEQLogPara* FStreamedPara = nullptr;
   // Not owned: the w:ins, w:del, w:moveFrom or w:moveTo whose runs are read.
   const TCT_RunTrackChange* FCurrRunTrackChange = nullptr;
   // Properties of the last w:r read; a run split off it takes them.

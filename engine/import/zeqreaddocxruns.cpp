@@ -154,8 +154,8 @@ std::unique_ptr<TZEQCHPX> TZEQReadDOCX::ReadRunCHPX(const TCT_R& ARun) {
   return chpx;
 }
 
-void TZEQReadDOCX::ReadParagraph(const TCT_P& AP, TZEQLogPara& APara) {
-  CountItem(FParaCount, FLimits.MaxParagraphs, "Document has too many paragraphs");
+void TZEQReadDOCX::ReadParagraph(const TCT_P& AP, TZEQLogPara& APara, bool ACounted) {
+  if (!ACounted) CountItem(FParaCount, FLimits.MaxParagraphs, "Document has too many paragraphs");
   // A field open at the end of a paragraph goes on in the next one.
   ReadPContents(AP.FEG_PContents.get(), APara);
   if (AP.FPPr) ReadParaProps(*AP.FPPr, APara);
@@ -208,12 +208,13 @@ void TZEQReadDOCX::CheckParaRuns(TZEQLogPara& APara) {
 
 void TZEQReadDOCX::ReadPContents(const TEG_PContentQmtList* AList, TZEQLogPara& APara) {
   if (!AList) return;
-  for (int i = 0; i < AList->Count(); ++i) {
-    const TEG_PContent* c = AList->GetItems(i);
-    if (c->FFldSimple) ReadSimpleField(*c->FFldSimple, APara);
-    if (c->FHyperlink) ReadHyperlink(*c->FHyperlink, APara);
-    if (c->FEG_ContentRunContent) ReadContentRun(*c->FEG_ContentRunContent, APara);
-  }
+  for (int i = 0; i < AList->Count(); ++i) ReadPContent(*AList->GetItems(i), APara);
+}
+
+void TZEQReadDOCX::ReadPContent(const TEG_PContent& AContent, TZEQLogPara& APara) {
+  if (AContent.FFldSimple) ReadSimpleField(*AContent.FFldSimple, APara);
+  if (AContent.FHyperlink) ReadHyperlink(*AContent.FHyperlink, APara);
+  if (AContent.FEG_ContentRunContent) ReadContentRun(*AContent.FEG_ContentRunContent, APara);
 }
 
 void TZEQReadDOCX::ReadContentRun(const TEG_ContentRunContent& AContent, TZEQLogPara& APara) {

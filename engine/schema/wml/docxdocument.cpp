@@ -17,6 +17,7 @@ qmtZEQCommon::TQMTBase* TCT_Document::HandleElement(TQmtReadXML& AReader) {
   if (fresh) {
     FBody->FOnBlock = FOnBlock;
     FBody->FOnRow = FOnRow;
+    FBody->FOnContent = FOnContent;
   }
   qmtZEQCommon::TQMTBase* r = AReader.TagView() == "body" ? body : FBody->HandleElement(AReader);
   return qmtZEQDOCX::MarkRead(r, this);
@@ -28,12 +29,15 @@ void TCT_Document::AfterTag() {
 }
 
 void TCT_Document::SetOnBlock(std::function<void(const TCT_BlockContent&)> AOnBlock,
-                              std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow) {
+                              std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow,
+                              std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent) {
   FOnBlock = std::move(AOnBlock);
   FOnRow = std::move(AOnRow);
+  FOnContent = std::move(AOnContent);
   if (FBody) {
     FBody->FOnBlock = FOnBlock;
     FBody->FOnRow = FOnRow;
+    FBody->FOnContent = FOnContent;
   }
 }
 
@@ -111,14 +115,15 @@ void TDocxDocument::LoadFromFile(const std::filesystem::path& AFileName) {
 }
 
 void TDocxDocument::LoadFromStream(TZEQStream& AStream, std::function<void(const TCT_BlockContent&)> AOnBlock,
-                                   std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow) {
+                                   std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow,
+                                   std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent) {
   TCT_Document* doc = Document();
   // The handler is dropped however the load ends; it may refer to the caller's state.
   struct TUnset {
     TCT_Document* Doc;
     ~TUnset() { Doc->SetOnBlock({}); }
   } unset{doc};
-  doc->SetOnBlock(std::move(AOnBlock), std::move(AOnRow));
+  doc->SetOnBlock(std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent));
   LoadFromStream(AStream);
   if (doc->FBody) doc->FBody->DeliverBlocks();
 }

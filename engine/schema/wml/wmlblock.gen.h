@@ -153,6 +153,8 @@ class TCT_Body : public qmtZEQDOCX::TQMTBase {
   // When set, a table that is a block item of the body streams its rows
   // (see TCT_Tbl::FOnRow); the table itself still goes to FOnBlock.
   std::function<void(const TCT_Tbl&, const TCT_RowContent&)> FOnRow;
+  // The same for the content of a paragraph that is a block item of the body.
+  std::function<void(const TCT_P&, const TEG_PContent&)> FOnContent;
   void AfterTag() override;
   // Hands the items held to FOnBlock, in order, and frees them.
   void DeliverBlocks();
@@ -413,6 +415,10 @@ class TCT_P : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // When set, each paragraph-content item goes to FOnContent as soon as its
+  // element has closed and is freed right after (w:pPr stays).
+  std::function<void(const TCT_P&, const TEG_PContent&)> FOnContent;
+  void AfterTag() override;
 
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
