@@ -256,33 +256,33 @@ def header_banner(data_rel):
 
 # ---- enumerations -----------------------------------------------------------------
 
+def wrapped(pieces, indent):
+    """Comma-terminated pieces filled into lines of at most 78 characters."""
+    out, line = [], indent
+    for x in pieces:
+        piece = ' %s,' % x
+        if len(line) + len(piece) > 78:
+            out.append(line + '\n')
+            line = indent
+        line += piece
+    out.append(line + '\n')
+    return ''.join(out)
+
+
 def gen_decl_enum(e, data_rel):
     """The header of an enumeration that another layer declares (decl=<header>):
     <header stem>.gen.h with the enumerators, their count, schema values and display names."""
     n = len(e.values)
     h = [header_banner(data_rel), '#pragma once\n\n#include <array>\n#include <cstdint>\n#include <string_view>\n\n']
     h.append('enum %s : uint%d_t {\n' % (e.name, e.width))
-    line = ' '
-    for v in e.values:
-        piece = ' %s,' % e.member(v)
-        if len(line) + len(piece) > 78:
-            h.append(line + '\n')
-            line = ' '
-        line += piece
-    h.append(line + '\n};\n\ninline constexpr int %sCount = %d;\n\n' % (e.name, n))
+    h.append(wrapped([e.member(v) for v in e.values], ' '))
+    h.append('};\n\ninline constexpr int %sCount = %d;\n\n' % (e.name, n))
     for title, name, vals in (('schema values', 'Values', e.values),
                               ('display names (the enumerator without its prefix)', 'DisplayNames',
                                [e.member(v)[len(e.prefix):] for v in e.values])):
         h.append('// The %s by ordinal.\n' % title)
         h.append('inline constexpr std::array<std::u16string_view, %d> k%s%s = {\n' % (n, e.name, name))
-        line = '   '
-        for v in vals:
-            piece = ' %s,' % u16(v)
-            if len(line) + len(piece) > 78:
-                h.append(line + '\n')
-                line = '   '
-            line += piece
-        h.append(line + '\n};\n\n')
+        h.append(wrapped([u16(v) for v in vals], '   ') + '};\n\n')
     return ''.join(h).rstrip('\n') + '\n'
 
 
@@ -297,14 +297,7 @@ def gen_enums(stem, enums, data_rel):
             h.append('// %s is declared in %s.\n' % (e.name, e.decl))
             continue
         h.append('enum %s : uint16_t {\n' % e.name)
-        line = ' '
-        for v in e.values:
-            piece = ' %s,' % e.member(v)
-            if len(line) + len(piece) > 78:
-                h.append(line + '\n')
-                line = ' '
-            line += piece
-        h.append(line + '\n};\n')
+        h.append(wrapped([e.member(v) for v in e.values], ' ') + '};\n')
     h.append('\nnamespace qmtZEQDOCX {\n\n')
     h.append('// One enumeration: its name, enumerator prefix and schema values by ordinal.\n'
              'struct TEnumInfo {\n  std::string_view Type;\n  std::u16string_view Prefix;\n'
@@ -326,14 +319,7 @@ def gen_enums(stem, enums, data_rel):
             c.append('// k%sValues comes with %s.\n' % (e.name, e.decl))
             continue
         c.append('constexpr std::array<std::u16string_view, %d> k%sValues = {\n' % (len(e.values), e.name))
-        line = '   '
-        for v in e.values:
-            piece = ' %s,' % u16(v)
-            if len(line) + len(piece) > 78:
-                c.append(line + '\n')
-                line = '   '
-            line += piece
-        c.append(line + '\n};\n')
+        c.append(wrapped([u16(v) for v in e.values], '   ') + '};\n')
     c.append('\ntemplate <class E, size_t N>\n'
              'bool ReadAs(std::u16string_view AText, E& AValue, const std::array<std::u16string_view, N>& AValues) {\n'
              '  uint32_t ordinal = 0;\n'
