@@ -129,6 +129,16 @@ TEST(HostileDocuments, DeepNestingIsReadOrRefusedNeverDropped) {
   TLoad read(docxtest::MakeDocx(nested(128) + P("after")));
   EXPECT_EQ(read.Error, "");
   EXPECT_EQ(read.Text(), u"deep\r\nafter");
+  // Hyperlinks inside one another up to just under the cap: the reader follows
+  // them all (its recursion is bounded by the cap).
+  std::string open, close;
+  for (int i = 0; i < int(zeq::Limits::MaxElementDepth) - 10; ++i) {
+    open += "<w:hyperlink w:anchor=\"a\">";
+    close += "</w:hyperlink>";
+  }
+  TLoad links(docxtest::MakeDocx("<w:p>" + open + "<w:r><w:t>link</w:t></w:r>" + close + "</w:p>"));
+  EXPECT_EQ(links.Error, "");
+  EXPECT_EQ(links.Text(), u"link");
   // Beyond the XML reader's cap the load ends with the nesting error.
   TLoad refused(docxtest::MakeDocx(nested(int(zeq::Limits::MaxElementDepth) / 2)));
   EXPECT_EQ(refused.Error, "XML nesting over the depth limit");
