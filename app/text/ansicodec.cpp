@@ -5,7 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "txtencoding.h"
+#include "text/fileio.h"
+#include "text/txtencoding.h"
 
 namespace txt {
 
@@ -51,7 +52,7 @@ void Convert(TIconv& conv, const char* in, size_t inLen, std::string& out, std::
       used += subst.size();
       iconv(conv.cd, nullptr, nullptr, nullptr, nullptr);
     } else {
-      throw TxtError(std::string("Code page conversion failed: ") + std::strerror(errno));
+      throw TxtError("Code page conversion failed: " + ErrnoText(errno));
     }
   }
   // Flush any shift state.
