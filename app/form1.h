@@ -1,5 +1,6 @@
 #pragma once
 // The main window: the file list, the split, conversion and Word-to-text panels.
+#include <QMessageBox>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -115,8 +116,9 @@ class TForm1 : public QWidget {
   // Opens an address in the default browser.
   virtual void OpenWebUrl(const QUrl& url);
   // Asked before a piece is written where a file the program did not write has its
-  // name: true moves that file to the trash and writes the piece.
-  virtual bool AskReplaceFile(const QString& path);
+  // name: Yes moves that file to the trash and writes the piece, No keeps it; YesToAll
+  // and NoToAll answer the same for the rest of the batch.
+  virtual QMessageBox::StandardButton AskReplaceFile(const QString& path);
 
  public slots:
   void FormCreate();

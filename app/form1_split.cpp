@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QLineEdit>
 
+#include <optional>
+
 #include "form1.h"
 #include "radiogroup.h"
 #include "text/txtencoding.h"
@@ -62,8 +64,12 @@ void TForm1::btn2Click() {
   settings.delNull = chk_delnull->isChecked();
   settings.reps = &arr_rep;
   settings.patterns = &arr_zz;
-  settings.askReplace = [this](const std::string& path) {
-    return AskReplaceFile(QFile::decodeName(QByteArray::fromStdString(path)));
+  std::optional<bool> replaceAll;  // a "to all" answer holds for the rest of the batch
+  settings.askReplace = [this, &replaceAll](const std::string& path) {
+    if (replaceAll) return *replaceAll;
+    const QMessageBox::StandardButton answer = AskReplaceFile(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (answer == QMessageBox::YesToAll || answer == QMessageBox::NoToAll) replaceAll = answer == QMessageBox::YesToAll;
+    return answer == QMessageBox::Yes || answer == QMessageBox::YesToAll;
   };
   const std::string saveField = ToPath(edt_save->text());
 

@@ -4,11 +4,11 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-bool InstallQtTranslation(QCoreApplication& app) {
+QTranslator* InstallQtTranslation(QCoreApplication& app) {
   auto* translator = new QTranslator(&app);
   if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
       QCoreApplication::installTranslator(translator))
-    return true;
+    return translator;
   delete translator;
-  return false;
+  return nullptr;
 }
