@@ -14,6 +14,10 @@ namespace txt {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+std::string FileErrorText(std::string_view action, const std::string& path, int err) {
+  return "Cannot " + std::string(action) + " \"" + path + "\". " + ErrnoText(err);
+}
+
 TFd::~TFd() { Close(); }
 
 TFd& TFd::operator=(TFd&& other) noexcept {
@@ -34,7 +38,7 @@ int TFd::Close() {
 
 TFd OpenForReading(const std::string& path) {
   TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.IsOpen()) throw TxtError("Cannot open file \"" + path + "\". " + ErrnoText(errno));
+  if (!fd.IsOpen()) throw TxtError(FileErrorText("open file", path, errno));
   return fd;
 }
 
@@ -70,7 +74,7 @@ size_t ReadSome(const TFd& fd, char* buf, size_t len, const std::string& path) {
   for (;;) {
     const ssize_t r = ::read(fd.Get(), buf, len);
     if (r >= 0) return static_cast<size_t>(r);
-    if (errno != EINTR) throw TxtError("Cannot read file \"" + path + "\". " + ErrnoText(errno));
+    if (errno != EINTR) throw TxtError(FileErrorText("read file", path, errno));
   }
 }
 
@@ -108,7 +112,7 @@ void TFileReplacer::Discard() {
 
 void TFileReplacer::Fail(const char* verb, int err) {
   Discard();
-  throw TxtError(std::string("Cannot ") + verb + " file \"" + FTarget + "\". " + ErrnoText(err));
+  throw TxtError(FileErrorText(std::string(verb) + " file", FTarget, err));
 }
 
 void TFileReplacer::Write(std::string_view bytes) {

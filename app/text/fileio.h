@@ -11,6 +11,9 @@ namespace txt {
 
 // The system's text for an errno value.
 std::string ErrnoText(int err);
+// "Cannot <action> "<path>". <reason>", the text of a failed file operation; action
+// names it ("read file", "write piece file").
+std::string FileErrorText(std::string_view action, const std::string& path, int err);
 
 // An open file descriptor, closed when it goes.
 class TFd {

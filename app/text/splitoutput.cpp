@@ -136,7 +136,7 @@ bool HaveTrash() {
 void MoveToTrash(const std::string& path) {
   if (HaveTrash() && QFile::moveToTrash(QFile::decodeName(QByteArray::fromStdString(path)))) return;
   if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-    throw TxtError("Cannot delete file \"" + path + "\". " + ErrnoText(errno));
+    throw TxtError(FileErrorText("delete file", path, errno));
 }
 
 [[noreturn]] void NotARecord(const std::string& path) {
@@ -175,7 +175,7 @@ void TSplitOutput::RemoveRecorded() {
     if (IsUnchanged(piece, e.size, e.hash)) MoveToTrash(piece);
   }
   if (::unlink(record.c_str()) != 0 && errno != ENOENT)
-    throw TxtError("Cannot delete file \"" + record + "\". " + ErrnoText(errno));
+    throw TxtError(FileErrorText("delete file", record, errno));
   // The folder goes only when nothing is left in it; an empty base name means it is the
   // source's own folder, which stays.
   std::error_code ec;
@@ -195,9 +195,9 @@ void TSplitOutput::Start() {
   const std::string record = RecordPath();
   FRecord = TFd(::open(record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666));
   if (!FRecord.IsOpen() && errno == EEXIST) NotARecord(record);
-  if (!FRecord.IsOpen()) throw TxtError("Cannot write file \"" + record + "\". " + ErrnoText(errno));
+  if (!FRecord.IsOpen()) throw TxtError(FileErrorText("write file", record, errno));
   if (const int err = WriteFull(FRecord.Get(), kRecordHeader))
-    throw TxtError("Cannot write file \"" + record + "\". " + ErrnoText(err));
+    throw TxtError(FileErrorText("write file", record, err));
 }
 
 bool TSplitOutput::Write(int64_t number, std::string_view head, std::string_view bytes) {
@@ -214,7 +214,7 @@ bool TSplitOutput::Write(int64_t number, std::string_view head, std::string_view
   for (std::string_view part : {head, bytes})
     if (!err) err = WriteFull(fd.Get(), part);
   if (!err) err = fd.Close();
-  if (err) throw TxtError("Cannot write piece file \"" + path + "\". " + ErrnoText(err));
+  if (err) throw TxtError(FileErrorText("write piece file", path, err));
   const std::string line = std::to_string(number) + ' ' + std::to_string(head.size() + bytes.size()) + ' ' +
                            [&] {
                              char hex[17];
@@ -223,7 +223,7 @@ bool TSplitOutput::Write(int64_t number, std::string_view head, std::string_view
                            }() +
                            '\n';
   if (const int e = WriteFull(FRecord.Get(), line))
-    throw TxtError("Cannot write file \"" + RecordPath() + "\". " + ErrnoText(e));
+    throw TxtError(FileErrorText("write file", RecordPath(), e));
   return true;
 }
 

@@ -258,14 +258,14 @@ std::string ReadFileBytes(const std::string& path) {
   const TFd f = OpenRegular(path, &why);
   if (!f.IsOpen()) throw TxtError("Cannot open file " + Describe(path) + ". " + why);
   struct stat st {};
-  if (::fstat(f.Get(), &st) != 0) throw TxtError("Cannot read file " + Describe(path) + ". " + ErrnoText(errno));
+  if (::fstat(f.Get(), &st) != 0) throw TxtError(FileErrorText("read file", path, errno));
   const uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
   if (size > kMaxTextFileBytes)
     throw TxtError("File " + Describe(path) + " is too large (more than 1 GiB).");
   std::string out;
   out.resize(static_cast<size_t>(size));
   const ssize_t r = ReadFull(f.Get(), out.data(), out.size());
-  if (r < 0) throw TxtError("Cannot read file " + Describe(path) + ". " + ErrnoText(errno));
+  if (r < 0) throw TxtError(FileErrorText("read file", path, errno));
   if (static_cast<size_t>(r) < out.size()) {
     out.resize(static_cast<size_t>(r));
     return out;
@@ -274,7 +274,7 @@ std::string ReadFileBytes(const std::string& path) {
   char more[65536];
   for (;;) {
     const ssize_t m = ReadFull(f.Get(), more, sizeof more);
-    if (m < 0) throw TxtError("Cannot read file " + Describe(path) + ". " + ErrnoText(errno));
+    if (m < 0) throw TxtError(FileErrorText("read file", path, errno));
     if (m == 0) return out;
     if (out.size() + static_cast<size_t>(m) > kMaxTextFileBytes)
       throw TxtError("File " + Describe(path) + " is too large (more than 1 GiB).");
