@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "text/fileio.h"
-#include "text/txtencoding.h"
+#include "fileio.h"
+#include "txtencoding.h"
 
 namespace txt {
 

@@ -1,4 +1,4 @@
-#include "text/fileio.h"
+#include "fileio.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "text/txtencoding.h"
+#include "txtencoding.h"
 
 namespace txt {
 

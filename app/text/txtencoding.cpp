@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "text/ansicodec.h"
-#include "text/fileio.h"
+#include "ansicodec.h"
+#include "fileio.h"
 
 namespace txt {
 

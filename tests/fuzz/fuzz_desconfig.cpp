@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "../../app/text/ansicodec.cpp"
+#include "../../app/text/fileio.cpp"
 #include "../../app/text/des.cpp"
 #include "../../app/text/txtencoding.cpp"
 #include "../../app/text/updateconfig.cpp"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../../app/text/ansicodec.cpp"
+#include "../../app/text/fileio.cpp"
 #include "../../app/text/txtencoding.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
