@@ -1340,12 +1340,14 @@ class TCT_Object : public qmtZEQDOCX::TQMTBase {
   void Clear();
   void BeforeTag(TQmtReadXML& AReader) override;
   void AfterTag() override;
+  qmtZEQCommon::TQMTBase* TextBoxTaken(qmtZEQCommon::TQMTBase* ATextBox);
   std::unique_ptr<TVMLReader> FVMLReader;  // created at the first VML child
   TQmtReadXML* FXMLReader = nullptr;  // not owned: the reader loading the part
 
   int32_t FDxaOrig = qmtZEQDOCX::kUnsetInt;
   int32_t FDyaOrig = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_Control> FControl;
+  std::unique_ptr<TCT_TextBoxQmtList> FTextBoxes;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
