@@ -382,7 +382,7 @@ constexpr std::array<TVmlAttr<TCT_Callout>, 14> kTCT_CalloutAttributes = {{
      [](TCT_Callout&, std::u16string_view) { return true; }},
 }};
 
-constexpr std::array<TVmlAttr<TCT_Lock>, 11> kTCT_LockAttributes = {{
+constexpr std::array<TVmlAttr<TCT_Lock>, 12> kTCT_LockAttributes = {{
     {"position", zeq::HashA(std::string_view("position")),
      [](TCT_Lock& o, std::u16string_view v) { return ReadText(v, o.FPosition); }},
     {"selection", zeq::HashA(std::string_view("selection")),
@@ -405,6 +405,8 @@ constexpr std::array<TVmlAttr<TCT_Lock>, 11> kTCT_LockAttributes = {{
      [](TCT_Lock& o, std::u16string_view v) { return ReadText(v, o.FAspectratio); }},
     {"shapetype", zeq::HashA(std::string_view("shapetype")),
      [](TCT_Lock& o, std::u16string_view v) { return ReadText(v, o.FShapetype); }},
+    {"v:ext", zeq::HashA(std::string_view("v:ext")),
+     [](TCT_Lock&, std::u16string_view) { return true; }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_ClipPath>, 1> kTCT_ClipPathAttributes = {{
@@ -883,7 +885,7 @@ void TCT_Callout::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 }
 
 TCT_Lock::TCT_Lock(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 0, 11) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 0, 12) {}
 
 qmtZEQCommon::TQMTBase* TCT_Lock::HandleElement(TQmtReadXML& AReader) {
   return qmtZEQDOCX::UnknownElement(FOwner, AReader);
