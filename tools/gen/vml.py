@@ -2,7 +2,8 @@
 """Generates the VML element classes and enumerations (namespace qmtZEQVML).
 
 Reads tools/gen/vml.tsv (format in its header). Enumeration values come from
-the ECMA-376 schemas (--schema-dir), in the schema's order. Writes
+the ECMA-376 schemas (--schema-dir, default tools/gen/data/ecma-376), in the
+schema's order. Writes
 vmlenums.gen.h/.cpp and vmlelements.gen.h/.cpp.
 
 Usage: vml.py [--data FILE] [--out DIR] [--schema-dir DIR]
@@ -344,21 +345,11 @@ def owns_chain(by_name, name):
     return False
 
 
-def default_schema_dir():
-    """shared/schema/ecma-376 beside the repository or beside one of its parents."""
-    d = ROOT
-    while True:
-        cand = os.path.join(os.path.dirname(d), 'shared', 'schema', 'ecma-376')
-        if os.path.isdir(cand) or os.path.dirname(d) == d:
-            return cand
-        d = os.path.dirname(d)
-
-
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--data', default=os.path.join(HERE, 'vml.tsv'))
     ap.add_argument('--out', default=os.path.join(ROOT, 'engine', 'schema', 'vml'))
-    ap.add_argument('--schema-dir', default=default_schema_dir())
+    ap.add_argument('--schema-dir', default=os.path.join(HERE, 'data', 'ecma-376'))
     args = ap.parse_args()
     enums, classes = read_data(args.data)
     load_values(enums, args.schema_dir)

@@ -1344,9 +1344,11 @@ class TCT_Object : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Called by the generated dispatch with each object a child or group gave;
+  // records or adjusts it and returns the result (written by hand beside).
+  qmtZEQCommon::TQMTBase* TextBoxTaken(qmtZEQCommon::TQMTBase* AObject);
   void BeforeTag(TQmtReadXML& AReader) override;
   void AfterTag() override;
-  qmtZEQCommon::TQMTBase* TextBoxTaken(qmtZEQCommon::TQMTBase* ATextBox);
   std::unique_ptr<TVMLReader> FVMLReader;  // created at the first VML child
   TQmtReadXML* FXMLReader = nullptr;  // not owned: the reader loading the part
 
