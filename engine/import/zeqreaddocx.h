@@ -5,7 +5,9 @@
 // Plain-text rules: tabs give U+0009, breaks CR LF; deleted and moved-away
 // text gives nothing; field codes give nothing, field results do; hyperlinks,
 // content controls, smart tags, custom XML, dir/bdo and ruby base text are
-// read; paragraphs keep their logical order whatever their direction.
+// read; paragraphs keep their logical order whatever their direction; the
+// text of a VML text box goes to a text-box sub-document anchored in its
+// paragraph, whose plain text follows the paragraph's.
 #pragma once
 
 #include <cstdint>
