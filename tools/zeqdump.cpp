@@ -4,6 +4,7 @@
 #include <string>
 
 #include "import/zeqwordmill.h"
+#include "model/zeqlogparas.h"
 #include "base/zeqcore.h"
 
 int main(int argc, char** argv) {
@@ -16,8 +17,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     try {
       mill.LoadFromFile(argv[i]);
-      const std::string text = zeq::ToUtf8(mill.Editor().PlainText());
-      std::fwrite(text.data(), 1, text.size(), stdout);
+      // Written piece by piece: the whole text is never held as UTF-8.
+      std::string bytes;
+      mill.Editor().Paras()->WritePlainText([&bytes](std::u16string_view APiece) {
+        bytes.clear();
+        zeq::AppendUtf8(bytes, APiece);
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+      });
       std::fputs("\n", stdout);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s: %s\n", argv[i], e.what());
