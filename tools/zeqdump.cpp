@@ -7,13 +7,20 @@
 #include "model/zeqlogparas.h"
 #include "base/zeqcore.h"
 
+namespace {
+// The last document's model is left to the end of the process: freeing it
+// item by item would cost more than writing its text.
+TWordmill* gMill = nullptr;
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: zeqdump FILE...\n");
     return 2;
   }
   int status = 0;
-  TWordmill mill;
+  gMill = new TWordmill;
+  TWordmill& mill = *gMill;
   for (int i = 1; i < argc; ++i) {
     try {
       mill.LoadFromFile(argv[i]);
@@ -30,5 +37,6 @@ int main(int argc, char** argv) {
       status = 1;
     }
   }
+  std::fflush(stdout);
   return status;
 }

@@ -46,18 +46,36 @@ namespace {
 void RemoveAll(std::u16string& text, char16_t c) { text.erase(std::remove(text.begin(), text.end(), c), text.end()); }
 
 // CR LF CR LF -> CR LF until none is left, in one pass: a run of k CR LF pairs
-// gives one pair.
-void CollapseBlankLines(std::u16string& text) {
+// gives one pair. tail: the last two characters written before this text (or
+// fewer); updated for the text that follows.
+void CollapseBlankLines(std::u16string& text, std::u16string& tail) {
   std::u16string out;
   out.reserve(text.size());
+  // The k-th character from the end of what is written so far (1 = last).
+  auto last = [&](size_t k) -> char16_t {
+    if (out.size() >= k) return out[out.size() - k];
+    const size_t back = k - out.size();
+    return tail.size() >= back ? tail[tail.size() - back] : u'\0';
+  };
   for (size_t i = 0; i < text.size();) {
-    if (text.compare(i, 2, u"\r\n") == 0 && out.size() >= 2 && out.compare(out.size() - 2, 2, u"\r\n") == 0) {
+    if (text.compare(i, 2, u"\r\n") == 0 && last(2) == u'\r' && last(1) == u'\n') {
       i += 2;
       continue;
     }
     out += text[i++];
   }
+  if (out.size() >= 2) {
+    tail.assign(out, out.size() - 2, 2);
+  } else {
+    tail += out;
+    if (tail.size() > 2) tail.erase(0, tail.size() - 2);
+  }
   text.swap(out);
+}
+
+void CollapseBlankLines(std::u16string& text) {
+  std::u16string tail;
+  CollapseBlankLines(text, tail);
 }
 
 }  // namespace
@@ -81,6 +99,47 @@ void WriteUtf8TextFile(const std::string& path, const std::u16string& text) {
   TFileReplacer file(path);
   file.Write(EncodeUtf8(text));
   file.Commit();
+}
+
+TWordTextWriter::TWordTextWriter(const std::string& path, const TWordTextOptions& options)
+    : FFile(path), FOptions(options) {}
+
+void TWordTextWriter::Add(std::u16string_view piece) {
+  FPending.append(piece);
+  // A pattern may span pieces: with a replacement list the text is cleaned whole.
+  if (FOptions.replace) return;
+  // A CR at the end may start a CR LF that the next piece completes.
+  const bool heldCr = !FPending.empty() && FPending.back() == u'\r';
+  if (heldCr) FPending.pop_back();
+  Flush();
+  if (heldCr) FPending += u'\r';
+}
+
+void TWordTextWriter::Flush() {
+  if (FAtStart) {
+    if (FPending.size() < 2) return;  // too short yet to tell a leading CR LF
+    if (FPending.compare(0, 2, u"\r\n") == 0) FPending.erase(0, 2);
+    FAtStart = false;
+  }
+  if (FOptions.removeLineEnds) {
+    RemoveAll(FPending, u'\r');
+    RemoveAll(FPending, u'\n');
+  }
+  if (FOptions.collapseBlankLines) CollapseBlankLines(FPending, FTail);
+  FFile.Write(EncodeUtf8(FPending));
+  FPending.clear();
+}
+
+void TWordTextWriter::Commit() {
+  if (FOptions.replace) {
+    FPending = CleanWordText(std::move(FPending), FOptions);
+    FFile.Write(EncodeUtf8(FPending));
+    FPending.clear();
+  } else {
+    if (FAtStart && FPending.size() < 2) FAtStart = false;  // the whole text is shorter than CR LF
+    Flush();
+  }
+  FFile.Commit();
 }
 
 }  // namespace txt

@@ -76,6 +76,9 @@ void DecodeUtf8Slow(const unsigned char* p, size_t n, size_t i, std::u16string& 
 
 bool IsCont(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+// How many bytes of AMask (bit 7 of each byte only) have it set.
+size_t HighBitCount(uint64_t AMask) { return size_t(((AMask >> 7) * 0x0101010101010101ull) >> 56); }
+
 }  // namespace
 
 void AppendUtf16(std::u16string& AOut, std::string_view ABytes) {
@@ -83,13 +86,21 @@ void AppendUtf16(std::u16string& AOut, std::string_view ABytes) {
   const size_t n = ABytes.size();
   // Units of well-formed input: one per byte that starts a sequence, two for
   // a four-byte one. Ill-formed input may need more; the slow path appends.
-  size_t units = 0;
-  for (size_t i = 0; i < n; ++i) units += size_t(!IsCont(p[i])) + size_t(p[i] >= 0xF0);
+  size_t units = 0, i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const uint64_t v = Load8(p + i);
+    // Bit 7 of each byte: set for a continuation byte (10xxxxxx), and for a
+    // four-byte lead (11110xxx or above).
+    const uint64_t cont = v & ~(v << 1) & kHighBits;
+    const uint64_t four = v & (v << 1) & (v << 2) & (v << 3) & kHighBits;
+    units += 8 - HighBitCount(cont) + HighBitCount(four);
+  }
+  for (; i < n; ++i) units += size_t(!IsCont(p[i])) + size_t(p[i] >= 0xF0);
   const size_t base = AOut.size();
   AOut.resize(base + units);
   char16_t* const start = AOut.data() + base;
   char16_t* d = start;
-  size_t i = 0;
+  i = 0;
   while (i < n) {
     if (i + 8 <= n && (Load8(p + i) & kHighBits) == 0) {
       for (int k = 0; k < 8; ++k) d[k] = char16_t(p[i + size_t(k)]);
@@ -123,27 +134,12 @@ std::u16string FromUtf8(std::string_view ABytes) {
   return out;
 }
 
-void AppendUtf8(std::string& AOut, std::u16string_view AText) {
+namespace {
+
+// Encodes AText at ADst, which has room for it; returns the end.
+unsigned char* EncodeUtf8(std::u16string_view AText, unsigned char* d) {
   const char16_t* s = AText.data();
   const size_t n = AText.size();
-  // Exact size: an unpaired surrogate becomes U+FFFD (three bytes), a pair four.
-  size_t bytes = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const char16_t c = s[i];
-    if (c < 0x80) {
-      bytes += 1;
-    } else if (c < 0x800) {
-      bytes += 2;
-    } else if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(s[i + 1])) {
-      bytes += 4;
-      ++i;
-    } else {
-      bytes += 3;
-    }
-  }
-  const size_t base = AOut.size();
-  AOut.resize(base + bytes);
-  auto* d = reinterpret_cast<unsigned char*>(AOut.data() + base);
   for (size_t i = 0; i < n; ++i) {
     char32_t cp = s[i];
     if (cp < 0x80) {
@@ -174,11 +170,39 @@ void AppendUtf8(std::string& AOut, std::u16string_view AText) {
     d[2] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
     d += 3;
   }
+  return d;
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& AOut, std::u16string_view AText) {
+  // At most three bytes per unit (a pair takes four for two).
+  const size_t base = AOut.size();
+  AOut.resize(base + 3 * AText.size());
+  auto* d = reinterpret_cast<unsigned char*>(AOut.data() + base);
+  AOut.resize(size_t(EncodeUtf8(AText, d) - reinterpret_cast<unsigned char*>(AOut.data())));
 }
 
 std::string ToUtf8(std::u16string_view AText) {
-  std::string out;
-  AppendUtf8(out, AText);
+  const char16_t* s = AText.data();
+  const size_t n = AText.size();
+  // Exact size: an unpaired surrogate becomes U+FFFD (three bytes), a pair four.
+  size_t bytes = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t c = s[i];
+    if (c < 0x80) {
+      bytes += 1;
+    } else if (c < 0x800) {
+      bytes += 2;
+    } else if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(s[i + 1])) {
+      bytes += 4;
+      ++i;
+    } else {
+      bytes += 3;
+    }
+  }
+  std::string out(bytes, '\0');
+  EncodeUtf8(AText, reinterpret_cast<unsigned char*>(out.data()));
   return out;
 }
 
