@@ -1,5 +1,6 @@
 #pragma once
 // The ANSI code page (a setting, default CP936) through iconv.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,8 @@ const std::string& AnsiCodePage();
 
 // Bytes in the ANSI code page to UTF-16. Throws TxtError if iconv cannot open the code page.
 std::u16string AnsiToUtf16(std::string_view bytes);
+// The same text handed to sink in pieces, so it is never held whole.
+void AnsiToUtf16Pieces(std::string_view bytes, const std::function<void(std::u16string_view)>& sink);
 // UTF-16 to the ANSI code page; characters it cannot hold become "?".
 std::string Utf16ToAnsi(std::u16string_view text);
 
