@@ -6,6 +6,7 @@
 
 #include "form1.h"
 #include "import/zeqwordmill.h"
+#include "model/zeqlogparas.h"
 #include "text/wordtext.h"
 
 void TForm1::Button2Click() {
@@ -40,8 +41,10 @@ void TForm1::Button2Click() {
     ShowStatus(QStringLiteral("开始进行Word转txt[") + QString::number(i + 1) + QStringLiteral("/") + n +
                QStringLiteral("]"));
     WordmillVcl1->LoadFromFile(std::filesystem::path(documents[i]));
-    const std::u16string text = txt::CleanWordText(WordmillVcl1->Editor().PlainText(), options);
-    txt::WriteUtf8TextFile(txt::WordTextFileName(outputFolder, documents[i]), text);
+    // Written piece by piece: the whole text is not held once more.
+    txt::TWordTextWriter writer(txt::WordTextFileName(outputFolder, documents[i]), options);
+    WordmillVcl1->Editor().Paras()->WritePlainText([&writer](std::u16string_view piece) { writer.Add(piece); });
+    writer.Commit();
     WordmillVcl1->Clear();
   }
   ShowStatus(QStringLiteral("Word转txt任务完成！"));

@@ -4,7 +4,14 @@
 #include <string>
 
 #include "import/zeqwordmill.h"
+#include "model/zeqlogparas.h"
 #include "base/zeqcore.h"
+
+namespace {
+// The last document's model is left to the end of the process: freeing it
+// item by item would cost more than writing its text.
+TWordmill* gMill = nullptr;
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -12,17 +19,24 @@ int main(int argc, char** argv) {
     return 2;
   }
   int status = 0;
-  TWordmill mill;
+  gMill = new TWordmill;
+  TWordmill& mill = *gMill;
   for (int i = 1; i < argc; ++i) {
     try {
       mill.LoadFromFile(argv[i]);
-      const std::string text = zeq::ToUtf8(mill.Editor().PlainText());
-      std::fwrite(text.data(), 1, text.size(), stdout);
+      // Written piece by piece: the whole text is never held as UTF-8.
+      std::string bytes;
+      mill.Editor().Paras()->WritePlainText([&bytes](std::u16string_view APiece) {
+        bytes.clear();
+        zeq::AppendUtf8(bytes, APiece);
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+      });
       std::fputs("\n", stdout);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s: %s\n", argv[i], e.what());
       status = 1;
     }
   }
+  std::fflush(stdout);
   return status;
 }
