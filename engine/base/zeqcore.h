@@ -149,6 +149,12 @@ struct Limits {
   static constexpr int64_t MaxPictureExtent = 1ll << 31;     // EMU of a picture side (about 59 m)
   static constexpr uint32_t MaxPicturePixels = 1u << 28;     // decoded pixels of one picture
   static constexpr uint32_t MaxCount = 1u << 24;             // any count taken from a file
+  static constexpr uint32_t MaxOpenFields = 1024;            // complex fields open at once
+  // Items of one document load (body, notes, headers and footers together).
+  static constexpr uint32_t MaxParagraphs = 1u << 22;        // paragraphs
+  static constexpr uint32_t MaxRuns = 1u << 22;              // runs (text, tabs, breaks, marks)
+  static constexpr uint32_t MaxRows = 1u << 20;              // table rows
+  static constexpr uint32_t MaxCells = 1u << 21;             // table cells
 };
 
 }  // namespace zeq

@@ -17,6 +17,13 @@ ZipLimits ZipLimits::Defaults() {
 
 void RaiseBrokenPackage(const std::string& detail) { throw EBrokenPackage(detail); }
 
+std::string ErrorText(const std::exception& AError) {
+  std::string text = AError.what();
+  if (auto* broken = dynamic_cast<const EBrokenPackage*>(&AError); broken && !broken->Detail().empty())
+    text += ": " + broken->Detail();
+  return text;
+}
+
 std::u16string FoldEntryName(std::u16string_view name) { return LowerAscii(name); }
 
 struct ZipShared {
