@@ -145,6 +145,7 @@ struct Limits {
   static constexpr int64_t MaxPictureExtent = 1ll << 31;     // EMU of a picture side (about 59 m)
   static constexpr uint32_t MaxPicturePixels = 1u << 28;     // decoded pixels of one picture
   static constexpr uint32_t MaxCount = 1u << 24;             // any count taken from a file
+  static constexpr uint64_t MaxCompoundFileSize = 1024ull << 20;  // bytes of one compound file (.doc)
 };
 
 }  // namespace zeq
