@@ -147,5 +147,6 @@ class TZEQReadDOC {
   std::vector<TStyle> FStyles;
   // Distinct run properties met, by CHPX bytes and paragraph style.
   std::vector<TRunProps> FRunProps;
+  std::vector<bool> FRunPropsAny;  // per FRunProps entry: it sets a model property
   std::unordered_map<std::string, uint32_t> FRunPropsIndex;
 };

@@ -386,6 +386,13 @@ uint32_t TZEQReadDOC::RunPropsIndex(const TFkpRange* ARange, const TPiece& APiec
   over(props.Font, direct.Font, int32_t(-1));
   over(props.FontEastAsia, direct.FontEastAsia, int32_t(-1));
   const uint32_t index = uint32_t(FRunProps.size());
+  const TRunProps unset;
+  FRunPropsAny.push_back(props.Bold != unset.Bold || props.Italic != unset.Italic || props.Strike != unset.Strike ||
+                         props.Caps != unset.Caps || props.SmallCaps != unset.SmallCaps ||
+                         props.Hidden != unset.Hidden || props.Outline != unset.Outline ||
+                         props.Shadow != unset.Shadow || props.Underline != unset.Underline ||
+                         props.Color != unset.Color || props.HalfPoints != unset.HalfPoints ||
+                         props.Font != unset.Font || props.FontEastAsia != unset.FontEastAsia);
   FRunProps.push_back(props);
   FRunPropsIndex.emplace(std::move(key), index);
   return index;

@@ -45,7 +45,6 @@ struct TZEQReadDOC::TTextState {
   };
   std::vector<TOpen> Tables;
   uint32_t Props = 0;  // properties of the characters being read
-  std::vector<int8_t> HasProps;  // per FRunProps entry: 1 when it sets anything
 
   void UpdateInCode() {
     InCode = std::find(FieldInCode.begin(), FieldInCode.end(), true) != FieldInCode.end();
@@ -104,17 +103,6 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
                               [](uint64_t AValue, const TFkpRange& R) { return AValue < R.FcStart; });
     const uint16_t istd = p != FPapx.begin() && fc < (p - 1)->FcEnd ? (p - 1)->Istd : 0;
     S.Props = RunPropsIndex(range, APiece, istd);
-    if (S.HasProps.size() < FRunProps.size()) {
-      const TRunProps& r = FRunProps[S.Props];
-      const TRunProps none;
-      const bool any = r.Bold != none.Bold || r.Italic != none.Italic || r.Strike != none.Strike ||
-                       r.Caps != none.Caps || r.SmallCaps != none.SmallCaps || r.Hidden != none.Hidden ||
-                       r.Outline != none.Outline || r.Shadow != none.Shadow || r.Underline != none.Underline ||
-                       r.Color != none.Color || r.HalfPoints != none.HalfPoints || r.Font != none.Font ||
-                       r.FontEastAsia != none.FontEastAsia;
-      S.HasProps.resize(FRunProps.size(), 0);
-      S.HasProps[S.Props] = any ? 1 : 0;
-    }
     const TRunProps& props = FRunProps[S.Props];
     const bool special = props.Special;
     const bool deleted = props.Deleted;
@@ -246,7 +234,7 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
       case skText: {
         if (seg.Text.empty()) break;
         TZEQCharRun* run = runs.Add(seg.Text);
-        if (seg.Props < S.HasProps.size() && S.HasProps[seg.Props]) GiveRunProps(FRunProps[seg.Props], *run->AddCHPX());
+        if (FRunPropsAny[seg.Props]) GiveRunProps(FRunProps[seg.Props], *run->AddCHPX());
         break;
       }
       case skTab: runs.AddTab(); break;
