@@ -3,6 +3,7 @@
 #include "import/zeqreaddoc.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/zeqbytecursor.h"
 #include "base/zeqcore.h"
@@ -29,9 +30,15 @@ void TZEQReadDOC::LoadFromStream(TZEQStream& AStream) {
   const uint64_t at = AStream.Position();
   const uint64_t size = AStream.Size() > at ? AStream.Size() - at : 0;
   if (size > zeq::Limits::MaxCompoundFileSize) throw zeq::Exception("File is too large");
-  std::string bytes(size_t(size), '\0');
-  bytes.resize(AStream.Read(bytes.data(), bytes.size()));
-  LoadFromBytes(bytes);
+  // Not zero-filled first: the read overwrites it.
+  FOwnedFile = std::make_unique_for_overwrite<char[]>(size_t(size));
+  size_t got = 0;
+  while (got < size) {
+    const size_t n = AStream.Read(FOwnedFile.get() + got, size_t(size) - got);
+    if (n == 0) break;
+    got += n;
+  }
+  LoadFromBytes(std::string_view(FOwnedFile.get(), got));
 }
 
 void TZEQReadDOC::LoadFromBytes(std::string_view ABytes) {
@@ -44,6 +51,7 @@ void TZEQReadDOC::LoadFromBytes(std::string_view ABytes) {
     TZEQReadDOC& R;
     ~TRelease() {
       R.FFile = {};
+      R.FOwnedFile.reset();
       R.FWordDoc = {};
       R.FTable = {};
       std::string().swap(R.FWordScratch);
@@ -55,13 +63,24 @@ void TZEQReadDOC::LoadFromBytes(std::string_view ABytes) {
 }
 
 void TZEQReadDOC::Read() {
-  TZEQCompoundFile storage(FFile);
-  if (!storage.HasStream(u"WordDocument")) throw zeq::Exception(kNotWord);
-  FWordDoc = storage.Stream(u"WordDocument", FWordScratch);
-  ReadFib();
-  const char16_t* table = (FFlags & 0x0200) ? u"1Table" : u"0Table";
-  if (!storage.HasStream(table)) throw zeq::Exception("Table stream is missing");
-  FTable = storage.Stream(table, FTableScratch);
+  {
+    const TZEQCompoundFile storage(FFile);
+    if (!storage.HasStream(u"WordDocument")) throw zeq::Exception(kNotWord);
+    FWordDoc = storage.Stream(u"WordDocument", FWordScratch);
+    ReadFib();
+    const char16_t* table = (FFlags & 0x0200) ? u"1Table" : u"0Table";
+    if (!storage.HasStream(table)) throw zeq::Exception("Table stream is missing");
+    FTable = storage.Stream(table, FTableScratch);
+  }
+  // When both streams were copied out of the file, its bytes are no longer
+  // needed: freeing them here keeps the peak down.
+  auto inFile = [&](std::string_view AView) {
+    return !AView.empty() && AView.data() >= FFile.data() && AView.data() < FFile.data() + FFile.size();
+  };
+  if (FOwnedFile && !inFile(FWordDoc) && !inFile(FTable)) {
+    FOwnedFile.reset();
+    FFile = {};
+  }
   ReadFonts();
   ReadClx();
   ReadSections();

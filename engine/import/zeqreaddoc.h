@@ -125,6 +125,7 @@ class TZEQReadDOC {
   void EmitParagraph(TTextState& AState, const TParaProps& AProps, bool ACellMark);
 
   TZEQLogDocEditor& FDoc;
+  std::unique_ptr<char[]> FOwnedFile;  // the bytes LoadFromStream read, during a load
   std::string_view FFile;     // the compound file's bytes, during a load
   std::string_view FWordDoc;  // WordDocument: a view into FFile or FWordScratch
   std::string_view FTable;    // 0Table or 1Table

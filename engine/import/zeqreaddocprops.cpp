@@ -123,10 +123,14 @@ void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::vec
   const uint32_t n = (ALcb - 4) / 8;
   zeq::TZEQByteCursor bin(FTable.substr(AFc, ALcb));
   bin.Skip(uint64_t(n + 1) * 4);
+  // Each page is read once, however often the table names it, so the
+  // ranges never outnumber what the stream's pages can hold.
+  std::vector<bool> seen(FWordDoc.size() / kPage, false);
   for (uint32_t i = 0; i < n && bin.ok(); ++i) {
     const uint32_t pn = bin.U32() & 0x3FFFFF;
     const uint64_t at = uint64_t(pn) * kPage;
-    if (!zeq::SpanFits(at, kPage, FWordDoc.size())) continue;
+    if (!zeq::SpanFits(at, kPage, FWordDoc.size()) || seen[pn]) continue;
+    seen[pn] = true;
     std::string_view page = FWordDoc.substr(size_t(at), kPage);
     const uint8_t crun = uint8_t(page[kPage - 1]);
     const uint64_t entry = APapx ? 13 : 1;

@@ -34,7 +34,10 @@ struct TZEQReadDOC::TTextState {
     uint32_t Props = 0;
     std::u16string Text;
   };
+  // Segments of the paragraph being read: the first Count are in use; the
+  // others keep their buffers for the next paragraph.
   std::vector<TSeg> Segs;
+  size_t Count = 0;
   // Open fields, innermost last: true while in the field's code.
   std::vector<bool> FieldInCode;
   bool InCode = false;
@@ -49,30 +52,41 @@ struct TZEQReadDOC::TTextState {
   void UpdateInCode() {
     InCode = std::find(FieldInCode.begin(), FieldInCode.end(), true) != FieldInCode.end();
   }
+  TSeg& Push(TSegKind AKind) {
+    if (Count == Segs.size()) Segs.emplace_back();
+    TSeg& seg = Segs[Count++];
+    seg.Kind = AKind;
+    seg.Props = Props;
+    seg.Text.clear();
+    return seg;
+  }
   TSeg& Text() {
-    if (Segs.empty() || Segs.back().Kind != skText || Segs.back().Props != Props) {
-      Segs.emplace_back();
-      Segs.back().Props = Props;
-    }
-    return Segs.back();
+    if (Count == 0 || Segs[Count - 1].Kind != skText || Segs[Count - 1].Props != Props) return Push(skText);
+    return Segs[Count - 1];
   }
   void Add(TSegKind AKind) {
-    if (InCode) return;
-    Segs.emplace_back();
-    Segs.back().Kind = AKind;
-    Segs.back().Props = Props;
+    if (!InCode) Push(AKind);
   }
 };
 
 void TZEQReadDOC::ReadMainText() {
   TTextState state;
+  // Pieces never share bytes: text longer than the stream means pieces
+  // that overlap, and reading them would not be linear in the file.
+  uint64_t total = 0;
+  for (const TPiece& piece : FPieces) {
+    if (piece.CpStart >= FCcpText) break;
+    const uint32_t end = std::min(piece.CpEnd, FCcpText);
+    total += uint64_t(end - piece.CpStart) * (piece.Compressed ? 1 : 2);
+    if (total > FWordDoc.size()) throw zeq::Exception("Text lies outside the WordDocument stream");
+  }
   for (const TPiece& piece : FPieces) {
     if (piece.CpStart >= FCcpText) break;
     const uint32_t end = std::min(piece.CpEnd, FCcpText);
     if (end > piece.CpStart) ReadPieceText(state, piece, end);
   }
   // Text after the last paragraph mark still makes a paragraph.
-  if (!state.Segs.empty()) EmitParagraph(state, TParaProps(), false);
+  if (state.Count > 0) EmitParagraph(state, TParaProps(), false);
 }
 
 void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t ACpEnd) {
@@ -222,14 +236,15 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
     // The row mark's paragraph holds the row's properties, not text.
     S.Tables.back().Row = nullptr;
     S.Tables.back().Cell = nullptr;
-    S.Segs.clear();
+    S.Count = 0;
     return;
   }
   TZEQLogParas* list = depth == 0 ? FDoc.Paras() : cell(S.Tables.back())->Paras();
   TZEQLogPara* para = list->AppendPara();
   GiveParaProps(AProps, *para->PAPX());
   TZEQCharRuns& runs = *para->Runs();
-  for (TTextState::TSeg& seg : S.Segs) {
+  for (size_t i = 0; i < S.Count; ++i) {
+    const TTextState::TSeg& seg = S.Segs[i];
     switch (seg.Kind) {
       case skText: {
         if (seg.Text.empty()) break;
@@ -244,7 +259,7 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
     }
   }
   if (runs.Count() == 0) runs.Add();
-  S.Segs.clear();
+  S.Count = 0;
   const bool cellEnd = depth == 1 ? ACellMark : depth > 1 && AProps.InnerCell;
   if (cellEnd) S.Tables.back().Cell = nullptr;
 }

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kFreeSect = 0xFFFFFFFFu;
 constexpr uint32_t kEndOfChain = 0xFFFFFFFEu;
 constexpr uint32_t kMaxRegSect = 0xFFFFFFFAu;
 constexpr uint32_t kNoStream = 0xFFFFFFFFu;
@@ -148,11 +147,15 @@ std::string_view TZEQCompoundFile::ReadChain(uint32_t AStart, uint64_t ASize, co
   }
   AScratch.clear();
   AScratch.reserve(size_t(ASize));
-  for (uint64_t i = 0; i < used; ++i) {
-    std::string_view bytes = SectorBytes(chain[i]);
-    const uint64_t want = std::min<uint64_t>(FSectorSize, ASize - AScratch.size());
-    if (bytes.size() < want) Broken(AWhat + ": reaches past the end of the file");
-    AScratch.append(bytes.substr(0, size_t(want)));
+  // Sectors that lie in a row are copied at once.
+  for (uint64_t i = 0; i < used;) {
+    uint64_t j = i + 1;
+    while (j < used && chain[j] == chain[j - 1] + 1) ++j;
+    const uint64_t at = (uint64_t(chain[i]) + 1) << FSectorShift;
+    const uint64_t want = std::min<uint64_t>((j - i) * FSectorSize, ASize - AScratch.size());
+    if (!zeq::SpanFits(at, want, FBytes.size())) Broken(AWhat + ": reaches past the end of the file");
+    AScratch.append(FBytes.substr(size_t(at), size_t(want)));
+    i = j;
   }
   return AScratch;
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/zeqbytecursor.h"
 #include "base/zeqcore.h"
 #include "doc_fixture.h"
 #include "import/zeqreaddoc.h"
@@ -336,6 +337,27 @@ TEST(DocReader, BrokenStructuresAreRefusedOrSkipped) {
   t3[clx + 5 + 4] = '\x00';
   t3[clx + 5] = '\x09';
   EXPECT_EQ(MessageOf(cfbtest::Build({{u"WordDocument", wd}, {u"1Table", t3}}).bytes), "Invalid Pcdt");
+}
+
+// Pieces that share their bytes would make the text grow faster than the file.
+TEST(DocReader, OverlappingPiecesAreRefused) {
+  doctest::Doc d;
+  for (int i = 0; i < 5; ++i) d.pieces.push_back({std::u16string(299, u'x') + u"\r", false});
+  const std::string bytes = doctest::Build(d);
+  TZEQCompoundFile cf(bytes);
+  std::string wd = cf.ReadStream(u"WordDocument");
+  cfbtest::Put32(wd, 76, 5000);  // ccpText
+  std::string tbl = cf.ReadStream(u"1Table");
+  zeq::TZEQByteCursor fib(wd);
+  fib.Seek(418);
+  const uint32_t fcClx = fib.U32();
+  for (uint32_t i = 0; i <= 5; ++i) cfbtest::Put32(tbl, fcClx + 5 + i * 4, i * 1000);
+  for (uint32_t i = 0; i < 5; ++i) cfbtest::Put32(tbl, fcClx + 5 + 24 + i * 8 + 2, 1024);
+  EXPECT_EQ(MessageOf(cfbtest::Build({{u"WordDocument", wd}, {u"1Table", tbl}}).bytes),
+            "Text lies outside the WordDocument stream");
+  // One such piece alone reads.
+  for (uint32_t i = 1; i <= 5; ++i) cfbtest::Put32(tbl, fcClx + 5 + i * 4, 1000);
+  EXPECT_EQ(MessageOf(cfbtest::Build({{u"WordDocument", wd}, {u"1Table", tbl}}).bytes), "");
 }
 
 TEST(DocReader, WordmillReadsDocFilesByName) {
