@@ -155,6 +155,7 @@ struct Limits {
   static constexpr uint32_t MaxRuns = 1u << 22;              // runs (text, tabs, breaks, marks)
   static constexpr uint32_t MaxRows = 1u << 20;              // table rows
   static constexpr uint32_t MaxCells = 1u << 21;             // table cells
+  static constexpr uint64_t MaxCompoundFileSize = 1024ull << 20;  // bytes of one compound file (.doc)
 };
 
 }  // namespace zeq

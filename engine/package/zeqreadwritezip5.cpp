@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/zeqcore.h"
+#include "package/zeqcompoundfile.h"
 
 namespace zeq {
 
@@ -21,6 +22,8 @@ std::string ErrorText(const std::exception& AError) {
   std::string text = AError.what();
   if (auto* broken = dynamic_cast<const EBrokenPackage*>(&AError); broken && !broken->Detail().empty())
     text += ": " + broken->Detail();
+  else if (auto* cfb = dynamic_cast<const EBrokenCompoundFile*>(&AError); cfb && !cfb->Detail().empty())
+    text += ": " + cfb->Detail();
   return text;
 }
 
