@@ -7,6 +7,7 @@
 
 #include "form1.h"
 #include "import/zeqwordmill.h"
+#include "model/zeqlogparas.h"
 #include "package/zeqreadwritezip5.h"
 #include "text/wordtext.h"
 
@@ -47,8 +48,10 @@ void TForm1::Button2Click() {
     } catch (const std::exception& e) {
       throw std::runtime_error(documents[i] + ": " + zeq::ErrorText(e));
     }
-    const std::u16string text = txt::CleanWordText(WordmillVcl1->Editor().PlainText(), options);
-    txt::WriteUtf8TextFile(txt::WordTextFileName(outputFolder, documents[i]), text);
+    // Written piece by piece: the whole text is not held once more.
+    txt::TWordTextWriter writer(txt::WordTextFileName(outputFolder, documents[i]), options);
+    WordmillVcl1->Editor().Paras()->WritePlainText([&writer](std::u16string_view piece) { writer.Add(piece); });
+    writer.Commit();
     WordmillVcl1->Clear();
   }
   ShowStatus(QStringLiteral("Word转txt任务完成！"));

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "model/zeqlogparas.h"
 #include "base/zeqcore.h"
 #include "import/zeqwordmill.h"
 #include "package/zeqreadwritezip5.h"
@@ -17,6 +18,12 @@ void PrintReports(const char* AFile, const TZEQErrorManager& AErrors) {
     std::fprintf(stderr, "%s: report: %s\n", AFile, zeq::ToUtf8(e.FText).c_str());
 }
 
+}  // namespace
+
+namespace {
+// The last document's model is left to the end of the process: freeing it
+// item by item would cost more than writing its text.
+TWordmill* gMill = nullptr;
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -31,12 +38,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   int status = 0;
-  TWordmill mill;
+  gMill = new TWordmill;
+  TWordmill& mill = *gMill;
   for (int i = first; i < argc; ++i) {
     try {
       mill.LoadFromFile(argv[i]);
-      const std::string text = zeq::ToUtf8(mill.Editor().PlainText());
-      std::fwrite(text.data(), 1, text.size(), stdout);
+      // Written piece by piece: the whole text is never held as UTF-8.
+      std::string bytes;
+      mill.Editor().Paras()->WritePlainText([&bytes](std::u16string_view APiece) {
+        bytes.clear();
+        zeq::AppendUtf8(bytes, APiece);
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+      });
       std::fputs("\n", stdout);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s: %s\n", argv[i], zeq::ErrorText(e).c_str());
@@ -44,5 +57,6 @@ int main(int argc, char** argv) {
     }
     if (reports) PrintReports(argv[i], mill.Errors());
   }
+  std::fflush(stdout);
   return status;
 }

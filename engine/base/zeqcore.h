@@ -32,6 +32,10 @@ std::u16string FromUtf8(std::string_view ABytes);
 inline std::u16string Widen(std::string_view ABytes) { return FromUtf8(ABytes); }
 // Encodes UTF-16 as UTF-8; an unpaired surrogate gives U+FFFD.
 std::string ToUtf8(std::u16string_view AText);
+// FromUtf8 and ToUtf8 appending to AOut, which grows once by the exact size
+// (for FromUtf8: of well-formed input).
+void AppendUtf16(std::u16string& AOut, std::string_view ABytes);
+void AppendUtf8(std::string& AOut, std::u16string_view AText);
 // ASCII only (literals in code): each byte becomes one code unit.
 std::u16string Ascii(std::string_view AText);
 
@@ -151,6 +155,7 @@ struct Limits {
   static constexpr uint32_t MaxRuns = 1u << 22;              // runs (text, tabs, breaks, marks)
   static constexpr uint32_t MaxRows = 1u << 20;              // table rows
   static constexpr uint32_t MaxCells = 1u << 21;             // table cells
+  static constexpr uint64_t MaxCompoundFileSize = 1024ull << 20;  // bytes of one compound file (.doc)
 };
 
 }  // namespace zeq

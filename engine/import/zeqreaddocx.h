@@ -220,6 +220,8 @@ class TZEQReadDOCX {
   uint32_t FParaCount = 0, FRunCount = 0, FRowCount = 0, FCellCount = 0;
   // Tables open around the one being read.
   uint32_t FTableDepth = 0;
+  // Text boxes open around the one being read.
+  uint32_t FTextBoxDepth = 0;
   // The body table whose rows are streamed, until its block item is read;
   // not owned: the element in the part being parsed, and its model table.
   const TCT_Tbl* FStreamedTbl = nullptr;
@@ -227,8 +229,6 @@ class TZEQReadDOCX {
   // The same for the body paragraph whose content is streamed.
   const TCT_P* FStreamedP = nullptr;
   TZEQLogPara* FStreamedPara = nullptr;
-  // Text boxes open around the one being read.
-  uint32_t FTextBoxDepth = 0;
   // Not owned: the w:ins, w:del, w:moveFrom or w:moveTo whose runs are read.
   const TCT_RunTrackChange* FCurrRunTrackChange = nullptr;
   // Properties of the last w:r read; a run split off it takes them.
