@@ -115,10 +115,16 @@ bool IsAnsiText(std::string_view bytes) {
   TIconv conv("UTF-16LE", gCodePage);
   std::string raw;
   bool valid = true;
-  Convert(conv, bytes.data(), bytes.size(), raw, "??", [&valid](const char*, size_t) {
-    valid = false;
-    return size_t{1};
-  });
+  // Only validity counts: the converted text is dropped piece by piece.
+  Convert(conv, bytes.data(), bytes.size(), raw, std::min<size_t>(bytes.size() * 2 + 16, 1 << 16), "??",
+          [&valid](const char*, size_t) {
+            valid = false;
+            return size_t{1};
+          },
+          [](std::string& out, size_t& used) {
+            if (used >= out.size() / 2) used = 0;
+            else out.resize(out.size() * 2);
+          });
   return valid;
 }
 
