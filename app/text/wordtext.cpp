@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "text/txtconvert.h"
+#include "text/fileio.h"
+#include "text/textclean.h"
 #include "text/txtencoding.h"
 
 namespace txt {
@@ -36,51 +37,60 @@ bool IsWordDocumentName(const std::string& name) {
   return tail == ".doc" || tail == "docx";
 }
 
-std::string WithTrailingSeparator(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
-
-namespace {
-
-void RemoveAll(std::u16string& text, char16_t c) { text.erase(std::remove(text.begin(), text.end(), c), text.end()); }
-
-// CR LF CR LF -> CR LF until none is left, in one pass: a run of k CR LF pairs
-// gives one pair.
-void CollapseBlankLines(std::u16string& text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    if (text.compare(i, 2, u"\r\n") == 0 && out.size() >= 2 && out.compare(out.size() - 2, 2, u"\r\n") == 0) {
-      i += 2;
-      continue;
-    }
-    out += text[i++];
-  }
-  text.swap(out);
-}
-
-}  // namespace
-
 std::u16string CleanWordText(std::u16string text, const TWordTextOptions& options) {
   if (options.replace) text = options.replace->Apply(text);
-  if (text.compare(0, 2, u"\r\n") == 0) text.erase(0, 2);
-  if (options.removeLineEnds) {
-    RemoveAll(text, u'\r');
-    RemoveAll(text, u'\n');
-  }
+  DropLeadingCrLf(text);
+  if (options.removeLineEnds) RemoveLineEndUnits(text);
   if (options.collapseBlankLines) CollapseBlankLines(text);
   return text;
 }
 
 std::string WordTextFileName(const std::string& outputFolder, const std::string& document) {
-  return outputFolder + fs::path(document).filename().string() + ".txt";
+  return outputFolder + FileNameOfPath(document) + ".txt";
 }
 
 void WriteUtf8TextFile(const std::string& path, const std::u16string& text) {
   TFileReplacer file(path);
   file.Write(EncodeUtf8(text));
   file.Commit();
+}
+
+TWordTextWriter::TWordTextWriter(const std::string& path, const TWordTextOptions& options)
+    : FFile(path), FOptions(options) {}
+
+void TWordTextWriter::Add(std::u16string_view piece) {
+  FPending.append(piece);
+  // A pattern may span pieces: with a replacement list the text is cleaned whole.
+  if (FOptions.replace) return;
+  // A CR at the end may start a CR LF that the next piece completes.
+  const bool heldCr = !FPending.empty() && FPending.back() == u'\r';
+  if (heldCr) FPending.pop_back();
+  Flush();
+  if (heldCr) FPending += u'\r';
+}
+
+void TWordTextWriter::Flush() {
+  if (FAtStart) {
+    if (FPending.size() < 2) return;  // too short yet to tell a leading CR LF
+    DropLeadingCrLf(FPending);
+    FAtStart = false;
+  }
+  if (FOptions.removeLineEnds) RemoveLineEndUnits(FPending);
+  if (FOptions.collapseBlankLines) CollapseBlankLinesAfter(FPending, FTail);
+  FFile.Write(EncodeUtf8(FPending));
+  FPending.clear();
+}
+
+void TWordTextWriter::Commit() {
+  if (FOptions.replace) {
+    FPending = CleanWordText(std::move(FPending), FOptions);
+    FFile.Write(EncodeUtf8(FPending));
+    FPending.clear();
+  } else {
+    if (FAtStart && FPending.size() < 2) FAtStart = false;  // the whole text is shorter than CR LF
+    Flush();
+  }
+  FFile.Commit();
 }
 
 }  // namespace txt

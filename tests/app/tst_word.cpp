@@ -137,6 +137,9 @@ class TstWord : public QObject {
     QCOMPARE(ReadAll(Out(QStringLiteral("c.docx.txt"))), QByteArray("kept"));
     QVERIFY(!QFile::exists(Out(QStringLiteral("d.docx.txt"))));
     QCOMPARE(FMain->Errors.size(), 1);
+    // The file, the fixed message and the check that failed.
+    QVERIFY2(FMain->Errors[0].startsWith(In(QStringLiteral("c.docx")) + QStringLiteral(": Broken package: archive: ")),
+             qPrintable(FMain->Errors[0]));
     QCOMPARE(Status(), QStringLiteral("开始进行Word转txt[3/4]"));
   }
 
@@ -160,7 +163,8 @@ class TstWord : public QObject {
   void brokenDocIsReportedNotEmpty() {
     Write(QStringLiteral("old.doc"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     Run();
-    QCOMPARE(FMain->Errors, QStringList{QStringLiteral("Broken compound file")});
+    QCOMPARE(FMain->Errors.size(), 1);
+    QVERIFY(FMain->Errors[0].startsWith(In(QStringLiteral("old.doc")) + QStringLiteral(": Broken compound file: ")));
     QVERIFY(!QFile::exists(Out(QStringLiteral("old.doc.txt"))));
     QCOMPARE(Status(), QStringLiteral("开始进行Word转txt[1/1]"));
   }

@@ -268,6 +268,23 @@ TEST_F(AnsiCodec, Gbk) {
   EXPECT_EQ(AnsiToUtf16("a\xFF" "b"), u"a?b");
   EXPECT_EQ(AnsiToUtf16("ab\xD6"), u"ab?");
   EXPECT_EQ(AnsiToUtf16(""), u"");
+  // Long texts decode in pieces: the same text across piece ends, bad bytes
+  // included; a file's count matches the whole text's.
+  std::string bytes;
+  std::u16string text;
+  for (int i = 0; i < 100000; ++i) {
+    bytes += kGbkChinese + (i % 7 == 0 ? "\xFF" : "a");
+    text += i % 7 == 0 ? u"中文?" : u"中文a";
+  }
+  EXPECT_EQ(AnsiToUtf16(bytes), text);
+  size_t pieces = 0;
+  AnsiToUtf16Pieces(bytes, [&](std::u16string_view) { ++pieces; });
+  EXPECT_GT(pieces, 1u);
+  TempDir dir;
+  const TTextFileInfo info = InspectTextFile(dir.Write("gbk.txt", bytes));
+  EXPECT_EQ(info.code, kEncAnsi);
+  EXPECT_TRUE(info.counted);
+  EXPECT_EQ(info.count, CountTextChars(text));
 }
 
 TEST_F(AnsiCodec, OtherAndUnknownCodePages) {
@@ -277,4 +294,17 @@ TEST_F(AnsiCodec, OtherAndUnknownCodePages) {
   SetAnsiCodePage("NO-SUCH-CODEPAGE");
   EXPECT_THROW(AnsiToUtf16("a"), TxtError);
   EXPECT_THROW(Utf16ToAnsi(u"a"), TxtError);
+}
+
+TEST_F(AnsiCodec, UsableCodePagesAndValidText) {
+  struct {
+    const char* codePage;
+    bool usable;
+  } cases[] = {{"CP936", true}, {"GB18030", true}, {"CP1252", true}, {"UTF-8", true},
+               {"NO-SUCH-CODEPAGE", false}, {"UTF-16", false}, {"UCS-4LE", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsUsableCodePage(c.codePage), c.usable) << c.codePage;
+  EXPECT_EQ(AnsiCodePage(), "CP936");  // the check leaves the code page in use alone
+  EXPECT_TRUE(IsAnsiText(kGbkChinese + "a{}\r\n"));
+  EXPECT_FALSE(IsAnsiText("a\xFF"));
+  EXPECT_FALSE(IsAnsiText("ab\xD6"));
 }
