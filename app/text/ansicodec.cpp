@@ -115,16 +115,13 @@ bool IsAnsiText(std::string_view bytes) {
   TIconv conv("UTF-16LE", gCodePage);
   std::string raw;
   bool valid = true;
-  // Only validity counts: the converted text is dropped piece by piece.
-  Convert(conv, bytes.data(), bytes.size(), raw, std::min<size_t>(bytes.size() * 2 + 16, 1 << 16), "??",
+  // The output is not kept: once the buffer is full it is dropped.
+  Convert(conv, bytes.data(), bytes.size(), raw, std::min(bytes.size() * 2 + 16, size_t{1} << 16), "??",
           [&valid](const char*, size_t) {
             valid = false;
             return size_t{1};
           },
-          [](std::string& out, size_t& used) {
-            if (used >= out.size() / 2) used = 0;
-            else out.resize(out.size() * 2);
-          });
+          [](std::string&, size_t& used) { used = 0; });
   return valid;
 }
 

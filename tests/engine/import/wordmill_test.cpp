@@ -209,8 +209,8 @@ TEST_F(WordmillFiles, LoadsAndErrors) {
   EXPECT_EQ(mill.Editor().PlainText(), u"hello");
 
   EXPECT_EQ(Message(mill, ""), "Filename is missing");
-  // .doc and unlisted names go to the .doc reader, which refuses what is no Word file.
-  EXPECT_EQ(Message(mill, Write("old.doc", "\xD0\xCF\x11\xE0 not read yet")), "File is not a MS Word file");
+  // A .doc, and a file of an unlisted extension that is no package, go to the .doc reader.
+  EXPECT_EQ(Message(mill, Write("old.doc", "\xD0\xCF\x11\xE0 cut short")), "File is not a MS Word file");
   EXPECT_EQ(Message(mill, Write("plain", "just text")), "File is not a MS Word file");
   EXPECT_EQ(Message(mill, Write("a.rtf", "{\\rtf1}")), "Do not know how to read this file.");
   EXPECT_NE(Message(mill, Write("broken.docx", "PK\x03\x04 broken")), "");
