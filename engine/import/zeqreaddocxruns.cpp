@@ -284,6 +284,7 @@ void TZEQReadDOCX::ReadRun(const TCT_R& ARun, TZEQLogPara& APara) {
       }
     }
     if (c->FRuby) ReadRuby(*c->FRuby, APara);
+    if (c->FWordDrawing && !InFieldCode()) ReadDrawing(*c->FWordDrawing, APara);
     if (c->FFootnoteReference || c->FEndnoteReference || c->FFootnoteRef || c->FEndnoteRef)
       if (TZEQCharRun* mark = ReadNoteMark(*c, APara)) GiveRunProps(*mark, chpx);
     if (c->FFldChar) {

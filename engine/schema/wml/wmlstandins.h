@@ -1,19 +1,12 @@
 // Stand-ins for the classes the run-level content hands tags to before their
-// own readers exist: the drawing of w:drawing, the VML reader of w:pict and
-// w:object and the text box of a VML shape. Each takes its whole subtree
-// without a report per child and keeps nothing of it.
+// own readers exist: the VML reader of w:pict and w:object and the text box
+// of a VML shape. Each takes its whole subtree without a report per child
+// and keeps nothing of it.
 #pragma once
 
 #include "schema/wml/qmtzeqdocx.h"
 
 class TCT_Picture;
-
-// w:drawing: its DrawingML content is read past.
-class TCT_WordDrawing : public qmtZEQDOCX::TQMTBase {
- public:
-  explicit TCT_WordDrawing(qmtZEQDOCX::TQMTDocBase* AOwner) : qmtZEQDOCX::TQMTBase(AOwner, 0, 0) {}
-  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& /*AReader*/) override { return this; }
-};
 
 // v:textbox of a picture: the dispatcher's prefixes are off for its content,
 // which is read past.
