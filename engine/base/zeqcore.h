@@ -145,6 +145,8 @@ struct Limits {
   static constexpr int64_t MaxPictureExtent = 1ll << 31;     // EMU of a picture side (about 59 m)
   static constexpr uint32_t MaxPicturePixels = 1u << 28;     // decoded pixels of one picture
   static constexpr uint32_t MaxCount = 1u << 24;             // any count taken from a file
+  static constexpr uint32_t MaxGeometryGuides = 1u << 12;    // guides of one shape geometry list
+  static constexpr uint32_t MaxPathCommands = 1u << 16;      // commands (paths, handles, sites) of one geometry list
 };
 
 }  // namespace zeq

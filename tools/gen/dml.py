@@ -18,7 +18,8 @@ Classes: tools/gen/dml.tsv (tab-separated, '#' starts a comment line):
               order: FOrder lists the children taken, in document order
               absorb: a tag no child takes is skipped without a report
   attr    <xml name> <field> <kind> [initial value]
-  child   <xml name> <field> <class> <once|list> [namespace]   (namespace a by default)
+  child   <xml name> <field> <class> <once|list> [namespace] [cap=<zeq::Limits member>]
+              namespace a by default; a list child over its cap is reported and skipped
   group   <field> <class>
   text    <field> <kind>                          the element's text, converted
   extra   <declaration>                           hand-written member, defined beside
@@ -302,7 +303,14 @@ def read_data(path):
                 ns = t[5] if len(t) > 5 and t[5] else 'a'
                 if ns not in NAMESPACES:
                     fail(where + ': unknown namespace ' + ns)
-                cur.children.append({'name': t[1], 'field': t[2], 'cls': t[3], 'mode': t[4], 'ns': NAMESPACES[ns]})
+                cap = None
+                for o in t[6:]:
+                    if o.startswith('cap=') and t[4] == 'list':
+                        cap = o[4:]
+                    elif o:
+                        fail(where + ': unknown option ' + o)
+                cur.children.append({'name': t[1], 'field': t[2], 'cls': t[3], 'mode': t[4], 'ns': NAMESPACES[ns],
+                                     'cap': cap})
             elif k == 'group':
                 cur.groups.append({'field': t[1], 'cls': t[2]})
             elif k == 'text':
@@ -427,9 +435,13 @@ def gen_classes(f, enums, data_rel):
             cpp.append('constexpr std::array<TChildEntry<%s>, %d> k%sChildren = {{\n' % (c.name, len(c.children), c.name))
             for ch in c.children:
                 take = 'TakeItem' if ch['mode'] == 'list' else 'TakeOnce'
+                guard = ''
+                if ch['cap']:
+                    guard = ('if (o.%s && o.%s->Count() >= int(zeq::Limits::%s)) return nullptr;\n       '
+                             % (ch['field'], ch['field'], ch['cap']))
                 cpp.append('    {"%s", zeq::HashA(std::string_view("%s")), TNs::%s,\n'
-                           '     [](%s& o) -> TQMTBase* { return qmtZEQDOCX::%s(o.%s, o.Owner()); }},\n'
-                           % (ch['name'], ch['name'], ch['ns'], c.name, take, ch['field']))
+                           '     [](%s& o) -> TQMTBase* {\n       %sreturn qmtZEQDOCX::%s(o.%s, o.Owner());\n     }},\n'
+                           % (ch['name'], ch['name'], ch['ns'], c.name, guard, take, ch['field']))
             cpp.append('}};\n\n')
         cpp.append('constexpr std::array<TAttrEntry<%s>, %d> k%sAttributes = {{\n' % (c.name, len(c.attrs), c.name))
         for a in c.attrs:

@@ -55,17 +55,29 @@ constexpr std::array<TAttrEntry<TCT_PresetColor>, 1> kTCT_PresetColorAttributes 
 
 constexpr std::array<TChildEntry<TEG_ColorChoice>, 6> kTEG_ColorChoiceChildren = {{
     {"scrgbClr", zeq::HashA(std::string_view("scrgbClr")), TNs::A,
-     [](TEG_ColorChoice& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FA_ScrgbClr, o.Owner()); }},
+     [](TEG_ColorChoice& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FA_ScrgbClr, o.Owner());
+     }},
     {"srgbClr", zeq::HashA(std::string_view("srgbClr")), TNs::A,
-     [](TEG_ColorChoice& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FA_SrgbClr, o.Owner()); }},
+     [](TEG_ColorChoice& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FA_SrgbClr, o.Owner());
+     }},
     {"hslClr", zeq::HashA(std::string_view("hslClr")), TNs::A,
-     [](TEG_ColorChoice& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FA_HslClr, o.Owner()); }},
+     [](TEG_ColorChoice& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FA_HslClr, o.Owner());
+     }},
     {"sysClr", zeq::HashA(std::string_view("sysClr")), TNs::A,
-     [](TEG_ColorChoice& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FA_SysClr, o.Owner()); }},
+     [](TEG_ColorChoice& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FA_SysClr, o.Owner());
+     }},
     {"schemeClr", zeq::HashA(std::string_view("schemeClr")), TNs::A,
-     [](TEG_ColorChoice& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FA_SchemeClr, o.Owner()); }},
+     [](TEG_ColorChoice& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FA_SchemeClr, o.Owner());
+     }},
     {"prstClr", zeq::HashA(std::string_view("prstClr")), TNs::A,
-     [](TEG_ColorChoice& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FA_PrstClr, o.Owner()); }},
+     [](TEG_ColorChoice& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FA_PrstClr, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TEG_ColorChoice>, 0> kTEG_ColorChoiceAttributes = {{
@@ -92,7 +104,9 @@ constexpr std::array<TAttrEntry<TCT_OfficeArtExtension>, 1> kTCT_OfficeArtExtens
 
 constexpr std::array<TChildEntry<TCT_OfficeArtExtensionList>, 1> kTCT_OfficeArtExtensionListChildren = {{
     {"ext", zeq::HashA(std::string_view("ext")), TNs::A,
-     [](TCT_OfficeArtExtensionList& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FA_Ext, o.Owner()); }},
+     [](TCT_OfficeArtExtensionList& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FA_Ext, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_OfficeArtExtensionList>, 0> kTCT_OfficeArtExtensionListAttributes = {{
@@ -114,7 +128,9 @@ constexpr std::array<TAttrEntry<TCT_AlphaInverseEffect>, 0> kTCT_AlphaInverseEff
 
 constexpr std::array<TChildEntry<TCT_AlphaModulateEffect>, 1> kTCT_AlphaModulateEffectChildren = {{
     {"cont", zeq::HashA(std::string_view("cont")), TNs::A,
-     [](TCT_AlphaModulateEffect& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FContainer, o.Owner()); }},
+     [](TCT_AlphaModulateEffect& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FContainer, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_AlphaModulateEffect>, 0> kTCT_AlphaModulateEffectAttributes = {{
@@ -149,9 +165,13 @@ constexpr std::array<TAttrEntry<TCT_BlurEffect>, 2> kTCT_BlurEffectAttributes = 
 
 constexpr std::array<TChildEntry<TCT_ColorChangeEffect>, 2> kTCT_ColorChangeEffectChildren = {{
     {"clrFrom", zeq::HashA(std::string_view("clrFrom")), TNs::A,
-     [](TCT_ColorChangeEffect& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FA_ClrFrom, o.Owner()); }},
+     [](TCT_ColorChangeEffect& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FA_ClrFrom, o.Owner());
+     }},
     {"clrTo", zeq::HashA(std::string_view("clrTo")), TNs::A,
-     [](TCT_ColorChangeEffect& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FA_ClrTo, o.Owner()); }},
+     [](TCT_ColorChangeEffect& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FA_ClrTo, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_ColorChangeEffect>, 1> kTCT_ColorChangeEffectAttributes = {{
@@ -164,17 +184,29 @@ constexpr std::array<TAttrEntry<TCT_ColorReplaceEffect>, 0> kTCT_ColorReplaceEff
 
 constexpr std::array<TChildEntry<TCT_DuotoneEffect>, 6> kTCT_DuotoneEffectChildren = {{
     {"scrgbClr", zeq::HashA(std::string_view("scrgbClr")), TNs::A,
-     [](TCT_DuotoneEffect& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FA_ScrgbClr, o.Owner()); }},
+     [](TCT_DuotoneEffect& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FA_ScrgbClr, o.Owner());
+     }},
     {"srgbClr", zeq::HashA(std::string_view("srgbClr")), TNs::A,
-     [](TCT_DuotoneEffect& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FA_SrgbClr, o.Owner()); }},
+     [](TCT_DuotoneEffect& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FA_SrgbClr, o.Owner());
+     }},
     {"hslClr", zeq::HashA(std::string_view("hslClr")), TNs::A,
-     [](TCT_DuotoneEffect& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FA_HslClr, o.Owner()); }},
+     [](TCT_DuotoneEffect& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FA_HslClr, o.Owner());
+     }},
     {"sysClr", zeq::HashA(std::string_view("sysClr")), TNs::A,
-     [](TCT_DuotoneEffect& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FA_SysClr, o.Owner()); }},
+     [](TCT_DuotoneEffect& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FA_SysClr, o.Owner());
+     }},
     {"schemeClr", zeq::HashA(std::string_view("schemeClr")), TNs::A,
-     [](TCT_DuotoneEffect& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FA_SchemeClr, o.Owner()); }},
+     [](TCT_DuotoneEffect& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FA_SchemeClr, o.Owner());
+     }},
     {"prstClr", zeq::HashA(std::string_view("prstClr")), TNs::A,
-     [](TCT_DuotoneEffect& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FA_PrstClr, o.Owner()); }},
+     [](TCT_DuotoneEffect& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FA_PrstClr, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_DuotoneEffect>, 0> kTCT_DuotoneEffectAttributes = {{
@@ -213,41 +245,77 @@ constexpr std::array<TAttrEntry<TCT_TintEffect>, 2> kTCT_TintEffectAttributes = 
 
 constexpr std::array<TChildEntry<TCT_Blip>, 18> kTCT_BlipChildren = {{
     {"alphaBiLevel", zeq::HashA(std::string_view("alphaBiLevel")), TNs::A,
-     [](TCT_Blip& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FAlphaBiLevel, o.Owner()); }},
+     [](TCT_Blip& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FAlphaBiLevel, o.Owner());
+     }},
     {"alphaCeiling", zeq::HashA(std::string_view("alphaCeiling")), TNs::A,
-     [](TCT_Blip& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FAlphaCeiling, o.Owner()); }},
+     [](TCT_Blip& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FAlphaCeiling, o.Owner());
+     }},
     {"alphaFloor", zeq::HashA(std::string_view("alphaFloor")), TNs::A,
-     [](TCT_Blip& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FAlphaFloor, o.Owner()); }},
+     [](TCT_Blip& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FAlphaFloor, o.Owner());
+     }},
     {"alphaInv", zeq::HashA(std::string_view("alphaInv")), TNs::A,
-     [](TCT_Blip& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FAlphaInv, o.Owner()); }},
+     [](TCT_Blip& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FAlphaInv, o.Owner());
+     }},
     {"alphaMod", zeq::HashA(std::string_view("alphaMod")), TNs::A,
-     [](TCT_Blip& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FAlphaMod, o.Owner()); }},
+     [](TCT_Blip& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FAlphaMod, o.Owner());
+     }},
     {"alphaModFix", zeq::HashA(std::string_view("alphaModFix")), TNs::A,
-     [](TCT_Blip& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FAlphaModFix, o.Owner()); }},
+     [](TCT_Blip& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FAlphaModFix, o.Owner());
+     }},
     {"alphaRepl", zeq::HashA(std::string_view("alphaRepl")), TNs::A,
-     [](TCT_Blip& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FAlphaRepl, o.Owner()); }},
+     [](TCT_Blip& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FAlphaRepl, o.Owner());
+     }},
     {"biLevel", zeq::HashA(std::string_view("biLevel")), TNs::A,
-     [](TCT_Blip& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FBiLevel, o.Owner()); }},
+     [](TCT_Blip& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FBiLevel, o.Owner());
+     }},
     {"blur", zeq::HashA(std::string_view("blur")), TNs::A,
-     [](TCT_Blip& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FBlur, o.Owner()); }},
+     [](TCT_Blip& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FBlur, o.Owner());
+     }},
     {"clrChange", zeq::HashA(std::string_view("clrChange")), TNs::A,
-     [](TCT_Blip& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FClrChange, o.Owner()); }},
+     [](TCT_Blip& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FClrChange, o.Owner());
+     }},
     {"clrRepl", zeq::HashA(std::string_view("clrRepl")), TNs::A,
-     [](TCT_Blip& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FClrRepl, o.Owner()); }},
+     [](TCT_Blip& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FClrRepl, o.Owner());
+     }},
     {"duotone", zeq::HashA(std::string_view("duotone")), TNs::A,
-     [](TCT_Blip& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FDuotone, o.Owner()); }},
+     [](TCT_Blip& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FDuotone, o.Owner());
+     }},
     {"fillOverlay", zeq::HashA(std::string_view("fillOverlay")), TNs::A,
-     [](TCT_Blip& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FFillOverlay, o.Owner()); }},
+     [](TCT_Blip& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FFillOverlay, o.Owner());
+     }},
     {"grayscl", zeq::HashA(std::string_view("grayscl")), TNs::A,
-     [](TCT_Blip& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGrayscl, o.Owner()); }},
+     [](TCT_Blip& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FGrayscl, o.Owner());
+     }},
     {"hsl", zeq::HashA(std::string_view("hsl")), TNs::A,
-     [](TCT_Blip& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FHsl, o.Owner()); }},
+     [](TCT_Blip& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FHsl, o.Owner());
+     }},
     {"lum", zeq::HashA(std::string_view("lum")), TNs::A,
-     [](TCT_Blip& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FLum, o.Owner()); }},
+     [](TCT_Blip& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FLum, o.Owner());
+     }},
     {"tint", zeq::HashA(std::string_view("tint")), TNs::A,
-     [](TCT_Blip& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTint, o.Owner()); }},
+     [](TCT_Blip& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FTint, o.Owner());
+     }},
     {"extLst", zeq::HashA(std::string_view("extLst")), TNs::A,
-     [](TCT_Blip& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FA_ExtLst, o.Owner()); }},
+     [](TCT_Blip& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FA_ExtLst, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Blip>, 3> kTCT_BlipAttributes = {{
@@ -276,7 +344,9 @@ constexpr std::array<TAttrEntry<TCT_TileInfoProperties>, 6> kTCT_TileInfoPropert
 
 constexpr std::array<TChildEntry<TCT_StretchInfoProperties>, 1> kTCT_StretchInfoPropertiesChildren = {{
     {"fillRect", zeq::HashA(std::string_view("fillRect")), TNs::A,
-     [](TCT_StretchInfoProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FFillRect, o.Owner()); }},
+     [](TCT_StretchInfoProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FFillRect, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_StretchInfoProperties>, 0> kTCT_StretchInfoPropertiesAttributes = {{
@@ -284,13 +354,21 @@ constexpr std::array<TAttrEntry<TCT_StretchInfoProperties>, 0> kTCT_StretchInfoP
 
 constexpr std::array<TChildEntry<TCT_BlipFillProperties>, 4> kTCT_BlipFillPropertiesChildren = {{
     {"blip", zeq::HashA(std::string_view("blip")), TNs::A,
-     [](TCT_BlipFillProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FBlip, o.Owner()); }},
+     [](TCT_BlipFillProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FBlip, o.Owner());
+     }},
     {"srcRect", zeq::HashA(std::string_view("srcRect")), TNs::A,
-     [](TCT_BlipFillProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FSrcRect, o.Owner()); }},
+     [](TCT_BlipFillProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FSrcRect, o.Owner());
+     }},
     {"tile", zeq::HashA(std::string_view("tile")), TNs::A,
-     [](TCT_BlipFillProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTile, o.Owner()); }},
+     [](TCT_BlipFillProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FTile, o.Owner());
+     }},
     {"stretch", zeq::HashA(std::string_view("stretch")), TNs::A,
-     [](TCT_BlipFillProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FStretch, o.Owner()); }},
+     [](TCT_BlipFillProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FStretch, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_BlipFillProperties>, 2> kTCT_BlipFillPropertiesAttributes = {{
@@ -316,7 +394,9 @@ constexpr std::array<TAttrEntry<TCT_GradientStop>, 1> kTCT_GradientStopAttribute
 
 constexpr std::array<TChildEntry<TCT_GradientStopList>, 1> kTCT_GradientStopListChildren = {{
     {"gs", zeq::HashA(std::string_view("gs")), TNs::A,
-     [](TCT_GradientStopList& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FGs, o.Owner()); }},
+     [](TCT_GradientStopList& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FGs, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_GradientStopList>, 0> kTCT_GradientStopListAttributes = {{
@@ -331,7 +411,9 @@ constexpr std::array<TAttrEntry<TCT_LinearShadeProperties>, 2> kTCT_LinearShadeP
 
 constexpr std::array<TChildEntry<TCT_PathShadeProperties>, 1> kTCT_PathShadePropertiesChildren = {{
     {"fillToRect", zeq::HashA(std::string_view("fillToRect")), TNs::A,
-     [](TCT_PathShadeProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FFillToRect, o.Owner()); }},
+     [](TCT_PathShadeProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FFillToRect, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PathShadeProperties>, 1> kTCT_PathShadePropertiesAttributes = {{
@@ -341,13 +423,21 @@ constexpr std::array<TAttrEntry<TCT_PathShadeProperties>, 1> kTCT_PathShadePrope
 
 constexpr std::array<TChildEntry<TCT_GradientFillProperties>, 4> kTCT_GradientFillPropertiesChildren = {{
     {"gsLst", zeq::HashA(std::string_view("gsLst")), TNs::A,
-     [](TCT_GradientFillProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGsLst, o.Owner()); }},
+     [](TCT_GradientFillProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FGsLst, o.Owner());
+     }},
     {"lin", zeq::HashA(std::string_view("lin")), TNs::A,
-     [](TCT_GradientFillProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FLin, o.Owner()); }},
+     [](TCT_GradientFillProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FLin, o.Owner());
+     }},
     {"path", zeq::HashA(std::string_view("path")), TNs::A,
-     [](TCT_GradientFillProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPath, o.Owner()); }},
+     [](TCT_GradientFillProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FPath, o.Owner());
+     }},
     {"tileRect", zeq::HashA(std::string_view("tileRect")), TNs::A,
-     [](TCT_GradientFillProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTileRect, o.Owner()); }},
+     [](TCT_GradientFillProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FTileRect, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_GradientFillProperties>, 2> kTCT_GradientFillPropertiesAttributes = {{
@@ -359,9 +449,13 @@ constexpr std::array<TAttrEntry<TCT_GradientFillProperties>, 2> kTCT_GradientFil
 
 constexpr std::array<TChildEntry<TCT_PatternFillProperties>, 2> kTCT_PatternFillPropertiesChildren = {{
     {"fgClr", zeq::HashA(std::string_view("fgClr")), TNs::A,
-     [](TCT_PatternFillProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FA_FgClr, o.Owner()); }},
+     [](TCT_PatternFillProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FA_FgClr, o.Owner());
+     }},
     {"bgClr", zeq::HashA(std::string_view("bgClr")), TNs::A,
-     [](TCT_PatternFillProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FA_BgClr, o.Owner()); }},
+     [](TCT_PatternFillProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FA_BgClr, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PatternFillProperties>, 1> kTCT_PatternFillPropertiesAttributes = {{
@@ -371,17 +465,29 @@ constexpr std::array<TAttrEntry<TCT_PatternFillProperties>, 1> kTCT_PatternFillP
 
 constexpr std::array<TChildEntry<TEG_FillProperties>, 6> kTEG_FillPropertiesChildren = {{
     {"noFill", zeq::HashA(std::string_view("noFill")), TNs::A,
-     [](TEG_FillProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNoFill, o.Owner()); }},
+     [](TEG_FillProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FNoFill, o.Owner());
+     }},
     {"solidFill", zeq::HashA(std::string_view("solidFill")), TNs::A,
-     [](TEG_FillProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FSolidFill, o.Owner()); }},
+     [](TEG_FillProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FSolidFill, o.Owner());
+     }},
     {"gradFill", zeq::HashA(std::string_view("gradFill")), TNs::A,
-     [](TEG_FillProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGradFill, o.Owner()); }},
+     [](TEG_FillProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FGradFill, o.Owner());
+     }},
     {"blipFill", zeq::HashA(std::string_view("blipFill")), TNs::A,
-     [](TEG_FillProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FBlipFill, o.Owner()); }},
+     [](TEG_FillProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FBlipFill, o.Owner());
+     }},
     {"pattFill", zeq::HashA(std::string_view("pattFill")), TNs::A,
-     [](TEG_FillProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPattFill, o.Owner()); }},
+     [](TEG_FillProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FPattFill, o.Owner());
+     }},
     {"grpFill", zeq::HashA(std::string_view("grpFill")), TNs::A,
-     [](TEG_FillProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGrpFill, o.Owner()); }},
+     [](TEG_FillProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FGrpFill, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TEG_FillProperties>, 0> kTEG_FillPropertiesAttributes = {{
@@ -401,7 +507,9 @@ constexpr std::array<TAttrEntry<TCT_DashStop>, 2> kTCT_DashStopAttributes = {{
 
 constexpr std::array<TChildEntry<TCT_DashStopList>, 1> kTCT_DashStopListChildren = {{
     {"ds", zeq::HashA(std::string_view("ds")), TNs::A,
-     [](TCT_DashStopList& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FA_DsQmtList, o.Owner()); }},
+     [](TCT_DashStopList& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FA_DsQmtList, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_DashStopList>, 0> kTCT_DashStopListAttributes = {{
@@ -429,29 +537,53 @@ constexpr std::array<TAttrEntry<TCT_LineEndProperties>, 3> kTCT_LineEndPropertie
 
 constexpr std::array<TChildEntry<TCT_LineProperties>, 12> kTCT_LinePropertiesChildren = {{
     {"noFill", zeq::HashA(std::string_view("noFill")), TNs::A,
-     [](TCT_LineProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNoFill, o.Owner()); }},
+     [](TCT_LineProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FNoFill, o.Owner());
+     }},
     {"solidFill", zeq::HashA(std::string_view("solidFill")), TNs::A,
-     [](TCT_LineProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FSolidFill, o.Owner()); }},
+     [](TCT_LineProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FSolidFill, o.Owner());
+     }},
     {"gradFill", zeq::HashA(std::string_view("gradFill")), TNs::A,
-     [](TCT_LineProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGradFill, o.Owner()); }},
+     [](TCT_LineProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FGradFill, o.Owner());
+     }},
     {"pattFill", zeq::HashA(std::string_view("pattFill")), TNs::A,
-     [](TCT_LineProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPattFill, o.Owner()); }},
+     [](TCT_LineProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FPattFill, o.Owner());
+     }},
     {"prstDash", zeq::HashA(std::string_view("prstDash")), TNs::A,
-     [](TCT_LineProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPrstDash, o.Owner()); }},
+     [](TCT_LineProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FPrstDash, o.Owner());
+     }},
     {"custDash", zeq::HashA(std::string_view("custDash")), TNs::A,
-     [](TCT_LineProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCustDash, o.Owner()); }},
+     [](TCT_LineProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FCustDash, o.Owner());
+     }},
     {"round", zeq::HashA(std::string_view("round")), TNs::A,
-     [](TCT_LineProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FRound, o.Owner()); }},
+     [](TCT_LineProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FRound, o.Owner());
+     }},
     {"bevel", zeq::HashA(std::string_view("bevel")), TNs::A,
-     [](TCT_LineProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FBevel, o.Owner()); }},
+     [](TCT_LineProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FBevel, o.Owner());
+     }},
     {"miter", zeq::HashA(std::string_view("miter")), TNs::A,
-     [](TCT_LineProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FMiter, o.Owner()); }},
+     [](TCT_LineProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FMiter, o.Owner());
+     }},
     {"headEnd", zeq::HashA(std::string_view("headEnd")), TNs::A,
-     [](TCT_LineProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FHeadEnd, o.Owner()); }},
+     [](TCT_LineProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FHeadEnd, o.Owner());
+     }},
     {"tailEnd", zeq::HashA(std::string_view("tailEnd")), TNs::A,
-     [](TCT_LineProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTailEnd, o.Owner()); }},
+     [](TCT_LineProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FTailEnd, o.Owner());
+     }},
     {"extLst", zeq::HashA(std::string_view("extLst")), TNs::A,
-     [](TCT_LineProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner()); }},
+     [](TCT_LineProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_LineProperties>, 4> kTCT_LinePropertiesAttributes = {{
@@ -574,7 +706,9 @@ constexpr std::array<TAttrEntry<TCT_EffectReference>, 1> kTCT_EffectReferenceAtt
 
 constexpr std::array<TChildEntry<TCT_BlendEffect>, 1> kTCT_BlendEffectChildren = {{
     {"cont", zeq::HashA(std::string_view("cont")), TNs::A,
-     [](TCT_BlendEffect& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCont, o.Owner()); }},
+     [](TCT_BlendEffect& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FCont, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_BlendEffect>, 1> kTCT_BlendEffectAttributes = {{
@@ -587,21 +721,37 @@ constexpr std::array<TAttrEntry<TCT_FillEffect>, 0> kTCT_FillEffectAttributes = 
 
 constexpr std::array<TChildEntry<TCT_EffectList>, 8> kTCT_EffectListChildren = {{
     {"blur", zeq::HashA(std::string_view("blur")), TNs::A,
-     [](TCT_EffectList& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FBlur, o.Owner()); }},
+     [](TCT_EffectList& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FBlur, o.Owner());
+     }},
     {"fillOverlay", zeq::HashA(std::string_view("fillOverlay")), TNs::A,
-     [](TCT_EffectList& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FFillOverlay, o.Owner()); }},
+     [](TCT_EffectList& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FFillOverlay, o.Owner());
+     }},
     {"glow", zeq::HashA(std::string_view("glow")), TNs::A,
-     [](TCT_EffectList& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGlow, o.Owner()); }},
+     [](TCT_EffectList& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FGlow, o.Owner());
+     }},
     {"innerShdw", zeq::HashA(std::string_view("innerShdw")), TNs::A,
-     [](TCT_EffectList& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FInnerShdw, o.Owner()); }},
+     [](TCT_EffectList& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FInnerShdw, o.Owner());
+     }},
     {"outerShdw", zeq::HashA(std::string_view("outerShdw")), TNs::A,
-     [](TCT_EffectList& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FOuterShdw, o.Owner()); }},
+     [](TCT_EffectList& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FOuterShdw, o.Owner());
+     }},
     {"prstShdw", zeq::HashA(std::string_view("prstShdw")), TNs::A,
-     [](TCT_EffectList& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPrstShdw, o.Owner()); }},
+     [](TCT_EffectList& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FPrstShdw, o.Owner());
+     }},
     {"reflection", zeq::HashA(std::string_view("reflection")), TNs::A,
-     [](TCT_EffectList& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FReflection, o.Owner()); }},
+     [](TCT_EffectList& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FReflection, o.Owner());
+     }},
     {"softEdge", zeq::HashA(std::string_view("softEdge")), TNs::A,
-     [](TCT_EffectList& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FSoftEdge, o.Owner()); }},
+     [](TCT_EffectList& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FSoftEdge, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_EffectList>, 0> kTCT_EffectListAttributes = {{
@@ -609,65 +759,125 @@ constexpr std::array<TAttrEntry<TCT_EffectList>, 0> kTCT_EffectListAttributes = 
 
 constexpr std::array<TChildEntry<TCT_EffectContainer>, 30> kTCT_EffectContainerChildren = {{
     {"cont", zeq::HashA(std::string_view("cont")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FCont, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FCont, o.Owner());
+     }},
     {"effect", zeq::HashA(std::string_view("effect")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FEffect, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FEffect, o.Owner());
+     }},
     {"alphaBiLevel", zeq::HashA(std::string_view("alphaBiLevel")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FAlphaBiLevel, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FAlphaBiLevel, o.Owner());
+     }},
     {"alphaCeiling", zeq::HashA(std::string_view("alphaCeiling")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FAlphaCeiling, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FAlphaCeiling, o.Owner());
+     }},
     {"alphaFloor", zeq::HashA(std::string_view("alphaFloor")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FAlphaFloor, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FAlphaFloor, o.Owner());
+     }},
     {"alphaInv", zeq::HashA(std::string_view("alphaInv")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FAlphaInv, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FAlphaInv, o.Owner());
+     }},
     {"alphaMod", zeq::HashA(std::string_view("alphaMod")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FAlphaMod, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FAlphaMod, o.Owner());
+     }},
     {"alphaModFix", zeq::HashA(std::string_view("alphaModFix")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FAlphaModFix, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FAlphaModFix, o.Owner());
+     }},
     {"alphaOutset", zeq::HashA(std::string_view("alphaOutset")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FAlphaOutset, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FAlphaOutset, o.Owner());
+     }},
     {"alphaRepl", zeq::HashA(std::string_view("alphaRepl")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FAlphaRepl, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FAlphaRepl, o.Owner());
+     }},
     {"biLevel", zeq::HashA(std::string_view("biLevel")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FBiLevel, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FBiLevel, o.Owner());
+     }},
     {"blend", zeq::HashA(std::string_view("blend")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FBlend, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FBlend, o.Owner());
+     }},
     {"blur", zeq::HashA(std::string_view("blur")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FBlur, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FBlur, o.Owner());
+     }},
     {"clrChange", zeq::HashA(std::string_view("clrChange")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FClrChange, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FClrChange, o.Owner());
+     }},
     {"clrRepl", zeq::HashA(std::string_view("clrRepl")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FClrRepl, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FClrRepl, o.Owner());
+     }},
     {"duotone", zeq::HashA(std::string_view("duotone")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FDuotone, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FDuotone, o.Owner());
+     }},
     {"fill", zeq::HashA(std::string_view("fill")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FFill, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FFill, o.Owner());
+     }},
     {"fillOverlay", zeq::HashA(std::string_view("fillOverlay")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FFillOverlay, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FFillOverlay, o.Owner());
+     }},
     {"glow", zeq::HashA(std::string_view("glow")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FGlow, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FGlow, o.Owner());
+     }},
     {"grayscl", zeq::HashA(std::string_view("grayscl")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FGrayscl, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FGrayscl, o.Owner());
+     }},
     {"hsl", zeq::HashA(std::string_view("hsl")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FHsl, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FHsl, o.Owner());
+     }},
     {"innerShdw", zeq::HashA(std::string_view("innerShdw")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FInnerShdw, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FInnerShdw, o.Owner());
+     }},
     {"lum", zeq::HashA(std::string_view("lum")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FLum, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FLum, o.Owner());
+     }},
     {"outerShdw", zeq::HashA(std::string_view("outerShdw")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FOuterShdw, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FOuterShdw, o.Owner());
+     }},
     {"prstShdw", zeq::HashA(std::string_view("prstShdw")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FPrstShdw, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FPrstShdw, o.Owner());
+     }},
     {"reflection", zeq::HashA(std::string_view("reflection")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FReflection, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FReflection, o.Owner());
+     }},
     {"relOff", zeq::HashA(std::string_view("relOff")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FRelOff, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FRelOff, o.Owner());
+     }},
     {"softEdge", zeq::HashA(std::string_view("softEdge")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FSoftEdge, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FSoftEdge, o.Owner());
+     }},
     {"tint", zeq::HashA(std::string_view("tint")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FTint, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FTint, o.Owner());
+     }},
     {"xfrm", zeq::HashA(std::string_view("xfrm")), TNs::A,
-     [](TCT_EffectContainer& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FXfrm, o.Owner()); }},
+     [](TCT_EffectContainer& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FXfrm, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_EffectContainer>, 2> kTCT_EffectContainerAttributes = {{
@@ -679,9 +889,13 @@ constexpr std::array<TAttrEntry<TCT_EffectContainer>, 2> kTCT_EffectContainerAtt
 
 constexpr std::array<TChildEntry<TEG_EffectProperties>, 2> kTEG_EffectPropertiesChildren = {{
     {"effectLst", zeq::HashA(std::string_view("effectLst")), TNs::A,
-     [](TEG_EffectProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FEffectLst, o.Owner()); }},
+     [](TEG_EffectProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FEffectLst, o.Owner());
+     }},
     {"effectDag", zeq::HashA(std::string_view("effectDag")), TNs::A,
-     [](TEG_EffectProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FEffectDag, o.Owner()); }},
+     [](TEG_EffectProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FEffectDag, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TEG_EffectProperties>, 0> kTEG_EffectPropertiesAttributes = {{
@@ -696,7 +910,10 @@ constexpr std::array<TAttrEntry<TCT_GeomGuide>, 2> kTCT_GeomGuideAttributes = {{
 
 constexpr std::array<TChildEntry<TCT_GeomGuideList>, 1> kTCT_GeomGuideListChildren = {{
     {"gd", zeq::HashA(std::string_view("gd")), TNs::A,
-     [](TCT_GeomGuideList& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FGd, o.Owner()); }},
+     [](TCT_GeomGuideList& o) -> TQMTBase* {
+       if (o.FGd && o.FGd->Count() >= int(zeq::Limits::MaxGeometryGuides)) return nullptr;
+       return qmtZEQDOCX::TakeItem(o.FGd, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_GeomGuideList>, 0> kTCT_GeomGuideListAttributes = {{
@@ -711,7 +928,9 @@ constexpr std::array<TAttrEntry<TCT_AdjPoint2D>, 2> kTCT_AdjPoint2DAttributes = 
 
 constexpr std::array<TChildEntry<TCT_XYAdjustHandle>, 1> kTCT_XYAdjustHandleChildren = {{
     {"pos", zeq::HashA(std::string_view("pos")), TNs::A,
-     [](TCT_XYAdjustHandle& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPos, o.Owner()); }},
+     [](TCT_XYAdjustHandle& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FPos, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_XYAdjustHandle>, 6> kTCT_XYAdjustHandleAttributes = {{
@@ -731,7 +950,9 @@ constexpr std::array<TAttrEntry<TCT_XYAdjustHandle>, 6> kTCT_XYAdjustHandleAttri
 
 constexpr std::array<TChildEntry<TCT_PolarAdjustHandle>, 1> kTCT_PolarAdjustHandleChildren = {{
     {"pos", zeq::HashA(std::string_view("pos")), TNs::A,
-     [](TCT_PolarAdjustHandle& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPos, o.Owner()); }},
+     [](TCT_PolarAdjustHandle& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FPos, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PolarAdjustHandle>, 6> kTCT_PolarAdjustHandleAttributes = {{
@@ -751,9 +972,15 @@ constexpr std::array<TAttrEntry<TCT_PolarAdjustHandle>, 6> kTCT_PolarAdjustHandl
 
 constexpr std::array<TChildEntry<TCT_AdjustHandleList>, 2> kTCT_AdjustHandleListChildren = {{
     {"ahXY", zeq::HashA(std::string_view("ahXY")), TNs::A,
-     [](TCT_AdjustHandleList& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FAhXY, o.Owner()); }},
+     [](TCT_AdjustHandleList& o) -> TQMTBase* {
+       if (o.FAhXY && o.FAhXY->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       return qmtZEQDOCX::TakeItem(o.FAhXY, o.Owner());
+     }},
     {"ahPolar", zeq::HashA(std::string_view("ahPolar")), TNs::A,
-     [](TCT_AdjustHandleList& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FAhPolar, o.Owner()); }},
+     [](TCT_AdjustHandleList& o) -> TQMTBase* {
+       if (o.FAhPolar && o.FAhPolar->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       return qmtZEQDOCX::TakeItem(o.FAhPolar, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_AdjustHandleList>, 0> kTCT_AdjustHandleListAttributes = {{
@@ -761,7 +988,9 @@ constexpr std::array<TAttrEntry<TCT_AdjustHandleList>, 0> kTCT_AdjustHandleListA
 
 constexpr std::array<TChildEntry<TCT_ConnectionSite>, 1> kTCT_ConnectionSiteChildren = {{
     {"pos", zeq::HashA(std::string_view("pos")), TNs::A,
-     [](TCT_ConnectionSite& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPos, o.Owner()); }},
+     [](TCT_ConnectionSite& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FPos, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_ConnectionSite>, 1> kTCT_ConnectionSiteAttributes = {{
@@ -771,7 +1000,10 @@ constexpr std::array<TAttrEntry<TCT_ConnectionSite>, 1> kTCT_ConnectionSiteAttri
 
 constexpr std::array<TChildEntry<TCT_ConnectionSiteList>, 1> kTCT_ConnectionSiteListChildren = {{
     {"cxn", zeq::HashA(std::string_view("cxn")), TNs::A,
-     [](TCT_ConnectionSiteList& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FCxn, o.Owner()); }},
+     [](TCT_ConnectionSiteList& o) -> TQMTBase* {
+       if (o.FCxn && o.FCxn->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       return qmtZEQDOCX::TakeItem(o.FCxn, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_ConnectionSiteList>, 0> kTCT_ConnectionSiteListAttributes = {{
@@ -793,7 +1025,9 @@ constexpr std::array<TAttrEntry<TCT_Path2DClose>, 0> kTCT_Path2DCloseAttributes 
 
 constexpr std::array<TChildEntry<TCT_Path2DMoveTo>, 1> kTCT_Path2DMoveToChildren = {{
     {"pt", zeq::HashA(std::string_view("pt")), TNs::A,
-     [](TCT_Path2DMoveTo& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPt, o.Owner()); }},
+     [](TCT_Path2DMoveTo& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FPt, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Path2DMoveTo>, 0> kTCT_Path2DMoveToAttributes = {{
@@ -801,7 +1035,9 @@ constexpr std::array<TAttrEntry<TCT_Path2DMoveTo>, 0> kTCT_Path2DMoveToAttribute
 
 constexpr std::array<TChildEntry<TCT_Path2DLineTo>, 1> kTCT_Path2DLineToChildren = {{
     {"pt", zeq::HashA(std::string_view("pt")), TNs::A,
-     [](TCT_Path2DLineTo& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPt, o.Owner()); }},
+     [](TCT_Path2DLineTo& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FPt, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Path2DLineTo>, 0> kTCT_Path2DLineToAttributes = {{
@@ -820,7 +1056,10 @@ constexpr std::array<TAttrEntry<TCT_Path2DArcTo>, 4> kTCT_Path2DArcToAttributes 
 
 constexpr std::array<TChildEntry<TCT_Path2DQuadBezierTo>, 1> kTCT_Path2DQuadBezierToChildren = {{
     {"pt", zeq::HashA(std::string_view("pt")), TNs::A,
-     [](TCT_Path2DQuadBezierTo& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FPt, o.Owner()); }},
+     [](TCT_Path2DQuadBezierTo& o) -> TQMTBase* {
+       if (o.FPt && o.FPt->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       return qmtZEQDOCX::TakeItem(o.FPt, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Path2DQuadBezierTo>, 0> kTCT_Path2DQuadBezierToAttributes = {{
@@ -828,7 +1067,10 @@ constexpr std::array<TAttrEntry<TCT_Path2DQuadBezierTo>, 0> kTCT_Path2DQuadBezie
 
 constexpr std::array<TChildEntry<TCT_Path2DCubicBezierTo>, 1> kTCT_Path2DCubicBezierToChildren = {{
     {"pt", zeq::HashA(std::string_view("pt")), TNs::A,
-     [](TCT_Path2DCubicBezierTo& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FPt, o.Owner()); }},
+     [](TCT_Path2DCubicBezierTo& o) -> TQMTBase* {
+       if (o.FPt && o.FPt->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       return qmtZEQDOCX::TakeItem(o.FPt, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Path2DCubicBezierTo>, 0> kTCT_Path2DCubicBezierToAttributes = {{
@@ -836,17 +1078,35 @@ constexpr std::array<TAttrEntry<TCT_Path2DCubicBezierTo>, 0> kTCT_Path2DCubicBez
 
 constexpr std::array<TChildEntry<TCT_Path2D>, 6> kTCT_Path2DChildren = {{
     {"close", zeq::HashA(std::string_view("close")), TNs::A,
-     [](TCT_Path2D& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FClose, o.Owner()); }},
+     [](TCT_Path2D& o) -> TQMTBase* {
+       if (o.FClose && o.FClose->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       return qmtZEQDOCX::TakeItem(o.FClose, o.Owner());
+     }},
     {"moveTo", zeq::HashA(std::string_view("moveTo")), TNs::A,
-     [](TCT_Path2D& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FMoveTo, o.Owner()); }},
+     [](TCT_Path2D& o) -> TQMTBase* {
+       if (o.FMoveTo && o.FMoveTo->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       return qmtZEQDOCX::TakeItem(o.FMoveTo, o.Owner());
+     }},
     {"lnTo", zeq::HashA(std::string_view("lnTo")), TNs::A,
-     [](TCT_Path2D& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FLnTo, o.Owner()); }},
+     [](TCT_Path2D& o) -> TQMTBase* {
+       if (o.FLnTo && o.FLnTo->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       return qmtZEQDOCX::TakeItem(o.FLnTo, o.Owner());
+     }},
     {"arcTo", zeq::HashA(std::string_view("arcTo")), TNs::A,
-     [](TCT_Path2D& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FArcTo, o.Owner()); }},
+     [](TCT_Path2D& o) -> TQMTBase* {
+       if (o.FArcTo && o.FArcTo->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       return qmtZEQDOCX::TakeItem(o.FArcTo, o.Owner());
+     }},
     {"quadBezTo", zeq::HashA(std::string_view("quadBezTo")), TNs::A,
-     [](TCT_Path2D& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FQuadBezTo, o.Owner()); }},
+     [](TCT_Path2D& o) -> TQMTBase* {
+       if (o.FQuadBezTo && o.FQuadBezTo->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       return qmtZEQDOCX::TakeItem(o.FQuadBezTo, o.Owner());
+     }},
     {"cubicBezTo", zeq::HashA(std::string_view("cubicBezTo")), TNs::A,
-     [](TCT_Path2D& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FCubicBezTo, o.Owner()); }},
+     [](TCT_Path2D& o) -> TQMTBase* {
+       if (o.FCubicBezTo && o.FCubicBezTo->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       return qmtZEQDOCX::TakeItem(o.FCubicBezTo, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Path2D>, 5> kTCT_Path2DAttributes = {{
@@ -864,7 +1124,10 @@ constexpr std::array<TAttrEntry<TCT_Path2D>, 5> kTCT_Path2DAttributes = {{
 
 constexpr std::array<TChildEntry<TCT_Path2DList>, 1> kTCT_Path2DListChildren = {{
     {"path", zeq::HashA(std::string_view("path")), TNs::A,
-     [](TCT_Path2DList& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FPath, o.Owner()); }},
+     [](TCT_Path2DList& o) -> TQMTBase* {
+       if (o.FPath && o.FPath->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       return qmtZEQDOCX::TakeItem(o.FPath, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Path2DList>, 0> kTCT_Path2DListAttributes = {{
@@ -872,17 +1135,29 @@ constexpr std::array<TAttrEntry<TCT_Path2DList>, 0> kTCT_Path2DListAttributes = 
 
 constexpr std::array<TChildEntry<TCT_CustomGeometry2D>, 6> kTCT_CustomGeometry2DChildren = {{
     {"avLst", zeq::HashA(std::string_view("avLst")), TNs::A,
-     [](TCT_CustomGeometry2D& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FAvLst, o.Owner()); }},
+     [](TCT_CustomGeometry2D& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FAvLst, o.Owner());
+     }},
     {"gdLst", zeq::HashA(std::string_view("gdLst")), TNs::A,
-     [](TCT_CustomGeometry2D& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGdLst, o.Owner()); }},
+     [](TCT_CustomGeometry2D& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FGdLst, o.Owner());
+     }},
     {"ahLst", zeq::HashA(std::string_view("ahLst")), TNs::A,
-     [](TCT_CustomGeometry2D& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FAhLst, o.Owner()); }},
+     [](TCT_CustomGeometry2D& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FAhLst, o.Owner());
+     }},
     {"cxnLst", zeq::HashA(std::string_view("cxnLst")), TNs::A,
-     [](TCT_CustomGeometry2D& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCxnLst, o.Owner()); }},
+     [](TCT_CustomGeometry2D& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FCxnLst, o.Owner());
+     }},
     {"rect", zeq::HashA(std::string_view("rect")), TNs::A,
-     [](TCT_CustomGeometry2D& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FRect, o.Owner()); }},
+     [](TCT_CustomGeometry2D& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FRect, o.Owner());
+     }},
     {"pathLst", zeq::HashA(std::string_view("pathLst")), TNs::A,
-     [](TCT_CustomGeometry2D& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPathLst, o.Owner()); }},
+     [](TCT_CustomGeometry2D& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FPathLst, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_CustomGeometry2D>, 0> kTCT_CustomGeometry2DAttributes = {{
@@ -890,7 +1165,9 @@ constexpr std::array<TAttrEntry<TCT_CustomGeometry2D>, 0> kTCT_CustomGeometry2DA
 
 constexpr std::array<TChildEntry<TCT_PresetGeometry2D>, 1> kTCT_PresetGeometry2DChildren = {{
     {"avLst", zeq::HashA(std::string_view("avLst")), TNs::A,
-     [](TCT_PresetGeometry2D& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FAvLst, o.Owner()); }},
+     [](TCT_PresetGeometry2D& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FAvLst, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PresetGeometry2D>, 1> kTCT_PresetGeometry2DAttributes = {{
@@ -900,9 +1177,13 @@ constexpr std::array<TAttrEntry<TCT_PresetGeometry2D>, 1> kTCT_PresetGeometry2DA
 
 constexpr std::array<TChildEntry<TEG_Geometry>, 2> kTEG_GeometryChildren = {{
     {"custGeom", zeq::HashA(std::string_view("custGeom")), TNs::A,
-     [](TEG_Geometry& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCustGeom, o.Owner()); }},
+     [](TEG_Geometry& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FCustGeom, o.Owner());
+     }},
     {"prstGeom", zeq::HashA(std::string_view("prstGeom")), TNs::A,
-     [](TEG_Geometry& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPrstGeom, o.Owner()); }},
+     [](TEG_Geometry& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FPrstGeom, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TEG_Geometry>, 0> kTEG_GeometryAttributes = {{
@@ -919,7 +1200,9 @@ constexpr std::array<TAttrEntry<TCT_SphereCoords>, 3> kTCT_SphereCoordsAttribute
 
 constexpr std::array<TChildEntry<TCT_Camera>, 1> kTCT_CameraChildren = {{
     {"rot", zeq::HashA(std::string_view("rot")), TNs::A,
-     [](TCT_Camera& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FRot, o.Owner()); }},
+     [](TCT_Camera& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FRot, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Camera>, 3> kTCT_CameraAttributes = {{
@@ -933,7 +1216,9 @@ constexpr std::array<TAttrEntry<TCT_Camera>, 3> kTCT_CameraAttributes = {{
 
 constexpr std::array<TChildEntry<TCT_LightRig>, 1> kTCT_LightRigChildren = {{
     {"rot", zeq::HashA(std::string_view("rot")), TNs::A,
-     [](TCT_LightRig& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FRot, o.Owner()); }},
+     [](TCT_LightRig& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FRot, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_LightRig>, 2> kTCT_LightRigAttributes = {{
@@ -963,13 +1248,21 @@ constexpr std::array<TAttrEntry<TCT_Vector3D>, 3> kTCT_Vector3DAttributes = {{
 
 constexpr std::array<TChildEntry<TCT_Backdrop>, 4> kTCT_BackdropChildren = {{
     {"anchor", zeq::HashA(std::string_view("anchor")), TNs::A,
-     [](TCT_Backdrop& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FAnchor, o.Owner()); }},
+     [](TCT_Backdrop& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FAnchor, o.Owner());
+     }},
     {"norm", zeq::HashA(std::string_view("norm")), TNs::A,
-     [](TCT_Backdrop& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNorm, o.Owner()); }},
+     [](TCT_Backdrop& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FNorm, o.Owner());
+     }},
     {"up", zeq::HashA(std::string_view("up")), TNs::A,
-     [](TCT_Backdrop& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FUp, o.Owner()); }},
+     [](TCT_Backdrop& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FUp, o.Owner());
+     }},
     {"extLst", zeq::HashA(std::string_view("extLst")), TNs::A,
-     [](TCT_Backdrop& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner()); }},
+     [](TCT_Backdrop& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Backdrop>, 0> kTCT_BackdropAttributes = {{
@@ -977,13 +1270,21 @@ constexpr std::array<TAttrEntry<TCT_Backdrop>, 0> kTCT_BackdropAttributes = {{
 
 constexpr std::array<TChildEntry<TCT_Scene3D>, 4> kTCT_Scene3DChildren = {{
     {"camera", zeq::HashA(std::string_view("camera")), TNs::A,
-     [](TCT_Scene3D& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCamera, o.Owner()); }},
+     [](TCT_Scene3D& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FCamera, o.Owner());
+     }},
     {"lightRig", zeq::HashA(std::string_view("lightRig")), TNs::A,
-     [](TCT_Scene3D& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FLightRig, o.Owner()); }},
+     [](TCT_Scene3D& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FLightRig, o.Owner());
+     }},
     {"backdrop", zeq::HashA(std::string_view("backdrop")), TNs::A,
-     [](TCT_Scene3D& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FBackdrop, o.Owner()); }},
+     [](TCT_Scene3D& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FBackdrop, o.Owner());
+     }},
     {"extLst", zeq::HashA(std::string_view("extLst")), TNs::A,
-     [](TCT_Scene3D& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner()); }},
+     [](TCT_Scene3D& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Scene3D>, 0> kTCT_Scene3DAttributes = {{
@@ -1000,15 +1301,25 @@ constexpr std::array<TAttrEntry<TCT_Bevel>, 3> kTCT_BevelAttributes = {{
 
 constexpr std::array<TChildEntry<TCT_Shape3D>, 5> kTCT_Shape3DChildren = {{
     {"bevelT", zeq::HashA(std::string_view("bevelT")), TNs::A,
-     [](TCT_Shape3D& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FBevelT, o.Owner()); }},
+     [](TCT_Shape3D& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FBevelT, o.Owner());
+     }},
     {"bevelB", zeq::HashA(std::string_view("bevelB")), TNs::A,
-     [](TCT_Shape3D& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FBevelB, o.Owner()); }},
+     [](TCT_Shape3D& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FBevelB, o.Owner());
+     }},
     {"extrusionClr", zeq::HashA(std::string_view("extrusionClr")), TNs::A,
-     [](TCT_Shape3D& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FExtrusionClr, o.Owner()); }},
+     [](TCT_Shape3D& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FExtrusionClr, o.Owner());
+     }},
     {"contourClr", zeq::HashA(std::string_view("contourClr")), TNs::A,
-     [](TCT_Shape3D& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FContourClr, o.Owner()); }},
+     [](TCT_Shape3D& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FContourClr, o.Owner());
+     }},
     {"extLst", zeq::HashA(std::string_view("extLst")), TNs::A,
-     [](TCT_Shape3D& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner()); }},
+     [](TCT_Shape3D& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Shape3D>, 4> kTCT_Shape3DAttributes = {{
@@ -1034,13 +1345,21 @@ constexpr std::array<TAttrEntry<TCT_FontReference>, 1> kTCT_FontReferenceAttribu
 
 constexpr std::array<TChildEntry<TCT_ShapeStyle>, 4> kTCT_ShapeStyleChildren = {{
     {"lnRef", zeq::HashA(std::string_view("lnRef")), TNs::A,
-     [](TCT_ShapeStyle& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FLnRef, o.Owner()); }},
+     [](TCT_ShapeStyle& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FLnRef, o.Owner());
+     }},
     {"fillRef", zeq::HashA(std::string_view("fillRef")), TNs::A,
-     [](TCT_ShapeStyle& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FFillRef, o.Owner()); }},
+     [](TCT_ShapeStyle& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FFillRef, o.Owner());
+     }},
     {"effectRef", zeq::HashA(std::string_view("effectRef")), TNs::A,
-     [](TCT_ShapeStyle& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FEffectRef, o.Owner()); }},
+     [](TCT_ShapeStyle& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FEffectRef, o.Owner());
+     }},
     {"fontRef", zeq::HashA(std::string_view("fontRef")), TNs::A,
-     [](TCT_ShapeStyle& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FFontRef, o.Owner()); }},
+     [](TCT_ShapeStyle& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FFontRef, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_ShapeStyle>, 0> kTCT_ShapeStyleAttributes = {{
@@ -1055,9 +1374,13 @@ constexpr std::array<TAttrEntry<TCT_EmbeddedWAVAudioFile>, 2> kTCT_EmbeddedWAVAu
 
 constexpr std::array<TChildEntry<TCT_Hyperlink>, 2> kTCT_HyperlinkChildren = {{
     {"snd", zeq::HashA(std::string_view("snd")), TNs::A,
-     [](TCT_Hyperlink& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FSnd, o.Owner()); }},
+     [](TCT_Hyperlink& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FSnd, o.Owner());
+     }},
     {"extLst", zeq::HashA(std::string_view("extLst")), TNs::A,
-     [](TCT_Hyperlink& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner()); }},
+     [](TCT_Hyperlink& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Hyperlink>, 8> kTCT_HyperlinkAttributes = {{
@@ -1095,9 +1418,13 @@ constexpr std::array<TAttrEntry<TCT_PositiveSize2D>, 2> kTCT_PositiveSize2DAttri
 
 constexpr std::array<TChildEntry<TCT_Transform2D>, 2> kTCT_Transform2DChildren = {{
     {"off", zeq::HashA(std::string_view("off")), TNs::A,
-     [](TCT_Transform2D& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FA_Off, o.Owner()); }},
+     [](TCT_Transform2D& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FA_Off, o.Owner());
+     }},
     {"ext", zeq::HashA(std::string_view("ext")), TNs::A,
-     [](TCT_Transform2D& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FA_Ext, o.Owner()); }},
+     [](TCT_Transform2D& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FA_Ext, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Transform2D>, 3> kTCT_Transform2DAttributes = {{
@@ -1111,15 +1438,25 @@ constexpr std::array<TAttrEntry<TCT_Transform2D>, 3> kTCT_Transform2DAttributes 
 
 constexpr std::array<TChildEntry<TCT_ShapeProperties>, 5> kTCT_ShapePropertiesChildren = {{
     {"xfrm", zeq::HashA(std::string_view("xfrm")), TNs::A,
-     [](TCT_ShapeProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FXfrm, o.Owner()); }},
+     [](TCT_ShapeProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FXfrm, o.Owner());
+     }},
     {"ln", zeq::HashA(std::string_view("ln")), TNs::A,
-     [](TCT_ShapeProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FLn, o.Owner()); }},
+     [](TCT_ShapeProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FLn, o.Owner());
+     }},
     {"scene3d", zeq::HashA(std::string_view("scene3d")), TNs::A,
-     [](TCT_ShapeProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FScene3d, o.Owner()); }},
+     [](TCT_ShapeProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FScene3d, o.Owner());
+     }},
     {"sp3d", zeq::HashA(std::string_view("sp3d")), TNs::A,
-     [](TCT_ShapeProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FSp3d, o.Owner()); }},
+     [](TCT_ShapeProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FSp3d, o.Owner());
+     }},
     {"extLst", zeq::HashA(std::string_view("extLst")), TNs::A,
-     [](TCT_ShapeProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner()); }},
+     [](TCT_ShapeProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_ShapeProperties>, 1> kTCT_ShapePropertiesAttributes = {{
@@ -1129,11 +1466,17 @@ constexpr std::array<TAttrEntry<TCT_ShapeProperties>, 1> kTCT_ShapePropertiesAtt
 
 constexpr std::array<TChildEntry<TCT_NonVisualDrawingProps>, 3> kTCT_NonVisualDrawingPropsChildren = {{
     {"hlinkClick", zeq::HashA(std::string_view("hlinkClick")), TNs::A,
-     [](TCT_NonVisualDrawingProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FA_HlinkClick, o.Owner()); }},
+     [](TCT_NonVisualDrawingProps& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FA_HlinkClick, o.Owner());
+     }},
     {"hlinkHover", zeq::HashA(std::string_view("hlinkHover")), TNs::A,
-     [](TCT_NonVisualDrawingProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FA_HlinkHover, o.Owner()); }},
+     [](TCT_NonVisualDrawingProps& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FA_HlinkHover, o.Owner());
+     }},
     {"extLst", zeq::HashA(std::string_view("extLst")), TNs::A,
-     [](TCT_NonVisualDrawingProps& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FA_ExtLst, o.Owner()); }},
+     [](TCT_NonVisualDrawingProps& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FA_ExtLst, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_NonVisualDrawingProps>, 5> kTCT_NonVisualDrawingPropsAttributes = {{
@@ -1151,7 +1494,9 @@ constexpr std::array<TAttrEntry<TCT_NonVisualDrawingProps>, 5> kTCT_NonVisualDra
 
 constexpr std::array<TChildEntry<TCT_GraphicalObjectFrameLocking>, 1> kTCT_GraphicalObjectFrameLockingChildren = {{
     {"extLst", zeq::HashA(std::string_view("extLst")), TNs::A,
-     [](TCT_GraphicalObjectFrameLocking& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner()); }},
+     [](TCT_GraphicalObjectFrameLocking& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_GraphicalObjectFrameLocking>, 6> kTCT_GraphicalObjectFrameLockingAttributes = {{
@@ -1171,9 +1516,13 @@ constexpr std::array<TAttrEntry<TCT_GraphicalObjectFrameLocking>, 6> kTCT_Graphi
 
 constexpr std::array<TChildEntry<TCT_NonVisualGraphicFrameProperties>, 2> kTCT_NonVisualGraphicFramePropertiesChildren = {{
     {"graphicFrameLocks", zeq::HashA(std::string_view("graphicFrameLocks")), TNs::A,
-     [](TCT_NonVisualGraphicFrameProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGraphicFrameLocks, o.Owner()); }},
+     [](TCT_NonVisualGraphicFrameProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FGraphicFrameLocks, o.Owner());
+     }},
     {"extLst", zeq::HashA(std::string_view("extLst")), TNs::A,
-     [](TCT_NonVisualGraphicFrameProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner()); }},
+     [](TCT_NonVisualGraphicFrameProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_NonVisualGraphicFrameProperties>, 0> kTCT_NonVisualGraphicFramePropertiesAttributes = {{

@@ -15,7 +15,9 @@ using qmtZEQCommon::TQMTBase;
 
 constexpr std::array<TChildEntry<TCT_PictureLocking>, 1> kTCT_PictureLockingChildren = {{
     {"extLst", zeq::HashA(std::string_view("extLst")), TNs::A,
-     [](TCT_PictureLocking& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner()); }},
+     [](TCT_PictureLocking& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PictureLocking>, 11> kTCT_PictureLockingAttributes = {{
@@ -45,9 +47,13 @@ constexpr std::array<TAttrEntry<TCT_PictureLocking>, 11> kTCT_PictureLockingAttr
 
 constexpr std::array<TChildEntry<TCT_NonVisualPictureProperties>, 2> kTCT_NonVisualPicturePropertiesChildren = {{
     {"picLocks", zeq::HashA(std::string_view("picLocks")), TNs::A,
-     [](TCT_NonVisualPictureProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FA_PicLocks, o.Owner()); }},
+     [](TCT_NonVisualPictureProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FA_PicLocks, o.Owner());
+     }},
     {"extLst", zeq::HashA(std::string_view("extLst")), TNs::A,
-     [](TCT_NonVisualPictureProperties& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner()); }},
+     [](TCT_NonVisualPictureProperties& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FExtLst, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_NonVisualPictureProperties>, 1> kTCT_NonVisualPicturePropertiesAttributes = {{
@@ -57,9 +63,13 @@ constexpr std::array<TAttrEntry<TCT_NonVisualPictureProperties>, 1> kTCT_NonVisu
 
 constexpr std::array<TChildEntry<TCT_PictureNonVisual>, 2> kTCT_PictureNonVisualChildren = {{
     {"cNvPr", zeq::HashA(std::string_view("cNvPr")), TNs::Pic,
-     [](TCT_PictureNonVisual& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCNvPr, o.Owner()); }},
+     [](TCT_PictureNonVisual& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FCNvPr, o.Owner());
+     }},
     {"cNvPicPr", zeq::HashA(std::string_view("cNvPicPr")), TNs::Pic,
-     [](TCT_PictureNonVisual& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCNvPicPr, o.Owner()); }},
+     [](TCT_PictureNonVisual& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FCNvPicPr, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PictureNonVisual>, 0> kTCT_PictureNonVisualAttributes = {{
@@ -67,13 +77,21 @@ constexpr std::array<TAttrEntry<TCT_PictureNonVisual>, 0> kTCT_PictureNonVisualA
 
 constexpr std::array<TChildEntry<TCT_DrwPicture>, 4> kTCT_DrwPictureChildren = {{
     {"nvPicPr", zeq::HashA(std::string_view("nvPicPr")), TNs::Pic,
-     [](TCT_DrwPicture& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FNvPicPr, o.Owner()); }},
+     [](TCT_DrwPicture& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FNvPicPr, o.Owner());
+     }},
     {"blipFill", zeq::HashA(std::string_view("blipFill")), TNs::Pic,
-     [](TCT_DrwPicture& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FBlipFill, o.Owner()); }},
+     [](TCT_DrwPicture& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FBlipFill, o.Owner());
+     }},
     {"spPr", zeq::HashA(std::string_view("spPr")), TNs::Pic,
-     [](TCT_DrwPicture& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FSpPr, o.Owner()); }},
+     [](TCT_DrwPicture& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FSpPr, o.Owner());
+     }},
     {"style", zeq::HashA(std::string_view("style")), TNs::Pic,
-     [](TCT_DrwPicture& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FStyle, o.Owner()); }},
+     [](TCT_DrwPicture& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FStyle, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_DrwPicture>, 2> kTCT_DrwPictureAttributes = {{
@@ -85,7 +103,9 @@ constexpr std::array<TAttrEntry<TCT_DrwPicture>, 2> kTCT_DrwPictureAttributes = 
 
 constexpr std::array<TChildEntry<TCT_GraphicalObjectData>, 1> kTCT_GraphicalObjectDataChildren = {{
     {"pic", zeq::HashA(std::string_view("pic")), TNs::Pic,
-     [](TCT_GraphicalObjectData& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FPics, o.Owner()); }},
+     [](TCT_GraphicalObjectData& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FPics, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_GraphicalObjectData>, 1> kTCT_GraphicalObjectDataAttributes = {{
@@ -95,7 +115,9 @@ constexpr std::array<TAttrEntry<TCT_GraphicalObjectData>, 1> kTCT_GraphicalObjec
 
 constexpr std::array<TChildEntry<TCT_GraphicalObject>, 1> kTCT_GraphicalObjectChildren = {{
     {"graphicData", zeq::HashA(std::string_view("graphicData")), TNs::A,
-     [](TCT_GraphicalObject& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGraphicData, o.Owner()); }},
+     [](TCT_GraphicalObject& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FGraphicData, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_GraphicalObject>, 0> kTCT_GraphicalObjectAttributes = {{

@@ -81,6 +81,16 @@ std::optional<int64_t> PercentageOf(std::u16string_view AText) {
   return zeq::ParseInt64(text);
 }
 
+// A guide name is a token (built-in names such as "3cd4" start with a digit);
+// a number out of range is no name.
+bool IsGuideName(std::u16string_view AText) {
+  if (AText.empty() || AText.size() > 256 || zeq::ParseInt64(AText)) return false;
+  for (char16_t c : AText)
+    if (c <= u' ') return false;
+  if (AText[0] == u'-' || AText[0] == u'+') return false;
+  return true;
+}
+
 bool ReadPercent(std::u16string_view AText, int32_t& AValue, int64_t AMin, int64_t AMax) {
   std::optional<int64_t> v = PercentageOf(AText);
   if (!InRange(v, AMin, AMax)) return false;
@@ -178,8 +188,7 @@ bool ReadAdjCoordinate(std::u16string_view AText, TST_AdjCoordinate& AValue) {
     AValue.Val2.clear();
     return true;
   }
-  // A guide name starts with a letter; "-5" cut short is no name.
-  if (!((t[0] >= u'A' && t[0] <= u'Z') || (t[0] >= u'a' && t[0] <= u'z') || t[0] == u'_')) return false;
+  if (!IsGuideName(t)) return false;
   AValue.nVal = 1;
   AValue.Val2.assign(t);
   return true;
@@ -195,7 +204,7 @@ bool ReadAdjAngle(std::u16string_view AText, TST_AdjAngle& AValue) {
     AValue.Val2.clear();
     return true;
   }
-  if (!((t[0] >= u'A' && t[0] <= u'Z') || (t[0] >= u'a' && t[0] <= u'z') || t[0] == u'_')) return false;
+  if (!IsGuideName(t)) return false;
   AValue.nVal = 1;
   AValue.Val2.assign(t);
   return true;

@@ -50,9 +50,13 @@ constexpr std::array<TAttrEntry<TCT_AlignV>, 0> kTCT_AlignVAttributes = {{
 
 constexpr std::array<TChildEntry<TCT_PosH>, 2> kTCT_PosHChildren = {{
     {"align", zeq::HashA(std::string_view("align")), TNs::WP,
-     [](TCT_PosH& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FAlign, o.Owner()); }},
+     [](TCT_PosH& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FAlign, o.Owner());
+     }},
     {"posOffset", zeq::HashA(std::string_view("posOffset")), TNs::WP,
-     [](TCT_PosH& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPosOffset, o.Owner()); }},
+     [](TCT_PosH& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FPosOffset, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PosH>, 1> kTCT_PosHAttributes = {{
@@ -62,9 +66,13 @@ constexpr std::array<TAttrEntry<TCT_PosH>, 1> kTCT_PosHAttributes = {{
 
 constexpr std::array<TChildEntry<TCT_PosV>, 2> kTCT_PosVChildren = {{
     {"align", zeq::HashA(std::string_view("align")), TNs::WP,
-     [](TCT_PosV& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FAlign, o.Owner()); }},
+     [](TCT_PosV& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FAlign, o.Owner());
+     }},
     {"posOffset", zeq::HashA(std::string_view("posOffset")), TNs::WP,
-     [](TCT_PosV& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPosOffset, o.Owner()); }},
+     [](TCT_PosV& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FPosOffset, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PosV>, 1> kTCT_PosVAttributes = {{
@@ -74,9 +82,13 @@ constexpr std::array<TAttrEntry<TCT_PosV>, 1> kTCT_PosVAttributes = {{
 
 constexpr std::array<TChildEntry<TCT_WrapPath>, 2> kTCT_WrapPathChildren = {{
     {"start", zeq::HashA(std::string_view("start")), TNs::WP,
-     [](TCT_WrapPath& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FStart, o.Owner()); }},
+     [](TCT_WrapPath& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FStart, o.Owner());
+     }},
     {"lineTo", zeq::HashA(std::string_view("lineTo")), TNs::WP,
-     [](TCT_WrapPath& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FLineToQmtList, o.Owner()); }},
+     [](TCT_WrapPath& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FLineToQmtList, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_WrapPath>, 1> kTCT_WrapPathAttributes = {{
@@ -89,7 +101,9 @@ constexpr std::array<TAttrEntry<TCT_WrapNone>, 0> kTCT_WrapNoneAttributes = {{
 
 constexpr std::array<TChildEntry<TCT_WrapSquare>, 1> kTCT_WrapSquareChildren = {{
     {"effectExtent", zeq::HashA(std::string_view("effectExtent")), TNs::WP,
-     [](TCT_WrapSquare& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FEffectExtent, o.Owner()); }},
+     [](TCT_WrapSquare& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FEffectExtent, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_WrapSquare>, 5> kTCT_WrapSquareAttributes = {{
@@ -107,7 +121,9 @@ constexpr std::array<TAttrEntry<TCT_WrapSquare>, 5> kTCT_WrapSquareAttributes = 
 
 constexpr std::array<TChildEntry<TCT_WrapTight>, 1> kTCT_WrapTightChildren = {{
     {"wrapPolygon", zeq::HashA(std::string_view("wrapPolygon")), TNs::WP,
-     [](TCT_WrapTight& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FWrapPolygon, o.Owner()); }},
+     [](TCT_WrapTight& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FWrapPolygon, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_WrapTight>, 3> kTCT_WrapTightAttributes = {{
@@ -121,7 +137,9 @@ constexpr std::array<TAttrEntry<TCT_WrapTight>, 3> kTCT_WrapTightAttributes = {{
 
 constexpr std::array<TChildEntry<TCT_WrapThrough>, 1> kTCT_WrapThroughChildren = {{
     {"wrapPolygon", zeq::HashA(std::string_view("wrapPolygon")), TNs::WP,
-     [](TCT_WrapThrough& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FWrapPolygon, o.Owner()); }},
+     [](TCT_WrapThrough& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FWrapPolygon, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_WrapThrough>, 3> kTCT_WrapThroughAttributes = {{
@@ -135,7 +153,9 @@ constexpr std::array<TAttrEntry<TCT_WrapThrough>, 3> kTCT_WrapThroughAttributes 
 
 constexpr std::array<TChildEntry<TCT_WrapTopBottom>, 1> kTCT_WrapTopBottomChildren = {{
     {"effectExtent", zeq::HashA(std::string_view("effectExtent")), TNs::WP,
-     [](TCT_WrapTopBottom& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FEffectExtent, o.Owner()); }},
+     [](TCT_WrapTopBottom& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FEffectExtent, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_WrapTopBottom>, 2> kTCT_WrapTopBottomAttributes = {{
@@ -147,15 +167,25 @@ constexpr std::array<TAttrEntry<TCT_WrapTopBottom>, 2> kTCT_WrapTopBottomAttribu
 
 constexpr std::array<TChildEntry<TEG_WrapType>, 5> kTEG_WrapTypeChildren = {{
     {"wrapNone", zeq::HashA(std::string_view("wrapNone")), TNs::WP,
-     [](TEG_WrapType& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FWrapNone, o.Owner()); }},
+     [](TEG_WrapType& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FWrapNone, o.Owner());
+     }},
     {"wrapSquare", zeq::HashA(std::string_view("wrapSquare")), TNs::WP,
-     [](TEG_WrapType& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FWrapSquare, o.Owner()); }},
+     [](TEG_WrapType& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FWrapSquare, o.Owner());
+     }},
     {"wrapTight", zeq::HashA(std::string_view("wrapTight")), TNs::WP,
-     [](TEG_WrapType& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FWrapTight, o.Owner()); }},
+     [](TEG_WrapType& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FWrapTight, o.Owner());
+     }},
     {"wrapThrough", zeq::HashA(std::string_view("wrapThrough")), TNs::WP,
-     [](TEG_WrapType& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FWrapThrough, o.Owner()); }},
+     [](TEG_WrapType& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FWrapThrough, o.Owner());
+     }},
     {"wrapTopAndBottom", zeq::HashA(std::string_view("wrapTopAndBottom")), TNs::WP,
-     [](TEG_WrapType& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FWrapTopAndBottom, o.Owner()); }},
+     [](TEG_WrapType& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FWrapTopAndBottom, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TEG_WrapType>, 0> kTEG_WrapTypeAttributes = {{
@@ -163,21 +193,37 @@ constexpr std::array<TAttrEntry<TEG_WrapType>, 0> kTEG_WrapTypeAttributes = {{
 
 constexpr std::array<TChildEntry<TCT_Anchor>, 8> kTCT_AnchorChildren = {{
     {"simplePos", zeq::HashA(std::string_view("simplePos")), TNs::WP,
-     [](TCT_Anchor& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FSimplePos, o.Owner()); }},
+     [](TCT_Anchor& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FSimplePos, o.Owner());
+     }},
     {"positionH", zeq::HashA(std::string_view("positionH")), TNs::WP,
-     [](TCT_Anchor& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPositionH, o.Owner()); }},
+     [](TCT_Anchor& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FPositionH, o.Owner());
+     }},
     {"positionV", zeq::HashA(std::string_view("positionV")), TNs::WP,
-     [](TCT_Anchor& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FPositionV, o.Owner()); }},
+     [](TCT_Anchor& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FPositionV, o.Owner());
+     }},
     {"extent", zeq::HashA(std::string_view("extent")), TNs::WP,
-     [](TCT_Anchor& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FExtent, o.Owner()); }},
+     [](TCT_Anchor& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FExtent, o.Owner());
+     }},
     {"effectExtent", zeq::HashA(std::string_view("effectExtent")), TNs::WP,
-     [](TCT_Anchor& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FEffectExtent, o.Owner()); }},
+     [](TCT_Anchor& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FEffectExtent, o.Owner());
+     }},
     {"docPr", zeq::HashA(std::string_view("docPr")), TNs::WP,
-     [](TCT_Anchor& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FDocPr, o.Owner()); }},
+     [](TCT_Anchor& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FDocPr, o.Owner());
+     }},
     {"cNvGraphicFramePr", zeq::HashA(std::string_view("cNvGraphicFramePr")), TNs::WP,
-     [](TCT_Anchor& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCNvGraphicFramePr, o.Owner()); }},
+     [](TCT_Anchor& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FCNvGraphicFramePr, o.Owner());
+     }},
     {"graphic", zeq::HashA(std::string_view("graphic")), TNs::A,
-     [](TCT_Anchor& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGraphic, o.Owner()); }},
+     [](TCT_Anchor& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FGraphic, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Anchor>, 13> kTCT_AnchorAttributes = {{
@@ -211,15 +257,25 @@ constexpr std::array<TAttrEntry<TCT_Anchor>, 13> kTCT_AnchorAttributes = {{
 
 constexpr std::array<TChildEntry<TCT_Inline>, 5> kTCT_InlineChildren = {{
     {"extent", zeq::HashA(std::string_view("extent")), TNs::WP,
-     [](TCT_Inline& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FExtent, o.Owner()); }},
+     [](TCT_Inline& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FExtent, o.Owner());
+     }},
     {"effectExtent", zeq::HashA(std::string_view("effectExtent")), TNs::WP,
-     [](TCT_Inline& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FEffectExtent, o.Owner()); }},
+     [](TCT_Inline& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FEffectExtent, o.Owner());
+     }},
     {"docPr", zeq::HashA(std::string_view("docPr")), TNs::WP,
-     [](TCT_Inline& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FDocPr, o.Owner()); }},
+     [](TCT_Inline& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FDocPr, o.Owner());
+     }},
     {"cNvGraphicFramePr", zeq::HashA(std::string_view("cNvGraphicFramePr")), TNs::WP,
-     [](TCT_Inline& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCNvGraphicFramePr, o.Owner()); }},
+     [](TCT_Inline& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FCNvGraphicFramePr, o.Owner());
+     }},
     {"graphic", zeq::HashA(std::string_view("graphic")), TNs::A,
-     [](TCT_Inline& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGraphic, o.Owner()); }},
+     [](TCT_Inline& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FGraphic, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Inline>, 6> kTCT_InlineAttributes = {{

@@ -13,9 +13,13 @@ using qmtZEQCommon::TQMTBase;
 
 constexpr std::array<TChildEntry<TCT_WordDrawing>, 2> kTCT_WordDrawingChildren = {{
     {"anchor", zeq::HashA(std::string_view("anchor")), TNs::WP,
-     [](TCT_WordDrawing& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FAnchors, o.Owner()); }},
+     [](TCT_WordDrawing& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FAnchors, o.Owner());
+     }},
     {"inline", zeq::HashA(std::string_view("inline")), TNs::WP,
-     [](TCT_WordDrawing& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FInlines, o.Owner()); }},
+     [](TCT_WordDrawing& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FInlines, o.Owner());
+     }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_WordDrawing>, 0> kTCT_WordDrawingAttributes = {{
