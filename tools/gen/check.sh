@@ -19,9 +19,10 @@ compare() {  # compare <generated dir> <committed dir> <files...>
   done
 }
 
-mkdir -p "$tmp/wml" "$tmp/fixture"
-python3 tools/gen/wml.py --out "$tmp/wml"
+mkdir -p "$tmp/wml" "$tmp/fixture" "$tmp/engine"
+python3 tools/gen/wml.py --out "$tmp/wml" --engine "$tmp/engine"
 compare "$tmp/wml" engine/schema/wml $(cd "$tmp/wml" && ls)
+compare "$tmp/engine" engine $(cd "$tmp/engine" && find . -type f | sed 's#^\./##')
 bases=()
 for f in tools/gen/wml.tsv tools/gen/wml_*.tsv; do
   [ -e "$f" ] && bases+=(--base "$f")
@@ -31,6 +32,13 @@ compare "$tmp/fixture" tests/engine/schema/wml $(cd "$tmp/fixture" && ls)
 mkdir -p "$tmp/runfixture"
 python3 tools/gen/wml.py "${bases[@]}" --data tests/engine/schema/wmlrun/fixture.tsv --out "$tmp/runfixture"
 compare "$tmp/runfixture" tests/engine/schema/wmlrun $(cd "$tmp/runfixture" && ls)
+
+mkdir -p "$tmp/vml"
+python3 tools/gen/vml.py --out "$tmp/vml"
+compare "$tmp/vml" engine/schema/vml $(cd "$tmp/vml" && ls)
+for f in engine/schema/vml/*.gen.*; do
+  [ -e "$tmp/vml/$(basename "$f")" ] || { echo "check.sh: $f is not produced by any generator" >&2; status=1; }
+done
 
 mkdir -p "$tmp/dml"
 python3 tools/gen/dml.py --out "$tmp/dml"

@@ -2,7 +2,7 @@
 #include "wmlrun.gen.h"
 
 #include "schema/drawing/dmlworddrawing.gen.h"
-#include "schema/wml/wmlstandins.h"
+#include "schema/vml/vmlreader.h"
 
 using qmtZEQCommon::TQMTBase;
 using qmtZEQDOCX::TAttrEntry;
@@ -879,9 +879,11 @@ constexpr std::array<TAttrEntry<TCT_Picture>, 1> kTCT_PictureAttributes = {{
      [](TCT_Picture&, std::u16string_view) { return true; }},
 }};
 
-constexpr std::array<TChildEntry<TCT_Object>, 1> kTCT_ObjectChildren = {{
+constexpr std::array<TChildEntry<TCT_Object>, 2> kTCT_ObjectChildren = {{
     {"control", zeq::HashA(std::string_view("control")), TNs::W,
      [](TCT_Object& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FControl, o.Owner()); }},
+    {"textbox", zeq::HashA(std::string_view("textbox")), TNs::V,
+     [](TCT_Object& o) -> TQMTBase* { return o.TextBoxTaken(qmtZEQDOCX::TakeItem(o.FTextBoxes, o.Owner())); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Object>, 2> kTCT_ObjectAttributes = {{
@@ -2907,7 +2909,7 @@ void TCT_Picture::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_Object::TCT_Object(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 1, 2) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 2, 2) {}
 
 TCT_Object::~TCT_Object() { FreeChildren(); }
 
@@ -2925,10 +2927,13 @@ void TCT_Object::Clear() {
   FDxaOrig = qmtZEQDOCX::kUnsetInt;
   FDyaOrig = qmtZEQDOCX::kUnsetInt;
   qmtZEQDOCX::FreeObject(FControl);
+  if (FTextBoxes) FTextBoxes->FreeItems();
+  FTextBoxes.reset();
 }
 
 void TCT_Object::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FControl) AOut.push_back(std::move(FControl));
+  if (FTextBoxes) FTextBoxes->ReleaseItems(AOut);
 }
 
 TCT_Control::TCT_Control(qmtZEQDOCX::TQMTDocBase* AOwner)
