@@ -115,10 +115,13 @@ bool IsAnsiText(std::string_view bytes) {
   TIconv conv("UTF-16LE", gCodePage);
   std::string raw;
   bool valid = true;
-  Convert(conv, bytes.data(), bytes.size(), raw, "??", [&valid](const char*, size_t) {
-    valid = false;
-    return size_t{1};
-  });
+  // The output is not kept: once the buffer is full it is dropped.
+  Convert(conv, bytes.data(), bytes.size(), raw, std::min(bytes.size() * 2 + 16, size_t{1} << 16), "??",
+          [&valid](const char*, size_t) {
+            valid = false;
+            return size_t{1};
+          },
+          [](std::string&, size_t& used) { used = 0; });
   return valid;
 }
 

@@ -209,8 +209,9 @@ TEST_F(WordmillFiles, LoadsAndErrors) {
   EXPECT_EQ(mill.Editor().PlainText(), u"hello");
 
   EXPECT_EQ(Message(mill, ""), "Filename is missing");
-  EXPECT_EQ(Message(mill, Write("old.doc", "\xD0\xCF\x11\xE0 not read yet")), "Do not know how to read this file.");
-  EXPECT_EQ(Message(mill, Write("plain", "just text")), "Do not know how to read this file.");
+  // A .doc, and a file of an unlisted extension that is no package, go to the .doc reader.
+  EXPECT_EQ(Message(mill, Write("old.doc", "\xD0\xCF\x11\xE0 cut short")), "File is not a MS Word file");
+  EXPECT_EQ(Message(mill, Write("plain", "just text")), "File is not a MS Word file");
   EXPECT_EQ(Message(mill, Write("a.rtf", "{\\rtf1}")), "Do not know how to read this file.");
   EXPECT_NE(Message(mill, Write("broken.docx", "PK\x03\x04 broken")), "");
   EXPECT_NE(Message(mill, dir / "missing.docx"), "");
