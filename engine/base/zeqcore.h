@@ -156,6 +156,8 @@ struct Limits {
   static constexpr uint32_t MaxRows = 1u << 20;              // table rows
   static constexpr uint32_t MaxCells = 1u << 21;             // table cells
   static constexpr uint64_t MaxCompoundFileSize = 1024ull << 20;  // bytes of one compound file (.doc)
+  static constexpr uint32_t MaxGeometryGuides = 1u << 12;    // guides of one shape geometry list
+  static constexpr uint32_t MaxPathCommands = 1u << 16;      // commands (paths, handles, sites) of one geometry list
 };
 
 }  // namespace zeq

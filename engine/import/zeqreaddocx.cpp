@@ -84,6 +84,7 @@ void TZEQReadDOCX::ReadDocument(const TDocxDocument& ADocx) {
 // part and is read last; header and footer sub-documents an earlier section
 // filled are kept, as if it had been read first.
 void TZEQReadDOCX::ReadBody() {
+  TPartScope part(*this, FManager->Package().Document());
   TZEQLogParas& paras = *FDoc.Paras();
   bool joinNext = false;
   std::unique_ptr<TDocxDocument> doc = FManager->ReadDocument(

@@ -37,6 +37,16 @@ class TZEQDocPropBorder;
 class TZEQHyperlink;
 class TZEQSimpleField;
 struct TZEQThemeColor;
+class TZEQPicture;
+class TZEQGraphicPicture;
+class TCT_WordDrawing;
+namespace qmtZEQDrawingCommon {
+class TEG_ColorChoice;
+class TCT_NonVisualDrawingProps;
+}  // namespace qmtZEQDrawingCommon
+namespace qmtZEQDrawing {
+class TCT_DrwPicture;
+}  // namespace qmtZEQDrawing
 class TVMLReader;
 class TCT_TextBox;
 class TCT_TextBoxQmtList;
@@ -90,6 +100,9 @@ class TZEQReadDOCX {
   static TZEQThemeColor ReadThemedColor(const TST_HexColor& AColor, TST_ThemeColor AThemeColor,
                                         int32_t AThemeTint, int32_t AThemeShade);
   static void ReadBorder(const TCT_Border& ABorder, TZEQDocPropBorder& ADest);
+  // The 0xRRGGBB value of a DrawingML colour with its lumMod and lumOff
+  // (zeqreaddocxdrawing.cpp); 0xFFFFFF for a choice without a colour.
+  static uint32_t ColorChoiceToRGB(const qmtZEQDrawingCommon::TEG_ColorChoice& AChoice);
 
  private:
   // Load sequence and block level (zeqreaddocx.cpp).
@@ -148,6 +161,20 @@ class TZEQReadDOCX {
   // The base properties, then the paragraph mark's run properties.
   void ReadPPr(const TCT_PPr& APPr, TZEQPAPX& APAPX);
   void ReadRPr(const TEG_RPrBase& ARPr, TZEQCHPX& ACHPX);
+
+  // DrawingML pictures (zeqreaddocxdrawing.cpp). Every picture of a
+  // w:drawing becomes one graphic object: inline ones, and anchored ones
+  // that wrap in line, as graphic runs, the others as floating graphics of
+  // the paragraph. A drawing adds nothing to the plain text.
+  struct TDrawingFrame;
+  void ReadDrawing(const TCT_WordDrawing& ADrawing, TZEQLogPara& APara);
+  void ReadDrawingPicture(const TDrawingFrame& AFrame, const qmtZEQDrawing::TCT_DrwPicture& APic, TZEQLogPara& APara);
+  void ReadPictureLook(const qmtZEQDrawing::TCT_DrwPicture& APic, TZEQGraphicPicture& AGraphic);
+  void ReadPictureLink(const qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* AProps, TZEQGraphicPicture& AGraphic);
+  // The store's picture of an image relationship of the part being read,
+  // loaded undecoded on first use; nil when the id names no image inside the
+  // package or its part cannot be read (reported).
+  TZEQPicture* FindPictureByRId(std::u16string_view ARId);
 
   // Tables (zeqreaddocxtables.cpp).
   void ReadTable(const TCT_Tbl& ATbl, TZEQLogParas& AParas);
@@ -258,6 +285,21 @@ class TZEQReadDOCX {
   std::unordered_map<int32_t, TZEQFootnoteItem*> FEndnoteIds;
   // Tests reach the section and note steps directly.
   friend struct ReadSectionsProbe;
+  // Not owned: the package item whose relationships the ids of the part
+  // being read resolve against (main document, header, footer or notes).
+  const TOPCItem* FCurrPart = nullptr;
+  // Makes a part current for its lifetime.
+  struct TPartScope {
+    TPartScope(TZEQReadDOCX& AReader, const TOPCItem* APart) : Reader(AReader), Was(AReader.FCurrPart) {
+      AReader.FCurrPart = APart;
+    }
+    ~TPartScope() { Reader.FCurrPart = Was; }
+    TZEQReadDOCX& Reader;
+    const TOPCItem* Was;
+  };
+  // Not owned: the store's picture of each image part loaded in this load
+  // (nil for one that could not be read), by part name.
+  std::unordered_map<std::u16string, TZEQPicture*> FPicturesByPart;
   // numId of each w:num (the first of its id) to its abstractNumId, -1 when
   // it names none; filled by ReadNumberingDefs for FindNumbering.
   std::unordered_map<int32_t, int32_t> FNumAbstract;

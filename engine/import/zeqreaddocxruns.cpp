@@ -315,6 +315,7 @@ void TZEQReadDOCX::ReadRun(const TCT_R& ARun, TZEQLogPara& APara) {
     if (c->FRuby) ReadRuby(*c->FRuby, APara);
     if (c->FPict && !InFieldCode()) ReadVmlPicture(c->FPict->FVMLReader.get(), c->FPict->FTextBoxes.get(), APara);
     if (c->FObject && !InFieldCode()) ReadVmlPicture(c->FObject->FVMLReader.get(), c->FObject->FTextBoxes.get(), APara);
+    if (c->FWordDrawing && !InFieldCode()) ReadDrawing(*c->FWordDrawing, APara);
     if (c->FFootnoteReference || c->FEndnoteReference || c->FFootnoteRef || c->FEndnoteRef)
       if (TZEQCharRun* mark = ReadNoteMark(*c, APara)) GiveRunProps(*mark, chpx);
     if (c->FFldChar) FieldChar(c->FFldChar->FFldCharType);

@@ -176,6 +176,7 @@ void TZEQReadDOCX::ReadHeaderFooter(bool AHeader, const TCT_HdrFtrRef& ARef) {
 
   TZEQLogDocEditor* target = Variant(*set, kind, true);
   target->Paras()->Clear();
+  TPartScope scope(*this, rel);
   ReadSubDocument(*target, doc->FBody->FBlockContents.get());
   // A sub-document keeps at least one paragraph for the caret.
   if (target->Paras()->Empty()) target->Paras()->_Add();
@@ -203,11 +204,18 @@ bool TZEQReadDOCX::BodyHasContent(const TCT_Body& ABody) {
 }
 
 void TZEQReadDOCX::ReadNotesParts() {
+  // Each notes part resolves its pictures against its own relationships.
+  const TOPCItem* docItem = FManager->Package().Document();
   if (std::unique_ptr<TDocxDocument> part = FManager->ReadFootnotes())
-    if (const TCT_Footnotes* notes = part->Footnotes())
+    if (const TCT_Footnotes* notes = part->Footnotes()) {
+      TPartScope scope(*this, docItem ? docItem->FindByType(zeq::reltype::Footnotes) : nullptr);
       ReadNotes(*notes, *FDoc.Footnotes(), false, *FDoc.FootnotesList());
+    }
   if (std::unique_ptr<TDocxDocument> part = FManager->ReadEndnotes())
-    if (const TCT_Footnotes* notes = part->Endnotes()) ReadNotes(*notes, *FDoc.Endnotes(), true, *FDoc.EndnotesList());
+    if (const TCT_Footnotes* notes = part->Endnotes()) {
+      TPartScope scope(*this, docItem ? docItem->FindByType(zeq::reltype::Endnotes) : nullptr);
+      ReadNotes(*notes, *FDoc.Endnotes(), true, *FDoc.EndnotesList());
+    }
 }
 
 void TZEQReadDOCX::ReadNotes(const TCT_Footnotes& ANotes, TZEQLogDocEditor& ADoc, bool AEndnotes,

@@ -4,6 +4,7 @@
 
 #include "base/zeqcore.h"
 #include "model/zeqdocdata.h"
+#include "model/zeqgraphics.h"
 #include "model/zeqlogparaswalkers.h"
 #include "model/zeqstyles.h"
 
@@ -90,7 +91,21 @@ void TZEQLogPara::Clear() {
   FPAPX->Clear();
   FSEP.reset();
   FFrame.reset();
+  FGraphics.reset();
   FNames.reset();
+}
+
+TZEQGraphicObj* TZEQLogPara::AddGraphic(std::unique_ptr<TZEQGraphicObj> AObj) {
+  if (!AObj) return nullptr;
+  if (!FGraphics) {
+    TZEQRootData* root = RootData();
+    FGraphics = std::make_unique<TZEQGraphicObjList>(root ? root->Pictures() : nullptr,
+                                                     root ? root->ShapeTypes() : nullptr);
+    FGraphics->SetOwnsObjects(true);
+  }
+  AObj->SetOwner(this);
+  FGraphics->Add(AObj.get());
+  return AObj.release();
 }
 
 const std::u16string& TZEQLogPara::NoName() {

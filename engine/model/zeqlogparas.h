@@ -24,6 +24,8 @@
 #include "base/zequtils.h"
 
 class TZEQLogPara;
+class TZEQGraphicObj;
+class TZEQGraphicObjList;
 class TZEQLogParas;
 class TZEQParaFrame;
 class TZEQRootData;
@@ -123,6 +125,11 @@ class TZEQLogPara final : public TZEQLogParaItem {
   void ClearSEP() { FSEP.reset(); }
   // Frame settings; nil when the paragraph has none.
   TZEQParaFrame* Frame() const { return FFrame.get(); }
+  // Floating graphic objects anchored in the paragraph, owned by it; nil
+  // until the first is added.
+  TZEQGraphicObjList* Graphics() const { return FGraphics.get(); }
+  // Takes AObj over and makes this paragraph its owner.
+  TZEQGraphicObj* AddGraphic(std::unique_ptr<TZEQGraphicObj> AObj);
   // The frame, created with its defaults when absent.
   TZEQParaFrame* AddFrame();
 
@@ -227,6 +234,7 @@ class TZEQLogPara final : public TZEQLogParaItem {
   std::unique_ptr<TZEQPAPX> FPAPX;
   std::unique_ptr<TZEQSEP> FSEP;
   std::unique_ptr<TZEQParaFrame> FFrame;
+  std::unique_ptr<TZEQGraphicObjList> FGraphics;
   // Most paragraphs have neither name: they are kept apart, made when first set.
   struct TNames {
     std::u16string NumbText;

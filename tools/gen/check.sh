@@ -40,10 +40,17 @@ for f in engine/schema/vml/*.gen.*; do
   [ -e "$tmp/vml/$(basename "$f")" ] || { echo "check.sh: $f is not produced by any generator" >&2; status=1; }
 done
 
+mkdir -p "$tmp/dml"
+python3 tools/gen/dml.py --out "$tmp/dml"
+python3 tools/gen/dml.py check || status=1
+compare "$tmp/dml" engine/schema/drawing $(cd "$tmp/dml" && ls)
+
 # Every committed generated file of these folders must come from a generator.
-for f in engine/schema/wml/*.gen.* tests/engine/schema/wml/*.gen.* tests/engine/schema/wmlrun/*.gen.*; do
+for f in engine/schema/wml/*.gen.* tests/engine/schema/wml/*.gen.* tests/engine/schema/wmlrun/*.gen.* \
+    engine/schema/drawing/*.gen.*; do
   base=$(basename "$f")
-  if [ ! -e "$tmp/wml/$base" ] && [ ! -e "$tmp/fixture/$base" ] && [ ! -e "$tmp/runfixture/$base" ]; then
+  if [ ! -e "$tmp/wml/$base" ] && [ ! -e "$tmp/fixture/$base" ] && [ ! -e "$tmp/runfixture/$base" ] &&
+      [ ! -e "$tmp/dml/$base" ]; then
     echo "check.sh: $f is not produced by any generator" >&2
     status=1
   fi

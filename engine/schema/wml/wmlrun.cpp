@@ -3,7 +3,7 @@
 #include "schema/wml/wmlrun.gen.h"
 
 #include "schema/vml/vmlreader.h"
-#include "schema/wml/wmlstandins.h"
+#include "schema/drawing/dmlworddrawing.gen.h"
 
 using TObj = qmtZEQCommon::TQMTBase;
 

@@ -1,0 +1,69 @@
+// Value conversions of the DrawingML element classes (unit
+// qmtZEQDrawingCommon): each gives false, and leaves AValue as it was, when
+// the text does not convert or lies outside its type's range, so the
+// attribute is reported and stays unset. Numbers are read as 64-bit first,
+// so a value past 32 bits is refused, never wrapped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "schema/drawing/dmlenums.gen.h"
+
+namespace qmtZEQDrawingCommon {
+
+inline constexpr int64_t kUnsetLong = INT64_MIN;
+inline constexpr uint8_t kUnsetBool = 2;
+// ST_Coordinate: EMU of a 2-D position.
+inline constexpr int64_t kMaxCoordinate = 27273042316900;
+inline constexpr int64_t kMinCoordinate = -27273042329600;
+
+bool ReadInt(std::u16string_view AText, int32_t& AValue);
+bool ReadLong(std::u16string_view AText, int64_t& AValue);
+// xsd:boolean ("true", "false", "1", "0", any ASCII case) and "t", "f": 1 or 0.
+bool ReadBool(std::u16string_view AText, uint8_t& AValue);
+// Six hexadecimal digits RRGGBB: 0x00RRGGBB.
+bool ReadHexRGB(std::u16string_view AText, int32_t& AValue);
+// EMU, or a number with a unit (mm, cm, in, pt, pc, pi) turned into EMU.
+bool ReadCoordinate(std::u16string_view AText, int64_t& AValue);
+bool ReadCoordinate32(std::u16string_view AText, int32_t& AValue);
+bool ReadPositiveCoordinate(std::u16string_view AText, int64_t& AValue);
+bool ReadPositiveCoordinate32(std::u16string_view AText, int32_t& AValue);
+// 60000ths of a degree: any 32-bit angle; -90..90 degrees; 0..360 (exclusive).
+bool ReadAngle(std::u16string_view AText, int32_t& AValue);
+bool ReadFixedAngle(std::u16string_view AText, int32_t& AValue);
+bool ReadPositiveFixedAngle(std::u16string_view AText, int32_t& AValue);
+// 1000ths of a percent, written as an integer ("50000") or with a percent
+// sign ("50%"); any 32-bit value; >= 0; -100..100 %; 0..100 %.
+bool ReadPercentage(std::u16string_view AText, int32_t& AValue);
+bool ReadPositivePercentage(std::u16string_view AText, int32_t& AValue);
+bool ReadFixedPercentage(std::u16string_view AText, int32_t& AValue);
+bool ReadPositiveFixedPercentage(std::u16string_view AText, int32_t& AValue);
+
+// A coordinate or angle of a geometry: a number (nVal 0, Val1) or the name
+// of a guide (nVal 1, Val2); nVal -1 while unset.
+struct TST_AdjCoordinate {
+  std::u16string Val2;
+  int32_t nVal = -1;
+  int64_t Val1 = 0;
+};
+struct TST_AdjAngle {
+  std::u16string Val2;
+  int32_t nVal = -1;
+  int32_t Val1 = 0;
+};
+bool ReadAdjCoordinate(std::u16string_view AText, TST_AdjCoordinate& AValue);
+bool ReadAdjAngle(std::u16string_view AText, TST_AdjAngle& AValue);
+std::u16string FormatAdjCoordinate(const TST_AdjCoordinate& AValue);
+std::u16string FormatAdjAngle(const TST_AdjAngle& AValue);
+
+// The ordinal of AValue in one enumeration (ASCII case ignored); -1 when the
+// enumeration has no such value. A value of another enumeration never
+// matches, whatever the two prefixes.
+int32_t FindDrawingMLEnum(TEnumKind AKind, std::u16string_view AValue);
+// The registry name of an ordinal: prefix and value, the value's first letter
+// upper-cased ("stscvBg1"); empty outside the enumeration.
+std::u16string DrawingMLEnumName(TEnumKind AKind, int32_t AOrdinal);
+
+}  // namespace qmtZEQDrawingCommon
