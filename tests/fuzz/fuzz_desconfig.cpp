@@ -9,16 +9,17 @@
 #include <string>
 #include <string_view>
 
-#include "../../app/text/ansicodec.cpp"
-#include "../../app/text/des.cpp"
-#include "../../app/text/txtencoding.cpp"
-#include "../../app/text/updateconfig.cpp"
+#include "text/ansicodec.h"
+#include "text/des.h"
+#include "text/txtencoding.h"
+#include "text/updateconfig.h"
 
 namespace {
 
-// The unit's own digit reader (this file compiles des.cpp into itself).
 bool IsHex(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return txt::HexDigit(c) >= 0; });
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  });
 }
 
 // Every string escaped as \uXXXX, so reading the output back tests the escapes too.

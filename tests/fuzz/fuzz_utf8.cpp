@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "../../app/text/ansicodec.cpp"
-#include "../../app/text/txtencoding.cpp"
+#include "text/ansicodec.h"
+#include "text/txtencoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../engine/schema/wml/fixture.gen.cpp"
-#include "../engine/schema/wml/wml_fixture.cpp"
+#include "../engine/schema/wml/wml_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   wmltest::TFixturePart part;

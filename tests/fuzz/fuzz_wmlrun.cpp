@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../engine/schema/wmlrun/run_fixture.cpp"
-#include "../engine/schema/wmlrun/runfixture.gen.cpp"
+#include "../engine/schema/wmlrun/run_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   wmlruntest::TRunPart part;

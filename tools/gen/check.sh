@@ -19,9 +19,10 @@ compare() {  # compare <generated dir> <committed dir> <files...>
   done
 }
 
-mkdir -p "$tmp/wml" "$tmp/fixture"
-python3 tools/gen/wml.py --out "$tmp/wml"
+mkdir -p "$tmp/wml" "$tmp/fixture" "$tmp/engine"
+python3 tools/gen/wml.py --out "$tmp/wml" --engine "$tmp/engine"
 compare "$tmp/wml" engine/schema/wml $(cd "$tmp/wml" && ls)
+compare "$tmp/engine" engine $(cd "$tmp/engine" && find . -type f | sed 's#^\./##')
 bases=()
 for f in tools/gen/wml.tsv tools/gen/wml_*.tsv; do
   [ -e "$f" ] && bases+=(--base "$f")

@@ -10,6 +10,8 @@ enumerations of all files go into the one file named by the enums line.
 
   enums   <stem>                                  file of the enumerations
   enum    <TST_X> <prefix> <ST_X> list <-|decl=header> <value>...
+  schemadiff <TST_X> [+value|-value]...           the recorded differences from the
+                                                  schema's <ST_X>: +only here, -only there
   file    <stem> [uses=<stem>,...]                file of the classes below
   declare <class>                                 forward-declared in the file's header
   class   <TCT_X|TEG_X> <ct|eg> [list]            eg: unknown tags give null
@@ -31,7 +33,8 @@ enumerations of all files go into the one file named by the enums line.
 
 A hook member takes the object a child or group gave and returns the result
 (qmtZEQCommon::TQMTBase* Hook(qmtZEQCommon::TQMTBase*)): it records or adjusts
-the new object.
+the new object. The generator declares every hook the data names (hook= is the
+one place); only its definition is hand-written.
 
 Attribute kinds: string, int, hex, date, hexcolor, lang, onoff, enum:<TST_X>, and
 ignore (field "-": the attribute is taken without a field and without a report).
@@ -39,9 +42,11 @@ An attribute field "FColor.FVal" writes into a part object.
 
 Usage: wml.py [--data FILE]... [--base FILE]... [--out DIR] [--schema XSD]
 Defaults: tools/gen/wml.tsv and tools/gen/wml_*.tsv, engine/schema/wml.
---base files are read for their classes and enumerations only (no output). --compare-schema lists where
-the enumerations differ from the ECMA-376 schema's simple types (the lists
-here follow the edition Word's documents use; the schema may be later).
+--base files are read for their classes and enumerations only (no output). The
+enumerations are compared with the ECMA-376 schema's simple types (the lists
+here follow the edition Word's documents use; the schema may be later): a
+difference not recorded by a schemadiff line, or a recorded one that no longer
+holds, fails the run.
 """
 
 import argparse
@@ -100,8 +105,13 @@ class Cls:
         return bool(self.children or self.groups or self.grouplists)
 
 
+# Recorded differences from the schema, by enumeration: (where, sorted +/- values).
+SCHEMA_DIFFS = {}
+
+
 def read_data(path):
     enums, classes, files, order = {}, {}, [], []
+    diffs = SCHEMA_DIFFS
     enum_stem = None
     cur_file = None
     cur = None
@@ -122,7 +132,10 @@ def read_data(path):
                 if t[1] in enums:
                     fail(where + ': enum %s twice' % t[1])
                 enums[t[1]] = Enum(t[1], t[2], t[3], t[4], decl, t[6:])
+                enums[t[1]].source_path = path
                 order.append(t[1])
+            elif k == 'schemadiff':
+                diffs[t[1]] = (where, sorted(x for x in t[2:] if x))
             elif k == 'file':
                 uses = []
                 for opt in t[2:]:
@@ -195,8 +208,8 @@ def hook_of(opts, where):
 
 
 def schema_enums(xsd):
-    if not xsd or not os.path.exists(xsd):
-        return {}
+    if not os.path.exists(xsd):
+        fail('schema %s not found' % xsd)
     out = {}
     for st in ET.parse(xsd).getroot().iter(XSD_NS + 'simpleType'):
         name = st.get('name')
@@ -206,7 +219,7 @@ def schema_enums(xsd):
     return out
 
 
-def check_enums(enums, schema, notes):
+def check_enums(enums, schema):
     members = {}
     for e in enums:
         for v in e.values:
@@ -218,13 +231,19 @@ def check_enums(enums, schema, notes):
             members[m] = e.name
         if len(set(v.lower() for v in e.values)) != len(e.values):
             fail('%s: values equal ignoring case' % e.name)
-        if e.st in schema:
-            sv = schema[e.st]
-            missing = [v for v in e.values if v not in sv]
-            extra = [v for v in sv if v not in e.values]
-            if missing or extra:
-                notes.append('%s: not in %s: %s; only in %s: %s'
-                             % (e.name, e.st, ' '.join(missing) or '-', e.st, ' '.join(extra) or '-'))
+        where, recorded = SCHEMA_DIFFS.get(e.name, (None, []))
+        if e.st not in schema:
+            if where:
+                fail('%s: schemadiff for %s, which the schema does not define' % (where, e.st))
+            continue
+        sv = schema[e.st]
+        found = sorted(['+' + v for v in e.values if v not in sv] + ['-' + v for v in sv if v not in e.values])
+        if found != recorded:
+            fail('%s differs from %s by %s; recorded: %s (add or fix its schemadiff line)'
+                 % (e.name, e.st, ' '.join(found) or 'nothing', ' '.join(recorded) or 'nothing'))
+    for name, (where, _) in SCHEMA_DIFFS.items():
+        if name not in {e.name for e in enums}:
+            fail('%s: schemadiff for unknown enumeration %s' % (where, name))
 
 
 def u16(s):
@@ -237,6 +256,36 @@ def header_banner(data_rel):
 
 # ---- enumerations -----------------------------------------------------------------
 
+def wrapped(pieces, indent):
+    """Comma-terminated pieces filled into lines of at most 78 characters."""
+    out, line = [], indent
+    for x in pieces:
+        piece = ' %s,' % x
+        if len(line) + len(piece) > 78:
+            out.append(line + '\n')
+            line = indent
+        line += piece
+    out.append(line + '\n')
+    return ''.join(out)
+
+
+def gen_decl_enum(e, data_rel):
+    """The header of an enumeration that another layer declares (decl=<header>):
+    <header stem>.gen.h with the enumerators, their count, schema values and display names."""
+    n = len(e.values)
+    h = [header_banner(data_rel), '#pragma once\n\n#include <array>\n#include <cstdint>\n#include <string_view>\n\n']
+    h.append('enum %s : uint%d_t {\n' % (e.name, e.width))
+    h.append(wrapped([e.member(v) for v in e.values], ' '))
+    h.append('};\n\ninline constexpr int %sCount = %d;\n\n' % (e.name, n))
+    for title, name, vals in (('schema values', 'Values', e.values),
+                              ('display names (the enumerator without its prefix)', 'DisplayNames',
+                               [e.member(v)[len(e.prefix):] for v in e.values])):
+        h.append('// The %s by ordinal.\n' % title)
+        h.append('inline constexpr std::array<std::u16string_view, %d> k%s%s = {\n' % (n, e.name, name))
+        h.append(wrapped([u16(v) for v in vals], '   ') + '};\n\n')
+    return ''.join(h).rstrip('\n') + '\n'
+
+
 def gen_enums(stem, enums, data_rel):
     h = [header_banner(data_rel), '#pragma once\n\n#include <array>\n#include <cstdint>\n#include <span>\n'
          '#include <string_view>\n\n']
@@ -248,14 +297,7 @@ def gen_enums(stem, enums, data_rel):
             h.append('// %s is declared in %s.\n' % (e.name, e.decl))
             continue
         h.append('enum %s : uint16_t {\n' % e.name)
-        line = ' '
-        for v in e.values:
-            piece = ' %s,' % e.member(v)
-            if len(line) + len(piece) > 78:
-                h.append(line + '\n')
-                line = ' '
-            line += piece
-        h.append(line + '\n};\n')
+        h.append(wrapped([e.member(v) for v in e.values], ' ') + '};\n')
     h.append('\nnamespace qmtZEQDOCX {\n\n')
     h.append('// One enumeration: its name, enumerator prefix and schema values by ordinal.\n'
              'struct TEnumInfo {\n  std::string_view Type;\n  std::u16string_view Prefix;\n'
@@ -273,17 +315,11 @@ def gen_enums(stem, enums, data_rel):
     c = [header_banner(data_rel), '#include "%s.gen.h"\n\n#include "schema/wml/qmtzeqdocx.h"\n'
          '#include "xml/qmtzeqcommon.h"\n\nnamespace qmtZEQDOCX {\n\nnamespace {\n\n' % stem]
     for e in enums:
-        c.append('constexpr std::array<std::u16string_view, %d> k%sValues = {\n' % (len(e.values), e.name))
-        line = '   '
-        for v in e.values:
-            piece = ' %s,' % u16(v)
-            if len(line) + len(piece) > 78:
-                c.append(line + '\n')
-                line = '   '
-            line += piece
-        c.append(line + '\n};\n')
         if e.decl:
-            c.append('static_assert(k%sValues.size() == %sCount);\n' % (e.name, e.name))
+            c.append('// k%sValues comes with %s.\n' % (e.name, e.decl))
+            continue
+        c.append('constexpr std::array<std::u16string_view, %d> k%sValues = {\n' % (len(e.values), e.name))
+        c.append(wrapped([u16(v) for v in e.values], '   ') + '};\n')
     c.append('\ntemplate <class E, size_t N>\n'
              'bool ReadAs(std::u16string_view AText, E& AValue, const std::array<std::u16string_view, N>& AValues) {\n'
              '  uint32_t ordinal = 0;\n'
@@ -411,6 +447,17 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         if c.text:
             h.append('  void AssignContent(std::u16string_view AText) override;\n')
         h.append('  // Back to the state after construction.\n  void Clear();\n')
+        hooks = []
+        for x in c.children + c.groups:
+            if x['hook'] and x['hook'] not in hooks:
+                hooks.append(x['hook'])
+        if hooks:
+            h.append('  // Called by the generated dispatch with each object a child or group gave;\n'
+                     '  // records or adjusts it and returns the result (written by hand beside).\n')
+        for k in hooks:
+            if any(re.search(r'\b%s\s*\(' % k, x) for x in c.extras):
+                fail('%s: hook %s is declared by the generator; drop its extra line' % (c.name, k))
+            h.append('  qmtZEQCommon::TQMTBase* %s(qmtZEQCommon::TQMTBase* AObject);\n' % k)
         for x in c.extras:
             h.append('  %s\n' % x)
         h.append('\n')
@@ -580,9 +627,9 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--data', action='append', default=None)
     ap.add_argument('--out', default=os.path.join(ROOT, 'engine', 'schema', 'wml'))
-    ap.add_argument('--schema', default=os.path.join(ROOT, '..', 'shared', 'schema', 'ecma-376', 'wml.xsd'))
-    ap.add_argument('--compare-schema', action='store_true',
-                    help='list where the enumerations differ from the schema (another edition)')
+    ap.add_argument('--schema', default=os.path.join(HERE, 'data', 'ecma-376', 'wml.xsd'))
+    ap.add_argument('--engine', default=os.path.join(ROOT, 'engine'),
+                    help='engine folder the headers of decl= enumerations are written under')
     ap.add_argument('--base', action='append', default=None,
                     help='data file whose enumerations and classes are referenced')
     args = ap.parse_args()
@@ -607,10 +654,7 @@ def main():
             engine_prefix[f['stem']] = 'schema/wml/'
     if not enum_stem:
         fail('no enums line')
-    notes = []
-    check_enums(enums, schema_enums(args.schema) if args.compare_schema else {}, notes)
-    for n in notes:
-        print(n)
+    check_enums(enums, schema_enums(args.schema))
     by_name = {e.name: e for e in enums}
     rel = lambda p: os.path.relpath(os.path.abspath(p), ROOT)
     os.makedirs(args.out, exist_ok=True)
@@ -619,6 +663,13 @@ def main():
         outputs[enum_stem] = gen_enums(enum_stem, enums, ', '.join(rel(p) for p in enum_sources(data)))
     for f in files:
         outputs[f['stem']] = gen_classes(f, by_name, classes, enum_stem, rel(f['data']), engine_prefix)
+    if gen_enum_file:
+        for e in enums:
+            if e.decl:
+                path = os.path.join(args.engine, e.decl[:-2] + '.gen.h')
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, 'w', encoding='utf-8', newline='\n') as out:
+                    out.write(gen_decl_enum(e, rel(e.source_path)))
     for stem, (h, c) in outputs.items():
         for ext, text in (('.gen.h', h), ('.gen.cpp', c)):
             with open(os.path.join(args.out, stem + ext), 'w', encoding='utf-8', newline='\n') as out:

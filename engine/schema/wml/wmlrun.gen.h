@@ -1156,10 +1156,12 @@ class TEG_ContentRunContent : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Called by the generated dispatch with each object a child or group gave;
+  // records or adjusts it and returns the result (written by hand beside).
+  qmtZEQCommon::TQMTBase* Record(qmtZEQCommon::TQMTBase* AObject);
+  qmtZEQCommon::TQMTBase* RunTaken(qmtZEQCommon::TQMTBase* AObject);
   // Records content objects in the order list; sets the list of the group below.
   void SetOrder(std::vector<qmtZEQCommon::TQMTBase*>* AOrder);
-  qmtZEQCommon::TQMTBase* Record(qmtZEQCommon::TQMTBase* AObject);
-  qmtZEQCommon::TQMTBase* RunTaken(qmtZEQCommon::TQMTBase* ARun);
   std::vector<qmtZEQCommon::TQMTBase*>* FOrder = nullptr;  // not owned; null outside a change
 
   std::unique_ptr<TCT_CustomXmlRunQmtList> FCustomXmlQmtList;
@@ -1182,11 +1184,13 @@ class TEG_RunLevelElts : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Called by the generated dispatch with each object a child or group gave;
+  // records or adjusts it and returns the result (written by hand beside).
   qmtZEQCommon::TQMTBase* Record(qmtZEQCommon::TQMTBase* AObject);
-  qmtZEQCommon::TQMTBase* TakenIns(qmtZEQCommon::TQMTBase* AChange);
-  qmtZEQCommon::TQMTBase* TakenDel(qmtZEQCommon::TQMTBase* AChange);
-  qmtZEQCommon::TQMTBase* TakenMoveFrom(qmtZEQCommon::TQMTBase* AChange);
-  qmtZEQCommon::TQMTBase* TakenMoveTo(qmtZEQCommon::TQMTBase* AChange);
+  qmtZEQCommon::TQMTBase* TakenIns(qmtZEQCommon::TQMTBase* AObject);
+  qmtZEQCommon::TQMTBase* TakenDel(qmtZEQCommon::TQMTBase* AObject);
+  qmtZEQCommon::TQMTBase* TakenMoveFrom(qmtZEQCommon::TQMTBase* AObject);
+  qmtZEQCommon::TQMTBase* TakenMoveTo(qmtZEQCommon::TQMTBase* AObject);
   std::vector<qmtZEQCommon::TQMTBase*>* FOrder = nullptr;  // not owned; null outside a change
 
   std::unique_ptr<TCT_ProofErrQmtList> FProofErrQmtList;
@@ -1314,9 +1318,11 @@ class TCT_Picture : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Called by the generated dispatch with each object a child or group gave;
+  // records or adjusts it and returns the result (written by hand beside).
+  qmtZEQCommon::TQMTBase* TextBoxTaken(qmtZEQCommon::TQMTBase* AObject);
   void BeforeTag(TQmtReadXML& AReader) override;
   void AfterTag() override;
-  qmtZEQCommon::TQMTBase* TextBoxTaken(qmtZEQCommon::TQMTBase* ATextBox);
   std::unique_ptr<TVMLReader> FVMLReader;  // created at the first VML child
   TQmtReadXML* FXMLReader = nullptr;  // not owned: the reader loading the part
 
