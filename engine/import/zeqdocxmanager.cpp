@@ -46,6 +46,7 @@ void TDocxManager::Close() {
 
 std::unique_ptr<TDocxDocument> TDocxManager::ReadFootnotes() { return ParseDocument(FPackage.ReadFootnotes()); }
 std::unique_ptr<TDocxDocument> TDocxManager::ReadEndnotes() { return ParseDocument(FPackage.ReadEndnotes()); }
+std::unique_ptr<TDocxDocument> TDocxManager::ReadComments() { return ParseDocument(FPackage.ReadComments()); }
 
 bool TDocxManager::TrackRevisions() const {
   if (!FSettings) return false;

@@ -38,6 +38,7 @@ class TDocxManager {
   // Parts parsed on demand; nil when the package has no such part.
   std::unique_ptr<TDocxDocument> ReadFootnotes();
   std::unique_ptr<TDocxDocument> ReadEndnotes();
+  std::unique_ptr<TDocxDocument> ReadComments();
 
   // Parsed at Open; nil when the package has no such part.
   TDocxStyles* Styles() const { return FStyles.get(); }

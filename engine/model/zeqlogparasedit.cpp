@@ -28,9 +28,13 @@ bool Ordered(const TZEQLogPos& A, const TZEQLogPos& B, TZEQLogPos& AFirst, TZEQL
 }
 
 // Every paragraph from AFirst to ALast in flow order, tables walked through.
+// The walk stops once it is past ALast (a cell covered by a merge is never
+// stepped into, so ALast may not be met).
 template <class F>
 void WalkParas(TZEQLogPara* AFirst, TZEQLogPara* ALast, F&& AVisit) {
+  const TZEQLogPos last(ALast, 1);
   for (TZEQLogPara* p = AFirst; p; p = p->Next()) {
+    if (p != ALast && p != AFirst && TZEQLogPos(p, 1).Compare(last) < 0) return;
     AVisit(p);
     if (p == ALast) return;
   }
