@@ -32,7 +32,11 @@ TZEQFieldSelectionImpl* SelectionOf(TZEQCharRunLinked* AStart) {
 void CloseRange(TZEQCharRunLinked* AStart, TZEQLogPara& APara) {
   TZEQCharRunLinked* end = AStart->AddNext(nullptr, *APara.Runs());
   if (TZEQFieldSelectionImpl* sel = SelectionOf(AStart)) sel->SetLastRun(end);
-  if (AStart->Revision()) end->AddRevision(AStart->Revision()->Clone());
+  if (AStart->Revision()) {
+    // Both ends carry the move's name: the two halves of a move pair by it.
+    end->AddRevision(AStart->Revision()->Clone());
+    end->Revision()->Name = AStart->Revision()->Name;
+  }
 }
 
 bool OnOff(std::u16string_view AValue, bool AEmpty) {
