@@ -41,7 +41,8 @@ const docxtest::Part kComments = {
     docxtest::PartXml("comments",
                       "<w:comment w:id=\"1\" w:author=\"Ann\" w:initials=\"A\">"
                       "<w:p><w:r><w:t>first line</w:t></w:r></w:p><w:p><w:r><w:t>second</w:t></w:r></w:p></w:comment>"
-                      "<w:comment w:id=\"2\" w:author=\"Bob\"><w:p><w:r><w:t>open</w:t></w:r></w:p></w:comment>")};
+                      "<w:comment w:id=\"2\" w:author=\"Bob\"><w:p><w:r><w:t>open</w:t></w:r></w:p></w:comment>"
+                      "<w:comment w:id=\"3\"><w:p><w:r><w:t>on nothing</w:t></w:r></w:p></w:comment>")};
 
 TEST(ReadMarkup, BookmarksIncludingAnEmptyOne) {
   auto mill = Load(P(R("a") + "<w:bookmarkStart w:id=\"0\" w:name=\"full\"/>" + R("bc") +
@@ -71,20 +72,24 @@ TEST(ReadMarkup, BookmarkAcrossParagraphs) {
 }
 
 TEST(ReadMarkup, CommentsKeepTheirTextOutOfTheBody) {
-  auto mill = Load(P(R("x") + "<w:commentRangeStart w:id=\"1\"/>" + R("noted") + "<w:commentRangeEnd w:id=\"1\"/>" +
+  auto mill = Load(P("<w:commentRangeStart w:id=\"3\"/><w:commentRangeEnd w:id=\"3\"/>" + R("x") +
+                     "<w:commentRangeStart w:id=\"1\"/>" + R("noted") + "<w:commentRangeEnd w:id=\"1\"/>" +
                      "<w:commentRangeStart w:id=\"2\"/>" + R("rest")) +
                        P(R("last")),
                    {kComments});
   const TZEQLogDocEditor& ed = mill->Editor();
   EXPECT_EQ(ed.PlainText(), u"xnotedrest\r\nlast");  // no comment text in the body
-  ASSERT_EQ(ed.Comments()->Count(), 2);
-  TZEQComment* c = ed.Comments()->GetItems(0);
+  ASSERT_EQ(ed.Comments()->Count(), 3);
+  // An end right after its start keeps the comment, over no text.
+  EXPECT_EQ(ed.Comments()->GetItems(0)->Text, (std::vector<std::u16string>{u"on nothing"}));
+  EXPECT_EQ(ed.Comments()->GetItems(0)->PlainText(), u"");
+  TZEQComment* c = ed.Comments()->GetItems(1);
   EXPECT_EQ(c->Author, u"Ann");
   EXPECT_EQ(c->Initials, u"A");
   EXPECT_EQ(c->Text, (std::vector<std::u16string>{u"first line", u"second"}));
   EXPECT_EQ(c->PlainText(), u"noted");
   // Never ended: its range runs to the end of the document.
-  TZEQComment* open = ed.Comments()->GetItems(1);
+  TZEQComment* open = ed.Comments()->GetItems(2);
   EXPECT_EQ(open->Text, (std::vector<std::u16string>{u"open"}));
   EXPECT_EQ(open->PlainText(), u"rest\r\nlast");
 }
