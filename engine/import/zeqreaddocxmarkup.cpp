@@ -167,9 +167,13 @@ void TZEQReadDOCX::ReadCommentsPart() {
     text.Initials = c->FInitials;
     text.Date = c->FDate;
     // The comment's paragraphs in a flow of their own, one line each.
+    TZEQLogDocEditors* boxes = FDoc.TextBoxes();
+    const int32_t boxCount = boxes ? boxes->Count() : 0;
     TZEQLogParas paras(nullptr, FDoc.ParaManager());
     if (c->FBody) ReadBlocks(c->FBody->FBlockContents.get(), paras);
     paras.GetStrings(text.Lines);
+    // Text boxes anchored in those paragraphs go with them, before them.
+    while (boxes && boxes->Count() > boxCount) boxes->Delete(boxes->GetItems(boxes->Count() - 1));
     if (!text.Lines.empty() && text.Lines.front().empty()) text.Lines.erase(text.Lines.begin());
   }
   FRanges.Active = true;
