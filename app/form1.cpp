@@ -122,6 +122,7 @@ void TForm1::CreateControls() {
   setWindowTitle(QStringLiteral("Txt分割/编码转换/Word转Txt"));
   setFont(PixelFont(QStringLiteral("Tahoma"), 11));
   setFixedSize(788, 466);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect r = screen->availableGeometry();
     move(r.center() - QPoint(788 / 2, 466 / 2));
@@ -147,6 +148,7 @@ void TForm1::CreateControls() {
   cbb_reg->addItem(QStringLiteral(
       "第[一二两三四五六七八九十○零百千0-9１２３４５６７８９０]{1,12}(章|节|節|集|回)"));
   cbb_reg->setCurrentIndex(0);
+  cbb_reg->lineEdit()->setCursorPosition(0);  // the pattern is wider than the box: show its start
   lbl2 = Place(new QLabel(QStringLiteral("匹配内容：第XX章,节,節,集,回"), grp3), 15, 60, 160, 13);
   btn1 = Place(new QPushButton(QStringLiteral("测试"), grp3), 189, 53, 80, 28);
   grp4 = MakeBox(QStringLiteral("分割内容替换删除"), Panel1, 10, 215, 282, 86);
@@ -226,7 +228,15 @@ void TForm1::ShowErrorBox(const QString& message) {
 
 void TForm1::FormCreate() {
   const txt::TAppSettings settings = txt::LoadAppSettings();
-  txt::SetAnsiCodePage(settings.CodePage.toStdString());
+  std::string codePage = settings.CodePage.toStdString();
+  if (!txt::IsUsableCodePage(codePage)) {
+    // Reported here once; everything after goes on with the default.
+    ShowErrorBox(QStringLiteral("The code page \"%1\" set as CodePage in %2 is not available; the default %3 is used.")
+                     .arg(settings.CodePage, QDir::toNativeSeparators(txt::SettingsPath()),
+                          QString::fromLatin1(txt::kDefaultCodePage)));
+    codePage = txt::kDefaultCodePage;
+  }
+  txt::SetAnsiCodePage(codePage);
   // The engine's ANSI texts go through the same code page.
   zeq::SetAnsiCodec({[](std::u16string_view t) { return txt::Utf16ToAnsi(t); },
                      [](std::string_view b) { return txt::AnsiToUtf16(b); }});
@@ -327,13 +337,11 @@ void TForm1::stat1Click() {
   if (url.isValid()) OpenWebUrl(url);
 }
 
-bool TForm1::BeginBatch() {
-  if (FBatchRunning) return false;
-  FBatchRunning = true;
-  return true;
-}
+TForm1::TBatch::TBatch(TForm1& form) : FForm(form), FStarted(!form.FBatchRunning) { FForm.FBatchRunning = true; }
 
-void TForm1::EndBatch() { FBatchRunning = false; }
+TForm1::TBatch::~TBatch() {
+  if (FStarted) FForm.FBatchRunning = false;
+}
 
 void TForm1::N17Click() {
   if (FBatchRunning) return;  // the batch walks arr_files
@@ -348,7 +356,18 @@ QStringList TForm1::OpenFilesDialog(const QString& mask) {
                                        mask + QStringLiteral("文件(") + mask + QStringLiteral(")"));
 }
 
-void TForm1::MenuItem1Click() { ImportFiles(OpenFilesDialog(QStringLiteral("*.txt"))); }
+void TForm1::MenuItem1Click() {
+  if (FBatchRunning) return;
+  ImportFiles(OpenFilesDialog(QStringLiteral("*.txt")));
+}
+
+QMessageBox::StandardButton TForm1::AskReplaceFile(const QString& path) {
+  const QString text = QStringLiteral("“%1”已存在，不是本程序写的分割文件。\n要把它移到回收站，再写入新的分割文件吗？")
+                           .arg(QDir::toNativeSeparators(path));
+  return QMessageBox::question(this, QStringLiteral("提示"), text,
+                               QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll,
+                               QMessageBox::No);
+}
 
 QStringList TForm1::FilterDroppedNames(const QStringList& names) {
   QStringList kept;
@@ -371,11 +390,9 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 void TForm1::ImportFiles(const QStringList& names) {
-  if (names.isEmpty() || !BeginBatch()) return;
-  struct TEnd {
-    TForm1* form;
-    ~TEnd() { form->EndBatch(); }
-  } end{this};
+  if (names.isEmpty()) return;
+  const TBatch batch(*this);
+  if (!batch.Started()) return;
   ClearGrid();
   SetupFileList(static_cast<int>(names.size()) + 1);
   arr_files.assign(static_cast<size_t>(names.size()), TFileEntry{});

@@ -1,5 +1,6 @@
 #pragma once
 // The main window: the file list, the split, conversion and Word-to-text panels.
+#include <QMessageBox>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -83,11 +84,23 @@ class TForm1 : public QWidget {
   // The address a status-bar click opens: only http and https; invalid otherwise.
   static QUrl StatusUrlToOpen(const QString& setting);
 
-  // One batch over the file list at a time: BeginBatch gives false while another runs
-  // (the second action is then ignored). Pending events run during a batch, so a
-  // click may arrive in the middle of one.
-  bool BeginBatch();
-  void EndBatch();
+  // One batch at a time (import, split, conversion, Word to text). Pending events run
+  // during a batch, so a click may arrive in the middle of one: a second batch, and the
+  // actions that change the file list (import, drop, clear), are then refused and the
+  // status line keeps the batch's text.
+  class TBatch {
+   public:
+    explicit TBatch(TForm1& form);
+    ~TBatch();
+    TBatch(const TBatch&) = delete;
+    TBatch& operator=(const TBatch&) = delete;
+    // False when another batch was running: the action is refused.
+    bool Started() const { return FStarted; }
+
+   private:
+    TForm1& FForm;
+    bool FStarted;
+  };
   bool BatchRunning() const { return FBatchRunning; }
 
   // Runs a handler; an error it does not handle is shown in the error box.
@@ -102,6 +115,10 @@ class TForm1 : public QWidget {
   virtual void ShowErrorBox(const QString& message);
   // Opens an address in the default browser.
   virtual void OpenWebUrl(const QUrl& url);
+  // Asked before a piece is written where a file the program did not write has its
+  // name: Yes moves that file to the trash and writes the piece, No keeps it; YesToAll
+  // and NoToAll answer the same for the rest of the batch.
+  virtual QMessageBox::StandardButton AskReplaceFile(const QString& path);
 
  public slots:
   void FormCreate();

@@ -6,18 +6,9 @@
 #include "text/txtconvert.h"
 #include "text/txtencoding.h"
 
-namespace {
-
-bool gConverting = false;  // a click during a running batch is ignored
-
-}  // namespace
-
 void TForm1::Button1Click() {
-  if (gConverting) return;
-  gConverting = true;
-  struct TDone {
-    ~TDone() { gConverting = false; }
-  } done;
+  const TBatch batch(*this);
+  if (!batch.Started()) return;
 
   // The output folder exactly as typed; empty: the folder of the first entry converted.
   std::string folder = ToPath(edt_save->text());

@@ -2,7 +2,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
+
+#include <optional>
 
 #include "form1.h"
 #include "radiogroup.h"
@@ -10,15 +13,6 @@
 #include "text/txtsplit.h"
 
 namespace {
-
-// A click on "分割" while a batch lets window messages run is ignored.
-bool gSplitRunning = false;
-
-struct TRunningFlag {
-  explicit TRunningFlag(bool& flag) : FFlag(flag) { FFlag = true; }
-  ~TRunningFlag() { FFlag = false; }
-  bool& FFlag;
-};
 
 // The entry's encoding code; codes that do not parse are not processed.
 int EntryCode(const TFileEntry& entry) {
@@ -56,7 +50,8 @@ void TForm1::btn1Click() {
 }
 
 void TForm1::btn2Click() {
-  if (gSplitRunning) return;
+  const TBatch batch(*this);
+  if (!batch.Started()) return;
   txt::TSplitSettings settings;
   if (!txt::ParsePieceSize(ToU16(edt_splitNum->text()), settings.n) || settings.n <= 0) {
     ShowStatus(QStringLiteral("分割长度不能为0，请检查后再试！"));
@@ -69,8 +64,14 @@ void TForm1::btn2Click() {
   settings.delNull = chk_delnull->isChecked();
   settings.reps = &arr_rep;
   settings.patterns = &arr_zz;
+  std::optional<bool> replaceAll;  // a "to all" answer holds for the rest of the batch
+  settings.askReplace = [this, &replaceAll](const std::string& path) {
+    if (replaceAll) return *replaceAll;
+    const QMessageBox::StandardButton answer = AskReplaceFile(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (answer == QMessageBox::YesToAll || answer == QMessageBox::NoToAll) replaceAll = answer == QMessageBox::YesToAll;
+    return answer == QMessageBox::Yes || answer == QMessageBox::YesToAll;
+  };
   const std::string saveField = ToPath(edt_save->text());
-  const TRunningFlag running(gSplitRunning);
 
   for (size_t i = 0; i < arr_files.size(); ++i) {
     const int row = static_cast<int>(i) + 1;

@@ -1,5 +1,6 @@
 // The start-up update check: fetch the configuration, decrypt it, compare versions.
 #include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -77,10 +78,14 @@ bool TForm1::RunUpdateCheck() {
 
   // Only ASCII bytes can be hex digits, so the raw body decrypts as its ANSI form would.
   const std::string key = txt::Utf16ToAnsi(ToU16(settings.DesKey));
-  const std::string plain = txt::DesDecryptHex(std::string_view(body.constData(), body.size()), key);
+  const std::string_view hex(body.constData(), static_cast<size_t>(body.size()));
+  const std::string plain = txt::DesDecryptHex(hex, key);
   if (plain.empty())
     throw txt::TxtError("The start-up configuration could not be decrypted: the answer is not "
                         "hexadecimal text or the key does not match.");
+  if (!txt::DesDecryptsToText(hex, key) || !txt::IsAnsiText(plain))
+    throw txt::TxtError("The start-up configuration does not decrypt to text: the DesKey set in " +
+                        ToPath(QDir::toNativeSeparators(txt::SettingsPath())) + " does not fit it.");
   // Not JSON, not an object, or "Ferrow" not an object: raised to FormCreate's error box.
   const txt::TUpdateConfig config = txt::ReadUpdateConfig(txt::AnsiToUtf16(plain));
 

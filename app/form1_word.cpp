@@ -9,12 +9,8 @@
 #include "text/wordtext.h"
 
 void TForm1::Button2Click() {
-  // Pending events run during the batch: a second click then is ignored.
-  if (!BeginBatch()) return;
-  struct TEnd {
-    TForm1* form;
-    ~TEnd() { form->EndBatch(); }
-  } end{this};
+  const TBatch batch(*this);
+  if (!batch.Started()) return;
 
   const QString chosen = BrowseFolder(QString());
   if (chosen.isEmpty()) return;

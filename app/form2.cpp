@@ -56,6 +56,7 @@ TForm2::TForm2(QWidget* parent)
   setWindowTitle(QStringLiteral("编辑替换列表"));
   setFont(FontOf(QStringLiteral("Tahoma"), 11));
   setFixedSize(428, 331);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
   btn1 = new QPushButton(QStringLiteral("确定"), this);
   btn1->setGeometry(0, 283, 428, 48);

@@ -2,10 +2,12 @@
 
 #include "form1.h"
 #include "form2.h"
+#include "qttranslation.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("TxtTool"));
+  InstallQtTranslation(app);  // without it Qt's own texts stay English
   Form1 = new TForm1;  // runs FormCreate
   Form2 = new TForm2;
   // Closing the main window ends the program, whatever else is open.

@@ -5,6 +5,7 @@ pkgs=(
   build-essential cmake ninja-build pkg-config git python3
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
+  qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   libzip-dev zlib1g-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libpaper-dev
   fonts-wqy-microhei

@@ -5,13 +5,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fileio.h"
 #include "txtencoding.h"
 
 namespace txt {
 
 namespace {
 
-std::string gCodePage = "CP936";
+std::string gCodePage = kDefaultCodePage;
 
 struct TIconv {
   iconv_t cd;
@@ -51,7 +52,7 @@ void Convert(TIconv& conv, const char* in, size_t inLen, std::string& out, std::
       used += subst.size();
       iconv(conv.cd, nullptr, nullptr, nullptr, nullptr);
     } else {
-      throw TxtError(std::string("Code page conversion failed: ") + std::strerror(errno));
+      throw TxtError("Code page conversion failed: " + ErrnoText(errno));
     }
   }
   // Flush any shift state.
@@ -86,6 +87,39 @@ std::u16string AnsiToUtf16(std::string_view bytes) {
     out[i] = static_cast<char16_t>(static_cast<unsigned char>(raw[2 * i]) |
                                    (static_cast<unsigned char>(raw[2 * i + 1]) << 8));
   return out;
+}
+
+bool IsAnsiText(std::string_view bytes) {
+  TIconv conv("UTF-16LE", gCodePage);
+  std::string raw;
+  bool valid = true;
+  Convert(conv, bytes.data(), bytes.size(), raw, "??", [&valid](const char*, size_t) {
+    valid = false;
+    return size_t{1};
+  });
+  return valid;
+}
+
+bool IsUsableCodePage(const std::string& codePage) {
+  iconv_t in = iconv_open("UTF-16LE", codePage.c_str());
+  if (in == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(in);
+  iconv_t out = iconv_open(codePage.c_str(), "UTF-16LE");
+  if (out == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(out);
+  // The texts the program reads in the code page (settings, JSON, line ends) are ASCII.
+  const std::string saved = gCodePage;
+  gCodePage = codePage;
+  std::string ascii;
+  for (char c = 0x09; c < 0x7F; ++c) ascii += c;
+  bool same = false;
+  try {
+    const std::u16string wide = AnsiToUtf16(ascii);
+    same = wide == std::u16string(ascii.begin(), ascii.end()) && Utf16ToAnsi(wide) == ascii;
+  } catch (const TxtError&) {
+  }
+  gCodePage = saved;
+  return same;
 }
 
 std::string Utf16ToAnsi(std::u16string_view text) {

@@ -1,5 +1,6 @@
 #include "des.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -195,6 +196,19 @@ std::string DesDecryptHex(std::string_view hex, std::string_view keyText) {
     result.push_back(static_cast<char>(b));
   }
   return result;
+}
+
+bool DesDecryptsToText(std::string_view hex, std::string_view keyText) {
+  DesSetKey(DesFoldKey(keyText), false);
+  const auto bytes = HexToBytes(hex);
+  if (!bytes) return false;
+  const std::vector<uint8_t> plain = TransformBlocks(bytes->data(), bytes->size());
+  const auto end = std::find(plain.begin(), plain.end(), uint8_t{0});
+  if (end == plain.begin()) return false;
+  const bool text = std::all_of(plain.begin(), end, [](uint8_t b) {
+    return (b >= 0x20 && b != 0x7F) || b == '\t' || b == '\n' || b == '\r';
+  });
+  return text && std::all_of(end, plain.end(), [](uint8_t b) { return b == 0; });
 }
 
 std::string DesEncryptHex(std::string_view plain, std::string_view keyText) {

@@ -29,6 +29,12 @@ TDesBytes DesBlock(const TDesBytes& in);
 // gives the empty text.
 std::string DesDecryptHex(std::string_view hex, std::string_view keyText);
 
+// Whether the hex text decrypts under the key to text: bytes before the first zero byte
+// hold no control character but TAB, LF and CR, and only zero bytes (the padding) follow
+// it. A wrong key gives random bytes, which fail this. False where DesDecryptHex gives
+// the empty text.
+bool DesDecryptsToText(std::string_view hex, std::string_view keyText);
+
 // The counterpart: plain bytes padded with zero bytes to a multiple of 8, encrypted
 // under the folded key, as upper-case hex. An empty plain text gives the empty text.
 std::string DesEncryptHex(std::string_view plain, std::string_view keyText);

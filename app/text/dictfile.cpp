@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "text/txtconvert.h"
+#include "text/fileio.h"
 #include "text/txtencoding.h"
 
 namespace txt {

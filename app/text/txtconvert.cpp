@@ -1,19 +1,16 @@
 #include "text/txtconvert.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "text/ansicodec.h"
+#include "text/fileio.h"
 #include "text/txtencoding.h"
 
 namespace txt {
@@ -24,8 +21,6 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr size_t kReadBlock = size_t(1) << 22;
 // A line longer than this is cut at a byte that cannot lie inside a character.
 constexpr size_t kLongLine = size_t(1) << 22;
-
-std::string Reason(int err) { return std::strerror(err); }
 
 // Bytes read and not yet converted; grows without clearing the new space.
 class TByteBuffer {
@@ -49,39 +44,23 @@ class TByteBuffer {
 
 class TInputFile {
  public:
-  explicit TInputFile(const std::string& path) : FPath(path) {
-    FFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (FFd < 0) Fail("open", errno);
+  explicit TInputFile(const std::string& path) : FPath(path), FFd(OpenForReading(path)) {
     // Small files get a small buffer; the size is only a hint.
     struct stat st {};
-    if (::fstat(FFd, &st) == 0 && st.st_size > 0)
+    if (::fstat(FFd.Get(), &st) == 0 && st.st_size > 0)
       FBlock = std::clamp<size_t>(size_t(st.st_size) + 1, 4096, kReadBlock);
   }
-  ~TInputFile() {
-    if (FFd >= 0) ::close(FFd);
-  }
-  TInputFile(const TInputFile&) = delete;
-  TInputFile& operator=(const TInputFile&) = delete;
 
   // Appends up to one block; false at the end of the file.
   bool ReadBlock(TByteBuffer& buf) {
-    char* at = buf.Reserve(FBlock);
-    for (;;) {
-      const ssize_t got = ::read(FFd, at, FBlock);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) Fail("read", errno);
-      buf.Grow(size_t(got));
-      return got > 0;
-    }
+    const size_t got = ReadSome(FFd, buf.Reserve(FBlock), FBlock, FPath);
+    buf.Grow(got);
+    return got > 0;
   }
 
  private:
-  [[noreturn]] void Fail(const char* verb, int err) {
-    throw TxtError(std::string("Cannot ") + verb + " file \"" + FPath + "\". " + Reason(err));
-  }
-
   std::string FPath;
-  int FFd = -1;
+  TFd FFd;
   size_t FBlock = kReadBlock;
 };
 
@@ -357,53 +336,6 @@ class TAnsiTables {
 
 }  // namespace
 
-TFileReplacer::TFileReplacer(std::string target) : FTarget(std::move(target)) {
-  static std::atomic<unsigned> counter{0};
-  const std::string folder = FolderOfPath(FTarget);
-  for (int attempt = 0; FFd < 0; ++attempt) {
-    FTempPath = folder + ".txttool-" + std::to_string(::getpid()) + "-" +
-                std::to_string(counter++) + ".tmp";
-    FFd = ::open(FTempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (FFd < 0 && (errno != EEXIST || attempt == 100)) {
-      const int err = errno;
-      FTempPath.clear();
-      Fail("create", err);
-    }
-  }
-}
-
-TFileReplacer::~TFileReplacer() { Discard(); }
-
-void TFileReplacer::Discard() {
-  if (FFd >= 0) ::close(FFd);
-  FFd = -1;
-  if (!FTempPath.empty()) ::unlink(FTempPath.c_str());
-  FTempPath.clear();
-}
-
-void TFileReplacer::Fail(const char* verb, int err) {
-  Discard();
-  throw TxtError(std::string("Cannot ") + verb + " file \"" + FTarget + "\". " + Reason(err));
-}
-
-void TFileReplacer::Write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(FFd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) Fail("write", put < 0 ? errno : EIO);
-    bytes.remove_prefix(size_t(put));
-  }
-}
-
-void TFileReplacer::Commit(bool syncData) {
-  if (syncData && ::fdatasync(FFd) != 0) Fail("write", errno);
-  const int fd = FFd;
-  FFd = -1;
-  if (::close(fd) != 0) Fail("write", errno);
-  if (::rename(FTempPath.c_str(), FTarget.c_str()) != 0) Fail("replace", errno);
-  FTempPath.clear();
-}
-
 void ConvertTxtEncoding(const std::string& source, const std::string& dest,
                         TTextEncoding from, TTextEncoding to) {
   TInputFile in(source);
@@ -456,19 +388,6 @@ void ConvertTxtEncoding(const std::string& source, const std::string& dest,
   // The last line gets its line end (CR LF in every ASCII-based encoding).
   if (lastByte != '\r' && lastByte != '\n') out.Write("\r\n");
   out.Commit();
-}
-
-std::string FolderOfPath(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string BaseNameOfPath(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.resize(dot);
-  return name;
 }
 
 std::string ConvertedFileName(const std::string& folder, const std::string& source,

@@ -1,8 +1,6 @@
 #include "txtencoding.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <bit>
@@ -11,6 +9,7 @@
 #include <memory>
 
 #include "ansicodec.h"
+#include "fileio.h"
 
 namespace txt {
 
@@ -50,47 +49,6 @@ inline uint64_t Load8(const unsigned char* p) {
 inline bool IsCont(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 std::string Describe(const std::string& path) { return "\"" + path + "\""; }
-
-std::string ErrnoText(int err) { return std::strerror(err); }
-
-struct TFd {
-  int fd = -1;
-  ~TFd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-// Opens a regular file for reading; -1 otherwise, with the reason in why. Pipes and
-// devices are refused: a FIFO would block the open, a device may never end.
-int OpenRegular(const std::string& path, std::string* why = nullptr) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    if (why) *why = std::strerror(errno);
-    return -1;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (why) *why = S_ISDIR(st.st_mode) ? "Is a directory" : "Not a regular file";
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Reads up to len bytes; the count read, or -1 with errno set.
-ssize_t ReadFull(int fd, char* buf, size_t len) {
-  size_t got = 0;
-  while (got < len) {
-    const ssize_t r = ::read(fd, buf + got, len - got);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  return static_cast<ssize_t>(got);
-}
 
 // Number of bytes at the end of a chunk that start a sequence the chunk does not finish.
 size_t IncompleteTail(std::string_view s) {
@@ -184,25 +142,23 @@ int EncodingFromMark(std::string_view head) {
 }
 
 int GetTxtEncoding(const std::string& path) {
-  TFd f;
-  f.fd = OpenRegular(path);
-  if (f.fd < 0) return kEncUnreadable;
+  const TFd f = OpenRegular(path);
+  if (!f.IsOpen()) return kEncUnreadable;
   char head[3];
-  if (ReadFull(f.fd, head, 3) != 3) return kEncUnreadable;
+  if (ReadFull(f.Get(), head, 3) != 3) return kEncUnreadable;
   const int mark = EncodingFromMark(std::string_view(head, 3));
   if (mark >= 0) return mark;
   return IsUtf8File(path) ? kEncUtf8 : kEncAnsi;
 }
 
 bool IsUtf8File(const std::string& path) {
-  TFd f;
-  f.fd = OpenRegular(path);
-  if (f.fd < 0) return false;
+  const TFd f = OpenRegular(path);
+  if (!f.IsOpen()) return false;
   constexpr size_t kChunk = 1 << 20;
   std::unique_ptr<char[]> buf(new char[kChunk]);
   size_t carry = 0;  // bytes of an unfinished sequence moved to the chunk's start
   for (;;) {
-    const ssize_t r = ReadFull(f.fd, buf.get() + carry, kChunk - carry);
+    const ssize_t r = ReadFull(f.Get(), buf.get() + carry, kChunk - carry);
     if (r < 0) return false;
     const size_t have = carry + static_cast<size_t>(r);
     if (r == 0) return carry == 0;
@@ -298,19 +254,18 @@ std::string EncodeUtf8(std::u16string_view text) {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-  TFd f;
   std::string why;
-  f.fd = OpenRegular(path, &why);
-  if (f.fd < 0) throw TxtError("Cannot open file " + Describe(path) + ". " + why);
+  const TFd f = OpenRegular(path, &why);
+  if (!f.IsOpen()) throw TxtError("Cannot open file " + Describe(path) + ". " + why);
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0) throw TxtError("Cannot read file " + Describe(path) + ". " + ErrnoText(errno));
+  if (::fstat(f.Get(), &st) != 0) throw TxtError(FileErrorText("read file", path, errno));
   const uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
   if (size > kMaxTextFileBytes)
     throw TxtError("File " + Describe(path) + " is too large (more than 1 GiB).");
   std::string out;
   out.resize(static_cast<size_t>(size));
-  const ssize_t r = ReadFull(f.fd, out.data(), out.size());
-  if (r < 0) throw TxtError("Cannot read file " + Describe(path) + ". " + ErrnoText(errno));
+  const ssize_t r = ReadFull(f.Get(), out.data(), out.size());
+  if (r < 0) throw TxtError(FileErrorText("read file", path, errno));
   if (static_cast<size_t>(r) < out.size()) {
     out.resize(static_cast<size_t>(r));
     return out;
@@ -318,8 +273,8 @@ std::string ReadFileBytes(const std::string& path) {
   // Files may grow or report no size (/proc): read on to the end, within the limit.
   char more[65536];
   for (;;) {
-    const ssize_t m = ReadFull(f.fd, more, sizeof more);
-    if (m < 0) throw TxtError("Cannot read file " + Describe(path) + ". " + ErrnoText(errno));
+    const ssize_t m = ReadFull(f.Get(), more, sizeof more);
+    if (m < 0) throw TxtError(FileErrorText("read file", path, errno));
     if (m == 0) return out;
     if (out.size() + static_cast<size_t>(m) > kMaxTextFileBytes)
       throw TxtError("File " + Describe(path) + " is too large (more than 1 GiB).");

@@ -2,23 +2,20 @@
 
 #include <QChar>
 #include <QRegularExpression>
-#include <optional>
 #include <QString>
 
+#include <optional>
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fcntl.h>
 #include <map>
 #include <memory>
-#include <system_error>
-#include <unistd.h>
 #include <unordered_map>
 
-#include "ansicodec.h"
-#include "txtencoding.h"
+#include "text/ansicodec.h"
+#include "text/fileio.h"
+#include "text/textclean.h"
+#include "text/txtencoding.h"
 
 namespace txt {
 
@@ -41,62 +38,8 @@ bool IsBreakUnit(char16_t c, int mode) {
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 
-bool StartsWithCrLf(std::u16string_view s) { return s.size() >= 2 && s[0] == u'\r' && s[1] == u'\n'; }
-
-std::string ErrnoText(int err) { return std::strerror(err); }
-
-// Writes head and bytes as the file at path, replacing it; never follows a link there.
-void WritePieceFile(const std::string& path, std::string_view head, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) throw TxtError("Cannot write piece file \"" + path + "\". " + ErrnoText(errno));
-  for (std::string_view part : {head, bytes}) {
-    while (!part.empty()) {
-      const ssize_t w = ::write(fd, part.data(), part.size());
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        const int err = errno;
-        ::close(fd);
-        throw TxtError("Cannot write piece file \"" + path + "\". " + ErrnoText(err));
-      }
-      part.remove_prefix(static_cast<size_t>(w));
-    }
-  }
-  if (::close(fd) != 0) throw TxtError("Cannot write piece file \"" + path + "\". " + ErrnoText(errno));
-}
-
 std::string EncodeForCode(std::u16string_view text, int code) {
   return code == kEncAnsi ? Utf16ToAnsi(text) : EncodeUtf8(text);
-}
-
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The file name without its last extension.
-std::string BaseNameOf(const std::string& path) {
-  std::string name = FileNameOf(path);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.resize(dot);
-  return name;
-}
-
-bool IsPieceFileName(const std::string& name, const std::string& base) {
-  const std::string head = base + "_";
-  if (name.size() <= head.size() + 4 || name.compare(0, head.size(), head) != 0) return false;
-  if (name.compare(name.size() - 4, 4, ".txt") != 0) return false;
-  const std::string_view digits(name.data() + head.size(), name.size() - head.size() - 4);
-  if (digits.size() > 1 && digits[0] == '0') return false;  // we never write leading zeros
-  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string WithoutTrailingSlash(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
-void RemoveCrLfUnits(std::u16string& t) {
-  t.erase(std::remove_if(t.begin(), t.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }), t.end());
 }
 
 const std::array<char16_t, 65536>& UpperTable() {
@@ -539,31 +482,6 @@ void SplitByChars(std::u16string_view s, int64_t n, std::vector<std::u16string>&
   ForEachCharPiece(s, n, mode, [&list](std::u16string_view piece) { list.emplace_back(piece); });
 }
 
-void CollapseBlankLines(std::u16string& text, size_t from) {
-  const size_t size = text.size();
-  if (from > size) return;
-  // A CR LF pair that straddles `from` is read as a pair.
-  if (from > 0 && from < size && text[from - 1] == u'\r' && text[from] == u'\n') --from;
-  size_t out = from;
-  for (size_t i = from; i < size;) {
-    if (text[i] == u'\r' && i + 1 < size && text[i + 1] == u'\n') {
-      // A pair right after an emitted pair is dropped: runs of CR LF become one.
-      if (!(out >= 2 && text[out - 2] == u'\r' && text[out - 1] == u'\n')) {
-        text[out++] = u'\r';
-        text[out++] = u'\n';
-      }
-      i += 2;
-    } else {
-      text[out++] = text[i++];
-    }
-  }
-  text.resize(out);
-}
-
-void DropLeadingCrLf(std::u16string& text) {
-  if (StartsWithCrLf(text)) text.erase(0, 2);
-}
-
 char16_t UpperUnit(char16_t c) { return UpperTable()[c]; }
 
 std::vector<TTextSpan> FindPatternMatches(std::u16string_view text, std::u16string_view pattern) {
@@ -626,39 +544,8 @@ void SplitByChapters(const std::u16string& t, const std::vector<TTextSpan>& matc
 
 std::string SplitOutputFolder(const std::string& saveField, const std::string& sourcePath) {
   std::string prefix = TrimBlankBytes(saveField);
-  if (prefix.empty()) {
-    const size_t slash = sourcePath.rfind('/');
-    if (slash != std::string::npos) prefix = sourcePath.substr(0, slash + 1);
-  }
-  return prefix + BaseNameOf(sourcePath) + "/";
-}
-
-std::string PieceFilePath(const std::string& folder, const std::string& sourcePath, int64_t number) {
-  return folder + BaseNameOf(sourcePath) + "_" + std::to_string(number) + ".txt";
-}
-
-void RemoveSplitOutput(const std::string& folder, const std::string& sourcePath) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path dir(WithoutTrailingSlash(folder));
-  if (!fs::is_directory(dir, ec)) return;
-  const std::string base = BaseNameOf(sourcePath);
-  std::vector<fs::path> pieces;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::file_status st = it->symlink_status(ec);
-    if (ec) break;
-    if ((fs::is_regular_file(st) || fs::is_symlink(st)) && IsPieceFileName(it->path().filename().string(), base))
-      pieces.push_back(it->path());
-  }
-  if (ec) throw TxtError("Cannot list folder \"" + folder + "\". " + ec.message());
-  for (const fs::path& p : pieces) {
-    if (!fs::remove(p, ec) && ec)
-      throw TxtError("Cannot delete piece file \"" + p.string() + "\". " + ec.message());
-  }
-  // The folder goes only when nothing is left in it; an empty base name means D is the
-  // source's own folder, which stays.
-  if (!base.empty() && !fs::is_symlink(fs::symlink_status(dir, ec)) && fs::is_empty(dir, ec) && !ec)
-    fs::remove(dir, ec);
+  if (prefix.empty()) prefix = FolderOfPath(sourcePath);
+  return prefix + BaseNameOfPath(sourcePath) + "/";
 }
 
 namespace {
@@ -720,12 +607,7 @@ void ForEachLine(std::basic_string_view<Char> text, Line&& line) {
 // inside a multi-byte sequence); each block of whole lines is checked as strict UTF-8.
 template <class Line>
 void ForEachUtf8FileLine(const std::string& path, Line&& line) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw TxtError("Cannot open file \"" + path + "\". " + ErrnoText(errno));
-  struct TClose {
-    int fd;
-    ~TClose() { ::close(fd); }
-  } closer{fd};
+  const TFd fd = OpenForReading(path);
   constexpr size_t kBlock = 1 << 20;
   constexpr size_t kMaxLineBytes = size_t(1) << 30;  // as for a whole-text read
   size_t cap = 2 * kBlock;
@@ -743,12 +625,9 @@ void ForEachUtf8FileLine(const std::string& path, Line&& line) {
       std::memcpy(bigger.get(), buf.get(), have);
       buf = std::move(bigger);
     }
-    ssize_t r;
-    do r = ::read(fd, buf.get() + have, kBlock);
-    while (r < 0 && errno == EINTR);
-    if (r < 0) throw TxtError("Cannot read file \"" + path + "\". " + ErrnoText(errno));
+    const size_t r = ReadSome(fd, buf.get() + have, kBlock, path);
     eof = r == 0;
-    have += static_cast<size_t>(r);
+    have += r;
     if (first && (have >= 3 || eof)) {
       first = false;
       if (std::string_view(buf.get(), have).substr(0, 3) == kUtf8Mark) done = 3;
@@ -785,7 +664,6 @@ void ForEachUtf8FileLine(const std::string& path, Line&& line) {
 
 TSplitOutcome SplitTextFile(const std::string& path, int code, int64_t count,
                             const std::string& saveField, const TSplitSettings& settings) {
-  namespace fs = std::filesystem;
   if (settings.mode < kSplitChars || settings.mode > kSplitLines) throw TxtError("Unknown split mode.");
   const std::string folder = SplitOutputFolder(saveField, path);
   const bool rep = settings.delRep && settings.reps && settings.patterns;
@@ -798,25 +676,23 @@ TSplitOutcome SplitTextFile(const std::string& path, int code, int64_t count,
   if (!byteLines) t = ReadTextByCode(path, code);
   if (settings.mode != kSplitLines) {
     if (rep) t = ApplyRepList(t, *settings.reps, *settings.patterns);
-    if (settings.delRN) RemoveCrLfUnits(t);
+    if (settings.delRN) RemoveLineEndUnits(t);
     if (settings.mode == kSplitChapters) matches = FindPatternMatches(t, settings.pattern);
   } else if (utf8 && !t.empty() && t[0] == u'\uFEFF') {
     t.erase(0, 1);
   }
 
-  RemoveSplitOutput(folder, path);
-  std::error_code ec;
-  fs::create_directories(WithoutTrailingSlash(folder), ec);
-  if (ec || !fs::is_directory(WithoutTrailingSlash(folder)))
-    throw TxtError("Cannot create folder \"" + folder + "\". " + (ec ? ec.message() : "A file of that name exists."));
+  TSplitOutput output(folder, path, settings.askReplace);
+  output.RemoveRecorded();
+  output.Start();
   auto writeBytes = [&](int64_t number, std::string_view head, std::string_view bytes) {
-    WritePieceFile(PieceFilePath(folder, path, number), head, bytes);
+    output.Write(number, head, bytes);
   };
   auto write = [&](int64_t number, std::u16string_view text, bool mark) {
     writeBytes(number, mark ? kUtf8Mark : std::string_view(), EncodeForCode(text, code));
   };
   auto jump = [&] {
-    RemoveSplitOutput(folder, path);
+    output.RemoveRecorded();
     return TSplitOutcome::kJump;
   };
   const int64_t n = settings.n;
@@ -862,7 +738,7 @@ TSplitOutcome SplitTextFile(const std::string& path, int code, int64_t count,
       if (!rep && !settings.delRN) return l;
       line.assign(l);
       if (rep) line = applier->Apply(line);
-      if (settings.delRN) RemoveCrLfUnits(line);
+      if (settings.delRN) RemoveLineEndUnits(line);
       return line;
     });
   });

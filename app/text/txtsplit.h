@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "replist.h"
+#include "text/replist.h"
+#include "text/splitoutput.h"
+#include "text/textclean.h"
 
 namespace txt {
 
@@ -29,12 +31,6 @@ bool IsBlankText(std::u16string_view text);
 // never separates the two units of a surrogate pair (n >= 2).
 void SplitByChars(std::u16string_view s, int64_t n, std::vector<std::u16string>& list, int mode);
 void ForEachCharPiece(std::u16string_view s, int64_t n, int mode, const TPieceSink& sink);
-
-// Replaces every CR LF CR LF by CR LF until none is left, in one pass from `from`
-// (the text before `from` must hold none).
-void CollapseBlankLines(std::u16string& text, size_t from = 0);
-// Removes one leading CR LF.
-void DropLeadingCrLf(std::u16string& text);
 
 // The simple upper case of one UTF-16 unit; the unit itself when it has none in the
 // basic plane. Case-blind comparison of the chapter split compares these.
@@ -67,6 +63,7 @@ struct TSplitSettings {
   std::u16string pattern;                  // chapter pattern (mode 1)
   const TRepList* reps = nullptr;          // when delRep
   const TPatternList* patterns = nullptr;  // when delRep
+  TAskReplaceFile askReplace;              // a piece's name is taken; none: the file is kept
 };
 
 enum class TSplitOutcome { kDone, kJump };
@@ -75,16 +72,11 @@ enum class TSplitOutcome { kDone, kJump };
 // as a prefix, unchanged otherwise), else the source's folder; then the source name
 // without its last extension and a separator.
 std::string SplitOutputFolder(const std::string& saveField, const std::string& sourcePath);
-// D + name without extension + "_" + number + ".txt".
-std::string PieceFilePath(const std::string& folder, const std::string& sourcePath, int64_t number);
-// Removes from folder the piece files a split of sourcePath writes (name_<number>.txt,
-// files and links only), then the folder itself when it is left empty. Nothing else
-// is ever deleted. Throws TxtError when a piece file cannot be removed.
-void RemoveSplitOutput(const std::string& folder, const std::string& sourcePath);
 
-// Splits one file of the list (code 0 to 2, count c from the list) into D.
-// Throws TxtError for a read, decoding, pattern or write error; pieces written
-// before the error stay.
+// Splits one file of the list (code 0 to 2, count c from the list) into D: the pieces
+// an earlier split wrote there go first (TSplitOutput), then the new ones are written.
+// Throws TxtError for a read, decoding, pattern or write error; pieces written before
+// the error stay, on the record.
 TSplitOutcome SplitTextFile(const std::string& path, int code, int64_t count,
                             const std::string& saveField, const TSplitSettings& settings);
 

@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "text/txtconvert.h"
+#include "text/fileio.h"
+#include "text/textclean.h"
 #include "text/txtencoding.h"
 
 namespace txt {
@@ -36,45 +37,16 @@ bool IsWordDocumentName(const std::string& name) {
   return tail == ".doc" || tail == "docx";
 }
 
-std::string WithTrailingSeparator(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
-
-namespace {
-
-void RemoveAll(std::u16string& text, char16_t c) { text.erase(std::remove(text.begin(), text.end(), c), text.end()); }
-
-// CR LF CR LF -> CR LF until none is left, in one pass: a run of k CR LF pairs
-// gives one pair.
-void CollapseBlankLines(std::u16string& text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    if (text.compare(i, 2, u"\r\n") == 0 && out.size() >= 2 && out.compare(out.size() - 2, 2, u"\r\n") == 0) {
-      i += 2;
-      continue;
-    }
-    out += text[i++];
-  }
-  text.swap(out);
-}
-
-}  // namespace
-
 std::u16string CleanWordText(std::u16string text, const TWordTextOptions& options) {
   if (options.replace) text = options.replace->Apply(text);
-  if (text.compare(0, 2, u"\r\n") == 0) text.erase(0, 2);
-  if (options.removeLineEnds) {
-    RemoveAll(text, u'\r');
-    RemoveAll(text, u'\n');
-  }
+  DropLeadingCrLf(text);
+  if (options.removeLineEnds) RemoveLineEndUnits(text);
   if (options.collapseBlankLines) CollapseBlankLines(text);
   return text;
 }
 
 std::string WordTextFileName(const std::string& outputFolder, const std::string& document) {
-  return outputFolder + fs::path(document).filename().string() + ".txt";
+  return outputFolder + FileNameOfPath(document) + ".txt";
 }
 
 void WriteUtf8TextFile(const std::string& path, const std::u16string& text) {

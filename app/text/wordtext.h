@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "text/fileio.h"
 #include "text/replist.h"
 
 namespace txt {
@@ -15,9 +16,6 @@ bool ListFolderFiles(const std::string& folder, std::vector<std::string>& list);
 
 // Whether the last four characters of the name, lower-cased, are ".doc" or "docx".
 bool IsWordDocumentName(const std::string& name);
-
-// The folder with a trailing separator unless it has one.
-std::string WithTrailingSeparator(std::string folder);
 
 struct TWordTextOptions {
   const TRepApplier* replace = nullptr;  // chk_delRep: the replacement list, else null

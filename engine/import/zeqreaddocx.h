@@ -5,11 +5,14 @@
 // Plain-text rules: tabs give U+0009, breaks CR LF; deleted and moved-away
 // text gives nothing; field codes give nothing, field results do; hyperlinks,
 // content controls, smart tags, custom XML, dir/bdo and ruby base text are
-// read; paragraphs keep their logical order whatever their direction.
+// read; paragraphs keep their logical order whatever their direction; the
+// text of a VML text box goes to a text-box sub-document anchored in its
+// paragraph, whose plain text follows the paragraph's.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -33,6 +36,14 @@ class TZEQDocPropBorder;
 class TZEQHyperlink;
 class TZEQSimpleField;
 struct TZEQThemeColor;
+class TVMLReader;
+class TCT_TextBox;
+class TCT_TextBoxQmtList;
+namespace qmtZEQVML {
+class TCT_ShapeStd;
+class TCT_Shapetype;
+class TCT_Group;
+}  // namespace qmtZEQVML
 
 class TZEQReadDOCX {
  public:
@@ -140,6 +151,19 @@ class TZEQReadDOCX {
   void EndOpenRanges();
   // The default tab stop and the document protection of the settings part.
   void ReadSettingsProps();
+  // VML pictures, shapes and text boxes (zeqreaddocxvml.cpp). Every object
+  // becomes a graphic run of APara; a text box a text-box sub-document of
+  // the main editor, read like body content.
+  void ReadVmlPicture(const TVMLReader* AReader, const TCT_TextBoxQmtList* ABoxes, TZEQLogPara& APara);
+  void ReadVmlGroup(const qmtZEQVML::TCT_Group& AGroup, std::vector<const TCT_TextBox*>& AUsed, TZEQLogPara& APara);
+  // The object made for one shape (nil when it makes none), with the text
+  // box T when given.
+  TZEQGraphicObj* ReadVmlShape(const qmtZEQVML::TCT_ShapeStd& S, const qmtZEQVML::TCT_Shapetype* Y,
+                               const TCT_TextBox* T, TZEQLogPara& APara);
+  std::unique_ptr<TZEQGraphicObj> MakeVmlGraphic(const qmtZEQVML::TCT_ShapeStd& S, const qmtZEQVML::TCT_Shapetype* Y);
+  TZEQShapeType* ReadVmlShapeType(const qmtZEQVML::TCT_Shapetype& AType);
+  void PlaceVmlGraphic(std::unique_ptr<TZEQGraphicObj> AGraphic, TZEQLogPara& APara);
+  void ReadVmlTextBox(const TCT_TextBox& T, TZEQGrTextBox& ABox, TZEQLogPara& APara);
 
   // Sections, headers, footers and notes (zeqreaddocxsections.cpp).
   void ReadSectPr(const TCT_SectPr& ASectPr, TZEQSEP& ASEP);
@@ -161,6 +185,8 @@ class TZEQReadDOCX {
   std::vector<bool> FFieldInCode;
   // Tables open around the one being read.
   uint32_t FTableDepth = 0;
+  // Text boxes open around the one being read.
+  uint32_t FTextBoxDepth = 0;
   // Not owned: the w:ins, w:del, w:moveFrom or w:moveTo whose runs are read.
   const TCT_RunTrackChange* FCurrRunTrackChange = nullptr;
   // Properties of the last w:r read; a run split off it takes them.
@@ -210,6 +236,11 @@ class TZEQReadDOCX {
   // it names none; filled by ReadNumberingDefs for FindNumbering.
   std::unordered_map<int32_t, int32_t> FNumAbstract;
 };
+
+// A VML colour: one of the 16 HTML names or "#" with six (or three, each
+// doubled) hexadecimal digits, read up to the first blank (Word adds
+// " [index]"); 0xRRGGBB. Nothing for any other text.
+std::optional<uint32_t> ParseVmlColor(std::u16string_view AText);
 
 // Maps a styles part text into AEditor's style sheet (zeqreaddocxstyles.cpp).
 void ReadDefaultStyles(TZEQLogDocEditor& AEditor, std::string_view AStylesXml);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "model/zeqfields.h"
+#include "schema/vml/vmlreader.h"
 
 namespace {
 
@@ -285,6 +286,8 @@ void TZEQReadDOCX::ReadRun(const TCT_R& ARun, TZEQLogPara& APara) {
       }
     }
     if (c->FRuby) ReadRuby(*c->FRuby, APara);
+    if (c->FPict && !InFieldCode()) ReadVmlPicture(c->FPict->FVMLReader.get(), c->FPict->FTextBoxes.get(), APara);
+    if (c->FObject && !InFieldCode()) ReadVmlPicture(c->FObject->FVMLReader.get(), c->FObject->FTextBoxes.get(), APara);
     if (c->FFootnoteReference || c->FEndnoteReference || c->FFootnoteRef || c->FEndnoteRef)
       if (TZEQCharRun* mark = ReadNoteMark(*c, APara)) GiveRunProps(*mark, chpx);
     if (c->FFldChar) {

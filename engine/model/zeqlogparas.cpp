@@ -741,6 +741,7 @@ void TZEQLogParas::AppendPlainTextTo(std::u16string& AOut) const {
   for (int32_t i = 0; i < Count(); ++i) {
     const TZEQLogParaItem* it = GetItems(i);
     it->AppendPlainTextTo(AOut);
+    if (it->Type_() == alptPara) AppendTextBoxesPlainText(*static_cast<const TZEQLogPara*>(it), AOut);
     if (i + 1 < Count()) AOut += u"\r\n";
     else if (it->Type_() == alptPara && static_cast<const TZEQLogPara*>(it)->Pilcrow()) AOut += u"\r\n";
   }

@@ -4,6 +4,8 @@
 
 #include "base/zeqcore.h"
 #include "base/zequnicode.gen.h"
+#include "model/zeqgraphics.h"
+#include "model/zeqlogeditor.h"
 
 namespace {
 [[noreturn]] void RaiseIndex(int32_t AIndex) {
@@ -242,4 +244,33 @@ bool TZEQFootnotesList::MarkBefore(const TZEQLogParas* AParas, int32_t AIndex) {
     ++FScanned;
   }
   return FFirstMark >= 0 && FFirstMark < AIndex;
+}
+
+// ---- text boxes in the plain text ----------------------------------------------------------
+
+namespace {
+
+// Levels of text boxes being written out on this thread.
+thread_local uint32_t GTextBoxDepth = 0;
+
+}  // namespace
+
+void AppendTextBoxesPlainText(const TZEQLogPara& APara, std::u16string& AOut) {
+  if (GTextBoxDepth >= zeq::Limits::MaxTextBoxDepth) return;
+  const TZEQCharRuns& runs = *APara.Runs();
+  for (int32_t i = 0; i < runs.Count(); ++i) {
+    const TZEQCharRun* run = runs.GetItems(i);
+    if (run->Type_() != acrtGraphic) continue;
+    auto* rotate = dynamic_cast<const TZEQGraphicRotate*>(static_cast<const TZEQCharRunGraphic*>(run)->Graphic());
+    const TZEQGrTextBox* box = rotate ? rotate->TextBox() : nullptr;
+    // The box's owner is the editor holding its text (cleared when it goes).
+    auto* doc = box ? static_cast<const TZEQLogDocEditor*>(box->Owner()) : nullptr;
+    if (!doc) continue;
+    AOut += u"\r\n";
+    ++GTextBoxDepth;
+    struct TLeave {
+      ~TLeave() { --GTextBoxDepth; }
+    } leave;
+    doc->Paras()->AppendPlainTextTo(AOut);
+  }
 }

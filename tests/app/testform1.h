@@ -10,7 +10,18 @@ class TTestForm1 : public TForm1 {
  public:
   TTestForm1() : TForm1(nullptr, false) {}
   void ShowErrorBox(const QString& message) override { Errors << message; }
+  QMessageBox::StandardButton AskReplaceFile(const QString& path) override {
+    Asked << path;
+    return ReplaceAnswer;
+  }
+  QStringList OpenFilesDialog(const QString&) override {
+    ++OpenCalls;
+    return {};
+  }
   QStringList Errors;
+  int OpenCalls = 0;           // open dialogs shown (each answered with no names)
+  QStringList Asked;           // files a piece would have replaced
+  QMessageBox::StandardButton ReplaceAnswer = QMessageBox::No;  // the answer to each
 };
 
 inline QByteArray ReadAll(const QString& path) {

@@ -1,5 +1,11 @@
 // The main window driven offscreen: controls, file list, import by menu and drop, clear.
+#include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
+#include <QTimer>
+#include <QDialogButtonBox>
+#include <QTranslator>
+#include <QWindow>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -19,6 +25,8 @@
 
 #include "form1.h"
 #include "form2.h"
+#include "qttranslation.h"
+#include "text/ansicodec.h"
 #include "radiogroup.h"
 #include "statusbar.h"
 
@@ -429,6 +437,67 @@ class TstForm1 : public QObject {
     QVERIFY(form2.isVisible());
     QVERIFY(!form2.isModal());
     QCOMPARE(form2.windowTitle(), QStringLiteral("编辑替换列表"));
+  }
+
+  void patternBoxShowsItsStart() {
+    QLineEdit* edit = FForm->cbb_reg->lineEdit();
+    QCOMPARE(edit->cursorPosition(), 0);
+    QVERIFY(edit->fontMetrics().horizontalAdvance(edit->text()) > edit->width());  // it does not fit
+    QVERIFY2(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < edit->width() / 4, "the start is scrolled out of view");
+  }
+
+  void windowsHaveAFixedBorder() {
+    TForm2 form2;
+    form2.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form2));
+    for (QWidget* w : {static_cast<QWidget*>(FForm), static_cast<QWidget*>(&form2)}) {
+      QCOMPARE(w->minimumSize(), w->maximumSize());
+      QCOMPARE(w->size(), w->minimumSize());
+      QCOMPARE(w->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+      QCOMPARE(w->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+      QVERIFY(w->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint));
+      QVERIFY(!w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+      // What the window manager is told.
+      QVERIFY(w->windowHandle());
+      QCOMPARE(w->windowHandle()->minimumSize(), w->windowHandle()->maximumSize());
+    }
+  }
+
+  void unusableCodePageIsReportedOnceAndTheDefaultUsed() {
+    delete FForm;
+    Write(FHome, "TxtTool.ini", "[General]\nCodePage=NO-SUCH-CP\n");
+    // The window's own error box: the start-up runs in the constructor.
+    QStringList boxes;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxes << box->text();
+        box->accept();
+      }
+    });
+    watcher.start(10);
+    FForm = new TTestForm1;
+    watcher.stop();
+    QFile::remove(FHome.filePath("TxtTool.ini"));
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].contains("NO-SUCH-CP") && boxes[0].contains("CP936"), qPrintable(boxes[0]));
+    QCOMPARE(txt::AnsiCodePage(), std::string("CP936"));
+    QCOMPARE(Row(*FForm, 0), (QStringList{"#", "TXT文件", "编码", "字符数", "状态"}));  // set up as usual
+    QTemporaryDir dir;
+    FForm->openAnswer = {Write(dir, "gbk.txt", "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4")};
+    FForm->MenuItem1->trigger();
+    QCOMPARE(Row(*FForm, 1), (QStringList{"001", "gbk.txt", "ANSI", "2", ""}));
+    QVERIFY(FForm->errors.isEmpty());
+  }
+
+  void qtDialogsSpeakChinese() {
+    QTranslator* translator = InstallQtTranslation(*qApp);
+    QVERIFY2(translator, "Qt's zh_CN translation is not installed (scripts/install-deps.sh)");
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QLatin1String("Look in:"));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
   }
 
   void handlerErrorsGoToTheErrorBox() {

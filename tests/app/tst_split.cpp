@@ -2,6 +2,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMap>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -21,10 +24,13 @@ const QString kFinished = QStringLiteral("文本分割任务完成.");
 
 }  // namespace
 
+using TFiles = QMap<QString, QByteArray>;  // name -> bytes; "<missing>" for none
+
 class TstSplit : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir FDir;
+  QTemporaryDir FData;  // the desktop trash's data folder
   TTestForm1* FMain = nullptr;
 
   QString Path(const QString& name) const { return FDir.filePath(name); }
@@ -61,6 +67,8 @@ class TstSplit : public QObject {
     QVERIFY(FDir.isValid());
     qputenv("TXTTOOL_INI", Path(QStringLiteral("TxtTool.ini")).toUtf8());
     qputenv("TXTTOOL_DICT", Path(QStringLiteral("dict.txt")).toUtf8());
+    QVERIFY(FData.isValid());
+    qputenv("XDG_DATA_HOME", FData.path().toUtf8());
   }
 
   void init() {
@@ -72,8 +80,14 @@ class TstSplit : public QObject {
     delete FMain;
     FMain = nullptr;
     sel_row = 0;
-    QDir(FDir.path()).removeRecursively();
-    QDir().mkpath(FDir.path());
+    for (const QTemporaryDir* d : {&FDir, &FData}) {
+      QDir(d->path()).removeRecursively();
+      QDir().mkpath(d->path());
+    }
+  }
+
+  QStringList Trashed() const {
+    return QDir(FData.filePath(QStringLiteral("Trash/files"))).entryList(QDir::Files, QDir::Name);
   }
 
   void badPieceSizeTouchesNothing_data() {
@@ -184,6 +198,117 @@ class TstSplit : public QObject {
     QCOMPARE(FMain->Errors.size(), 1);
     QCOMPARE(States(), (QStringList{"run...", QString()}));
     QVERIFY(!QFileInfo::exists(Path(QStringLiteral("b"))));
+  }
+
+  // Chapters, one or two a piece, of a.txt into a/; files of the user's in a/ between a
+  // first split (firstN, 0 for none) and a second one.
+  void onlyRecordedPiecesGo_data() {
+    using B = QMessageBox;
+    QTest::addColumn<int>("firstN");
+    QTest::addColumn<QStringList>("userFiles");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<int>("secondN");
+    QTest::addColumn<TFiles>("files");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QStringList>("trashed");
+    const QByteArray c1 = "第1章a", c2 = "第2章b", c3 = "第3章c", mine = "mine", none = "<missing>";
+    const QStringList no;
+    QTest::newRow("user file named like a piece")
+        << 0 << QStringList{"a_7.txt"} << B::No << 1
+        << TFiles{{"a_1.txt", c1}, {"a_2.txt", c2}, {"a_3.txt", c3}, {"a_7.txt", mine}} << no << no;
+    QTest::newRow("user file in a piece's place, kept")
+        << 0 << QStringList{"a_2.txt"} << B::No << 1 << TFiles{{"a_1.txt", c1}, {"a_2.txt", mine}, {"a_3.txt", c3}}
+        << QStringList{"a_2.txt"} << no;
+    QTest::newRow("user file in a piece's place, replaced")
+        << 0 << QStringList{"a_2.txt"} << B::Yes << 1 << TFiles{{"a_1.txt", c1}, {"a_2.txt", c2}, {"a_3.txt", c3}}
+        << QStringList{"a_2.txt"} << QStringList{"a_2.txt"};
+    QTest::newRow("no to all") << 0 << QStringList{"a_1.txt", "a_3.txt"} << B::NoToAll << 1
+                               << TFiles{{"a_1.txt", mine}, {"a_2.txt", c2}, {"a_3.txt", mine}}
+                               << QStringList{"a_1.txt"} << no;
+    QTest::newRow("yes to all") << 0 << QStringList{"a_1.txt", "a_3.txt"} << B::YesToAll << 1
+                                << TFiles{{"a_1.txt", c1}, {"a_2.txt", c2}, {"a_3.txt", c3}}
+                                << QStringList{"a_1.txt"} << QStringList{"a_1.txt", "a_3.txt"};
+    QTest::newRow("re-split with fewer pieces")
+        << 1 << no << B::No << 2 << TFiles{{"a_1.txt", c1 + c2}, {"a_2.txt", c3}, {"a_3.txt", none}} << no
+        << QStringList{"a_1.txt", "a_2.txt", "a_3.txt"};
+    QTest::newRow("recorded piece changed since")
+        << 1 << QStringList{"a_3.txt"} << B::No << 2
+        << TFiles{{"a_1.txt", c1 + c2}, {"a_2.txt", c3}, {"a_3.txt", mine}} << no << QStringList{"a_1.txt", "a_2.txt"};
+    QTest::newRow("recorded piece changed since, in a piece's place")
+        << 1 << QStringList{"a_2.txt"} << B::No << 1 << TFiles{{"a_1.txt", c1}, {"a_2.txt", mine}, {"a_3.txt", c3}}
+        << QStringList{"a_2.txt"} << QStringList{"a_1.txt", "a_3.txt"};
+  }
+  void onlyRecordedPiecesGo() {
+    QFETCH(int, firstN);
+    QFETCH(QStringList, userFiles);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(int, secondN);
+    QFETCH(TFiles, files);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, trashed);
+    FMain->ImportFiles({Write(QStringLiteral("a.txt"), "第1章a第2章b第3章c")});
+    SetMode(1);
+    if (firstN > 0) {
+      SetSize(QString::number(firstN));
+      Split();
+      QCOMPARE(States(), QStringList{"done"});
+    }
+    QDir().mkpath(Path(QStringLiteral("a")));
+    for (const QString& name : userFiles) QVERIFY(WriteAll(Path(QStringLiteral("a/") + name), "mine"));
+    FMain->ReplaceAnswer = answer;
+    SetSize(QString::number(secondN));
+    Split();
+    QCOMPARE(FMain->Errors, QStringList());
+    QCOMPARE(States(), QStringList{"done"});
+    QCOMPARE(Status(), kFinished);
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+      QCOMPARE(Read(Path(QStringLiteral("a/") + it.key())), it.value());
+    QStringList askedNames;
+    for (const QString& p : FMain->Asked) askedNames << QFileInfo(p).fileName();
+    QCOMPARE(askedNames, asked);
+    QCOMPARE(Trashed(), trashed);
+    if (firstN == 0)  // what went to the trash is the user's
+      for (const QString& name : trashed) QCOMPARE(Read(FData.filePath(QStringLiteral("Trash/files/") + name)), QByteArray("mine"));
+  }
+
+  // While a batch walks the list, the actions that change it are refused and the status
+  // line keeps the batch's text.
+  void listActionsWaitForTheBatch_data() {
+    QTest::addColumn<QString>("batch");
+    QTest::newRow("split") << QStringLiteral("split");
+    QTest::newRow("conversion") << QStringLiteral("conversion");
+  }
+  void listActionsWaitForTheBatch() {
+    QFETCH(QString, batch);
+    FMain->ImportFiles({Write(QStringLiteral("a.txt"), "abc"), Write(QStringLiteral("b.txt"), "abcd")});
+    const QString other = Write(QStringLiteral("other.txt"), "x");
+    SetSize(QStringLiteral("1"));
+    bool probed = false;
+    QString before, after;
+    QTimer::singleShot(0, FMain, [&] {
+      probed = true;
+      QVERIFY(FMain->BatchRunning());
+      before = Status();
+      FMain->N17->trigger();
+      FMain->MenuItem1->trigger();
+      QMimeData mime;
+      mime.setUrls({QUrl::fromLocalFile(other)});
+      QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(FMain, &drop);
+      after = Status();
+    });
+    QTest::mouseClick(batch == QLatin1String("split") ? FMain->btn2 : FMain->Button1, Qt::LeftButton);
+    QVERIFY(probed);
+    QCOMPARE(after, before);
+    QCOMPARE(FMain->OpenCalls, 0);
+    QCOMPARE(arr_files.size(), size_t{2});
+    QCOMPARE(FMain->CellText(2, 1), QStringLiteral("b.txt"));
+    QCOMPARE(States(), (QStringList{"done", "done"}));
+    QCOMPARE(FMain->Errors, QStringList());
+    QVERIFY(!FMain->BatchRunning());
+    // Once it has ended, they act again.
+    FMain->N17->trigger();
+    QVERIFY(arr_files.empty());
   }
 
   void patternTestMessages_data() {

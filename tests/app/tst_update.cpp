@@ -84,7 +84,7 @@ struct TBox {
   QMessageBox::StandardButtons Buttons;
 };
 
-enum TOutcome { ocRuns, ocNoNetwork, ocUpdate, ocErrorBox };
+enum TOutcome { ocRuns, ocNoNetwork, ocUpdate, ocErrorBox, ocRunsAfterErrorBox };
 
 }  // namespace
 
@@ -123,72 +123,79 @@ void TstUpdate::check_data() {
   QTest::addColumn<QString>("text");    // box text; for the error box a part of it
   QTest::addColumn<QString>("opened");  // address handed to the desktop, if any
   QTest::addColumn<QMessageBox::StandardButton>("press");
+  QTest::addColumn<QString>("codePage");  // the CodePage setting; empty: none
 
   const auto ok = QMessageBox::Ok;
   const QString url = QStringLiteral("https://example.test/new");
   const QByteArray own = Encrypted(Config(OwnVersion()));
 
-  QTest::newRow("matching version") << "serve" << Http(200, own) << ocRuns << "" << "" << ok;
-  QTest::newRow("lower-case hex") << "serve" << Http(200, own.toLower()) << ocRuns << "" << "" << ok;
+  QTest::newRow("matching version") << "serve" << Http(200, own) << ocRuns << "" << "" << ok << QString();
+  QTest::newRow("lower-case hex") << "serve" << Http(200, own.toLower()) << ocRuns << "" << "" << ok << QString();
   QTest::newRow("extra members")
       << "serve"
       << Http(200, Encrypted(QString::fromUtf8(R"({"Other":{"ver":"0"},"Ferrow":{"ver":"%1","x":[1]},"z":null})")
                                  .arg(OwnVersion())))
-      << ocRuns << "" << "" << ok;
+      << ocRuns << "" << "" << ok << QString();
 
   QTest::newRow("different version")
       << "serve" << Http(200, Encrypted(Config(QStringLiteral("0.0.0.1"), QStringLiteral("a||b||c"))))
-      << ocUpdate << "a\r\nb\r\nc" << url << ok;
+      << ocUpdate << "a\r\nb\r\nc" << url << ok << QString();
   QTest::newRow("blank-padded version")
       << "serve" << Http(200, Encrypted(Config(OwnVersion() + u' ', QStringLiteral("请更新||新版本"))))
-      << ocUpdate << "请更新\r\n新版本" << url << ok;
+      << ocUpdate << "请更新\r\n新版本" << url << ok << QString();
   QTest::newRow("two-number version")
       << "serve" << Http(200, Encrypted(Config(OwnVersion().section(u'.', 0, 1))))
-      << ocUpdate << "m" << url << ok;
+      << ocUpdate << "m" << url << ok << QString();
   QTest::newRow("number version")
       << "serve" << Http(200, Encrypted(QString::fromUtf8(R"({"Ferrow":{"ver":1.0,"msg":true,"downurl":"http://h.test/"}})")))
-      << ocUpdate << "true" << "http://h.test/" << ok;
+      << ocUpdate << "true" << "http://h.test/" << ok << QString();
   QTest::newRow("first duplicate counts")
       << "serve"
       << Http(200, Encrypted(QString::fromUtf8(R"({"Ferrow":{"ver":"0","msg":"first","msg":"second","ver":"%1"}})")
                                  .arg(OwnVersion())))
-      << ocUpdate << "first" << "" << ok;
+      << ocUpdate << "first" << "" << ok << QString();
   QTest::newRow("missing Ferrow")
       << "serve" << Http(200, Encrypted(QString::fromUtf8(R"({"ferrow":{"ver":"%1"}})").arg(OwnVersion())))
-      << ocUpdate << "" << "" << ok;
+      << ocUpdate << "" << "" << ok << QString();
   QTest::newRow("file downurl not opened")
       << "serve" << Http(200, Encrypted(Config(QStringLiteral("9"), QStringLiteral("m"), QStringLiteral("file:///etc/passwd"))))
-      << ocUpdate << "m" << "" << ok;
+      << ocUpdate << "m" << "" << ok << QString();
   QTest::newRow("local path downurl not opened")
       << "serve" << Http(200, Encrypted(Config(QStringLiteral("9"), QStringLiteral("m"), QStringLiteral("/usr/bin/xterm"))))
-      << ocUpdate << "m" << "" << ok;
+      << ocUpdate << "m" << "" << ok << QString();
 
-  QTest::newRow("404") << "serve" << Http(404, own) << ocNoNetwork << kNoNetwork << "" << ok;
+  QTest::newRow("404") << "serve" << Http(404, own) << ocNoNetwork << kNoNetwork << "" << ok << QString();
   QTest::newRow("500, cancel") << "serve" << Http(500, own) << ocNoNetwork << kNoNetwork << ""
-                               << QMessageBox::Cancel;
+                               << QMessageBox::Cancel << QString();
   QTest::newRow("302 not followed")
-      << "serve" << Http(302, {}, "Location: /MyExeUpDate.json\r\n") << ocNoNetwork << kNoNetwork << "" << ok;
-  QTest::newRow("empty body") << "serve" << Http(200, {}) << ocNoNetwork << kNoNetwork << "" << ok;
+      << "serve" << Http(302, {}, "Location: /MyExeUpDate.json\r\n") << ocNoNetwork << kNoNetwork << "" << ok << QString();
+  QTest::newRow("empty body") << "serve" << Http(200, {}) << ocNoNetwork << kNoNetwork << "" << ok << QString();
   QTest::newRow("oversized body") << "serve" << Http(200, QByteArray(2 << 20, 'A')) << ocNoNetwork
-                                  << kNoNetwork << "" << ok;
-  QTest::newRow("connection refused") << "refused" << QByteArray() << ocNoNetwork << kNoNetwork << "" << ok;
-  QTest::newRow("never answers") << "silent" << QByteArray() << ocNoNetwork << kNoNetwork << "" << ok;
-  QTest::newRow("file address") << "file" << own << ocNoNetwork << kNoNetwork << "" << ok;
-  QTest::newRow("no address set") << "none" << QByteArray() << ocNoNetwork << kNoNetwork << "" << ok;
+                                  << kNoNetwork << "" << ok << QString();
+  QTest::newRow("connection refused") << "refused" << QByteArray() << ocNoNetwork << kNoNetwork << "" << ok << QString();
+  QTest::newRow("never answers") << "silent" << QByteArray() << ocNoNetwork << kNoNetwork << "" << ok << QString();
+  QTest::newRow("file address") << "file" << own << ocNoNetwork << kNoNetwork << "" << ok << QString();
+  QTest::newRow("no address set") << "none" << QByteArray() << ocNoNetwork << kNoNetwork << "" << ok << QString();
 
-  QTest::newRow("non-hex body") << "serve" << Http(200, "zz" + own) << ocErrorBox << "not hexadecimal" << "" << ok;
+  QTest::newRow("unusable code page") << "serve" << Http(200, own) << ocRunsAfterErrorBox << "NO-SUCH-CP" << "" << ok
+                                      << "NO-SUCH-CP";
+  QTest::newRow("unusable code page, other version")
+      << "serve" << Http(200, Encrypted(Config(QStringLiteral("0.0.0.1")))) << ocUpdate << "m" << url << ok
+      << "NO-SUCH-CP";
+
+  QTest::newRow("non-hex body") << "serve" << Http(200, "zz" + own) << ocErrorBox << "not hexadecimal" << "" << ok << QString();
   QTest::newRow("wrong key") << "serve" << Http(200, Encrypted(Config(OwnVersion()), QStringLiteral("Xk3y-0x9Zq")))
-                             << ocErrorBox << "start-up configuration" << "" << ok;
+                             << ocErrorBox << "the DesKey set in" << "" << ok << QString();
   QTest::newRow("blank configuration") << "serve" << Http(200, Encrypted(QStringLiteral(" \r\n")))
-                                       << ocErrorBox << "empty" << "" << ok;
+                                       << ocErrorBox << "empty" << "" << ok << QString();
   QTest::newRow("invalid JSON")
       << "serve" << Http(200, Encrypted(QString::fromUtf8(R"({"Ferrow":{"ver":)"))) << ocErrorBox
-      << "not valid JSON" << "" << ok;
+      << "not valid JSON" << "" << ok << QString();
   QTest::newRow("top level array")
-      << "serve" << Http(200, Encrypted(QStringLiteral("[1]"))) << ocErrorBox << "not a JSON object" << "" << ok;
+      << "serve" << Http(200, Encrypted(QStringLiteral("[1]"))) << ocErrorBox << "not a JSON object" << "" << ok << QString();
   QTest::newRow("Ferrow not an object")
       << "serve" << Http(200, Encrypted(QString::fromUtf8(R"({"Ferrow":"1"})"))) << ocErrorBox
-      << "\"Ferrow\"" << "" << ok;
+      << "\"Ferrow\"" << "" << ok << QString();
 }
 
 void TstUpdate::check() {
@@ -198,6 +205,7 @@ void TstUpdate::check() {
   QFETCH(QString, text);
   QFETCH(QString, opened);
   QFETCH(QMessageBox::StandardButton, press);
+  QFETCH(QString, codePage);
 
   TConfigServer config;
   QVERIFY(config.Port() != 0);
@@ -225,6 +233,7 @@ void TstUpdate::check() {
     if (server != QLatin1String("none")) s.setValue(QStringLiteral("ConfigUrl"), address);
     s.setValue(QStringLiteral("DesKey"), kKey);
     s.setValue(QStringLiteral("UpdateTimeoutMs"), 400);
+    if (!codePage.isEmpty()) s.setValue(QStringLiteral("CodePage"), codePage);
   }
   qputenv("TXTTOOL_INI", ini.toLocal8Bit());
 
@@ -247,7 +256,7 @@ void TstUpdate::check() {
 
   const bool setUp = form.strgrid->rowCount() == 18 && form.CellText(0, 1) == QStringLiteral("TXT文件");
   QCOMPARE(form.TerminateRequested(), outcome == ocNoNetwork || outcome == ocUpdate);
-  QCOMPARE(setUp, outcome == ocRuns);
+  QCOMPARE(setUp, outcome == ocRuns || outcome == ocRunsAfterErrorBox);
   QCOMPARE(FOpened, opened.isEmpty() ? QStringList() : QStringList{opened});
   if (server == QLatin1String("serve") || server == QLatin1String("silent")) {
     QCOMPARE(config.RequestLines.size(), 1);
@@ -257,6 +266,19 @@ void TstUpdate::check() {
   if (outcome == ocRuns) {
     QCOMPARE(boxes.size(), 0);
     return;
+  }
+  // An unusable code page is reported first, once; the check then runs as usual.
+  if (!codePage.isEmpty()) {
+    QVERIFY(!boxes.isEmpty());
+    QCOMPARE(boxes[0].Icon, QMessageBox::Critical);
+    QVERIFY2(boxes[0].Text.contains(codePage) && boxes[0].Text.contains(QLatin1String("CP936")),
+             qPrintable(boxes[0].Text));
+    QCOMPARE(QString::fromStdString(txt::AnsiCodePage()), QStringLiteral("CP936"));
+    boxes.removeFirst();
+    if (outcome == ocRunsAfterErrorBox) {
+      QCOMPARE(boxes.size(), 0);
+      return;
+    }
   }
   QCOMPARE(boxes.size(), 1);
   const TBox& box = boxes[0];

@@ -134,6 +134,23 @@ TEST(DesDecryptHex, CaseOddLengthAndShortBlocks) {
   }
 }
 
+TEST(DesDecryptsToText, OnlyUnderTheKeyItWasMadeWith) {
+  const std::string key = "Tk3y-0x9Zq";
+  const std::string config = "{\"Ferrow\":{\"ver\":\"1.3.0.0\",\n\t\"msg\":\"\xC7\xEB\",\"downurl\":\"\"}}";
+  for (const std::string& plain : {std::string("{}"), config.substr(0, 16), config})
+    EXPECT_TRUE(txt::DesDecryptsToText(txt::DesEncryptHex(plain, key), key)) << plain;
+  // A key that differs in one character (not in a parity bit, which DES ignores) gives
+  // random bytes: control characters, or no zero padding after the first zero byte.
+  const std::string hex = txt::DesEncryptHex(config, key);
+  for (size_t i = 0; i < key.size(); ++i) {
+    std::string wrong = key;
+    wrong[i] = static_cast<char>(wrong[i] ^ 0x02);
+    EXPECT_FALSE(txt::DesDecryptsToText(hex, wrong)) << wrong;
+  }
+  EXPECT_FALSE(txt::DesDecryptsToText("zz", key));
+  EXPECT_FALSE(txt::DesDecryptsToText(txt::DesEncryptHex(std::string("a\x01b", 3), key), key));
+}
+
 TEST(FileVersion, FourNumbers) {
   struct {
     const char* in;

@@ -278,3 +278,16 @@ TEST_F(AnsiCodec, OtherAndUnknownCodePages) {
   EXPECT_THROW(AnsiToUtf16("a"), TxtError);
   EXPECT_THROW(Utf16ToAnsi(u"a"), TxtError);
 }
+
+TEST_F(AnsiCodec, UsableCodePagesAndValidText) {
+  struct {
+    const char* codePage;
+    bool usable;
+  } cases[] = {{"CP936", true}, {"GB18030", true}, {"CP1252", true}, {"UTF-8", true},
+               {"NO-SUCH-CODEPAGE", false}, {"UTF-16", false}, {"UCS-4LE", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsUsableCodePage(c.codePage), c.usable) << c.codePage;
+  EXPECT_EQ(AnsiCodePage(), "CP936");  // the check leaves the code page in use alone
+  EXPECT_TRUE(IsAnsiText(kGbkChinese + "a{}\r\n"));
+  EXPECT_FALSE(IsAnsiText("a\xFF"));
+  EXPECT_FALSE(IsAnsiText("ab\xD6"));
+}

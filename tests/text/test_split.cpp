@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -49,6 +50,16 @@ class SplitDir : public ::testing::Test {
     char tmpl[] = "/tmp/split_test_XXXXXX";
     FDir = ::mkdtemp(tmpl);
     FDir += "/";
+    // The desktop trash of these tests.
+    fs::create_directory(FDir + ".data");
+    ::setenv("XDG_DATA_HOME", (FDir + ".data").c_str(), 1);
+  }
+  std::vector<std::string> Trashed() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(FDir + ".data/Trash/files", ec)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   void TearDown() override {
     ::chmod(FDir.c_str(), 0755);
@@ -407,6 +418,76 @@ TEST_F(SplitDir, JumpRemovesEarlierPiecesAndNeverAStrayFile) {
   for (const auto& name : strays) EXPECT_EQ(Slurp(FDir + "a/" + name), "keep") << name;
   EXPECT_TRUE(fs::is_directory(FDir + "a/a_9.txt"));
   EXPECT_EQ(Output("a", 1, 3), (std::vector<std::string>{"<none>", "<none>", "<none>"}));
+}
+
+TEST_F(SplitDir, OnlyRecordedUnchangedPiecesGoAndToTheTrash) {
+  const std::string text = "第1章a第2章b第3章c第4章d";
+  ASSERT_EQ(Split("a.txt", text, Mode(kSplitChapters, 1)), TSplitOutcome::kDone);
+  EXPECT_TRUE(fs::is_regular_file(FDir + "a/" + kPieceRecordName));
+  Spit(FDir + "a/a_2.txt", "changed by the user");
+  Spit(FDir + "a/a_7.txt", "the user's own");
+
+  // Fewer pieces: the recorded, unchanged ones go to the trash; the changed one and the
+  // user's file stay, and the new piece 2 is not written over the changed file.
+  std::vector<std::string> asked;
+  auto answer = [&asked](bool yes) {
+    return [&asked, yes](const std::string& path) {
+      asked.push_back(path);
+      return yes;
+    };
+  };
+  TSplitSettings s = Mode(kSplitChapters, 3);
+  s.askReplace = answer(false);
+  ASSERT_EQ(Split("a.txt", text, s), TSplitOutcome::kDone);
+  EXPECT_EQ(asked, std::vector<std::string>{FDir + "a/a_2.txt"});
+  EXPECT_EQ(Output("a", 1, 4), (std::vector<std::string>{"第1章a第2章b第3章c", "changed by the user", "<none>", "<none>"}));
+  EXPECT_EQ(Slurp(FDir + "a/a_7.txt"), "the user's own");
+  EXPECT_EQ(Trashed(), (std::vector<std::string>{"a_1.txt", "a_3.txt", "a_4.txt"}));
+
+  // Piece 2 was not written, so it is not on the record: the next split asks again, and
+  // a yes sends the user's file to the trash before the piece is written.
+  s = Mode(kSplitChapters, 1);
+  asked.clear();
+  s.askReplace = answer(true);
+  ASSERT_EQ(Split("a.txt", text, s), TSplitOutcome::kDone);
+  EXPECT_EQ(asked, std::vector<std::string>{FDir + "a/a_2.txt"});
+  EXPECT_EQ(Output("a", 1, 4), (std::vector<std::string>{"第1章a", "第2章b", "第3章c", "第4章d"}));
+  EXPECT_EQ(Slurp(FDir + ".data/Trash/files/a_2.txt"), "changed by the user");
+
+  // Without anyone to ask, a taken name keeps its file. The record survives the
+  // program: a fresh split still knows the pieces above (no question for them).
+  Spit(FDir + "a/a_5.txt", "mine");
+  ASSERT_EQ(Split("a.txt", text + "第5章e", Mode(kSplitChapters, 1)), TSplitOutcome::kDone);
+  EXPECT_EQ(Output("a", 1, 5), (std::vector<std::string>{"第1章a", "第2章b", "第3章c", "第4章d", "mine"}));
+  EXPECT_EQ(Slurp(FDir + "a/a_7.txt"), "the user's own");
+
+  // A jump removes the recorded pieces and leaves the user's files and their folder.
+  EXPECT_EQ(Split("a.txt", text, Mode(kSplitChapters, 9)), TSplitOutcome::kJump);
+  EXPECT_EQ(Output("a", 1, 5), (std::vector<std::string>{"<none>", "<none>", "<none>", "<none>", "mine"}));
+  EXPECT_FALSE(fs::exists(FDir + "a/" + kPieceRecordName));
+}
+
+TEST_F(SplitDir, RecordOfAnotherKindStopsTheSplit) {
+  fs::create_directory(FDir + "a");
+  Spit(FDir + "a/a_0.txt", "keep");
+  Spit(FDir + "a/" + kPieceRecordName, "0 4 0\n");  // no header: not ours
+  try {
+    Split("a.txt", "abc", Mode(kSplitChars, 1));
+    FAIL() << "no error";
+  } catch (const TxtError& e) {
+    EXPECT_NE(std::string(e.what()).find(kPieceRecordName), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Slurp(FDir + "a/a_0.txt"), "keep");
+  EXPECT_EQ(Slurp(FDir + "a/" + kPieceRecordName), "0 4 0\n");
+}
+
+TEST(PieceHash, SameForAnyCutOfTheBytes) {
+  const std::string bytes = "0123456789abcdefghij\xE4\xB8\xAD";
+  const uint64_t whole = PieceHash("", bytes);
+  for (size_t cut = 0; cut <= bytes.size(); ++cut)
+    EXPECT_EQ(PieceHash(bytes.substr(0, cut), bytes.substr(cut)), whole) << cut;
+  EXPECT_NE(PieceHash("", bytes.substr(1)), whole);
+  EXPECT_NE(PieceHash("", bytes + std::string(1, '\0')), whole);
 }
 
 TEST_F(SplitDir, ErrorsLeaveEarlierOutputAlone) {

@@ -33,6 +33,13 @@ mkdir -p "$tmp/runfixture"
 python3 tools/gen/wml.py "${bases[@]}" --data tests/engine/schema/wmlrun/fixture.tsv --out "$tmp/runfixture"
 compare "$tmp/runfixture" tests/engine/schema/wmlrun $(cd "$tmp/runfixture" && ls)
 
+mkdir -p "$tmp/vml"
+python3 tools/gen/vml.py --out "$tmp/vml"
+compare "$tmp/vml" engine/schema/vml $(cd "$tmp/vml" && ls)
+for f in engine/schema/vml/*.gen.*; do
+  [ -e "$tmp/vml/$(basename "$f")" ] || { echo "check.sh: $f is not produced by any generator" >&2; status=1; }
+done
+
 # Every committed generated file of these folders must come from a generator.
 for f in engine/schema/wml/*.gen.* tests/engine/schema/wml/*.gen.* tests/engine/schema/wmlrun/*.gen.*; do
   base=$(basename "$f")

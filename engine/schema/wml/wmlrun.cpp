@@ -2,6 +2,7 @@
 // lists of tracked changes, the namespace switch of pictures and objects.
 #include "schema/wml/wmlrun.gen.h"
 
+#include "schema/vml/vmlreader.h"
 #include "schema/wml/wmlstandins.h"
 
 using TObj = qmtZEQCommon::TQMTBase;
@@ -92,8 +93,14 @@ void TCT_Picture::AfterTag() {
 }
 
 // A text box is read as WordprocessingML again: its attributes and content
-// lose their prefixes. Every text box of the picture is kept.
+// lose their prefixes (the dispatcher restores the mode at its end tag).
+// Every text box is kept until the tree is freed.
 TObj* TCT_Picture::TextBoxTaken(TObj* ATextBox) {
+  if (FXMLReader) FXMLReader->SetIncludeNamespace(false);
+  return ATextBox;
+}
+
+TObj* TCT_Object::TextBoxTaken(TObj* ATextBox) {
   if (FXMLReader) FXMLReader->SetIncludeNamespace(false);
   return ATextBox;
 }
@@ -114,19 +121,10 @@ void TCT_Object::AfterTag() {
   if (FXMLReader) FXMLReader->SetIncludeNamespace(false);
 }
 
+// An object reads the text boxes of its shapes like a picture does.
 TObj* TCT_Object::HandleElement(TQmtReadXML& AReader) {
-  TObj* r = HandleGenerated(AReader);
-  if (!r) {
-    if (!FVMLReader) FVMLReader = std::make_unique<TVMLReader>(FOwner, nullptr);
-    r = FVMLReader->HandleElement(AReader);
-  }
-  return qmtZEQDOCX::MarkRead(r, this);
-}
-
-// ---- stand-ins -------------------------------------------------------------------
-
-TObj* TVMLReader::HandleElement(TQmtReadXML& AReader) {
-  if (FTextBoxReader && AReader.TagView() == "textbox" && qmtZEQDOCX::TagNamespace(AReader) == qmtZEQDOCX::TNs::V)
-    return FTextBoxReader->HandleElement(AReader);
-  return this;
+  FXMLReader = &AReader;
+  if (TObj* r = HandleGenerated(AReader)) return qmtZEQDOCX::MarkRead(r, this);
+  if (!FVMLReader) FVMLReader = std::make_unique<TVMLReader>(FOwner, this);
+  return FVMLReader->HandleElement(AReader);
 }

@@ -1344,6 +1344,9 @@ class TCT_Object : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Called by the generated dispatch with each object a child or group gave;
+  // records or adjusts it and returns the result (written by hand beside).
+  qmtZEQCommon::TQMTBase* TextBoxTaken(qmtZEQCommon::TQMTBase* AObject);
   void BeforeTag(TQmtReadXML& AReader) override;
   void AfterTag() override;
   std::unique_ptr<TVMLReader> FVMLReader;  // created at the first VML child
@@ -1352,6 +1355,7 @@ class TCT_Object : public qmtZEQDOCX::TQMTBase {
   int32_t FDxaOrig = qmtZEQDOCX::kUnsetInt;
   int32_t FDyaOrig = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_Control> FControl;
+  std::unique_ptr<TCT_TextBoxQmtList> FTextBoxes;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;

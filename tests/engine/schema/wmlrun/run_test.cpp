@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "run_fixture.h"
-#include "schema/wml/wmlstandins.h"
+#include "schema/vml/vmlreader.h"
 
 namespace wmlruntest {
 namespace {
@@ -188,7 +188,7 @@ TEST(WmlRun, PictureKeepsEveryTextBoxAndSwitchesPrefixesBack) {
   EXPECT_TRUE(part.Messages.empty()) << part.Messages.front();
 }
 
-TEST(WmlRun, ObjectReadsItsSizeAndControlAndNotItsTextBoxes) {
+TEST(WmlRun, ObjectReadsItsSizeControlAndTextBoxes) {
   TRunPart part;
   TRx_P* p = part.LoadParagraph(
       "<w:r><w:object w:dxaOrig=\"9000\"><v:shape><v:textbox><w:txbxContent/></v:textbox></v:shape>"
@@ -202,6 +202,7 @@ TEST(WmlRun, ObjectReadsItsSizeAndControlAndNotItsTextBoxes) {
   EXPECT_EQ(o->FControl->FR_Id, u"rId7");
   EXPECT_EQ(o->FControl->FName, u"CheckBox1");
   EXPECT_EQ(o->FControl->FShapeid, u"_x0000_i1025");
+  EXPECT_EQ(CountOf(o->FTextBoxes), 1);
   EXPECT_EQ(r->FEG_RPr->FT, u"x");
   EXPECT_TRUE(part.Messages.empty()) << part.Messages.front();
 }

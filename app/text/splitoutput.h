@@ -1,0 +1,54 @@
+#pragma once
+// The output folder of a split. The pieces written there are listed, with their size
+// and a hash of their bytes, in a record file in the folder, so that a later split
+// (also after a restart) removes exactly those it wrote and that nobody changed since.
+// Any other file, also one named like a piece, is never removed without asking.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "text/fileio.h"
+
+namespace txt {
+
+// The record file's name in the output folder.
+extern const char* const kPieceRecordName;
+
+// Asked before a piece is written where a file this program did not write (or that was
+// changed since) has its name: true moves that file to the trash and writes the piece,
+// false keeps the file and writes no piece there.
+using TAskReplaceFile = std::function<bool(const std::string& path)>;
+
+class TSplitOutput {
+ public:
+  // folder: the output folder with its trailing separator; sourcePath names the pieces.
+  TSplitOutput(std::string folder, const std::string& sourcePath, TAskReplaceFile askReplace);
+
+  // Removes the recorded pieces that are unchanged (to the desktop trash where there is
+  // one, else deleted), then the record; then the folder, when a record was in it and
+  // it is left empty. Throws TxtError when the record is not one of this program's or a
+  // piece cannot be removed.
+  void RemoveRecorded();
+  // Creates the folder (and missing parents) and an empty record in it.
+  void Start();
+  // Writes piece `number` as head + bytes and records it. False when a file of that
+  // name is kept (the user's answer); throws TxtError when it cannot be written.
+  bool Write(int64_t number, std::string_view head, std::string_view bytes);
+
+  std::string RecordPath() const;
+
+ private:
+  std::string FFolder;
+  std::string FSource;
+  TAskReplaceFile FAskReplace;
+  TFd FRecord;  // open from Start on
+};
+
+// folder + the source's name without extension + "_" + number + ".txt".
+std::string PieceFilePath(const std::string& folder, const std::string& sourcePath, int64_t number);
+
+// The hash a record keeps of a piece's bytes.
+uint64_t PieceHash(std::string_view head, std::string_view bytes);
+
+}  // namespace txt

@@ -1,0 +1,86 @@
+// VML element family (unit qmtZEQVML): the kind of a shape, unset values,
+// the attribute dispatch by qualified name ("o:spid", "r:id", "style") and
+// the value conversions of the generated classes.
+//
+// VML is matched by local name and namespace for elements (the dispatcher
+// keeps prefixes inside w:pict and w:object) and by the qualified name as
+// written for attributes. A value that does not convert, a boolean that is
+// none and an enumeration value outside its list are reported and leave the
+// field as it was.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "schema/vml/vmlenums.gen.h"
+#include "schema/wml/qmtzeqdocx.h"
+
+namespace qmtZEQVML {
+
+// The kind of a shape.
+enum TQmtStdShapeType : uint8_t {
+  xsstArc, xsstCurve, xsstImage, xsstLine, xsstOval, xsstPolyline, xsstRect, xsstRoundRect, xsstShape,
+};
+
+inline constexpr int32_t kUnsetInt = 0x7FFFFFF0;
+inline constexpr uint16_t kUnsetEnum = 0xFFFF;
+inline constexpr double kUnsetNumber = std::numeric_limits<double>::quiet_NaN();
+
+// sttfT and sttfTrue.
+inline bool IsTrue(TST_TrueFalse AValue) { return AValue == sttfT || AValue == sttfTrue; }
+
+// One attribute of a class: qualified name, its hash A, and the reader that
+// converts the value into the field (false: the value does not convert).
+template <class C>
+struct TVmlAttr {
+  std::string_view Name;
+  uint32_t Hash;
+  bool (*Read)(C&, std::u16string_view);
+};
+
+enum class TAttrResult : uint8_t { Unknown, Taken, Bad };
+
+template <class C, size_t N>
+TAttrResult FindAttribute(C& AObject, std::u16string_view AName, std::u16string_view AValue,
+                          const std::array<TVmlAttr<C>, N>& ATable) {
+  const uint32_t hash = zeq::HashA(AName);
+  for (const TVmlAttr<C>& e : ATable) {
+    if (e.Hash != hash || e.Name.size() != AName.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < AName.size() && same; ++k) same = char16_t(uint8_t(e.Name[k])) == AName[k];
+    if (same) return e.Read(AObject, AValue) ? TAttrResult::Taken : TAttrResult::Bad;
+  }
+  return TAttrResult::Unknown;
+}
+
+// Reports an unknown attribute (unless AQuiet) or a value that does not
+// convert.
+void ReportAttribute(qmtZEQDOCX::TQMTDocBase* AOwner, std::u16string_view AName, std::u16string_view AValue,
+                     TAttrResult AResult, bool AQuiet);
+
+// Value readers of the generated tables.
+bool ReadText(std::u16string_view AText, std::u16string& AValue);
+// "true", "1", "t", "false", "0", "f" in any case; anything else does not convert.
+bool ReadBool(std::u16string_view AText, bool& AValue);
+// "true", "1", "t" in any case give true, anything else false.
+bool ReadLenientBool(std::u16string_view AText, bool& AValue);
+// Decimal, 32-bit.
+bool ReadInt(std::u16string_view AText, int32_t& AValue);
+// A number with "." as decimal separator, whatever the locale.
+bool ReadNumber(std::u16string_view AText, double& AValue);
+template <class E>
+bool ReadEnumValue(std::u16string_view AText, E& AValue) {
+  return ReadEnum(AText, AValue);
+}
+
+// A VML length in points: a number (sign, fraction and exponent allowed,
+// blanks around it) and a unit: pt, px (0.75 pt), in, cm, mm, pc, emu or
+// none (English Metric Units). ADefault when the number is missing or does
+// not convert, or the unit is unknown.
+double VmlLengthToPoints(std::u16string_view AText, double ADefault);
+
+}  // namespace qmtZEQVML

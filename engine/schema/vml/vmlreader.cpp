@@ -1,0 +1,73 @@
+#include "schema/vml/vmlreader.h"
+
+#include "schema/wml/wmlblock.gen.h"
+
+using TObj = qmtZEQCommon::TQMTBase;
+using qmtZEQDOCX::TNs;
+
+// ---- VML reader -----------------------------------------------------------------------
+
+TVMLReader::TVMLReader(qmtZEQDOCX::TQMTDocBase* AOwner, TObj* ATextBoxReader)
+    : qmtZEQDOCX::TQMTBase(AOwner, 0, 0), FTextBoxReader(ATextBoxReader) {}
+
+TVMLReader::~TVMLReader() { FreeChildren(); }
+
+TObj* TVMLReader::HandleElement(TQmtReadXML& AReader) {
+  if (qmtZEQDOCX::TagNamespace(AReader) == TNs::V) {
+    std::string_view tag = AReader.TagView();
+    if (std::unique_ptr<qmtZEQVML::TCT_ShapeStd> shape = qmtZEQVML::CreateShape(tag, FOwner)) {
+      shape->FTextBoxReader = FTextBoxReader;
+      FShapes.push_back(std::move(shape));
+      return qmtZEQDOCX::MarkRead(FShapes.back().get(), this);
+    }
+    if (tag == "group") {
+      FGroups.push_back(std::make_unique<qmtZEQVML::TCT_Group>(FOwner));
+      FGroups.back()->FTextBoxReader = FTextBoxReader;
+      return qmtZEQDOCX::MarkRead(FGroups.back().get(), this);
+    }
+    if (tag == "shapetype") {
+      FShapetypes.push_back(std::make_unique<qmtZEQVML::TCT_Shapetype>(FOwner));
+      return qmtZEQDOCX::MarkRead(FShapetypes.back().get(), this);
+    }
+  }
+  if (!FElements) FElements = std::make_unique<qmtZEQVML::TEG_ShapeElements>(FOwner);
+  if (TObj* r = FElements->HandleElement(AReader)) return r;
+  return qmtZEQDOCX::UnknownElement(FOwner, AReader);
+}
+
+void TVMLReader::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+  for (auto& s : FShapes) AOut.push_back(std::move(s));
+  for (auto& t : FShapetypes) AOut.push_back(std::move(t));
+  for (auto& g : FGroups) AOut.push_back(std::move(g));
+  FShapes.clear();
+  FShapetypes.clear();
+  FGroups.clear();
+  if (FElements) AOut.push_back(std::move(FElements));
+}
+
+// ---- text box -------------------------------------------------------------------------
+
+TCT_TextBox::TCT_TextBox(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : qmtZEQDOCX::TQMTBase(AOwner, 1, 1), FBlockContents(std::make_unique<TCT_BlockContentQmtList>(AOwner)) {}
+
+TCT_TextBox::~TCT_TextBox() { FreeChildren(); }
+
+void TCT_TextBox::BeforeTag(TQmtReadXML& AReader) { AReader.SetIncludeNamespace(false); }
+
+TObj* TCT_TextBox::HandleElement(TQmtReadXML& AReader) {
+  if (AReader.TagView() == "txbxContent" && qmtZEQDOCX::TagNamespace(AReader) == TNs::W) return this;
+  TCT_BlockContent* item = FBlockContents->Add();
+  TObj* r = item->HandleElement(AReader);
+  if (!r) FBlockContents->Delete(FBlockContents->Count() - 1);
+  return r;
+}
+
+void TCT_TextBox::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  for (int i = 0; i < AAttributes.Count(); ++i)
+    if (qmtZEQDOCX::LocalName(AAttributes.GetAttributes(i)) == u"inset") Finset = AAttributes.GetValues(i);
+  FAssigneds.Include(xaAttributes);
+}
+
+void TCT_TextBox::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FBlockContents) FBlockContents->ReleaseItems(AOut);
+}

@@ -1,0 +1,75 @@
+// The classes that join WordprocessingML and VML: the reader of the VML
+// children of w:pict and w:object, and the text box of a VML shape, whose
+// w:txbxContent is block content like a body's.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "schema/vml/vmlshapes.h"
+#include "schema/wml/qmtzeqdocx.h"
+
+class TCT_BlockContentQmtList;
+
+// Reads the VML children of a w:pict or w:object: shapes, shape types and
+// groups, and the shape elements that stand directly inside (formulas
+// included). Every shape, shape type and group is kept in document order
+// until the tree is freed, so none is freed while it may still be read;
+// ShapeStd is the last shape. Unknown elements are reported and skipped.
+class TVMLReader : public qmtZEQDOCX::TQMTBase {
+ public:
+  // ATextBoxReader: not owned, the picture or object that owns the reader;
+  // it reads the v:textbox its shapes hand it.
+  TVMLReader(qmtZEQDOCX::TQMTDocBase* AOwner, qmtZEQCommon::TQMTBase* ATextBoxReader);
+  ~TVMLReader() override;
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+
+  // The last of each; null when there is none.
+  qmtZEQVML::TCT_ShapeStd* ShapeStd() const { return FShapes.empty() ? nullptr : FShapes.back().get(); }
+  qmtZEQVML::TCT_Shapetype* Shapetype() const { return FShapetypes.empty() ? nullptr : FShapetypes.back().get(); }
+  qmtZEQVML::TCT_Group* Group() const { return FGroups.empty() ? nullptr : FGroups.back().get(); }
+  const std::vector<std::unique_ptr<qmtZEQVML::TCT_ShapeStd>>& Shapes() const { return FShapes; }
+  const std::vector<std::unique_ptr<qmtZEQVML::TCT_Shapetype>>& Shapetypes() const { return FShapetypes; }
+  const std::vector<std::unique_ptr<qmtZEQVML::TCT_Group>>& Groups() const { return FGroups; }
+  // The shape elements directly inside the picture; null when none.
+  qmtZEQVML::TEG_ShapeElements* Elements() const { return FElements.get(); }
+
+ protected:
+  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
+
+ private:
+  qmtZEQCommon::TQMTBase* FTextBoxReader;  // not owned
+  std::vector<std::unique_ptr<qmtZEQVML::TCT_ShapeStd>> FShapes;
+  std::vector<std::unique_ptr<qmtZEQVML::TCT_Shapetype>> FShapetypes;
+  std::vector<std::unique_ptr<qmtZEQVML::TCT_Group>> FGroups;
+  std::unique_ptr<qmtZEQVML::TEG_ShapeElements> FElements;
+};
+
+// v:textbox: its attributes and content are matched without prefixes; the
+// prefix mode of the enclosing shape comes back at its end tag (the
+// dispatcher keeps the mode per element), also when the box is empty.
+class TCT_TextBox : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit TCT_TextBox(qmtZEQDOCX::TQMTDocBase* AOwner);
+  ~TCT_TextBox() override;
+  void BeforeTag(TQmtReadXML& AReader) override;
+  // w:txbxContent adds no level; every other child is a block item.
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  // "inset" is kept; other attributes are ignored without a report.
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+
+  const TCT_BlockContentQmtList* BlockContents() const { return FBlockContents.get(); }
+  std::u16string Finset;
+
+ protected:
+  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
+
+ private:
+  std::unique_ptr<TCT_BlockContentQmtList> FBlockContents;
+};
+
+class TCT_TextBoxQmtList : public qmtZEQDOCX::TQmtList<TCT_TextBox> {
+ public:
+  using TQmtList::TQmtList;
+};

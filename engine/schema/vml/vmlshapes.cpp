@@ -1,0 +1,182 @@
+// Hand-written behaviour of the VML classes: the children of shapes, shape
+// types and groups, formulas and handles, the from and to of lines.
+#include "schema/vml/vmlshapes.h"
+
+#include <cstdio>
+
+#include "base/zeqcore.h"
+#include "base/zequtils.h"
+#include "schema/vml/vmlreader.h"
+
+namespace qmtZEQVML {
+
+using TObj = qmtZEQCommon::TQMTBase;
+using qmtZEQDOCX::TNs;
+
+namespace {
+
+bool Is(const TQmtReadXML& AReader, TNs ANs, std::string_view AName) {
+  return AReader.TagView() == AName && qmtZEQDOCX::TagNamespace(AReader) == ANs;
+}
+
+template <class T>
+std::unique_ptr<TCT_ShapeStd> Make(qmtZEQDOCX::TQMTDocBase* AOwner) {
+  return std::make_unique<T>(AOwner);
+}
+
+}  // namespace
+
+std::unique_ptr<TCT_ShapeStd> CreateShape(std::string_view ALocalName, qmtZEQDOCX::TQMTDocBase* AOwner) {
+  struct TKind {
+    std::string_view Name;
+    std::unique_ptr<TCT_ShapeStd> (*Make)(qmtZEQDOCX::TQMTDocBase*);
+  };
+  static constexpr TKind kKinds[] = {
+      {"shape", Make<TCT_Shape>},   {"rect", Make<TCT_Rect>},       {"oval", Make<TCT_Oval>},
+      {"line", Make<TCT_Line>},     {"image", Make<TCT_Image>},     {"roundrect", Make<TCT_RoundRect>},
+      {"arc", Make<TCT_Arc>},       {"curve", Make<TCT_Curve>},     {"polyline", Make<TCT_PolyLine>},
+  };
+  for (const TKind& k : kKinds)
+    if (k.Name == ALocalName) return k.Make(AOwner);
+  return nullptr;
+}
+
+// ---- shape elements ----------------------------------------------------------------
+
+// v:formulas and v:handles add no level: their v:f and v:h come back here.
+TObj* TEG_ShapeElements::HandleElement(TQmtReadXML& AReader) {
+  if (TObj* r = HandleGenerated(AReader)) return qmtZEQDOCX::MarkRead(r, this);
+  if (qmtZEQDOCX::TagNamespace(AReader) != TNs::V) return nullptr;
+  std::string_view tag = AReader.TagView();
+  if (tag == "formulas") {
+    FHasFormulas = true;
+    return this;
+  }
+  if (tag == "f") {
+    // A v:f outside v:formulas belongs to no list.
+    if (!FHasFormulas) return this;
+    std::u16string eqn;
+    AReader.Attributes().Find(u"eqn", eqn);
+    FFormulas.push_back(std::move(eqn));
+    return this;
+  }
+  if (tag == "handles") return this;
+  if (tag == "h") return qmtZEQDOCX::MarkRead(qmtZEQDOCX::TakeItem(FV_Handles, FOwner), this);
+  return nullptr;
+}
+
+void TEG_ShapeElements::ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FV_Handles) FV_Handles->ReleaseItems(AOut);
+}
+
+// ---- shapes ---------------------------------------------------------------------------
+
+// The shape elements first, then the text box, the wrap and the kind's own
+// child. Anything else is reported and skipped with its subtree, so its
+// attributes never land on the shape.
+TObj* TCT_ShapeStd::HandleElement(TQmtReadXML& AReader) {
+  if (!FV_EG_ShapeElements) FV_EG_ShapeElements = std::make_unique<TEG_ShapeElements>(FOwner);
+  if (TObj* r = FV_EG_ShapeElements->HandleElement(AReader)) return r;
+  if (Is(AReader, TNs::V, "textbox") && FTextBoxReader) {
+    TObj* r = FTextBoxReader->HandleElement(AReader);
+    if (auto* box = dynamic_cast<TCT_TextBox*>(r)) FTextBox = box;
+    return r;
+  }
+  if (Is(AReader, TNs::W10, "wrap")) {
+    std::u16string type;
+    if (AReader.Attributes().Find(u"type", type) && !ReadEnum(type, Fw10Wrap))
+      qmtZEQDOCX::ReportBadValue(FOwner, u"type", type);
+    // nothing becomes current: the element has no content
+    return nullptr;
+  }
+  if (TObj* r = HandleOwnChild(AReader)) return qmtZEQDOCX::MarkRead(r, this);
+  return qmtZEQDOCX::UnknownElement(FOwner, AReader);
+}
+
+void TCT_ShapeStd::ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FV_EG_ShapeElements) AOut.push_back(std::move(FV_EG_ShapeElements));
+}
+
+TObj* TCT_Shape::HandleOwnChild(TQmtReadXML& AReader) {
+  return Is(AReader, TNs::O, "ink") ? qmtZEQDOCX::TakeOnce(FO_Ink, FOwner) : nullptr;
+}
+
+void TCT_Shape::ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FO_Ink) AOut.push_back(std::move(FO_Ink));
+}
+
+TObj* TCT_PolyLine::HandleOwnChild(TQmtReadXML& AReader) {
+  return Is(AReader, TNs::O, "ink") ? qmtZEQDOCX::TakeOnce(FO_Ink, FOwner) : nullptr;
+}
+
+void TCT_PolyLine::ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FO_Ink) AOut.push_back(std::move(FO_Ink));
+}
+
+namespace {
+
+void ParsePoint(std::u16string_view AValue, double& AX, double& AY) {
+  size_t comma = AValue.find(u',');
+  AX = VmlLengthToPoints(AValue.substr(0, comma), 0);
+  AY = comma == std::u16string_view::npos ? 0 : VmlLengthToPoints(AValue.substr(comma + 1), 0);
+}
+
+std::u16string FormatPoint(double AX, double AY) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.1fpt,%.1fpt", AX, AY);
+  return zeq::FromUtf8(buf);
+}
+
+}  // namespace
+
+void TCT_Line::SetStrFrom(std::u16string_view AValue) { ParsePoint(AValue, FX1, FY1); }
+void TCT_Line::SetStrTo(std::u16string_view AValue) { ParsePoint(AValue, FX2, FY2); }
+std::u16string TCT_Line::StrFrom() const { return FormatPoint(FX1, FY1); }
+std::u16string TCT_Line::StrTo() const { return FormatPoint(FX2, FY2); }
+
+// ---- shape types and groups --------------------------------------------------------------
+
+TObj* TCT_Shapetype::HandleElement(TQmtReadXML& AReader) {
+  if (!FV_EG_ShapeElements) FV_EG_ShapeElements = std::make_unique<TEG_ShapeElements>(FOwner);
+  if (TObj* r = FV_EG_ShapeElements->HandleElement(AReader)) return r;
+  return qmtZEQDOCX::UnknownElement(FOwner, AReader);
+}
+
+void TCT_Shapetype::ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FV_EG_ShapeElements) AOut.push_back(std::move(FV_EG_ShapeElements));
+}
+
+TObj* TCT_Group::HandleElement(TQmtReadXML& AReader) {
+  if (qmtZEQDOCX::TagNamespace(AReader) == TNs::V) {
+    std::string_view tag = AReader.TagView();
+    if (std::unique_ptr<TCT_ShapeStd> shape = CreateShape(tag, FOwner)) {
+      shape->FTextBoxReader = FTextBoxReader;
+      FShapes.push_back(std::move(shape));
+      return qmtZEQDOCX::MarkRead(FShapes.back().get(), this);
+    }
+    if (tag == "group") {
+      FGroups.push_back(std::make_unique<TCT_Group>(FOwner));
+      FGroups.back()->FTextBoxReader = FTextBoxReader;
+      return qmtZEQDOCX::MarkRead(FGroups.back().get(), this);
+    }
+    if (tag == "shapetype") {
+      FShapetypes.push_back(std::make_unique<TCT_Shapetype>(FOwner));
+      return qmtZEQDOCX::MarkRead(FShapetypes.back().get(), this);
+    }
+  }
+  if (!FV_EG_ShapeElements) FV_EG_ShapeElements = std::make_unique<TEG_ShapeElements>(FOwner);
+  if (TObj* r = FV_EG_ShapeElements->HandleElement(AReader)) return r;
+  return qmtZEQDOCX::UnknownElement(FOwner, AReader);
+}
+
+void TCT_Group::ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FV_EG_ShapeElements) AOut.push_back(std::move(FV_EG_ShapeElements));
+  for (auto& s : FShapes) AOut.push_back(std::move(s));
+  for (auto& g : FGroups) AOut.push_back(std::move(g));
+  for (auto& t : FShapetypes) AOut.push_back(std::move(t));
+  FShapes.clear();
+  FGroups.clear();
+  FShapetypes.clear();
+}
+
+}  // namespace qmtZEQVML

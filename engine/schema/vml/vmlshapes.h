@@ -1,0 +1,16 @@
+// VML shapes, shape types and groups (unit qmtZEQVML): the generated
+// classes with their hand-written behaviour (vmlshapes.cpp).
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "schema/vml/vmlelements.gen.h"
+
+namespace qmtZEQVML {
+
+// A new shape of the kind named by a VML local name ("rect", "shape" ...);
+// null for any other name.
+std::unique_ptr<TCT_ShapeStd> CreateShape(std::string_view ALocalName, qmtZEQDOCX::TQMTDocBase* AOwner);
+
+}  // namespace qmtZEQVML
