@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QLineEdit>
 #include <memory>
+#include <stdexcept>
 
 #include "form1.h"
 #include "import/zeqwordmill.h"
+#include "model/zeqlogparas.h"
+#include "package/zeqreadwritezip5.h"
 #include "text/wordtext.h"
 
 void TForm1::Button2Click() {
@@ -39,9 +42,16 @@ void TForm1::Button2Click() {
     QCoreApplication::processEvents();
     ShowStatus(QStringLiteral("开始进行Word转txt[") + QString::number(i + 1) + QStringLiteral("/") + n +
                QStringLiteral("]"));
-    WordmillVcl1->LoadFromFile(std::filesystem::path(documents[i]));
-    const std::u16string text = txt::CleanWordText(WordmillVcl1->Editor().PlainText(), options);
-    txt::WriteUtf8TextFile(txt::WordTextFileName(outputFolder, documents[i]), text);
+    // The batch ends at a file that does not load; the box names it and what failed.
+    try {
+      WordmillVcl1->LoadFromFile(std::filesystem::path(documents[i]));
+    } catch (const std::exception& e) {
+      throw std::runtime_error(documents[i] + ": " + zeq::ErrorText(e));
+    }
+    // Written piece by piece: the whole text is not held once more.
+    txt::TWordTextWriter writer(txt::WordTextFileName(outputFolder, documents[i]), options);
+    WordmillVcl1->Editor().Paras()->WritePlainText([&writer](std::u16string_view piece) { writer.Add(piece); });
+    writer.Commit();
     WordmillVcl1->Clear();
   }
   ShowStatus(QStringLiteral("Word转txt任务完成！"));

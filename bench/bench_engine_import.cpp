@@ -1,12 +1,13 @@
-// A generated .docx (24 000 paragraphs, about 11 MB of document.xml) through
-// TWordmill::LoadFromFile and PlainText, against inflating document.xml alone
-// in the same run. Counters: inflate_ms (baseline), ratio (load + plain text
-// over inflate; goal <= 2), peak_ratio (peak heap growth during the load over
-// the uncompressed size of document.xml; goal <= 3), model_ratio (the heap
-// the loaded document holds, over the same size: the peak less the plain
-// text result), tree_ms (building and
-// freeing the element tree alone, streamed as the load does: the share of the
-// load the reader does not do).
+// A generated Chinese .docx (24 000 paragraphs of three runs, about 33 MB of
+// document.xml; the second case with 240 tables among them) through
+// TWordmill::LoadFromFile and PlainText, against inflating document.xml
+// alone in the same run (streamed with its CRC into a buffer that is reused,
+// as unzip -p does). Counters: inflate_ms (baseline), ratio (load + plain
+// text over inflate; goal <= 1.5), peak_ratio (peak heap growth during load
+// and plain text over the uncompressed size of document.xml; goal <= 1.5),
+// model_ratio (the heap the loaded document holds, over the same size),
+// tree_ms (building and freeing the element tree alone, streamed as the load
+// does: the share of the load the reader does not do).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <zip.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <new>
 #include <string>
 
@@ -60,59 +62,80 @@ struct TInput {
   size_t zipSize = 0;
 };
 
-// Words of random letters, so the package compresses about as a real one does.
-std::string Body(int paragraphs) {
+// Random CJK ideographs, so the package compresses about as a real one does.
+std::string Body(int paragraphs, int tables) {
   uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  auto text = [&](std::string& out, int chars) {
+    for (int i = 0; i < chars; ++i) {
+      const uint32_t cp = 0x4E00 + (next() >> 8) % (0x9FA6 - 0x4E00);
+      out += char(0xE0 | (cp >> 12));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    }
+  };
+  const int every = tables ? paragraphs / tables : 0;
   std::string body;
   for (int p = 0; p < paragraphs; ++p) {
-    body += "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr>";
+    body += "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:spacing w:after=\"120\"/></w:pPr>";
     for (int r = 0; r < 3; ++r) {
-      body += r == 1 ? "<w:r><w:rPr><w:b/><w:sz w:val=\"24\"/></w:rPr><w:t xml:space=\"preserve\">"
-                     : "<w:r><w:t xml:space=\"preserve\">";
-      for (int w = 0; w < 17; ++w) {
-        const int len = 2 + int(next() >> 28) % 7;
-        for (int i = 0; i < len; ++i) body += char('a' + (next() >> 24) % 26);
-        body += ' ';
-      }
+      body += r == 1 ? "<w:r><w:rPr><w:rFonts w:hint=\"eastAsia\"/><w:b/><w:sz w:val=\"24\"/></w:rPr><w:t>"
+                     : "<w:r><w:rPr><w:rFonts w:hint=\"eastAsia\"/></w:rPr><w:t>";
+      text(body, 120);
       body += "</w:t></w:r>";
-      if (r == 0) body += "<w:r><w:tab/></w:r>";
     }
     body += "</w:p>";
+    if (every && p % every == every - 1) {
+      body += "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid>";
+      for (int c = 0; c < 5; ++c) body += "<w:gridCol w:w=\"1700\"/>";
+      body += "</w:tblGrid>";
+      for (int r = 0; r < 4; ++r) {
+        body += "<w:tr>";
+        for (int c = 0; c < 5; ++c) {
+          body += "<w:tc><w:tcPr><w:tcW w:w=\"1700\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>";
+          text(body, 12);
+          body += "</w:t></w:r></w:p></w:tc>";
+        }
+        body += "</w:tr>";
+      }
+      body += "</w:tbl>";
+    }
   }
   return body;
 }
 
-const TInput& Input() {
-  static const TInput input = [] {
-    TInput in;
-    const std::string body = Body(24000);
-    in.xmlSize = docxtest::DocumentXml(body).size();
-    const std::string zip = docxtest::MakeDocx(body);
-    in.zipSize = zip.size();
-    in.file = std::filesystem::temp_directory_path() / "bench_engine_import.docx";
-    std::ofstream(in.file, std::ios::binary) << zip;
-    return in;
-  }();
-  return input;
+const TInput& Input(int tables) {
+  static std::map<int, TInput> inputs;
+  auto it = inputs.find(tables);
+  if (it != inputs.end()) return it->second;
+  TInput in;
+  const std::string body = Body(24000, tables);
+  in.xmlSize = docxtest::DocumentXml(body).size();
+  const std::string zip = docxtest::MakeDocx(body);
+  in.zipSize = zip.size();
+  in.file = std::filesystem::temp_directory_path() / ("bench_engine_import_" + std::to_string(tables) + ".docx");
+  std::ofstream(in.file, std::ios::binary) << zip;
+  return inputs.emplace(tables, std::move(in)).first->second;
 }
 
+// Streamed into one reused buffer, with the CRC, as unzip -p does.
 double InflateMs(const TInput& in) {
+  static std::string buffer(256 * 1024, '\0');
   const auto t0 = Clock::now();
   int err = 0;
   zip_t* za = zip_open(in.file.c_str(), ZIP_RDONLY, &err);
   if (!za) throw std::runtime_error("zip_open");
   zip_file_t* f = zip_fopen(za, "word/document.xml", 0);
-  std::string out(in.xmlSize, '\0');
-  const zip_int64_t n = zip_fread(f, out.data(), out.size());
+  size_t total = 0;
+  for (zip_int64_t n; (n = zip_fread(f, buffer.data(), buffer.size())) > 0;) total += size_t(n);
   zip_fclose(f);
   zip_close(za);
-  benchmark::DoNotOptimize(n);
+  if (total != in.xmlSize) throw std::runtime_error("document.xml size");
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
 void BM_LoadAndPlainText(benchmark::State& state) {
-  const TInput& in = Input();
+  const TInput& in = Input(int(state.range(0)));
   double inflate = 0, load = 0, tree = 0, peakRatio = 0, modelRatio = 0;
   int64_t rounds = 0;
   for (auto _ : state) {
@@ -150,6 +173,6 @@ void BM_LoadAndPlainText(benchmark::State& state) {
   state.counters["xml_MB"] = double(in.xmlSize) / 1e6;
   state.counters["zip_MB"] = double(in.zipSize) / 1e6;
 }
-BENCHMARK(BM_LoadAndPlainText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadAndPlainText)->Arg(0)->Arg(240)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Opening a generated .docx (about 5 MB, an 11 MB document.xml) and reading
-// its main part through the package layer, against inflating that one entry
-// with zlib alone. Counters: zlib_ms (the baseline per iteration), ratio
-// (package / zlib; the goal is at most 1.3).
+// the whole main part through the package layer (its stream read to the end
+// into a reused buffer), against inflating that one entry with zlib alone and
+// taking its CRC, as the package must. Counters: zlib_ms (the baseline per
+// iteration), ratio (package / zlib; the goal is at most 1.3).
 #include <benchmark/benchmark.h>
 #include <zip.h>
 #include <zlib.h>
@@ -72,7 +73,16 @@ size_t ZlibInflate(const std::string& compressed, std::string& out) {
   size_t n = zs.total_out;
   inflateEnd(&zs);
   if (rc != Z_STREAM_END) throw std::runtime_error("inflate");
+  benchmark::DoNotOptimize(crc32(0, reinterpret_cast<const Bytef*>(out.data()), uInt(n)));
   return n;
+}
+
+// The main part's stream read to its end; the bytes it gave.
+size_t ReadMainPart(TOPC_DOCX& APkg, std::string& ABuffer) {
+  auto main = APkg.ReadDocument();
+  size_t total = 0;
+  for (size_t n; (n = main->Read(ABuffer.data(), ABuffer.size())) > 0;) total += n;
+  return total;
 }
 
 double Seconds(std::chrono::steady_clock::time_point t0) {
@@ -84,6 +94,7 @@ void BM_OpenDocxAndReadMainPart(benchmark::State& state) {
   static const std::string docx = BuildDocx(document);
   static const std::string compressed = CompressedEntry(docx, "word/document.xml");
   std::string out(document.size(), '\0');
+  std::string chunk(256 * 1024, '\0');
   {
     // Warm-up outside the timing: the first run of each pays for faulting in
     // fresh heap pages, which the baseline's buffer above already has.
@@ -91,7 +102,7 @@ void BM_OpenDocxAndReadMainPart(benchmark::State& state) {
     TZEQMemoryStream stream(docx);
     TOPC_DOCX pkg;
     pkg.OpenRead(stream, true);
-    benchmark::DoNotOptimize(pkg.ReadDocument());
+    ReadMainPart(pkg, chunk);
   }
   double zlibTotal = 0, oursTotal = 0;
   for (auto _ : state) {
@@ -104,11 +115,10 @@ void BM_OpenDocxAndReadMainPart(benchmark::State& state) {
     t0 = std::chrono::steady_clock::now();
     TOPC_DOCX pkg;
     pkg.OpenRead(stream, true);
-    auto main = pkg.ReadDocument();
-    benchmark::DoNotOptimize(main.get());
+    const size_t read = ReadMainPart(pkg, chunk);
     double ours = Seconds(t0);
     oursTotal += ours;
-    if (main->Size() != n) state.SkipWithError("main part size differs");
+    if (read != n) state.SkipWithError("main part size differs");
     state.SetIterationTime(ours);
   }
   const double iters = double(state.iterations());

@@ -53,6 +53,6 @@ void BM_BookmarkTeardown(benchmark::State& state) {
 
 BENCHMARK(BM_StyleScan)->Arg(100)->Arg(5000);
 BENCHMARK(BM_StyleFind)->Arg(100)->Arg(5000);
-BENCHMARK(BM_BookmarkTeardown)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_BookmarkTeardown)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000);
 
 BENCHMARK_MAIN();

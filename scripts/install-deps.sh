@@ -7,7 +7,7 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
-  libzip-dev zlib1g-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libpaper-dev
+  libzip-dev zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libpaper-dev
   fonts-wqy-microhei
   xdg-utils
 )

@@ -15,6 +15,8 @@ for f in build-asan/tests/fuzz/fuzz_*; do
   dict=tests/fuzz/${name#fuzz_}.dict
   args=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10)
   [ -f "$dict" ] && args+=(-dict="$dict")
+  # The readers of whole documents need room for tables, fields and nesting.
+  case "$name" in fuzz_import | fuzz_package) args+=(-max_len=65536) ;; esac
   work="build-asan/corpus/$name"
   mkdir -p "$work"
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work/"

@@ -1,28 +1,62 @@
 // Prints the plain text of Word documents as UTF-8, one document after another.
+// A load that fails prints the file, the fixed message and what failed to
+// stderr; with --reports, what each load reported and left out follows.
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
-#include "import/zeqwordmill.h"
+#include "model/zeqlogparas.h"
 #include "base/zeqcore.h"
+#include "import/zeqwordmill.h"
+#include "package/zeqreadwritezip5.h"
+
+namespace {
+
+void PrintReports(const char* AFile, const TZEQErrorManager& AErrors) {
+  for (const TZEQErrorEntry& e : AErrors.Text())
+    std::fprintf(stderr, "%s: report: %s\n", AFile, zeq::ToUtf8(e.FText).c_str());
+}
+
+}  // namespace
+
+namespace {
+// The last document's model is left to the end of the process: freeing it
+// item by item would cost more than writing its text.
+TWordmill* gMill = nullptr;
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: zeqdump FILE...\n");
+  bool reports = false;
+  int first = 1;
+  if (first < argc && std::strcmp(argv[first], "--reports") == 0) {
+    reports = true;
+    ++first;
+  }
+  if (first >= argc) {
+    std::fprintf(stderr, "usage: zeqdump [--reports] FILE...\n");
     return 2;
   }
   int status = 0;
-  TWordmill mill;
-  for (int i = 1; i < argc; ++i) {
+  gMill = new TWordmill;
+  TWordmill& mill = *gMill;
+  for (int i = first; i < argc; ++i) {
     try {
       mill.LoadFromFile(argv[i]);
-      const std::string text = zeq::ToUtf8(mill.Editor().PlainText());
-      std::fwrite(text.data(), 1, text.size(), stdout);
+      // Written piece by piece: the whole text is never held as UTF-8.
+      std::string bytes;
+      mill.Editor().Paras()->WritePlainText([&bytes](std::u16string_view APiece) {
+        bytes.clear();
+        zeq::AppendUtf8(bytes, APiece);
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+      });
       std::fputs("\n", stdout);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s: %s\n", argv[i], e.what());
+      std::fprintf(stderr, "%s: %s\n", argv[i], zeq::ErrorText(e).c_str());
       status = 1;
     }
+    if (reports) PrintReports(argv[i], mill.Errors());
   }
+  std::fflush(stdout);
   return status;
 }

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -26,12 +27,14 @@ struct TIconv {
 };
 
 // Converts in to out with iconv; on a byte sequence it cannot convert, skip(in) tells
-// how many input bytes to drop and subst is written in their place.
-template <class Skip>
-void Convert(TIconv& conv, const char* in, size_t inLen, std::string& out, std::string_view subst,
-             Skip skip) {
+// how many input bytes to drop and subst is written in their place. full(out, used)
+// makes room once out is full: by growing it, or by handing its first used bytes on
+// and setting used to 0.
+template <class Skip, class Full>
+void Convert(TIconv& conv, const char* in, size_t inLen, std::string& out, size_t first, std::string_view subst,
+             Skip skip, Full full) {
   out.clear();
-  out.resize(inLen * 2 + 16);
+  out.resize(first);
   char* src = const_cast<char*>(in);
   size_t srcLeft = inLen;
   size_t used = 0;
@@ -42,12 +45,12 @@ void Convert(TIconv& conv, const char* in, size_t inLen, std::string& out, std::
     used = out.size() - dstLeft;
     if (rc != static_cast<size_t>(-1)) break;
     if (errno == E2BIG) {
-      out.resize(out.size() * 2);
+      full(out, used);
     } else if (errno == EILSEQ || errno == EINVAL) {
       const size_t drop = std::min(srcLeft, skip(src, srcLeft));
       src += drop;
       srcLeft -= drop;
-      if (out.size() - used < subst.size()) out.resize(out.size() * 2);
+      if (out.size() - used < subst.size()) full(out, used);
       std::memcpy(out.data() + used, subst.data(), subst.size());
       used += subst.size();
       iconv(conv.cd, nullptr, nullptr, nullptr, nullptr);
@@ -64,7 +67,7 @@ void Convert(TIconv& conv, const char* in, size_t inLen, std::string& out, std::
       break;
     }
     if (errno != E2BIG) break;
-    out.resize(out.size() * 2);
+    full(out, used);
   }
   out.resize(used);
 }
@@ -75,17 +78,36 @@ void SetAnsiCodePage(const std::string& codePage) { gCodePage = codePage; }
 
 const std::string& AnsiCodePage() { return gCodePage; }
 
-std::u16string AnsiToUtf16(std::string_view bytes) {
+void AnsiToUtf16Pieces(std::string_view bytes, const std::function<void(std::u16string_view)>& sink) {
   TIconv conv("UTF-16LE", gCodePage);
   std::string raw;
+  std::u16string piece;
+  auto hand = [&](std::string& out, size_t& used) {
+    piece.resize(used / 2);
+    for (size_t i = 0; i < piece.size(); ++i)
+      piece[i] = static_cast<char16_t>(static_cast<unsigned char>(out[2 * i]) |
+                                       (static_cast<unsigned char>(out[2 * i + 1]) << 8));
+    if (!piece.empty()) sink(piece);
+    used = 0;
+  };
   // A byte the code page does not map becomes "?".
   static constexpr char kQuestion[2] = {'?', 0};
-  Convert(conv, bytes.data(), bytes.size(), raw, std::string_view(kQuestion, 2),
-          [](const char*, size_t) { return size_t{1}; });
-  std::u16string out(raw.size() / 2, u'\0');
-  for (size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<char16_t>(static_cast<unsigned char>(raw[2 * i]) |
-                                   (static_cast<unsigned char>(raw[2 * i + 1]) << 8));
+  constexpr size_t kPieceBytes = 1 << 18;
+  Convert(conv, bytes.data(), bytes.size(), raw, std::min(bytes.size() * 2 + 16, kPieceBytes),
+          std::string_view(kQuestion, 2), [](const char*, size_t) { return size_t{1}; },
+          [&](std::string& out, size_t& used) {
+            if (used >= out.size() / 2) hand(out, used);
+            else out.resize(out.size() * 2);  // the codec needs more room than is left
+          });
+  size_t used = raw.size();
+  hand(raw, used);
+}
+
+std::u16string AnsiToUtf16(std::string_view bytes) {
+  std::u16string out;
+  // A code page byte gives at most one unit; room not written to is never touched.
+  out.reserve(bytes.size() + 16);
+  AnsiToUtf16Pieces(bytes, [&out](std::u16string_view piece) { out.append(piece); });
   return out;
 }
 
@@ -131,14 +153,14 @@ std::string Utf16ToAnsi(std::u16string_view text) {
   }
   std::string out;
   // A character the code page cannot hold (a surrogate pair counts as one) becomes "?".
-  Convert(conv, raw.data(), raw.size(), out, "?", [](const char* p, size_t left) {
+  Convert(conv, raw.data(), raw.size(), out, raw.size() * 2 + 16, "?", [](const char* p, size_t left) {
     const unsigned hi = static_cast<unsigned char>(p[1]);
     if (left >= 4 && hi >= 0xD8 && hi < 0xDC) {
       const unsigned hi2 = static_cast<unsigned char>(p[3]);
       if (hi2 >= 0xDC && hi2 < 0xE0) return size_t{4};
     }
     return size_t{2};
-  });
+  }, [](std::string& o, size_t&) { o.resize(o.size() * 2); });
   return out;
 }
 

@@ -36,4 +36,14 @@ void CollapseBlankLines(std::u16string& text, size_t from) {
   text.resize(out);
 }
 
+void CollapseBlankLinesAfter(std::u16string& text, std::u16string& tail) {
+  const size_t n = tail.size();
+  text.insert(0, tail);
+  CollapseBlankLines(text, n);
+  const size_t keep = std::min<size_t>(2, text.size());
+  std::u16string last = text.substr(text.size() - keep);
+  text.erase(0, std::min(n, text.size()));
+  tail.swap(last);
+}
+
 }  // namespace txt

@@ -170,12 +170,19 @@ bool IsUtf8File(const std::string& path) {
   }
 }
 
-int64_t CountTextChars(std::u16string_view text) {
-  uint64_t n = 0, m = 0;
+namespace {
+// CountTextChars in parts: n printable ASCII units, m units from U+007F on.
+void CountCharParts(std::u16string_view text, uint64_t& n, uint64_t& m) {
   for (char16_t c : text) {
     n += static_cast<uint16_t>(c - 0x21) < 0x5E;
     m += c >= 0x7F;
   }
+}
+}  // namespace
+
+int64_t CountTextChars(std::u16string_view text) {
+  uint64_t n = 0, m = 0;
+  CountCharParts(text, n, m);
   return static_cast<int64_t>(n + m / 2);
 }
 
@@ -312,7 +319,10 @@ TTextFileInfo InspectTextFile(const std::string& path) {
   if (info.code < 0) info.code = scan.ok ? kEncUtf8 : kEncAnsi;
   try {
     if (info.code == kEncAnsi) {
-      info.count = CountTextChars(AnsiToUtf16(bytes));
+      // Counted piece by piece: the decoded text is never held whole.
+      uint64_t n = 0, m = 0;
+      AnsiToUtf16Pieces(bytes, [&](std::u16string_view piece) { CountCharParts(piece, n, m); });
+      info.count = static_cast<int64_t>(n + m / 2);
       info.counted = true;
     } else if (scan.ok) {
       info.count = scan.count;

@@ -55,4 +55,42 @@ void WriteUtf8TextFile(const std::string& path, const std::u16string& text) {
   file.Commit();
 }
 
+TWordTextWriter::TWordTextWriter(const std::string& path, const TWordTextOptions& options)
+    : FFile(path), FOptions(options) {}
+
+void TWordTextWriter::Add(std::u16string_view piece) {
+  FPending.append(piece);
+  // A pattern may span pieces: with a replacement list the text is cleaned whole.
+  if (FOptions.replace) return;
+  // A CR at the end may start a CR LF that the next piece completes.
+  const bool heldCr = !FPending.empty() && FPending.back() == u'\r';
+  if (heldCr) FPending.pop_back();
+  Flush();
+  if (heldCr) FPending += u'\r';
+}
+
+void TWordTextWriter::Flush() {
+  if (FAtStart) {
+    if (FPending.size() < 2) return;  // too short yet to tell a leading CR LF
+    DropLeadingCrLf(FPending);
+    FAtStart = false;
+  }
+  if (FOptions.removeLineEnds) RemoveLineEndUnits(FPending);
+  if (FOptions.collapseBlankLines) CollapseBlankLinesAfter(FPending, FTail);
+  FFile.Write(EncodeUtf8(FPending));
+  FPending.clear();
+}
+
+void TWordTextWriter::Commit() {
+  if (FOptions.replace) {
+    FPending = CleanWordText(std::move(FPending), FOptions);
+    FFile.Write(EncodeUtf8(FPending));
+    FPending.clear();
+  } else {
+    if (FAtStart && FPending.size() < 2) FAtStart = false;  // the whole text is shorter than CR LF
+    Flush();
+  }
+  FFile.Commit();
+}
+
 }  // namespace txt

@@ -2,10 +2,12 @@
 // The Word-to-text batch's text side: listing a folder, picking the Word
 // documents, cleaning a document's plain text and writing it out.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/fileio.h"
 #include "text/replist.h"
+#include "text/txtconvert.h"
 
 namespace txt {
 
@@ -34,5 +36,24 @@ std::string WordTextFileName(const std::string& outputFolder, const std::string&
 // Writes the text as UTF-8 without byte-order mark, replacing an existing file
 // only once the new one is complete. Throws TxtError.
 void WriteUtf8TextFile(const std::string& path, const std::u16string& text);
+
+// CleanWordText and WriteUtf8TextFile for a text handed over in pieces: the
+// same bytes, without holding the whole text (but with a replacement list,
+// which is applied to the whole text). The file is replaced on Commit only.
+class TWordTextWriter {
+ public:
+  TWordTextWriter(const std::string& path, const TWordTextOptions& options);
+  void Add(std::u16string_view piece);
+  void Commit();
+
+ private:
+  void Flush();
+
+  TFileReplacer FFile;
+  TWordTextOptions FOptions;
+  std::u16string FPending;     // text not yet written
+  bool FAtStart = true;        // the leading CR LF is still to be looked for
+  std::u16string FTail;        // the last two characters written, for blank lines
+};
 
 }  // namespace txt

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -10,12 +11,19 @@ namespace zeq {
 
 // ---- UTF-8 <-> UTF-16 ------------------------------------------------------
 
-std::u16string FromUtf8(std::string_view ABytes) {
-  std::u16string out;
-  out.reserve(ABytes.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(ABytes.data());
-  const size_t n = ABytes.size();
-  size_t i = 0;
+namespace {
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+uint64_t Load8(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The general decoder from AIndex on, appending: every maximal ill-formed
+// subsequence gives one U+FFFD.
+void DecodeUtf8Slow(const unsigned char* p, size_t n, size_t i, std::u16string& out) {
   while (i < n) {
     const unsigned char b = p[i];
     if (b < 0x80) {
@@ -64,36 +72,137 @@ std::u16string FromUtf8(std::string_view ABytes) {
     AppendCodePoint(out, cp);
     i += len;
   }
+}
+
+bool IsCont(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// How many bytes of AMask (bit 7 of each byte only) have it set.
+size_t HighBitCount(uint64_t AMask) { return size_t(((AMask >> 7) * 0x0101010101010101ull) >> 56); }
+
+}  // namespace
+
+void AppendUtf16(std::u16string& AOut, std::string_view ABytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(ABytes.data());
+  const size_t n = ABytes.size();
+  // Units of well-formed input: one per byte that starts a sequence, two for
+  // a four-byte one. Ill-formed input may need more; the slow path appends.
+  size_t units = 0, i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const uint64_t v = Load8(p + i);
+    // Bit 7 of each byte: set for a continuation byte (10xxxxxx), and for a
+    // four-byte lead (11110xxx or above).
+    const uint64_t cont = v & ~(v << 1) & kHighBits;
+    const uint64_t four = v & (v << 1) & (v << 2) & (v << 3) & kHighBits;
+    units += 8 - HighBitCount(cont) + HighBitCount(four);
+  }
+  for (; i < n; ++i) units += size_t(!IsCont(p[i])) + size_t(p[i] >= 0xF0);
+  const size_t base = AOut.size();
+  AOut.resize(base + units);
+  char16_t* const start = AOut.data() + base;
+  char16_t* d = start;
+  i = 0;
+  while (i < n) {
+    if (i + 8 <= n && (Load8(p + i) & kHighBits) == 0) {
+      for (int k = 0; k < 8; ++k) d[k] = char16_t(p[i + size_t(k)]);
+      d += 8;
+      i += 8;
+      continue;
+    }
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      *d++ = char16_t(b);
+      ++i;
+    } else if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < n && IsCont(p[i + 1]) && IsCont(p[i + 2])) {
+      // Three bytes (CJK): no overlong form or surrogate below these leads.
+      *d++ = char16_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+      i += 3;
+    } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && IsCont(p[i + 1])) {
+      *d++ = char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
+      i += 2;
+    } else {
+      // Rarer forms and ill-formed bytes: the general decoder from here on.
+      AOut.resize(base + size_t(d - start));
+      DecodeUtf8Slow(p, n, i, AOut);
+      return;
+    }
+  }
+}
+
+std::u16string FromUtf8(std::string_view ABytes) {
+  std::u16string out;
+  AppendUtf16(out, ABytes);
   return out;
 }
 
-std::string ToUtf8(std::u16string_view AText) {
-  std::string out;
-  out.reserve(AText.size());
-  for (size_t i = 0; i < AText.size(); ++i) {
-    char32_t cp = AText[i];
-    if (IsHighSurrogate(char16_t(cp)) && i + 1 < AText.size() && IsLowSurrogate(AText[i + 1])) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (AText[i + 1] - 0xDC00);
-      ++i;
-    } else if (IsSurrogate(char16_t(cp))) {
+namespace {
+
+// Encodes AText at ADst, which has room for it; returns the end.
+unsigned char* EncodeUtf8(std::u16string_view AText, unsigned char* d) {
+  const char16_t* s = AText.data();
+  const size_t n = AText.size();
+  for (size_t i = 0; i < n; ++i) {
+    char32_t cp = s[i];
+    if (cp < 0x80) {
+      *d++ = static_cast<unsigned char>(cp);
+      continue;
+    }
+    if (cp < 0x800) {
+      d[0] = static_cast<unsigned char>(0xC0 | (cp >> 6));
+      d[1] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+      d += 2;
+      continue;
+    }
+    if (IsSurrogate(char16_t(cp))) {
+      if (IsHighSurrogate(char16_t(cp)) && i + 1 < n && IsLowSurrogate(s[i + 1])) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+        ++i;
+        d[0] = static_cast<unsigned char>(0xF0 | (cp >> 18));
+        d[1] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+        d[2] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+        d[3] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        d += 4;
+        continue;
+      }
       cp = ReplacementChar;
     }
-    if (cp < 0x80) {
-      out.push_back(char(cp));
-    } else if (cp < 0x800) {
-      out.push_back(char(0xC0 | (cp >> 6)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(char(0xE0 | (cp >> 12)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
+    d[0] = static_cast<unsigned char>(0xE0 | (cp >> 12));
+    d[1] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+    d[2] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+    d += 3;
+  }
+  return d;
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& AOut, std::u16string_view AText) {
+  // At most three bytes per unit (a pair takes four for two).
+  const size_t base = AOut.size();
+  AOut.resize(base + 3 * AText.size());
+  auto* d = reinterpret_cast<unsigned char*>(AOut.data() + base);
+  AOut.resize(size_t(EncodeUtf8(AText, d) - reinterpret_cast<unsigned char*>(AOut.data())));
+}
+
+std::string ToUtf8(std::u16string_view AText) {
+  const char16_t* s = AText.data();
+  const size_t n = AText.size();
+  // Exact size: an unpaired surrogate becomes U+FFFD (three bytes), a pair four.
+  size_t bytes = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t c = s[i];
+    if (c < 0x80) {
+      bytes += 1;
+    } else if (c < 0x800) {
+      bytes += 2;
+    } else if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(s[i + 1])) {
+      bytes += 4;
+      ++i;
     } else {
-      out.push_back(char(0xF0 | (cp >> 18)));
-      out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
+      bytes += 3;
     }
   }
+  std::string out(bytes, '\0');
+  EncodeUtf8(AText, reinterpret_cast<unsigned char*>(out.data()));
   return out;
 }
 

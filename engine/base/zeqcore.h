@@ -32,6 +32,10 @@ std::u16string FromUtf8(std::string_view ABytes);
 inline std::u16string Widen(std::string_view ABytes) { return FromUtf8(ABytes); }
 // Encodes UTF-16 as UTF-8; an unpaired surrogate gives U+FFFD.
 std::string ToUtf8(std::u16string_view AText);
+// FromUtf8 and ToUtf8 appending to AOut, which grows once by the exact size
+// (for FromUtf8: of well-formed input).
+void AppendUtf16(std::u16string& AOut, std::string_view ABytes);
+void AppendUtf8(std::string& AOut, std::u16string_view AText);
 // ASCII only (literals in code): each byte becomes one code unit.
 std::u16string Ascii(std::string_view AText);
 
@@ -145,6 +149,13 @@ struct Limits {
   static constexpr int64_t MaxPictureExtent = 1ll << 31;     // EMU of a picture side (about 59 m)
   static constexpr uint32_t MaxPicturePixels = 1u << 28;     // decoded pixels of one picture
   static constexpr uint32_t MaxCount = 1u << 24;             // any count taken from a file
+  static constexpr uint32_t MaxOpenFields = 1024;            // complex fields open at once
+  // Items of one document load (body, notes, headers and footers together).
+  static constexpr uint32_t MaxParagraphs = 1u << 22;        // paragraphs
+  static constexpr uint32_t MaxRuns = 1u << 22;              // runs (text, tabs, breaks, marks)
+  static constexpr uint32_t MaxRows = 1u << 20;              // table rows
+  static constexpr uint32_t MaxCells = 1u << 21;             // table cells
+  static constexpr uint64_t MaxCompoundFileSize = 1024ull << 20;  // bytes of one compound file (.doc)
 };
 
 }  // namespace zeq

@@ -8,28 +8,39 @@ TDocxManager::~TDocxManager() = default;
 void TDocxManager::Open(TZEQStream& AStream) {
   Close();
   FPackage.OpenRead(AStream);
-  if (std::unique_ptr<TZEQStream> part = FPackage.ReadStyles()) {
-    auto styles = std::make_unique<TDocxStyles>();
-    styles->LoadFromStream(*part);
-    FStyles = std::move(styles);
-  }
-  if (std::unique_ptr<TZEQStream> part = FPackage.ReadNumbering()) {
-    auto numbering = std::make_unique<TDocxNumbering>();
-    numbering->LoadFromStream(*part);
-    FNumbering = std::move(numbering);
-  }
-  FSettings = ParseDom(FPackage.ReadSettings());
-  FTheme = ParseDom(FPackage.ReadTheme());
-  FDocPropsCore = ParseDom(FPackage.ReadDocPropsCore());
-  FDocPropsApp = ParseDom(FPackage.ReadDocPropsApp());
+  Optional("styles", [&] {
+    if (std::unique_ptr<TZEQStream> part = FPackage.ReadStyles()) {
+      auto styles = std::make_unique<TDocxStyles>();
+      styles->LoadFromStream(*part);
+      FStyles = std::move(styles);
+    }
+  });
+  Optional("numbering", [&] {
+    if (std::unique_ptr<TZEQStream> part = FPackage.ReadNumbering()) {
+      auto numbering = std::make_unique<TDocxNumbering>();
+      numbering->LoadFromStream(*part);
+      FNumbering = std::move(numbering);
+    }
+  });
+  Optional("settings", [&] { FSettings = ParseDom(FPackage.ReadSettings()); });
+  Optional("theme", [&] { FTheme = ParseDom(FPackage.ReadTheme()); });
+  Optional("core properties", [&] { FDocPropsCore = ParseDom(FPackage.ReadDocPropsCore()); });
+  Optional("extended properties", [&] { FDocPropsApp = ParseDom(FPackage.ReadDocPropsApp()); });
   FPackage.ReadHyperlinks(FHyperlinks);
 }
 
-std::unique_ptr<TDocxDocument> TDocxManager::ReadDocument(std::function<void(const TCT_BlockContent&)> AOnBlock) {
+void TDocxManager::Skipped(std::string_view AWhat, const std::exception& AError) {
+  if (OnSkipped) OnSkipped("Part " + std::string(AWhat) + " left out: " + zeq::ErrorText(AError));
+}
+
+std::unique_ptr<TDocxDocument> TDocxManager::ReadDocument(
+    std::function<void(const TCT_BlockContent&)> AOnBlock,
+    std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow,
+    std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent) {
   std::unique_ptr<TZEQStream> part = FPackage.ReadDocument();
   if (!part) throw zeq::Exception("Document is missing");
   auto doc = std::make_unique<TDocxDocument>();
-  doc->LoadFromStream(*part, std::move(AOnBlock));
+  doc->LoadFromStream(*part, std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent));
   return doc;
 }
 
@@ -44,9 +55,23 @@ void TDocxManager::Close() {
   if (FPackage.State() != opcsClosed) FPackage.Close();
 }
 
-std::unique_ptr<TDocxDocument> TDocxManager::ReadFootnotes() { return ParseDocument(FPackage.ReadFootnotes()); }
-std::unique_ptr<TDocxDocument> TDocxManager::ReadEndnotes() { return ParseDocument(FPackage.ReadEndnotes()); }
-std::unique_ptr<TDocxDocument> TDocxManager::ReadComments() { return ParseDocument(FPackage.ReadComments()); }
+std::unique_ptr<TDocxDocument> TDocxManager::ReadFootnotes() {
+  std::unique_ptr<TDocxDocument> doc;
+  Optional("footnotes", [&] { doc = ParseDocument(FPackage.ReadFootnotes()); });
+  return doc;
+}
+
+std::unique_ptr<TDocxDocument> TDocxManager::ReadEndnotes() {
+  std::unique_ptr<TDocxDocument> doc;
+  Optional("endnotes", [&] { doc = ParseDocument(FPackage.ReadEndnotes()); });
+  return doc;
+}
+
+std::unique_ptr<TDocxDocument> TDocxManager::ReadComments() {
+  std::unique_ptr<TDocxDocument> doc;
+  Optional("comments", [&] { doc = ParseDocument(FPackage.ReadComments()); });
+  return doc;
+}
 
 bool TDocxManager::TrackRevisions() const {
   if (!FSettings) return false;

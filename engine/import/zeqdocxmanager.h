@@ -8,8 +8,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/zeqcore.h"
 #include "base/zeqstream.h"
 #include "package/zeqreadwriteopc5.h"
 #include "schema/wml/docxdocument.h"
@@ -26,16 +28,29 @@ class TDocxManager {
   // Opens the package and parses every part but the main document and the
   // notes parts, read on demand (headers and footers are read through
   // Package() by the section reader, which keeps their byte budget). Raises the
-  // engine's exception for a stream that is not a Word package, a missing
-  // main document or a broken part.
+  // engine's exception for a stream that is not a Word package or a missing
+  // main document. A damaged part other than the main document (a broken
+  // entry, XML that does not parse) is left out and reported through
+  // OnSkipped; the rest is read.
   void Open(TZEQStream& AStream);
+  // Runs AParse, which reads the part named by AWhat; when it raises the
+  // engine's exception the part is reported as left out and false returned.
+  template <class F>
+  bool Optional(std::string_view AWhat, F AParse);
+  // Called for each part left out, with what failed.
+  std::function<void(const std::string&)> OnSkipped;
   // Parses the main document part, handing each block item of its body to
   // AOnBlock as soon as it has closed (see TDocxDocument::LoadFromStream);
   // the result holds the rest (the final w:sectPr).
-  std::unique_ptr<TDocxDocument> ReadDocument(std::function<void(const TCT_BlockContent&)> AOnBlock);
+  // With AOnRow and AOnContent, the body's tables and paragraphs stream their
+  // rows and content the same way.
+  std::unique_ptr<TDocxDocument> ReadDocument(std::function<void(const TCT_BlockContent&)> AOnBlock,
+                                              std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow = {},
+                                              std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent = {});
   void Close();
 
-  // Parts parsed on demand; nil when the package has no such part.
+  // Parts parsed on demand; nil when the package has no such part or it is
+  // damaged (left out, see Optional).
   std::unique_ptr<TDocxDocument> ReadFootnotes();
   std::unique_ptr<TDocxDocument> ReadEndnotes();
   std::unique_ptr<TDocxDocument> ReadComments();
@@ -58,6 +73,8 @@ class TDocxManager {
   std::unique_ptr<TDocxDocument> ParseDocument(std::unique_ptr<TZEQStream> APart);
   std::unique_ptr<TQmtSimpleDOM> ParseDom(std::unique_ptr<TZEQStream> APart);
 
+  void Skipped(std::string_view AWhat, const std::exception& AError);
+
   TOPC_DOCX FPackage;
   std::unique_ptr<TDocxStyles> FStyles;
   std::unique_ptr<TDocxNumbering> FNumbering;
@@ -67,3 +84,14 @@ class TDocxManager {
   std::unique_ptr<TQmtSimpleDOM> FDocPropsApp;
   std::vector<std::u16string> FHyperlinks;
 };
+
+template <class F>
+bool TDocxManager::Optional(std::string_view AWhat, F AParse) {
+  try {
+    AParse();
+    return true;
+  } catch (const zeq::Exception& e) {
+    Skipped(AWhat, e);
+    return false;
+  }
+}

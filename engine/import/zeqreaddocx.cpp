@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/zeqcore.h"
+#include "base/zeqerrors.h"
 #include "model/zeqdocprops.h"
 #include "model/zeqpap.h"
 #include "model/zeqsep.h"
@@ -32,7 +33,12 @@ std::u16string NodeText(const TQmtSimpleDOM* ADom, std::u16string_view APath) {
 }  // namespace
 
 TZEQReadDOCX::TZEQReadDOCX(TZEQLogDocEditor& AEditor)
-    : FDoc(AEditor), FCurrDoc(&AEditor), FManager(std::make_unique<TDocxManager>()) {}
+    : FDoc(AEditor), FCurrDoc(&AEditor), FManager(std::make_unique<TDocxManager>()) {
+  FManager->OnSkipped = [this](const std::string& AText) { Report(zeq::FromUtf8(AText), ZEQReadPartSkippedWarning); };
+  FManager->Package().OnReport = [this](const std::string& AText) {
+    Report(zeq::FromUtf8(AText), ZEQReadPackageWarning);
+  };
+}
 
 TZEQReadDOCX::~TZEQReadDOCX() = default;
 
@@ -57,6 +63,15 @@ void TZEQReadDOCX::Read(TZEQStream& AStream) {
   FDoc.Revisions()->TrackChanges = FManager->TrackRevisions();
 }
 
+void TZEQReadDOCX::Report(std::u16string_view AText, int32_t ANumber) {
+  if (TZEQErrorManager* errors = FDoc.Errors()) errors->Warning(AText, ANumber);
+}
+
+void TZEQReadDOCX::CountItem(uint32_t& ACount, uint32_t AMax, const char* AMessage, uint32_t AItems) {
+  if (AItems > AMax - std::min(ACount, AMax)) throw zeq::Exception(AMessage);
+  ACount += AItems;
+}
+
 void TZEQReadDOCX::ReadDocument(const TDocxDocument& ADocx) {
   const TCT_Document* doc = ADocx.Document();
   if (!doc || !doc->FBody) return;
@@ -65,15 +80,19 @@ void TZEQReadDOCX::ReadDocument(const TDocxDocument& ADocx) {
 }
 
 // The body is read while the part is parsed: each block item is read as
-// soon as it has closed and freed right after, so the element tree never
-// holds more than one item. The final section stands after the body in the
+// soon as it has closed and freed right after, a table's rows as each row
+// closes and a paragraph's content as each item closes, so the element tree
+// never holds more than one item (of a table, one row; of a paragraph, one
+// content item). The final section stands after the body in the
 // part and is read last; header and footer sub-documents an earlier section
 // filled are kept, as if it had been read first.
 void TZEQReadDOCX::ReadBody() {
   TZEQLogParas& paras = *FDoc.Paras();
   bool joinNext = false;
-  std::unique_ptr<TDocxDocument> doc =
-      FManager->ReadDocument([&](const TCT_BlockContent& ABlock) { ReadBlock(ABlock, paras, joinNext); });
+  std::unique_ptr<TDocxDocument> doc = FManager->ReadDocument(
+      [&](const TCT_BlockContent& ABlock) { ReadBlock(ABlock, paras, joinNext); },
+      [&](const TCT_Tbl& ATbl, const TCT_RowContent& ARow) { ReadStreamedRow(ATbl, ARow, paras); },
+      [&](const TCT_P& AP, const TEG_PContent& AContent) { ReadStreamedContent(AP, AContent, paras, joinNext); });
   const TCT_Document* root = doc->Document();
   if (!root || !root->FBody || !root->FBody->FSectPr || !FDoc.SEP()) return;
   struct TKeep {
@@ -87,6 +106,17 @@ void TZEQReadDOCX::ReadBody() {
   if (FDoc.SEP()->BiDi) paras.ForEachPara([](TZEQLogPara& APara) { APara.PAPX()->RTL = true; });
 }
 
+void TZEQReadDOCX::ReadStreamedContent(const TCT_P& AP, const TEG_PContent& AContent, TZEQLogParas& AParas,
+                                       bool AJoinNext) {
+  if (&AP != FStreamedP) {
+    TZEQLogPara* para = AJoinNext ? LastParagraph(AParas) : nullptr;
+    FStreamedPara = para ? para : AParas.AppendPara();
+    FStreamedP = &AP;
+    CountItem(FParaCount, FLimits.MaxParagraphs, "Document has too many paragraphs");
+  }
+  ReadPContent(AContent, *FStreamedPara);
+}
+
 void TZEQReadDOCX::ReadBlocks(const TCT_BlockContentQmtList* AList, TZEQLogParas& AParas) {
   if (!AList) return;
   bool joinNext = false;
@@ -97,12 +127,22 @@ void TZEQReadDOCX::ReadBlock(const TCT_BlockContent& ABlock, TZEQLogParas& APara
   // A paragraph whose mark was deleted by a tracked change runs on into the
   // next paragraph, as it reads once the change is accepted.
   if (ABlock.FP) {
-    TZEQLogPara* para = AJoinNext ? LastParagraph(AParas) : nullptr;
-    ReadParagraph(*ABlock.FP, para ? *para : *AParas.AppendPara());
+    if (ABlock.FP.get() == FStreamedP) {
+      TZEQLogPara* para = FStreamedPara;
+      FStreamedP = nullptr;
+      FStreamedPara = nullptr;
+      ReadParagraph(*ABlock.FP, *para, true);
+    } else {
+      TZEQLogPara* para = AJoinNext ? LastParagraph(AParas) : nullptr;
+      ReadParagraph(*ABlock.FP, para ? *para : *AParas.AppendPara());
+    }
     AJoinNext = MarkDeleted(*ABlock.FP);
   }
   if (ABlock.FTbl) {
-    ReadTable(*ABlock.FTbl, AParas);
+    if (ABlock.FTbl.get() == FStreamedTbl)
+      EndStreamedTable(*ABlock.FTbl);
+    else
+      ReadTable(*ABlock.FTbl, AParas);
     AJoinNext = false;
   }
   if (ABlock.FSdt && ABlock.FSdt->FSdtContent) ReadBlocks(ABlock.FSdt->FSdtContent->FBlockContents.get(), AParas);

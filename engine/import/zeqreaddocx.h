@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/zeqcore.h"
 #include "import/zeqdocxmanager.h"
 #include "model/zeqlogeditor.h"
 #include "base/zeqstream.h"
@@ -45,9 +46,26 @@ class TCT_Shapetype;
 class TCT_Group;
 }  // namespace qmtZEQVML
 
+// Reports of the reader (the engine's own checks: their text is kept).
+inline constexpr int32_t ZEQReadFieldCapWarning = 3610;    // a field begin over the cap, ignored
+inline constexpr int32_t ZEQReadPartSkippedWarning = 3611;  // a damaged part other than the main document
+inline constexpr int32_t ZEQReadPackageWarning = 3612;      // what the package layer reported
+
+// Caps on the items of one load; defaults from zeq::Limits. Beyond one the
+// load ends with "Document has too many ...".
+struct TReadLimits {
+  uint32_t MaxParagraphs = zeq::Limits::MaxParagraphs;
+  uint32_t MaxRuns = zeq::Limits::MaxRuns;
+  uint32_t MaxRows = zeq::Limits::MaxRows;
+  uint32_t MaxCells = zeq::Limits::MaxCells;
+};
+
 class TZEQReadDOCX {
  public:
   explicit TZEQReadDOCX(TZEQLogDocEditor& AEditor);
+  explicit TZEQReadDOCX(TZEQLogDocEditor& AEditor, const TReadLimits& ALimits) : TZEQReadDOCX(AEditor) {
+    FLimits = ALimits;
+  }
   ~TZEQReadDOCX();
   TZEQReadDOCX(const TZEQReadDOCX&) = delete;
   TZEQReadDOCX& operator=(const TZEQReadDOCX&) = delete;
@@ -86,8 +104,13 @@ class TZEQReadDOCX {
   void CombineRuns();
 
   // Paragraphs, paragraph content and runs (zeqreaddocxruns.cpp).
-  void ReadParagraph(const TCT_P& AP, TZEQLogPara& APara);
+  // With ACounted, the paragraph was counted when its streamed content began.
+  void ReadParagraph(const TCT_P& AP, TZEQLogPara& APara, bool ACounted = false);
   void ReadPContents(const TEG_PContentQmtList* AList, TZEQLogPara& APara);
+  void ReadPContent(const TEG_PContent& AContent, TZEQLogPara& APara);
+  // A content item of a body paragraph that streams its content: the first
+  // one makes the model paragraph (or joins the one before, AJoinNext).
+  void ReadStreamedContent(const TCT_P& AP, const TEG_PContent& AContent, TZEQLogParas& AParas, bool AJoinNext);
   void ReadContentRun(const TEG_ContentRunContent& AContent, TZEQLogPara& APara);
   void ReadRunLevel(const TEG_RunLevelElts& AElts, TZEQLogPara& APara);
   void ReadChange(const TCT_RunTrackChange& AChange, TZEQLogPara& APara);
@@ -105,7 +128,7 @@ class TZEQReadDOCX {
   // Appends a run of the open target with AText, a copy of ACHPX and the
   // track change; the first run made for a field owns it.
   TZEQCharRun* AddFieldRun(TZEQLogPara& APara, const TZEQCHPX* ACHPX, std::u16string_view AText);
-  bool InFieldCode() const;
+  bool InFieldCode() const { return FFields.CodeCount > 0; }
   // Text runs: control characters dropped, nothing inside a field's code.
   void Emit(std::u16string_view AText, const TZEQCHPX* ACHPX, TZEQLogPara& APara);
   // Gives a run made from a w:r a copy of its properties (nil: none) and the
@@ -128,7 +151,14 @@ class TZEQReadDOCX {
 
   // Tables (zeqreaddocxtables.cpp).
   void ReadTable(const TCT_Tbl& ATbl, TZEQLogParas& AParas);
+  // A new table in AParas with the table properties of ATbl.
+  TZEQTable* BeginTable(const TCT_Tbl& ATbl, TZEQLogParas& AParas);
+  // A row of a body table that streams its rows: the first one begins the
+  // model table; EndStreamedTable reads the rows not handed over yet.
+  void ReadStreamedRow(const TCT_Tbl& ATbl, const TCT_RowContent& ARow, TZEQLogParas& AParas);
+  void EndStreamedTable(const TCT_Tbl& ATbl);
   void ReadRows(const TCT_RowContentQmtList* AList, TZEQTable& ATable);
+  void ReadRow(const TCT_RowContent& ARow, TZEQTable& ATable);
   void ReadCells(const TEG_ContentCellContentQmtList* AList, TZEQTableRow& ARow);
   void ReadCell(const TCT_Tc& ATc, TZEQTableCell& ACell);
   void ReadTblPr(const TCT_TblPrBase& ATblPr, TZEQTAPX& ATAPX);
@@ -181,12 +211,34 @@ class TZEQReadDOCX {
   TZEQLogDocEditor& FDoc;       // the main document being filled
   TZEQLogDocEditor* FCurrDoc;   // not owned: the document whose content is read
   std::unique_ptr<TDocxManager> FManager;
-  // Open complex fields, innermost last: true while in the field's code.
-  std::vector<bool> FFieldInCode;
+  // Open complex fields, innermost last: true while in the field's code;
+  // CodeCount counts the true ones, so a text asks in O(1). At most
+  // zeq::Limits::MaxOpenFields: a begin beyond is reported and ignored, and so
+  // are the separate and end that would close it (Ignored counts them).
+  struct TFieldState {
+    std::vector<bool> InCode;
+    uint32_t CodeCount = 0;
+    uint32_t Ignored = 0;
+  };
+  TFieldState FFields;
+  void FieldChar(TST_FldCharType AType);
+  // A report of this load to the editor's error manager (when it has one).
+  void Report(std::u16string_view AText, int32_t ANumber);
+  // Counts AItems more against AMax; raises AMessage beyond it.
+  static void CountItem(uint32_t& ACount, uint32_t AMax, const char* AMessage, uint32_t AItems = 1);
+  TReadLimits FLimits;
+  uint32_t FParaCount = 0, FRunCount = 0, FRowCount = 0, FCellCount = 0;
   // Tables open around the one being read.
   uint32_t FTableDepth = 0;
   // Text boxes open around the one being read.
   uint32_t FTextBoxDepth = 0;
+  // The body table whose rows are streamed, until its block item is read;
+  // not owned: the element in the part being parsed, and its model table.
+  const TCT_Tbl* FStreamedTbl = nullptr;
+  TZEQTable* FStreamedTable = nullptr;
+  // The same for the body paragraph whose content is streamed.
+  const TCT_P* FStreamedP = nullptr;
+  TZEQLogPara* FStreamedPara = nullptr;
   // Not owned: the w:ins, w:del, w:moveFrom or w:moveTo whose runs are read.
   const TCT_RunTrackChange* FCurrRunTrackChange = nullptr;
   // Properties of the last w:r read; a run split off it takes them.

@@ -20,10 +20,34 @@ TZEQCharRunBreakType BreakTypeOf(const TCT_Br& ABr) {
 
 }  // namespace
 
-bool TZEQReadDOCX::InFieldCode() const {
-  for (bool inCode : FFieldInCode)
-    if (inCode) return true;
-  return false;
+void TZEQReadDOCX::FieldChar(TST_FldCharType AType) {
+  TFieldState& f = FFields;
+  switch (AType) {
+    case stfctBegin:
+      if (f.Ignored > 0 || f.InCode.size() >= zeq::Limits::MaxOpenFields) {
+        if (f.Ignored++ == 0) Report(u"Fields are nested too deeply: field ignored", ZEQReadFieldCapWarning);
+        break;
+      }
+      f.InCode.push_back(true);
+      ++f.CodeCount;
+      break;
+    case stfctSeparate:
+      if (f.Ignored == 0 && !f.InCode.empty() && f.InCode.back()) {
+        f.InCode.back() = false;
+        --f.CodeCount;
+      }
+      break;
+    case stfctEnd:
+      if (f.Ignored > 0) {
+        --f.Ignored;
+      } else if (!f.InCode.empty()) {
+        if (f.InCode.back()) --f.CodeCount;
+        f.InCode.pop_back();
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 void TZEQReadDOCX::Emit(std::u16string_view AText, const TZEQCHPX* ACHPX, TZEQLogPara& APara) {
@@ -131,7 +155,8 @@ std::unique_ptr<TZEQCHPX> TZEQReadDOCX::ReadRunCHPX(const TCT_R& ARun) {
   return chpx;
 }
 
-void TZEQReadDOCX::ReadParagraph(const TCT_P& AP, TZEQLogPara& APara) {
+void TZEQReadDOCX::ReadParagraph(const TCT_P& AP, TZEQLogPara& APara, bool ACounted) {
+  if (!ACounted) CountItem(FParaCount, FLimits.MaxParagraphs, "Document has too many paragraphs");
   // A field open at the end of a paragraph goes on in the next one.
   ReadPContents(AP.FEG_PContents.get(), APara);
   if (AP.FPPr) ReadParaProps(*AP.FPPr, APara);
@@ -184,12 +209,13 @@ void TZEQReadDOCX::CheckParaRuns(TZEQLogPara& APara) {
 
 void TZEQReadDOCX::ReadPContents(const TEG_PContentQmtList* AList, TZEQLogPara& APara) {
   if (!AList) return;
-  for (int i = 0; i < AList->Count(); ++i) {
-    const TEG_PContent* c = AList->GetItems(i);
-    if (c->FFldSimple) ReadSimpleField(*c->FFldSimple, APara);
-    if (c->FHyperlink) ReadHyperlink(*c->FHyperlink, APara);
-    if (c->FEG_ContentRunContent) ReadContentRun(*c->FEG_ContentRunContent, APara);
-  }
+  for (int i = 0; i < AList->Count(); ++i) ReadPContent(*AList->GetItems(i), APara);
+}
+
+void TZEQReadDOCX::ReadPContent(const TEG_PContent& AContent, TZEQLogPara& APara) {
+  if (AContent.FFldSimple) ReadSimpleField(*AContent.FFldSimple, APara);
+  if (AContent.FHyperlink) ReadHyperlink(*AContent.FHyperlink, APara);
+  if (AContent.FEG_ContentRunContent) ReadContentRun(*AContent.FEG_ContentRunContent, APara);
 }
 
 void TZEQReadDOCX::ReadContentRun(const TEG_ContentRunContent& AContent, TZEQLogPara& APara) {
@@ -267,6 +293,8 @@ void TZEQReadDOCX::ReadRun(const TCT_R& ARun, TZEQLogPara& APara) {
   // after other content is split there, so the text is always last. Every
   // child is read, whatever comes first (a leading tab included).
   const TEG_RunInnerContentQmtList* list = ARun.FEG_RunInnerContents.get();
+  // Each inner item makes at most one run, the text one more.
+  CountItem(FRunCount, FLimits.MaxRuns, "Document has too many runs", uint32_t(list ? list->Count() : 0) + 1);
   for (int i = 0; list && i < list->Count(); ++i) {
     const TEG_RunInnerContent* c = list->GetItems(i);
     if (c->FT) Emit(c->FT->FContent, chpx, APara);
@@ -290,21 +318,7 @@ void TZEQReadDOCX::ReadRun(const TCT_R& ARun, TZEQLogPara& APara) {
     if (c->FObject && !InFieldCode()) ReadVmlPicture(c->FObject->FVMLReader.get(), c->FObject->FTextBoxes.get(), APara);
     if (c->FFootnoteReference || c->FEndnoteReference || c->FFootnoteRef || c->FEndnoteRef)
       if (TZEQCharRun* mark = ReadNoteMark(*c, APara)) GiveRunProps(*mark, chpx);
-    if (c->FFldChar) {
-      switch (c->FFldChar->FFldCharType) {
-        case stfctBegin:
-          FFieldInCode.push_back(true);
-          break;
-        case stfctSeparate:
-          if (!FFieldInCode.empty()) FFieldInCode.back() = false;
-          break;
-        case stfctEnd:
-          if (!FFieldInCode.empty()) FFieldInCode.pop_back();
-          break;
-        default:
-          break;
-      }
-    }
+    if (c->FFldChar) FieldChar(c->FFldChar->FFldCharType);
   }
   if (ARun.FEG_RPr) Emit(ARun.FEG_RPr->FT, chpx, APara);
   FLastRunCHPX = std::move(props);

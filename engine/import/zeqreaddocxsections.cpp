@@ -145,7 +145,7 @@ void TZEQReadDOCX::ReadHeaderFooter(bool AHeader, const TCT_HdrFtrRef& ARef) {
   // A reference naming a relationship of another kind is skipped, not an
   // error of the whole package.
   const TOPCItem* rel = docItem->Find(ARef.FId);
-  if (!rel || rel->Type_() != (AHeader ? zeq::reltype::Header : zeq::reltype::Footer)) return;
+  if (!rel || !rel->IsType(AHeader ? zeq::reltype::Header : zeq::reltype::Footer)) return;
   const std::u16string& partName = rel->AbsoluteTarget();
   // A sub-document already holding this part stays as it is; so does every
   // filled one while earlier sections win.
@@ -156,17 +156,21 @@ void TZEQReadDOCX::ReadHeaderFooter(bool AHeader, const TCT_HdrFtrRef& ARef) {
       if (doc == existing && !partName.empty() && name == partName) return;
   }
 
-  std::unique_ptr<TZEQStream> part =
-      AHeader ? FManager->Package().ReadHeader(ARef.FId) : FManager->Package().ReadFooter(ARef.FId);
-  if (!part) return;
-  if (part->Size() > kMaxHdrFtrBytes - FHdrFtrBytes) {
-    FHdrFtrBytes = kMaxHdrFtrBytes;
-    return;
-  }
-  FHdrFtrBytes += part->Size();
   TDocxDocument docx;
-  docx.LoadFromStream(*part);
-  part.reset();
+  bool read = false;
+  FManager->Optional(AHeader ? "header" : "footer", [&] {
+    std::unique_ptr<TZEQStream> part =
+        AHeader ? FManager->Package().ReadHeader(ARef.FId) : FManager->Package().ReadFooter(ARef.FId);
+    if (!part) return;
+    if (part->Size() > kMaxHdrFtrBytes - FHdrFtrBytes) {
+      FHdrFtrBytes = kMaxHdrFtrBytes;
+      return;
+    }
+    FHdrFtrBytes += part->Size();
+    docx.LoadFromStream(*part);
+    read = true;
+  });
+  if (!read) return;
   const TCT_Document* doc = docx.Document();
   if (!doc || !doc->FBody || !BodyHasContent(*doc->FBody)) return;
 
@@ -262,20 +266,20 @@ void TZEQReadDOCX::ReadSubDocument(TZEQLogDocEditor& ADoc, const TCT_BlockConten
   struct TRestore {
     TZEQReadDOCX& R;
     TZEQLogDocEditor* Doc;
-    std::vector<bool> Fields;
+    TFieldState Fields;
     uint32_t Depth;
     const TCT_RunTrackChange* Change;
     std::unique_ptr<TZEQCHPX> LastRunCHPX;
     ~TRestore() {
       R.FCurrDoc = Doc;
-      R.FFieldInCode = std::move(Fields);
+      R.FFields = std::move(Fields);
       R.FTableDepth = Depth;
       R.FCurrRunTrackChange = Change;
       R.FLastRunCHPX = std::move(LastRunCHPX);
     }
-  } restore{*this, FCurrDoc, std::move(FFieldInCode), FTableDepth, FCurrRunTrackChange, std::move(FLastRunCHPX)};
+  } restore{*this, FCurrDoc, std::move(FFields), FTableDepth, FCurrRunTrackChange, std::move(FLastRunCHPX)};
   FCurrDoc = &ADoc;
-  FFieldInCode.clear();
+  FFields = {};
   FTableDepth = 0;
   FCurrRunTrackChange = nullptr;
   FLastRunCHPX.reset();

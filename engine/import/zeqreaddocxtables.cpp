@@ -170,12 +170,46 @@ void ReadVMerge(const TCT_VMerge& AMerge, TZEQTableCell& ACell) {
 
 }  // namespace
 
-void TZEQReadDOCX::ReadTable(const TCT_Tbl& ATbl, TZEQLogParas& AParas) {
+TZEQTable* TZEQReadDOCX::BeginTable(const TCT_Tbl& ATbl, TZEQLogParas& AParas) {
   if (FTableDepth >= zeq::Limits::MaxTableDepth) throw zeq::Exception("Tables are nested too deeply");
   TZEQTable* table = AParas.AddTable();
+  if (ATbl.FTblPr) MapTblPr(*ATbl.FTblPr, *table->TAPX(), FCurrDoc->Styles());
+  return table;
+}
+
+void TZEQReadDOCX::ReadTable(const TCT_Tbl& ATbl, TZEQLogParas& AParas) {
+  TZEQTable* table = BeginTable(ATbl, AParas);
   ++FTableDepth;
   try {
-    if (ATbl.FTblPr) MapTblPr(*ATbl.FTblPr, *table->TAPX(), FCurrDoc->Styles());
+    ReadRows(ATbl.FRows.get(), *table);
+  } catch (...) {
+    --FTableDepth;
+    throw;
+  }
+  --FTableDepth;
+}
+
+void TZEQReadDOCX::ReadStreamedRow(const TCT_Tbl& ATbl, const TCT_RowContent& ARow, TZEQLogParas& AParas) {
+  if (&ATbl != FStreamedTbl) {
+    FStreamedTable = BeginTable(ATbl, AParas);
+    FStreamedTbl = &ATbl;
+  }
+  ++FTableDepth;
+  try {
+    ReadRow(ARow, *FStreamedTable);
+  } catch (...) {
+    --FTableDepth;
+    throw;
+  }
+  --FTableDepth;
+}
+
+void TZEQReadDOCX::EndStreamedTable(const TCT_Tbl& ATbl) {
+  TZEQTable* table = FStreamedTable;
+  FStreamedTbl = nullptr;
+  FStreamedTable = nullptr;
+  ++FTableDepth;
+  try {
     ReadRows(ATbl.FRows.get(), *table);
   } catch (...) {
     --FTableDepth;
@@ -186,33 +220,39 @@ void TZEQReadDOCX::ReadTable(const TCT_Tbl& ATbl, TZEQLogParas& AParas) {
 
 void TZEQReadDOCX::ReadRows(const TCT_RowContentQmtList* AList, TZEQTable& ATable) {
   if (!AList) return;
-  for (int i = 0; i < AList->Count(); ++i) {
-    const TCT_RowContent* r = AList->GetItems(i);
-    if (const TCT_Row* tr = r->FTr.get()) {
-      TZEQTableRow& row = *ATable.Add();
-      if (tr->FTblPrEx && tr->FTblPrEx->FTblBorders) {
-        const TCT_TblBorders& b = *tr->FTblPrEx->FTblBorders;
-        TZEQTableRowProps& props = *row.AddProps();
-        ReadSides(b, props);
-        ReadInsideBorders(b, props);
-      }
-      if (const TCT_TrPr* pr = tr->FTrPr.get()) {
-        if (pr->FTrHeight && pr->FTrHeight->FVal != qmtZEQDOCX::kUnsetInt)
-          row.AHeight = double(pr->FTrHeight->FVal) / 20.0;
-        if (pr->FCnfStyle) row.CnfStyle = CnfOf(*pr->FCnfStyle);
-      }
-      ReadCells(tr->FEG_ContentCellContents.get(), row);
+  for (int i = 0; i < AList->Count(); ++i) ReadRow(*AList->GetItems(i), ATable);
+}
+
+void TZEQReadDOCX::ReadRow(const TCT_RowContent& ARow, TZEQTable& ATable) {
+  const TCT_RowContent* r = &ARow;
+  if (const TCT_Row* tr = r->FTr.get()) {
+    CountItem(FRowCount, FLimits.MaxRows, "Document has too many table rows");
+    TZEQTableRow& row = *ATable.Add();
+    if (tr->FTblPrEx && tr->FTblPrEx->FTblBorders) {
+      const TCT_TblBorders& b = *tr->FTblPrEx->FTblBorders;
+      TZEQTableRowProps& props = *row.AddProps();
+      ReadSides(b, props);
+      ReadInsideBorders(b, props);
     }
-    if (r->FSdt && r->FSdt->FSdtContent) ReadRows(r->FSdt->FSdtContent->FRows.get(), ATable);
-    if (r->FCustomXml) ReadRows(r->FCustomXml->FRows.get(), ATable);
+    if (const TCT_TrPr* pr = tr->FTrPr.get()) {
+      if (pr->FTrHeight && pr->FTrHeight->FVal != qmtZEQDOCX::kUnsetInt)
+        row.AHeight = double(pr->FTrHeight->FVal) / 20.0;
+      if (pr->FCnfStyle) row.CnfStyle = CnfOf(*pr->FCnfStyle);
+    }
+    ReadCells(tr->FEG_ContentCellContents.get(), row);
   }
+  if (r->FSdt && r->FSdt->FSdtContent) ReadRows(r->FSdt->FSdtContent->FRows.get(), ATable);
+  if (r->FCustomXml) ReadRows(r->FCustomXml->FRows.get(), ATable);
 }
 
 void TZEQReadDOCX::ReadCells(const TEG_ContentCellContentQmtList* AList, TZEQTableRow& ARow) {
   if (!AList) return;
   for (int i = 0; i < AList->Count(); ++i) {
     const TEG_ContentCellContent* c = AList->GetItems(i);
-    if (c->FTc) ReadCell(*c->FTc, *ARow.Add());
+    if (c->FTc) {
+      CountItem(FCellCount, FLimits.MaxCells, "Document has too many table cells");
+      ReadCell(*c->FTc, *ARow.Add());
+    }
     if (c->FSdt && c->FSdt->FSdtContent) ReadCells(c->FSdt->FSdtContent->FEG_ContentCellContents.get(), ARow);
     if (c->FCustomXml) ReadCells(c->FCustomXml->FEG_ContentCellContents.get(), ARow);
   }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "import/zeqdefaultstyles.h"
+#include "import/zeqreaddoc.h"
 #include "import/zeqreaddocx.h"
 #include "base/zeqcore.h"
 
@@ -72,6 +73,11 @@ void TWordmill::LoadFromStream(TZEQStream& AStream, TZEQFileType AType) {
     case aftDOCX: {
       TZEQReadDOCX reader(*FEditor);
       reader.Read(AStream);
+      break;
+    }
+    case aftDOC: {
+      TZEQReadDOC reader(*FEditor);
+      reader.LoadFromStream(AStream);
       break;
     }
     case aftTXT:

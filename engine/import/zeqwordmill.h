@@ -26,9 +26,9 @@ class TWordmill {
   // reach the caller.
   void LoadFromFile(const std::filesystem::path& AFileName);
   // Clears, then reads the stream with the reader of the type: a Word
-  // package, or text in the ANSI code page split into paragraphs. Types
-  // without a reader here (.doc, .rtf, .html, .pdf, .odt) raise "Do not know
-  // how to read this file.".
+  // package, a Word 97-2003 binary file, or text in the ANSI code page split
+  // into paragraphs. Types without a reader here (.rtf, .html, .pdf, .odt)
+  // raise "Do not know how to read this file.".
   void LoadFromStream(TZEQStream& AStream, TZEQFileType AType);
   // Clears the messages and the document (the body is left without items).
   void Clear();

@@ -737,14 +737,33 @@ size_t TZEQLogParas::PlainTextSizeHint() const {
   return n;
 }
 
+namespace {
+// Item AIndex's text and what follows it: CR LF between items, and after the
+// last one when it is a paragraph whose mark shows.
+void AppendItemText(const TZEQLogParas& AParas, int32_t AIndex, std::u16string& AOut) {
+  const TZEQLogParaItem* it = AParas.GetItems(AIndex);
+  it->AppendPlainTextTo(AOut);
+  if (it->Type_() == alptPara) AppendTextBoxesPlainText(*static_cast<const TZEQLogPara*>(it), AOut);
+  if (AIndex + 1 < AParas.Count()) AOut += u"\r\n";
+  else if (it->Type_() == alptPara && static_cast<const TZEQLogPara*>(it)->Pilcrow()) AOut += u"\r\n";
+}
+}  // namespace
+
 void TZEQLogParas::AppendPlainTextTo(std::u16string& AOut) const {
+  for (int32_t i = 0; i < Count(); ++i) AppendItemText(*this, i, AOut);
+}
+
+void TZEQLogParas::WritePlainText(const std::function<void(std::u16string_view)>& ASink, size_t AChunk) const {
+  std::u16string piece;
+  piece.reserve(AChunk + AChunk / 4);
   for (int32_t i = 0; i < Count(); ++i) {
-    const TZEQLogParaItem* it = GetItems(i);
-    it->AppendPlainTextTo(AOut);
-    if (it->Type_() == alptPara) AppendTextBoxesPlainText(*static_cast<const TZEQLogPara*>(it), AOut);
-    if (i + 1 < Count()) AOut += u"\r\n";
-    else if (it->Type_() == alptPara && static_cast<const TZEQLogPara*>(it)->Pilcrow()) AOut += u"\r\n";
+    AppendItemText(*this, i, piece);
+    if (piece.size() >= AChunk) {
+      ASink(piece);
+      piece.clear();
+    }
   }
+  if (!piece.empty()) ASink(piece);
 }
 
 std::u16string TZEQLogParas::PlainText() const {

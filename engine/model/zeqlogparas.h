@@ -472,6 +472,9 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   // Text of the flow.
   std::u16string PlainText() const;
   void AppendPlainTextTo(std::u16string& AOut) const;
+  // PlainText handed to ASink in pieces of about AChunk units (whole items),
+  // so the whole text is never held at once.
+  void WritePlainText(const std::function<void(std::u16string_view)>& ASink, size_t AChunk = 1 << 16) const;
   size_t PlainTextSizeHint() const;
   std::u16string FileText() const;
   void GetStrings(std::vector<std::u16string>& AStrings) const;

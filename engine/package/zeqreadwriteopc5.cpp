@@ -1,12 +1,22 @@
 #include "package/zeqreadwriteopc5.h"
 
 #include <algorithm>
+#include <deque>
+#include <unordered_set>
 
 #include "base/zeqcore.h"
 #include "package/qmtzeqparsecontenttype.h"
 #include "package/qmtzeqparseopc.h"
 
 namespace zeq {
+
+bool SameRelationshipType(std::u16string_view AType, std::u16string_view AKnown) {
+  if (AType == AKnown) return true;
+  if (!AKnown.starts_with(TransitionalRelationshipPrefix) || !AType.starts_with(StrictRelationshipPrefix)) return false;
+  const std::u16string_view known = AKnown.substr(TransitionalRelationshipPrefix.size());
+  const std::u16string_view strict = AType.substr(StrictRelationshipPrefix.size());
+  return strict == known || (known == u"extended-properties" && strict == u"extendedProperties");
+}
 
 std::u16string ResolvePartName(std::u16string_view ASourcePart, std::u16string_view ATarget) {
   std::u16string joined;
@@ -121,14 +131,14 @@ TOPCItem* TOPCItem::FindByTarget(std::u16string_view ATarget) const {
 bool TOPCItem::FindByType(std::u16string_view ATypeName, TOPCItemList& AList, bool AClearList) const {
   if (AClearList) AList.Clear();
   for (const auto& c : FChilds)
-    if (c->FType == ATypeName) AList.Add(c.get());
+    if (c->IsType(ATypeName)) AList.Add(c.get());
   return AList.Count() > 0;
 }
 
 TOPCItem* TOPCItem::FindByType(std::u16string_view ATypeName) const {
   TOPCItem* found = nullptr;
   for (const auto& c : FChilds) {
-    if (c->FType != ATypeName) continue;
+    if (!c->IsType(ATypeName)) continue;
     if (found) throw zeq::Exception("OPC: only one item of type " + zeq::ToUtf8(ATypeName) + " excpected");
     found = c.get();
   }
@@ -210,7 +220,6 @@ TOPCContainer::~TOPCContainer() = default;
 void TOPCContainer::Clear() {
   FRoot->Clear();
   FContentTypes.Clear();
-  FRelsCache.clear();
   FItemCount = 0;
 }
 
@@ -233,9 +242,7 @@ void TOPCContainer::OpenRead(TZEQStream& AStream, bool) {
   zip->LoadFromStream(AStream);
   FZIP = std::move(zip);
   ReadContentTypes();
-  std::vector<std::u16string> path;
-  LoadRelationships(FRoot.get(), 0, path);
-  FRelsCache.clear();  // parsed relationship parts are not needed past the open
+  LoadRelationships();
 }
 
 void TOPCContainer::ReadContentTypes() {
@@ -253,56 +260,68 @@ void TOPCContainer::ReadContentTypes() {
   }
 }
 
-const TQMTDocOPC* TOPCContainer::ParsedRelationships(const std::u16string& ARelsPart) {
-  std::u16string key = zeq::FoldEntryName(ARelsPart);
-  auto it = FRelsCache.find(key);
-  if (it != FRelsCache.end()) return it->second.get();
-  auto doc = std::make_unique<TQMTDocOPC>();
-  auto stream = FZIP->OpenStream(ARelsPart);
-  doc->LoadFromStream(*stream);
-  return FRelsCache.emplace(std::move(key), std::move(doc)).first->second.get();
-}
-
-// The graph is read depth first, each relationship's target before the next
-// relationship. A part already on the current path is not entered again,
-// so a cycle ends there; the depth and the item count are capped.
-void TOPCContainer::LoadRelationships(TOPCItem* AItem, uint32_t ADepth, std::vector<std::u16string>& APath) {
-  std::u16string rels = AItem == FRoot.get() ? std::u16string(u"_rels/.rels")
-                                             : zeq::RelationshipPartName(AItem->FAbsoluteTarget);
-  if (FZIP->Find(rels) < 0) return;
-  const TQMTDocOPC* doc = ParsedRelationships(rels);
-  const auto& list = doc->Relationships()->FRelationshipQmtList;
-  for (int i = 0; i < list.Count(); ++i) {
-    const TCT_Relationship* r = list.GetItems(i);
-    if (++FItemCount > FOPCLimits.FMaxItems)
-      zeq::RaiseBrokenPackage("package: more than " + std::to_string(FOPCLimits.FMaxItems) +
-                              " relationship items");
-    auto child = std::make_unique<TOPCItem>(this, AItem);
-    child->FTargetMode = r->FTargetMode == sttmExternal ? otmExternal : otmInternal;
-    child->FType = r->FType;
-    child->SetTarget(r->FTarget);
-    child->FText = r->FContent;
-    if (child->FTargetMode == otmInternal) child->FAbsoluteTarget = zeq::ResolvePartName(AItem->FAbsoluteTarget, r->FTarget);
-    TOPCItem* c = AItem->AddChild(r->FId, std::move(child));
-    const std::u16string& part = c->FAbsoluteTarget;
-    if (part.empty()) continue;
-    std::u16string folded = zeq::FoldEntryName(part);
-    if (std::find(APath.begin(), APath.end(), folded) != APath.end()) continue;
-    if (ADepth + 1 >= FOPCLimits.FMaxDepth) {
-      Report("relationships of " + zeq::ToUtf8(part) + " not followed: deeper than " +
-             std::to_string(FOPCLimits.FMaxDepth));
+// The graph is read breadth first. Each distinct part's relationships are
+// read once, below the first item that reaches the part (the one nearest the
+// root); every other item that reaches it, a cycle's included, has no
+// children of its own. So the item count is the sum over distinct parts and
+// work stays linear in the relationship parts. The depth is capped as well.
+// A damaged relationship part below the package's own parts is reported and
+// left out.
+void TOPCContainer::LoadRelationships() {
+  struct TPending {
+    TOPCItem* Item;
+    uint32_t Depth;
+  };
+  std::deque<TPending> queue{{FRoot.get(), 0}};
+  std::unordered_set<std::u16string> reached;  // folded part names given to an item to expand
+  while (!queue.empty()) {
+    const TPending at = queue.front();
+    queue.pop_front();
+    TOPCItem* item = at.Item;
+    std::u16string rels = item == FRoot.get() ? std::u16string(u"_rels/.rels")
+                                               : zeq::RelationshipPartName(item->FAbsoluteTarget);
+    if (FZIP->Find(rels) < 0) continue;
+    TQMTDocOPC doc;
+    try {
+      auto stream = FZIP->OpenStream(rels);
+      doc.LoadFromStream(*stream);
+    } catch (const zeq::Exception& e) {
+      // The package's and its main parts' relationships are needed; those of
+      // a part further down are left out when damaged.
+      if (at.Depth <= 1) throw;
+      Report("relationships " + zeq::ToUtf8(rels) + " left out: " + zeq::ErrorText(e));
       continue;
     }
-    APath.push_back(std::move(folded));
-    LoadRelationships(c, ADepth + 1, APath);
-    APath.pop_back();
+    const auto& list = doc.Relationships()->FRelationshipQmtList;
+    for (int i = 0; i < list.Count(); ++i) {
+      const TCT_Relationship* r = list.GetItems(i);
+      if (++FItemCount > FOPCLimits.FMaxItems)
+        zeq::RaiseBrokenPackage("package: more than " + std::to_string(FOPCLimits.FMaxItems) +
+                                " relationship items");
+      auto child = std::make_unique<TOPCItem>(this, item);
+      child->FTargetMode = r->FTargetMode == sttmExternal ? otmExternal : otmInternal;
+      child->FType = r->FType;
+      child->SetTarget(r->FTarget);
+      child->FText = r->FContent;
+      if (child->FTargetMode == otmInternal)
+        child->FAbsoluteTarget = zeq::ResolvePartName(item->FAbsoluteTarget, r->FTarget);
+      TOPCItem* c = item->AddChild(r->FId, std::move(child));
+      const std::u16string& part = c->FAbsoluteTarget;
+      if (part.empty() || !reached.insert(zeq::FoldEntryName(part)).second) continue;
+      if (at.Depth + 1 >= FOPCLimits.FMaxDepth) {
+        Report("relationships of " + zeq::ToUtf8(part) + " not followed: deeper than " +
+               std::to_string(FOPCLimits.FMaxDepth));
+        continue;
+      }
+      queue.push_back({c, at.Depth + 1});
+    }
   }
 }
 
 TOPCItem* TOPCContainer::ItemOpenRead(TOPCItem* AOwner, std::u16string_view AType, std::u16string_view AId) {
   TOPCItem* it = AOwner ? AOwner->Find(AId) : nullptr;
   if (!it) return nullptr;
-  if (it->FType != AType)
+  if (!it->IsType(AType))
     throw zeq::Exception("OPC Item is not of excpected type \"" + zeq::ToUtf8(AType) + "\"");
   it->FState = opcsRead;
   return it;
@@ -473,7 +492,7 @@ bool TOPC_DOCX::ReadHeaderFooterImages() {
   for (std::u16string_view type : {zeq::reltype::Header, zeq::reltype::Footer})
     for (int i = 0; i < FDocument->Count(); ++i) {
       TOPCItem* c = FDocument->GetItems(i);
-      if (c->Type_() == type) c->FindByType(zeq::reltype::Image, FResultList, false);
+      if (c->IsType(type)) c->FindByType(zeq::reltype::Image, FResultList, false);
     }
   return FResultList.Count() > 0;
 }
@@ -497,7 +516,7 @@ bool TOPC_DOCX::ReadHyperlinks(std::vector<std::u16string>& AList) {
   if (FDocument)
     for (int i = 0; i < FDocument->Count(); ++i) {
       TOPCItem* c = FDocument->GetItems(i);
-      if (c->Type_() == zeq::reltype::Hyperlink) AList.push_back(c->Id() + u';' + c->Target());
+      if (c->IsType(zeq::reltype::Hyperlink)) AList.push_back(c->Id() + u';' + c->Target());
     }
   return !AList.empty();
 }

@@ -53,6 +53,17 @@ inline constexpr std::u16string_view CoreProperties =
     u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
 }  // namespace reltype
 
+// Strict (ISO/IEC 29500 Strict) packages name the officeDocument types under
+// this prefix, with the same last segment as the transitional type
+// ("extendedProperties" for "extended-properties"); the package types
+// (core properties) are the same in both.
+inline constexpr std::u16string_view TransitionalRelationshipPrefix =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+inline constexpr std::u16string_view StrictRelationshipPrefix = u"http://purl.oclc.org/ooxml/officeDocument/relationships/";
+// AType (as written in a relationship part) is AKnown, one of the types above,
+// or its Strict counterpart.
+bool SameRelationshipType(std::u16string_view AType, std::u16string_view AKnown);
+
 inline constexpr std::u16string_view PackageRelationshipsNamespace =
     u"http://schemas.openxmlformats.org/package/2006/relationships";
 
@@ -68,7 +79,7 @@ std::u16string RelationshipPartName(std::u16string_view APartName);
 
 // Caps of the relationship graph.
 struct OPCLimits {
-  uint32_t FMaxItems;  // relationship items of one package; more is a broken package
+  uint32_t FMaxItems;  // relationship items of one package (of its distinct parts); more is a broken package
   uint32_t FMaxDepth;  // relationship parts are not followed deeper than this
   static OPCLimits Defaults();
 };
@@ -105,6 +116,8 @@ class TOPCItem {
   const std::u16string& Id() const { return FId; }
   bool IsRoot() const;
   bool IsExternal() const { return FTargetMode == otmExternal; }
+  // The relationship is of that type, transitional or Strict (see zeq::SameRelationshipType).
+  bool IsType(std::u16string_view ATypeName) const { return zeq::SameRelationshipType(FType, ATypeName); }
 
   int Count() const { return int(FChilds.size()); }
   TOPCItem* GetItems(int AIndex) const { return FChilds.at(size_t(AIndex)).get(); }
@@ -255,8 +268,7 @@ class TOPCContainer {
 
  private:
   void ReadContentTypes();
-  void LoadRelationships(TOPCItem* AItem, uint32_t ADepth, std::vector<std::u16string>& APath);
-  const TQMTDocOPC* ParsedRelationships(const std::u16string& ARelsPart);
+  void LoadRelationships();
 
   TOPCState FState = opcsClosed;
   std::unique_ptr<TZRBZipArchiveIntf> FZIP;
@@ -267,8 +279,6 @@ class TOPCContainer {
   zeq::ZipLimits FZipLimits;
   zeq::OPCLimits FOPCLimits;
   uint32_t FItemCount = 0;
-  // Each relationship part is parsed once, however many relationships reach its part.
-  std::unordered_map<std::u16string, std::unique_ptr<TQMTDocOPC>> FRelsCache;
   std::vector<std::string> FReports;
 };
 

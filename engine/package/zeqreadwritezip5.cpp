@@ -1,5 +1,6 @@
 #include "package/zeqreadwritezip5.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "base/zeqcore.h"
+#include "package/zeqcompoundfile.h"
 
 namespace zeq {
 
@@ -15,6 +17,15 @@ ZipLimits ZipLimits::Defaults() {
 }
 
 void RaiseBrokenPackage(const std::string& detail) { throw EBrokenPackage(detail); }
+
+std::string ErrorText(const std::exception& AError) {
+  std::string text = AError.what();
+  if (auto* broken = dynamic_cast<const EBrokenPackage*>(&AError); broken && !broken->Detail().empty())
+    text += ": " + broken->Detail();
+  else if (auto* cfb = dynamic_cast<const EBrokenCompoundFile*>(&AError); cfb && !cfb->Detail().empty())
+    text += ": " + cfb->Detail();
+  return text;
+}
 
 std::u16string FoldEntryName(std::u16string_view name) { return LowerAscii(name); }
 
@@ -36,6 +47,13 @@ namespace {
 
 constexpr size_t kChunk = 256 * 1024;     // bytes read, and bytes inflated, per step
 constexpr uint64_t kMinReserve = 1 << 20;  // first output buffer when the claim is larger
+// Deflate entries up to this size (both sides) are inflated in one call, the
+// faster way; larger ones stream, so a part is never held whole.
+constexpr uint64_t kWholeEntry = 4 << 20;
+
+struct DecompressorFree {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
 
 struct ZipFileCloser {
   void operator()(zip_file_t* f) const { zip_fclose(f); }
@@ -101,6 +119,7 @@ class EntryReader {
     FDeflate = FStat.comp_method == ZIP_CM_DEFLATE;
     FRaw = FDeflate || FStat.comp_method == ZIP_CM_STORE;
     if (FStat.comp_method == ZIP_CM_STORE && FStat.comp_size != FStat.size) Fail("stored size differs from its record");
+    if (FDeflate && FStat.size <= kWholeEntry && FStat.comp_size <= kWholeEntry && InflateWhole(z, AIndex)) return;
     FFile.reset(zip_fopen_index(z, zip_uint64_t(AIndex), FRaw ? ZIP_FL_COMPRESSED : 0));
     if (!FFile) Fail("cannot be opened (" + std::string(zip_strerror(z)) + ")");
     FCrc = crc32(0, nullptr, 0);
@@ -124,12 +143,12 @@ class EntryReader {
     if (!FError.empty()) zeq::RaiseBrokenPackage(FError);
     if (FDone || ACap == 0) return 0;
     ACap = std::min(ACap, kChunk);  // CRC while the output is still in cache
-    const size_t n = FDeflate ? InflateStep(ADst, ACap) : CopyStep(ADst, ACap);
+    const size_t n = FWhole ? WholeStep(ADst, ACap) : FDeflate ? InflateStep(ADst, ACap) : CopyStep(ADst, ACap);
     if (n == 0) {
       Finish();
       return 0;
     }
-    if (FRaw) FCrc = crc32(FCrc, reinterpret_cast<const Bytef*>(ADst), uInt(n));
+    if (FRaw && !FWhole) FCrc = crc32(FCrc, reinterpret_cast<const Bytef*>(ADst), uInt(n));
     FProduced += n;
     if (FProduced > FStat.size) Fail("more data than its record says");
     FShared->FTotalRead += n;
@@ -177,6 +196,37 @@ class EntryReader {
     return 0;
   }
 
+  // The whole entry in one call, kept when its size and CRC match the record.
+  // Anything else leaves it to the streamed path, which names the fault.
+  bool InflateWhole(zip_t* z, int AIndex) {
+    ZipFilePtr file(zip_fopen_index(z, zip_uint64_t(AIndex), ZIP_FL_COMPRESSED));
+    if (!file) return false;
+    std::string in(size_t(FStat.comp_size), '\0');
+    size_t got = 0;
+    while (got < in.size()) {
+      const zip_int64_t n = zip_fread(file.get(), in.data() + got, in.size() - got);
+      if (n <= 0) return false;
+      got += size_t(n);
+    }
+    std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(libdeflate_alloc_decompressor());
+    if (!d) return false;
+    std::string out(size_t(FStat.size), '\0');
+    size_t produced = 0;
+    if (libdeflate_deflate_decompress(d.get(), in.data(), in.size(), out.data(), out.size(), &produced) !=
+            LIBDEFLATE_SUCCESS ||
+        produced != out.size() || libdeflate_crc32(0, out.data(), out.size()) != FStat.crc)
+      return false;
+    FWhole = std::make_unique<std::string>(std::move(out));
+    return true;
+  }
+
+  size_t WholeStep(char* ADst, size_t ACap) {
+    const size_t n = std::min(ACap, FWhole->size() - FWholeAt);
+    std::memcpy(ADst, FWhole->data() + FWholeAt, n);
+    FWholeAt += n;
+    return n;
+  }
+
   size_t CopyStep(char* ADst, size_t ACap) {
     zip_int64_t got = zip_fread(FFile.get(), ADst, ACap);
     if (got < 0) ReadFailed();
@@ -185,8 +235,9 @@ class EntryReader {
 
   void Finish() {
     if (FProduced != FStat.size) Fail("size differs from its record");
-    if (FRaw && FCrc != FStat.crc) Fail("CRC mismatch");
+    if (FRaw && !FWhole && FCrc != FStat.crc) Fail("CRC mismatch");
     FDone = true;
+    FWhole.reset();
     FZ.reset();
     FIn.reset();
     FFile.reset();
@@ -199,6 +250,8 @@ class EntryReader {
   std::unique_ptr<z_stream, InflateEnd> FZ;  // declared before FFile: ends first
   ZipFilePtr FFile;
   std::unique_ptr<unsigned char[]> FIn;
+  std::unique_ptr<std::string> FWhole;  // the entry inflated in one call, checked
+  size_t FWholeAt = 0;
   uint64_t FInLeft = 0;
   uint64_t FProduced = 0;
   uLong FCrc = 0;

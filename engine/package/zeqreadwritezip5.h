@@ -39,6 +39,10 @@ class EBrokenPackage : public Exception {
 
 [[noreturn]] void RaiseBrokenPackage(const std::string& detail);
 
+// The text that says what failed: the fixed message, and for a broken package
+// its detail after ": " ("Broken package: entry word/document.xml: CRC mismatch").
+std::string ErrorText(const std::exception& AError);
+
 // The open archive: its libzip handle and the bytes or file it reads from,
 // shared by the archive and the entry streams it opened.
 struct ZipShared;

@@ -560,19 +560,17 @@ std::u16string TQmtReadXML::Text() const {
 
 namespace {
 
-// Bytes as UTF-16 units: ASCII is widened in place, anything else goes
-// through the UTF-8 decoder (or is widened byte by byte when not decoding).
+// Bytes as UTF-16 units: decoded as UTF-8, or widened byte by byte when not
+// decoding. AOut keeps its buffer.
 void DecodeText(std::string_view ABytes, bool AUtf8, std::u16string& AOut) {
-  const size_t n = ABytes.size();
-  AOut.resize(n);
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(ABytes.data());
-  char16_t* d = AOut.data();
-  unsigned char high = 0;
-  for (size_t k = 0; k < n; ++k) {
-    high |= p[k];
-    d[k] = char16_t(p[k]);
+  AOut.clear();
+  if (AUtf8) {
+    zeq::AppendUtf16(AOut, ABytes);
+    return;
   }
-  if (high >= 0x80 && AUtf8) AOut = zeq::FromUtf8(ABytes);
+  AOut.resize(ABytes.size());
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(ABytes.data());
+  for (size_t k = 0; k < ABytes.size(); ++k) AOut[k] = char16_t(p[k]);
 }
 
 }  // namespace

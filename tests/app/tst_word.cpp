@@ -137,13 +137,34 @@ class TstWord : public QObject {
     QCOMPARE(ReadAll(Out(QStringLiteral("c.docx.txt"))), QByteArray("kept"));
     QVERIFY(!QFile::exists(Out(QStringLiteral("d.docx.txt"))));
     QCOMPARE(FMain->Errors.size(), 1);
+    // The file, the fixed message and the check that failed.
+    QVERIFY2(FMain->Errors[0].startsWith(In(QStringLiteral("c.docx")) + QStringLiteral(": Broken package: archive: ")),
+             qPrintable(FMain->Errors[0]));
     QCOMPARE(Status(), QStringLiteral("开始进行Word转txt[3/4]"));
   }
 
-  void docIsReportedNotEmpty() {
+  void mixedDocAndDocxFolder() {
+    QFile doc(QStringLiteral(ZEQ_TEST_DATA "/doc/chinese.doc"));
+    QVERIFY(doc.open(QIODevice::ReadOnly));
+    const QByteArray docBytes = doc.readAll();
+    Write(QStringLiteral("a.doc"), docBytes);
+    Write(QStringLiteral("b.docx"), Paras({QStringLiteral("second")}));
+    Write(QStringLiteral("C.DOC"), docBytes);
+    Run();
+    const QByteArray chinese = QStringLiteral("中文文本的第一段。\r\nMixed 混合 text 文字 123\r\n"
+                                              "第三段：标点符号，“引号”。").toUtf8();
+    QCOMPARE(ReadAll(Out(QStringLiteral("a.doc.txt"))), chinese);
+    QCOMPARE(ReadAll(Out(QStringLiteral("b.docx.txt"))), QByteArray("second"));
+    QCOMPARE(ReadAll(Out(QStringLiteral("C.DOC.txt"))), chinese);
+    QVERIFY(FMain->Errors.isEmpty());
+    QCOMPARE(Status(), QStringLiteral("Word转txt任务完成！"));
+  }
+
+  void brokenDocIsReportedNotEmpty() {
     Write(QStringLiteral("old.doc"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     Run();
-    QCOMPARE(FMain->Errors, QStringList{QStringLiteral("Do not know how to read this file.")});
+    QCOMPARE(FMain->Errors.size(), 1);
+    QVERIFY(FMain->Errors[0].startsWith(In(QStringLiteral("old.doc")) + QStringLiteral(": Broken compound file: ")));
     QVERIFY(!QFile::exists(Out(QStringLiteral("old.doc.txt"))));
     QCOMPARE(Status(), QStringLiteral("开始进行Word转txt[1/1]"));
   }

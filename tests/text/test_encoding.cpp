@@ -268,6 +268,23 @@ TEST_F(AnsiCodec, Gbk) {
   EXPECT_EQ(AnsiToUtf16("a\xFF" "b"), u"a?b");
   EXPECT_EQ(AnsiToUtf16("ab\xD6"), u"ab?");
   EXPECT_EQ(AnsiToUtf16(""), u"");
+  // Long texts decode in pieces: the same text across piece ends, bad bytes
+  // included; a file's count matches the whole text's.
+  std::string bytes;
+  std::u16string text;
+  for (int i = 0; i < 100000; ++i) {
+    bytes += kGbkChinese + (i % 7 == 0 ? "\xFF" : "a");
+    text += i % 7 == 0 ? u"中文?" : u"中文a";
+  }
+  EXPECT_EQ(AnsiToUtf16(bytes), text);
+  size_t pieces = 0;
+  AnsiToUtf16Pieces(bytes, [&](std::u16string_view) { ++pieces; });
+  EXPECT_GT(pieces, 1u);
+  TempDir dir;
+  const TTextFileInfo info = InspectTextFile(dir.Write("gbk.txt", bytes));
+  EXPECT_EQ(info.code, kEncAnsi);
+  EXPECT_TRUE(info.counted);
+  EXPECT_EQ(info.count, CountTextChars(text));
 }
 
 TEST_F(AnsiCodec, OtherAndUnknownCodePages) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "testfiles.h"
 #include "text/wordtext.h"
 
 namespace {
@@ -40,6 +43,34 @@ TEST(WordText, BlankLinesCollapseAsRepeatedReplacement) {
     // The leading CR LF step runs first in both.
     std::u16string lead = t.compare(0, 2, u"\r\n") == 0 ? t.substr(2) : t;
     EXPECT_EQ(txt::CleanWordText(t, o), CollapseByRepeat(lead));
+  }
+}
+
+class WordTextWriter : public testfiles::TTempDirTest {};
+
+// Pieces cut anywhere (in a CR LF, before the leading one) give the bytes the
+// whole text gives.
+TEST_F(WordTextWriter, PiecesWriteTheWholeTextsBytes) {
+  const std::u16string texts[] = {u"\r\n\r\na\r\n\r\n\r\nb\u4E2D\r\n", u"\r\r\n\n\r\n\r\n", u"\r", u"", u"x\r\n",
+                                  u"\r\n\r\n\r\n\r\n"};
+  for (int mode = 0; mode < 4; ++mode) {
+    txt::TWordTextOptions o;
+    o.removeLineEnds = mode & 1;
+    o.collapseBlankLines = mode & 2;
+    for (const std::u16string& t : texts) {
+      txt::WriteUtf8TextFile(Path("whole.txt"), txt::CleanWordText(t, o));
+      const std::string whole = testfiles::Slurp(Path("whole.txt"));
+      for (size_t cut1 = 0; cut1 <= t.size(); ++cut1) {
+        for (size_t cut2 : {cut1, std::min(cut1 + 1, t.size()), t.size()}) {
+          txt::TWordTextWriter w(Path("pieces.txt"), o);
+          w.Add(std::u16string_view(t).substr(0, cut1));
+          w.Add(std::u16string_view(t).substr(cut1, cut2 - cut1));
+          w.Add(std::u16string_view(t).substr(cut2));
+          w.Commit();
+          EXPECT_EQ(testfiles::Slurp(Path("pieces.txt")), whole) << mode << " " << cut1 << " " << cut2;
+        }
+      }
+    }
   }
 }
 

@@ -18,7 +18,9 @@ enumerations of all files go into the one file named by the enums line.
   attr    <xml name> <field> <kind> [initial value]
   part    <field> <class>                         owned object, never current
   child   <xml name> <field> <class> <once|list> [namespace] [hook=<member>]
-  group   <field> <class> [hook=<member>]
+  group   <field> <class> [hook=<member>] [lazy] [made=<member>]
+                                                  lazy: made when a tag needs it, not with
+                                                  the object; made= runs on the new group
   groups  <field> <class>                         a new group object per tag it takes
   text    <field>                                 keeps the element's text content
   extra   <declaration>                           hand-written member, defined beside
@@ -34,7 +36,8 @@ enumerations of all files go into the one file named by the enums line.
 A hook member takes the object a child or group gave and returns the result
 (qmtZEQCommon::TQMTBase* Hook(qmtZEQCommon::TQMTBase*)): it records or adjusts
 the new object. The generator declares every hook the data names (hook= is the
-one place); only its definition is hand-written.
+one place), and every made= member (void Made(TEG_X&)); only their definitions
+are hand-written.
 
 Attribute kinds: string, int, hex, date, hexcolor, lang, onoff, enum:<TST_X>, and
 ignore (field "-": the attribute is taken without a field and without a report).
@@ -170,7 +173,14 @@ def read_data(path):
                 cur.children.append({'name': t[1], 'field': t[2], 'cls': t[3], 'mode': t[4], 'ns': NAMESPACES[ns],
                                      'hook': hook_of(t[6:], where)})
             elif k == 'group':
-                cur.groups.append({'field': t[1], 'cls': t[2], 'hook': hook_of(t[3:], where)})
+                opts = [o for o in t[3:] if o]
+                lazy = 'lazy' in opts
+                made = [o[5:] for o in opts if o.startswith('made=')]
+                if made and not lazy:
+                    fail(where + ': made= needs lazy')
+                rest = [o for o in opts if o != 'lazy' and not o.startswith('made=')]
+                cur.groups.append({'field': t[1], 'cls': t[2], 'hook': hook_of(rest, where), 'lazy': lazy,
+                                   'made': made[0] if made else None})
             elif k == 'groups':
                 cur.grouplists.append({'field': t[1], 'cls': t[2]})
             elif k == 'text':
@@ -458,6 +468,12 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
             if any(re.search(r'\b%s\s*\(' % k, x) for x in c.extras):
                 fail('%s: hook %s is declared by the generator; drop its extra line' % (c.name, k))
             h.append('  qmtZEQCommon::TQMTBase* %s(qmtZEQCommon::TQMTBase* AObject);\n' % k)
+        for g in c.groups:
+            if g['made']:
+                if any(re.search(r'\b%s\s*\(' % g['made'], x) for x in c.extras):
+                    fail('%s: %s is declared by the generator; drop its extra line' % (c.name, g['made']))
+                h.append('  // Called with the lazy group %s when it is made (written by hand beside).\n'
+                         '  void %s(%s& AGroup);\n' % (g['field'], g['made'], g['cls']))
         for x in c.extras:
             h.append('  %s\n' % x)
         h.append('\n')
@@ -475,7 +491,10 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
             t = ch['cls'] + ('QmtList' if ch['mode'] == 'list' else '')
             h.append('  std::unique_ptr<%s> %s;\n' % (t, ch['field']))
         for g in c.groups:
-            h.append('  std::unique_ptr<%s> %s;  // created with the object\n' % (g['cls'], g['field']))
+            if g['lazy']:
+                h.append('  std::unique_ptr<%s> %s;  // null until a tag needs it\n' % (g['cls'], g['field']))
+            else:
+                h.append('  std::unique_ptr<%s> %s;  // created with the object\n' % (g['cls'], g['field']))
         for g in c.grouplists:
             h.append('  std::unique_ptr<%sQmtList> %s;  // one group object per tag taken\n' % (g['cls'], g['field']))
         if c.owns():
@@ -512,7 +531,8 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         for p in c.parts:
             inits.append('%s(std::make_unique<%s>(nullptr))' % (p['field'], p['cls']))
         for g in c.groups:
-            inits.append('%s(std::make_unique<%s>(AOwner))' % (g['field'], g['cls']))
+            if not g['lazy']:
+                inits.append('%s(std::make_unique<%s>(AOwner))' % (g['field'], g['cls']))
         body = ''.join('\n  %s' % x for x in c.inits)
         b.append('%s::%s(qmtZEQDOCX::TQMTDocBase* AOwner)\n    : %s {%s%s}\n\n'
                  % (c.name, c.name, ',\n      '.join(inits), body, '\n' if body else ''))
@@ -525,10 +545,16 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         else:
             b.append('  qmtZEQCommon::TQMTBase* r = nullptr;\n')
         for g in c.groups:
-            if g['hook']:
-                b.append('  if (!r)\n    if ((r = qmtZEQDOCX::Offer(%s.get(), AReader))) r = %s(r);\n' % (g['field'], g['hook']))
+            if g['lazy']:
+                made = ('[this](%s& AGroup) { %s(AGroup); }' % (g['cls'], g['made'])) if g['made'] \
+                    else '[](%s&) {}' % g['cls']
+                offer = 'qmtZEQDOCX::OfferLazy(%s, FOwner, AReader, %s)' % (g['field'], made)
             else:
-                b.append('  if (!r) r = qmtZEQDOCX::Offer(%s.get(), AReader);\n' % g['field'])
+                offer = 'qmtZEQDOCX::Offer(%s.get(), AReader)' % g['field']
+            if g['hook']:
+                b.append('  if (!r)\n    if ((r = %s)) r = %s(r);\n' % (offer, g['hook']))
+            else:
+                b.append('  if (!r) r = %s;\n' % offer)
         for g in c.grouplists:
             b.append('  if (!r) r = qmtZEQDOCX::OfferNewItem(%s, FOwner, AReader);\n' % g['field'])
         if c.custom:
@@ -559,7 +585,10 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
             else:
                 b.append('  qmtZEQDOCX::FreeObject(%s);\n' % ch['field'])
         for g in c.groups:
-            b.append('  %s->Clear();\n' % g['field'])
+            if g['lazy']:
+                b.append('  qmtZEQDOCX::FreeObject(%s);\n' % g['field'])
+            else:
+                b.append('  %s->Clear();\n' % g['field'])
         for g in c.grouplists:
             b.append('  if (%s) %s->FreeItems();\n  %s.reset();\n' % (g['field'], g['field'], g['field']))
         for x in c.clears:

@@ -14,7 +14,11 @@ TCT_Document::~TCT_Document() { FreeChildren(); }
 qmtZEQCommon::TQMTBase* TCT_Document::HandleElement(TQmtReadXML& AReader) {
   const bool fresh = !FBody;
   qmtZEQCommon::TQMTBase* body = qmtZEQDOCX::TakeOnce(FBody, FOwner);
-  if (fresh) FBody->FOnBlock = FOnBlock;
+  if (fresh) {
+    FBody->FOnBlock = FOnBlock;
+    FBody->FOnRow = FOnRow;
+    FBody->FOnContent = FOnContent;
+  }
   qmtZEQCommon::TQMTBase* r = AReader.TagView() == "body" ? body : FBody->HandleElement(AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
@@ -24,9 +28,17 @@ void TCT_Document::AfterTag() {
   if (FBody) FBody->AfterTag();
 }
 
-void TCT_Document::SetOnBlock(std::function<void(const TCT_BlockContent&)> AOnBlock) {
+void TCT_Document::SetOnBlock(std::function<void(const TCT_BlockContent&)> AOnBlock,
+                              std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow,
+                              std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent) {
   FOnBlock = std::move(AOnBlock);
-  if (FBody) FBody->FOnBlock = FOnBlock;
+  FOnRow = std::move(AOnRow);
+  FOnContent = std::move(AOnContent);
+  if (FBody) {
+    FBody->FOnBlock = FOnBlock;
+    FBody->FOnRow = FOnRow;
+    FBody->FOnContent = FOnContent;
+  }
 }
 
 void TCT_Document::Clear() {
@@ -102,14 +114,16 @@ void TDocxDocument::LoadFromFile(const std::filesystem::path& AFileName) {
   LoadFromStream(stream);
 }
 
-void TDocxDocument::LoadFromStream(TZEQStream& AStream, std::function<void(const TCT_BlockContent&)> AOnBlock) {
+void TDocxDocument::LoadFromStream(TZEQStream& AStream, std::function<void(const TCT_BlockContent&)> AOnBlock,
+                                   std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow,
+                                   std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent) {
   TCT_Document* doc = Document();
   // The handler is dropped however the load ends; it may refer to the caller's state.
   struct TUnset {
     TCT_Document* Doc;
     ~TUnset() { Doc->SetOnBlock({}); }
   } unset{doc};
-  doc->SetOnBlock(std::move(AOnBlock));
+  doc->SetOnBlock(std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent));
   LoadFromStream(AStream);
   if (doc->FBody) doc->FBody->DeliverBlocks();
 }

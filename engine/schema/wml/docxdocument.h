@@ -21,9 +21,13 @@ class TCT_Document : public qmtZEQDOCX::TQMTBase {
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
   void AfterTag() override;
   void Clear();
-  // Streams the body's block items to AOnBlock (see TCT_Body::FOnBlock); an
-  // empty function keeps them in the tree again.
-  void SetOnBlock(std::function<void(const TCT_BlockContent&)> AOnBlock);
+  // Streams the body's block items to AOnBlock, the rows of its tables to
+  // AOnRow and the content of its paragraphs to AOnContent (see
+  // TCT_Body::FOnBlock, FOnRow, FOnContent); empty functions keep them in the
+  // tree again.
+  void SetOnBlock(std::function<void(const TCT_BlockContent&)> AOnBlock,
+                  std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow = {},
+                  std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent = {});
 
   std::unique_ptr<TCT_Body> FBody;  // null until the first child
 
@@ -32,6 +36,8 @@ class TCT_Document : public qmtZEQDOCX::TQMTBase {
 
  private:
   std::function<void(const TCT_BlockContent&)> FOnBlock;
+  std::function<void(const TCT_Tbl&, const TCT_RowContent&)> FOnRow;
+  std::function<void(const TCT_P&, const TEG_PContent&)> FOnContent;
 };
 
 namespace qmtZEQDOCX {
@@ -81,9 +87,15 @@ class TDocxDocument : public qmtZEQDOCX::TDocxPart {
   void LoadFromFile(const std::filesystem::path& AFileName);
   // The same, but each block item of the document element goes to AOnBlock
   // as soon as its element has closed, and is freed then; items still open
-  // when the part ends follow after it. Everything else (the body's final
-  // w:sectPr, notes) stays in the tree. Nothing is handed over after an error.
-  void LoadFromStream(TZEQStream& AStream, std::function<void(const TCT_BlockContent&)> AOnBlock);
+  // when the part ends follow after it. With AOnRow, a table that is a block
+  // item of the body hands each row item to AOnRow as soon as it has closed
+  // (and frees it) before the table, with the rows not yet handed over,
+  // goes to AOnBlock; with AOnContent, a paragraph of the body does the same
+  // with its content items. Everything else (the body's final w:sectPr, notes)
+  // stays in the tree. Nothing is handed over after an error.
+  void LoadFromStream(TZEQStream& AStream, std::function<void(const TCT_BlockContent&)> AOnBlock,
+                      std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow = {},
+                      std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent = {});
 
   qmtZEQDOCX::T__ROOT__* Root() const { return static_cast<qmtZEQDOCX::T__ROOT__*>(RootObject()); }
   TCT_Document* Document() const { return Root()->FDocument.get(); }

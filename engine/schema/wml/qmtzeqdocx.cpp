@@ -379,14 +379,8 @@ void TQMTReader::BeginTag() {
   ScanDeclarations();
   FTagNs = Resolve(HasNamespace() ? NamespaceView() : std::string_view());
 
+  if (FStack.size() > FMaxElementDepth) throw zeq::Exception("XML nesting over the depth limit");
   if (FMode == TMode::Skip) return;
-  if (FStack.size() > FMaxElementDepth) {
-    // reported once, for the outermost element over the cap
-    if (!IncludeNamespace()) ClearNamespace();
-    if (FErrors) FErrors->Error(xemUnknownElement, QName(), 0);
-    FMode = TMode::Skip;
-    return;
-  }
 
   if (FMode == TMode::Alternate) {
     // Only Choice and Fallback stand here; the first Choice we read, or else

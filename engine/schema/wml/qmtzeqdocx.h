@@ -198,6 +198,17 @@ qmtZEQCommon::TQMTBase* OfferNewItem(std::unique_ptr<L>& AList, TQMTDocBase* AOw
   if (!r) AList->Delete(AList->Count() - 1);
   return r;
 }
+// Offers the tag to the group object in AGroup; when there is none yet, one
+// is made for the offer (AMade runs on it) and kept only when it takes the tag.
+template <class T, class F>
+qmtZEQCommon::TQMTBase* OfferLazy(std::unique_ptr<T>& AGroup, TQMTDocBase* AOwner, TQmtReadXML& AReader, F AMade) {
+  if (AGroup) return AGroup->HandleElement(AReader);
+  auto group = std::make_unique<T>(AOwner);
+  AMade(*group);
+  qmtZEQCommon::TQMTBase* r = group->HandleElement(AReader);
+  if (r) AGroup = std::move(group);
+  return r;
+}
 // Marks a child taken by HandleElement as read (not the element itself).
 inline qmtZEQCommon::TQMTBase* MarkRead(qmtZEQCommon::TQMTBase* AResult, const qmtZEQCommon::TQMTBase* ASelf) {
   if (AResult && AResult != ASelf) AResult->SetAssigneds({xaRead});
@@ -259,9 +270,10 @@ namespace qmtZEQDOCX {
 
 class TQMTReader : public TQmtReadXML {
  public:
-  // Element nesting the dispatcher follows; deeper elements are reported and
-  // skipped. Well below the XML reader's own cap, which ends the load.
-  static constexpr uint32_t DefaultMaxElementDepth = zeq::Limits::MaxElementDepth / 4;
+  // Element nesting the dispatcher follows, the XML reader's own cap: a
+  // deeper element ends the load with the reader's nesting error, so no
+  // content is dropped without a word.
+  static constexpr uint32_t DefaultMaxElementDepth = zeq::Limits::MaxElementDepth;
 
   // AErrors and ARoot are not owned; both outlive the dispatcher.
   TQMTReader(TQmtPErrors* AErrors, qmtZEQCommon::TQMTBase* ARoot);

@@ -141,6 +141,29 @@ void TCT_TcPrInner::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttri
 
 // ---- streamed body ----------------------------------------------------------------
 
+qmtZEQCommon::TQMTBase* TCT_Body::HandleElement(TQmtReadXML& AReader) {
+  qmtZEQCommon::TQMTBase* r = HandleGenerated(AReader);
+  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
+  // A table or paragraph that opens here is a block item of the body.
+  if (FOnRow)
+    if (auto* tbl = dynamic_cast<TCT_Tbl*>(r)) tbl->FOnRow = FOnRow;
+  if (FOnContent)
+    if (auto* p = dynamic_cast<TCT_P*>(r)) p->FOnContent = FOnContent;
+  return qmtZEQDOCX::MarkRead(r, this);
+}
+
+void TCT_P::AfterTag() {
+  if (!FOnContent || !FEG_PContents || FEG_PContents->Count() == 0) return;
+  for (int i = 0; i < FEG_PContents->Count(); ++i) FOnContent(*this, *FEG_PContents->GetItems(i));
+  FEG_PContents->FreeItems();
+}
+
+void TCT_Tbl::AfterTag() {
+  if (!FOnRow || !FRows || FRows->Count() == 0) return;
+  for (int i = 0; i < FRows->Count(); ++i) FOnRow(*this, *FRows->GetItems(i));
+  FRows->FreeItems();
+}
+
 void TCT_Body::AfterTag() {
   if (FOnBlock) DeliverBlocks();
 }

@@ -1380,11 +1380,10 @@ TCT_Body::TCT_Body(qmtZEQDOCX::TQMTDocBase* AOwner)
 
 TCT_Body::~TCT_Body() { FreeChildren(); }
 
-qmtZEQCommon::TQMTBase* TCT_Body::HandleElement(TQmtReadXML& AReader) {
+qmtZEQCommon::TQMTBase* TCT_Body::HandleGenerated(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_BodyChildren);
   if (!r) r = qmtZEQDOCX::OfferNewItem(FBlockContents, FOwner, AReader);
-  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
-  return qmtZEQDOCX::MarkRead(r, this);
+  return r;
 }
 
 void TCT_Body::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
@@ -1404,14 +1403,13 @@ void TCT_Body::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_BlockContent::TCT_BlockContent(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 5, 0),
-      FEG_RunLevelElts(std::make_unique<TEG_RunLevelElts>(AOwner)) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 5, 0) {}
 
 TCT_BlockContent::~TCT_BlockContent() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_BlockContent::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_BlockContentChildren);
-  if (!r) r = qmtZEQDOCX::Offer(FEG_RunLevelElts.get(), AReader);
+  if (!r) r = qmtZEQDOCX::OfferLazy(FEG_RunLevelElts, FOwner, AReader, [](TEG_RunLevelElts&) {});
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -1425,7 +1423,7 @@ void TCT_BlockContent::Clear() {
   qmtZEQDOCX::FreeObject(FSdt);
   qmtZEQDOCX::FreeObject(FP);
   qmtZEQDOCX::FreeObject(FTbl);
-  FEG_RunLevelElts->Clear();
+  qmtZEQDOCX::FreeObject(FEG_RunLevelElts);
 }
 
 void TCT_BlockContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1689,14 +1687,13 @@ void TCT_CustomXmlCell::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_RowContent::TCT_RowContent(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 4, 0),
-      FEG_RunLevelElts(std::make_unique<TEG_RunLevelElts>(AOwner)) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 4, 0) {}
 
 TCT_RowContent::~TCT_RowContent() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_RowContent::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_RowContentChildren);
-  if (!r) r = qmtZEQDOCX::Offer(FEG_RunLevelElts.get(), AReader);
+  if (!r) r = qmtZEQDOCX::OfferLazy(FEG_RunLevelElts, FOwner, AReader, [](TEG_RunLevelElts&) {});
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -1709,7 +1706,7 @@ void TCT_RowContent::Clear() {
   qmtZEQDOCX::FreeObject(FTr);
   qmtZEQDOCX::FreeObject(FSdt);
   qmtZEQDOCX::FreeObject(FCustomXml);
-  FEG_RunLevelElts->Clear();
+  qmtZEQDOCX::FreeObject(FEG_RunLevelElts);
 }
 
 void TCT_RowContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1720,14 +1717,13 @@ void TCT_RowContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TEG_ContentCellContent::TEG_ContentCellContent(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 4, 0),
-      FEG_RunLevelElts(std::make_unique<TEG_RunLevelElts>(AOwner)) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 4, 0) {}
 
 TEG_ContentCellContent::~TEG_ContentCellContent() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TEG_ContentCellContent::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTEG_ContentCellContentChildren);
-  if (!r) r = qmtZEQDOCX::Offer(FEG_RunLevelElts.get(), AReader);
+  if (!r) r = qmtZEQDOCX::OfferLazy(FEG_RunLevelElts, FOwner, AReader, [](TEG_RunLevelElts&) {});
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -1740,7 +1736,7 @@ void TEG_ContentCellContent::Clear() {
   qmtZEQDOCX::FreeObject(FTc);
   qmtZEQDOCX::FreeObject(FSdt);
   qmtZEQDOCX::FreeObject(FCustomXml);
-  FEG_RunLevelElts->Clear();
+  qmtZEQDOCX::FreeObject(FEG_RunLevelElts);
 }
 
 void TEG_ContentCellContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {

@@ -142,12 +142,19 @@ class TCT_Body : public qmtZEQDOCX::TQMTBase {
   explicit TCT_Body(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~TCT_Body() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  // The generated dispatch: children, then groups; null when none takes the tag.
+  qmtZEQCommon::TQMTBase* HandleGenerated(TQmtReadXML& AReader);
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
   // When set, each block item goes to FOnBlock as soon as its element has
   // closed and is freed right after, so a long body is never held whole.
   std::function<void(const TCT_BlockContent&)> FOnBlock;
+  // When set, a table that is a block item of the body streams its rows
+  // (see TCT_Tbl::FOnRow); the table itself still goes to FOnBlock.
+  std::function<void(const TCT_Tbl&, const TCT_RowContent&)> FOnRow;
+  // The same for the content of a paragraph that is a block item of the body.
+  std::function<void(const TCT_P&, const TEG_PContent&)> FOnContent;
   void AfterTag() override;
   // Hands the items held to FOnBlock, in order, and frees them.
   void DeliverBlocks();
@@ -172,7 +179,7 @@ class TCT_BlockContent : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_SdtBlock> FSdt;
   std::unique_ptr<TCT_P> FP;
   std::unique_ptr<TCT_Tbl> FTbl;
-  std::unique_ptr<TEG_RunLevelElts> FEG_RunLevelElts;  // created with the object
+  std::unique_ptr<TEG_RunLevelElts> FEG_RunLevelElts;  // null until a tag needs it
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -340,7 +347,7 @@ class TCT_RowContent : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_Row> FTr;
   std::unique_ptr<TCT_SdtRow> FSdt;
   std::unique_ptr<TCT_CustomXmlRow> FCustomXml;
-  std::unique_ptr<TEG_RunLevelElts> FEG_RunLevelElts;  // created with the object
+  std::unique_ptr<TEG_RunLevelElts> FEG_RunLevelElts;  // null until a tag needs it
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -358,7 +365,7 @@ class TEG_ContentCellContent : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_Tc> FTc;
   std::unique_ptr<TCT_SdtCell> FSdt;
   std::unique_ptr<TCT_CustomXmlCell> FCustomXml;
-  std::unique_ptr<TEG_RunLevelElts> FEG_RunLevelElts;  // created with the object
+  std::unique_ptr<TEG_RunLevelElts> FEG_RunLevelElts;  // null until a tag needs it
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -408,6 +415,10 @@ class TCT_P : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // When set, each paragraph-content item goes to FOnContent as soon as its
+  // element has closed and is freed right after (w:pPr stays).
+  std::function<void(const TCT_P&, const TEG_PContent&)> FOnContent;
+  void AfterTag() override;
 
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
@@ -750,6 +761,10 @@ class TCT_Tbl : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // When set, each row item goes to FOnRow as soon as its element has closed
+  // and is freed right after; the table then holds no more than one row.
+  std::function<void(const TCT_Tbl&, const TCT_RowContent&)> FOnRow;
+  void AfterTag() override;
 
   std::unique_ptr<TCT_TblPr> FTblPr;
   std::unique_ptr<TCT_TblGrid> FTblGrid;

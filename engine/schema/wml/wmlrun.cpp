@@ -41,9 +41,11 @@ TObj* TEG_RPr::HandleElement(TQmtReadXML& AReader) {
 
 void TEG_ContentRunContent::SetOrder(std::vector<TObj*>* AOrder) {
   FOrder = AOrder;
-  FEG_RunLevelElts->FOrder = AOrder;
+  if (FEG_RunLevelElts) FEG_RunLevelElts->FOrder = AOrder;
   if (FRuns) FRuns->FOrder = AOrder;
 }
+
+void TEG_ContentRunContent::LevelMade(TEG_RunLevelElts& ALevel) { ALevel.FOrder = FOrder; }
 
 TObj* TEG_ContentRunContent::Record(TObj* AObject) {
   if (FOrder) FOrder->push_back(AObject);

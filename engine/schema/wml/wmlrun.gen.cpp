@@ -2625,14 +2625,13 @@ void TEG_PContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TEG_ContentRunContent::TEG_ContentRunContent(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 7, 0),
-      FEG_RunLevelElts(std::make_unique<TEG_RunLevelElts>(AOwner)) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 7, 0) {}
 
 TEG_ContentRunContent::~TEG_ContentRunContent() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TEG_ContentRunContent::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTEG_ContentRunContentChildren);
-  if (!r) r = qmtZEQDOCX::Offer(FEG_RunLevelElts.get(), AReader);
+  if (!r) r = qmtZEQDOCX::OfferLazy(FEG_RunLevelElts, FOwner, AReader, [this](TEG_RunLevelElts& AGroup) { LevelMade(AGroup); });
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -2654,7 +2653,7 @@ void TEG_ContentRunContent::Clear() {
   FBdoQmtList.reset();
   if (FRuns) FRuns->FreeItems();
   FRuns.reset();
-  FEG_RunLevelElts->Clear();
+  qmtZEQDOCX::FreeObject(FEG_RunLevelElts);
 }
 
 void TEG_ContentRunContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2668,15 +2667,14 @@ void TEG_ContentRunContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TEG_RunLevelElts::TEG_RunLevelElts(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 8, 0),
-      FEG_RangeMarkupElements(std::make_unique<TEG_RangeMarkupElements>(AOwner)) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 8, 0) {}
 
 TEG_RunLevelElts::~TEG_RunLevelElts() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TEG_RunLevelElts::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTEG_RunLevelEltsChildren);
   if (!r)
-    if ((r = qmtZEQDOCX::Offer(FEG_RangeMarkupElements.get(), AReader))) r = Record(r);
+    if ((r = qmtZEQDOCX::OfferLazy(FEG_RangeMarkupElements, FOwner, AReader, [](TEG_RangeMarkupElements&) {}))) r = Record(r);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -2700,7 +2698,7 @@ void TEG_RunLevelElts::Clear() {
   FMoveFromQmtList.reset();
   if (FMoveToQmtList) FMoveToQmtList->FreeItems();
   FMoveToQmtList.reset();
-  FEG_RangeMarkupElements->Clear();
+  qmtZEQDOCX::FreeObject(FEG_RangeMarkupElements);
 }
 
 void TEG_RunLevelElts::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2835,14 +2833,13 @@ void TCT_RubyContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TEG_RubyContent::TEG_RubyContent(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 2, 0),
-      FEG_RunLevelElts(std::make_unique<TEG_RunLevelElts>(AOwner)) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 2, 0) {}
 
 TEG_RubyContent::~TEG_RubyContent() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TEG_RubyContent::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTEG_RubyContentChildren);
-  if (!r) r = qmtZEQDOCX::Offer(FEG_RunLevelElts.get(), AReader);
+  if (!r) r = qmtZEQDOCX::OfferLazy(FEG_RunLevelElts, FOwner, AReader, [](TEG_RunLevelElts&) {});
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -2854,7 +2851,7 @@ void TEG_RubyContent::Clear() {
   FAssigneds.Clear();
   if (FRQmtList) FRQmtList->FreeItems();
   FRQmtList.reset();
-  FEG_RunLevelElts->Clear();
+  qmtZEQDOCX::FreeObject(FEG_RunLevelElts);
 }
 
 void TEG_RubyContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {

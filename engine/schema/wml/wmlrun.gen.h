@@ -1160,6 +1160,8 @@ class TEG_ContentRunContent : public qmtZEQDOCX::TQMTBase {
   // records or adjusts it and returns the result (written by hand beside).
   qmtZEQCommon::TQMTBase* Record(qmtZEQCommon::TQMTBase* AObject);
   qmtZEQCommon::TQMTBase* RunTaken(qmtZEQCommon::TQMTBase* AObject);
+  // Called with the lazy group FEG_RunLevelElts when it is made (written by hand beside).
+  void LevelMade(TEG_RunLevelElts& AGroup);
   // Records content objects in the order list; sets the list of the group below.
   void SetOrder(std::vector<qmtZEQCommon::TQMTBase*>* AOrder);
   std::vector<qmtZEQCommon::TQMTBase*>* FOrder = nullptr;  // not owned; null outside a change
@@ -1170,7 +1172,7 @@ class TEG_ContentRunContent : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_DirContentRunQmtList> FDirQmtList;
   std::unique_ptr<TCT_BdoContentRunQmtList> FBdoQmtList;
   std::unique_ptr<TCT_RQmtList> FRuns;
-  std::unique_ptr<TEG_RunLevelElts> FEG_RunLevelElts;  // created with the object
+  std::unique_ptr<TEG_RunLevelElts> FEG_RunLevelElts;  // null until a tag needs it
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1200,7 +1202,7 @@ class TEG_RunLevelElts : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_RunTrackChangeQmtList> FDelQmtList;
   std::unique_ptr<TCT_RunTrackChangeQmtList> FMoveFromQmtList;
   std::unique_ptr<TCT_RunTrackChangeQmtList> FMoveToQmtList;
-  std::unique_ptr<TEG_RangeMarkupElements> FEG_RangeMarkupElements;  // created with the object
+  std::unique_ptr<TEG_RangeMarkupElements> FEG_RangeMarkupElements;  // null until a tag needs it
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1291,7 +1293,7 @@ class TEG_RubyContent : public qmtZEQDOCX::TQMTBase {
   void Clear();
 
   std::unique_ptr<TCT_RQmtList> FRQmtList;
-  std::unique_ptr<TEG_RunLevelElts> FEG_RunLevelElts;  // created with the object
+  std::unique_ptr<TEG_RunLevelElts> FEG_RunLevelElts;  // null until a tag needs it
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;

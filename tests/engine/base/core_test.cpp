@@ -34,6 +34,15 @@ TEST(Utf8, DecodesWellFormedAndReplacesEachIllFormedSubsequence) {
       {"\xFF\xFE", u"\uFFFD\uFFFD"},
   };
   for (const Case& c : cases) EXPECT_EQ(FromUtf8(c.bytes), c.text) << ToUtf8(c.text);
+  // The same inside long ASCII and CJK text (the bulk paths), and appended.
+  const std::string before = "0123456789abcdef\xE4\xB8\xAD\xE6\x96\x87", after = "\xE4\xB8\xADxyz0123456789";
+  for (const Case& c : cases) {
+    const std::u16string expected = u"0123456789abcdef\u4E2D\u6587" + c.text + u"\u4E2Dxyz0123456789";
+    EXPECT_EQ(FromUtf8(before + c.bytes + after), expected) << ToUtf8(c.text);
+    std::u16string appended = u"\u00E9";
+    AppendUtf16(appended, before + c.bytes + after);
+    EXPECT_EQ(appended, u"\u00E9" + expected);
+  }
 }
 
 TEST(Utf8, EncodesAndRoundTripsAndReplacesUnpairedSurrogates) {
@@ -41,6 +50,9 @@ TEST(Utf8, EncodesAndRoundTripsAndReplacesUnpairedSurrogates) {
   EXPECT_EQ(FromUtf8(ToUtf8(text)), text);
   EXPECT_EQ(ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");
   EXPECT_EQ(ToUtf8(u"x\xDC00"), "x\xEF\xBF\xBD");
+  std::string appended = "\xC3\xA9";
+  AppendUtf8(appended, u"\xDC00\xD800\xDC00\u07FF\u0800");
+  EXPECT_EQ(appended, "\xC3\xA9\xEF\xBF\xBD\xF0\x90\x80\x80\xDF\xBF\xE0\xA0\x80");
   std::u16string s;
   AppendCodePoint(s, 0x110000);
   AppendCodePoint(s, 0xD800);

@@ -86,6 +86,37 @@ TEST(StreamedBody, NothingIsHandedOverAfterAnError) {
   EXPECT_FALSE(t.Doc.Document()->FBody->FOnBlock);
 }
 
+TEST(StreamedBody, BodyTableRowsArriveAsEachRowClosesAndAreFreed) {
+  // Rows of a table in the body stream; a nested table stays in its row and
+  // a table inside a content control comes whole with its block.
+  TDocxDocument doc;
+  std::vector<std::string> seen;
+  auto rowsOf = [](const TCT_Tbl& ATbl) { return ATbl.FRows ? ATbl.FRows->Count() : 0; };
+  TZEQMemoryStream s(docxtest::DocumentXml(
+      "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>"
+      "<w:tr><w:tc><w:p/></w:tc></w:tr>"
+      "<w:tr><w:tc><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/></w:tc></w:tr>"
+      "<w:bookmarkStart w:id=\"1\" w:name=\"b\"/><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>"
+      "<w:p/><w:sdt><w:sdtContent><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl></w:sdtContent></w:sdt>"));
+  doc.LoadFromStream(
+      s,
+      [&](const TCT_BlockContent& ABlock) {
+        std::string kind = KindOf(ABlock);
+        if (ABlock.FTbl) kind += "(" + std::to_string(rowsOf(*ABlock.FTbl)) + ")";
+        seen.push_back(kind);
+      },
+      [&](const TCT_Tbl& ATbl, const TCT_RowContent& ARow) {
+        std::string kind = ARow.FTr ? "tr" : "other";
+        if (ARow.FTr && ARow.FTr->FEG_ContentCellContents)
+          if (const TCT_Tc* tc = ARow.FTr->FEG_ContentCellContents->GetItems(0)->FTc.get())
+            if (tc->FBlockContents && tc->FBlockContents->GetItems(0)->FTbl)
+              kind += " nested(" + std::to_string(rowsOf(*tc->FBlockContents->GetItems(0)->FTbl)) + ")";
+        seen.push_back(kind + " held " + std::to_string(rowsOf(ATbl)) + (ATbl.FTblPr ? " with tblPr" : ""));
+      });
+  EXPECT_EQ(seen, (std::vector<std::string>{"tr held 1 with tblPr", "tr nested(2) held 1 with tblPr", "other held 1 with tblPr",
+                                            "tr held 1 with tblPr", "tbl(0)", "p", "sdt"}));
+}
+
 TEST(StreamedBody, ReaderKeepsOrderAndJoins) {
   // A deleted paragraph mark still joins across streamed items; content
   // controls nest; the final section after the body is no paragraph.

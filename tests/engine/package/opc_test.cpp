@@ -278,11 +278,40 @@ std::vector<Entry> Diamonds(int n) {
   return pkg;
 }
 
+// n parts that each relate to every one of them, the document included.
+std::vector<Entry> Clique(int n) {
+  std::vector<Entry> pkg = {{"[Content_Types].xml", ContentTypes()},
+                            {"_rels/.rels", Rels({{"rId1", "officeDocument", "word/document.xml"}})},
+                            {"word/document.xml", kDocument}};
+  std::vector<Rel> all;
+  for (int i = 0; i < n; ++i) all.push_back({"r" + std::to_string(i), "x", "p" + std::to_string(i) + ".xml"});
+  all.push_back({"rd", "x", "document.xml"});
+  pkg.push_back({"word/_rels/document.xml.rels", Rels(all)});
+  for (int i = 0; i < n; ++i) {
+    pkg.push_back({"word/p" + std::to_string(i) + ".xml", "<p/>"});
+    pkg.push_back({"word/_rels/p" + std::to_string(i) + ".xml.rels", Rels(all)});
+  }
+  return pkg;
+}
+
 TEST(OPCPackage, GraphSizeAndDepthAreCapped) {
   zeq::OPCLimits limits = zeq::OPCLimits::Defaults();
-  limits.FMaxItems = 1000;
+  // Items count once per distinct part reached, not once per path: 2 + 2 * 12 here.
+  limits.FMaxItems = 26;
+  EXPECT_NO_THROW(Opened o(MakeZip(Diamonds(12)), limits));
+  limits.FMaxItems = 25;
   EXPECT_EQ(BrokenDetail([&] { Opened o(MakeZip(Diamonds(12)), limits); }),
-            "package: more than 1000 relationship items");
+            "package: more than 25 relationship items");
+  {
+    // Twelve parts each related to all the others: 1 + 13 * 13 items, each
+    // part's relationships below the first item that reaches it.
+    Opened o(MakeZip(Clique(12)));
+    TOPCItem* doc = o.docx.Document();
+    ASSERT_EQ(doc->Count(), 13);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(doc->GetItems(i)->Count(), 13) << i;
+    EXPECT_EQ(doc->GetItems(12)->Count(), 0);  // the document again
+    EXPECT_EQ(doc->GetItems(0)->GetItems(1)->Count(), 0);
+  }
 
   // Each relationship part is parsed once however many paths reach its part.
   {

@@ -67,6 +67,26 @@ inline std::string Patch(std::string z, Field f, uint32_t value) {
   return z;
 }
 
+inline uint32_t Get16(const std::string& z, size_t at) {
+  return uint32_t(uint8_t(z[at])) | uint32_t(uint8_t(z[at + 1])) << 8;
+}
+
+// Flips the stored CRC of the entry `name` in its local header and its
+// central directory record, so reading it fails its CRC check.
+inline std::string DamageCrc(std::string z, const std::string& name) {
+  bool found = false;
+  for (size_t at = z.find("PK\x03\x04"); at != std::string::npos; at = z.find("PK\x03\x04", at + 4))
+    if (at + 30 <= z.size() && z.compare(at + 30, Get16(z, at + 26), name) == 0) {
+      for (int i = 0; i < 4; ++i) z[at + 14 + size_t(i)] = char(~z[at + 14 + size_t(i)]);
+      found = true;
+    }
+  for (size_t at = z.find("PK\x01\x02"); at != std::string::npos; at = z.find("PK\x01\x02", at + 4))
+    if (at + 46 <= z.size() && z.compare(at + 46, Get16(z, at + 28), name) == 0)
+      for (int i = 0; i < 4; ++i) z[at + 16 + size_t(i)] = char(~z[at + 16 + size_t(i)]);
+  if (!found) throw std::runtime_error("no entry " + name);
+  return z;
+}
+
 inline const char* kRelsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
 inline const char* kOfficeRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 

@@ -261,19 +261,20 @@ TEST(WmlDispatcher, PrefixModeIsRestoredAtEachEndTag) {
   EXPECT_FALSE(part.Reader()->IncludeNamespace());
 }
 
-TEST(WmlDispatcher, NestingOverTheCapIsReportedAndSkipped) {
+TEST(WmlDispatcher, NestingOverTheCapEndsTheLoadWithTheNestingError) {
+  // Never dropped silently: the dispatcher's cap is the XML reader's, with its message.
+  EXPECT_EQ(qmtZEQDOCX::TQMTReader::DefaultMaxElementDepth, zeq::Limits::MaxElementDepth);
   TFixturePart part;
   part.Reader()->SetMaxElementDepth(8);
   std::string deep;
   for (int i = 0; i < 20; ++i) deep += "<w:tbl>";
   for (int i = 0; i < 20; ++i) deep += "</w:tbl>";
-  part.LoadBody(deep + "<w:p w:rsidR=\"1\"/>");
-  EXPECT_THAT(part.Messages, ElementsAre("Row 0: Unknown Element \"tbl\""));
-  EXPECT_EQ(ParagraphIds(part.Body()), (std::vector<uint32_t>{1}));
-  int depth = 0;
-  for (TFx_Tbl* t = part.Body()->FTblQmtList->GetItems(0); t; t = CountOf(t->FTblQmtList) ? t->FTblQmtList->GetItems(0) : nullptr)
-    ++depth;
-  EXPECT_EQ(depth, 6);  // eight open elements: document, body and six tables
+  try {
+    part.LoadBody(deep + "<w:p w:rsidR=\"1\"/>");
+    FAIL() << "no error";
+  } catch (const zeq::Exception& e) {
+    EXPECT_STREQ(e.what(), "XML nesting over the depth limit");
+  }
   EXPECT_EQ(part.Reader()->StackDepth(), 0u);
 }
 

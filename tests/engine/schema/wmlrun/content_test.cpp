@@ -137,7 +137,8 @@ TEST(WmlContent, ContainersHoldOrderedParagraphContent) {
       EXPECT_EQ(DescribeContents(inner.FBdoQmtList->GetItems(0)->FEG_PContents), "B");
     } else {
       ASSERT_EQ(CountOf(g.FBdoQmtList), 1);
-      EXPECT_EQ(CountOf(LevelOf(Item(p, 0)).FDelQmtList), 0);  // w:bdo is no w:del
+      // w:bdo is no w:del: the run-level group is only made for a tag it takes
+      EXPECT_EQ(Item(p, 0)->FEG_ContentRunContent->FEG_RunLevelElts, nullptr);
       EXPECT_EQ(DescribeContents(g.FBdoQmtList->GetItems(0)->FEG_PContents), c.Inner);
     }
     EXPECT_TRUE(part.Messages.empty()) << part.Messages.front();
@@ -198,26 +199,27 @@ TEST(WmlContent, RubyHoldsPropertiesTextAndBase) {
   EXPECT_TRUE(part.Messages.empty()) << part.Messages.front();
 }
 
-TEST(WmlContent, DeepNestingIsCappedAndTornDownWithoutRecursion) {
-  // changes, hyperlinks and smart tags inside one another; with the dispatcher's
-  // cap raised, the whole tree is built (and freed without recursion)
-  struct Case {
-    uint32_t Cap;
-    bool Reported;
-  };
-  for (const Case& c : {Case{0, true}, Case{1020, false}}) {
-    std::string open, close;
-    for (int i = 0; i < 1000; ++i) {
-      const char* tag = i % 3 == 0 ? "hyperlink" : i % 3 == 1 ? "ins" : "smartTag";
-      open += std::string("<w:") + tag + "><w:r><w:t>x</w:t></w:r>";
-      close = std::string("</w:") + tag + ">" + close;
-    }
+TEST(WmlContent, DeepNestingIsReadWholeUpToTheCapAndRefusedBeyond) {
+  // changes, hyperlinks and smart tags inside one another: under the cap the
+  // whole tree is built (and freed without recursion); over it the load ends
+  // with the nesting error
+  std::string open, close;
+  for (int i = 0; i < 1000; ++i) {
+    const char* tag = i % 3 == 0 ? "hyperlink" : i % 3 == 1 ? "ins" : "smartTag";
+    open += std::string("<w:") + tag + "><w:r><w:t>x</w:t></w:r>";
+    close = std::string("</w:") + tag + ">" + close;
+  }
+  for (uint32_t cap : {0u, 500u}) {
     TRunPart part;
-    if (c.Cap) part.Reader()->SetMaxElementDepth(c.Cap);
-    TRx_P* p = part.LoadParagraph(open + close);
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(CountOf(p->FEG_PContents), 1);
-    EXPECT_EQ(!part.Messages.empty(), c.Reported);  // the elements over the cap
+    if (cap) part.Reader()->SetMaxElementDepth(cap);
+    if (cap) {
+      EXPECT_THROW(part.LoadParagraph(open + close), zeq::Exception);
+    } else {
+      TRx_P* p = part.LoadParagraph(open + close);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(CountOf(p->FEG_PContents), 1);
+      EXPECT_TRUE(part.Messages.empty()) << part.Messages.front();
+    }
     EXPECT_EQ(part.Reader()->StackDepth(), 0u);
   }
 }

@@ -1,0 +1,129 @@
+// A generated .doc (24 000 Chinese paragraphs, about 20 MB) through
+// TWordmill::LoadFromFile and PlainText, against reading the file into
+// memory in the same run. Counters: read_ms (baseline), load_ms, ratio (load
+// + plain text over the read; goal <= 3), peak_ratio (peak heap growth during
+// load and plain text over the file size; goal <= 3), model_ratio (the heap
+// the loaded document holds over the file size), file_MB.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include "../tests/engine/import/doc_fixture.h"
+#include "base/zeqstream.h"
+#include "import/zeqwordmill.h"
+
+// Heap accounting through the global allocation functions.
+namespace {
+std::atomic<int64_t> gLive{0}, gPeak{0};
+void* Counted(size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  const int64_t live = gLive.fetch_add(int64_t(malloc_usable_size(p))) + int64_t(malloc_usable_size(p));
+  int64_t peak = gPeak.load();
+  while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
+  }
+  return p;
+}
+void Uncounted(void* p) {
+  if (!p) return;
+  gLive.fetch_sub(int64_t(malloc_usable_size(p)));
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(size_t n) { return Counted(n); }
+void* operator new[](size_t n) { return Counted(n); }
+void operator delete(void* p) noexcept { Uncounted(p); }
+void operator delete[](void* p) noexcept { Uncounted(p); }
+void operator delete(void* p, size_t) noexcept { Uncounted(p); }
+void operator delete[](void* p, size_t) noexcept { Uncounted(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct TInput {
+  std::filesystem::path file;
+  size_t size = 0;
+};
+
+// Paragraphs of random CJK characters with a little punctuation; every
+// paragraph has its own paragraph properties and a bold stretch, as a saved
+// document of a novel would.
+const TInput& Input() {
+  static const TInput input = [] {
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    doctest::Doc d;
+    std::u16string text;
+    text.reserve(24000 * 430);
+    for (int p = 0; p < 24000; ++p) {
+      const uint32_t start = uint32_t(text.size());
+      const int len = 380 + int(next() >> 26);
+      for (int i = 0; i < len; ++i) text += (i % 23 == 22) ? u'\uFF0C' : char16_t(0x4E00 + (next() >> 12) % 20000);
+      text += u'\u3002';
+      text += u'\r';
+      const uint32_t end = uint32_t(text.size());
+      d.papx.push_back({start, end, doctest::Sprm(0xA414, doctest::W(120)), 0});
+      d.chpx.push_back({start, start + 20, doctest::Sprm(0x0835, doctest::B(1))});
+      d.chpx.push_back({start + 20, end, ""});
+    }
+    d.pieces.push_back({std::move(text), false});
+    d.fonts = {u"SimSun"};
+    const std::string bytes = doctest::Build(d);
+    TInput in;
+    in.size = bytes.size();
+    in.file = std::filesystem::temp_directory_path() / "bench_engine_doc.doc";
+    std::ofstream(in.file, std::ios::binary) << bytes;
+    return in;
+  }();
+  return input;
+}
+
+double ReadMs(const TInput& in) {
+  const auto t0 = Clock::now();
+  TZEQFileStream f(in.file);
+  std::string bytes(size_t(f.Size()), '\0');
+  const size_t n = f.Read(bytes.data(), bytes.size());
+  benchmark::DoNotOptimize(n);
+  benchmark::DoNotOptimize(bytes.data());
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+void BM_DocLoadAndPlainText(benchmark::State& state) {
+  const TInput& in = Input();
+  double read = 0, load = 0, peakRatio = 0, modelRatio = 0;
+  int64_t rounds = 0;
+  for (auto _ : state) {
+    read += ReadMs(in);
+    TWordmill mill;
+    const int64_t before = gLive.load();
+    gPeak.store(before);
+    const auto t0 = Clock::now();
+    mill.LoadFromFile(in.file);
+    modelRatio = std::max(modelRatio, double(gLive.load() - before) / double(in.size));
+    const std::u16string text = mill.Editor().PlainText();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    benchmark::DoNotOptimize(text.data());
+    load += ms;
+    peakRatio = std::max(peakRatio, double(gPeak.load() - before) / double(in.size));
+    state.SetIterationTime(ms / 1000.0);
+    ++rounds;
+  }
+  state.counters["read_ms"] = read / double(rounds);
+  state.counters["load_ms"] = load / double(rounds);
+  state.counters["ratio"] = load / read;
+  state.counters["peak_ratio"] = peakRatio;
+  state.counters["model_ratio"] = modelRatio;
+  state.counters["file_MB"] = double(in.size) / 1e6;
+}
+BENCHMARK(BM_DocLoadAndPlainText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,213 @@
+// Storage, file information block, font table, piece table and section ends
+// of the .doc reader.
+#include "import/zeqreaddoc.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "base/zeqbytecursor.h"
+#include "base/zeqcore.h"
+#include "package/zeqcompoundfile.h"
+
+namespace {
+
+constexpr const char* kNotWord = "File is not a MS Word file";
+constexpr const char* kInvalid = "Invalid DOC file";
+
+[[noreturn]] void Invalid() { throw zeq::Exception(kInvalid); }
+
+bool StartsWith(std::string_view ABytes, std::string_view APrefix) {
+  return ABytes.size() >= APrefix.size() && ABytes.substr(0, APrefix.size()) == APrefix;
+}
+
+}  // namespace
+
+TZEQReadDOC::TZEQReadDOC(TZEQLogDocEditor& AEditor) : FDoc(AEditor) {}
+
+TZEQReadDOC::~TZEQReadDOC() = default;
+
+void TZEQReadDOC::LoadFromStream(TZEQStream& AStream) {
+  const uint64_t at = AStream.Position();
+  const uint64_t size = AStream.Size() > at ? AStream.Size() - at : 0;
+  if (size > zeq::Limits::MaxCompoundFileSize) throw zeq::Exception("File is too large");
+  // Not zero-filled first: the read overwrites it.
+  FOwnedFile = std::make_unique_for_overwrite<char[]>(size_t(size));
+  size_t got = 0;
+  while (got < size) {
+    const size_t n = AStream.Read(FOwnedFile.get() + got, size_t(size) - got);
+    if (n == 0) break;
+    got += n;
+  }
+  LoadFromBytes(std::string_view(FOwnedFile.get(), got));
+}
+
+void TZEQReadDOC::LoadFromBytes(std::string_view ABytes) {
+  // What other formats look like when they are named .doc.
+  if (StartsWith(ABytes, "PK\x03\x04")) throw zeq::Exception("File is a ZIP package (such as .docx), not a .doc file");
+  if (StartsWith(ABytes, "{\\rtf")) throw zeq::Exception("File is an RTF document, not a .doc file");
+  if (!TZEQCompoundFile::IsCompoundFile(ABytes)) throw zeq::Exception(kNotWord);
+  FFile = ABytes;
+  struct TRelease {
+    TZEQReadDOC& R;
+    ~TRelease() {
+      R.FFile = {};
+      R.FOwnedFile.reset();
+      R.FWordDoc = {};
+      R.FTable = {};
+      std::string().swap(R.FWordScratch);
+      std::string().swap(R.FTableScratch);
+    }
+  } release{*this};
+  TZEQUpdateScope update(FDoc);
+  Read();
+}
+
+void TZEQReadDOC::Read() {
+  {
+    const TZEQCompoundFile storage(FFile);
+    if (!storage.HasStream(u"WordDocument")) throw zeq::Exception(kNotWord);
+    FWordDoc = storage.Stream(u"WordDocument", FWordScratch);
+    ReadFib();
+    const char16_t* table = (FFlags & 0x0200) ? u"1Table" : u"0Table";
+    if (!storage.HasStream(table)) throw zeq::Exception("Table stream is missing");
+    FTable = storage.Stream(table, FTableScratch);
+  }
+  // When both streams were copied out of the file, its bytes are no longer
+  // needed: freeing them here keeps the peak down.
+  auto inFile = [&](std::string_view AView) {
+    return !AView.empty() && AView.data() >= FFile.data() && AView.data() < FFile.data() + FFile.size();
+  };
+  if (FOwnedFile && !inFile(FWordDoc) && !inFile(FTable)) {
+    FOwnedFile.reset();
+    FFile = {};
+  }
+  ReadFonts();
+  ReadClx();
+  ReadSections();
+  ReadStyles();
+  ReadBinTable(FBteChpx.Fc, FBteChpx.Lcb, false, FChpx);
+  ReadBinTable(FBtePapx.Fc, FBtePapx.Lcb, true, FPapx);
+  ReadMainText();
+}
+
+void TZEQReadDOC::ReadFib() {
+  zeq::TZEQByteCursor c(FWordDoc);
+  const uint16_t ident = c.U16();
+  FNFib = c.U16();
+  c.Skip(6);  // unused, lid, pnNext
+  FFlags = c.U16();
+  if (!c.ok() || ident != 0xA5EC) throw zeq::Exception(kNotWord);
+  // Word 97 and later write 193; Word 6.0 and 95 wrote 101 to 105.
+  if (FNFib < 0x00C0) throw zeq::Exception("File is a Word 6.0/95 document, which is not supported");
+  if (FFlags & 0x0100) throw zeq::Exception("Document is encrypted.");
+  // A fast-saved ("complex") file is read through its piece table like any other.
+  c.Seek(32);
+  const uint16_t csw = c.U16();
+  if (csw != 14) Invalid();
+  c.Skip(uint64_t(csw) * 2);
+  const uint16_t cslw = c.U16();
+  if (cslw != 22) Invalid();
+  const size_t rgLw = c.Pos();
+  c.Skip(uint64_t(cslw) * 4);
+  const uint16_t pairs = c.U16();
+  const size_t rgFcLcb = c.Pos();
+  if (!c.ok()) Invalid();
+  c.Seek(rgLw + 12);
+  FCcpText = c.U32();
+  auto pair = [&](uint32_t AIndex) {
+    TFcLcb r;
+    if (AIndex >= pairs) return r;
+    c.Seek(rgFcLcb + size_t(AIndex) * 8);
+    r.Fc = c.U32();
+    r.Lcb = c.U32();
+    if (!c.ok()) Invalid();
+    return r;
+  };
+  FStshf = pair(1);
+  FPlcfSed = pair(6);
+  FBteChpx = pair(12);
+  FBtePapx = pair(13);
+  FSttbfFfn = pair(15);
+  FClx = pair(33);
+  if (!c.ok()) Invalid();
+}
+
+std::string_view TZEQReadDOC::TableSpan(uint32_t AFc, uint32_t ALcb, const char* AWhat) const {
+  if (!zeq::SpanFits(AFc, ALcb, FTable.size()))
+    throw zeq::Exception(std::string(AWhat) + " lies outside the table stream");
+  return FTable.substr(AFc, ALcb);
+}
+
+void TZEQReadDOC::ReadFonts() {
+  if (FSttbfFfn.Lcb == 0) return;
+  // A broken font table costs the font names, not the text.
+  if (!zeq::SpanFits(FSttbfFfn.Fc, FSttbfFfn.Lcb, FTable.size())) return;
+  zeq::TZEQByteCursor c(FTable.substr(FSttbfFfn.Fc, FSttbfFfn.Lcb));
+  const uint16_t count = c.U16();
+  c.U16();  // cbExtra
+  for (uint32_t i = 0; i < count && c.ok(); ++i) {
+    const uint8_t size = c.U8();
+    zeq::TZEQByteCursor e(c.Take(size));
+    if (!c.ok()) break;
+    e.Skip(39);  // ffid, weight, chs, alternate index, panose, signature
+    std::u16string name;
+    while (e.ok() && e.Remaining() >= 2) {
+      const char16_t ch = char16_t(e.U16());
+      if (ch == 0) break;
+      name += ch;
+    }
+    FFonts.push_back(std::move(name));
+  }
+}
+
+void TZEQReadDOC::ReadClx() {
+  std::string_view clx = TableSpan(FClx.Fc, FClx.Lcb, "Piece table");
+  zeq::TZEQByteCursor c(clx);
+  // Prc entries (property modifiers of fast-saved pieces) come first.
+  while (c.ok() && c.Remaining() > 0) {
+    const uint8_t clxt = c.U8();
+    if (clxt == 1) {
+      const int16_t cb = c.I16();
+      if (cb < 0) throw zeq::Exception("Invalid Pcdt");
+      FPrc.push_back(c.Take(uint16_t(cb)));
+      if (!c.ok()) throw zeq::Exception("Invalid Pcdt");
+      continue;
+    }
+    if (clxt != 2) throw zeq::Exception("Invalid Pcdt");
+    const uint32_t lcb = c.U32();
+    zeq::TZEQByteCursor p(c.Take(lcb));
+    if (!c.ok() || lcb < 4 || (lcb - 4) % 12 != 0) throw zeq::Exception("Invalid Pcdt");
+    const uint32_t n = (lcb - 4) / 12;
+    if (n > zeq::Limits::MaxCount) throw zeq::Exception("Invalid Pcdt");
+    FPieces.resize(n);
+    uint32_t prev = p.U32();
+    if (prev != 0) throw zeq::Exception("Invalid Pcdt");
+    for (uint32_t i = 0; i < n; ++i) {
+      FPieces[i].CpStart = prev;
+      prev = p.U32();
+      if (prev < FPieces[i].CpStart) throw zeq::Exception("Invalid Pcdt");
+      FPieces[i].CpEnd = prev;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+      p.U16();  // fNoParaLast and reserved bits
+      const uint32_t fc = p.U32();
+      FPieces[i].Prm = p.U16();
+      FPieces[i].Compressed = (fc & 0x40000000u) != 0;
+      const uint32_t at = fc & 0x3FFFFFFFu;
+      FPieces[i].Fc = FPieces[i].Compressed ? at / 2 : at;
+    }
+    if (!p.ok()) throw zeq::Exception("Invalid Pcdt");
+    return;
+  }
+  throw zeq::Exception("Invalid Pcdt");
+}
+
+void TZEQReadDOC::ReadSections() {
+  // PlcfSed: n + 1 character positions, then n 12-byte section descriptors.
+  if (FPlcfSed.Lcb < 4 || !zeq::SpanFits(FPlcfSed.Fc, FPlcfSed.Lcb, FTable.size())) return;
+  const uint32_t n = (FPlcfSed.Lcb - 4) / 16;
+  zeq::TZEQByteCursor c(FTable.substr(FPlcfSed.Fc, FPlcfSed.Lcb));
+  c.U32();
+  for (uint32_t i = 0; i < n; ++i) FSectionEnds.push_back(c.U32());
+  std::sort(FSectionEnds.begin(), FSectionEnds.end());
+}

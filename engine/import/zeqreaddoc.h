@@ -1,0 +1,153 @@
+// The .doc reader: fills a document editor from a Word 97-2003 binary file
+// (a compound file holding "WordDocument", "0Table" or "1Table").
+//
+// Reading plan:
+//   zeqreaddoc.cpp       storage, file information block, font table, piece
+//                        table (Prc entries skipped), section ends;
+//   zeqreaddocprops.cpp  property pages (CHPX and PAPX bin tables and their
+//                        512-byte pages) into sorted offset indexes, the style
+//                        sheet's toggles, property modifiers (sprms) sized and
+//                        applied to runs and paragraphs;
+//   zeqreaddoctext.cpp   the main story (ccpText) piece by piece into
+//                        paragraphs, runs and tables.
+// Plain-text rules, as for .docx: field codes give nothing, field results do;
+// 7 ends a cell (or row), 11 is a line break, 12 a page break (a section
+// mark ends a paragraph), 13 ends a paragraph, 14 is a column break; other
+// control characters and deleted text give nothing. 8-bit pieces are
+// code page 1252. Footnotes, headers, comments and text boxes are other
+// stories and are not read into the body.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/zeqstream.h"
+#include "model/zeqlogeditor.h"
+
+class TZEQCHPX;
+class TZEQPAPX;
+
+class TZEQReadDOC {
+ public:
+  explicit TZEQReadDOC(TZEQLogDocEditor& AEditor);
+  ~TZEQReadDOC();
+  TZEQReadDOC(const TZEQReadDOC&) = delete;
+  TZEQReadDOC& operator=(const TZEQReadDOC&) = delete;
+
+  // Reads the stream from its position to its end, then the document, between
+  // the editor's BeginUpdate and EndUpdate.
+  void LoadFromStream(TZEQStream& AStream);
+  // The file's bytes; the buffer is only read during the call.
+  void LoadFromBytes(std::string_view ABytes);
+
+  // Character properties a run takes; unset ones are left alone.
+  struct TRunProps {
+    int8_t Bold = -1, Italic = -1, Strike = -1, Caps = -1, SmallCaps = -1, Hidden = -1, Outline = -1,
+           Shadow = -1;
+    int8_t Underline = -1;   // TZEQChpUnderline
+    int64_t Color = -1;      // 0xRRGGBB or zeq::ColorNone
+    int32_t HalfPoints = -1;
+    int32_t Font = -1, FontEastAsia = -1;
+    int32_t CharStyle = -1;  // istd of sprmCIstd
+    bool Special = false;    // fSpec: the character is an object, not text
+    bool Deleted = false;    // removed by a tracked change
+    int32_t Symbol = -1;     // the character of sprmCSymbol
+  };
+  // Paragraph properties, with the table marks.
+  struct TParaProps {
+    uint16_t Istd = 0;
+    bool InTable = false, Ttp = false, InnerCell = false, InnerTtp = false;
+    int32_t Itap = -1;
+    int8_t Align = -1;  // TZEQPapTextAlign
+    int32_t Left = INT32_MIN, Right = INT32_MIN, First = INT32_MIN;  // twips
+    int32_t Before = -1, After = -1;                                   // twips
+    int64_t Shade = -1;
+  };
+
+ private:
+  // One piece of the piece table.
+  struct TPiece {
+    uint32_t CpStart = 0, CpEnd = 0;
+    uint32_t Fc = 0;  // byte offset of its text in WordDocument
+    bool Compressed = false;
+    uint16_t Prm = 0;
+  };
+  // A stretch of WordDocument bytes with its property modifiers (a view
+  // into WordDocument).
+  struct TFkpRange {
+    uint32_t FcStart = 0, FcEnd = 0;
+    std::string_view Grpprl;
+    uint16_t Istd = 0;
+  };
+  struct TStyle {
+    uint16_t Base = 0x0FFF;
+    uint8_t Kind = 0;  // 1 paragraph, 2 character
+    std::string_view Chpx;
+    bool Resolved = false, Resolving = false;
+    TRunProps Props;
+  };
+
+  // zeqreaddoc.cpp
+  void Read();
+  void ReadFib();
+  void ReadFonts();
+  void ReadClx();
+  void ReadSections();
+  // The table stream's bytes fc..fc+lcb, or raises naming AWhat.
+  std::string_view TableSpan(uint32_t AFc, uint32_t ALcb, const char* AWhat) const;
+
+  // zeqreaddocprops.cpp
+  void ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::vector<TFkpRange>& ARanges);
+  void ReadStyles();
+  const TRunProps& StyleProps(uint16_t AIstd, int ADepth = 0);
+  // Applies a grpprl's character modifiers over AProps; ABase gives the
+  // toggles' style values.
+  void ApplyChpx(std::string_view AGrpprl, TRunProps& AProps, const TRunProps* ABase);
+  void ApplyPapx(std::string_view AGrpprl, TParaProps& AProps);
+  // The properties of the run that starts at AFc; ARange is the index
+  // lookup's result (nil: no CHPX).
+  uint32_t RunPropsIndex(const TFkpRange* ARange, const TPiece& APiece, uint16_t AParaIstd);
+  TParaProps ParaPropsAt(uint32_t AFc, const TPiece& APiece);
+  void GiveRunProps(const TRunProps& AProps, TZEQCHPX& ACHPX) const;
+  void GiveParaProps(const TParaProps& AProps, TZEQPAPX& APAPX) const;
+  // The piece's Prm1 modifiers; empty for none.
+  std::string_view PieceGrpprl(const TPiece& APiece) const;
+
+  // zeqreaddoctext.cpp
+  void ReadMainText();
+  struct TTextState;
+  void ReadPieceText(TTextState& AState, const TPiece& APiece, uint32_t ACpEnd);
+  void EndParagraph(TTextState& AState, char16_t AMark, uint32_t AFc, const TPiece& APiece);
+  void EmitParagraph(TTextState& AState, const TParaProps& AProps, bool ACellMark);
+
+  TZEQLogDocEditor& FDoc;
+  std::unique_ptr<char[]> FOwnedFile;  // the bytes LoadFromStream read, during a load
+  std::string_view FFile;     // the compound file's bytes, during a load
+  std::string_view FWordDoc;  // WordDocument: a view into FFile or FWordScratch
+  std::string_view FTable;    // 0Table or 1Table
+  std::string FWordScratch, FTableScratch;
+
+  // File information block.
+  uint16_t FNFib = 0;
+  uint16_t FFlags = 0;
+  uint32_t FCcpText = 0;
+  struct TFcLcb {
+    uint32_t Fc = 0, Lcb = 0;
+  };
+  TFcLcb FStshf, FPlcfSed, FBteChpx, FBtePapx, FSttbfFfn, FClx;
+
+  std::vector<std::u16string> FFonts;
+  std::vector<std::string_view> FPrc;  // grpprls of the clx's Prc entries
+  std::vector<TPiece> FPieces;
+  std::vector<uint32_t> FSectionEnds;  // CPs, sorted
+  std::vector<TFkpRange> FChpx, FPapx;  // sorted by FcStart
+  std::vector<TStyle> FStyles;
+  // Distinct run properties met, by CHPX bytes and paragraph style.
+  std::vector<TRunProps> FRunProps;
+  std::vector<bool> FRunPropsAny;  // per FRunProps entry: it sets a model property
+  std::unordered_map<std::string, uint32_t> FRunPropsIndex;
+};

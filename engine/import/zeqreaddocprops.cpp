@@ -1,0 +1,448 @@
+// Property pages and property modifiers of the .doc reader.
+#include <algorithm>
+#include <array>
+
+#include "base/zeqbytecursor.h"
+#include "base/zeqcore.h"
+#include "import/zeqreaddoc.h"
+#include "model/zeqchp.h"
+#include "model/zeqpap.h"
+
+namespace {
+
+constexpr uint32_t kPage = 512;
+constexpr uint16_t kNoStyle = 0x0FFF;
+
+// The binary format's 16-colour index; 0 is the automatic colour.
+constexpr std::array<uint32_t, 17> kIcoColors = {
+    zeq::ColorNone, 0x000000, 0x0000FF, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0xFFFF00, 0xFFFFFF,
+    0x000080,       0x008080, 0x008000, 0x800080, 0x800000, 0x808000, 0x808080, 0xC0C0C0};
+
+int8_t UnderlineOf(uint8_t AKul) {
+  switch (AKul) {
+    case 0: return zqcuNone;
+    case 1: return zqcuSingle;
+    case 2: return zqcuWords;
+    case 3: return zqcuDouble;
+    case 4: return zqcuDotted;
+    case 6: return zqcuThick;
+    case 7: return zqcuDash;
+    case 9: return zqcuDotDash;
+    case 10: return zqcuDotDotDash;
+    case 11: return zqcuWave;
+    case 20: return zqcuDottedHeavy;
+    case 23: return zqcuDashedHeavy;
+    case 25: return zqcuDashDotHeavy;
+    case 26: return zqcuDashDotDotHeavy;
+    case 27: return zqcuWavyHeavy;
+    case 39: return zqcuDashLong;
+    case 43: return zqcuWavyDouble;
+    case 55: return zqcuDashLongHeavy;
+    default: return -1;
+  }
+}
+
+// A COLORREF (red, green, blue, flag byte); the flag 0xFF is the automatic colour.
+int64_t ColorRef(std::string_view AOperand) {
+  zeq::TZEQByteCursor c(AOperand);
+  const uint32_t r = c.U8(), g = c.U8(), b = c.U8(), flag = c.U8();
+  if (!c.ok()) return -1;
+  if (flag == 0xFF) return zeq::ColorNone;
+  return int64_t((r << 16) | (g << 8) | b);
+}
+
+// Calls AVisit(sprm, operand) for each modifier of a grpprl. Every operand
+// is sized by its sprm; a modifier cut short by the end stops the walk.
+template <class TVisit>
+void ForEachSprm(std::string_view AGrpprl, TVisit&& AVisit) {
+  zeq::TZEQByteCursor c(AGrpprl);
+  while (c.Remaining() >= 2) {
+    const uint16_t sprm = c.U16();
+    uint64_t size = 0;
+    switch (sprm >> 13) {
+      case 0:
+      case 1: size = 1; break;
+      case 2:
+      case 4:
+      case 5: size = 2; break;
+      case 3: size = 4; break;
+      case 7: size = 3; break;
+      default:
+        if (sprm == 0xD608) {
+          // Table definitions: a 16-bit count, one more than the bytes after it.
+          const uint16_t cb = c.U16();
+          size = cb > 0 ? cb - 1u : 0u;
+        } else if (sprm == 0xC615) {
+          // Tab changes: a count byte, or 255 and the size follows from the tab counts.
+          const uint8_t cb = c.U8();
+          if (cb != 255) {
+            size = cb;
+          } else {
+            const size_t at = c.Pos();
+            const uint8_t del = c.U8();
+            c.Skip(uint64_t(del) * 4);
+            const uint8_t add = c.U8();
+            c.Seek(at);
+            size = 1 + uint64_t(del) * 4 + 1 + uint64_t(add) * 3;
+          }
+        } else {
+          size = c.U8();
+        }
+        break;
+    }
+    std::string_view operand = c.Take(size);
+    if (!c.ok()) return;
+    AVisit(sprm, operand);
+  }
+}
+
+uint8_t Byte(std::string_view AOperand) { return AOperand.empty() ? 0 : uint8_t(AOperand[0]); }
+uint16_t Word(std::string_view AOperand) {
+  zeq::TZEQByteCursor c(AOperand);
+  return c.U16();
+}
+
+// A toggle's operand: 0 off, 1 on, 0x80 the style's value, 0x81 its opposite;
+// anything else changes nothing.
+void Toggle(int8_t& AValue, uint8_t AOperand, int8_t AStyleValue) {
+  const bool style = AStyleValue == 1;
+  switch (AOperand) {
+    case 0: AValue = 0; break;
+    case 1: AValue = 1; break;
+    case 0x80: AValue = style ? 1 : 0; break;
+    case 0x81: AValue = style ? 0 : 1; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::vector<TFkpRange>& ARanges) {
+  // A property page that cannot be read costs the formatting, not the text.
+  if (ALcb < 4 || !zeq::SpanFits(AFc, ALcb, FTable.size())) return;
+  const uint32_t n = (ALcb - 4) / 8;
+  zeq::TZEQByteCursor bin(FTable.substr(AFc, ALcb));
+  bin.Skip(uint64_t(n + 1) * 4);
+  // Each page is read once, however often the table names it, so the
+  // ranges never outnumber what the stream's pages can hold.
+  std::vector<bool> seen(FWordDoc.size() / kPage, false);
+  for (uint32_t i = 0; i < n && bin.ok(); ++i) {
+    const uint32_t pn = bin.U32() & 0x3FFFFF;
+    const uint64_t at = uint64_t(pn) * kPage;
+    if (!zeq::SpanFits(at, kPage, FWordDoc.size()) || seen[pn]) continue;
+    seen[pn] = true;
+    std::string_view page = FWordDoc.substr(size_t(at), kPage);
+    const uint8_t crun = uint8_t(page[kPage - 1]);
+    const uint64_t entry = APapx ? 13 : 1;
+    if ((uint64_t(crun) + 1) * 4 + crun * entry > kPage - 1) continue;
+    zeq::TZEQByteCursor c(page);
+    std::vector<uint32_t> fcs(crun + 1u);
+    for (uint32_t& fc : fcs) fc = c.U32();
+    for (uint32_t k = 0; k < crun; ++k) {
+      c.Seek((uint64_t(crun) + 1) * 4 + k * entry);
+      const uint32_t offset = uint32_t(c.U8()) * 2;
+      TFkpRange range;
+      range.FcStart = fcs[k];
+      range.FcEnd = fcs[k + 1];
+      if (range.FcEnd <= range.FcStart) continue;
+      if (offset != 0 && offset < kPage - 1) {
+        zeq::TZEQByteCursor p(page);
+        p.Seek(offset);
+        if (!APapx) {
+          const uint8_t cb = p.U8();
+          range.Grpprl = p.Take(cb);
+        } else {
+          // PapxInFkp: cb words less one byte, or 0 and a count of words.
+          uint32_t cb = p.U8();
+          uint64_t size = cb != 0 ? cb * 2u - 1u : uint64_t(p.U8()) * 2u;
+          if (size >= 2) {
+            range.Istd = p.U16();
+            range.Grpprl = p.Take(size - 2);
+          }
+        }
+        if (!p.ok()) range.Grpprl = {};
+      }
+      ARanges.push_back(range);
+    }
+  }
+  std::stable_sort(ARanges.begin(), ARanges.end(),
+                   [](const TFkpRange& A, const TFkpRange& B) { return A.FcStart < B.FcStart; });
+}
+
+void TZEQReadDOC::ReadStyles() {
+  // Only the style sheet's character modifiers are kept: they give the
+  // toggles' style values and the properties runs take from their styles.
+  if (FStshf.Lcb < 2 || !zeq::SpanFits(FStshf.Fc, FStshf.Lcb, FTable.size())) return;
+  zeq::TZEQByteCursor c(FTable.substr(FStshf.Fc, FStshf.Lcb));
+  const uint16_t cbStshi = c.U16();
+  zeq::TZEQByteCursor stshi(c.Take(cbStshi));
+  const uint16_t count = stshi.U16();
+  const uint16_t cbBase = stshi.U16();
+  if (!c.ok() || !stshi.ok() || cbBase < 10) return;
+  FStyles.resize(std::min<uint32_t>(count, 4096));
+  for (TStyle& style : FStyles) {
+    const uint16_t cbStd = c.U16();
+    zeq::TZEQByteCursor std(c.Take(cbStd));
+    if (!c.ok()) break;
+    if (cbStd == 0) continue;
+    std.U16();  // sti and flags
+    const uint16_t kindBase = std.U16();
+    const uint16_t upxNext = std.U16();
+    style.Kind = uint8_t(kindBase & 0xF);
+    style.Base = uint16_t(kindBase >> 4);
+    const uint32_t cupx = upxNext & 0xF;
+    std.Seek(cbBase);
+    const uint16_t cch = std.U16();
+    std.Skip((uint64_t(cch) + 1) * 2);
+    // UPXs, each padded to an even length: a paragraph style's PAPX then
+    // CHPX, a character style's CHPX.
+    for (uint32_t u = 0; u < cupx && std.ok(); ++u) {
+      if (std.Pos() % 2) std.Skip(1);
+      const uint16_t cbUpx = std.U16();
+      std::string_view upx = std.Take(cbUpx);
+      if (!std.ok()) break;
+      if ((style.Kind == 1 && u == 1) || (style.Kind == 2 && u == 0)) style.Chpx = upx;
+    }
+  }
+}
+
+const TZEQReadDOC::TRunProps& TZEQReadDOC::StyleProps(uint16_t AIstd, int ADepth) {
+  static const TRunProps none;
+  if (AIstd >= FStyles.size()) return none;
+  TStyle& style = FStyles[AIstd];
+  if (style.Resolved) return style.Props;
+  // A based-on chain that loops or runs too deep ends where it repeats.
+  if (style.Resolving || ADepth > 32) return none;
+  style.Resolving = true;
+  TRunProps props = style.Base != kNoStyle && style.Base != AIstd ? StyleProps(style.Base, ADepth + 1) : none;
+  const TRunProps base = props;
+  ApplyChpx(style.Chpx, props, &base);
+  style.Props = props;
+  style.Resolving = false;
+  style.Resolved = true;
+  return style.Props;
+}
+
+void TZEQReadDOC::ApplyChpx(std::string_view AGrpprl, TRunProps& AProps, const TRunProps* ABase) {
+  static const TRunProps none;
+  const TRunProps& base = ABase ? *ABase : none;
+  ForEachSprm(AGrpprl, [&](uint16_t ASprm, std::string_view AOp) {
+    switch (ASprm) {
+      case 0x0800: AProps.Deleted = Byte(AOp) == 1; break;        // sprmCFRMarkDel
+      case 0x0835: Toggle(AProps.Bold, Byte(AOp), base.Bold); break;
+      case 0x0836: Toggle(AProps.Italic, Byte(AOp), base.Italic); break;
+      case 0x0837: Toggle(AProps.Strike, Byte(AOp), base.Strike); break;
+      case 0x0838: Toggle(AProps.Outline, Byte(AOp), base.Outline); break;
+      case 0x0839: Toggle(AProps.Shadow, Byte(AOp), base.Shadow); break;
+      case 0x083A: Toggle(AProps.SmallCaps, Byte(AOp), base.SmallCaps); break;
+      case 0x083B: Toggle(AProps.Caps, Byte(AOp), base.Caps); break;
+      case 0x083C: Toggle(AProps.Hidden, Byte(AOp), base.Hidden); break;
+      case 0x0855: AProps.Special = Byte(AOp) == 1; break;        // sprmCFSpec
+      case 0x2A3E: {                                               // sprmCKul
+        const int8_t u = UnderlineOf(Byte(AOp));
+        if (u >= 0) AProps.Underline = u;
+        break;
+      }
+      case 0x2A42: {                                               // sprmCIco: above 16 is no colour of the index
+        const uint8_t ico = Byte(AOp);
+        if (ico < kIcoColors.size()) AProps.Color = kIcoColors[ico];
+        break;
+      }
+      case 0x6870: {                                               // sprmCCv
+        const int64_t cv = ColorRef(AOp);
+        if (cv >= 0) AProps.Color = cv;
+        break;
+      }
+      case 0x4A43: AProps.HalfPoints = Word(AOp); break;           // sprmCHps
+      case 0x4A4F: AProps.Font = Word(AOp); break;                 // sprmCRgFtc0
+      case 0x4A50: AProps.FontEastAsia = Word(AOp); break;         // sprmCRgFtc1
+      case 0x4A30: AProps.CharStyle = Word(AOp); break;            // sprmCIstd
+      case 0x6A09: {                                               // sprmCSymbol: font, character
+        zeq::TZEQByteCursor c(AOp);
+        c.U16();
+        const uint16_t ch = c.U16();
+        if (c.ok()) AProps.Symbol = ch;
+        break;
+      }
+      default: break;
+    }
+  });
+}
+
+void TZEQReadDOC::ApplyPapx(std::string_view AGrpprl, TParaProps& AProps) {
+  ForEachSprm(AGrpprl, [&](uint16_t ASprm, std::string_view AOp) {
+    switch (ASprm) {
+      case 0x2416: AProps.InTable = Byte(AOp) != 0; break;         // sprmPFInTable
+      case 0x2417: AProps.Ttp = Byte(AOp) != 0; break;             // sprmPFTtp
+      case 0x6649: {                                               // sprmPItap
+        zeq::TZEQByteCursor c(AOp);
+        AProps.Itap = int32_t(std::min<uint32_t>(c.U32(), zeq::Limits::MaxTableDepth));
+        break;
+      }
+      case 0x664A: {                                               // sprmPDtap
+        zeq::TZEQByteCursor c(AOp);
+        const int32_t d = c.I32();
+        const int32_t now = AProps.Itap < 0 ? 0 : AProps.Itap;
+        AProps.Itap = std::clamp<int64_t>(int64_t(now) + d, 0, zeq::Limits::MaxTableDepth);
+        break;
+      }
+      case 0x244B: AProps.InnerCell = Byte(AOp) != 0; break;       // sprmPFInnerTableCell
+      case 0x244C: AProps.InnerTtp = Byte(AOp) != 0; break;        // sprmPFInnerTtp
+      case 0x2403:                                                  // sprmPJc80
+      case 0x2461: {                                                // sprmPJc
+        const uint8_t jc = Byte(AOp);
+        if (jc == 0) AProps.Align = zqptaLeft;
+        else if (jc == 1) AProps.Align = zqptaCenter;
+        else if (jc == 2) AProps.Align = zqptaRight;
+        else if (jc <= 5) AProps.Align = zqptaJustify;
+        break;
+      }
+      case 0x840E:
+      case 0x845D: AProps.Right = int16_t(Word(AOp)); break;       // sprmPDxaRight(80)
+      case 0x840F:
+      case 0x845E: AProps.Left = int16_t(Word(AOp)); break;        // sprmPDxaLeft(80)
+      case 0x8411:
+      case 0x8460: AProps.First = int16_t(Word(AOp)); break;       // sprmPDxaLeft1(80)
+      case 0xA413: AProps.Before = Word(AOp); break;               // sprmPDyaBefore
+      case 0xA414: AProps.After = Word(AOp); break;                // sprmPDyaAfter
+      case 0x442D: {                                               // sprmPShd80: background index in bits 5-9
+        const uint32_t ico = (Word(AOp) >> 5) & 0x1F;
+        if (ico < kIcoColors.size()) AProps.Shade = kIcoColors[ico];
+        break;
+      }
+      case 0xC64D:                                                  // sprmPShd: foreground, background, pattern
+        if (AOp.size() >= 8) {
+          const int64_t cv = ColorRef(AOp.substr(4, 4));
+          if (cv >= 0) AProps.Shade = cv;
+        }
+        break;
+      default: break;
+    }
+  });
+}
+
+std::string_view TZEQReadDOC::PieceGrpprl(const TPiece& APiece) const {
+  // Prm with fComplex: an index into the clx's Prc entries. A single
+  // modifier packed into the Prm itself is not read.
+  if (!(APiece.Prm & 1)) return {};
+  const uint32_t index = APiece.Prm >> 1;
+  return index < FPrc.size() ? FPrc[index] : std::string_view();
+}
+
+uint32_t TZEQReadDOC::RunPropsIndex(const TFkpRange* ARange, const TPiece& APiece, uint16_t AParaIstd) {
+  std::string_view grpprl = ARange ? ARange->Grpprl : std::string_view();
+  std::string_view piece = PieceGrpprl(APiece);
+  std::string key;
+  key.reserve(grpprl.size() + piece.size() + 3);
+  key.push_back(char(AParaIstd & 0xFF));
+  key.push_back(char(AParaIstd >> 8));
+  key.append(grpprl);
+  key.push_back('\xFF');
+  key.append(piece);
+  auto it = FRunPropsIndex.find(key);
+  if (it != FRunPropsIndex.end()) return it->second;
+  // The paragraph style's character properties, then the run's character
+  // style, then the run's own modifiers.
+  TRunProps props = StyleProps(AParaIstd);
+  TRunProps direct;
+  ApplyChpx(grpprl, direct, &props);
+  ApplyChpx(piece, direct, &props);
+  if (direct.CharStyle >= 0) {
+    const TRunProps& cs = StyleProps(uint16_t(direct.CharStyle));
+    auto over = [](auto& ADest, auto ASrc, auto AUnset) {
+      if (ASrc != AUnset) ADest = ASrc;
+    };
+    over(props.Bold, cs.Bold, int8_t(-1));
+    over(props.Italic, cs.Italic, int8_t(-1));
+    over(props.Strike, cs.Strike, int8_t(-1));
+    over(props.Caps, cs.Caps, int8_t(-1));
+    over(props.SmallCaps, cs.SmallCaps, int8_t(-1));
+    over(props.Hidden, cs.Hidden, int8_t(-1));
+    over(props.Underline, cs.Underline, int8_t(-1));
+    over(props.Color, cs.Color, int64_t(-1));
+    over(props.HalfPoints, cs.HalfPoints, int32_t(-1));
+    over(props.Font, cs.Font, int32_t(-1));
+    over(props.FontEastAsia, cs.FontEastAsia, int32_t(-1));
+    // Toggles relative to the style read again over the character style.
+    direct = TRunProps();
+    ApplyChpx(grpprl, direct, &props);
+    ApplyChpx(piece, direct, &props);
+  }
+  // Deleted, special and symbol belong to the run alone.
+  props.Deleted = direct.Deleted;
+  props.Special = direct.Special;
+  props.Symbol = direct.Symbol;
+  props.CharStyle = direct.CharStyle;
+  auto over = [](auto& ADest, auto ASrc, auto AUnset) {
+    if (ASrc != AUnset) ADest = ASrc;
+  };
+  over(props.Bold, direct.Bold, int8_t(-1));
+  over(props.Italic, direct.Italic, int8_t(-1));
+  over(props.Strike, direct.Strike, int8_t(-1));
+  over(props.Outline, direct.Outline, int8_t(-1));
+  over(props.Shadow, direct.Shadow, int8_t(-1));
+  over(props.Caps, direct.Caps, int8_t(-1));
+  over(props.SmallCaps, direct.SmallCaps, int8_t(-1));
+  over(props.Hidden, direct.Hidden, int8_t(-1));
+  over(props.Underline, direct.Underline, int8_t(-1));
+  over(props.Color, direct.Color, int64_t(-1));
+  over(props.HalfPoints, direct.HalfPoints, int32_t(-1));
+  over(props.Font, direct.Font, int32_t(-1));
+  over(props.FontEastAsia, direct.FontEastAsia, int32_t(-1));
+  const uint32_t index = uint32_t(FRunProps.size());
+  const TRunProps unset;
+  FRunPropsAny.push_back(props.Bold != unset.Bold || props.Italic != unset.Italic || props.Strike != unset.Strike ||
+                         props.Caps != unset.Caps || props.SmallCaps != unset.SmallCaps ||
+                         props.Hidden != unset.Hidden || props.Outline != unset.Outline ||
+                         props.Shadow != unset.Shadow || props.Underline != unset.Underline ||
+                         props.Color != unset.Color || props.HalfPoints != unset.HalfPoints ||
+                         props.Font != unset.Font || props.FontEastAsia != unset.FontEastAsia);
+  FRunProps.push_back(props);
+  FRunPropsIndex.emplace(std::move(key), index);
+  return index;
+}
+
+TZEQReadDOC::TParaProps TZEQReadDOC::ParaPropsAt(uint32_t AFc, const TPiece& APiece) {
+  TParaProps props;
+  // The last range starting at or before AFc, if it reaches AFc.
+  auto it = std::upper_bound(FPapx.begin(), FPapx.end(), AFc,
+                             [](uint32_t AValue, const TFkpRange& R) { return AValue < R.FcStart; });
+  if (it != FPapx.begin() && AFc < (it - 1)->FcEnd) {
+    props.Istd = (it - 1)->Istd;
+    ApplyPapx((it - 1)->Grpprl, props);
+  }
+  ApplyPapx(PieceGrpprl(APiece), props);
+  return props;
+}
+
+void TZEQReadDOC::GiveRunProps(const TRunProps& P, TZEQCHPX& C) const {
+  if (P.Bold >= 0) C.SetBold(P.Bold == 1);
+  if (P.Italic >= 0) C.SetItalic(P.Italic == 1);
+  if (P.Strike >= 0) C.SetStrikeThrough(P.Strike == 1);
+  if (P.Outline >= 0) C.SetOutline(P.Outline == 1);
+  if (P.Shadow >= 0) C.SetShadow(P.Shadow == 1);
+  if (P.Caps >= 0) C.SetAllCaps(P.Caps == 1);
+  if (P.SmallCaps >= 0) C.SetSmallCaps(P.SmallCaps == 1);
+  if (P.Hidden >= 0) C.SetHidden(P.Hidden == 1);
+  if (P.Underline >= 0) C.SetUnderline(TZEQChpUnderline(P.Underline));
+  if (P.Color >= 0) C.SetColor(uint32_t(P.Color));
+  if (P.HalfPoints > 0) C.SetSize(P.HalfPoints / 2.0);
+  // A font number outside the font table names no font.
+  if (P.Font >= 0 && size_t(P.Font) < FFonts.size()) C.SetFontName(FFonts[size_t(P.Font)]);
+  if (P.FontEastAsia >= 0 && size_t(P.FontEastAsia) < FFonts.size()) C.SetEastAsia(FFonts[size_t(P.FontEastAsia)]);
+}
+
+void TZEQReadDOC::GiveParaProps(const TParaProps& P, TZEQPAPX& X) const {
+  if (P.Align >= 0) X.SetAlignment(TZEQPapTextAlign(P.Align));
+  if (P.Left != INT32_MIN) X.SetIndentLeft(P.Left / 20.0);
+  if (P.Right != INT32_MIN) X.SetIndentRight(P.Right / 20.0);
+  if (P.First != INT32_MIN) {
+    if (P.First >= 0)
+      X.SetIndentFirstLine(P.First / 20.0);
+    else
+      X.SetIndentHanging(-P.First / 20.0);
+  }
+  if (P.Before >= 0) X.SetSpaceBefore(P.Before / 20.0);
+  if (P.After >= 0) X.SetSpaceAfter(P.After / 20.0);
+  if (P.Shade >= 0) X.SetColor(uint32_t(P.Shade));
+}

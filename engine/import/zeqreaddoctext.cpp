@@ -1,0 +1,265 @@
+// The main story of the .doc reader: pieces into paragraphs, runs and tables.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "base/zeqbytecursor.h"
+#include "base/zeqcore.h"
+#include "import/zeqreaddoc.h"
+#include "model/zeqchp.h"
+#include "model/zeqpap.h"
+
+namespace {
+
+// Code page 1252 for the bytes 0x80-0x9F; the five it leaves undefined keep their value.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+inline char16_t Cp1252(uint8_t AByte) {
+  return AByte >= 0x80 && AByte < 0xA0 ? kCp1252High[AByte - 0x80] : char16_t(AByte);
+}
+
+// Characters that need more than copying: controls and the two non-characters.
+inline bool Plain(char16_t c) { return c >= 0x20 && c < 0xFFFE; }
+
+enum TSegKind : uint8_t { skText, skTab, skLine, skPage, skColumn };
+
+}  // namespace
+
+struct TZEQReadDOC::TTextState {
+  struct TSeg {
+    TSegKind Kind = skText;
+    uint32_t Props = 0;
+    std::u16string Text;
+  };
+  // Segments of the paragraph being read: the first Count are in use; the
+  // others keep their buffers for the next paragraph.
+  std::vector<TSeg> Segs;
+  size_t Count = 0;
+  // Open fields, innermost last: true while in the field's code.
+  std::vector<bool> FieldInCode;
+  bool InCode = false;
+  struct TOpen {
+    TZEQTable* Table = nullptr;  // not owned: items of the document's lists
+    TZEQTableRow* Row = nullptr;
+    TZEQTableCell* Cell = nullptr;
+  };
+  std::vector<TOpen> Tables;
+  uint32_t Props = 0;  // properties of the characters being read
+
+  void UpdateInCode() {
+    InCode = std::find(FieldInCode.begin(), FieldInCode.end(), true) != FieldInCode.end();
+  }
+  TSeg& Push(TSegKind AKind) {
+    if (Count == Segs.size()) Segs.emplace_back();
+    TSeg& seg = Segs[Count++];
+    seg.Kind = AKind;
+    seg.Props = Props;
+    seg.Text.clear();
+    return seg;
+  }
+  TSeg& Text() {
+    if (Count == 0 || Segs[Count - 1].Kind != skText || Segs[Count - 1].Props != Props) return Push(skText);
+    return Segs[Count - 1];
+  }
+  void Add(TSegKind AKind) {
+    if (!InCode) Push(AKind);
+  }
+};
+
+void TZEQReadDOC::ReadMainText() {
+  TTextState state;
+  // Pieces never share bytes: text longer than the stream means pieces
+  // that overlap, and reading them would not be linear in the file.
+  uint64_t total = 0;
+  for (const TPiece& piece : FPieces) {
+    if (piece.CpStart >= FCcpText) break;
+    const uint32_t end = std::min(piece.CpEnd, FCcpText);
+    total += uint64_t(end - piece.CpStart) * (piece.Compressed ? 1 : 2);
+    if (total > FWordDoc.size()) throw zeq::Exception("Text lies outside the WordDocument stream");
+  }
+  for (const TPiece& piece : FPieces) {
+    if (piece.CpStart >= FCcpText) break;
+    const uint32_t end = std::min(piece.CpEnd, FCcpText);
+    if (end > piece.CpStart) ReadPieceText(state, piece, end);
+  }
+  // Text after the last paragraph mark still makes a paragraph.
+  if (state.Count > 0) EmitParagraph(state, TParaProps(), false);
+}
+
+void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t ACpEnd) {
+  const uint32_t width = APiece.Compressed ? 1 : 2;
+  uint64_t bytes = 0;
+  if (!zeq::MulSize(ACpEnd - APiece.CpStart, width, bytes) || !zeq::SpanFits(APiece.Fc, bytes, FWordDoc.size()))
+    throw zeq::Exception("Text lies outside the WordDocument stream");
+  uint64_t fc = APiece.Fc;
+  const uint64_t fcEnd = APiece.Fc + bytes;
+  const char* base = FWordDoc.data();
+  while (fc < fcEnd) {
+    // The character properties at fc: the last CHPX range starting at or
+    // before it, when it reaches fc; else none up to the next range.
+    auto it = std::upper_bound(FChpx.begin(), FChpx.end(), fc,
+                               [](uint64_t AValue, const TFkpRange& R) { return AValue < R.FcStart; });
+    const TFkpRange* range = nullptr;
+    uint64_t segEnd = fcEnd;
+    if (it != FChpx.begin() && fc < (it - 1)->FcEnd) {
+      range = &*(it - 1);
+      segEnd = std::min<uint64_t>(fcEnd, range->FcEnd);
+    } else if (it != FChpx.end()) {
+      segEnd = std::min<uint64_t>(fcEnd, it->FcStart);
+    }
+    // Whole characters only.
+    segEnd = std::min(fcEnd, fc + (segEnd - fc + width - 1) / width * width);
+    // The paragraph's style decides what the run's toggles are relative to.
+    auto p = std::upper_bound(FPapx.begin(), FPapx.end(), fc,
+                              [](uint64_t AValue, const TFkpRange& R) { return AValue < R.FcStart; });
+    const uint16_t istd = p != FPapx.begin() && fc < (p - 1)->FcEnd ? (p - 1)->Istd : 0;
+    S.Props = RunPropsIndex(range, APiece, istd);
+    const TRunProps& props = FRunProps[S.Props];
+    const bool special = props.Special;
+    const bool deleted = props.Deleted;
+
+    // Characters up to segEnd, or up to the first paragraph end, after
+    // which the properties are looked up again.
+    uint64_t at = fc;
+    while (at < segEnd) {
+      if (width == 2 && !S.InCode && !deleted && !special) {
+        // The common case: a stretch of ordinary 16-bit characters copied at once.
+        uint64_t stop = at;
+        while (stop < segEnd) {
+          const char16_t c = char16_t(uint8_t(base[stop]) | (uint8_t(base[stop + 1]) << 8));
+          if (!Plain(c)) break;
+          stop += 2;
+        }
+        if (stop > at) {
+          std::u16string& text = S.Text().Text;
+          const size_t old = text.size(), n = size_t((stop - at) / 2);
+          text.resize(old + n);
+          if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(text.data() + old, base + at, n * 2);
+          } else {
+            for (size_t k = 0; k < n; ++k)
+              text[old + k] = char16_t(uint8_t(base[at + 2 * k]) | (uint8_t(base[at + 2 * k + 1]) << 8));
+          }
+          at = stop;
+          continue;
+        }
+      }
+      const char16_t c = width == 1 ? Cp1252(uint8_t(base[at]))
+                                    : char16_t(uint8_t(base[at]) | (uint8_t(base[at + 1]) << 8));
+      const uint64_t charFc = at;
+      at += width;
+      if (Plain(c)) {
+        if (S.InCode || deleted) continue;
+        if (special && c == 0x28 && props.Symbol >= 0) {
+          S.Text().Text += char16_t(props.Symbol);
+          continue;
+        }
+        S.Text().Text += c;
+        continue;
+      }
+      switch (c) {
+        case 0x0D:
+          // A deleted paragraph mark joins the paragraph to the next one.
+          if (deleted) continue;
+          EndParagraph(S, c, uint32_t(charFc), APiece);
+          segEnd = at;
+          break;
+        case 0x07:
+          EndParagraph(S, c, uint32_t(charFc), APiece);
+          segEnd = at;
+          break;
+        case 0x0C: {
+          const uint32_t cp = APiece.CpStart + uint32_t((charFc - APiece.Fc) / width);
+          if (std::binary_search(FSectionEnds.begin(), FSectionEnds.end(), cp + 1)) {
+            // A section mark ends its paragraph; the section break is no text.
+            EndParagraph(S, c, uint32_t(charFc), APiece);
+            segEnd = at;
+          } else if (!deleted) {
+            S.Add(skPage);
+          }
+          break;
+        }
+        case 0x0B:
+          if (!deleted) S.Add(skLine);
+          break;
+        case 0x0E:
+          if (!deleted) S.Add(skColumn);
+          break;
+        case 0x09:
+          if (!deleted) S.Add(skTab);
+          break;
+        case 0x1E:
+          if (!deleted && !S.InCode) S.Text().Text += u'\u2011';
+          break;
+        case 0x13:
+          S.FieldInCode.push_back(true);
+          S.InCode = true;
+          break;
+        case 0x14:
+          if (!S.FieldInCode.empty()) S.FieldInCode.back() = false;
+          S.UpdateInCode();
+          break;
+        case 0x15:
+          if (!S.FieldInCode.empty()) S.FieldInCode.pop_back();
+          S.UpdateInCode();
+          break;
+        default:
+          // Pictures, note and comment marks, optional hyphens and other controls.
+          break;
+      }
+    }
+    fc = segEnd;
+  }
+}
+
+void TZEQReadDOC::EndParagraph(TTextState& S, char16_t AMark, uint32_t AFc, const TPiece& APiece) {
+  EmitParagraph(S, ParaPropsAt(AFc, APiece), AMark == 0x07);
+}
+
+void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool ACellMark) {
+  const size_t depth = AProps.InTable ? size_t(std::max<int32_t>(1, AProps.Itap)) : 0;
+  while (S.Tables.size() > depth) S.Tables.pop_back();
+  auto cell = [](TTextState::TOpen& AOpen) {
+    if (!AOpen.Row) AOpen.Row = AOpen.Table->Add();
+    if (!AOpen.Cell) AOpen.Cell = AOpen.Row->Add();
+    return AOpen.Cell;
+  };
+  while (S.Tables.size() < depth) {
+    TZEQLogParas* list = S.Tables.empty() ? FDoc.Paras() : cell(S.Tables.back())->Paras();
+    S.Tables.push_back({list->AddTable(), nullptr, nullptr});
+  }
+  const bool rowEnd = depth == 1 ? AProps.Ttp : depth > 1 && AProps.InnerTtp;
+  if (rowEnd) {
+    // The row mark's paragraph holds the row's properties, not text.
+    S.Tables.back().Row = nullptr;
+    S.Tables.back().Cell = nullptr;
+    S.Count = 0;
+    return;
+  }
+  TZEQLogParas* list = depth == 0 ? FDoc.Paras() : cell(S.Tables.back())->Paras();
+  TZEQLogPara* para = list->AppendPara();
+  GiveParaProps(AProps, *para->PAPX());
+  TZEQCharRuns& runs = *para->Runs();
+  for (size_t i = 0; i < S.Count; ++i) {
+    const TTextState::TSeg& seg = S.Segs[i];
+    switch (seg.Kind) {
+      case skText: {
+        if (seg.Text.empty()) break;
+        TZEQCharRun* run = runs.Add(seg.Text);
+        if (FRunPropsAny[seg.Props]) GiveRunProps(FRunProps[seg.Props], *run->AddCHPX());
+        break;
+      }
+      case skTab: runs.AddTab(); break;
+      case skLine: runs.AddBreak(acrbtLineBreak); break;
+      case skPage: runs.AddBreak(acrbtPageBreak); break;
+      case skColumn: runs.AddBreak(acrbtColumn); break;
+    }
+  }
+  if (runs.Count() == 0) runs.Add();
+  S.Count = 0;
+  const bool cellEnd = depth == 1 ? ACellMark : depth > 1 && AProps.InnerCell;
+  if (cellEnd) S.Tables.back().Cell = nullptr;
+}

@@ -1,0 +1,93 @@
+// Compound files (OLE structured storage, MS-CFB) read from a byte buffer:
+// header, DIFAT, FAT, mini FAT and mini stream, directory; version 3
+// (512-byte) and 4 (4096-byte) sectors. Reading side only. Every chain is
+// walked with a step limit and every sector checked against the FAT and the
+// buffer, so a loop, an out-of-range sector or a stream longer than its
+// chain raises EBrokenCompoundFile, never a hang or a read outside the buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/zeqcore.h"
+
+namespace zeq {
+
+// The broken-compound-file error: the engine's exception with its fixed
+// text; Detail names the check ("FAT: chain of stream WordDocument loops").
+class EBrokenCompoundFile : public Exception {
+ public:
+  static constexpr const char* Message = "Broken compound file";
+  explicit EBrokenCompoundFile(std::string ADetail) : Exception(Message), FDetail(std::move(ADetail)) {}
+  const std::string& Detail() const { return FDetail; }
+
+ private:
+  std::string FDetail;
+};
+
+}  // namespace zeq
+
+class TZEQCompoundFile {
+ public:
+  // Parses header, FAT, mini FAT and directory of ABytes, which are not
+  // copied and must outlive this object. Raises EBrokenCompoundFile.
+  explicit TZEQCompoundFile(std::string_view ABytes);
+
+  // The compound-file signature at the start of ABytes.
+  static bool IsCompoundFile(std::string_view ABytes);
+
+  uint16_t MajorVersion() const { return FMajor; }
+  uint32_t SectorSize() const { return FSectorSize; }
+  // Whether the root storage holds a stream of that name (case ignored for
+  // ASCII letters, as the format compares names).
+  bool HasStream(std::u16string_view AName) const;
+  // The stream's bytes: a view into the buffer when its sectors lie in a
+  // row, else assembled into AScratch (the view then points there). A
+  // missing stream raises EBrokenCompoundFile.
+  std::string_view Stream(std::u16string_view AName, std::string& AScratch) const;
+  std::string ReadStream(std::u16string_view AName) const;
+  // Names of the root storage's streams, in directory order.
+  std::vector<std::u16string> StreamNames() const;
+
+ private:
+  struct TEntry {
+    std::u16string Name;
+    uint8_t Type = 0;  // 1 storage, 2 stream, 5 root
+    uint32_t Left = 0, Right = 0, Child = 0;
+    uint32_t Start = 0;
+    uint64_t Size = 0;
+  };
+
+  void ReadHeader();
+  void ReadFat();
+  void ReadDirectory();
+  // The sectors of the regular chain from AStart, checked; AWhat names it in errors.
+  std::vector<uint32_t> Chain(uint32_t AStart, const std::string& AWhat) const;
+  std::vector<uint32_t> MiniChain(uint32_t AStart, const std::string& AWhat) const;
+  // Bytes of a regular chain, ASize of them.
+  std::string_view ReadChain(uint32_t AStart, uint64_t ASize, const std::string& AWhat, std::string& AScratch) const;
+  std::string_view SectorBytes(uint32_t ASector) const;
+  const TEntry* Find(std::u16string_view AName) const;
+
+  std::string_view FBytes;
+  uint16_t FMajor = 0;
+  uint32_t FSectorShift = 9;
+  uint32_t FSectorSize = 512;
+  uint32_t FMiniCutoff = 4096;
+  uint32_t FNumFatSectors = 0;
+  uint32_t FFirstDirSector = 0;
+  uint32_t FFirstMiniFatSector = 0;
+  uint32_t FNumMiniFatSectors = 0;
+  uint32_t FFirstDifatSector = 0;
+  uint32_t FNumDifatSectors = 0;
+  uint32_t FHeaderDifat[109] = {};
+  uint64_t FSectorCount = 0;  // sectors the buffer holds, a partial last one included
+  std::vector<uint32_t> FFat;
+  std::vector<uint32_t> FMiniFat;
+  std::vector<uint32_t> FMiniStreamSectors;  // the root entry's chain
+  uint64_t FMiniStreamSize = 0;
+  std::vector<TEntry> FEntries;
+  std::vector<uint32_t> FRootChildren;  // entry indexes of the root's children, in tree order
+};

@@ -1,0 +1,276 @@
+// Hostile documents: field state in constant time with a cap, caps on the
+// items of a load, nesting refused with its error, damaged side parts left
+// out, Strict packages read like transitional ones.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../package/package_checks.h"
+#include "docx_fixture.h"
+#include "import/zeqreaddocx.h"
+#include "import/zeqwordmill.h"
+#include "base/zeqcore.h"
+#include "model/zeqdocprops.h"
+
+namespace {
+
+using pkgtest::Entry;
+using pkgtest::Rel;
+
+std::string P(const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
+
+// Loads the package bytes; the text, or the error's text (with its detail).
+struct TLoad {
+  mutable TWordmill Mill;
+  std::string Error;
+  explicit TLoad(const std::string& ABytes) {
+    TZEQMemoryStream s(ABytes);
+    try {
+      Mill.LoadFromStream(s, aftDOCX);
+    } catch (const zeq::Exception& e) {
+      Error = zeq::ErrorText(e);
+    }
+  }
+  std::u16string Text() const { return Mill.Editor().PlainText(); }
+  // The texts reported under that number.
+  std::vector<std::string> Reports(int32_t ANumber) const {
+    std::vector<std::string> r;
+    for (const TZEQErrorEntry& e : Mill.Errors().Text())
+      if (e.FNumber == ANumber) r.push_back(zeq::ToUtf8(e.FText));
+    return r;
+  }
+};
+
+std::string Field(int AIndex, bool AClosed) {
+  std::string s = "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r>"
+                  "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>r" +
+                  std::to_string(AIndex) + "</w:t></w:r>";
+  if (AClosed) s += "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  return s + "</w:p>";
+}
+
+TEST(HostileDocuments, FieldsLeftOpenKeepTheirResultsAndABeginOverTheCapIsReported) {
+  const int n = int(zeq::Limits::MaxOpenFields) + 5;
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "unclosed");
+    std::string body;
+    std::u16string expected;
+    for (int i = 0; i < n; ++i) {
+      body += Field(i, closed);
+      expected += zeq::Ascii("r" + std::to_string(i)) + u"\r\n";
+    }
+    // A field in its code part hides its code text, also after many open ones.
+    body += "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:t>code</w:t></w:r>"
+            "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:t>tail</w:t></w:r></w:p>";
+    TLoad l(docxtest::MakeDocx(body));
+    ASSERT_EQ(l.Error, "");
+    // Over the cap, a begin is ignored: its code text would show, the
+    // results always do.
+    EXPECT_EQ(l.Text(), expected + (closed ? u"tail" : u"codetail"));
+    EXPECT_EQ(l.Reports(ZEQReadFieldCapWarning).size(), closed ? 0u : 1u);
+  }
+}
+
+// Each cap: a body just at it loads, one item more gives the error.
+TEST(HostileDocuments, ItemCapsOfOneLoad) {
+  struct Case {
+    const char* Name;
+    uint32_t TReadLimits::*Cap;
+    uint32_t Value;
+    std::string AtCap, OverCap;
+    const char* Message;
+  };
+  auto tbl = [](int rows, int cols) {
+    std::string s = "<w:tbl>";
+    for (int r = 0; r < rows; ++r) {
+      s += "<w:tr>";
+      for (int c = 0; c < cols; ++c) s += "<w:tc><w:p/></w:tc>";
+      s += "</w:tr>";
+    }
+    return s + "</w:tbl>";
+  };
+  const Case cases[] = {
+      {"paragraphs", &TReadLimits::MaxParagraphs, 3, "<w:p/><w:p/><w:p/>", "<w:p/><w:p/><w:p/><w:p/>",
+       "Document has too many paragraphs"},
+      // a run of text counts one, a tab in it one more
+      {"runs", &TReadLimits::MaxRuns, 3, "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:tab/><w:t>b</w:t></w:r></w:p>",
+       "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:tab/><w:t>b</w:t></w:r><w:r><w:t>c</w:t></w:r></w:p>",
+       "Document has too many runs"},
+      {"rows", &TReadLimits::MaxRows, 2, tbl(2, 1), tbl(3, 1), "Document has too many table rows"},
+      {"cells", &TReadLimits::MaxCells, 4, tbl(2, 2), tbl(1, 5), "Document has too many table cells"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TReadLimits limits;
+    limits.*c.Cap = c.Value;
+    for (const bool over : {false, true}) {
+      TWordmill mill;
+      TZEQReadDOCX reader(mill.Editor(), limits);
+      TZEQMemoryStream s(docxtest::MakeDocx(over ? c.OverCap : c.AtCap));
+      if (over)
+        EXPECT_EQ(pkgtest::Message([&] { reader.Read(s); }), c.Message);
+      else
+        EXPECT_NO_THROW(reader.Read(s));
+    }
+  }
+}
+
+TEST(HostileDocuments, DeepNestingIsReadOrRefusedNeverDropped) {
+  auto nested = [](int n) {
+    std::string open, close;
+    for (int i = 0; i < n; ++i) {
+      open += "<w:sdt><w:sdtContent>";
+      close += "</w:sdtContent></w:sdt>";
+    }
+    return "<w:p>" + open + "<w:r><w:t>deep</w:t></w:r>" + close + "</w:p>";
+  };
+  // 128 run-level content controls: 256 element levels, read whole.
+  TLoad read(docxtest::MakeDocx(nested(128) + P("after")));
+  EXPECT_EQ(read.Error, "");
+  EXPECT_EQ(read.Text(), u"deep\r\nafter");
+  // Hyperlinks inside one another up to just under the cap: the reader follows
+  // them all (its recursion is bounded by the cap).
+  std::string open, close;
+  for (int i = 0; i < int(zeq::Limits::MaxElementDepth) - 10; ++i) {
+    open += "<w:hyperlink w:anchor=\"a\">";
+    close += "</w:hyperlink>";
+  }
+  TLoad links(docxtest::MakeDocx("<w:p>" + open + "<w:r><w:t>link</w:t></w:r>" + close + "</w:p>"));
+  EXPECT_EQ(links.Error, "");
+  EXPECT_EQ(links.Text(), u"link");
+  // Beyond the XML reader's cap the load ends with the nesting error.
+  TLoad refused(docxtest::MakeDocx(nested(int(zeq::Limits::MaxElementDepth) / 2)));
+  EXPECT_EQ(refused.Error, "XML nesting over the depth limit");
+}
+
+// A package with a part of every kind the reader reads besides the main
+// document, related as Word relates them.
+std::vector<Entry> FullPackage() {
+  using docxtest::PartXml;
+  const std::string body = P("body") +
+                           "<w:p><w:r><w:t>note</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>"
+                           "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rH\"/></w:sectPr>";
+  return {
+      {"[Content_Types].xml", pkgtest::ContentTypes()},
+      {"_rels/.rels",
+       pkgtest::Rels({{"rId1", "officeDocument", "word/document.xml"},
+                      {"rId2", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+                       "docProps/core.xml"},
+                      {"rId3", "extended-properties", "docProps/app.xml"}})},
+      {"word/document.xml", docxtest::DocumentXml(body)},
+      {"word/_rels/document.xml.rels", pkgtest::Rels({{"rS", "styles", "styles.xml"},
+                                                      {"rN", "numbering", "numbering.xml"},
+                                                      {"rT", "settings", "settings.xml"},
+                                                      {"rM", "theme", "theme/theme1.xml"},
+                                                      {"rF", "footnotes", "footnotes.xml"},
+                                                      {"rH", "header", "header1.xml"}})},
+      {"word/styles.xml", PartXml("styles", "<w:style w:type=\"paragraph\" w:styleId=\"X\"><w:name w:val=\"x\"/></w:style>")},
+      {"word/numbering.xml", PartXml("numbering", "")},
+      {"word/settings.xml", PartXml("settings", "<w:trackRevisions/>")},
+      {"word/theme/theme1.xml",
+       pkgtest::Xml("<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:themeElements>"
+                    "<a:fontScheme><a:majorFont><a:latin typeface=\"M\"/></a:majorFont></a:fontScheme>"
+                    "</a:themeElements></a:theme>")},
+      {"word/footnotes.xml", PartXml("footnotes", "<w:footnote w:id=\"1\">" + P("fn") + "</w:footnote>")},
+      {"word/header1.xml", PartXml("hdr", P("head"))},
+      {"docProps/core.xml",
+       pkgtest::Xml("<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
+                    "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>T</dc:title>"
+                    "</cp:coreProperties>")},
+      {"docProps/app.xml", pkgtest::Xml("<Properties><Company>C</Company></Properties>")},
+  };
+}
+
+TEST(HostileDocuments, ADamagedSidePartIsLeftOutAndReported) {
+  const std::string whole = pkgtest::MakeZip(FullPackage());
+  const TLoad intact(whole);
+  ASSERT_EQ(intact.Error, "");
+  ASSERT_EQ(intact.Text(), u"body\r\nnote");
+  EXPECT_TRUE(intact.Reports(ZEQReadPartSkippedWarning).empty());
+  struct Case {
+    const char* Entry;
+    const char* Kind;
+  };
+  for (const Case& c : {Case{"word/theme/theme1.xml", "theme"}, Case{"word/styles.xml", "styles"},
+                        Case{"word/numbering.xml", "numbering"}, Case{"word/settings.xml", "settings"},
+                        Case{"word/footnotes.xml", "footnotes"}, Case{"word/header1.xml", "header"},
+                        Case{"docProps/core.xml", "core properties"}, Case{"docProps/app.xml", "extended properties"}}) {
+    SCOPED_TRACE(c.Entry);
+    TLoad l(pkgtest::DamageCrc(whole, c.Entry));
+    ASSERT_EQ(l.Error, "");
+    // The body's text never suffers; the part's own content is what goes.
+    EXPECT_EQ(l.Text(), u"body\r\nnote");
+    EXPECT_EQ(l.Reports(ZEQReadPartSkippedWarning),
+              std::vector<std::string>{std::string("Part ") + c.Kind + " left out: Broken package: entry " + c.Entry +
+                                       ": CRC mismatch"});
+  }
+  TLoad noHeader(pkgtest::DamageCrc(whole, "word/header1.xml"));
+  EXPECT_EQ(noHeader.Mill.Editor().Headers()->Default_(), nullptr);
+  EXPECT_NE(intact.Mill.Editor().Headers()->Default_(), nullptr);
+
+  // The main document is not optional.
+  TLoad main(pkgtest::DamageCrc(whole, "word/document.xml"));
+  EXPECT_EQ(main.Error, "Broken package: entry word/document.xml: CRC mismatch");
+}
+
+TEST(HostileDocuments, DamagedRelationshipsBelowTheMainPartsAreLeftOut) {
+  std::vector<Entry> pkg = FullPackage();
+  pkg.push_back({"word/_rels/header1.xml.rels", pkgtest::Rels({{"rI", "image", "media/i.png"}})});
+  const std::string whole = pkgtest::MakeZip(pkg);
+  TLoad l(pkgtest::DamageCrc(whole, "word/_rels/header1.xml.rels"));
+  ASSERT_EQ(l.Error, "");
+  EXPECT_EQ(l.Text(), u"body\r\nnote");
+  EXPECT_EQ(l.Reports(ZEQReadPackageWarning),
+            std::vector<std::string>{"relationships word/_rels/header1.xml.rels left out: Broken package: entry "
+                                     "word/_rels/header1.xml.rels: CRC mismatch"});
+  TLoad main(pkgtest::DamageCrc(whole, "word/_rels/document.xml.rels"));
+  EXPECT_EQ(main.Error, "Broken package: entry word/_rels/document.xml.rels: CRC mismatch");
+}
+
+// The same package with every relationship type and namespace in its
+// ISO/IEC 29500 Strict form.
+std::vector<Entry> Strict(std::vector<Entry> AEntries) {
+  auto replaceAll = [](std::string& s, const std::string& from, const std::string& to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+  };
+  for (Entry& e : AEntries) {
+    replaceAll(e.data, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties",
+               "http://purl.oclc.org/ooxml/officeDocument/relationships/extendedProperties");
+    replaceAll(e.data, "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+               "http://purl.oclc.org/ooxml/officeDocument/relationships");
+    replaceAll(e.data, "http://schemas.openxmlformats.org/wordprocessingml/2006/main",
+               "http://purl.oclc.org/ooxml/wordprocessingml/main");
+    replaceAll(e.data, "http://schemas.openxmlformats.org/drawingml/2006/main", "http://purl.oclc.org/ooxml/drawingml/main");
+  }
+  return AEntries;
+}
+
+TEST(HostileDocuments, StrictPackageReadsLikeItsTransitionalTwin) {
+  const std::vector<Entry> transitional = FullPackage();
+  const std::vector<Entry> strict = Strict(transitional);
+  ASSERT_NE(strict[3].data.find("purl.oclc.org/ooxml/officeDocument/relationships/styles"), std::string::npos);
+  const TLoad t(pkgtest::MakeZip(transitional)), s(pkgtest::MakeZip(strict));
+  ASSERT_EQ(s.Error, "");
+  EXPECT_EQ(s.Text(), t.Text());
+  EXPECT_EQ(s.Text(), u"body\r\nnote");
+  for (const TLoad* l : {&t, &s}) {
+    const TZEQLogDocEditor& doc = l->Mill.Editor();
+    ASSERT_NE(doc.Headers()->Default_(), nullptr);
+    EXPECT_EQ(doc.Headers()->Default_()->PlainText(), u"head");
+    EXPECT_EQ(doc.Footnotes()->PlainText(), u"fn");
+    EXPECT_EQ(doc.DocumentProps()->Title, u"T");
+    EXPECT_EQ(doc.DocumentProps()->Company, u"C");
+    EXPECT_EQ(doc.Styles()->MajorFont, u"M");
+    EXPECT_TRUE(doc.Revisions()->TrackChanges);
+    EXPECT_TRUE(l->Mill.Errors().Text().empty());
+  }
+  EXPECT_TRUE(zeq::SameRelationshipType(u"http://purl.oclc.org/ooxml/officeDocument/relationships/header",
+                                        zeq::reltype::Header));
+  EXPECT_FALSE(zeq::SameRelationshipType(u"http://purl.oclc.org/ooxml/officeDocument/relationships/footer",
+                                         zeq::reltype::Header));
+  EXPECT_FALSE(zeq::SameRelationshipType(u"http://purl.oclc.org/ooxml/officeDocument/relationships/header",
+                                         zeq::reltype::CoreProperties));
+}
+
+}  // namespace

@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/zeqbytecursor.h"
+#include "base/zeqcore.h"
+#include "doc_fixture.h"
+#include "import/zeqreaddoc.h"
+#include "package/zeqcompoundfile.h"
+#include "import/zeqwordmill.h"
+#include "model/zeqchp.h"
+#include "model/zeqpap.h"
+
+namespace {
+
+using doctest::B;
+using doctest::Sprm;
+using doctest::W;
+
+const std::filesystem::path kData = std::filesystem::path(ZEQ_TEST_DATA) / "doc";
+
+std::u16string TextOfFile(const std::filesystem::path& APath) {
+  TWordmill mill;
+  mill.LoadFromFile(APath);
+  return mill.Editor().PlainText();
+}
+
+// The .doc LibreOffice wrote from each .docx reads as the same text.
+class DocTwin : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DocTwin, PlainTextEqualsTheDocxTwin) {
+  const std::u16string doc = TextOfFile(kData / (std::string(GetParam()) + ".doc"));
+  const std::u16string docx = TextOfFile(kData / (std::string(GetParam()) + ".docx"));
+  EXPECT_FALSE(doc.empty());
+  EXPECT_EQ(zeq::ToUtf8(doc), zeq::ToUtf8(docx));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DocTwin,
+                         ::testing::Values("latin", "chinese", "table", "field", "footnote", "format"));
+
+TEST(DocFixtures, TableIsAModelTable) {
+  TWordmill mill;
+  mill.LoadFromFile(kData / "table.doc");
+  TZEQLogParas& body = *mill.Editor().Paras();
+  ASSERT_EQ(body.Count(), 3);
+  ASSERT_EQ(body.GetItems(1)->Type_(), alptTable);
+  const TZEQTable* table = body.GetTables(1);
+  ASSERT_EQ(table->Count(), 2);
+  EXPECT_EQ(table->GetRows(0)->Count(), 3);
+  EXPECT_EQ(table->GetRows(1)->Count(), 3);
+  EXPECT_EQ(table->GetCells(2, 1)->Paras()->PlainText(), u"c2 \u8868\u683c");
+}
+
+TEST(DocFixtures, FormattingReachesTheRuns) {
+  TWordmill mill;
+  mill.LoadFromFile(kData / "format.doc");
+  const TZEQLogPara* para = mill.Editor().Paras()->GetParas(0);
+  auto runWith = [&](std::u16string_view AText) -> const TZEQCharRun* {
+    for (int32_t i = 0; i < para->Count(); ++i)
+      if (para->GetItems(i)->RawText() == AText) return para->GetItems(i);
+    return nullptr;
+  };
+  const TZEQCharRun* bold = runWith(u"bold");
+  const TZEQCharRun* italic = runWith(u"italic");
+  const TZEQCharRun* red = runWith(u"red");
+  const TZEQCharRun* big = runWith(u"big");
+  ASSERT_TRUE(bold && italic && red && big);
+  ASSERT_TRUE(bold->CHPX() && italic->CHPX() && red->CHPX() && big->CHPX());
+  EXPECT_TRUE(bold->CHPX()->Bold());
+  EXPECT_FALSE(bold->CHPX()->Italic());
+  EXPECT_TRUE(italic->CHPX()->Italic());
+  EXPECT_EQ(red->CHPX()->Color(), 0xFF0000u);
+  EXPECT_DOUBLE_EQ(big->CHPX()->Size(), 18.0);
+  EXPECT_EQ(mill.Editor().Paras()->GetParas(1)->PAPX()->Alignment(), zqptaCenter);
+}
+
+// ---- files built by the test helper -------------------------------------------------
+
+std::u16string TextOf(const doctest::Doc& ADoc) {
+  TWordmill mill;
+  TZEQMemoryStream s(doctest::Build(ADoc));
+  mill.LoadFromStream(s, aftDOC);
+  EXPECT_FALSE(mill.Editor().Paras()->Updating());
+  return mill.Editor().PlainText();
+}
+
+doctest::Doc Pieces(std::vector<doctest::Piece> APieces) {
+  doctest::Doc d;
+  d.pieces = std::move(APieces);
+  return d;
+}
+
+struct TCase {
+  const char* name;
+  doctest::Doc doc;
+  std::u16string text;
+};
+
+class DocText : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(DocText, GivesTheTextAReaderSees) { EXPECT_EQ(zeq::ToUtf8(TextOf(GetParam().doc)), zeq::ToUtf8(GetParam().text)); }
+
+doctest::Doc WithSections(doctest::Doc ADoc, std::vector<uint32_t> AEnds) {
+  ADoc.sectionEnds = std::move(AEnds);
+  return ADoc;
+}
+doctest::Doc WithCcp(doctest::Doc ADoc, int64_t ACcp) {
+  ADoc.ccpText = ACcp;
+  return ADoc;
+}
+doctest::Doc Reversed(doctest::Doc ADoc) {
+  ADoc.piecesReversed = true;
+  return ADoc;
+}
+doctest::Doc Chpx(doctest::Doc ADoc, std::vector<doctest::Props> AProps) {
+  ADoc.chpx = std::move(AProps);
+  return ADoc;
+}
+doctest::Doc Papx(doctest::Doc ADoc, std::vector<doctest::Props> AProps) {
+  ADoc.papx = std::move(AProps);
+  return ADoc;
+}
+
+const std::string kInTable = Sprm(0x2416, B(1));
+const std::string kTtp = Sprm(0x2416, B(1)) + Sprm(0x2417, B(1));
+const std::string kDeleted = Sprm(0x0800, B(1));
+
+INSTANTIATE_TEST_SUITE_P(
+    Built, DocText,
+    ::testing::Values(
+        // 8-bit pieces are code page 1252.
+        TCase{"Cp1252Piece", Pieces({{u"Caf\u00E9 \u0080 \u0093q\u0094 \u0096\r", true}}),
+              u"Caf\u00E9 \u20AC \u201Cq\u201D \u2013"},
+        TCase{"MixedPieces", Pieces({{u"abc ", true}, {u"\u4E2D\u6587\r", false}, {u"end\r", true}}),
+              u"abc \u4E2D\u6587\r\nend"},
+        // The pieces' texts stored in the other order still read in text order.
+        TCase{"PiecesOutOfOrder", Reversed(Pieces({{u"one ", true}, {u"two\r", false}, {u"three\r", true}})),
+              u"one two\r\nthree"},
+        TCase{"ParagraphAcrossPieces", Pieces({{u"par", true}, {u"t\rnext\r", false}}), u"part\r\nnext"},
+        TCase{"EmptyParagraphs", Pieces({{u"a\r\r\rb\r", false}}), u"a\r\n\r\n\r\nb"},
+        TCase{"FieldCodeDroppedResultKept", Pieces({{u"Page \u0013 PAGE \u00147\u0015 end\r", false}}), u"Page 7 end"},
+        TCase{"NestedFieldInCode",
+              Pieces({{u"\u0013 IF \u0013 PAGE \u00142\u0015 = 2 \u0014yes\u0015!\r", false}}), u"yes!"},
+        TCase{"FieldWithoutResult", Pieces({{u"a\u0013 TC x \u0015b\r", true}}), u"ab"},
+        TCase{"Controls",
+              Pieces({{u"a\u000Bb\u000Cc\u000Ed\te\u001Ef\u001Fg\u0001\u0002\u0005\u0008h\r", false}}),
+              u"a\r\nb\r\nc\r\nd\te\u2011fgh"},
+        // A section mark ends a paragraph and gives no break of its own.
+        TCase{"SectionMark", WithSections(Pieces({{u"a\u000Cb\r", true}}), {2, 4}), u"a\r\nb"},
+        TCase{"OnlyTheMainStory", WithCcp(Pieces({{u"main\rfootnote text\r", true}}), 5), u"main"},
+        TCase{"TextWithoutFinalMark", Pieces({{u"a\rb", true}}), u"a\r\nb"},
+        TCase{"DeletedTextAndMark",
+              Chpx(Pieces({{u"keep gone\rjoined\r", true}}), {{5, 10, kDeleted}}), u"keep joined"},
+        TCase{"Table",
+              Papx(Pieces({{u"a\u0007b\u0007\u0007c\u0007d\u0007\u0007after\r", false}}),
+                   {{0, 2, kInTable}, {2, 4, kInTable}, {4, 5, kTtp}, {5, 7, kInTable}, {7, 9, kInTable},
+                    {9, 10, kTtp}}),
+              u"a\tb\r\nc\td\r\nafter"},
+        TCase{"CellOfTwoParagraphs",
+              Papx(Pieces({{u"x\ry\u0007z\u0007\u0007\r", true}}),
+                   {{0, 2, kInTable}, {2, 4, kInTable}, {4, 6, kInTable}, {6, 7, kTtp}}),
+              u"x\r\ny\tz\r\n"},
+        TCase{"NestedTable",
+              Papx(Pieces({{u"i1\ri2\r\r\u0007o2\u0007\u0007\r", true}}),
+                   {{0, 3, kInTable + Sprm(0x6649, doctest::L(2)) + Sprm(0x244B, B(1))},
+                    {3, 6, kInTable + Sprm(0x6649, doctest::L(2)) + Sprm(0x244B, B(1))},
+                    {6, 7, kInTable + Sprm(0x6649, doctest::L(2)) + Sprm(0x244B, B(1)) + Sprm(0x244C, B(1))},
+                    {7, 8, kInTable},
+                    {8, 11, kInTable},
+                    {11, 12, kTtp}}),
+              u"i1\ti2\r\n\to2\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DocReader, FastSavedFileReadsThroughItsPieceTable) {
+  // Complex flag set, Prc entries ahead of the piece table, a piece whose
+  // Prm names one of them (bold).
+  doctest::Doc d = Pieces({{u"plain ", true}, {u"bold\r", true, 1 | (1 << 1)}});
+  d.flags |= 0x0004;
+  d.prc = {Sprm(0x0835, B(0)), Sprm(0x0835, B(1))};
+  TWordmill mill;
+  TZEQMemoryStream s(doctest::Build(d));
+  mill.LoadFromStream(s, aftDOC);
+  EXPECT_EQ(mill.Editor().PlainText(), u"plain bold");
+  const TZEQLogPara* para = mill.Editor().Paras()->GetParas(0);
+  ASSERT_EQ(para->Count(), 2);
+  EXPECT_FALSE(para->GetItems(0)->CHPX() && para->GetItems(0)->CHPX()->Bold());
+  ASSERT_TRUE(para->GetItems(1)->CHPX());
+  EXPECT_TRUE(para->GetItems(1)->CHPX()->Bold());
+}
+
+// Character modifiers: toggles against the style, colours, sizes, fonts, and
+// operands of every size skipped whole.
+TEST(DocReader, CharacterModifiers) {
+  struct TRun {
+    const char* name;
+    std::string grpprl;
+    bool bold, italic;
+    uint32_t color;
+    double size;
+    std::u16string font;
+  };
+  const std::string tabs255 = Sprm(0xC615, B(255) + B(1) + std::string(4, '\0') + B(2) + std::string(6, '\0'));
+  const std::string tabs = Sprm(0xC615, B(5) + std::string(5, '\x01'));
+  const std::string defTable = Sprm(0xD608, W(21) + std::string(20, '\x07'));
+  const std::vector<TRun> runs = {
+      {"Off", Sprm(0x0835, B(0)), false, true, 0, 10, u""},
+      {"On", Sprm(0x0835, B(1)), true, true, 0, 10, u""},
+      // The paragraph style is italic, not bold.
+      {"AsStyle", Sprm(0x0835, B(0x80)) + Sprm(0x0836, B(0x80)), false, true, 0, 10, u""},
+      {"NotStyle", Sprm(0x0835, B(0x81)) + Sprm(0x0836, B(0x81)), true, false, 0, 10, u""},
+      {"IcoRed", Sprm(0x2A42, B(6)), false, true, 0xFF0000, 10, u""},
+      {"IcoAuto", Sprm(0x2A42, B(0)), false, true, zeq::ColorNone, 10, u""},
+      {"IcoTooLarge", Sprm(0x2A42, B(17)), false, true, 0, 10, u""},
+      {"CvAuto", Sprm(0x6870, doctest::L(0xFF000000u)), false, true, zeq::ColorNone, 10, u""},
+      {"Cv", Sprm(0x6870, doctest::L(0x00332211u)), false, true, 0x112233, 10, u""},
+      {"Half", Sprm(0x4A43, W(21)), false, true, 0, 10.5, u""},
+      {"Font", Sprm(0x4A4F, W(1)), false, true, 0, 10, u"Courier New"},
+      {"BadFont", Sprm(0x4A4F, W(7)), false, true, 0, 10, u""},
+      {"AfterTabs", tabs255 + tabs + defTable + Sprm(0x0835, B(1)), true, true, 0, 10, u""},
+  };
+  doctest::Doc d;
+  std::u16string text;
+  for (const TRun& r : runs) {
+    const uint32_t start = uint32_t(text.size());
+    text += zeq::Widen(r.name) + u"\r";
+    d.chpx.push_back({start, uint32_t(text.size()), r.grpprl});
+    d.papx.push_back({start, uint32_t(text.size()), "", 1});
+  }
+  d.pieces.push_back({text, false});
+  d.fonts = {u"Arial", u"Courier New"};
+  d.styles = {{1, 0x0FFF, ""}, {1, 0, Sprm(0x0836, B(1))}};
+  TWordmill mill;
+  TZEQMemoryStream s(doctest::Build(d));
+  mill.LoadFromStream(s, aftDOC);
+  TZEQLogParas& body = *mill.Editor().Paras();
+  ASSERT_EQ(body.Count(), int32_t(runs.size()));
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const TRun& r = runs[i];
+    const TZEQLogPara* para = body.GetParas(int32_t(i));
+    ASSERT_GE(para->Count(), 1) << r.name;
+    const TZEQCharRun* run = para->GetItems(0);
+    EXPECT_EQ(run->RawText(), zeq::Widen(r.name)) << r.name;
+    ASSERT_TRUE(run->CHPX()) << r.name;
+    const TZEQCHPX& c = *run->CHPX();
+    EXPECT_EQ(c.Bold(), r.bold) << r.name;
+    EXPECT_EQ(c.Italic(), r.italic) << r.name;
+    EXPECT_EQ(c.Color(), r.color) << r.name;
+    EXPECT_DOUBLE_EQ(c.Size(), r.size) << r.name;
+    if (!r.font.empty()) EXPECT_EQ(c.FontName(), r.font) << r.name;
+    if (r.font.empty()) EXPECT_FALSE(c.Assigned(zqciFontName)) << r.name;
+  }
+}
+
+TEST(DocReader, ParagraphModifiers) {
+  doctest::Doc d = Pieces({{u"p\r", true}});
+  // A table definition longer than 256 bytes is skipped whole.
+  d.papx = {{0, 2,
+             Sprm(0xD608, W(301) + std::string(300, '\x07')) + Sprm(0x2403, B(2)) + Sprm(0x840F, W(0xFD30)) + Sprm(0x840E, W(40)) + Sprm(0xA413, W(120)) +
+                 Sprm(0xA414, W(60)) + Sprm(0x8411, W(uint16_t(-200)))}};
+  TWordmill mill;
+  TZEQMemoryStream s(doctest::Build(d));
+  mill.LoadFromStream(s, aftDOC);
+  const TZEQPAPX& p = *mill.Editor().Paras()->GetParas(0)->PAPX();
+  EXPECT_EQ(p.Alignment(), zqptaRight);
+  EXPECT_DOUBLE_EQ(p.IndentLeft(), -36.0);
+  EXPECT_DOUBLE_EQ(p.IndentRight(), 2.0);
+  EXPECT_DOUBLE_EQ(p.SpaceBefore(), 6.0);
+  EXPECT_DOUBLE_EQ(p.SpaceAfter(), 3.0);
+  EXPECT_DOUBLE_EQ(p.IndentHanging(), 10.0);
+}
+
+std::string MessageOf(const std::string& ABytes) {
+  TWordmill mill;
+  TZEQMemoryStream s(ABytes);
+  try {
+    mill.LoadFromStream(s, aftDOC);
+  } catch (const zeq::Exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(DocReader, FilesThatAreNoWord97DocumentAreNamed) {
+  const doctest::Doc good = Pieces({{u"text\r", true}});
+  auto with = [&](auto AChange) {
+    doctest::Doc d = good;
+    AChange(d);
+    return doctest::Build(d);
+  };
+  struct TCase {
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"PK\x03\x04rest of a zip", "File is a ZIP package (such as .docx), not a .doc file"},
+      {"{\\rtf1\\ansi hello}", "File is an RTF document, not a .doc file"},
+      {"plain text", "File is not a MS Word file"},
+      {cfbtest::Build({{u"Other", "x"}}).bytes, "File is not a MS Word file"},
+      {with([](doctest::Doc& d) { d.nFib = 0x0068; }), "File is a Word 6.0/95 document, which is not supported"},
+      {with([](doctest::Doc& d) { d.flags |= 0x0100; }), "Document is encrypted."},
+      {with([](doctest::Doc& d) { d.csw = 13; }), "Invalid DOC file"},
+      {with([](doctest::Doc& d) { d.cslw = 21; }), "Invalid DOC file"},
+      {with([](doctest::Doc& d) { d.withTable = false; }), "Table stream is missing"},
+      {"", "File is not a MS Word file"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(MessageOf(c.bytes), c.message) << c.message;
+  EXPECT_EQ(MessageOf(doctest::Build(good)), "");
+}
+
+// Broken structures: an error naming the check or the structure skipped,
+// never a read outside the streams.
+TEST(DocReader, BrokenStructuresAreRefusedOrSkipped) {
+  const std::string good = doctest::Build(Chpx(Pieces({{u"text\r", true}}), {{0, 5, Sprm(0x0835, B(1))}}));
+  TZEQCompoundFile cf(good);
+  const std::string wd = cf.ReadStream(u"WordDocument");
+  auto patchWd = [&](size_t AAt, uint32_t AValue) {
+    std::string w = wd;
+    for (int i = 0; i < 4; ++i) w[AAt + size_t(i)] = char((AValue >> (8 * i)) & 0xFF);
+    return cfbtest::Build({{u"WordDocument", w}, {u"1Table", cf.ReadStream(u"1Table")}}).bytes;
+  };
+  // fcClx beyond the table stream, lcbClx too long.
+  EXPECT_EQ(MessageOf(patchWd(418, 0x7FFFFFFF)), "Piece table lies outside the table stream");
+  EXPECT_EQ(MessageOf(patchWd(422, 0x7FFFFFFF)), "Piece table lies outside the table stream");
+  // A CHPX bin table pointing at pages that are not there costs the formatting only.
+  EXPECT_EQ(MessageOf(patchWd(254, 0x7FFFFFFF)), "");
+  // A piece whose text lies past the end of WordDocument.
+  std::string tbl = cf.ReadStream(u"1Table");
+  const size_t clx = tbl.rfind('\x02');
+  ASSERT_NE(clx, std::string::npos);
+  std::string t2 = tbl;
+  t2[clx + 5 + 8 + 2 + 3] = '\x3F';  // the high byte of the piece's fc, 8-bit flag kept
+  EXPECT_EQ(MessageOf(cfbtest::Build({{u"WordDocument", wd}, {u"1Table", t2}}).bytes),
+            "Text lies outside the WordDocument stream");
+  // Character positions out of order.
+  std::string t3 = tbl;
+  t3[clx + 5 + 4] = '\x00';
+  t3[clx + 5] = '\x09';
+  EXPECT_EQ(MessageOf(cfbtest::Build({{u"WordDocument", wd}, {u"1Table", t3}}).bytes), "Invalid Pcdt");
+}
+
+// Pieces that share their bytes would make the text grow faster than the file.
+TEST(DocReader, OverlappingPiecesAreRefused) {
+  doctest::Doc d;
+  for (int i = 0; i < 5; ++i) d.pieces.push_back({std::u16string(299, u'x') + u"\r", false});
+  const std::string bytes = doctest::Build(d);
+  TZEQCompoundFile cf(bytes);
+  std::string wd = cf.ReadStream(u"WordDocument");
+  cfbtest::Put32(wd, 76, 5000);  // ccpText
+  std::string tbl = cf.ReadStream(u"1Table");
+  zeq::TZEQByteCursor fib(wd);
+  fib.Seek(418);
+  const uint32_t fcClx = fib.U32();
+  for (uint32_t i = 0; i <= 5; ++i) cfbtest::Put32(tbl, fcClx + 5 + i * 4, i * 1000);
+  for (uint32_t i = 0; i < 5; ++i) cfbtest::Put32(tbl, fcClx + 5 + 24 + i * 8 + 2, 1024);
+  EXPECT_EQ(MessageOf(cfbtest::Build({{u"WordDocument", wd}, {u"1Table", tbl}}).bytes),
+            "Text lies outside the WordDocument stream");
+  // One such piece alone reads.
+  for (uint32_t i = 1; i <= 5; ++i) cfbtest::Put32(tbl, fcClx + 5 + i * 4, 1000);
+  EXPECT_EQ(MessageOf(cfbtest::Build({{u"WordDocument", wd}, {u"1Table", tbl}}).bytes), "");
+}
+
+TEST(DocReader, WordmillReadsDocFilesByName) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zeq_readdoc_test";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / "Report.DOC";
+  std::ofstream(file, std::ios::binary) << doctest::Build(Pieces({{u"\u62A5\u544A\r", false}}));
+  TWordmill mill;
+  mill.LoadFromFile(file);
+  EXPECT_EQ(mill.Editor().PlainText(), u"\u62A5\u544A");
+  EXPECT_EQ(mill.FileName(), file.u16string());
+  // A .doc that is really a package is named for what it is.
+  std::filesystem::copy_file(kData / "latin.docx", dir / "package.doc", std::filesystem::copy_options::overwrite_existing);
+  try {
+    mill.LoadFromFile(dir / "package.doc");
+    ADD_FAILURE();
+  } catch (const zeq::Exception& e) {
+    EXPECT_STREQ(e.what(), "File is a ZIP package (such as .docx), not a .doc file");
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cfb_fixture.h"
+#include "package/zeqcompoundfile.h"
+
+namespace {
+
+std::string Pattern(size_t n, uint32_t seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    s[i] = char(seed >> 24);
+  }
+  return s;
+}
+
+std::string DetailOf(const std::string& bytes) {
+  try {
+    TZEQCompoundFile cf(bytes);
+    cf.ReadStream(u"Big");
+    cf.ReadStream(u"Small");
+  } catch (const zeq::EBrokenCompoundFile& e) {
+    EXPECT_STREQ(e.what(), "Broken compound file");
+    return e.Detail();
+  }
+  return "";
+}
+
+struct TShape {
+  const char* name;
+  int version;
+  bool interleave;
+};
+
+class CompoundFileShape : public ::testing::TestWithParam<TShape> {};
+
+// Mini and regular streams come back byte for byte, in a row or not.
+TEST_P(CompoundFileShape, StreamsReadByteExact) {
+  const TShape& p = GetParam();
+  const std::vector<cfbtest::Stream> streams = {{u"Small", Pattern(700, 1)},
+                                                {u"Big", Pattern(70000, 2)},
+                                                {u"Tiny", "x"},
+                                                {u"Edge", Pattern(4096, 3)},
+                                                {u"Other", Pattern(9000, 4)},
+                                                {u"Empty", ""}};
+  const cfbtest::Layout L = cfbtest::Build(streams, p.version, p.interleave);
+  TZEQCompoundFile cf(L.bytes);
+  EXPECT_EQ(cf.MajorVersion(), p.version);
+  for (const cfbtest::Stream& s : streams) {
+    EXPECT_TRUE(cf.HasStream(s.name));
+    EXPECT_EQ(cf.ReadStream(s.name), s.data) << zeq::ToUtf8(s.name);
+  }
+  // Names compare without ASCII case.
+  EXPECT_EQ(cf.ReadStream(u"small"), streams[0].data);
+  EXPECT_FALSE(cf.HasStream(u"Missing"));
+  EXPECT_EQ(cf.StreamNames().size(), streams.size());
+  std::string scratch;
+  // A stream in a row is a view into the file itself.
+  if (!p.interleave) {
+    std::string_view v = cf.Stream(u"Big", scratch);
+    EXPECT_GE(v.data(), L.bytes.data());
+    EXPECT_LT(v.data(), L.bytes.data() + L.bytes.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CompoundFileShape,
+                         ::testing::Values(TShape{"v3", 3, false}, TShape{"v3Interleaved", 3, true},
+                                           TShape{"v4", 4, false}, TShape{"v4Interleaved", 4, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// More than 109 FAT sectors need DIFAT sectors chained after the header.
+TEST(CompoundFile, ChainedDifatSectors) {
+  const std::string big = Pattern(8u << 20, 5);
+  const cfbtest::Layout L = cfbtest::Build({{u"Big", big}, {u"Small", "abc"}}, 3, false);
+  ASSERT_GT(L.fatSectors.size(), 109u);
+  TZEQCompoundFile cf(L.bytes);
+  EXPECT_EQ(cf.ReadStream(u"Big"), big);
+  EXPECT_EQ(cf.ReadStream(u"Small"), "abc");
+}
+
+TEST(CompoundFile, BrokenChainsAreRefused) {
+  const std::vector<cfbtest::Stream> streams = {{u"Big", Pattern(20000, 7)}, {u"Small", Pattern(300, 8)}};
+  {
+    // A chain that points back at its own start loops.
+    cfbtest::Layout L = cfbtest::Build(streams);
+    L.SetFat(L.chains[0][3], L.chains[0][0]);
+    EXPECT_NE(DetailOf(L.bytes).find("loops"), std::string::npos) << DetailOf(L.bytes);
+  }
+  {
+    cfbtest::Layout L = cfbtest::Build(streams);
+    L.SetFat(L.chains[0][2], 0x00FFFFF0u);
+    EXPECT_NE(DetailOf(L.bytes).find("outside the file"), std::string::npos) << DetailOf(L.bytes);
+  }
+  {
+    // The chain ends before the size the directory gives is read.
+    cfbtest::Layout L = cfbtest::Build(streams);
+    L.SetFat(L.chains[0][5], cfbtest::kEnd);
+    EXPECT_NE(DetailOf(L.bytes).find("longer than its sector chain"), std::string::npos) << DetailOf(L.bytes);
+  }
+  {
+    // The directory chain loops onto itself.
+    cfbtest::Layout L = cfbtest::Build(streams);
+    L.SetFat(L.dirStart, L.dirStart);
+    EXPECT_NE(DetailOf(L.bytes).find("directory loops"), std::string::npos) << DetailOf(L.bytes);
+  }
+  {
+    // A file cut short in the middle of a stream.
+    cfbtest::Layout L = cfbtest::Build(streams);
+    L.bytes.resize(L.bytes.size() - 3000);
+    EXPECT_FALSE(DetailOf(L.bytes).empty());
+  }
+}
+
+TEST(CompoundFile, BadHeadersAreRefused) {
+  const cfbtest::Layout good = cfbtest::Build({{u"Small", "abc"}});
+  struct TCase {
+    size_t at;
+    uint16_t value;
+    const char* detail;
+  } cases[] = {{0, 0x0000, "signature"},
+               {26, 5, "version"},
+               {28, 0xFEFF, "byte order"},
+               {30, 12, "version or sector size"},
+               {32, 7, "mini sector"}};
+  for (const TCase& c : cases) {
+    std::string b = good.bytes;
+    cfbtest::Put16(b, c.at, c.value);
+    EXPECT_NE(DetailOf(b).find(c.detail), std::string::npos) << c.detail << ": " << DetailOf(b);
+  }
+  EXPECT_NE(DetailOf("short").find("signature"), std::string::npos);
+  EXPECT_TRUE(TZEQCompoundFile::IsCompoundFile(good.bytes));
+  EXPECT_FALSE(TZEQCompoundFile::IsCompoundFile("PK\3\4"));
+  // A directory tree whose sibling points back at an entry already seen.
+  std::string b = good.bytes;
+  const size_t dir = size_t(good.dirStart + 1) * good.sectorSize;
+  cfbtest::Put32(b, dir + 128 + 72, 1);
+  EXPECT_NE(DetailOf(b).find("tree loops"), std::string::npos) << DetailOf(b);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// Bytes in: open them as a compound file and read every stream of its root.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "package/zeqcompoundfile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
+  const std::string_view bytes(reinterpret_cast<const char*>(AData), ASize);
+  try {
+    TZEQCompoundFile cf(bytes);
+    std::string scratch;
+    for (const std::u16string& name : cf.StreamNames()) {
+      try {
+        const std::string_view s = cf.Stream(name, scratch);
+        // Every byte handed out must lie in the buffer or the scratch copy.
+        volatile char sum = 0;
+        for (char c : s) sum = char(sum + c);
+      } catch (const zeq::EBrokenCompoundFile&) {
+      }
+    }
+  } catch (const zeq::EBrokenCompoundFile&) {
+  }
+  return 0;
+}
