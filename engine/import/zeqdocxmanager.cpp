@@ -67,6 +67,12 @@ std::unique_ptr<TDocxDocument> TDocxManager::ReadEndnotes() {
   return doc;
 }
 
+std::unique_ptr<TDocxDocument> TDocxManager::ReadComments() {
+  std::unique_ptr<TDocxDocument> doc;
+  Optional("comments", [&] { doc = ParseDocument(FPackage.ReadComments()); });
+  return doc;
+}
+
 bool TDocxManager::TrackRevisions() const {
   if (!FSettings) return false;
   TQmtDOMNode* node = FSettings->Root()->Find(u"w:settings/w:trackRevisions");

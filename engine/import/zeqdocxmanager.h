@@ -53,6 +53,7 @@ class TDocxManager {
   // damaged (left out, see Optional).
   std::unique_ptr<TDocxDocument> ReadFootnotes();
   std::unique_ptr<TDocxDocument> ReadEndnotes();
+  std::unique_ptr<TDocxDocument> ReadComments();
 
   // Parsed at Open; nil when the package has no such part.
   TDocxStyles* Styles() const { return FStyles.get(); }

@@ -53,10 +53,13 @@ void TZEQReadDOCX::Read(TZEQStream& AStream) {
   if (FManager->Numbering()) ReadNumberingDefs();
   if (FManager->Styles()) ReadStyleSheet(*FDoc.Styles(), FManager->Styles()->Styles());
   ReadNotesParts();
+  ReadCommentsPart();
   ReadBody();
+  EndOpenRanges();
   ReadDocProps();
   MergeDefaultParaStyle();
   CombineRuns();
+  ReadSettingsProps();
   FDoc.Revisions()->TrackChanges = FManager->TrackRevisions();
 }
 

@@ -198,6 +198,16 @@ class TZEQReadDOCX {
   TZEQNumbering* FindNumbering(int32_t ANumId, int32_t ALevel) const;
   void ReadThemeFonts();
 
+  // Range markup, comments and settings (zeqreaddocxmarkup.cpp). Bookmark,
+  // comment, permission and move ranges of the body become linked runs with
+  // their markup objects; an end right after its start keeps an empty range.
+  void ReadRangeMarkup(const TEG_RunLevelElts& AElts, TZEQLogPara& APara);
+  // Reads the comments part's texts, before the body.
+  void ReadCommentsPart();
+  // Ranges still open at the end of the body end there.
+  void EndOpenRanges();
+  // The default tab stop and the document protection of the settings part.
+  void ReadSettingsProps();
   // VML pictures, shapes and text boxes (zeqreaddocxvml.cpp). Every object
   // becomes a graphic run of APara; a text box a text-box sub-document of
   // the main editor, read like body content.
@@ -300,6 +310,22 @@ class TZEQReadDOCX {
   // Not owned: the store's picture of each image part loaded in this load
   // (nil for one that could not be read), by part name.
   std::unordered_map<std::u16string, TZEQPicture*> FPicturesByPart;
+  // Open ranges of the body by file id, and the comments part's texts.
+  // The marks are not owned: runs of the body, which a load never deletes.
+  struct TOpenRanges {
+    std::unordered_map<int32_t, TZEQCharRunLinked*> Bookmarks;
+    std::unordered_map<int32_t, TZEQCharRunLinked*> Comments;
+    std::unordered_map<std::u16string, TZEQCharRunLinked*> Permissions;
+    std::unordered_map<int32_t, TZEQCharRunLinked*> Moves;
+    struct TCommentText {
+      std::u16string Author, Initials;
+      zeq::TDateTime Date = 0;
+      std::vector<std::u16string> Lines;
+    };
+    std::unordered_map<int32_t, TCommentText> Texts;
+    bool Active = true;  // off while comment texts are read
+  };
+  TOpenRanges FRanges;
   // numId of each w:num (the first of its id) to its abstractNumId, -1 when
   // it names none; filled by ReadNumberingDefs for FindNumbering.
   std::unordered_map<int32_t, int32_t> FNumAbstract;

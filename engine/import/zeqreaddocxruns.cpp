@@ -244,6 +244,7 @@ void TZEQReadDOCX::ReadContentRun(const TEG_ContentRunContent& AContent, TZEQLog
 }
 
 void TZEQReadDOCX::ReadRunLevel(const TEG_RunLevelElts& AElts, TZEQLogPara& APara) {
+  ReadRangeMarkup(AElts, APara);
   // The document as it reads after accepting every change: inserted and
   // moved-to content stays, deleted and moved-away content goes.
   if (AElts.FInsQmtList)

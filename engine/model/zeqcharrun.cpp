@@ -496,7 +496,20 @@ TZEQCharRunLinked::TZEQCharRunLinked(TZEQCharRuns* AParent, const TZEQCHPX* ACHP
   FOwnedComplex = std::move(AField);
 }
 
+namespace {
+TZEQFieldSelection* SelectionOf(const TZEQCharRunLinked* AFirst) {
+  if (TZEQMarkup* m = AFirst->AsMarkup()) return m->Selection();
+  if (TZEQComplexField* f = AFirst->AsComplex()) return f->Selection();
+  return nullptr;
+}
+}  // namespace
+
 TZEQCharRunLinked::~TZEQCharRunLinked() {
+  // The range's selection forgets this mark before the chain changes.
+  if (TZEQFieldSelection* sel = SelectionOf(GetFirst())) {
+    const TZEQCharRunLinkedPos pos = Position();
+    sel->MarkGone(this, pos == acrlpFirst ? FLinkedNext : pos == acrlpLast ? FLinkedPrev : nullptr);
+  }
   switch (Position()) {
     case acrlpFirst: {
       // The next run becomes the chain's first: it takes the object over,

@@ -27,6 +27,7 @@ class TZEQComment;
 class TZEQComplexField;
 class TZEQGraphicObj;
 class TZEQHyperlink;
+class TZEQLogPara;
 class TZEQMarkup;
 class TZEQPermission;
 class TZEQPicture;
@@ -445,6 +446,9 @@ class TZEQCharRuns : public TZEQIndexObjectList {
   ~TZEQCharRuns() override;
 
   TZEQRootData* RootData() const { return FRootData; }
+  // The paragraph that owns the list; nil for a free-standing list. Not owned.
+  TZEQLogPara* Para() const { return FPara; }
+  void SetPara(TZEQLogPara* AValue) { FPara = AValue; }
   bool Destroying() const { return FDestroying; }
   TZEQCharRunNotifyEvent OnDeleteCR;  // before a linked run is deleted; sender = the run
   TZEQCharRunNotifyEvent OnDirtyCR;   // a run changed; sender = the list
@@ -580,6 +584,7 @@ class TZEQCharRuns : public TZEQIndexObjectList {
   TZEQCharRunLinked* LinkedAt(int32_t AIndex) const;
 
   TZEQRootData* FRootData;  // not owned
+  TZEQLogPara* FPara = nullptr;  // not owned
   bool FDestroying = false;
 };
 

@@ -183,9 +183,14 @@ std::u16string MergeFieldName(std::u16string_view AInstr);
 
 // The range of document text between the marks of a field, bookmark or
 // comment; the paragraph model implements it.
+class TZEQCharRun;
+
 class TZEQFieldSelection {
  public:
   virtual ~TZEQFieldSelection() = default;
+  // A mark of the range is being destroyed; AHeir (nil: none) takes its
+  // place as the range's end.
+  virtual void MarkGone(TZEQCharRun* /*AMark*/, TZEQCharRun* /*AHeir*/) {}
   virtual std::u16string PlainText() const = 0;
   virtual void SetPlainText(std::u16string_view AValue) = 0;
   virtual bool IsRange() const = 0;

@@ -266,6 +266,7 @@ TZEQLogDocEditor::TZEQLogDocEditor(TZEQLogDocType AType, TZEQLogDocEditor* APare
     FDocumentProps = std::make_unique<TZEQDocumentProperties>();
   }
   FRevision = std::make_unique<TZEQRevision>(Paras());
+  Paras()->Numbering = &zeq::ParaNumbering();
   InstallHooks();
 }
 

@@ -65,6 +65,7 @@ TZEQLogPara::TZEQLogPara(TZEQLogParas* AOwner, TZEQLogParaIterator* AIterator)
   TZEQRootData* root = AOwner->RootData();
   FPAPX = std::make_unique<TZEQPAPX>(root->MasterPAP());
   FCharRuns = std::make_unique<TZEQCharRuns>(root);
+  FCharRuns->SetPara(this);
   FCharRuns->OnDeleteCR = root->DeleteCREvent;
   FCharRuns->OnDirtyCR = [this](void*) { FireDirty(); };
   FCharRuns->OnChange = [this](TZEQCharRun* ACR, TZEQCharRunChange AChange) {
@@ -438,12 +439,15 @@ void TZEQLogPara::DoInheritCHPX(TZEQCharRun* ACR) const {
 
 void TZEQLogPara::CheckNumbering() {
   if (FPAPX->Numbering()) return;
-  const TZEQLogPara* prev = Prev();
-  if (!prev) return;
-  const TZEQLogPara* from = prev->PAPX()->Numbering() ? prev : nullptr;
-  if (!from) {
-    const TZEQLogPara* next = Next();
-    if (next && next->PAPX()->Numbering()) from = next;
+  // The item before in this list; a table there counts as no numbering.
+  const int32_t i = FParas->IndexOf(this);
+  if (i <= 0) return;
+  const TZEQLogParaItem* before = FParas->GetItems(i - 1);
+  const TZEQLogPara* prev = before->Type_() == alptPara ? static_cast<const TZEQLogPara*>(before) : nullptr;
+  const TZEQLogPara* from = prev && prev->PAPX()->Numbering() ? prev : nullptr;
+  if (!from && i + 1 < FParas->Count() && FParas->GetItems(i + 1)->Type_() == alptPara) {
+    const auto* next = static_cast<const TZEQLogPara*>(FParas->GetItems(i + 1));
+    if (next->PAPX()->Numbering()) from = next;
   }
   if (!from) return;
   FPAPX->Inherit(from->PAPX());
@@ -505,32 +509,6 @@ void TZEQLogPara::Clone(TZEQLogParas* AParas, int32_t ACharPos1, int32_t ACharPo
   const int32_t end = r2 ? r2->Index() : Count();
   for (int32_t i = r1->Index() + 1; i < end; ++i) put(GetItems(i)->Clone());
   if (r2) put(r2->Clone(r2->StartPos(), ACharPos2));
-}
-
-void TZEQLogPara::FormatAll(const TZEQCHPX* ACHPX) {
-  for (int32_t i = 0; i < Count(); ++i) GetItems(i)->AddCHPX()->Merge(ACHPX);
-  FireDirty();
-}
-
-void TZEQLogPara::FormatAllUncond(const TZEQCHPX* ACHPX) {
-  for (int32_t i = 0; i < Count(); ++i) GetItems(i)->SetCHPX(ACHPX);
-  FireDirty();
-}
-
-void TZEQLogPara::FormatRange(const TZEQCHPX* ACHPX, int32_t ACharPos1, int32_t ACharPos2) {
-  if (ACharPos2 < ACharPos1) return;
-  // Cut the runs at both ends so that whole runs cover the range.
-  auto cutBefore = [this](int32_t ACP) {
-    TZEQCharRun* r = FCharRuns->FindAbsolute(ACP, false);
-    if (r && r->IsNotAtom() && ACP > r->StartPos() && ACP <= r->LastPos()) FCharRuns->SplitAndInsert(r, ACP);
-  };
-  cutBefore(ACharPos1);
-  if (ACharPos2 < MaxPos) cutBefore(ACharPos2 + 1);
-  for (int32_t i = 0; i < Count(); ++i) {
-    TZEQCharRun* r = GetItems(i);
-    if (r->StartPos() >= ACharPos1 && r->LastPos() <= ACharPos2) r->AddCHPX()->Merge(ACHPX);
-  }
-  FireDirty();
 }
 
 // ---- paragraph list ----------------------------------------------------------------------
@@ -620,6 +598,8 @@ std::unique_ptr<TZEQLogPara> TZEQLogParas::MakePara(int32_t AIndex) {
 
 void TZEQLogParas::NumberingStep(TZEQLogPara& APara, const TZEQLogPara* ANeighbour) {
   zeq::IPropNumbering* nbNum = ANeighbour ? ANeighbour->PAPX()->Numbering() : nullptr;
+  // Cell lists number through the flow's own numbering calls.
+  zeq::ILogParaNumbering* Numbering = this->Numbering ? this->Numbering : RootParas()->Numbering;
   TZEQStyles* styles = FRootManager->Styles();
   if (AutoNumbering != anstNone) {
     if (nbNum) {
@@ -1273,19 +1253,6 @@ double TZEQTable::PixHeight() const {
   return h;
 }
 
-double TZEQTable::PixWidth() const {
-  double w = 0;
-  for (int32_t r = 0; r < Count(); ++r) {
-    double rw = 0;
-    for (int32_t c = 0; c < GetRows(r)->Count(); ++c) {
-      const TZEQTableCell* cell = GetRows(r)->GetCells(c);
-      rw += double(cell->PixX2) - double(cell->PixX1);
-    }
-    w = std::max(w, rw);
-  }
-  return w;
-}
-
 // ---- rows ----
 
 TZEQTableRow::~TZEQTableRow() {
@@ -1377,6 +1344,8 @@ std::unique_ptr<TZEQTableRow> TZEQTableRow::Clone() const {
   auto row = std::make_unique<TZEQTableRow>(FTable);
   row->FHeight = FHeight;
   row->AHeight = AHeight;
+  row->CnfStyle = CnfStyle;
+  if (FProps) row->AddProps()->Assign(*FProps);
   for (int32_t i = 0; i < Count(); ++i) row->TZEQIndexObjectList::Add(GetCells(i)->Clone(row.get()));
   return row;
 }
@@ -1392,6 +1361,15 @@ TZEQTableCell::TZEQTableCell(TZEQTableRow* ARow)
       FRow(ARow),
       FProps(std::make_unique<TZEQTableCellProps>()) {
   FParas->OnDirtyPara = [this](TZEQLogPara* APara) { FRow->MakeDirty(APara); };
+  // A left border set here is the right border of the cell on the left; a
+  // top border the bottom border of the cell above.
+  FProps->_OnBorderChanged = [this](TZEQDocPropBorder& ABorder, bool ALeft, bool ATop, bool, bool) {
+    if (ALeft && Index() > 0) FRow->GetCells(Index() - 1)->Props()->AddBorderRight()->Assign(ABorder);
+    if (ATop && FRow->Index() > 0) {
+      const TZEQTableRow* above = FRow->Table()->GetRows(FRow->Index() - 1);
+      if (above->Count() > 0) above->GetCells(Index())->Props()->AddBorderBottom()->Assign(ABorder);
+    }
+  };
 }
 
 // The content goes first, while the cell, its row and its table are whole.
@@ -1421,6 +1399,8 @@ std::unique_ptr<TZEQTableCell> TZEQTableCell::Clone(TZEQTableRow* ARow) const {
   p->AppendTextUncond(last ? last->LastCHPX() : nullptr, u"");
   if (last) p->PAPX()->Assign(last->PAPX());
   cell->FProps->Assign(*FProps);
+  cell->CnfStyle = CnfStyle;
+  cell->AlignVert = AlignVert;
   return cell;
 }
 

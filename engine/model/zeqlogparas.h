@@ -17,17 +17,25 @@
 #include <vector>
 
 #include "model/zeqcharrun.h"
+#include "model/zeqgraphictypes.h"
 #include "model/zeqnumbering.h"
 #include "model/zeqpap.h"
 #include "model/zeqsep.h"
 #include "model/zeqtap.h"
 #include "base/zequtils.h"
 
+class TZEQComment;
+class TZEQBookmark;
+class TZEQGraphicObj;
+class TZEQGraphicPicture;
+class TZEQHyperlink;
 class TZEQLogPara;
 class TZEQGraphicObj;
 class TZEQGraphicObjList;
 class TZEQLogParas;
+class TZEQLogPos;
 class TZEQParaFrame;
+class ZEQLogParaFindData;
 class TZEQRootData;
 class TZEQTable;
 class TZEQTableCell;
@@ -224,10 +232,138 @@ class TZEQLogPara final : public TZEQLogParaItem {
     FPixHeight = AHeight;
   }
 
+  // ---- editing at a position ----
+  // Positions are 1-based; a range [ACharPos1, ACharPos2) holds its first
+  // position and not its last; 2147483647 (or any position at or past the
+  // end) means the end. Atoms are never split, and a new run never takes
+  // the place of an existing one.
+
+  // A run boundary at ACP: the run on its right, or on its left.
+  TZEQCharRun* MakeInsertionPoint(int32_t ACP, bool AReturnLeftPart);
+  // Positions CP1..CP2 of CR in a run of their own (atoms are returned as they are).
+  TZEQCharRun* SplitAndInsertCR(TZEQCharRun* CR, int32_t CP1, int32_t CP2);
+  // A new empty text run at ACP, inheriting formatting.
+  TZEQCharRun* InsertCharRun(int32_t ACP);
+  // Puts ACR (reparented) at ACP.
+  void InsertCharRun(int32_t ACP, std::unique_ptr<TZEQCharRun> ACR);
+  // Takes every run of ARuns over, in order, at ACP (ARuns is left empty).
+  void InsertCharRuns(int32_t ACP, TZEQCharRuns& ARuns);
+  // Typing: S goes into the run at ACP (at a boundary, the text-like run on the left).
+  void InsertText(std::u16string_view S, int32_t ACP, bool InCRLeft = false);
+  void InsertPlainText(int32_t ACharPos, std::u16string_view AText);
+  // Text with leading formatting codes ("\B" and the like), each "\" starting a new run.
+  void InsertFormattedText(const TZEQCHPX* ACHPX, int32_t ACharPos, std::u16string_view AText);
+  void InsertFormattedText(int32_t ACharPos, std::u16string_view AText) { InsertFormattedText(nullptr, ACharPos, AText); }
+  void AppendFormattedText(const TZEQCHPX* ACHPX, std::u16string_view AText);
+  void AppendFormattedText(std::u16string_view AText) { AppendFormattedText(nullptr, AText); }
+  // Removes [ACharPos1, ACharPos2); with ARevision the runs stay, marked by
+  // clones of it (runs of a revision with id -1 go). Nothing under enforced
+  // protection when a run of the range is read-only.
+  void DeleteText(int32_t ACharPos1, int32_t ACharPos2, const TZEQRevisionData* ARevision = nullptr);
+  void DeleteTextToEnd(int32_t ACharPos) { DeleteText(ACharPos, Len() + 1, nullptr); }
+  TZEQCharRunBreak* InsertBreak(TZEQCharRunBreakType ABreakType, int32_t ACharPos);
+  TZEQCharRunTab* InsertTab(int32_t ACharPos);
+  TZEQCharRunFootnote* InsertFootnote(int32_t ACharPos);
+  TZEQCharRunFootnote* InsertFootnoteRef(int32_t ACharPos);
+
+  // Formatting; the range forms format [ACharPos1, ACharPos2) and an empty
+  // range leaves an empty run with the formatting for text typed next.
+  void FormatRangeUncond(const TZEQCHPX* ACHPX, int32_t ACharPos1, int32_t ACharPos2);
+  bool FormatWord(const TZEQCHPX* ACHPX, int32_t ACharPos);
+  void ApplyRevision(const TZEQRevisionData& ARevision);
+  void ApplyRevision(const TZEQRevisionData& ARevision, int32_t ACharPos1, int32_t ACharPos2);
+
+  // Words, character classes and search.
+  TZEQCharType CharTypeAtPos(int32_t CP) const;
+  bool FindFirstCharOfCharType(TZEQCharType ACharType, int32_t& ACharPos) const;
+  bool FindLastCharOfCharType(TZEQCharType ACharType, int32_t& ACharPos) const;
+  bool FindNextWord(int32_t& CP) const;
+  bool FindPrevWord(int32_t& CP) const;
+  bool WordAtPos(int32_t CP, int32_t& P1, int32_t& P2) const;
+  bool WordAtPos(int32_t CP, int32_t& P1, int32_t& P2, TZEQCharRun*& ACR1, TZEQCharRun*& ACR2) const;
+  void BeginFindText(std::u16string_view AText, int32_t ACharPos, uint8_t AOptions);
+  bool FindTextNext(int32_t& ACharPos);
+  void EndFindText();
+
+  // ---- fields, marks, links, graphics and numbering ----
+  TZEQCharRunSimpleField* InsertField(const TZEQCHPX* ACHPX, int32_t ACP, std::u16string_view AText,
+                                      std::u16string_view AInstr);
+  TZEQCharRunSimpleField* AppendField(const TZEQCHPX* ACHPX, std::u16string_view AText, std::u16string_view AInstr);
+  TZEQCharRunSimpleField* AppendField(std::u16string_view AText, std::u16string_view AInstr) {
+    return AppendField(nullptr, AText, AInstr);
+  }
+  TZEQCharRun* AppendComplexField(std::u16string_view AText, std::u16string_view ACode);
+  TZEQCharRun* BeginTOC(std::u16string_view AText, std::u16string_view ACode);
+  TZEQCharRun* EndTOC();
+  // Nil (error 4100 reported) when the document has a bookmark of that name.
+  TZEQBookmark* InsertBookmark(int32_t ACharPos, std::u16string_view AName);
+  TZEQBookmark* AppendBookmark(std::u16string_view AName) { return InsertBookmark(2147483647, AName); }
+  void EndBookmark(TZEQBookmark* ABookmark);
+  TZEQBookmark* InsertBookmark(int32_t ACharPos, std::u16string_view AName, std::u16string_view AText);
+  TZEQBookmark* AppendBookmark(std::u16string_view AName, std::u16string_view AText) {
+    return InsertBookmark(2147483647, AName, AText);
+  }
+  // Around [ACharPos1, ACharPos2).
+  TZEQBookmark* InsertBookmark(int32_t ACharPos1, int32_t ACharPos2, std::u16string_view AName);
+  TZEQComment* AppendComment(const TZEQCHPX* ACHPX, std::u16string_view AAuthor, std::u16string_view AText);
+  TZEQComment* AppendComment(std::u16string_view AAuthor, std::u16string_view AText) {
+    return AppendComment(nullptr, AAuthor, AText);
+  }
+  void EndComment(TZEQComment* AComment);
+  TZEQComplexField* AppendFormFieldText(const TZEQCHPX* ACHPX, std::u16string_view AName, int32_t AMaxLength,
+                                        std::u16string_view ADefault);
+  TZEQComplexField* AppendFormFieldComboBox(const TZEQCHPX* ACHPX, std::u16string_view AName,
+                                            const std::vector<std::u16string>& AValues, int32_t ADefault);
+  TZEQComplexField* AppendFormFieldCheckBox(const TZEQCHPX* ACHPX, std::u16string_view AName, bool ADefault);
+  // Nil (and nothing inserted) when no run is found at ACharPos.
+  TZEQComplexField* InsertFormFieldText(int32_t ACharPos, std::u16string_view AName, std::u16string_view ADefault,
+                                        int32_t AMaxLength);
+  TZEQComplexField* InsertFormFieldComboBox(int32_t ACharPos, std::u16string_view AName, int32_t ADefault,
+                                            const std::vector<std::u16string>& AValues);
+  TZEQComplexField* InsertFormFieldCheckBox(int32_t ACharPos, std::u16string_view AName, bool ADefault);
+  TZEQCharRunHyperlink* InsertHyperlink(const TZEQCHPX* ACHPX, TZEQHyperlink* AHyperlink, std::u16string_view AText,
+                                        int32_t ACharPos);
+  // The document's target of that address (added when absent).
+  TZEQHyperlink* InsertHyperlink(const TZEQCHPX* ACHPX, std::u16string_view AAddress, std::u16string_view AText,
+                                 int32_t ACharPos);
+  TZEQCharRunHyperlink* AppendHyperlink(const TZEQCHPX* ACHPX, TZEQHyperlink* AHyperlink, std::u16string_view AText);
+  // Always a new target: a URL target for an address with a scheme, else a bookmark target.
+  TZEQHyperlink* AppendHyperlink(const TZEQCHPX* ACHPX, std::u16string_view AAddress, std::u16string_view AText);
+  TZEQGraphicObj* InsertGraphic(std::unique_ptr<TZEQGraphicObj> AGraphic, int32_t ACharPos, bool AFullWidth = false);
+  TZEQGraphicObj* AppendGraphic(std::unique_ptr<TZEQGraphicObj> AGraphic) {
+    return InsertGraphic(std::move(AGraphic), 2147483647, false);
+  }
+  // APicture belongs to the document's picture store.
+  TZEQGraphicPicture* InsertPicture(TZEQPicture* APicture, int32_t ACharPos);
+  TZEQGraphicObj* InsertHorizontalLine(int32_t ACharPos, TZEQGrObjHorizAlignmentType AAlign, double AHeight);
+  void BeginBullet();
+  void BeginNumbering(TZEQNumberingStyleType AListStyle);
+  void BeginMultilevel(TZEQMultilevelListStyle AListStyle);
+  void MakeNumbering(zeq::IPropNumbering* ANumbering);
+  // A level outside 0..8 is ignored.
+  void ChangeMultilevelLevel(int32_t ALevel);
+  void EndBulletNumbering();
+  void RemoveBulletNumbering();
+
  private:
   friend class TZEQLogParas;
   void AppendRun(std::unique_ptr<TZEQCharRun> ACR);
   void FireDirty();
+  // After a change of runs: the search re-reads the text, the list hears of it.
+  void Edited();
+  // Index at which a run put at ACP starts at ACP (a text-like run holding
+  // ACP strictly inside is split first).
+  int32_t BoundaryIndex(int32_t ACP);
+  // The run placed at ACharPos by the common rule; returned.
+  TZEQCharRun* PlaceRun(std::unique_ptr<TZEQCharRun> ARun, int32_t ACharPos, bool AInherit);
+  void FormatRuns(const TZEQCHPX* ACHPX, int32_t ACharPos1, int32_t ACharPos2, bool AUncond);
+  bool BookmarkNameTaken(std::u16string_view AName) const;
+  TZEQComplexField* FormFieldAppend(const TZEQCHPX* ACHPX, std::unique_ptr<TZEQComplexField> AField,
+                                    std::u16string_view AResult, bool AInherit);
+  TZEQComplexField* FormFieldInsert(int32_t ACP, std::unique_ptr<TZEQComplexField> AField,
+                                    std::u16string_view AResult);
+  void HyperlinkStyleStep(TZEQCharRun& ARun) const;
+  void SetListParagraphStyle(bool AOn);
 
   TZEQLogParaIterator* FIterator;  // not owned: the list's owner
   std::unique_ptr<TZEQCharRuns> FCharRuns;
@@ -246,6 +382,7 @@ class TZEQLogPara final : public TZEQLogParaItem {
   bool FPilcrow = false;
   double FPixWidth = 0;
   double FPixHeight = 0;
+  std::unique_ptr<ZEQLogParaFindData> FFindData;  // a running search; nil
 };
 
 // ---- numbering calls ---------------------------------------------------------------------
@@ -263,6 +400,11 @@ class ILogParaNumbering {
   // The level ALevel of the list that ANumbering belongs to; nil.
   virtual IPropNumbering* LevelOf(IPropNumbering* ANumbering, int32_t ALevel) = 0;
 };
+// The paragraphs' own numbering operations: a bullet or numbered list of
+// the document started on the paragraph, a level of the same list for a
+// continuation (ANumbering itself when the level does not exist). Stateless;
+// the editor installs it on its body.
+ILogParaNumbering& ParaNumbering();
 }  // namespace zeq
 
 // ---- paragraph list ----------------------------------------------------------------------
@@ -380,6 +522,39 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   // Every paragraph of the flow, tables descended into, in reading order.
   void ForEachPara(const std::function<void(TZEQLogPara&)>& AVisit) const;
 
+  // ---- editing across paragraphs ----
+  // Each works in the lists of the positions' own paragraphs; a range
+  // between two positions is walked with the flow's next paragraph, so it
+  // crosses into and out of tables. Reversed positions are taken in order;
+  // positions of different flows change nothing.
+
+  // Removes [AFirstPos, ALastPos); across paragraphs of one list the two
+  // remaining parts are joined (without ARevision), runs moved so that
+  // marks, fields and note references stay whole.
+  void DeleteText(const TZEQLogPos& AFirstPos, const TZEQLogPos& ALastPos, const TZEQRevisionData* ARevision = nullptr);
+  // The paragraph break at APos; the paragraph that begins at the break.
+  TZEQLogPara* SplitAtPos(const TZEQLogPos& APos);
+  // A copy of ATable (with its text) before APos's paragraph, split at APos first.
+  TZEQTable* Insert(const TZEQLogPos& ALogPos, const TZEQTable& ATable);
+  // Pastes a copied flow at ALogPos: every item but the last is inserted
+  // whole, a last paragraph's runs go in at the position, a last table once.
+  void Insert(const TZEQLogPos& ALogPos, const TZEQLogParas& AParas);
+  void InsertPageBreak(const TZEQLogPos& APos);
+  // At the end of the paragraph or in an empty list: after it; at its
+  // beginning: before it; elsewhere nil.
+  TZEQTable* InsertTableAtPos(const TZEQLogPos& APos);
+  // Joins paragraph Index + 1 to paragraph Index (its runs move).
+  void MergeNext(int32_t Index);
+  void FormatAll(const TZEQCHPX* ACHPX);
+  void FormatRange(const TZEQCHPX* ACHPX, const TZEQLogPos& APos1, const TZEQLogPos& APos2);
+  void FormatRangeUncond(const TZEQCHPX* ACHPX, const TZEQLogPos& APos1, const TZEQLogPos& APos2);
+  void ToggleFormat(TZEQChpId Id, const TZEQLogPos& APos1, const TZEQLogPos& APos2);
+  // Merges APAPX into every paragraph from APara1 to APara2 in flow order.
+  void ApplyParaFormat(const TZEQPAPX* APAPX, TZEQLogPara* APara1, TZEQLogPara* APara2);
+  TZEQLogPara* AddTOCItem(std::u16string_view AStyle, std::u16string_view AText);
+  // Nil when ATOCPara holds no " PAGEREF" instruction.
+  TZEQLogPara* AddTOCReference(TZEQLogPara* ATOCPara, std::u16string_view AStyle, std::u16string_view AText);
+
  protected:
   void Notify(TZEQIndexObject* AItem, TZEQListNotification AAction) override;
 
@@ -399,6 +574,7 @@ class TZEQLogParas final : public TZEQIndexObjectList {
 // ---- tables ------------------------------------------------------------------------------
 
 enum TZEQTableCellFlag : uint8_t { atcfSelected, atcfMerged, atcfMergedRoot, atcfMergedLast };
+enum TZEQMouseCellHit : uint8_t { amchNone, amchInside, amchLeftEdge, amchTopEdge, amchRightEdge, amchBottomEdge };
 using TZEQTableCellFlags = uint8_t;  // bit n: the flag of ordinal n
 // The vertical alignment enumeration is the property layer's.
 using TZEQTableCellAlignVert = TZEQCellVertAlign;
@@ -464,6 +640,35 @@ class TZEQTable final : public TZEQLogParaItem {
   void SetWithinTable(int32_t& ACol, int32_t& ARow) const;
   void ApplyRevision(const TZEQRevisionData& ARevision);
 
+  // ---- layout and structural editing (measures in points) ----
+  // The width the table's own setting gives: auto from the rows, points,
+  // percent of the enclosing cell or of the available width (400 without one).
+  double CalculatedWidth() const;
+  // The available width of a top-level table: the ParentWidth callback, else 400.
+  double AvailableWidth() const;
+  double PixWidth2() const;
+  double GetColWidth(int32_t /*ACol*/) const { return 0; }
+  void SetColWidth(int32_t ACol, double Value);
+  void SetColDeltaWidth(int32_t Index, double AX, double Value);
+  void SetWidth(double AWidth);
+  void SetWidthPercent(double APercent);
+  void SetHeightPercent(double APercent);
+  void AutoSizeColumns();
+  TZEQTableRow* Hit(double AY, int32_t AFirst, int32_t ALast) const;
+  TZEQLogParas* Hit(double AX, double AY, int32_t AFirst, int32_t ALast) const;
+  void Select(bool ASelect);
+  void Select(int32_t ARow1, int32_t ARow2);
+  void Select(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  void Select(int32_t ACol);
+  void MergeCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+  void InsertCol(TZEQTableCell* ACell, bool ALeft);
+  void DeleteCol(int32_t ACol, int32_t ARow, bool AKeepSize);
+  void DeleteCol(TZEQTableCell* ACell, bool AKeepSize);
+  TZEQTableRow* InsertRow(TZEQTableCell* ACell, bool AAbove);
+  void DeleteRow(int32_t ARow);
+  void DeleteRow(TZEQTableCell* ACell);
+  void SetEmpty(TZEQTableCell* ACell1, TZEQTableCell* ACell2);
+
   // Item slots.
   void AppendPlainTextTo(std::u16string& AOut) const override;
   size_t PlainTextSizeHint() const override;
@@ -525,6 +730,16 @@ class TZEQTableRow final : public TZEQIndexObject, public TZEQIndexObjectList {
   TZEQTableRow* NextRow() const;
   bool HasText() const;
   bool Selected() const;
+  // Sum of the cells' widths.
+  double Width() const;
+  float PixHeight() const { return PixY2 - PixY1; }
+  double TopBorderMaxSize(bool AIsInside) const;
+  double BottomBorderMaxSize(bool AIsInside) const;
+  // The first cell whose running width reaches AWidth; the last; nil without cells.
+  TZEQTableCell* HitWidth(double AWidth) const;
+  TZEQMouseCellHit Hit(double AX, double AY, TZEQTableCell*& ACell) const;
+  // Cells ACol1..ACol2 become one, their content in order, widths and spans summed.
+  void MergeCells(int32_t ACol1, int32_t ACol2);
   void MakeDirty(TZEQLogPara* APara) const { FTable->MakeDirty(APara); }
   void Assign(const TZEQTableRow& ARow, bool AAssignText);
   void AssignWidthHeight(const TZEQTableRow& ARow);
@@ -585,6 +800,26 @@ class TZEQTableCell final : public TZEQLogParaIterator {
   TZEQTableCell* ParentCell(int32_t ALevel, const TZEQTable*& ATable) const;
   bool LastParaIsAutoHidden() const;
   int32_t CalcRowSpan() const;
+
+  // Layout.
+  double Width() const;
+  void SetWidth(double Value);
+  double PercentWidth() const;
+  void SetPercentWidth(double Value);
+  double ClientWidth() const;
+  double TextWidth() const { return ClientWidth(); }
+  double Left() const;
+  double Height() const;
+  uint32_t FillColor() const { return FProps->FillColor; }
+  void SetFillColor(uint32_t AValue) { FProps->FillColor = AValue; }
+  // The border that applies to that side (own, row, table); nil.
+  TZEQDocPropBorder* BorderLeft() const;
+  TZEQDocPropBorder* BorderTop() const;
+  TZEQDocPropBorder* BorderRight() const;
+  TZEQDocPropBorder* BorderBottom() const;
+  double TopHalfBorderHeight() const;
+  double BottomHalfBorderHeight() const;
+  int32_t CalcGridSpan() const;
 
   // Iterator slots. An empty cell has no first or last paragraph.
   TZEQTableCell* Cell() const override { return const_cast<TZEQTableCell*>(this); }

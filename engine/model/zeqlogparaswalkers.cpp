@@ -101,7 +101,8 @@ bool ZEQLogParaFindData::FindNext(int32_t& ACharPos) {
     FindCharPos = p + int32_t(FindText.size());
     return true;
   }
-  FindCharPos = len;
+  // Past the end: a last one-character match is not found again.
+  FindCharPos = len + 1;
   return false;
 }
 

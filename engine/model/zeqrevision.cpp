@@ -1,5 +1,9 @@
 #include "model/zeqrevision.h"
 
+#include <vector>
+
+#include "model/zeqlogparas.h"
+
 TZEQRevisionData* TZEQRevision::FileAdd(int32_t AFileId, std::u16string_view AAuthor, TZEQRevisionType AType,
                                         TZEQDateTime ADate) {
   auto& slot = FFile[AFileId];
@@ -41,3 +45,50 @@ void TZEQRevision::Clear() {
   FFile.clear();
   FFormatCount = 0;
 }
+
+namespace {
+
+// Applies the decision to every run of the flow, from the last run of each
+// paragraph back to its first (deleting runs never disturbs the walk), then
+// removes the paragraphs it emptied.
+void Resolve(TZEQLogParas* AParas, bool AAccept) {
+  if (!AParas) return;
+  std::vector<TZEQLogPara*> paras;
+  AParas->ForEachPara([&paras](TZEQLogPara& p) { paras.push_back(&p); });
+  for (TZEQLogPara* p : paras) {
+    if (p->PAPX()->Revision()) p->PAPX()->RemoveRevision();
+    TZEQCharRuns* runs = p->Runs();
+    bool had = runs->Count() > 0;
+    for (int32_t i = runs->Count() - 1; i >= 0; --i) {
+      TZEQCharRun* r = runs->GetItems(i);
+      if (r->CHPX() && r->CHPX()->Revision()) r->CHPX()->RemoveRevision();
+      const TZEQRevisionData* rev = r->Revision();
+      if (!rev) continue;
+      const bool isMark = r->Type_() == acrtLinked;
+      bool drop = false;
+      switch (rev->RevType) {
+        case artInsert: drop = !AAccept; break;
+        case artDelete: drop = AAccept; break;
+        // The marks of a move range go with the change, whichever way it is decided.
+        case artMoveFrom: drop = AAccept || isMark; break;
+        case artMoveTo: drop = !AAccept || isMark; break;
+        default: break;
+      }
+      if (drop) runs->ForceDelete(i);
+      else r->RemoveRevision();
+    }
+    runs->UpdatePositions(0);
+    if (had && runs->Count() == 0) {
+      TZEQLogParas* list = p->Paras();
+      if (list->Count() > 1) list->Delete(list->IndexOf(p));
+      else p->AppendTextUncond(nullptr, u"");
+    } else {
+      p->CombineCharRuns();
+    }
+  }
+}
+
+}  // namespace
+
+void TZEQRevision::AcceptAll() { Resolve(FParas, true); }
+void TZEQRevision::RejectAll() { Resolve(FParas, false); }

@@ -36,6 +36,15 @@ class TZEQRevision {
   // Forgets every revision; the flag is left as it is.
   void Clear();
 
+  // Every tracked change of the flow (tables and cells included) made
+  // final: inserted and moved-to text stays, deleted and moved-away text
+  // goes, format changes keep the new formatting. A paragraph left without
+  // runs goes too (the last of its list keeps one empty run).
+  void AcceptAll();
+  // Every change undone: deleted and moved-away text stays, inserted and
+  // moved-to text goes.
+  void RejectAll();
+
  private:
   TZEQLogParas* FParas;  // not owned
   std::map<int32_t, std::unique_ptr<TZEQRevisionData>> FFile;

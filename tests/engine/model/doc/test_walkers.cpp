@@ -127,7 +127,7 @@ TEST_F(FlowTest, FindInParagraph) {
     while (f.FindNext(pos)) hits.push_back(pos);
     EXPECT_EQ(hits, c.Hits) << Narrow(c.Text) << " / " << Narrow(c.Find);
     EXPECT_EQ(pos, 0);
-    EXPECT_EQ(f.FindCharPos, int32_t(c.Text.size()));
+    EXPECT_EQ(f.FindCharPos, int32_t(c.Text.size()) + 1);  // past the end: a failed find is not repeated
     f.EndFind();
     EXPECT_TRUE(f.FindSrcText.empty());
   }

@@ -162,7 +162,7 @@ TEST(LogPara, FormatRangeSplitsAtBothEnds) {
   TZEQLogPara* p = AddText(*d.Body, u"abcdef");
   TZEQCHPX bold(&d.CHP);
   bold.SetBold(true);
-  p->FormatRange(&bold, 3, 4);
+  p->FormatRange(&bold, 3, 5);  // [3, 5): "cd"
   ASSERT_EQ(p->Count(), 3);
   EXPECT_EQ(p->GetItems(1)->Text(), u"cd");
   EXPECT_TRUE(p->GetItems(1)->CHPX()->Bold());

@@ -1,0 +1,896 @@
+// Editing a paragraph at character positions: run boundaries, text, breaks
+// and marks, formatting, words and search; fields, bookmarks, comments, form
+// fields, hyperlinks, graphics and list numbering placed into it.
+#include <algorithm>
+
+#include "base/zeqcore.h"
+#include "base/zeqerrors.h"
+#include "model/zeqdocdata.h"
+#include "model/zeqfields.h"
+#include "model/zeqgraphics.h"
+#include "model/zeqlogparas.h"
+#include "model/zeqlogparaswalkers.h"
+#include "model/zeqlogpos.h"
+#include "model/zeqsep.h"
+#include "model/zeqstyles.h"
+
+namespace {
+
+constexpr int32_t MaxPos = 2147483647;
+constexpr int32_t DuplicateBookmarkError = 4100;
+const std::u16string FourSpaces = u"    ";
+
+bool ProtectionOn(const TZEQRootData* ARoot) {
+  return ARoot && ARoot->DOP && ARoot->DOP->Protection().Enforcement;
+}
+
+bool HasProps(const TZEQCHPX* AList) { return AList && AList->Count() > 0; }
+
+// Text, hyperlink and simple-field runs take typed text.
+bool IsTextLike(const TZEQCharRun* ACR) { return ACR && ACR->IsNotAtom(); }
+
+// An address with a scheme ("http:", "mailto:" and the like) is a URL.
+bool LooksLikeURL(std::u16string_view AAddress) {
+  const size_t colon = AAddress.find(u':');
+  if (colon == std::u16string_view::npos || colon < 2) return false;
+  for (size_t i = 0; i < colon; ++i) {
+    const char16_t c = AAddress[i];
+    const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (i > 0 && ((c >= u'0' && c <= u'9') ||
+                                                                                        c == u'+' || c == u'-' || c == u'.'));
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- insertion points -------------------------------------------------------------
+
+void TZEQLogPara::Edited() {
+  if (FFindData) FFindData->InvalidateScrText();
+  FireDirty();
+}
+
+// Zero-length runs (marks) standing at ACP stay on the left.
+int32_t TZEQLogPara::BoundaryIndex(int32_t ACP) {
+  if (Count() == 0) return 0;
+  ACP = std::max(ACP, 1);
+  if (ACP >= EndOfParaPos()) return Count();
+  TZEQCharRun* r = FCharRuns->FindAbsolute(ACP, true);
+  if (!r) return Count();
+  if (r->StartPos() < ACP) {
+    if (r->IsAtom()) return r->Index() + 1;  // an atom is never split
+    FCharRuns->SplitAndInsert(r, ACP);
+    return r->Index() + 1;
+  }
+  return r->Index();
+}
+
+TZEQCharRun* TZEQLogPara::MakeInsertionPoint(int32_t ACP, bool AReturnLeftPart) {
+  if (ACP <= 1) return FCharRuns->Insert(0);
+  if (ACP >= EndOfParaPos()) {
+    TZEQCharRun* r = FCharRuns->Add();
+    DoInheritCHPX(r);
+    return r;
+  }
+  const int32_t i = BoundaryIndex(ACP);
+  if (AReturnLeftPart) return FCharRuns->GetItems(std::max(0, i - 1));
+  return FCharRuns->GetItems(std::min(i, Count() - 1));
+}
+
+TZEQCharRun* TZEQLogPara::SplitAndInsertCR(TZEQCharRun* CR, int32_t CP1, int32_t CP2) {
+  if (!CR || CR->IsAtom() || FCharRuns->IndexOf(CR) < 0) return CR;
+  TZEQCharRun* r = CR;
+  if (CP1 > r->StartPos() && CP1 < r->EndPos()) r = FCharRuns->SplitAndInsert(r, CP1);
+  if (CP2 + 1 > r->StartPos() && CP2 + 1 < r->EndPos()) FCharRuns->SplitAndInsert(r, CP2 + 1);
+  return r;
+}
+
+TZEQCharRun* TZEQLogPara::InsertCharRun(int32_t ACP) {
+  TZEQCharRun* r = FCharRuns->Insert(BoundaryIndex(ACP));
+  DoInheritCHPX(r);
+  return r;
+}
+
+void TZEQLogPara::InsertCharRun(int32_t ACP, std::unique_ptr<TZEQCharRun> ACR) {
+  ACR->SetParent(FCharRuns.get());
+  FCharRuns->Insert(BoundaryIndex(ACP), std::move(ACR));
+  Edited();
+}
+
+void TZEQLogPara::InsertCharRuns(int32_t ACP, TZEQCharRuns& ARuns) {
+  if (&ARuns == FCharRuns.get()) return;
+  int32_t at = BoundaryIndex(ACP);
+  while (ARuns.Count() > 0) {
+    std::unique_ptr<TZEQCharRun> r = ARuns.Detach(0);
+    r->SetParent(FCharRuns.get());
+    FCharRuns->Insert(at++, std::move(r));
+  }
+  Edited();
+}
+
+// ---- text ---------------------------------------------------------------------------
+
+void TZEQLogPara::InsertText(std::u16string_view S, int32_t ACP, bool /*InCRLeft*/) {
+  TZEQCharRun* r = nullptr;
+  if (Count() == 0) {
+    r = FCharRuns->Add();
+  } else {
+    r = FCharRuns->FindAbsolute(ACP, true);
+    if (!r) r = FCharRuns->Last();
+    if (r->Len() > 0 && r->StartPos() == ACP && r->Index() > 0) {
+      TZEQCharRun* left = FCharRuns->GetItems(r->Index() - 1);
+      if (IsTextLike(left) && left->EndPos() == ACP) r = left;
+    }
+    if (r->IsAtom()) {
+      const int32_t at = BoundaryIndex(ACP);
+      TZEQCharRun* left = at > 0 ? GetItems(at - 1) : nullptr;
+      if (IsTextLike(left) && left->EndPos() == std::min(ACP, EndOfParaPos())) {
+        r = left;
+      } else {
+        // Next to an atom typed text gets a run of its own.
+        r = FCharRuns->Insert(at);
+        DoInheritCHPX(r);
+      }
+    }
+  }
+  const int64_t at = std::clamp<int64_t>(int64_t(ACP) - r->StartPos(), 0, r->Len());
+  std::u16string t = r->RawText();
+  t.insert(size_t(at), S);
+  r->SetText(t);
+  Edited();
+}
+
+void TZEQLogPara::InsertPlainText(int32_t ACharPos, std::u16string_view AText) {
+  TZEQCharRun* r = InsertCharRun(ACharPos);
+  r->SetRawText(AText);
+  if (r->Index() > 0) FCharRuns->Combine(FCharRuns->GetItems(r->Index() - 1), r);
+  Edited();
+}
+
+void TZEQLogPara::InsertFormattedText(const TZEQCHPX* ACHPX, int32_t ACharPos, std::u16string_view AText) {
+  std::u16string rest(AText);
+  int32_t cp = ACharPos;
+  bool first = true;
+  // Each pass takes the codes at the front and the text up to the next "\".
+  while (!rest.empty() || first) {
+    first = false;
+    TZEQCharRun* r = InsertCharRun(cp);
+    TZEQCHPX* chpx = r->AddCHPX();
+    if (HasProps(ACHPX)) chpx->Merge(ACHPX);
+    rest = chpx->AssignFmtText(rest);
+    r->DeleteCHPXIfEmpty();
+    size_t cut = rest.find(u'\\', 1);
+    if (cut == std::u16string::npos) cut = rest.size();
+    if (cut == 0 && !rest.empty()) cut = 1;  // a lone "\" the codes did not take is text
+    r->SetRawText(std::u16string_view(rest).substr(0, cut));
+    rest.erase(0, cut);
+    cp = cp >= MaxPos ? MaxPos : r->EndPos();
+  }
+  Edited();
+}
+
+void TZEQLogPara::AppendFormattedText(const TZEQCHPX* ACHPX, std::u16string_view AText) {
+  InsertFormattedText(ACHPX, MaxPos, AText);
+}
+
+void TZEQLogPara::DeleteText(int32_t ACharPos1, int32_t ACharPos2, const TZEQRevisionData* ARevision) {
+  const int32_t eop = EndOfParaPos();
+  ACharPos1 = std::max(ACharPos1, 1);
+  ACharPos2 = std::min(ACharPos2, eop);
+  if (Count() == 0 || ACharPos2 <= ACharPos1) return;
+  if (ProtectionOn(RootData())) {
+    const TZEQCharRun* r1 = FCharRuns->FindAbsolute(ACharPos1, true);
+    const TZEQCharRun* r2 = FCharRuns->FindAbsolute(ACharPos2 - 1, true);
+    for (int32_t i = r1 ? r1->Index() : 0; r2 && i <= r2->Index(); ++i)
+      if (GetItems(i)->ReadOnlyActive()) return;
+  }
+  const int32_t a = BoundaryIndex(ACharPos1);
+  int32_t b = BoundaryIndex(ACharPos2) - 1;
+  // Marks standing at the end of the range stay, like those at its start.
+  while (b >= a && GetItems(b)->Len() == 0) --b;
+  for (int32_t i = b; i >= a; --i) {
+    if (i >= Count()) continue;
+    TZEQCharRun* r = GetItems(i);
+    if (ARevision && !(r->Revision() && r->Revision()->Id == -1)) {
+      if (r->Len() > 0) r->AddRevision(ARevision->Clone());
+    } else {
+      FCharRuns->Delete(i);
+    }
+  }
+  FCharRuns->Combine2();
+  FCharRuns->UpdatePositions(0);
+  Edited();
+}
+
+// The common rule: the run starts at ACharPos; a text-like run holding the
+// position strictly inside is split, an atom never.
+TZEQCharRun* TZEQLogPara::PlaceRun(std::unique_ptr<TZEQCharRun> ARun, int32_t ACharPos, bool AInherit) {
+  ARun->SetParent(FCharRuns.get());
+  TZEQCharRun* r = FCharRuns->Insert(BoundaryIndex(ACharPos), std::move(ARun));
+  if (AInherit) DoInheritCHPX(r);
+  Edited();
+  return r;
+}
+
+TZEQCharRunBreak* TZEQLogPara::InsertBreak(TZEQCharRunBreakType ABreakType, int32_t ACharPos) {
+  return static_cast<TZEQCharRunBreak*>(
+      PlaceRun(std::make_unique<TZEQCharRunBreak>(FCharRuns.get(), ABreakType), ACharPos, false));
+}
+
+TZEQCharRunTab* TZEQLogPara::InsertTab(int32_t ACharPos) {
+  return static_cast<TZEQCharRunTab*>(PlaceRun(std::make_unique<TZEQCharRunTab>(FCharRuns.get()), ACharPos, true));
+}
+
+TZEQCharRunFootnote* TZEQLogPara::InsertFootnote(int32_t ACharPos) {
+  return static_cast<TZEQCharRunFootnote*>(
+      PlaceRun(std::make_unique<TZEQCharRunFootnote>(FCharRuns.get(), false), ACharPos, true));
+}
+
+TZEQCharRunFootnote* TZEQLogPara::InsertFootnoteRef(int32_t ACharPos) {
+  return static_cast<TZEQCharRunFootnote*>(
+      PlaceRun(std::make_unique<TZEQCharRunFootnote>(FCharRuns.get(), true), ACharPos, true));
+}
+
+// ---- formatting ---------------------------------------------------------------------
+
+void TZEQLogPara::FormatAll(const TZEQCHPX* ACHPX) {
+  if (Count() == 0 || !HasProps(ACHPX)) return;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TZEQCharRun* r = GetItems(i);
+    r->AddCHPX()->Merge(ACHPX);
+    r->DeleteCHPXIfEmpty();
+  }
+  FCharRuns->Combine(CRFirst(), CRLast());
+  Edited();
+}
+
+void TZEQLogPara::FormatAllUncond(const TZEQCHPX* ACHPX) {
+  if (Count() == 0 || !HasProps(ACHPX)) return;
+  for (int32_t i = 0; i < Count(); ++i) GetItems(i)->SetCHPX(ACHPX);
+  FCharRuns->Combine(CRFirst(), CRLast());
+  Edited();
+}
+
+void TZEQLogPara::FormatRuns(const TZEQCHPX* ACHPX, int32_t ACharPos1, int32_t ACharPos2, bool AUncond) {
+  const int32_t eop = EndOfParaPos();
+  ACharPos1 = std::max(ACharPos1, 1);
+  ACharPos2 = std::min(ACharPos2, std::max(eop, 1));
+  if (ACharPos2 <= ACharPos1) {
+    // Nothing selected: an empty run carries the formatting for text typed next.
+    const int32_t at = BoundaryIndex(ACharPos1);
+    const TZEQCharRun* left = at > 0 ? GetItems(at - 1) : nullptr;
+    TZEQCharRun* r = FCharRuns->Insert(at);
+    if (left && left->CHPX() && !AUncond) r->SetCHPX(left->CHPX());
+    if (HasProps(ACHPX)) r->AddCHPX()->Merge(ACHPX);
+    Edited();
+    return;
+  }
+  const int32_t a = BoundaryIndex(ACharPos1);
+  const int32_t b = BoundaryIndex(ACharPos2) - 1;
+  for (int32_t i = a; i <= b && i < Count(); ++i) {
+    TZEQCharRun* r = GetItems(i);
+    if (AUncond) {
+      r->SetCHPX(HasProps(ACHPX) ? ACHPX : nullptr);
+    } else if (HasProps(ACHPX)) {
+      r->AddCHPX()->Merge(ACHPX);
+      r->DeleteCHPXIfEmpty();
+    }
+  }
+  if (AUncond && a <= b && b < Count()) FCharRuns->Combine(GetItems(a), GetItems(b));
+  Edited();
+}
+
+void TZEQLogPara::FormatRange(const TZEQCHPX* ACHPX, int32_t ACharPos1, int32_t ACharPos2) {
+  FormatRuns(ACHPX, ACharPos1, ACharPos2, false);
+}
+
+void TZEQLogPara::FormatRangeUncond(const TZEQCHPX* ACHPX, int32_t ACharPos1, int32_t ACharPos2) {
+  if (Count() == 0 || !HasProps(ACHPX)) return;
+  FormatRuns(ACHPX, ACharPos1, ACharPos2, true);
+}
+
+bool TZEQLogPara::FormatWord(const TZEQCHPX* ACHPX, int32_t ACharPos) {
+  int32_t p1 = 0, p2 = 0;
+  TZEQCharRun* r1 = nullptr;
+  TZEQCharRun* r2 = nullptr;
+  if (!WordAtPos(ACharPos, p1, p2, r1, r2)) return false;
+  if (r1 && ACharPos > r1->StartPos() && ACharPos < r1->EndPos()) {
+    const char16_t before = GetChar(ACharPos - 1);
+    if (before == 0 || IsSpaceChar(before)) return false;
+  }
+  if (r2 && p2 < r2->EndPos() && IsSpaceChar(r2->CPGetChar(p2))) ++p2;
+  FormatRange(ACHPX, p1, p2);
+  return true;
+}
+
+void TZEQLogPara::ApplyRevision(const TZEQRevisionData& ARevision) {
+  FCharRuns->AddRevision(ARevision);
+  Edited();
+}
+
+void TZEQLogPara::ApplyRevision(const TZEQRevisionData& ARevision, int32_t ACharPos1, int32_t ACharPos2) {
+  ACharPos2 = std::min(ACharPos2, EndOfParaPos());
+  if (Count() == 0 || ACharPos2 <= ACharPos1) return;
+  const int32_t a = BoundaryIndex(ACharPos1);
+  const int32_t b = BoundaryIndex(ACharPos2) - 1;
+  for (int32_t i = a; i <= b && i < Count(); ++i) GetItems(i)->AddRevision(ARevision.Clone());
+  if (a <= b && b < Count()) FCharRuns->Combine(GetItems(a), GetItems(b));
+  Edited();
+}
+
+// ---- words, classes and search ---------------------------------------------------------
+
+TZEQCharType TZEQLogPara::CharTypeAtPos(int32_t CP) const {
+  if (CP < 1 || CP >= EndOfParaPos() || !FCharRuns->FindAbsolute(CP, true)) return actInvalid;
+  const char16_t c = GetChar(CP);
+  if (IsWhitespaceChar(c)) return actWhitespace;
+  return zeq::IsWordSeparator(c) || c == u'-' ? actPunctuation : actNotPunctuation;
+}
+
+namespace {
+bool OfType(TZEQCharType AType, char16_t C) {
+  switch (AType) {
+    case actWhitespace: return IsWhitespaceChar(C);
+    case actNotWhitespace: return !IsWhitespaceChar(C);
+    case actBreak: return C == u'-';
+    case actPunctuation: return zeq::IsWordSeparator(C) || C == u'-';
+    case actNotPunctuation: return !(zeq::IsWordSeparator(C) || C == u'-');
+    default: return true;
+  }
+}
+}  // namespace
+
+bool TZEQLogPara::FindLastCharOfCharType(TZEQCharType ACharType, int32_t& ACharPos) const {
+  const int32_t eop = EndOfParaPos();
+  if (!FCharRuns->FindAbsolute(ACharPos, false)) return ACharPos > 0;
+  int32_t p = std::clamp(ACharPos, 1, std::max(1, eop - 1));
+  if (CharTypeAtPos(p) != actInvalid && OfType(ACharType, GetChar(p))) {
+    while (p + 1 < eop && OfType(ACharType, GetChar(p + 1))) ++p;
+  } else {
+    while (p > 1 && !(CharTypeAtPos(p) != actInvalid && OfType(ACharType, GetChar(p)))) --p;
+  }
+  ACharPos = p;
+  return ACharPos > 0;
+}
+
+bool TZEQLogPara::FindFirstCharOfCharType(TZEQCharType ACharType, int32_t& ACharPos) const {
+  const int32_t eop = EndOfParaPos();
+  if (!FCharRuns->FindAbsolute(ACharPos, false)) return false;
+  int32_t p = std::max(ACharPos, 1);
+  auto is = [&](int32_t P) { return P >= 1 && P < eop && OfType(ACharType, GetChar(P)); };
+  if (is(p)) {
+    while (p > 1 && is(p - 1)) --p;
+  } else {
+    while (p < eop && !is(p)) ++p;
+    if (p >= eop) {
+      ACharPos = eop;
+      return false;
+    }
+  }
+  ACharPos = p;
+  return is(p);
+}
+
+bool TZEQLogPara::FindNextWord(int32_t& CP) const {
+  const int32_t eop = EndOfParaPos();
+  TZEQCharRun* r = FCharRuns->FindAbsolute(CP, true);
+  if (!r || CP < 1 || CP >= eop) return false;
+  if (r->IsAtom()) {
+    if (!r->Next()) return false;
+    ++CP;
+    return true;
+  }
+  int32_t p = CP;
+  while (p < eop && !IsWhitespaceChar(GetChar(p))) ++p;
+  while (p < eop && IsWhitespaceChar(GetChar(p))) ++p;
+  CP = p;
+  return true;
+}
+
+bool TZEQLogPara::FindPrevWord(int32_t& CP) const {
+  TZEQCharRun* r = FCharRuns->FindAbsolute(CP, true);
+  if (!r || CP <= 1) return false;
+  if (r->IsAtom() && CP < EndOfParaPos()) {
+    if (!r->Prev()) return false;
+    --CP;
+    return true;
+  }
+  int32_t p = CP - 1;
+  while (p > 1 && IsWhitespaceChar(GetChar(p))) --p;
+  while (p > 1 && !IsWhitespaceChar(GetChar(p - 1))) --p;
+  CP = p;
+  return true;
+}
+
+bool TZEQLogPara::WordAtPos(int32_t CP, int32_t& P1, int32_t& P2) const {
+  TZEQCharRun* r1 = nullptr;
+  TZEQCharRun* r2 = nullptr;
+  return WordAtPos(CP, P1, P2, r1, r2);
+}
+
+bool TZEQLogPara::WordAtPos(int32_t CP, int32_t& P1, int32_t& P2, TZEQCharRun*& ACR1, TZEQCharRun*& ACR2) const {
+  P1 = CP;
+  P2 = CP;
+  TZEQCharRun* r = FCharRuns->FindAbsolute(CP, true);
+  if (!r || CP >= EndOfParaPos()) return false;
+  ACR1 = FCharRuns->FindBeginningOfWord(P1, r);
+  ACR2 = FCharRuns->FindEndOfWord(P2, r);
+  return ACR1 && ACR2;
+}
+
+void TZEQLogPara::BeginFindText(std::u16string_view AText, int32_t ACharPos, uint8_t AOptions) {
+  FFindData = std::make_unique<ZEQLogParaFindData>(this);
+  FFindData->BeginFind(AText, ACharPos, AOptions);
+}
+
+bool TZEQLogPara::FindTextNext(int32_t& ACharPos) {
+  if (!FFindData) {
+    ACharPos = 0;
+    return false;
+  }
+  return FFindData->FindNext(ACharPos);
+}
+
+void TZEQLogPara::EndFindText() { FFindData.reset(); }
+
+// ---- fields and marks -----------------------------------------------------------------
+
+TZEQCharRunSimpleField* TZEQLogPara::InsertField(const TZEQCHPX* ACHPX, int32_t ACP, std::u16string_view AText,
+                                                 std::u16string_view AInstr) {
+  auto field = std::make_shared<TZEQSimpleField>(AInstr, asftMergeField);
+  auto run = std::make_unique<TZEQCharRunSimpleField>(FCharRuns.get(), ACHPX, std::move(field), true);
+  run->SetRawText(AText);
+  auto* r = static_cast<TZEQCharRunSimpleField*>(PlaceRun(std::move(run), ACP, true));
+  return r;
+}
+
+TZEQCharRunSimpleField* TZEQLogPara::AppendField(const TZEQCHPX* ACHPX, std::u16string_view AText,
+                                                 std::u16string_view AInstr) {
+  return InsertField(ACHPX, MaxPos, AText, AInstr);
+}
+
+TZEQCharRun* TZEQLogPara::AppendComplexField(std::u16string_view AText, std::u16string_view ACode) {
+  TZEQCharRun* r = FCharRuns->AddComplexField(AText, ACode);
+  Edited();
+  return r;
+}
+
+TZEQCharRun* TZEQLogPara::BeginTOC(std::u16string_view AText, std::u16string_view ACode) {
+  TZEQCharRun* r = FCharRuns->BeginTOC(AText, ACode);
+  Edited();
+  return r;
+}
+
+TZEQCharRun* TZEQLogPara::EndTOC() {
+  TZEQCharRun* r = FCharRuns->EndTOC();
+  Edited();
+  return r;
+}
+
+bool TZEQLogPara::BookmarkNameTaken(std::u16string_view AName) const {
+  TZEQBookmarks* marks = RootData()->Bookmarks();
+  if (!marks || !marks->Find(AName)) return false;
+  if (TZEQErrorManager* errors = RootData()->Errors()) errors->Error(AName, DuplicateBookmarkError);
+  return true;
+}
+
+namespace {
+// A new bookmark over an empty selection; entered in the document's
+// registry when it has one.
+std::unique_ptr<TZEQBookmark> NewBookmark(TZEQRootData* ARoot, std::u16string_view AName,
+                                          TZEQFieldSelectionImpl*& ASel) {
+  auto sel = std::make_unique<TZEQFieldSelectionImpl>();
+  ASel = sel.get();
+  if (TZEQBookmarks* marks = ARoot->Bookmarks()) return marks->Add(AName, std::move(sel));
+  auto b = std::make_unique<TZEQBookmark>(std::move(sel));
+  b->Name = AName;
+  return b;
+}
+}  // namespace
+
+TZEQBookmark* TZEQLogPara::InsertBookmark(int32_t ACharPos, std::u16string_view AName) {
+  if (BookmarkNameTaken(AName)) return nullptr;
+  TZEQFieldSelectionImpl* sel = nullptr;
+  std::unique_ptr<TZEQBookmark> owned = NewBookmark(RootData(), AName, sel);
+  TZEQBookmark* b = owned.get();
+  auto mark = std::make_unique<TZEQCharRunLinked>(FCharRuns.get(), nullptr, std::move(owned), acrltBookmark);
+  TZEQCharRun* r = FCharRuns->Insert(BoundaryIndex(ACharPos), std::move(mark));
+  DoInheritCHPX(r);
+  sel->SetFirstRun(r);
+  sel->SetLastRun(r);
+  Edited();
+  return b;
+}
+
+namespace {
+// The start mark that holds AMarkup, searched from APara backwards through the flow.
+TZEQCharRunLinked* StartMarkOf(const TZEQLogPara* APara, const TZEQMarkup* AMarkup) {
+  if (auto* sel = dynamic_cast<TZEQFieldSelectionImpl*>(AMarkup->Selection()))
+    if (sel->FirstRun() && sel->FirstRun()->Type_() == acrtLinked) return static_cast<TZEQCharRunLinked*>(sel->FirstRun());
+  (void)APara;
+  return nullptr;
+}
+}  // namespace
+
+void TZEQLogPara::EndBookmark(TZEQBookmark* ABookmark) {
+  if (!ABookmark) return;
+  TZEQCharRunLinked* start = StartMarkOf(this, ABookmark);
+  if (!start) return;
+  TZEQCharRunLinked* end = start->AddNext(nullptr, *FCharRuns);
+  DoInheritCHPX(end);
+  if (auto* sel = dynamic_cast<TZEQFieldSelectionImpl*>(ABookmark->Selection())) sel->SetLastRun(end);
+  Edited();
+}
+
+TZEQBookmark* TZEQLogPara::InsertBookmark(int32_t ACharPos, std::u16string_view AName, std::u16string_view AText) {
+  if (BookmarkNameTaken(AName)) return nullptr;
+  TZEQFieldSelectionImpl* sel = nullptr;
+  std::unique_ptr<TZEQBookmark> owned = NewBookmark(RootData(), AName, sel);
+  TZEQBookmark* b = owned.get();
+  const int32_t at = BoundaryIndex(ACharPos);
+  auto* start = static_cast<TZEQCharRunLinked*>(FCharRuns->Insert(
+      at, std::make_unique<TZEQCharRunLinked>(FCharRuns.get(), nullptr, std::move(owned), acrltBookmark)));
+  DoInheritCHPX(start);
+  TZEQCharRun* text = FCharRuns->Insert(at + 1);
+  text->SetRawText(AText);
+  DoInheritCHPX(text);
+  TZEQCharRunLinked* end = start->InsertNext(*FCharRuns, at + 2);
+  DoInheritCHPX(end);
+  sel->SetFirstRun(start);
+  sel->SetLastRun(end);
+  FCharRuns->Combine2();
+  Edited();
+  return b;
+}
+
+TZEQBookmark* TZEQLogPara::InsertBookmark(int32_t ACharPos1, int32_t ACharPos2, std::u16string_view AName) {
+  if (ACharPos1 >= EndOfParaPos()) return nullptr;
+  if (BookmarkNameTaken(AName)) return nullptr;
+  ACharPos2 = std::max(ACharPos1, ACharPos2);
+  TZEQFieldSelectionImpl* sel = nullptr;
+  std::unique_ptr<TZEQBookmark> owned = NewBookmark(RootData(), AName, sel);
+  TZEQBookmark* b = owned.get();
+  const int32_t startAt = BoundaryIndex(ACharPos1);
+  auto* start = static_cast<TZEQCharRunLinked*>(FCharRuns->Insert(
+      startAt, std::make_unique<TZEQCharRunLinked>(FCharRuns.get(), nullptr, std::move(owned), acrltBookmark)));
+  DoInheritCHPX(start);
+  // The start mark has no length: the end's boundary lies after it.
+  TZEQCharRunLinked* end = start->InsertNext(*FCharRuns, std::max(BoundaryIndex(ACharPos2), startAt + 1));
+  sel->SetFirstRun(start);
+  sel->SetLastRun(end);
+  FCharRuns->Combine2();
+  Edited();
+  return b;
+}
+
+namespace {
+std::vector<std::u16string> SplitLines(std::u16string_view AText) {
+  std::vector<std::u16string> lines;
+  std::u16string cur;
+  for (size_t i = 0; i < AText.size(); ++i) {
+    const char16_t c = AText[i];
+    if (c == u'\r' || c == u'\n') {
+      lines.push_back(cur);
+      cur.clear();
+      if (c == u'\r' && i + 1 < AText.size() && AText[i + 1] == u'\n') ++i;
+    } else {
+      cur += c;
+    }
+  }
+  lines.push_back(cur);
+  return lines;
+}
+}  // namespace
+
+TZEQComment* TZEQLogPara::AppendComment(const TZEQCHPX* ACHPX, std::u16string_view AAuthor, std::u16string_view AText) {
+  auto sel = std::make_unique<TZEQFieldSelectionImpl>();
+  TZEQFieldSelectionImpl* s = sel.get();
+  auto owned = std::make_unique<TZEQComment>(std::move(sel));
+  TZEQComment* c = owned.get();
+  c->Author = AAuthor;
+  c->Text = SplitLines(AText);
+  TZEQCharRun* r = FCharRuns->Add(std::make_unique<TZEQCharRunLinked>(FCharRuns.get(), ACHPX, std::move(owned),
+                                                                      acrltComment));
+  DoInheritCHPX(r);
+  s->SetFirstRun(r);
+  s->SetLastRun(r);
+  Edited();
+  return c;
+}
+
+void TZEQLogPara::EndComment(TZEQComment* AComment) {
+  if (!AComment) return;
+  TZEQCharRunLinked* start = StartMarkOf(this, AComment);
+  if (!start) return;
+  TZEQCharRunLinked* end = start->AddNext(nullptr, *FCharRuns);
+  DoInheritCHPX(end);
+  if (auto* sel = dynamic_cast<TZEQFieldSelectionImpl*>(AComment->Selection())) sel->SetLastRun(end);
+  Edited();
+}
+
+// ---- form fields ----------------------------------------------------------------------
+
+TZEQComplexField* TZEQLogPara::FormFieldAppend(const TZEQCHPX* ACHPX, std::unique_ptr<TZEQComplexField> AField,
+                                               std::u16string_view AResult, bool AInherit) {
+  auto sel = std::make_unique<TZEQFieldSelectionImpl>();
+  TZEQFieldSelectionImpl* s = sel.get();
+  AField->SetSelection(std::move(sel));
+  TZEQComplexField* f = AField.get();
+  auto* start = FCharRuns->AddLinked(ACHPX, std::move(AField));
+  if (AInherit) DoInheritCHPX(start);
+  TZEQCharRunLinked* second = start->AddNext(nullptr, *FCharRuns);
+  if (AInherit) DoInheritCHPX(second);
+  AppendPlainText(AResult);
+  TZEQCharRunLinked* end = start->AddNext(nullptr, *FCharRuns);
+  if (AInherit) DoInheritCHPX(end);
+  s->SetFirstRun(second);
+  s->SetLastRun(end);
+  Edited();
+  return f;
+}
+
+TZEQComplexField* TZEQLogPara::FormFieldInsert(int32_t ACP, std::unique_ptr<TZEQComplexField> AField,
+                                               std::u16string_view AResult) {
+  if (!FCharRuns->FindAbsolute(ACP, false)) return nullptr;  // the field goes with AField
+  auto sel = std::make_unique<TZEQFieldSelectionImpl>();
+  TZEQFieldSelectionImpl* s = sel.get();
+  AField->SetSelection(std::move(sel));
+  TZEQComplexField* f = AField.get();
+  const int32_t at = BoundaryIndex(ACP);
+  auto* start = static_cast<TZEQCharRunLinked*>(
+      FCharRuns->Insert(at, std::make_unique<TZEQCharRunLinked>(FCharRuns.get(), nullptr, std::move(AField))));
+  DoInheritCHPX(start);
+  TZEQCharRunLinked* second = start->InsertNext(*FCharRuns, at + 1);
+  DoInheritCHPX(second);
+  TZEQCharRun* text = FCharRuns->Insert(at + 2, second->CHPX());
+  text->SetRawText(AResult);
+  TZEQCharRunLinked* end = start->InsertNext(*FCharRuns, at + 3);
+  DoInheritCHPX(end);
+  s->SetFirstRun(second);
+  s->SetLastRun(end);
+  Edited();
+  return f;
+}
+
+namespace {
+std::unique_ptr<TZEQComplexField> NewFormField(TZEQComplexFieldType AType, std::u16string_view AName) {
+  auto f = std::make_unique<TZEQComplexField>();
+  f->SetType_(AType);
+  f->Name = AName;
+  return f;
+}
+std::u16string ComboResult(const std::vector<std::u16string>& AValues, int32_t ADefault) {
+  if (ADefault < 0 || size_t(ADefault) >= AValues.size()) return FourSpaces;
+  return AValues[size_t(ADefault)];
+}
+}  // namespace
+
+TZEQComplexField* TZEQLogPara::AppendFormFieldText(const TZEQCHPX* ACHPX, std::u16string_view AName,
+                                                   int32_t AMaxLength, std::u16string_view ADefault) {
+  auto f = NewFormField(acftFormText, AName);
+  f->AsText().Default_ = ADefault;
+  f->AsText().MaxLength = AMaxLength;
+  return FormFieldAppend(ACHPX, std::move(f), ADefault.empty() ? std::u16string_view(FourSpaces) : ADefault, true);
+}
+
+TZEQComplexField* TZEQLogPara::AppendFormFieldComboBox(const TZEQCHPX* ACHPX, std::u16string_view AName,
+                                                       const std::vector<std::u16string>& AValues, int32_t ADefault) {
+  auto f = NewFormField(acftFormList, AName);
+  f->AsComboBox().Values = AValues;
+  f->AsComboBox().Default_ = ADefault;
+  f->AsComboBox().Result = ADefault;
+  return FormFieldAppend(ACHPX, std::move(f), ComboResult(AValues, ADefault), true);
+}
+
+TZEQComplexField* TZEQLogPara::AppendFormFieldCheckBox(const TZEQCHPX* ACHPX, std::u16string_view AName,
+                                                       bool ADefault) {
+  auto f = NewFormField(acftFormCheckBox, AName);
+  f->AsCheckBox().Checked = ADefault;
+  f->AsCheckBox().Default_ = ADefault;
+  return FormFieldAppend(ACHPX, std::move(f), FourSpaces, false);
+}
+
+TZEQComplexField* TZEQLogPara::InsertFormFieldText(int32_t ACharPos, std::u16string_view AName,
+                                                   std::u16string_view ADefault, int32_t AMaxLength) {
+  auto f = NewFormField(acftFormText, AName);
+  f->AsText().Default_ = ADefault;
+  f->AsText().MaxLength = AMaxLength;
+  return FormFieldInsert(ACharPos, std::move(f), ADefault.empty() ? std::u16string_view(FourSpaces) : ADefault);
+}
+
+TZEQComplexField* TZEQLogPara::InsertFormFieldComboBox(int32_t ACharPos, std::u16string_view AName, int32_t ADefault,
+                                                       const std::vector<std::u16string>& AValues) {
+  auto f = NewFormField(acftFormList, AName);
+  f->AsComboBox().Values = AValues;
+  f->AsComboBox().Default_ = ADefault;
+  f->AsComboBox().Result = ADefault;
+  return FormFieldInsert(ACharPos, std::move(f), ComboResult(AValues, ADefault));
+}
+
+TZEQComplexField* TZEQLogPara::InsertFormFieldCheckBox(int32_t ACharPos, std::u16string_view AName, bool ADefault) {
+  auto f = NewFormField(acftFormCheckBox, AName);
+  f->AsCheckBox().Checked = ADefault;
+  f->AsCheckBox().Default_ = ADefault;
+  return FormFieldInsert(ACharPos, std::move(f), FourSpaces);
+}
+
+// ---- hyperlinks -------------------------------------------------------------------------
+
+void TZEQLogPara::HyperlinkStyleStep(TZEQCharRun& ARun) const {
+  TZEQStyles* styles = RootData()->Styles();
+  TZEQStyle* link = styles ? styles->FindOfType(u"Hyperlink", astCharRun) : nullptr;
+  if (!link) return;
+  TZEQCHPX* chpx = ARun.AddCHPX();
+  if (zeq::IPropStyle* own = chpx->Style()) {
+    if (TZEQCHPX* props = own->StyleCHPX()) chpx->Merge(props);
+  } else {
+    chpx->SetStyle(link);
+  }
+}
+
+TZEQCharRunHyperlink* TZEQLogPara::InsertHyperlink(const TZEQCHPX* ACHPX, TZEQHyperlink* AHyperlink,
+                                                   std::u16string_view AText, int32_t ACharPos) {
+  if (!AHyperlink) return nullptr;
+  auto run = std::make_unique<TZEQCharRunHyperlink>(FCharRuns.get(), ACHPX, AHyperlink);
+  AHyperlink->Use();
+  run->SetRawText(AText);
+  auto* r = static_cast<TZEQCharRunHyperlink*>(PlaceRun(std::move(run), ACharPos, true));
+  HyperlinkStyleStep(*r);
+  return r;
+}
+
+TZEQHyperlink* TZEQLogPara::InsertHyperlink(const TZEQCHPX* ACHPX, std::u16string_view AAddress,
+                                            std::u16string_view AText, int32_t ACharPos) {
+  TZEQHyperlinks* links = RootData()->Hyperlinks();
+  if (!links) return nullptr;
+  TZEQHyperlink* h = links->FindByAddress(AAddress);
+  if (!h) h = links->Add(AAddress, ahtURL);
+  InsertHyperlink(ACHPX, h, AText, ACharPos);
+  return h;
+}
+
+TZEQCharRunHyperlink* TZEQLogPara::AppendHyperlink(const TZEQCHPX* ACHPX, TZEQHyperlink* AHyperlink,
+                                                   std::u16string_view AText) {
+  if (!AHyperlink) return nullptr;
+  TZEQCharRunHyperlink* r = FCharRuns->AddHyperlink(ACHPX, AHyperlink);
+  r->SetRawText(AText);
+  DoInheritCHPX(r);
+  Edited();
+  return r;
+}
+
+TZEQHyperlink* TZEQLogPara::AppendHyperlink(const TZEQCHPX* ACHPX, std::u16string_view AAddress,
+                                            std::u16string_view AText) {
+  TZEQHyperlinks* links = RootData()->Hyperlinks();
+  if (!links) return nullptr;
+  TZEQHyperlink* h = links->Add(AAddress, LooksLikeURL(AAddress) ? ahtURL : ahtBookmark);
+  if (TZEQCharRunHyperlink* r = AppendHyperlink(ACHPX, h, AText)) HyperlinkStyleStep(*r);
+  return h;
+}
+
+// ---- graphics ---------------------------------------------------------------------------
+
+TZEQGraphicObj* TZEQLogPara::InsertGraphic(std::unique_ptr<TZEQGraphicObj> AGraphic, int32_t ACharPos,
+                                           bool AFullWidth) {
+  TZEQGraphicObj* g = AGraphic.get();
+  auto run = std::make_unique<TZEQCharRunGraphic>(FCharRuns.get(), std::move(AGraphic));
+  run->FullWidth = AFullWidth;
+  PlaceRun(std::move(run), ACharPos, true);
+  return g;
+}
+
+TZEQGraphicPicture* TZEQLogPara::InsertPicture(TZEQPicture* APicture, int32_t ACharPos) {
+  auto pict = std::make_unique<TZEQGraphicPicture>(APicture);
+  TZEQGraphicPicture* p = pict.get();
+  InsertGraphic(std::move(pict), ACharPos, false);
+  return p;
+}
+
+TZEQGraphicObj* TZEQLogPara::InsertHorizontalLine(int32_t ACharPos, TZEQGrObjHorizAlignmentType AAlign,
+                                                  double AHeight) {
+  auto line = std::make_unique<TZEQGraphicHorizLine>();
+  line->FStrokeWeight = AHeight;
+  line->SetHeight(AHeight);
+  line->SetWidth(150);
+  line->FStrokeColor = 0;
+  line->FAlign = AAlign;
+  line->FIsFullWidth = true;
+  return InsertGraphic(std::move(line), ACharPos, true);
+}
+
+// ---- numbering --------------------------------------------------------------------------
+
+void TZEQLogPara::SetListParagraphStyle(bool AOn) {
+  TZEQStyles* styles = RootData()->Styles();
+  TZEQStyle* lp = styles ? styles->FindOfType(u"ListParagraph", astPara) : nullptr;
+  if (AOn) {
+    if (lp) FPAPX->SetStyle(lp);
+  } else if (lp && FPAPX->Style() == static_cast<zeq::IPropStyle*>(lp)) {
+    FPAPX->SetStyle(nullptr);
+  }
+}
+
+void TZEQLogPara::BeginBullet() {
+  TZEQNumberings* nums = RootData()->Numberings();
+  if (!FPAPX->Numbering() && nums) {
+    if (TZEQNumbering* n = nums->AddNewBullet(u"\uF06C")) FPAPX->SetNumbering(n);
+    if (FParas->AutoNumbering == anstNone) FParas->AutoNumbering = anstBullet;
+  }
+  auto* n = dynamic_cast<TZEQNumbering*>(FPAPX->Numbering());
+  if (!n) return;
+  switch (FParas->BulletStyle) {
+    case ablsDefault: case ablsDisc: n->Text = u"\uF06C"; break;
+    case ablsCircle: n->Text = u"\uF0A1"; break;
+    case ablsSquare: n->Text = u"\uF070"; break;
+    case ablsCheck: n->Text = u"\uF0FC"; break;
+    case ablsRight: n->Text = u"\uF0D8"; break;
+    case ablsNone: n->Text.clear(); break;
+  }
+  FireDirty();
+}
+
+void TZEQLogPara::BeginNumbering(TZEQNumberingStyleType AListStyle) {
+  TZEQNumberings* nums = RootData()->Numberings();
+  if (FPAPX->Numbering() || !nums) return;
+  if (TZEQNumbering* n = nums->AddNewNumbering(AListStyle)) FPAPX->SetNumbering(n);
+  SetListParagraphStyle(true);
+  if (FParas->AutoNumbering == anstNone) FParas->AutoNumbering = anstDecimal;
+  FireDirty();
+}
+
+void TZEQLogPara::BeginMultilevel(TZEQMultilevelListStyle AListStyle) {
+  TZEQNumberings* nums = RootData()->Numberings();
+  if (FPAPX->Numbering() || !nums) return;
+  if (TZEQNumbering* n = nums->AddNewMultilevel(AListStyle)) FPAPX->SetNumbering(n);
+  SetListParagraphStyle(true);
+  FireDirty();
+}
+
+void TZEQLogPara::MakeNumbering(zeq::IPropNumbering* ANumbering) {
+  FPAPX->SetNumbering(ANumbering);
+  SetListParagraphStyle(true);
+  FireDirty();
+}
+
+void TZEQLogPara::ChangeMultilevelLevel(int32_t ALevel) {
+  auto* n = dynamic_cast<TZEQNumbering*>(FPAPX->Numbering());
+  if (!n || !n->NumList() || ALevel < 0 || ALevel > ZEQMaxListLevel || ALevel >= n->NumList()->Count()) return;
+  FPAPX->SetNumbering(n->NumList()->GetItems(ALevel));
+  FireDirty();
+}
+
+void TZEQLogPara::EndBulletNumbering() {
+  FPAPX->SetNumbering(nullptr);
+  FParas->AutoNumbering = anstNone;
+  SetListParagraphStyle(false);
+}
+
+void TZEQLogPara::RemoveBulletNumbering() {
+  FPAPX->SetNumbering(nullptr);
+  SetListParagraphStyle(false);
+  FireDirty();
+}
+
+namespace {
+class TParaNumbering final : public zeq::ILogParaNumbering {
+ public:
+  void BeginBullet(TZEQLogPara& APara, TZEQBulletListStyle /*AStyle*/) override { APara.BeginBullet(); }
+  void BeginMultilevel(TZEQLogPara& APara, TZEQMultilevelListStyle AStyle,
+                       TZEQNumberingStyleType ANumberStyle) override {
+    if (ANumberStyle == anstNone || ANumberStyle == anstBullet) APara.BeginMultilevel(AStyle);
+    else APara.BeginNumbering(ANumberStyle);
+  }
+  zeq::IPropNumbering* LevelOf(zeq::IPropNumbering* ANumbering, int32_t ALevel) override {
+    auto* n = dynamic_cast<TZEQNumbering*>(ANumbering);
+    if (!n || !n->NumList() || ALevel < 0 || ALevel > ZEQMaxListLevel || ALevel >= n->NumList()->Count())
+      return ANumbering;
+    return n->NumList()->GetItems(ALevel);
+  }
+};
+}  // namespace
+
+zeq::ILogParaNumbering& zeq::ParaNumbering() {
+  static TParaNumbering numbering;
+  return numbering;
+}

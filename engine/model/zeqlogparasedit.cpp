@@ -1,0 +1,305 @@
+// Editing between two positions of a flow: deleting across paragraphs,
+// splitting and joining paragraphs, pasting, formatting ranges and the
+// table-of-contents builders.
+#include <algorithm>
+
+#include "base/zeqcore.h"
+#include "model/zeqdocdata.h"
+#include "model/zeqlogparas.h"
+#include "model/zeqlogpos.h"
+#include "model/zeqsep.h"
+#include "model/zeqstyles.h"
+
+namespace {
+
+bool ProtectionOn(const TZEQRootData* ARoot) {
+  return ARoot && ARoot->DOP && ARoot->DOP->Protection().Enforcement;
+}
+
+// The two positions in flow order; false when they are not comparable.
+bool Ordered(const TZEQLogPos& A, const TZEQLogPos& B, TZEQLogPos& AFirst, TZEQLogPos& ALast) {
+  if (!A.Para() || !B.Para()) return false;
+  TZEQPosCompareData d;
+  const int32_t c = A.Compare(B, &d);
+  if (d.CompareRes == apcrNotComparable) return false;
+  AFirst = c >= 0 ? A : B;
+  ALast = c >= 0 ? B : A;
+  return true;
+}
+
+// Every paragraph from AFirst to ALast in flow order, tables walked through.
+// The walk stops once it is past ALast (a cell covered by a merge is never
+// stepped into, so ALast may not be met).
+template <class F>
+void WalkParas(TZEQLogPara* AFirst, TZEQLogPara* ALast, F&& AVisit) {
+  const TZEQLogPos last(ALast, 1);
+  for (TZEQLogPara* p = AFirst; p; p = p->Next()) {
+    if (p != ALast && p != AFirst && TZEQLogPos(p, 1).Compare(last) < 0) return;
+    AVisit(p);
+    if (p == ALast) return;
+  }
+}
+
+}  // namespace
+
+// ---- deleting -------------------------------------------------------------------------
+
+void TZEQLogParas::DeleteText(const TZEQLogPos& AFirstPos, const TZEQLogPos& ALastPos,
+                              const TZEQRevisionData* ARevision) {
+  TZEQLogPos first, last;
+  if (!Ordered(AFirstPos, ALastPos, first, last) || first.Equal(last)) return;
+  TZEQLogPara* p1 = first.Para();
+  TZEQLogPara* p2 = last.Para();
+  if (p1 == p2) {
+    p1->DeleteText(first.CharPos(), last.CharPos(), ARevision);
+    if (p1->Count() == 0) p1->AppendTextUncond(nullptr, u"");
+    return;
+  }
+  TZEQLogParas* list = p1->Paras();
+  if (list != p2->Paras()) {
+    // The ends lie in different lists (a table cell and what is around
+    // it): the text goes, the structure stays.
+    WalkParas(p1, p2, [&](TZEQLogPara* p) {
+      const int32_t from = p == p1 ? first.CharPos() : 1;
+      const int32_t to = p == p2 ? last.CharPos() : p->EndOfParaPos();
+      p->DeleteText(from, to, ARevision);
+      if (p->Count() == 0) p->AppendTextUncond(nullptr, u"");
+    });
+    return;
+  }
+  const int32_t i1 = list->IndexOf(p1), i2 = list->IndexOf(p2);
+  for (int32_t i = i2 - 1; i > i1; --i) {
+    TZEQLogParaItem* it = list->GetItems(i);
+    if (!ARevision) list->Delete(i);
+    else if (it->Type_() == alptPara) static_cast<TZEQLogPara*>(it)->ApplyRevision(*ARevision);
+    else static_cast<TZEQTable*>(it)->ApplyRevision(*ARevision);  // a tracked deletion covers tables too
+  }
+  bool merge = ARevision == nullptr;
+  bool firstLost = false;
+  if (!(first.CPIsAtEOP() && p1->HasText())) {
+    p1->DeleteText(first.CharPos(), p1->EndOfParaPos(), ARevision);
+    if (p1->Count() == 0) {
+      list->Delete(list->IndexOf(p1));
+      p1 = nullptr;
+      firstLost = true;
+      merge = false;
+    }
+  }
+  if (last.CharPos() > 1) {
+    p2->DeleteText(1, last.CharPos(), ARevision);
+    if (p2->Count() == 0) {
+      p2->AppendTextUncond(nullptr, u"");
+      merge = false;
+    }
+  }
+  if (firstLost) p1 = p2;
+  if (merge && p1 && p1 != p2) list->MergeNext(list->IndexOf(p1));
+  if (list->Count() == 0) list->AppendPara()->AppendTextUncond(nullptr, u"");
+}
+
+// ---- splitting and joining ----------------------------------------------------------------
+
+TZEQLogPara* TZEQLogParas::SplitAtPos(const TZEQLogPos& APos) {
+  TZEQLogPara* para = APos.Para();
+  if (!para) return nullptr;
+  TZEQLogParas* list = para->Paras();
+  if (list != this) return list->SplitAtPos(APos);
+  if (ProtectionOn(FRootManager)) {
+    const TZEQCharRun* r = para->Runs()->FindAbsolute(APos.CharPos(), false);
+    if (r && r->ReadOnlyActive()) return para;
+  }
+  const int32_t index = IndexOf(para);
+  if (APos.CharPos() >= para->EndOfParaPos() || Count() == 0) return _Insert(index + 1, para, u"");
+  if (APos.CharPos() <= 1) return _Insert(index, para, u"");
+  const int32_t at = para->BoundaryIndex(APos.CharPos());
+  auto np = NewPara();
+  TZEQLogPara* q = np.get();
+  TZEQIndexObjectList::Insert(index + 1, std::move(np));
+  q->CheckNumbering();
+  para->Runs()->Move(at, *q->Runs());
+  para->Runs()->UpdatePositions(0);
+  q->Runs()->UpdatePositions(0);
+  q->PAPX()->Merge(para->PAPX());
+  if (para->TabStops()) q->PAPX()->AddTabStops(FRootManager->DOP)->Assign(*para->TabStops());
+  // The section break stands at the paragraph mark, which now ends the new paragraph.
+  if (para->SEP()) q->SetSEP(para->ReleaseSEP());
+  para->Edited();
+  q->Edited();
+  return q;
+}
+
+void TZEQLogParas::MergeNext(int32_t Index) {
+  if (Index < 0 || Index + 1 >= Count()) return;
+  if (GetItems(Index)->Type_() != alptPara || GetItems(Index + 1)->Type_() != alptPara) return;
+  TZEQLogPara* a = GetParas(Index);
+  TZEQLogPara* b = GetParas(Index + 1);
+  const int32_t joint = a->Count();
+  b->Runs()->Move(0, *a->Runs());
+  a->Runs()->UpdatePositions(0);
+  if (joint > 0 && joint < a->Count()) a->Runs()->Combine(a->GetItems(joint - 1), a->GetItems(joint));
+  // The joined paragraph ends with the second one's mark and keeps its section break.
+  if (b->SEP() && !a->SEP()) a->SetSEP(b->ReleaseSEP());
+  Delete(Index + 1);
+  a->Edited();
+}
+
+// ---- pasting and inserting ----------------------------------------------------------------
+
+TZEQTable* TZEQLogParas::Insert(const TZEQLogPos& ALogPos, const TZEQTable& ATable) {
+  TZEQLogPara* para = ALogPos.Para();
+  if (!para) return nullptr;
+  TZEQLogPara* p = ALogPos.CPIsAtBOP() ? para : SplitAtPos(ALogPos);
+  TZEQLogParas* list = p->Paras();
+  TZEQTable* t = list->InsertTable(list->IndexOf(p));
+  t->Assign(ATable, true);
+  return t;
+}
+
+void TZEQLogParas::Insert(const TZEQLogPos& ALogPos, const TZEQLogParas& AParas) {
+  if (AParas.Count() == 0 || !ALogPos.Para()) return;
+  TZEQLogPos p = ALogPos;
+  const TZEQLogParaItem* tail = AParas._Last();
+  const bool tailWhole = tail->Type_() == alptPara && static_cast<const TZEQLogPara*>(tail)->Pilcrow();
+  const int32_t n = tailWhole ? AParas.Count() : AParas.Count() - 1;
+  for (int32_t i = 0; i < n; ++i) {
+    const TZEQLogParaItem* it = AParas.GetItems(i);
+    if (it->Type_() == alptTable) {
+      Insert(p, *static_cast<const TZEQTable*>(it));
+      continue;
+    }
+    const auto& src = *static_cast<const TZEQLogPara*>(it);
+    TZEQLogPara* target = nullptr;
+    if (p.CPIsAtBOP()) {
+      // A whole paragraph before the position's paragraph.
+      TZEQLogParas* list = p.Para()->Paras();
+      target = list->_Insert(list->IndexOf(p.Para()), p.Para(), u"");
+      target->Runs()->Clear();
+    } else {
+      TZEQLogPara* right = SplitAtPos(p);
+      target = p.Para();
+      p.Assign(right);
+    }
+    target->Assign(src, false);
+    target->Append(src);
+    if (target->Count() == 0) target->AppendTextUncond(nullptr, u"");
+    target->CombineCharRuns();
+    target->Edited();
+  }
+  if (tailWhole) return;
+  if (tail->Type_() == alptTable) {
+    Insert(p, *static_cast<const TZEQTable*>(tail));
+    return;
+  }
+  const auto& src = *static_cast<const TZEQLogPara*>(tail);
+  if (src.Count() == 0) return;
+  TZEQCharRuns copies(FRootManager);
+  copies.Append(*src.Runs());
+  p.Para()->InsertCharRuns(p.CharPos(), copies);
+  p.Para()->Runs()->UpdatePositions(0);
+  p.Para()->CombineCharRuns();
+}
+
+void TZEQLogParas::InsertPageBreak(const TZEQLogPos& APos) {
+  if (!APos.Para()) return;
+  if (!APos.CPIsAtEOP()) SplitAtPos(APos);
+  APos.Para()->AppendBreak(acrbtPageBreak);
+  APos.Para()->Edited();
+}
+
+TZEQTable* TZEQLogParas::InsertTableAtPos(const TZEQLogPos& APos) {
+  TZEQLogPara* para = APos.Para();
+  if (!para) return nullptr;
+  TZEQLogParas* list = para->Paras();
+  if (APos.CPIsAtEOP() || list->Count() == 0) return list->InsertTable(list->IndexOf(para) + 1);
+  if (APos.CPIsAtBOP()) return list->InsertTable(list->IndexOf(para));
+  return nullptr;
+}
+
+// ---- formatting ---------------------------------------------------------------------------
+
+void TZEQLogParas::FormatAll(const TZEQCHPX* ACHPX) {
+  for (int32_t i = 0; i < Count(); ++i) GetItems(i)->FormatAll(ACHPX);
+}
+
+void TZEQLogParas::FormatRange(const TZEQCHPX* ACHPX, const TZEQLogPos& APos1, const TZEQLogPos& APos2) {
+  TZEQLogPos a, b;
+  if (!Ordered(APos1, APos2, a, b)) return;
+  TZEQLogPara* p1 = a.Para();
+  TZEQLogPara* p2 = b.Para();
+  if (p1 == p2) {
+    if (a.CPIsAtBOP() && b.CharPos() >= p1->EndOfParaPos() && a.CharPos() < b.CharPos()) p1->FormatAll(ACHPX);
+    else p1->FormatRange(ACHPX, a.CharPos(), b.CharPos());
+    return;
+  }
+  WalkParas(p1, p2, [&](TZEQLogPara* p) {
+    const int32_t from = p == p1 ? a.CharPos() : 1;
+    const int32_t to = p == p2 ? b.CharPos() : p->EndOfParaPos();
+    if (from <= 1 && to >= p->EndOfParaPos()) p->FormatAll(ACHPX);
+    else if (from < to) p->FormatRange(ACHPX, from, to);
+  });
+}
+
+void TZEQLogParas::FormatRangeUncond(const TZEQCHPX* ACHPX, const TZEQLogPos& APos1, const TZEQLogPos& APos2) {
+  TZEQLogPos a, b;
+  if (!Ordered(APos1, APos2, a, b)) return;
+  TZEQLogPara* p1 = a.Para();
+  TZEQLogPara* p2 = b.Para();
+  // The range is [a, b): its last character, at b - 1, is formatted too.
+  WalkParas(p1, p2, [&](TZEQLogPara* p) {
+    const int32_t from = p == p1 ? a.CharPos() : 1;
+    const int32_t to = p == p2 ? b.CharPos() : p->EndOfParaPos();
+    if (from <= 1 && to >= p->EndOfParaPos()) p->FormatAllUncond(ACHPX);
+    else if (from < to) p->FormatRangeUncond(ACHPX, from, to);
+  });
+}
+
+void TZEQLogParas::ToggleFormat(TZEQChpId Id, const TZEQLogPos& APos1, const TZEQLogPos& APos2) {
+  if (!APos1.Para()) return;
+  const TZEQCHPX* c = APos1.Para()->CHPXAtPos(APos1.CharPos());
+  TZEQCHPX temp(FRootManager->MasterCHP());
+  if (Id == zqciUnderline) {
+    temp.SetUnderline(!c || c->Underline() == zqcuNone ? zqcuSingle : zqcuNone);
+  } else if (temp.IsBooleanId(Id)) {
+    temp.SetChpxAsBoolean(Id, c ? !c->GetChpxAsBoolean(Id) : true);
+  } else {
+    return;
+  }
+  FormatRange(&temp, APos1, APos2);
+}
+
+void TZEQLogParas::ApplyParaFormat(const TZEQPAPX* APAPX, TZEQLogPara* APara1, TZEQLogPara* APara2) {
+  if (!APAPX || !APara1 || !APara2) return;
+  TZEQLogPos a(APara1, 1), b(APara2, 1), first, last;
+  if (!Ordered(a, b, first, last)) return;
+  WalkParas(first.Para(), last.Para(), [&](TZEQLogPara* p) {
+    p->PAPX()->Merge(APAPX);
+    p->FireDirty();
+  });
+}
+
+// ---- tables of contents -------------------------------------------------------------------
+
+TZEQLogPara* TZEQLogParas::AddTOCItem(std::u16string_view AStyle, std::u16string_view AText) {
+  TZEQLogPara* p = AppendPara();
+  TZEQStyles* styles = FRootManager->Styles();
+  p->PAPX()->SetStyle(styles ? styles->FindOfType(AStyle, astPara) : nullptr);
+  p->Runs()->AddTOCItem(AText);
+  p->Runs()->UpdatePositions(0);
+  return p;
+}
+
+TZEQLogPara* TZEQLogParas::AddTOCReference(TZEQLogPara* ATOCPara, std::u16string_view AStyle,
+                                           std::u16string_view AText) {
+  if (!ATOCPara) return nullptr;
+  TZEQCharRunInstrText* instr = ATOCPara->Runs()->FindInstrText(u" PAGEREF");
+  if (!instr) return nullptr;
+  TZEQLogPara* prev = Count() > 0 ? Last() : nullptr;
+  TZEQStyles* styles = FRootManager->Styles();
+  TZEQLogPara* p = AppendPara();
+  p->PAPX()->SetStyle(styles ? styles->FindOfType(AStyle, astPara) : nullptr);
+  p->AppendBookmark(instr->InstrId(), AText);
+  TZEQLogPara* after = AppendPara();
+  zeq::IPropStyle* st = prev ? prev->PAPX()->Style() : nullptr;
+  after->PAPX()->SetStyle(st ? st : (styles ? styles->FindOfType(u"Normal", astPara) : nullptr));
+  return after;
+}

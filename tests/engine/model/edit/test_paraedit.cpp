@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editdoc.h"
+#include "model/zeqfields.h"
+#include "model/zeqlogparaswalkers.h"
+#include "model/zeqrevision.h"
+#include "model/zeqstyles.h"
+
+namespace {
+
+constexpr int32_t End = 2147483647;
+
+struct TEditCase {
+  const char* Name;
+  std::u16string_view Runs;
+  std::function<void(TZEQLogPara&)> Edit;
+  std::u16string_view Shape;
+  std::u16string_view Plain;
+};
+
+// Each edit on a fresh paragraph: the runs it leaves and the text a reader sees.
+TEST(ParaEdit, TextEditsTable) {
+  const std::vector<TEditCase> cases = {
+      {"delete inside one run", u"abcdef", [](TZEQLogPara& p) { p.DeleteText(2, 4); }, u"adef", u"adef"},
+      {"delete across runs", u"ab|cd|ef", [](TZEQLogPara& p) { p.DeleteText(2, 6); }, u"af", u"af"},
+      {"delete to the end", u"abc|def", [](TZEQLogPara& p) { p.DeleteTextToEnd(3); }, u"ab", u"ab"},
+      {"delete a tab", u"ab\tcd", [](TZEQLogPara& p) { p.DeleteText(3, 4); }, u"abcd", u"abcd"},
+      {"typing at a boundary extends the left run", u"abc|def", [](TZEQLogPara& p) { p.InsertText(u"x", 4); },
+       u"abcx|def", u"abcxdef"},
+      {"typing after a tab", u"ab\tcd", [](TZEQLogPara& p) { p.InsertText(u"X", 4); }, u"ab|\t|Xcd", u"ab\tXcd"},
+      {"typing before a tab", u"\tcd", [](TZEQLogPara& p) { p.InsertText(u"X", 1); }, u"X|\t|cd", u"X\tcd"},
+      {"typing at the end after a tab", u"ab\t", [](TZEQLogPara& p) { p.InsertText(u"X", 4); }, u"ab|\t|X",
+       u"ab\tX"},
+      {"typing past the end", u"ab", [](TZEQLogPara& p) { p.InsertText(u"X", End); }, u"abX", u"abX"},
+      // Inserting never takes the place of the run at the position.
+      {"plain text inside a run", u"abcdef", [](TZEQLogPara& p) { p.InsertPlainText(3, u"XY"); }, u"abXYcdef",
+       u"abXYcdef"},
+      {"plain text at a run start", u"ab|cd", [](TZEQLogPara& p) { p.InsertPlainText(3, u"XY"); }, u"abXYcd",
+       u"abXYcd"},
+      {"tab inside a run", u"abcd", [](TZEQLogPara& p) { p.InsertTab(3); }, u"ab|\t|cd", u"ab\tcd"},
+      {"tab at a tab", u"ab\tcd", [](TZEQLogPara& p) { p.InsertTab(3); }, u"ab|\t|\t|cd", u"ab\t\tcd"},
+      {"break at the end", u"ab", [](TZEQLogPara& p) { p.InsertBreak(acrbtLineBreak, End); }, u"ab|~", u"ab\r\n"},
+      {"note reference inside", u"abcd", [](TZEQLogPara& p) { p.InsertFootnoteRef(2); }, u"a|*|bcd", u"abcd"},
+      {"formatted text", u"ab", [](TZEQLogPara& p) { p.AppendFormattedText(u"\\Bbold\\bplain"); }, u"ab|bold|plain",
+       u"abboldplain"},
+  };
+  for (const TEditCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEditDoc d;
+    TZEQLogPara* p = AddRuns(d.Body(), c.Runs);
+    c.Edit(*p);
+    EXPECT_EQ(Shape(p), c.Shape);
+    EXPECT_EQ(p->PlainText(), c.Plain);
+    EXPECT_TRUE(Consistent(p));
+  }
+}
+
+TEST(ParaEdit, DeleteWithRevisionMarksTheRangeAndDropsOwnInsertions) {
+  TEditDoc d;
+  TZEQLogPara* p = AddRuns(d.Body(), u"abcdef");
+  TZEQRevisionData del;
+  del.RevType = artDelete;
+  del.Id = 3;
+  p->DeleteText(2, 4, &del);
+  ASSERT_EQ(Shape(p), u"a|bc|def");
+  ASSERT_NE(p->GetItems(1)->Revision(), nullptr);
+  EXPECT_EQ(p->GetItems(1)->Revision()->Id, 3);
+  EXPECT_EQ(p->GetItems(0)->Revision(), nullptr);
+  EXPECT_EQ(p->PlainText(), u"adef");  // deleted text is not read
+
+  // A run inserted while editing (id -1) goes for real.
+  TZEQLogPara* q = AddRuns(d.Body(), u"ab|XY|cd");
+  TZEQRevisionData ins;
+  ins.RevType = artInsert;
+  ins.Id = -1;
+  q->GetItems(1)->AddRevision(ins.Clone());
+  q->DeleteText(2, 6, &del);
+  EXPECT_EQ(Shape(q), u"a|b|c|d");
+  EXPECT_EQ(q->PlainText(), u"ad");
+}
+
+// No edit raises at or around atoms (tabs, graphics) and each leaves a
+// consistent paragraph.
+TEST(ParaEdit, EditsAroundAtomsDoNotRaise) {
+  const std::vector<std::function<void(TZEQLogPara&, int32_t)>> edits = {
+      [](TZEQLogPara& p, int32_t cp) { p.MakeInsertionPoint(cp, true); },
+      [](TZEQLogPara& p, int32_t cp) { p.MakeInsertionPoint(cp, false); },
+      [](TZEQLogPara& p, int32_t cp) { p.InsertText(u"x", cp); },
+      [](TZEQLogPara& p, int32_t cp) { p.InsertPlainText(cp, u"x"); },
+      [](TZEQLogPara& p, int32_t cp) { p.InsertTab(cp); },
+      [](TZEQLogPara& p, int32_t cp) { p.InsertBreak(acrbtPageBreak, cp); },
+      [](TZEQLogPara& p, int32_t cp) { p.InsertCharRun(cp); },
+      [](TZEQLogPara& p, int32_t cp) { p.DeleteText(cp, cp + 1); },
+      [](TZEQLogPara& p, int32_t cp) {
+        TZEQCHPX bold(p.RootData()->MasterCHP());
+        bold.SetBold(true);
+        p.FormatRange(&bold, cp, cp + 2);
+      },
+      [](TZEQLogPara& p, int32_t cp) { p.SplitAndInsertCR(p.Runs()->FindAbsolute(cp, true), cp, cp); },
+  };
+  for (size_t e = 0; e < edits.size(); ++e)
+    for (int32_t cp = 0; cp <= 7; ++cp) {
+      SCOPED_TRACE(testing::Message() << "edit " << e << " at " << cp);
+      TEditDoc d;
+      TZEQLogPara* p = AddRuns(d.Body(), u"a\t#b\t");
+      EXPECT_NO_THROW(edits[e](*p, cp));
+      EXPECT_TRUE(Consistent(p));
+    }
+}
+
+TEST(ParaEdit, MakeInsertionPointSplitsTextRunsOnly) {
+  TEditDoc d;
+  TZEQLogPara* p = AddRuns(d.Body(), u"abc|def");
+  EXPECT_EQ(p->MakeInsertionPoint(2, false)->RawText(), u"bc");
+  EXPECT_EQ(Shape(p), u"a|bc|def");
+  EXPECT_EQ(p->MakeInsertionPoint(4, true)->RawText(), u"bc");  // the run before the one at 4
+  EXPECT_EQ(p->MakeInsertionPoint(1, false)->RawText(), u"");   // a new empty run at the start
+  TZEQCharRun* end = p->MakeInsertionPoint(End, true);
+  EXPECT_EQ(end, p->CRLast());
+  EXPECT_EQ(end->RawText(), u"");
+  EXPECT_EQ(p->PlainText(), u"abcdef");
+}
+
+TEST(ParaEdit, FormatRangeCoversFirstToLastCharacter) {
+  struct TCase {
+    std::u16string_view Runs;
+    int32_t P1, P2;
+    std::u16string_view Bold;  // the text of the bold runs, in order
+  };
+  const std::vector<TCase> cases = {
+      {u"abcdef", 3, 5, u"cd"},
+      {u"abcdef", 1, 7, u"abcdef"},
+      {u"abcdef", 5, End, u"ef"},     // to the end: the last character too
+      {u"ab\tcd", 2, 5, u"b\tc"},     // across a tab
+      {u"ab|cd|ef", 3, 5, u"cd"},     // whole runs
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Runs.begin(), c.Runs.end()));
+    TEditDoc d;
+    TZEQLogPara* p = AddRuns(d.Body(), c.Runs);
+    TZEQCHPX bold(d.Editor->MasterCHP());
+    bold.SetBold(true);
+    p->FormatRange(&bold, c.P1, c.P2);
+    std::u16string got;
+    for (int32_t i = 0; i < p->Count(); ++i)
+      if (p->GetItems(i)->CHPX() && p->GetItems(i)->CHPX()->Bold()) got += p->GetItems(i)->RawText();
+    EXPECT_EQ(got, c.Bold);
+    EXPECT_TRUE(Consistent(p));
+  }
+}
+
+TEST(ParaEdit, FormatRangeWithEqualPositionsLeavesAFormattedEmptyRun) {
+  TEditDoc d;
+  TZEQLogPara* p = AddRuns(d.Body(), u"abcd");
+  TZEQCHPX bold(d.Editor->MasterCHP());
+  bold.SetBold(true);
+  p->FormatRange(&bold, 3, 3);
+  ASSERT_EQ(Shape(p), u"ab||cd");
+  ASSERT_NE(p->GetItems(1)->CHPX(), nullptr);
+  EXPECT_TRUE(p->GetItems(1)->CHPX()->Bold());
+  p->InsertText(u"X", 3);
+  EXPECT_EQ(p->PlainText(), u"abXcd");
+
+  TZEQCHPX italic(d.Editor->MasterCHP());
+  italic.SetItalic(true);
+  TZEQLogPara* q = AddRuns(d.Body(), u"abcd");
+  q->FormatRangeUncond(&italic, 2, 4);
+  EXPECT_EQ(Shape(q), u"a|bc|d");
+  EXPECT_TRUE(q->GetItems(1)->CHPX()->Italic());
+  EXPECT_TRUE(q->FormatWord(&bold, 2));
+  EXPECT_TRUE(q->CRFirst()->CHPX() && q->CRFirst()->CHPX()->Bold());
+}
+
+TEST(ParaEdit, CharacterClassesAndWords) {
+  TEditDoc d;
+  TZEQLogPara* p = AddRuns(d.Body(), u"a-b\tc");
+  const std::vector<std::pair<int32_t, TZEQCharType>> types = {
+      {1, actNotPunctuation}, {2, actPunctuation}, {4, actWhitespace}, {6, actInvalid}, {0, actInvalid}};
+  for (auto [cp, type] : types) EXPECT_EQ(p->CharTypeAtPos(cp), type) << cp;
+
+  TZEQLogPara* w = AddRuns(d.Body(), u"abc  def");
+  int32_t cp = 2;
+  EXPECT_TRUE(w->FindNextWord(cp));
+  EXPECT_EQ(cp, 6);
+  EXPECT_TRUE(w->FindPrevWord(cp));
+  EXPECT_EQ(cp, 1);
+  int32_t p1 = 0, p2 = 0;
+  EXPECT_TRUE(w->WordAtPos(7, p1, p2));
+  EXPECT_EQ(p1, 6);
+  EXPECT_EQ(p2, 9);
+  cp = 2;
+  EXPECT_TRUE(w->FindFirstCharOfCharType(actWhitespace, cp));
+  EXPECT_EQ(cp, 4);
+  cp = 4;
+  EXPECT_TRUE(w->FindLastCharOfCharType(actWhitespace, cp));
+  EXPECT_EQ(cp, 5);
+}
+
+TEST(ParaEdit, FailedFindDoesNotFindALastCharacterAgain) {
+  TEditDoc d;
+  TZEQLogPara* p = AddRuns(d.Body(), u"abcf");
+  p->BeginFindText(u"f", 1, 0);
+  int32_t at = 0;
+  EXPECT_TRUE(p->FindTextNext(at));
+  EXPECT_EQ(at, 4);
+  EXPECT_FALSE(p->FindTextNext(at));
+  EXPECT_FALSE(p->FindTextNext(at));
+  p->EndFindText();
+  EXPECT_FALSE(p->FindTextNext(at));
+}
+
+TEST(ParaMarks, BookmarksGiveTheirTextAndRefuseDuplicateNames) {
+  TEditDoc d;
+  TZEQLogPara* p = AddRuns(d.Body(), u"ab");
+  TZEQBookmark* b = p->AppendBookmark(u"Mark1", u"text");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(p->PlainText(), u"abtext");  // the marks add nothing
+  EXPECT_EQ(b->PlainText(), u"text");
+  EXPECT_EQ(Shape(p), u"ab|^|text|^");
+  EXPECT_EQ(d.Editor->Bookmarks()->Find(u"mark1"), b);
+
+  EXPECT_EQ(p->AppendBookmark(u"MARK1"), nullptr);
+  std::vector<std::u16string> errors;
+  d.Errors.GetErrors(errors);
+  ASSERT_EQ(errors.size(), 1u);
+
+  TZEQLogPara* q = AddRuns(d.Body(), u"abcdef");
+  TZEQBookmark* r = q->InsertBookmark(2, 5, u"range");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(Shape(q), u"a|^|bcd|^|ef");
+  EXPECT_EQ(r->PlainText(), u"bcd");
+  TZEQBookmark* e = q->InsertBookmark(3, 3, u"empty");
+  EXPECT_EQ(e->PlainText(), u"");
+  EXPECT_EQ(q->PlainText(), u"abcdef");
+  EXPECT_EQ(q->InsertBookmark(End, End, u"late"), nullptr);
+
+  // A bookmark opened in one paragraph and closed in the next.
+  TZEQBookmark* open = q->AppendBookmark(u"open");
+  TZEQLogPara* next = AddRuns(d.Body(), u"gh");
+  next->EndBookmark(open);
+  EXPECT_EQ(open->PlainText(), u"\r\ngh");
+}
+
+TEST(ParaMarks, CommentsAndFormFields) {
+  TEditDoc d;
+  TZEQLogPara* p = AddRuns(d.Body(), u"x");
+  TZEQComment* c = p->AppendComment(u"ann", u"line1\r\nline2");
+  p->AppendPlainText(u"seen");
+  p->EndComment(c);
+  EXPECT_EQ(c->Author, u"ann");
+  EXPECT_EQ(c->Text, (std::vector<std::u16string>{u"line1", u"line2"}));
+  EXPECT_EQ(c->PlainText(), u"seen");
+  EXPECT_EQ(p->PlainText(), u"xseen");
+
+  struct TCase {
+    const char* Name;
+    std::function<TZEQComplexField*(TZEQLogPara&)> Add;
+    std::u16string_view Result;
+  };
+  const std::vector<std::u16string> values = {u"one", u"two"};
+  const std::vector<TCase> cases = {
+      {"combo without default", [&](TZEQLogPara& q) { return q.AppendFormFieldComboBox(nullptr, u"c", values, -1); },
+       u"    "},
+      {"combo second", [&](TZEQLogPara& q) { return q.AppendFormFieldComboBox(nullptr, u"c", values, 1); }, u"two"},
+      {"text empty", [](TZEQLogPara& q) { return q.AppendFormFieldText(nullptr, u"t", 10, u""); }, u"    "},
+      {"text default", [](TZEQLogPara& q) { return q.AppendFormFieldText(nullptr, u"t", 10, u"abc"); }, u"abc"},
+      {"check box", [](TZEQLogPara& q) { return q.AppendFormFieldCheckBox(nullptr, u"k", true); }, u"    "},
+      {"inserted text", [](TZEQLogPara& q) { return q.InsertFormFieldText(2, u"t", u"in", 5); }, u"in"},
+      {"inserted combo", [&](TZEQLogPara& q) { return q.InsertFormFieldComboBox(1, u"c", 0, values); }, u"one"},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TZEQLogPara* q = AddRuns(d.Body(), u"ab");
+    TZEQComplexField* f = k.Add(*q);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->PlainText(), k.Result);
+    EXPECT_TRUE(Consistent(q));
+  }
+}
+
+TEST(ParaMarks, HyperlinksGraphicsAndFields) {
+  TEditDoc d;
+  TZEQLogPara* p = AddRuns(d.Body(), u"abcd");
+  TZEQHyperlink* h1 = p->InsertHyperlink(nullptr, u"http://a.example", u"L1", 3);
+  TZEQHyperlink* h2 = p->InsertHyperlink(nullptr, u"http://a.example", u"L2", End);
+  EXPECT_EQ(h1, h2);  // the same address reuses its target
+  EXPECT_EQ(h1->RefCount(), 2);
+  EXPECT_EQ(p->PlainText(), u"abL1cdL2");
+  TZEQHyperlink* a1 = p->AppendHyperlink(nullptr, u"http://a.example", u"L3");
+  EXPECT_NE(a1, h1);  // appending always adds one
+  EXPECT_EQ(p->AppendHyperlink(nullptr, u"chapter2", u"L4")->Type_(), ahtBookmark);
+  EXPECT_EQ(a1->Type_(), ahtURL);
+
+  TZEQLogPara* g = AddRuns(d.Body(), u"ab");
+  auto* line = static_cast<TZEQGraphicHorizLine*>(g->InsertHorizontalLine(2, agohatCentered, 2.5));
+  ASSERT_EQ(Shape(g), u"a|#|b");
+  EXPECT_TRUE(static_cast<TZEQCharRunGraphic*>(g->GetItems(1))->FullWidth);
+  EXPECT_EQ(line->Width(), 150);
+  EXPECT_EQ(line->Height(), 2.5);
+  EXPECT_EQ(line->FStrokeWeight, 2.5);
+
+  TZEQLogPara* f = AddRuns(d.Body(), u"ab");
+  f->AppendField(u"result", u"MERGEFIELD Name");
+  f->AppendComplexField(u"7", u"PAGE");
+  EXPECT_EQ(f->PlainText(), u"abresult7");
+  EXPECT_EQ(Shape(f), u"ab|result|{|$|{|7|{");
+}
+
+TEST(ParaNumbering, BulletsAndLevels) {
+  TEditDoc d;
+  struct TCase {
+    TZEQBulletListStyle Style;
+    std::u16string_view Text;
+  };
+  for (const TCase& c : {TCase{ablsSquare, u"\uF070"}, TCase{ablsNone, u""}, TCase{ablsCheck, u"\uF0FC"},
+                         TCase{ablsDefault, u"\uF06C"}}) {
+    d.Body().BulletStyle = c.Style;
+    TZEQLogPara* p = AddRuns(d.Body(), u"item");
+    p->BeginBullet();
+    auto* n = dynamic_cast<TZEQNumbering*>(p->PAPX()->Numbering());
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->Text, c.Text);
+    // Already numbered: the numbering stays, only the text follows the style.
+    d.Body().BulletStyle = ablsCircle;
+    p->BeginBullet();
+    EXPECT_EQ(p->PAPX()->Numbering(), n);
+    EXPECT_EQ(n->Text, u"\uF0A1");
+  }
+  EXPECT_EQ(d.Body().AutoNumbering, anstBullet);
+
+  TZEQLogPara* m = AddRuns(d.Body(), u"multi");
+  m->BeginMultilevel(amls_1_1_1);
+  auto* level0 = dynamic_cast<TZEQNumbering*>(m->PAPX()->Numbering());
+  ASSERT_NE(level0, nullptr);
+  EXPECT_EQ(level0->NumList()->Count(), ZEQMaxListLevel + 1);  // levels 0..8 all set
+  m->ChangeMultilevelLevel(8);
+  EXPECT_EQ(dynamic_cast<TZEQNumbering*>(m->PAPX()->Numbering())->Level(), 8);
+  m->ChangeMultilevelLevel(-1);  // ignored
+  m->ChangeMultilevelLevel(9);   // ignored
+  EXPECT_EQ(dynamic_cast<TZEQNumbering*>(m->PAPX()->Numbering())->Level(), 8);
+  m->RemoveBulletNumbering();
+  EXPECT_EQ(m->PAPX()->Numbering(), nullptr);
+}
+
+// The list's numbering step goes through the editor's numbering calls: a
+// new paragraph after a numbered one continues its list, without one a
+// new list starts.
+TEST(ParaNumbering, NewParagraphsContinueOrStartTheirList) {
+  TEditDoc d;
+  TZEQLogParas& body = d.Body();
+  body.AutoNumbering = anstDecimal;
+  TZEQLogPara* first = body.AppendPara();
+  auto* n1 = dynamic_cast<TZEQNumbering*>(first->PAPX()->Numbering());
+  ASSERT_NE(n1, nullptr);
+  EXPECT_EQ(n1->Style, anstDecimal);
+  TZEQLogPara* second = body.AppendPara();
+  auto* n2 = dynamic_cast<TZEQNumbering*>(second->PAPX()->Numbering());
+  ASSERT_NE(n2, nullptr);
+  EXPECT_EQ(n2->NumList(), n1->NumList());
+
+  body.AutoNumbering = anstNone;
+  EXPECT_EQ(body.AppendPara()->PAPX()->Numbering(), nullptr);
+  body.AutoNumbering = anstBullet;
+  TZEQLogPara* bullet = body.AppendPara();
+  auto* b = dynamic_cast<TZEQNumbering*>(bullet->PAPX()->Numbering());
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(b->NumList(), n1->NumList());
+}
+
+}  // namespace
