@@ -47,7 +47,7 @@ bool LooksLikeURL(std::u16string_view AAddress) {
 // ---- insertion points -------------------------------------------------------------
 
 void TZEQLogPara::Edited() {
-  if (FFindData) FFindData->InvalidateScrText();
+  if (FExtra && FExtra->FindData) FExtra->FindData->InvalidateScrText();
   FireDirty();
 }
 
@@ -420,19 +420,22 @@ bool TZEQLogPara::WordAtPos(int32_t CP, int32_t& P1, int32_t& P2, TZEQCharRun*& 
 }
 
 void TZEQLogPara::BeginFindText(std::u16string_view AText, int32_t ACharPos, uint8_t AOptions) {
-  FFindData = std::make_unique<ZEQLogParaFindData>(this);
-  FFindData->BeginFind(AText, ACharPos, AOptions);
+  std::unique_ptr<ZEQLogParaFindData>& find = Extra().FindData;
+  find = std::make_unique<ZEQLogParaFindData>(this);
+  find->BeginFind(AText, ACharPos, AOptions);
 }
 
 bool TZEQLogPara::FindTextNext(int32_t& ACharPos) {
-  if (!FFindData) {
+  if (!FExtra || !FExtra->FindData) {
     ACharPos = 0;
     return false;
   }
-  return FFindData->FindNext(ACharPos);
+  return FExtra->FindData->FindNext(ACharPos);
 }
 
-void TZEQLogPara::EndFindText() { FFindData.reset(); }
+void TZEQLogPara::EndFindText() {
+  if (FExtra) FExtra->FindData.reset();
+}
 
 // ---- fields and marks -----------------------------------------------------------------
 

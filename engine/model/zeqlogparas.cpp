@@ -90,22 +90,25 @@ TZEQRootData* TZEQLogPara::RootData() const { return FParas->RootData(); }
 void TZEQLogPara::Clear() {
   FCharRuns->Clear();
   FPAPX->Clear();
-  FSEP.reset();
-  FFrame.reset();
-  FGraphics.reset();
-  FNames.reset();
+  if (!FExtra) return;
+  FExtra->SEP.reset();
+  FExtra->Frame.reset();
+  FExtra->Graphics.reset();
+  std::u16string().swap(FExtra->NumbText);
+  std::u16string().swap(FExtra->Name);
 }
 
 TZEQGraphicObj* TZEQLogPara::AddGraphic(std::unique_ptr<TZEQGraphicObj> AObj) {
   if (!AObj) return nullptr;
-  if (!FGraphics) {
+  std::unique_ptr<TZEQGraphicObjList>& graphics = Extra().Graphics;
+  if (!graphics) {
     TZEQRootData* root = RootData();
-    FGraphics = std::make_unique<TZEQGraphicObjList>(root ? root->Pictures() : nullptr,
-                                                     root ? root->ShapeTypes() : nullptr);
-    FGraphics->SetOwnsObjects(true);
+    graphics = std::make_unique<TZEQGraphicObjList>(root ? root->Pictures() : nullptr,
+                                                    root ? root->ShapeTypes() : nullptr);
+    graphics->SetOwnsObjects(true);
   }
   AObj->SetOwner(this);
-  FGraphics->Add(AObj.get());
+  graphics->Add(AObj.get());
   return AObj.release();
 }
 
@@ -114,14 +117,18 @@ const std::u16string& TZEQLogPara::NoName() {
   return empty;
 }
 
-TZEQLogPara::TNames& TZEQLogPara::Names() {
-  if (!FNames) FNames = std::make_unique<TNames>();
-  return *FNames;
+TZEQLogPara::TExtra::TExtra() = default;
+TZEQLogPara::TExtra::~TExtra() = default;
+
+TZEQLogPara::TExtra& TZEQLogPara::Extra() {
+  if (!FExtra) FExtra = std::make_unique<TExtra>();
+  return *FExtra;
 }
 
 TZEQParaFrame* TZEQLogPara::AddFrame() {
-  if (!FFrame) FFrame = std::make_unique<TZEQParaFrame>();
-  return FFrame.get();
+  std::unique_ptr<TZEQParaFrame>& frame = Extra().Frame;
+  if (!frame) frame = std::make_unique<TZEQParaFrame>();
+  return frame.get();
 }
 
 void TZEQLogPara::ClearText() {
@@ -413,14 +420,15 @@ void TZEQLogPara::AppendBreak(TZEQCharRunBreakType ABreakType) {
 }
 
 TZEQSEP* TZEQLogPara::AddSEP(TZEQSEP* AMasterSEP, std::unique_ptr<TZEQSEP> ASEP, TZEQSEPType AType) {
-  FSEP.reset();
+  std::unique_ptr<TZEQSEP>& sep = Extra().SEP;
+  sep.reset();
   if (ASEP) {
-    FSEP = std::move(ASEP);
+    sep = std::move(ASEP);
   } else {
-    FSEP = std::make_unique<TZEQSEP>(AMasterSEP, RootData()->DOP);
-    FSEP->Type_ = AType;
+    sep = std::make_unique<TZEQSEP>(AMasterSEP, RootData()->DOP);
+    sep->Type_ = AType;
   }
-  return FSEP.get();
+  return sep.get();
 }
 
 void TZEQLogPara::AddTabStops() { FPAPX->AddTabStops(RootData()->DOP); }
@@ -482,10 +490,11 @@ void TZEQLogPara::Assign(const TZEQLogPara& APara, bool AAssignText) {
     FPAPX->AddTabStops(RootData()->DOP)->Assign(*APara.PAPX()->TabStops());
   }
   if (APara.SEP()) {
-    if (!FSEP) FSEP = std::make_unique<TZEQSEP>(APara.SEP()->MasterSEP(), RootData()->DOP);
-    FSEP->Assign(*APara.SEP());
+    std::unique_ptr<TZEQSEP>& sep = Extra().SEP;
+    if (!sep) sep = std::make_unique<TZEQSEP>(APara.SEP()->MasterSEP(), RootData()->DOP);
+    sep->Assign(*APara.SEP());
   }
-  if (APara.FFrame) *AddFrame() = *APara.FFrame;
+  if (APara.Frame()) *AddFrame() = *APara.Frame();
 }
 
 void TZEQLogPara::Clone(TZEQLogParas* AParas) const { AParas->_Add()->Assign(*this, true); }

@@ -114,14 +114,16 @@ class TZEQLogPara final : public TZEQLogParaItem {
   void SetIterator(TZEQLogParaIterator* AValue) { FIterator = AValue; }
   TZEQCharRuns* Runs() const { return FCharRuns.get(); }
   TZEQPAPX* PAPX() const { return FPAPX.get(); }
-  TZEQSEP* SEP() const { return FSEP.get(); }
+  TZEQSEP* SEP() const { return FExtra ? FExtra->SEP.get() : nullptr; }
   // Takes ownership of AValue (nil frees the current one).
-  void SetSEP(std::unique_ptr<TZEQSEP> AValue) { FSEP = std::move(AValue); }
-  std::unique_ptr<TZEQSEP> ReleaseSEP() { return std::move(FSEP); }
-  const std::u16string& NumbText() const { return FNames ? FNames->NumbText : NoName(); }
-  void SetNumbText(std::u16string_view AValue) { Names().NumbText = AValue; }
-  const std::u16string& Name() const { return FNames ? FNames->Name : NoName(); }
-  void SetName(std::u16string_view AValue) { Names().Name = AValue; }
+  void SetSEP(std::unique_ptr<TZEQSEP> AValue) {
+    if (AValue || FExtra) Extra().SEP = std::move(AValue);
+  }
+  std::unique_ptr<TZEQSEP> ReleaseSEP() { return FExtra ? std::move(FExtra->SEP) : nullptr; }
+  const std::u16string& NumbText() const { return FExtra ? FExtra->NumbText : NoName(); }
+  void SetNumbText(std::u16string_view AValue) { Extra().NumbText = AValue; }
+  const std::u16string& Name() const { return FExtra ? FExtra->Name : NoName(); }
+  void SetName(std::u16string_view AValue) { Extra().Name = AValue; }
   bool Pilcrow() const { return FPilcrow; }
   void SetPilcrow(bool AValue) { FPilcrow = AValue; }
   TZEQRootData* RootData() const;
@@ -130,12 +132,12 @@ class TZEQLogPara final : public TZEQLogParaItem {
   // Lifecycle.
   void Clear();
   void ClearText();
-  void ClearSEP() { FSEP.reset(); }
+  void ClearSEP() { SetSEP(nullptr); }
   // Frame settings; nil when the paragraph has none.
-  TZEQParaFrame* Frame() const { return FFrame.get(); }
+  TZEQParaFrame* Frame() const { return FExtra ? FExtra->Frame.get() : nullptr; }
   // Floating graphic objects anchored in the paragraph, owned by it; nil
   // until the first is added.
-  TZEQGraphicObjList* Graphics() const { return FGraphics.get(); }
+  TZEQGraphicObjList* Graphics() const { return FExtra ? FExtra->Graphics.get() : nullptr; }
   // Takes AObj over and makes this paragraph its owner.
   TZEQGraphicObj* AddGraphic(std::unique_ptr<TZEQGraphicObj> AObj);
   // The frame, created with its defaults when absent.
@@ -224,12 +226,13 @@ class TZEQLogPara final : public TZEQLogParaItem {
   void FormatAll(const TZEQCHPX* ACHPX) override;
   void FormatRange(const TZEQCHPX* ACHPX, int32_t ACharPos1, int32_t ACharPos2) override;
   void FormatAllUncond(const TZEQCHPX* ACHPX) override;
-  double PixHeight() const override { return FPixHeight; }
-  double PixWidth() const override { return FPixWidth; }
+  double PixHeight() const override { return FExtra ? FExtra->PixHeight : 0; }
+  double PixWidth() const override { return FExtra ? FExtra->PixWidth : 0; }
   // Layout stores its measures here.
   void SetPixSize(double AWidth, double AHeight) {
-    FPixWidth = AWidth;
-    FPixHeight = AHeight;
+    if (!FExtra && AWidth == 0 && AHeight == 0) return;
+    Extra().PixWidth = AWidth;
+    Extra().PixHeight = AHeight;
   }
 
   // ---- editing at a position ----
@@ -368,21 +371,24 @@ class TZEQLogPara final : public TZEQLogParaItem {
   TZEQLogParaIterator* FIterator;  // not owned: the list's owner
   std::unique_ptr<TZEQCharRuns> FCharRuns;
   std::unique_ptr<TZEQPAPX> FPAPX;
-  std::unique_ptr<TZEQSEP> FSEP;
-  std::unique_ptr<TZEQParaFrame> FFrame;
-  std::unique_ptr<TZEQGraphicObjList> FGraphics;
-  // Most paragraphs have neither name: they are kept apart, made when first set.
-  struct TNames {
+  // What most paragraphs never hold, kept apart and made when first set
+  // (members freed last first, as they are declared).
+  struct TExtra {
+    TExtra();
+    ~TExtra();
+    std::unique_ptr<TZEQSEP> SEP;
+    std::unique_ptr<TZEQParaFrame> Frame;
+    std::unique_ptr<TZEQGraphicObjList> Graphics;
     std::u16string NumbText;
     std::u16string Name;
+    double PixWidth = 0;
+    double PixHeight = 0;
+    std::unique_ptr<ZEQLogParaFindData> FindData;  // a running search; nil
   };
   static const std::u16string& NoName();
-  TNames& Names();
-  std::unique_ptr<TNames> FNames;
+  TExtra& Extra();
+  std::unique_ptr<TExtra> FExtra;
   bool FPilcrow = false;
-  double FPixWidth = 0;
-  double FPixHeight = 0;
-  std::unique_ptr<ZEQLogParaFindData> FFindData;  // a running search; nil
 };
 
 // ---- numbering calls ---------------------------------------------------------------------
