@@ -191,11 +191,11 @@ void TZEQReadDOCX::ReadParaProps(const TCT_PPr& APPr, TZEQLogPara& APara) {
 }
 
 void TZEQReadDOCX::CheckParaRuns(TZEQLogPara& APara) {
-  TZEQCharRuns& runs = *APara.Runs();
-  if (runs.Count() == 0) {
-    runs.Add();
+  if (APara.Count() == 0) {
+    APara.AppendEmptyRun();
     return;
   }
+  TZEQCharRuns& runs = *APara.Runs();
   // Only when the item before is a paragraph: a break carried over a table
   // would move in the text.
   if (runs.Count() < 2 || !runs.First()->IsPageBreak()) return;

@@ -56,55 +56,55 @@ int32_t TZEQLogPara::BoundaryIndex(int32_t ACP) {
   if (Count() == 0) return 0;
   ACP = std::max(ACP, 1);
   if (ACP >= EndOfParaPos()) return Count();
-  TZEQCharRun* r = FCharRuns->FindAbsolute(ACP, true);
+  TZEQCharRun* r = Runs()->FindAbsolute(ACP, true);
   if (!r) return Count();
   if (r->StartPos() < ACP) {
     if (r->IsAtom()) return r->Index() + 1;  // an atom is never split
-    FCharRuns->SplitAndInsert(r, ACP);
+    Runs()->SplitAndInsert(r, ACP);
     return r->Index() + 1;
   }
   return r->Index();
 }
 
 TZEQCharRun* TZEQLogPara::MakeInsertionPoint(int32_t ACP, bool AReturnLeftPart) {
-  if (ACP <= 1) return FCharRuns->Insert(0);
+  if (ACP <= 1) return Runs()->Insert(0);
   if (ACP >= EndOfParaPos()) {
-    TZEQCharRun* r = FCharRuns->Add();
+    TZEQCharRun* r = Runs()->Add();
     DoInheritCHPX(r);
     return r;
   }
   const int32_t i = BoundaryIndex(ACP);
-  if (AReturnLeftPart) return FCharRuns->GetItems(std::max(0, i - 1));
-  return FCharRuns->GetItems(std::min(i, Count() - 1));
+  if (AReturnLeftPart) return Runs()->GetItems(std::max(0, i - 1));
+  return Runs()->GetItems(std::min(i, Count() - 1));
 }
 
 TZEQCharRun* TZEQLogPara::SplitAndInsertCR(TZEQCharRun* CR, int32_t CP1, int32_t CP2) {
-  if (!CR || CR->IsAtom() || FCharRuns->IndexOf(CR) < 0) return CR;
+  if (!CR || CR->IsAtom() || Runs()->IndexOf(CR) < 0) return CR;
   TZEQCharRun* r = CR;
-  if (CP1 > r->StartPos() && CP1 < r->EndPos()) r = FCharRuns->SplitAndInsert(r, CP1);
-  if (CP2 + 1 > r->StartPos() && CP2 + 1 < r->EndPos()) FCharRuns->SplitAndInsert(r, CP2 + 1);
+  if (CP1 > r->StartPos() && CP1 < r->EndPos()) r = Runs()->SplitAndInsert(r, CP1);
+  if (CP2 + 1 > r->StartPos() && CP2 + 1 < r->EndPos()) Runs()->SplitAndInsert(r, CP2 + 1);
   return r;
 }
 
 TZEQCharRun* TZEQLogPara::InsertCharRun(int32_t ACP) {
-  TZEQCharRun* r = FCharRuns->Insert(BoundaryIndex(ACP));
+  TZEQCharRun* r = Runs()->Insert(BoundaryIndex(ACP));
   DoInheritCHPX(r);
   return r;
 }
 
 void TZEQLogPara::InsertCharRun(int32_t ACP, std::unique_ptr<TZEQCharRun> ACR) {
-  ACR->SetParent(FCharRuns.get());
-  FCharRuns->Insert(BoundaryIndex(ACP), std::move(ACR));
+  ACR->SetParent(Runs());
+  Runs()->Insert(BoundaryIndex(ACP), std::move(ACR));
   Edited();
 }
 
 void TZEQLogPara::InsertCharRuns(int32_t ACP, TZEQCharRuns& ARuns) {
-  if (&ARuns == FCharRuns.get()) return;
+  if (&ARuns == Runs()) return;
   int32_t at = BoundaryIndex(ACP);
   while (ARuns.Count() > 0) {
     std::unique_ptr<TZEQCharRun> r = ARuns.Detach(0);
-    r->SetParent(FCharRuns.get());
-    FCharRuns->Insert(at++, std::move(r));
+    r->SetParent(Runs());
+    Runs()->Insert(at++, std::move(r));
   }
   Edited();
 }
@@ -114,12 +114,12 @@ void TZEQLogPara::InsertCharRuns(int32_t ACP, TZEQCharRuns& ARuns) {
 void TZEQLogPara::InsertText(std::u16string_view S, int32_t ACP, bool /*InCRLeft*/) {
   TZEQCharRun* r = nullptr;
   if (Count() == 0) {
-    r = FCharRuns->Add();
+    r = Runs()->Add();
   } else {
-    r = FCharRuns->FindAbsolute(ACP, true);
-    if (!r) r = FCharRuns->Last();
+    r = Runs()->FindAbsolute(ACP, true);
+    if (!r) r = Runs()->Last();
     if (r->Len() > 0 && r->StartPos() == ACP && r->Index() > 0) {
-      TZEQCharRun* left = FCharRuns->GetItems(r->Index() - 1);
+      TZEQCharRun* left = Runs()->GetItems(r->Index() - 1);
       if (IsTextLike(left) && left->EndPos() == ACP) r = left;
     }
     if (r->IsAtom()) {
@@ -129,7 +129,7 @@ void TZEQLogPara::InsertText(std::u16string_view S, int32_t ACP, bool /*InCRLeft
         r = left;
       } else {
         // Next to an atom typed text gets a run of its own.
-        r = FCharRuns->Insert(at);
+        r = Runs()->Insert(at);
         DoInheritCHPX(r);
       }
     }
@@ -144,7 +144,7 @@ void TZEQLogPara::InsertText(std::u16string_view S, int32_t ACP, bool /*InCRLeft
 void TZEQLogPara::InsertPlainText(int32_t ACharPos, std::u16string_view AText) {
   TZEQCharRun* r = InsertCharRun(ACharPos);
   r->SetRawText(AText);
-  if (r->Index() > 0) FCharRuns->Combine(FCharRuns->GetItems(r->Index() - 1), r);
+  if (r->Index() > 0) Runs()->Combine(Runs()->GetItems(r->Index() - 1), r);
   Edited();
 }
 
@@ -180,8 +180,8 @@ void TZEQLogPara::DeleteText(int32_t ACharPos1, int32_t ACharPos2, const TZEQRev
   ACharPos2 = std::min(ACharPos2, eop);
   if (Count() == 0 || ACharPos2 <= ACharPos1) return;
   if (ProtectionOn(RootData())) {
-    const TZEQCharRun* r1 = FCharRuns->FindAbsolute(ACharPos1, true);
-    const TZEQCharRun* r2 = FCharRuns->FindAbsolute(ACharPos2 - 1, true);
+    const TZEQCharRun* r1 = Runs()->FindAbsolute(ACharPos1, true);
+    const TZEQCharRun* r2 = Runs()->FindAbsolute(ACharPos2 - 1, true);
     for (int32_t i = r1 ? r1->Index() : 0; r2 && i <= r2->Index(); ++i)
       if (GetItems(i)->ReadOnlyActive()) return;
   }
@@ -195,19 +195,19 @@ void TZEQLogPara::DeleteText(int32_t ACharPos1, int32_t ACharPos2, const TZEQRev
     if (ARevision && !(r->Revision() && r->Revision()->Id == -1)) {
       if (r->Len() > 0) r->AddRevision(ARevision->Clone());
     } else {
-      FCharRuns->Delete(i);
+      Runs()->Delete(i);
     }
   }
-  FCharRuns->Combine2();
-  FCharRuns->UpdatePositions(0);
+  Runs()->Combine2();
+  Runs()->UpdatePositions(0);
   Edited();
 }
 
 // The common rule: the run starts at ACharPos; a text-like run holding the
 // position strictly inside is split, an atom never.
 TZEQCharRun* TZEQLogPara::PlaceRun(std::unique_ptr<TZEQCharRun> ARun, int32_t ACharPos, bool AInherit) {
-  ARun->SetParent(FCharRuns.get());
-  TZEQCharRun* r = FCharRuns->Insert(BoundaryIndex(ACharPos), std::move(ARun));
+  ARun->SetParent(Runs());
+  TZEQCharRun* r = Runs()->Insert(BoundaryIndex(ACharPos), std::move(ARun));
   if (AInherit) DoInheritCHPX(r);
   Edited();
   return r;
@@ -215,21 +215,21 @@ TZEQCharRun* TZEQLogPara::PlaceRun(std::unique_ptr<TZEQCharRun> ARun, int32_t AC
 
 TZEQCharRunBreak* TZEQLogPara::InsertBreak(TZEQCharRunBreakType ABreakType, int32_t ACharPos) {
   return static_cast<TZEQCharRunBreak*>(
-      PlaceRun(std::make_unique<TZEQCharRunBreak>(FCharRuns.get(), ABreakType), ACharPos, false));
+      PlaceRun(std::make_unique<TZEQCharRunBreak>(Runs(), ABreakType), ACharPos, false));
 }
 
 TZEQCharRunTab* TZEQLogPara::InsertTab(int32_t ACharPos) {
-  return static_cast<TZEQCharRunTab*>(PlaceRun(std::make_unique<TZEQCharRunTab>(FCharRuns.get()), ACharPos, true));
+  return static_cast<TZEQCharRunTab*>(PlaceRun(std::make_unique<TZEQCharRunTab>(Runs()), ACharPos, true));
 }
 
 TZEQCharRunFootnote* TZEQLogPara::InsertFootnote(int32_t ACharPos) {
   return static_cast<TZEQCharRunFootnote*>(
-      PlaceRun(std::make_unique<TZEQCharRunFootnote>(FCharRuns.get(), false), ACharPos, true));
+      PlaceRun(std::make_unique<TZEQCharRunFootnote>(Runs(), false), ACharPos, true));
 }
 
 TZEQCharRunFootnote* TZEQLogPara::InsertFootnoteRef(int32_t ACharPos) {
   return static_cast<TZEQCharRunFootnote*>(
-      PlaceRun(std::make_unique<TZEQCharRunFootnote>(FCharRuns.get(), true), ACharPos, true));
+      PlaceRun(std::make_unique<TZEQCharRunFootnote>(Runs(), true), ACharPos, true));
 }
 
 // ---- formatting ---------------------------------------------------------------------
@@ -241,14 +241,14 @@ void TZEQLogPara::FormatAll(const TZEQCHPX* ACHPX) {
     r->AddCHPX()->Merge(ACHPX);
     r->DeleteCHPXIfEmpty();
   }
-  FCharRuns->Combine(CRFirst(), CRLast());
+  Runs()->Combine(CRFirst(), CRLast());
   Edited();
 }
 
 void TZEQLogPara::FormatAllUncond(const TZEQCHPX* ACHPX) {
   if (Count() == 0 || !HasProps(ACHPX)) return;
   for (int32_t i = 0; i < Count(); ++i) GetItems(i)->SetCHPX(ACHPX);
-  FCharRuns->Combine(CRFirst(), CRLast());
+  Runs()->Combine(CRFirst(), CRLast());
   Edited();
 }
 
@@ -260,7 +260,7 @@ void TZEQLogPara::FormatRuns(const TZEQCHPX* ACHPX, int32_t ACharPos1, int32_t A
     // Nothing selected: an empty run carries the formatting for text typed next.
     const int32_t at = BoundaryIndex(ACharPos1);
     const TZEQCharRun* left = at > 0 ? GetItems(at - 1) : nullptr;
-    TZEQCharRun* r = FCharRuns->Insert(at);
+    TZEQCharRun* r = Runs()->Insert(at);
     if (left && left->CHPX() && !AUncond) r->SetCHPX(left->CHPX());
     if (HasProps(ACHPX)) r->AddCHPX()->Merge(ACHPX);
     Edited();
@@ -277,7 +277,7 @@ void TZEQLogPara::FormatRuns(const TZEQCHPX* ACHPX, int32_t ACharPos1, int32_t A
       r->DeleteCHPXIfEmpty();
     }
   }
-  if (AUncond && a <= b && b < Count()) FCharRuns->Combine(GetItems(a), GetItems(b));
+  if (AUncond && a <= b && b < Count()) Runs()->Combine(GetItems(a), GetItems(b));
   Edited();
 }
 
@@ -305,7 +305,7 @@ bool TZEQLogPara::FormatWord(const TZEQCHPX* ACHPX, int32_t ACharPos) {
 }
 
 void TZEQLogPara::ApplyRevision(const TZEQRevisionData& ARevision) {
-  FCharRuns->AddRevision(ARevision);
+  Runs()->AddRevision(ARevision);
   Edited();
 }
 
@@ -315,14 +315,14 @@ void TZEQLogPara::ApplyRevision(const TZEQRevisionData& ARevision, int32_t AChar
   const int32_t a = BoundaryIndex(ACharPos1);
   const int32_t b = BoundaryIndex(ACharPos2) - 1;
   for (int32_t i = a; i <= b && i < Count(); ++i) GetItems(i)->AddRevision(ARevision.Clone());
-  if (a <= b && b < Count()) FCharRuns->Combine(GetItems(a), GetItems(b));
+  if (a <= b && b < Count()) Runs()->Combine(GetItems(a), GetItems(b));
   Edited();
 }
 
 // ---- words, classes and search ---------------------------------------------------------
 
 TZEQCharType TZEQLogPara::CharTypeAtPos(int32_t CP) const {
-  if (CP < 1 || CP >= EndOfParaPos() || !FCharRuns->FindAbsolute(CP, true)) return actInvalid;
+  if (CP < 1 || CP >= EndOfParaPos() || !Runs()->FindAbsolute(CP, true)) return actInvalid;
   const char16_t c = GetChar(CP);
   if (IsWhitespaceChar(c)) return actWhitespace;
   return zeq::IsWordSeparator(c) || c == u'-' ? actPunctuation : actNotPunctuation;
@@ -343,7 +343,7 @@ bool OfType(TZEQCharType AType, char16_t C) {
 
 bool TZEQLogPara::FindLastCharOfCharType(TZEQCharType ACharType, int32_t& ACharPos) const {
   const int32_t eop = EndOfParaPos();
-  if (!FCharRuns->FindAbsolute(ACharPos, false)) return ACharPos > 0;
+  if (!Runs()->FindAbsolute(ACharPos, false)) return ACharPos > 0;
   int32_t p = std::clamp(ACharPos, 1, std::max(1, eop - 1));
   if (CharTypeAtPos(p) != actInvalid && OfType(ACharType, GetChar(p))) {
     while (p + 1 < eop && OfType(ACharType, GetChar(p + 1))) ++p;
@@ -356,7 +356,7 @@ bool TZEQLogPara::FindLastCharOfCharType(TZEQCharType ACharType, int32_t& ACharP
 
 bool TZEQLogPara::FindFirstCharOfCharType(TZEQCharType ACharType, int32_t& ACharPos) const {
   const int32_t eop = EndOfParaPos();
-  if (!FCharRuns->FindAbsolute(ACharPos, false)) return false;
+  if (!Runs()->FindAbsolute(ACharPos, false)) return false;
   int32_t p = std::max(ACharPos, 1);
   auto is = [&](int32_t P) { return P >= 1 && P < eop && OfType(ACharType, GetChar(P)); };
   if (is(p)) {
@@ -374,7 +374,7 @@ bool TZEQLogPara::FindFirstCharOfCharType(TZEQCharType ACharType, int32_t& AChar
 
 bool TZEQLogPara::FindNextWord(int32_t& CP) const {
   const int32_t eop = EndOfParaPos();
-  TZEQCharRun* r = FCharRuns->FindAbsolute(CP, true);
+  TZEQCharRun* r = Runs()->FindAbsolute(CP, true);
   if (!r || CP < 1 || CP >= eop) return false;
   if (r->IsAtom()) {
     if (!r->Next()) return false;
@@ -389,7 +389,7 @@ bool TZEQLogPara::FindNextWord(int32_t& CP) const {
 }
 
 bool TZEQLogPara::FindPrevWord(int32_t& CP) const {
-  TZEQCharRun* r = FCharRuns->FindAbsolute(CP, true);
+  TZEQCharRun* r = Runs()->FindAbsolute(CP, true);
   if (!r || CP <= 1) return false;
   if (r->IsAtom() && CP < EndOfParaPos()) {
     if (!r->Prev()) return false;
@@ -412,10 +412,10 @@ bool TZEQLogPara::WordAtPos(int32_t CP, int32_t& P1, int32_t& P2) const {
 bool TZEQLogPara::WordAtPos(int32_t CP, int32_t& P1, int32_t& P2, TZEQCharRun*& ACR1, TZEQCharRun*& ACR2) const {
   P1 = CP;
   P2 = CP;
-  TZEQCharRun* r = FCharRuns->FindAbsolute(CP, true);
+  TZEQCharRun* r = Runs()->FindAbsolute(CP, true);
   if (!r || CP >= EndOfParaPos()) return false;
-  ACR1 = FCharRuns->FindBeginningOfWord(P1, r);
-  ACR2 = FCharRuns->FindEndOfWord(P2, r);
+  ACR1 = Runs()->FindBeginningOfWord(P1, r);
+  ACR2 = Runs()->FindEndOfWord(P2, r);
   return ACR1 && ACR2;
 }
 
@@ -442,7 +442,7 @@ void TZEQLogPara::EndFindText() {
 TZEQCharRunSimpleField* TZEQLogPara::InsertField(const TZEQCHPX* ACHPX, int32_t ACP, std::u16string_view AText,
                                                  std::u16string_view AInstr) {
   auto field = std::make_shared<TZEQSimpleField>(AInstr, asftMergeField);
-  auto run = std::make_unique<TZEQCharRunSimpleField>(FCharRuns.get(), ACHPX, std::move(field), true);
+  auto run = std::make_unique<TZEQCharRunSimpleField>(Runs(), ACHPX, std::move(field), true);
   run->SetRawText(AText);
   auto* r = static_cast<TZEQCharRunSimpleField*>(PlaceRun(std::move(run), ACP, true));
   return r;
@@ -454,19 +454,19 @@ TZEQCharRunSimpleField* TZEQLogPara::AppendField(const TZEQCHPX* ACHPX, std::u16
 }
 
 TZEQCharRun* TZEQLogPara::AppendComplexField(std::u16string_view AText, std::u16string_view ACode) {
-  TZEQCharRun* r = FCharRuns->AddComplexField(AText, ACode);
+  TZEQCharRun* r = Runs()->AddComplexField(AText, ACode);
   Edited();
   return r;
 }
 
 TZEQCharRun* TZEQLogPara::BeginTOC(std::u16string_view AText, std::u16string_view ACode) {
-  TZEQCharRun* r = FCharRuns->BeginTOC(AText, ACode);
+  TZEQCharRun* r = Runs()->BeginTOC(AText, ACode);
   Edited();
   return r;
 }
 
 TZEQCharRun* TZEQLogPara::EndTOC() {
-  TZEQCharRun* r = FCharRuns->EndTOC();
+  TZEQCharRun* r = Runs()->EndTOC();
   Edited();
   return r;
 }
@@ -497,8 +497,8 @@ TZEQBookmark* TZEQLogPara::InsertBookmark(int32_t ACharPos, std::u16string_view 
   TZEQFieldSelectionImpl* sel = nullptr;
   std::unique_ptr<TZEQBookmark> owned = NewBookmark(RootData(), AName, sel);
   TZEQBookmark* b = owned.get();
-  auto mark = std::make_unique<TZEQCharRunLinked>(FCharRuns.get(), nullptr, std::move(owned), acrltBookmark);
-  TZEQCharRun* r = FCharRuns->Insert(BoundaryIndex(ACharPos), std::move(mark));
+  auto mark = std::make_unique<TZEQCharRunLinked>(Runs(), nullptr, std::move(owned), acrltBookmark);
+  TZEQCharRun* r = Runs()->Insert(BoundaryIndex(ACharPos), std::move(mark));
   DoInheritCHPX(r);
   sel->SetFirstRun(r);
   sel->SetLastRun(r);
@@ -520,7 +520,7 @@ void TZEQLogPara::EndBookmark(TZEQBookmark* ABookmark) {
   if (!ABookmark) return;
   TZEQCharRunLinked* start = StartMarkOf(this, ABookmark);
   if (!start) return;
-  TZEQCharRunLinked* end = start->AddNext(nullptr, *FCharRuns);
+  TZEQCharRunLinked* end = start->AddNext(nullptr, *Runs());
   DoInheritCHPX(end);
   if (auto* sel = dynamic_cast<TZEQFieldSelectionImpl*>(ABookmark->Selection())) sel->SetLastRun(end);
   Edited();
@@ -532,17 +532,17 @@ TZEQBookmark* TZEQLogPara::InsertBookmark(int32_t ACharPos, std::u16string_view 
   std::unique_ptr<TZEQBookmark> owned = NewBookmark(RootData(), AName, sel);
   TZEQBookmark* b = owned.get();
   const int32_t at = BoundaryIndex(ACharPos);
-  auto* start = static_cast<TZEQCharRunLinked*>(FCharRuns->Insert(
-      at, std::make_unique<TZEQCharRunLinked>(FCharRuns.get(), nullptr, std::move(owned), acrltBookmark)));
+  auto* start = static_cast<TZEQCharRunLinked*>(Runs()->Insert(
+      at, std::make_unique<TZEQCharRunLinked>(Runs(), nullptr, std::move(owned), acrltBookmark)));
   DoInheritCHPX(start);
-  TZEQCharRun* text = FCharRuns->Insert(at + 1);
+  TZEQCharRun* text = Runs()->Insert(at + 1);
   text->SetRawText(AText);
   DoInheritCHPX(text);
-  TZEQCharRunLinked* end = start->InsertNext(*FCharRuns, at + 2);
+  TZEQCharRunLinked* end = start->InsertNext(*Runs(), at + 2);
   DoInheritCHPX(end);
   sel->SetFirstRun(start);
   sel->SetLastRun(end);
-  FCharRuns->Combine2();
+  Runs()->Combine2();
   Edited();
   return b;
 }
@@ -555,14 +555,14 @@ TZEQBookmark* TZEQLogPara::InsertBookmark(int32_t ACharPos1, int32_t ACharPos2, 
   std::unique_ptr<TZEQBookmark> owned = NewBookmark(RootData(), AName, sel);
   TZEQBookmark* b = owned.get();
   const int32_t startAt = BoundaryIndex(ACharPos1);
-  auto* start = static_cast<TZEQCharRunLinked*>(FCharRuns->Insert(
-      startAt, std::make_unique<TZEQCharRunLinked>(FCharRuns.get(), nullptr, std::move(owned), acrltBookmark)));
+  auto* start = static_cast<TZEQCharRunLinked*>(Runs()->Insert(
+      startAt, std::make_unique<TZEQCharRunLinked>(Runs(), nullptr, std::move(owned), acrltBookmark)));
   DoInheritCHPX(start);
   // The start mark has no length: the end's boundary lies after it.
-  TZEQCharRunLinked* end = start->InsertNext(*FCharRuns, std::max(BoundaryIndex(ACharPos2), startAt + 1));
+  TZEQCharRunLinked* end = start->InsertNext(*Runs(), std::max(BoundaryIndex(ACharPos2), startAt + 1));
   sel->SetFirstRun(start);
   sel->SetLastRun(end);
-  FCharRuns->Combine2();
+  Runs()->Combine2();
   Edited();
   return b;
 }
@@ -593,7 +593,7 @@ TZEQComment* TZEQLogPara::AppendComment(const TZEQCHPX* ACHPX, std::u16string_vi
   TZEQComment* c = owned.get();
   c->Author = AAuthor;
   c->Text = SplitLines(AText);
-  TZEQCharRun* r = FCharRuns->Add(std::make_unique<TZEQCharRunLinked>(FCharRuns.get(), ACHPX, std::move(owned),
+  TZEQCharRun* r = Runs()->Add(std::make_unique<TZEQCharRunLinked>(Runs(), ACHPX, std::move(owned),
                                                                       acrltComment));
   DoInheritCHPX(r);
   s->SetFirstRun(r);
@@ -606,7 +606,7 @@ void TZEQLogPara::EndComment(TZEQComment* AComment) {
   if (!AComment) return;
   TZEQCharRunLinked* start = StartMarkOf(this, AComment);
   if (!start) return;
-  TZEQCharRunLinked* end = start->AddNext(nullptr, *FCharRuns);
+  TZEQCharRunLinked* end = start->AddNext(nullptr, *Runs());
   DoInheritCHPX(end);
   if (auto* sel = dynamic_cast<TZEQFieldSelectionImpl*>(AComment->Selection())) sel->SetLastRun(end);
   Edited();
@@ -620,12 +620,12 @@ TZEQComplexField* TZEQLogPara::FormFieldAppend(const TZEQCHPX* ACHPX, std::uniqu
   TZEQFieldSelectionImpl* s = sel.get();
   AField->SetSelection(std::move(sel));
   TZEQComplexField* f = AField.get();
-  auto* start = FCharRuns->AddLinked(ACHPX, std::move(AField));
+  auto* start = Runs()->AddLinked(ACHPX, std::move(AField));
   if (AInherit) DoInheritCHPX(start);
-  TZEQCharRunLinked* second = start->AddNext(nullptr, *FCharRuns);
+  TZEQCharRunLinked* second = start->AddNext(nullptr, *Runs());
   if (AInherit) DoInheritCHPX(second);
   AppendPlainText(AResult);
-  TZEQCharRunLinked* end = start->AddNext(nullptr, *FCharRuns);
+  TZEQCharRunLinked* end = start->AddNext(nullptr, *Runs());
   if (AInherit) DoInheritCHPX(end);
   s->SetFirstRun(second);
   s->SetLastRun(end);
@@ -635,20 +635,20 @@ TZEQComplexField* TZEQLogPara::FormFieldAppend(const TZEQCHPX* ACHPX, std::uniqu
 
 TZEQComplexField* TZEQLogPara::FormFieldInsert(int32_t ACP, std::unique_ptr<TZEQComplexField> AField,
                                                std::u16string_view AResult) {
-  if (!FCharRuns->FindAbsolute(ACP, false)) return nullptr;  // the field goes with AField
+  if (!Runs()->FindAbsolute(ACP, false)) return nullptr;  // the field goes with AField
   auto sel = std::make_unique<TZEQFieldSelectionImpl>();
   TZEQFieldSelectionImpl* s = sel.get();
   AField->SetSelection(std::move(sel));
   TZEQComplexField* f = AField.get();
   const int32_t at = BoundaryIndex(ACP);
   auto* start = static_cast<TZEQCharRunLinked*>(
-      FCharRuns->Insert(at, std::make_unique<TZEQCharRunLinked>(FCharRuns.get(), nullptr, std::move(AField))));
+      Runs()->Insert(at, std::make_unique<TZEQCharRunLinked>(Runs(), nullptr, std::move(AField))));
   DoInheritCHPX(start);
-  TZEQCharRunLinked* second = start->InsertNext(*FCharRuns, at + 1);
+  TZEQCharRunLinked* second = start->InsertNext(*Runs(), at + 1);
   DoInheritCHPX(second);
-  TZEQCharRun* text = FCharRuns->Insert(at + 2, second->CHPX());
+  TZEQCharRun* text = Runs()->Insert(at + 2, second->CHPX());
   text->SetRawText(AResult);
-  TZEQCharRunLinked* end = start->InsertNext(*FCharRuns, at + 3);
+  TZEQCharRunLinked* end = start->InsertNext(*Runs(), at + 3);
   DoInheritCHPX(end);
   s->SetFirstRun(second);
   s->SetLastRun(end);
@@ -735,7 +735,7 @@ void TZEQLogPara::HyperlinkStyleStep(TZEQCharRun& ARun) const {
 TZEQCharRunHyperlink* TZEQLogPara::InsertHyperlink(const TZEQCHPX* ACHPX, TZEQHyperlink* AHyperlink,
                                                    std::u16string_view AText, int32_t ACharPos) {
   if (!AHyperlink) return nullptr;
-  auto run = std::make_unique<TZEQCharRunHyperlink>(FCharRuns.get(), ACHPX, AHyperlink);
+  auto run = std::make_unique<TZEQCharRunHyperlink>(Runs(), ACHPX, AHyperlink);
   AHyperlink->Use();
   run->SetRawText(AText);
   auto* r = static_cast<TZEQCharRunHyperlink*>(PlaceRun(std::move(run), ACharPos, true));
@@ -756,7 +756,7 @@ TZEQHyperlink* TZEQLogPara::InsertHyperlink(const TZEQCHPX* ACHPX, std::u16strin
 TZEQCharRunHyperlink* TZEQLogPara::AppendHyperlink(const TZEQCHPX* ACHPX, TZEQHyperlink* AHyperlink,
                                                    std::u16string_view AText) {
   if (!AHyperlink) return nullptr;
-  TZEQCharRunHyperlink* r = FCharRuns->AddHyperlink(ACHPX, AHyperlink);
+  TZEQCharRunHyperlink* r = Runs()->AddHyperlink(ACHPX, AHyperlink);
   r->SetRawText(AText);
   DoInheritCHPX(r);
   Edited();
@@ -777,7 +777,7 @@ TZEQHyperlink* TZEQLogPara::AppendHyperlink(const TZEQCHPX* ACHPX, std::u16strin
 TZEQGraphicObj* TZEQLogPara::InsertGraphic(std::unique_ptr<TZEQGraphicObj> AGraphic, int32_t ACharPos,
                                            bool AFullWidth) {
   TZEQGraphicObj* g = AGraphic.get();
-  auto run = std::make_unique<TZEQCharRunGraphic>(FCharRuns.get(), std::move(AGraphic));
+  auto run = std::make_unique<TZEQCharRunGraphic>(Runs(), std::move(AGraphic));
   run->FullWidth = AFullWidth;
   PlaceRun(std::move(run), ACharPos, true);
   return g;

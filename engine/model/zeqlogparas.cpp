@@ -64,21 +64,43 @@ TZEQLogPara::TZEQLogPara(TZEQLogParas* AOwner, TZEQLogParaIterator* AIterator)
     : TZEQLogParaItem(AOwner), FIterator(AIterator) {
   TZEQRootData* root = AOwner->RootData();
   FPAPX = std::make_unique<TZEQPAPX>(root->MasterPAP());
-  FCharRuns = std::make_unique<TZEQCharRuns>(root);
-  FCharRuns->SetPara(this);
-  FCharRuns->OnDeleteCR = root->DeleteCREvent;
-  FCharRuns->OnDirtyCR = [this](void*) { FireDirty(); };
-  FCharRuns->OnChange = [this](TZEQCharRun* ACR, TZEQCharRunChange AChange) {
-    if (FParas && FParas->OnParaChange) FParas->OnParaChange(this, ACR, AChange);
-  };
   FireDirty();
 }
 
 // The list has taken the paragraph out (and handed its section on) before
 // this runs; the runs are freed without events.
 TZEQLogPara::~TZEQLogPara() {
+  if (!FCharRuns) return;
   FCharRuns->OnDirtyCR = nullptr;
   FCharRuns->OnChange = nullptr;
+}
+
+// The empty run is put in before the events are wired: it was counted (and
+// its change told) when AppendEmptyRun left it.
+TZEQCharRuns* TZEQLogPara::MakeRuns() const {
+  TZEQRootData* root = FParas->RootData();
+  auto runs = std::make_unique<TZEQCharRuns>(root);
+  auto* self = const_cast<TZEQLogPara*>(this);
+  runs->SetPara(self);
+  if (FEmptyRun) runs->Add();
+  FEmptyRun = false;
+  runs->OnDeleteCR = root->DeleteCREvent;
+  runs->OnDirtyCR = [self](void*) { self->FireDirty(); };
+  runs->OnChange = [self](TZEQCharRun* ACR, TZEQCharRunChange AChange) {
+    if (self->FParas && self->FParas->OnParaChange) self->FParas->OnParaChange(self, ACR, AChange);
+  };
+  FCharRuns = std::move(runs);
+  return FCharRuns.get();
+}
+
+void TZEQLogPara::AppendEmptyRun() {
+  if (FCharRuns || FEmptyRun) {
+    Runs()->Add();
+    return;
+  }
+  FEmptyRun = true;
+  // What the new run tells its list.
+  FireDirty();
 }
 
 void TZEQLogPara::FireDirty() {
@@ -88,7 +110,7 @@ void TZEQLogPara::FireDirty() {
 TZEQRootData* TZEQLogPara::RootData() const { return FParas->RootData(); }
 
 void TZEQLogPara::Clear() {
-  FCharRuns->Clear();
+  if (FCharRuns || FEmptyRun) Runs()->Clear();
   FPAPX->Clear();
   if (!FExtra) return;
   FExtra->SEP.reset();
@@ -132,15 +154,17 @@ TZEQParaFrame* TZEQLogPara::AddFrame() {
 }
 
 void TZEQLogPara::ClearText() {
-  FCharRuns->Clear();
+  if (FCharRuns || FEmptyRun) Runs()->Clear();
   FPAPX->RemoveTabStops();
 }
 
 void TZEQLogPara::AppendPlainTextTo(std::u16string& AOut) const {
+  if (!FCharRuns) return;
   for (int32_t i = 0; i < FCharRuns->Count(); ++i) FCharRuns->GetItems(i)->AppendPlainTextTo(AOut);
 }
 
 size_t TZEQLogPara::PlainTextSizeHint() const {
+  if (!FCharRuns) return 0;
   const TZEQCharRun* last = FCharRuns->Last();
   // Breaks give two units for their one position.
   return last ? size_t(uint32_t(last->EndPos() - 1)) + 8 : 0;
@@ -150,6 +174,7 @@ std::u16string TZEQLogPara::PlainText() const { return TZEQLogParaItem::PlainTex
 
 std::u16string TZEQLogPara::FileText() const {
   std::u16string s;
+  if (!FCharRuns) return s;
   for (int32_t i = 0; i < FCharRuns->Count(); ++i) {
     const TZEQCharRun* r = FCharRuns->GetItems(i);
     switch (r->Type_()) {
@@ -164,23 +189,23 @@ std::u16string TZEQLogPara::FileText() const {
 
 std::u16string TZEQLogPara::Text() const {
   std::u16string s;
-  for (int32_t i = 0; i < FCharRuns->Count(); ++i) s += FCharRuns->GetItems(i)->Text();
+  for (int32_t i = 0; i < Runs()->Count(); ++i) s += Runs()->GetItems(i)->Text();
   return s;
 }
 
 void TZEQLogPara::SetPlainText(std::u16string_view AValue) {
   ClearText();
-  FCharRuns->Add(AValue);
-  FCharRuns->UpdatePositions(0);
+  Runs()->Add(AValue);
+  Runs()->UpdatePositions(0);
 }
 
 std::u16string TZEQLogPara::AsPlainText(int32_t ACharPos1, int32_t ACharPos2) const {
-  const TZEQCharRun* r1 = FCharRuns->FindAbsolute(ACharPos1, false);
-  const TZEQCharRun* r2 = FCharRuns->FindAbsolute(ACharPos2, false);
+  const TZEQCharRun* r1 = Runs()->FindAbsolute(ACharPos1, false);
+  const TZEQCharRun* r2 = Runs()->FindAbsolute(ACharPos2, false);
   if (!r1 || !r2 || ACharPos2 < ACharPos1) return {};
   std::u16string s;
   for (int32_t i = r1->Index(); i <= r2->Index(); ++i) {
-    const TZEQCharRun* r = FCharRuns->GetItems(i);
+    const TZEQCharRun* r = Runs()->GetItems(i);
     const std::u16string t = r->Text();
     const int64_t from = std::max<int64_t>(ACharPos1, r->StartPos()) - r->StartPos();
     const int64_t to = std::min<int64_t>(ACharPos2, r->LastPos()) - r->StartPos();
@@ -190,10 +215,10 @@ std::u16string TZEQLogPara::AsPlainText(int32_t ACharPos1, int32_t ACharPos2) co
 }
 
 std::u16string TZEQLogPara::AsPlainTextLeft(int32_t ACharPos) const {
-  const TZEQCharRun* at = FCharRuns->FindAbsolute(ACharPos, false);
+  const TZEQCharRun* at = Runs()->FindAbsolute(ACharPos, false);
   if (!at) return {};
   std::u16string s;
-  for (int32_t i = 0; i < at->Index(); ++i) FCharRuns->GetItems(i)->AppendPlainTextTo(s);
+  for (int32_t i = 0; i < at->Index(); ++i) Runs()->GetItems(i)->AppendPlainTextTo(s);
   const std::u16string t = at->PlainText();
   const int64_t n = int64_t(ACharPos) - at->StartPos();
   s.append(t, 0, size_t(std::clamp<int64_t>(n, 0, int64_t(t.size()))));
@@ -201,27 +226,27 @@ std::u16string TZEQLogPara::AsPlainTextLeft(int32_t ACharPos) const {
 }
 
 std::u16string TZEQLogPara::AsPlainTextRight(int32_t ACharPos) const {
-  const TZEQCharRun* at = FCharRuns->FindAbsolute(ACharPos, false);
+  const TZEQCharRun* at = Runs()->FindAbsolute(ACharPos, false);
   if (!at) return {};
   const std::u16string t = at->Text();
   const int64_t from = std::clamp<int64_t>(int64_t(ACharPos) - at->StartPos(), 0, int64_t(t.size()));
   std::u16string s = t.substr(size_t(from));
-  for (int32_t i = at->Index() + 1; i < FCharRuns->Count(); ++i) FCharRuns->GetItems(i)->AppendPlainTextTo(s);
+  for (int32_t i = at->Index() + 1; i < Runs()->Count(); ++i) Runs()->GetItems(i)->AppendPlainTextTo(s);
   return s;
 }
 
 TZEQCHPX* TZEQLogPara::LastCHPX() const {
-  const TZEQCharRun* r = FCharRuns->Last();
+  const TZEQCharRun* r = Runs()->Last();
   return r ? r->CHPX() : nullptr;
 }
 
 int32_t TZEQLogPara::EndOfParaPos() const {
-  const TZEQCharRun* r = FCharRuns->Last();
+  const TZEQCharRun* r = Runs()->Last();
   return r ? r->EndPos() : 0;
 }
 
 int32_t TZEQLogPara::Len() const {
-  const TZEQCharRun* r = FCharRuns->Last();
+  const TZEQCharRun* r = Runs()->Last();
   return r ? r->LastPos() : 0;
 }
 
@@ -251,12 +276,12 @@ bool TZEQLogPara::HasPageBreak() const {
 }
 
 TZEQCHPX* TZEQLogPara::CHPXAtPos(int32_t CP) const {
-  const TZEQCharRun* r = FCharRuns->FindAbsolute(CP, false);
+  const TZEQCharRun* r = Runs()->FindAbsolute(CP, false);
   return r ? r->CHPX() : nullptr;
 }
 
 char16_t TZEQLogPara::CharAtPos(int32_t CP) const {
-  const TZEQCharRun* r = FCharRuns->FindAbsolute(CP, false);
+  const TZEQCharRun* r = Runs()->FindAbsolute(CP, false);
   if (!r || CP >= EndOfParaPos()) return u'\r';
   const std::u16string t = r->Text();
   const int64_t p = int64_t(CP) - r->StartPos();
@@ -264,7 +289,7 @@ char16_t TZEQLogPara::CharAtPos(int32_t CP) const {
 }
 
 char16_t TZEQLogPara::GetChar(int32_t P) const {
-  const TZEQCharRun* r = FCharRuns->FindAbsolute(P, false);
+  const TZEQCharRun* r = Runs()->FindAbsolute(P, false);
   if (!r) return u'\0';
   const std::u16string t = r->Text();
   const int64_t p = int64_t(P) - r->StartPos();
@@ -328,7 +353,7 @@ TZEQSEP* TZEQLogPara::FindPrevSEP() const {
 }
 
 TZEQCharRunFootnote* TZEQLogPara::FindNextFootnoteRef(int32_t ACP, bool AEndnote) const {
-  const TZEQCharRun* start = FCharRuns->FindAbsolute(ACP, false);
+  const TZEQCharRun* start = Runs()->FindAbsolute(ACP, false);
   if (!start) return nullptr;
   int32_t i = start->Index();
   for (const TZEQLogPara* p = this; p; p = p->Next(), i = 0) {
@@ -344,13 +369,13 @@ TZEQCharRunFootnote* TZEQLogPara::FindNextFootnoteRef(int32_t ACP, bool AEndnote
 // ---- builders ----
 
 void TZEQLogPara::AppendRun(std::unique_ptr<TZEQCharRun> ACR) {
-  TZEQCharRun* r = FCharRuns->Add(std::move(ACR));
-  const TZEQCharRun* prev = r->Index() > 0 ? FCharRuns->GetItems(r->Index() - 1) : nullptr;
+  TZEQCharRun* r = Runs()->Add(std::move(ACR));
+  const TZEQCharRun* prev = r->Index() > 0 ? Runs()->GetItems(r->Index() - 1) : nullptr;
   r->SetStartPos(prev ? prev->EndPos() : 1);
 }
 
 void TZEQLogPara::AppendPlainText(const TZEQCHPX* ACHPX, std::u16string_view AText) {
-  TZEQCharRun* last = FCharRuns->Last();
+  TZEQCharRun* last = Runs()->Last();
   const bool noProps = !ACHPX || ACHPX->Count() == 0;
   if (last && last->IsNotAtom()) {
     const TZEQCHPX* own = last->CHPX();
@@ -360,7 +385,7 @@ void TZEQLogPara::AppendPlainText(const TZEQCHPX* ACHPX, std::u16string_view ATe
       return;
     }
   }
-  auto run = std::make_unique<TZEQCharRun>(FCharRuns.get(), ACHPX);
+  auto run = std::make_unique<TZEQCharRun>(Runs(), ACHPX);
   run->SetRawText(AText);
   TZEQCharRun* r = run.get();
   AppendRun(std::move(run));
@@ -374,38 +399,38 @@ void TZEQLogPara::AppendPlainText(std::u16string_view AText) {
 }
 
 void TZEQLogPara::AppendTextUncond(const TZEQCHPX* ACHPX, std::u16string_view S) {
-  auto run = std::make_unique<TZEQCharRun>(FCharRuns.get(), ACHPX);
+  auto run = std::make_unique<TZEQCharRun>(Runs(), ACHPX);
   run->SetRawText(S);
   AppendRun(std::move(run));
 }
 
 void TZEQLogPara::AppendCharRun(std::unique_ptr<TZEQCharRun> ACR) {
-  TZEQCharRun* before = FCharRuns->Last();
-  ACR->SetParent(FCharRuns.get());
+  TZEQCharRun* before = Runs()->Last();
+  ACR->SetParent(Runs());
   TZEQCharRun* r = ACR.get();
   AppendRun(std::move(ACR));
-  if (before) FCharRuns->Combine(before, r);
+  if (before) Runs()->Combine(before, r);
 }
 
 void TZEQLogPara::Append(const TZEQLogPara& APara) {
-  TZEQCharRun* before = FCharRuns->Last();
-  const int32_t from = FCharRuns->Count();
-  FCharRuns->Append(*APara.FCharRuns);
-  FCharRuns->UpdatePositions(std::max(0, from - 1));
-  if (before && from < FCharRuns->Count()) FCharRuns->Combine(before, FCharRuns->GetItems(from));
+  TZEQCharRun* before = Runs()->Last();
+  const int32_t from = Runs()->Count();
+  Runs()->Append(*APara.Runs());
+  Runs()->UpdatePositions(std::max(0, from - 1));
+  if (before && from < Runs()->Count()) Runs()->Combine(before, Runs()->GetItems(from));
 }
 
 void TZEQLogPara::Append(TZEQCharRuns& ARuns) {
-  TZEQCharRun* before = FCharRuns->Last();
-  const int32_t from = FCharRuns->Count();
-  FCharRuns->Add(ARuns);
-  FCharRuns->UpdatePositions(std::max(0, from - 1));
-  if (before && from < FCharRuns->Count()) FCharRuns->Combine(before, FCharRuns->Last());
+  TZEQCharRun* before = Runs()->Last();
+  const int32_t from = Runs()->Count();
+  Runs()->Add(ARuns);
+  Runs()->UpdatePositions(std::max(0, from - 1));
+  if (before && from < Runs()->Count()) Runs()->Combine(before, Runs()->Last());
 }
 
 void TZEQLogPara::AppendTab(int32_t ACount) {
   for (int32_t i = 0; i < ACount; ++i) {
-    auto tab = std::make_unique<TZEQCharRunTab>(FCharRuns.get());
+    auto tab = std::make_unique<TZEQCharRunTab>(Runs());
     TZEQCharRun* r = tab.get();
     AppendRun(std::move(tab));
     DoInheritCHPX(r);
@@ -413,7 +438,7 @@ void TZEQLogPara::AppendTab(int32_t ACount) {
 }
 
 void TZEQLogPara::AppendBreak(TZEQCharRunBreakType ABreakType) {
-  auto br = std::make_unique<TZEQCharRunBreak>(FCharRuns.get(), ABreakType);
+  auto br = std::make_unique<TZEQCharRunBreak>(Runs(), ABreakType);
   TZEQCharRun* r = br.get();
   AppendRun(std::move(br));
   DoInheritCHPX(r);
@@ -437,11 +462,14 @@ void TZEQLogPara::DoInheritCHPX(TZEQCharRun* ACR) const {
   if (!RootData()->InheritCHPX) return;
   auto skip = [](const TZEQCharRun* r) { return r->Type_() == acrtFootnote || r->Type_() == acrtFootnoteRef; };
   const TZEQCharRun* src = nullptr;
-  for (int32_t i = FCharRuns->IndexOf(ACR) - 1; i >= 0 && !src; --i)
-    if (!skip(FCharRuns->GetItems(i))) src = FCharRuns->GetItems(i);
-  for (const TZEQLogPara* p = Prevpara(); p && !src; p = p->Prevpara())
+  for (int32_t i = Runs()->IndexOf(ACR) - 1; i >= 0 && !src; --i)
+    if (!skip(Runs()->GetItems(i))) src = Runs()->GetItems(i);
+  for (const TZEQLogPara* p = Prevpara(); p && !src; p = p->Prevpara()) {
+    // An unmade list's empty run would be the source: it has no properties.
+    if (!p->FCharRuns && p->FEmptyRun) return;
     for (int32_t i = p->Count() - 1; i >= 0 && !src; --i)
       if (!skip(p->GetItems(i))) src = p->GetItems(i);
+  }
   if (src && src->CHPX()) ACR->AddCHPX()->Inherit(src->CHPX());
 }
 
@@ -479,8 +507,8 @@ void TZEQLogPara::GetTabs(double APaperWidth, std::vector<double>& ATabs) const 
 
 void TZEQLogPara::Assign(const TZEQLogPara& APara, bool AAssignText) {
   if (AAssignText) {
-    FCharRuns->Assign(*APara.FCharRuns);
-    FCharRuns->UpdatePositions(0);
+    Runs()->Assign(*APara.Runs());
+    Runs()->UpdatePositions(0);
     FPilcrow = APara.FPilcrow;
   }
   zeq::IPropStyleSheet* src = APara.RootData()->Styles();
@@ -503,11 +531,11 @@ void TZEQLogPara::Clone(TZEQLogParas* AParas, int32_t ACharPos1, int32_t ACharPo
   TZEQLogPara* p = AParas->_Add();
   p->Assign(*this, false);
   p->FPilcrow = FPilcrow;
-  const TZEQCharRun* r1 = FCharRuns->FindAbsolute(ACharPos1, false);
-  const TZEQCharRun* r2 = FCharRuns->FindAbsolute(ACharPos2 - 1, false);
+  const TZEQCharRun* r1 = Runs()->FindAbsolute(ACharPos1, false);
+  const TZEQCharRun* r2 = Runs()->FindAbsolute(ACharPos2 - 1, false);
   if (!r1) return;
   auto put = [p](std::unique_ptr<TZEQCharRun> r) {
-    r->SetParent(p->FCharRuns.get());
+    r->SetParent(p->Runs());
     p->AppendRun(std::move(r));
   };
   if (r1 == r2) {

@@ -112,7 +112,12 @@ class TZEQLogPara final : public TZEQLogParaItem {
 
   TZEQLogParaIterator* Iterator() const { return FIterator; }
   void SetIterator(TZEQLogParaIterator* AValue) { FIterator = AValue; }
-  TZEQCharRuns* Runs() const { return FCharRuns.get(); }
+  // The run list, made on first use (holding the empty run AppendEmptyRun
+  // left for it).
+  TZEQCharRuns* Runs() const { return FCharRuns ? FCharRuns.get() : MakeRuns(); }
+  // The run list when it has been made; nil while the paragraph holds no run
+  // or only the empty run of AppendEmptyRun. Readers that only look use it.
+  TZEQCharRuns* MadeRuns() const { return FCharRuns.get(); }
   TZEQPAPX* PAPX() const { return FPAPX.get(); }
   TZEQSEP* SEP() const { return FExtra ? FExtra->SEP.get() : nullptr; }
   // Takes ownership of AValue (nil frees the current one).
@@ -154,15 +159,15 @@ class TZEQLogPara final : public TZEQLogParaItem {
   std::u16string AsPlainText(int32_t ACharPos1, int32_t ACharPos2) const;
   std::u16string AsPlainTextLeft(int32_t ACharPos) const;
   std::u16string AsPlainTextRight(int32_t ACharPos) const;
-  int32_t Count() const { return FCharRuns->Count(); }
-  TZEQCharRun* GetItems(int32_t AIndex) const { return FCharRuns->GetItems(AIndex); }
+  int32_t Count() const { return FCharRuns ? FCharRuns->Count() : int32_t(FEmptyRun); }
+  TZEQCharRun* GetItems(int32_t AIndex) const { return Runs()->GetItems(AIndex); }
   TZEQCharRun* Items(int32_t AIndex) const { return GetItems(AIndex); }
-  TZEQCharRun* CRFirst() const { return FCharRuns->First(); }
-  TZEQCharRun* CRLast() const { return FCharRuns->Last(); }
+  TZEQCharRun* CRFirst() const { return FCharRuns || FEmptyRun ? Runs()->First() : nullptr; }
+  TZEQCharRun* CRLast() const { return FCharRuns || FEmptyRun ? Runs()->Last() : nullptr; }
   TZEQCHPX* LastCHPX() const;
   int32_t EndOfParaPos() const override;
   int32_t Len() const;
-  int32_t TextLength() const { return FCharRuns->TextLength(); }
+  int32_t TextLength() const { return FCharRuns ? FCharRuns->TextLength() : 0; }
   bool Empty() const;
   bool IsZeroLength() const;
   bool HasText() const;
@@ -194,6 +199,10 @@ class TZEQLogPara final : public TZEQLogParaItem {
   void AppendPlainText(std::u16string_view AText);
   void AppendTextUncond(const TZEQCHPX* ACHPX, std::u16string_view S);
   void AppendCharRun(std::unique_ptr<TZEQCharRun> ACR);
+  // Appends an empty text run without properties (the run a reader gives a
+  // paragraph without content). While it is the paragraph's only run it
+  // takes no memory: it is made with the run list, when that is first used.
+  void AppendEmptyRun();
   void Append(const TZEQLogPara& APara);
   // Takes every run of ARuns over (ARuns is left empty).
   void Append(TZEQCharRuns& ARuns);
@@ -206,7 +215,9 @@ class TZEQLogPara final : public TZEQLogParaItem {
   void AddTabStops();
   void RemoveTabStops() { FPAPX->RemoveTabStops(); }
   void DoInheritCHPX(TZEQCharRun* ACR) const;
-  void CombineCharRuns() override { FCharRuns->Combine2(); }
+  void CombineCharRuns() override {
+    if (FCharRuns) FCharRuns->Combine2();
+  }
   // Takes over the previous (else the next) paragraph's numbering when this
   // one has none.
   void CheckNumbering();
@@ -368,8 +379,10 @@ class TZEQLogPara final : public TZEQLogParaItem {
   void HyperlinkStyleStep(TZEQCharRun& ARun) const;
   void SetListParagraphStyle(bool AOn);
 
+  TZEQCharRuns* MakeRuns() const;
+
   TZEQLogParaIterator* FIterator;  // not owned: the list's owner
-  std::unique_ptr<TZEQCharRuns> FCharRuns;
+  mutable std::unique_ptr<TZEQCharRuns> FCharRuns;  // nil until first used
   std::unique_ptr<TZEQPAPX> FPAPX;
   // What most paragraphs never hold, kept apart and made when first set
   // (members freed last first, as they are declared).
@@ -389,6 +402,7 @@ class TZEQLogPara final : public TZEQLogParaItem {
   TExtra& Extra();
   std::unique_ptr<TExtra> FExtra;
   bool FPilcrow = false;
+  mutable bool FEmptyRun = false;  // without a run list: holds one empty run
 };
 
 // ---- numbering calls ---------------------------------------------------------------------

@@ -110,7 +110,9 @@ bool ZEQLogParaFindData::FindNext(int32_t& ACharPos) {
 
 namespace {
 bool HoldsMark(const TZEQLogParaItem* AItem, bool AEndnote) {
-  return AItem->Type_() == alptPara && static_cast<const TZEQLogPara*>(AItem)->Runs()->FindFootnoteEndnote(AEndnote);
+  if (AItem->Type_() != alptPara) return false;
+  const TZEQCharRuns* runs = static_cast<const TZEQLogPara*>(AItem)->MadeRuns();
+  return runs && runs->FindFootnoteEndnote(AEndnote);
 }
 }  // namespace
 
@@ -257,9 +259,10 @@ thread_local uint32_t GTextBoxDepth = 0;
 
 void AppendTextBoxesPlainText(const TZEQLogPara& APara, std::u16string& AOut) {
   if (GTextBoxDepth >= zeq::Limits::MaxTextBoxDepth) return;
-  const TZEQCharRuns& runs = *APara.Runs();
-  for (int32_t i = 0; i < runs.Count(); ++i) {
-    const TZEQCharRun* run = runs.GetItems(i);
+  const TZEQCharRuns* runs = APara.MadeRuns();
+  if (!runs) return;
+  for (int32_t i = 0; i < runs->Count(); ++i) {
+    const TZEQCharRun* run = runs->GetItems(i);
     if (run->Type_() != acrtGraphic) continue;
     auto* rotate = dynamic_cast<const TZEQGraphicRotate*>(static_cast<const TZEQCharRunGraphic*>(run)->Graphic());
     const TZEQGrTextBox* box = rotate ? rotate->TextBox() : nullptr;
