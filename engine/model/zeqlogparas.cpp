@@ -1394,19 +1394,23 @@ void TZEQTableRow::ClearContent() {
 // ---- cells ----
 
 TZEQTableCell::TZEQTableCell(TZEQTableRow* ARow)
-    : FParas(std::make_unique<TZEQLogParas>(this, ARow->Table()->Paras()->RootData(), this)),
-      FRow(ARow),
-      FProps(std::make_unique<TZEQTableCellProps>()) {
+    : FParas(std::make_unique<TZEQLogParas>(this, ARow->Table()->Paras()->RootData(), this)), FRow(ARow) {
   FParas->OnDirtyPara = [this](TZEQLogPara* APara) { FRow->MakeDirty(APara); };
+}
+
+TZEQTableCellProps* TZEQTableCell::MakeProps() const {
+  FProps = std::make_unique<TZEQTableCellProps>();
+  auto* self = const_cast<TZEQTableCell*>(this);
   // A left border set here is the right border of the cell on the left; a
   // top border the bottom border of the cell above.
-  FProps->_OnBorderChanged = [this](TZEQDocPropBorder& ABorder, bool ALeft, bool ATop, bool, bool) {
-    if (ALeft && Index() > 0) FRow->GetCells(Index() - 1)->Props()->AddBorderRight()->Assign(ABorder);
-    if (ATop && FRow->Index() > 0) {
-      const TZEQTableRow* above = FRow->Table()->GetRows(FRow->Index() - 1);
-      if (above->Count() > 0) above->GetCells(Index())->Props()->AddBorderBottom()->Assign(ABorder);
+  FProps->_OnBorderChanged = [self](TZEQDocPropBorder& ABorder, bool ALeft, bool ATop, bool, bool) {
+    if (ALeft && self->Index() > 0) self->FRow->GetCells(self->Index() - 1)->Props()->AddBorderRight()->Assign(ABorder);
+    if (ATop && self->FRow->Index() > 0) {
+      const TZEQTableRow* above = self->FRow->Table()->GetRows(self->FRow->Index() - 1);
+      if (above->Count() > 0) above->GetCells(self->Index())->Props()->AddBorderBottom()->Assign(ABorder);
     }
   };
+  return FProps.get();
 }
 
 // The content goes first, while the cell, its row and its table are whole.
@@ -1423,7 +1427,7 @@ void TZEQTableCell::Assign(const TZEQTableCell& ACell, bool AAssignText) {
   AlignVert = ACell.AlignVert;
   FGridSpan = ACell.FGridSpan;
   ReadOnly = ACell.ReadOnly;
-  FProps->Assign(*ACell.FProps);
+  if (ACell.FProps || FProps) Props()->Assign(*ACell.Props());
   if (AAssignText) FParas->Assign(*ACell.FParas, true);
   else FParas->SetPlainText(u"");
   if (FParas->Count() == 0) FParas->SetPlainText(u"");
@@ -1435,7 +1439,7 @@ std::unique_ptr<TZEQTableCell> TZEQTableCell::Clone(TZEQTableRow* ARow) const {
   const TZEQLogPara* last = LastPara();
   p->AppendTextUncond(last ? last->LastCHPX() : nullptr, u"");
   if (last) p->PAPX()->Assign(last->PAPX());
-  cell->FProps->Assign(*FProps);
+  if (FProps) cell->Props()->Assign(*FProps);
   cell->CnfStyle = CnfStyle;
   cell->AlignVert = AlignVert;
   return cell;

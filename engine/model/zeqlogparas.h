@@ -784,7 +784,8 @@ class TZEQTableCell final : public TZEQLogParaIterator {
   TZEQTable* Table() const { return FRow->Table(); }
   TZEQTableCellFlags Flags = 0;
   TZEQTableCellAlignVert AlignVert = atcavTop;
-  TZEQTableCellProps* Props() const { return FProps.get(); }
+  // Made on first use: most cells of a large table never set one.
+  TZEQTableCellProps* Props() const { return FProps ? FProps.get() : MakeProps(); }
   uint16_t CnfStyle = 0;
   int32_t GridSpan() const { return FGridSpan; }
   // 1 or less is stored as 0.
@@ -830,8 +831,8 @@ class TZEQTableCell final : public TZEQLogParaIterator {
   double TextWidth() const { return ClientWidth(); }
   double Left() const;
   double Height() const;
-  uint32_t FillColor() const { return FProps->FillColor; }
-  void SetFillColor(uint32_t AValue) { FProps->FillColor = AValue; }
+  uint32_t FillColor() const { return FProps ? FProps->FillColor : zeq::ColorNone; }
+  void SetFillColor(uint32_t AValue) { Props()->FillColor = AValue; }
   // The border that applies to that side (own, row, table); nil.
   TZEQDocPropBorder* BorderLeft() const;
   TZEQDocPropBorder* BorderTop() const;
@@ -863,9 +864,10 @@ class TZEQTableCell final : public TZEQLogParaIterator {
   }
   // The paragraph after AItem of this cell's list in reading order.
   TZEQLogPara* NextAfter(const TZEQLogParaItem* AItem, bool ADown) const;
+  TZEQTableCellProps* MakeProps() const;
 
   std::unique_ptr<TZEQLogParas> FParas;
   TZEQTableRow* FRow;  // not owned: the owner
-  std::unique_ptr<TZEQTableCellProps> FProps;
+  mutable std::unique_ptr<TZEQTableCellProps> FProps;  // nil until first used
   int32_t FGridSpan = 0;
 };

@@ -29,32 +29,32 @@ double BorderSize(const TZEQDocPropBorder* ABorder) { return ABorder && ABorder-
 
 double TZEQTableCell::Width() const {
   const TZEQTable* t = Table();
-  if (FProps->WidthType == atwtPercent) {
+  if (Props()->WidthType == atwtPercent) {
     // In an auto-width table the table's width comes from its cells: a
     // percent cell takes its share of the available width instead.
     const bool autoTable = t->TAPX()->WidthType() == atwtAuto;
-    return (autoTable ? t->AvailableWidth() : t->CalculatedWidth()) * FProps->Width;
+    return (autoTable ? t->AvailableWidth() : t->CalculatedWidth()) * Props()->Width;
   }
-  if (t->MaxWidth > 1) return std::min(t->MaxWidth, FProps->Width);
-  return FProps->Width;
+  if (t->MaxWidth > 1) return std::min(t->MaxWidth, Props()->Width);
+  return Props()->Width;
 }
 
 void TZEQTableCell::SetWidth(double Value) {
-  FProps->Width = Value;
-  FProps->WidthType = atwtPoints;
+  Props()->Width = Value;
+  Props()->WidthType = atwtPoints;
 }
 
-double TZEQTableCell::PercentWidth() const { return FProps->WidthType == atwtPercent ? FProps->Width : 0; }
+double TZEQTableCell::PercentWidth() const { return Props()->WidthType == atwtPercent ? Props()->Width : 0; }
 
 void TZEQTableCell::SetPercentWidth(double Value) {
-  FProps->WidthType = atwtPercent;
-  FProps->Width = std::isnan(Value) ? 0 : std::clamp(Value, 0.0, 1.0);
+  Props()->WidthType = atwtPercent;
+  Props()->Width = std::isnan(Value) ? 0 : std::clamp(Value, 0.0, 1.0);
 }
 
 double TZEQTableCell::ClientWidth() const {
   const TZEQTAPX* tapx = Table()->TAPX();
-  const double l = FProps->MargLeftSet() ? FProps->MargLeft() : tapx->CellMargLeft();
-  const double r = FProps->MargRightSet() ? FProps->MargRight() : tapx->CellMargRight();
+  const double l = Props()->MargLeftSet() ? Props()->MargLeft() : tapx->CellMargLeft();
+  const double r = Props()->MargRightSet() ? Props()->MargRight() : tapx->CellMargRight();
   return Width() - l - r;
 }
 
@@ -77,7 +77,7 @@ double TZEQTableCell::Height() const {
 }
 
 TZEQDocPropBorder* TZEQTableCell::BorderLeft() const {
-  if (TZEQDocPropBorder* b = FProps->Borders().Left()) return b;
+  if (TZEQDocPropBorder* b = Props()->Borders().Left()) return b;
   const bool edge = IsLeft();
   TZEQDocPropBorder* b = nullptr;
   if (const TZEQTableRowProps* rp = FRow->Props()) b = edge ? rp->Borders().Left() : rp->BorderInsideVert();
@@ -86,7 +86,7 @@ TZEQDocPropBorder* TZEQTableCell::BorderLeft() const {
 }
 
 TZEQDocPropBorder* TZEQTableCell::BorderRight() const {
-  if (TZEQDocPropBorder* b = FProps->Borders().Right()) return b;
+  if (TZEQDocPropBorder* b = Props()->Borders().Right()) return b;
   const bool edge = IsRight();
   TZEQDocPropBorder* b = nullptr;
   if (const TZEQTableRowProps* rp = FRow->Props()) b = edge ? rp->Borders().Right() : rp->BorderInsideVert();
@@ -95,7 +95,7 @@ TZEQDocPropBorder* TZEQTableCell::BorderRight() const {
 }
 
 TZEQDocPropBorder* TZEQTableCell::BorderTop() const {
-  if (TZEQDocPropBorder* b = FProps->Borders().Top()) return b;
+  if (TZEQDocPropBorder* b = Props()->Borders().Top()) return b;
   const bool edge = FRow->IsTop();
   TZEQDocPropBorder* b = nullptr;
   if (const TZEQTableRowProps* rp = FRow->Props()) b = edge ? rp->Borders().Top() : rp->BorderInsideHoriz();
@@ -104,7 +104,7 @@ TZEQDocPropBorder* TZEQTableCell::BorderTop() const {
 }
 
 TZEQDocPropBorder* TZEQTableCell::BorderBottom() const {
-  if (TZEQDocPropBorder* b = FProps->Borders().Bottom()) return b;
+  if (TZEQDocPropBorder* b = Props()->Borders().Bottom()) return b;
   const bool edge = FRow->IsBottom();
   TZEQDocPropBorder* b = nullptr;
   if (const TZEQTableRowProps* rp = FRow->Props()) b = edge ? rp->Borders().Bottom() : rp->BorderInsideHoriz();
