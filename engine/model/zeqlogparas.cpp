@@ -104,7 +104,7 @@ void TZEQLogPara::AppendEmptyRun() {
 }
 
 void TZEQLogPara::FireDirty() {
-  if (FParas && FParas->OnDirtyPara) FParas->OnDirtyPara(this);
+  if (FParas) FParas->NotifyDirty(this);
 }
 
 TZEQRootData* TZEQLogPara::RootData() const { return FParas->RootData(); }
@@ -567,6 +567,11 @@ void TZEQLogParas::Clear() {
   FClearing = false;
 }
 
+void TZEQLogParas::NotifyDirty(TZEQLogPara* APara) const {
+  if (OnDirtyPara) OnDirtyPara(APara);
+  else if (FTellsRow) FCell->Row()->MakeDirty(APara);
+}
+
 TZEQPAP* TZEQLogParas::MasterPAP() const { return FRootManager->MasterPAP(); }
 bool TZEQLogParas::InheritCHPX() const { return FRootManager->InheritCHPX; }
 void TZEQLogParas::SetInheritCHPX(bool AValue) { FRootManager->InheritCHPX = AValue; }
@@ -712,7 +717,7 @@ void TZEQLogParas::Insert(int32_t AIndex, const TZEQLogParas& AParas) {
 
 TZEQTable* TZEQLogParas::AddTable() {
   auto t = std::make_unique<TZEQTable>(this);
-  t->ParentWidth = OnParentWidth;
+  t->ParentWidth = OnParentWidth.Function();
   TZEQTable* r = t.get();
   TZEQIndexObjectList::Add(std::move(t));
   return r;
@@ -988,9 +993,9 @@ void TZEQLogParas::Validate() {
 }
 
 void TZEQLogParas::MakeDirty(const TZEQLogPara* APara1, const TZEQLogPara* APara2) {
-  if (!OnDirtyPara || !APara1 || !APara2) return;
+  if ((!OnDirtyPara && !FTellsRow) || !APara1 || !APara2) return;
   for (int32_t i = IndexOf(APara1); i >= 0 && i <= IndexOf(APara2); ++i)
-    if (GetItems(i)->Type_() == alptPara) OnDirtyPara(static_cast<TZEQLogPara*>(GetItems(i)));
+    if (GetItems(i)->Type_() == alptPara) NotifyDirty(static_cast<TZEQLogPara*>(GetItems(i)));
 }
 
 bool TZEQLogParas::FindMarker(int32_t AStartIndex, int32_t AId, TZEQLogPara*& APara, TZEQCharRun*& ACharRun) const {
@@ -1211,7 +1216,7 @@ void TZEQTable::Assign(const TZEQTable& ATable, int32_t ARow1, int32_t ARow2, bo
 }
 
 void TZEQTable::MakeDirty(TZEQLogPara* APara) const {
-  if (FParas && FParas->OnDirtyPara) FParas->OnDirtyPara(APara);
+  if (FParas) FParas->NotifyDirty(APara);
 }
 
 void TZEQTable::SetWithinTable(int32_t& ACol, int32_t& ARow) const {
@@ -1395,7 +1400,7 @@ void TZEQTableRow::ClearContent() {
 
 TZEQTableCell::TZEQTableCell(TZEQTableRow* ARow)
     : FParas(std::make_unique<TZEQLogParas>(this, ARow->Table()->Paras()->RootData(), this)), FRow(ARow) {
-  FParas->OnDirtyPara = [this](TZEQLogPara* APara) { FRow->MakeDirty(APara); };
+  FParas->FTellsRow = true;
 }
 
 TZEQTableCellProps* TZEQTableCell::MakeProps() const {
@@ -1415,7 +1420,7 @@ TZEQTableCellProps* TZEQTableCell::MakeProps() const {
 
 // The content goes first, while the cell, its row and its table are whole.
 TZEQTableCell::~TZEQTableCell() {
-  FParas->OnDirtyPara = nullptr;
+  FParas->FTellsRow = false;
   FParas->Clear();
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/zeqcharrun.h"
+#include "model/zeqeventslot.h"
 #include "model/zeqgraphictypes.h"
 #include "model/zeqnumbering.h"
 #include "model/zeqpap.h"
@@ -446,9 +447,10 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   TZEQNumberingStyleType AutoNumbering = anstNone;
   int32_t NumberingLevel = 0;
   TZEQBulletListStyle BulletStyle = TZEQBulletListStyle{};
-  TZEQLogParaEvent OnDirtyPara;
-  TZEQFloatResEvent OnParentWidth;
-  TZEQLogParaChangeEvent OnParaChange;
+  // A cell's list without an OnDirtyPara handler tells the cell's row.
+  zeq::TEventSlot<TZEQLogParaEvent> OnDirtyPara;
+  zeq::TEventSlot<TZEQFloatResEvent> OnParentWidth;
+  zeq::TEventSlot<TZEQLogParaChangeEvent> OnParaChange;
   // Not owned; nil until the editor sets it.
   zeq::ILogParaNumbering* Numbering = nullptr;
 
@@ -526,6 +528,8 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   void ApplyRevision(const TZEQRevisionData& ARevision);
   void Validate();
   void MakeDirty(const TZEQLogPara* APara1, const TZEQLogPara* APara2);
+  // APara changed: OnDirtyPara, else the owning cell's row is told.
+  void NotifyDirty(TZEQLogPara* APara) const;
   bool FindMarker(int32_t AStartIndex, int32_t AId, TZEQLogPara*& APara, TZEQCharRun*& ACharRun) const;
   double PixHeight() const;
   double PixWidth() const;
@@ -585,10 +589,12 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   void NumberingStep(TZEQLogPara& APara, const TZEQLogPara* ANeighbour);
   void HandOverSEP(TZEQLogPara& APara);
 
+  friend class TZEQTableCell;
   TZEQLogParaIterator* FIterator;  // not owned
   TZEQTableCell* FCell;            // not owned
   TZEQRootData* FRootManager;      // not owned
   bool FClearing = false;
+  bool FTellsRow = false;  // the owning cell's row hears of changes
 };
 
 // ---- tables ------------------------------------------------------------------------------
