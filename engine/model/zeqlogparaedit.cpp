@@ -808,19 +808,19 @@ void TZEQLogPara::SetListParagraphStyle(bool AOn) {
   TZEQStyles* styles = RootData()->Styles();
   TZEQStyle* lp = styles ? styles->FindOfType(u"ListParagraph", astPara) : nullptr;
   if (AOn) {
-    if (lp) FPAPX->SetStyle(lp);
-  } else if (lp && FPAPX->Style() == static_cast<zeq::IPropStyle*>(lp)) {
-    FPAPX->SetStyle(nullptr);
+    if (lp) PAPX()->SetStyle(lp);
+  } else if (lp && PAPX()->Style() == static_cast<zeq::IPropStyle*>(lp)) {
+    PAPX()->SetStyle(nullptr);
   }
 }
 
 void TZEQLogPara::BeginBullet() {
   TZEQNumberings* nums = RootData()->Numberings();
-  if (!FPAPX->Numbering() && nums) {
-    if (TZEQNumbering* n = nums->AddNewBullet(u"\uF06C")) FPAPX->SetNumbering(n);
+  if (!PAPX()->Numbering() && nums) {
+    if (TZEQNumbering* n = nums->AddNewBullet(u"\uF06C")) PAPX()->SetNumbering(n);
     if (FParas->AutoNumbering == anstNone) FParas->AutoNumbering = anstBullet;
   }
-  auto* n = dynamic_cast<TZEQNumbering*>(FPAPX->Numbering());
+  auto* n = dynamic_cast<TZEQNumbering*>(PAPX()->Numbering());
   if (!n) return;
   switch (FParas->BulletStyle) {
     case ablsDefault: case ablsDisc: n->Text = u"\uF06C"; break;
@@ -835,8 +835,8 @@ void TZEQLogPara::BeginBullet() {
 
 void TZEQLogPara::BeginNumbering(TZEQNumberingStyleType AListStyle) {
   TZEQNumberings* nums = RootData()->Numberings();
-  if (FPAPX->Numbering() || !nums) return;
-  if (TZEQNumbering* n = nums->AddNewNumbering(AListStyle)) FPAPX->SetNumbering(n);
+  if (PAPX()->Numbering() || !nums) return;
+  if (TZEQNumbering* n = nums->AddNewNumbering(AListStyle)) PAPX()->SetNumbering(n);
   SetListParagraphStyle(true);
   if (FParas->AutoNumbering == anstNone) FParas->AutoNumbering = anstDecimal;
   FireDirty();
@@ -844,33 +844,33 @@ void TZEQLogPara::BeginNumbering(TZEQNumberingStyleType AListStyle) {
 
 void TZEQLogPara::BeginMultilevel(TZEQMultilevelListStyle AListStyle) {
   TZEQNumberings* nums = RootData()->Numberings();
-  if (FPAPX->Numbering() || !nums) return;
-  if (TZEQNumbering* n = nums->AddNewMultilevel(AListStyle)) FPAPX->SetNumbering(n);
+  if (PAPX()->Numbering() || !nums) return;
+  if (TZEQNumbering* n = nums->AddNewMultilevel(AListStyle)) PAPX()->SetNumbering(n);
   SetListParagraphStyle(true);
   FireDirty();
 }
 
 void TZEQLogPara::MakeNumbering(zeq::IPropNumbering* ANumbering) {
-  FPAPX->SetNumbering(ANumbering);
+  PAPX()->SetNumbering(ANumbering);
   SetListParagraphStyle(true);
   FireDirty();
 }
 
 void TZEQLogPara::ChangeMultilevelLevel(int32_t ALevel) {
-  auto* n = dynamic_cast<TZEQNumbering*>(FPAPX->Numbering());
+  auto* n = dynamic_cast<TZEQNumbering*>(PAPX()->Numbering());
   if (!n || !n->NumList() || ALevel < 0 || ALevel > ZEQMaxListLevel || ALevel >= n->NumList()->Count()) return;
-  FPAPX->SetNumbering(n->NumList()->GetItems(ALevel));
+  PAPX()->SetNumbering(n->NumList()->GetItems(ALevel));
   FireDirty();
 }
 
 void TZEQLogPara::EndBulletNumbering() {
-  FPAPX->SetNumbering(nullptr);
+  PAPX()->SetNumbering(nullptr);
   FParas->AutoNumbering = anstNone;
   SetListParagraphStyle(false);
 }
 
 void TZEQLogPara::RemoveBulletNumbering() {
-  FPAPX->SetNumbering(nullptr);
+  PAPX()->SetNumbering(nullptr);
   SetListParagraphStyle(false);
   FireDirty();
 }

@@ -63,8 +63,19 @@ std::u16string TZEQLogParaItem::PlainText() const {
 TZEQLogPara::TZEQLogPara(TZEQLogParas* AOwner, TZEQLogParaIterator* AIterator)
     : TZEQLogParaItem(AOwner), FIterator(AIterator) {
   TZEQRootData* root = AOwner->RootData();
-  FPAPX = std::make_unique<TZEQPAPX>(root->MasterPAP());
+  // The master's hook may give a new list an item; a list it leaves empty
+  // is not kept (one made later is the same empty list).
+  TZEQPAP* master = root->MasterPAP();
+  if (master && master->OnCreatePAPX) {
+    FPAPX = std::make_unique<TZEQPAPX>(master);
+    if (FPAPX->Count() == 0 && !FPAPX->CHPX() && !FPAPX->RTL) FPAPX.reset();
+  }
   FireDirty();
+}
+
+TZEQPAPX* TZEQLogPara::MakePAPX() const {
+  FPAPX = std::make_unique<TZEQPAPX>(FParas->RootData()->MasterPAP(), TZEQPAPX::TNoHook{});
+  return FPAPX.get();
 }
 
 // The list has taken the paragraph out (and handed its section on) before
@@ -111,7 +122,7 @@ TZEQRootData* TZEQLogPara::RootData() const { return FParas->RootData(); }
 
 void TZEQLogPara::Clear() {
   if (FCharRuns || FEmptyRun) Runs()->Clear();
-  FPAPX->Clear();
+  if (FPAPX) FPAPX->Clear();
   if (!FExtra) return;
   FExtra->SEP.reset();
   FExtra->Frame.reset();
@@ -155,7 +166,7 @@ TZEQParaFrame* TZEQLogPara::AddFrame() {
 
 void TZEQLogPara::ClearText() {
   if (FCharRuns || FEmptyRun) Runs()->Clear();
-  FPAPX->RemoveTabStops();
+  RemoveTabStops();
 }
 
 void TZEQLogPara::AppendPlainTextTo(std::u16string& AOut) const {
@@ -456,7 +467,7 @@ TZEQSEP* TZEQLogPara::AddSEP(TZEQSEP* AMasterSEP, std::unique_ptr<TZEQSEP> ASEP,
   return sep.get();
 }
 
-void TZEQLogPara::AddTabStops() { FPAPX->AddTabStops(RootData()->DOP); }
+void TZEQLogPara::AddTabStops() { PAPX()->AddTabStops(RootData()->DOP); }
 
 void TZEQLogPara::DoInheritCHPX(TZEQCharRun* ACR) const {
   if (!RootData()->InheritCHPX) return;
@@ -474,25 +485,25 @@ void TZEQLogPara::DoInheritCHPX(TZEQCharRun* ACR) const {
 }
 
 void TZEQLogPara::CheckNumbering() {
-  if (FPAPX->Numbering()) return;
+  if (FPAPX && FPAPX->Numbering()) return;
   // The item before in this list; a table there counts as no numbering.
   const int32_t i = FParas->IndexOf(this);
   if (i <= 0) return;
   const TZEQLogParaItem* before = FParas->GetItems(i - 1);
   const TZEQLogPara* prev = before->Type_() == alptPara ? static_cast<const TZEQLogPara*>(before) : nullptr;
-  const TZEQLogPara* from = prev && prev->PAPX()->Numbering() ? prev : nullptr;
+  const TZEQLogPara* from = prev && prev->FPAPX && prev->FPAPX->Numbering() ? prev : nullptr;
   if (!from && i + 1 < FParas->Count() && FParas->GetItems(i + 1)->Type_() == alptPara) {
     const auto* next = static_cast<const TZEQLogPara*>(FParas->GetItems(i + 1));
-    if (next->PAPX()->Numbering()) from = next;
+    if (next->FPAPX && next->FPAPX->Numbering()) from = next;
   }
   if (!from) return;
-  FPAPX->Inherit(from->PAPX());
-  FPAPX->SetNumbering(from->PAPX()->Numbering());
+  PAPX()->Inherit(from->PAPX());
+  PAPX()->SetNumbering(from->PAPX()->Numbering());
 }
 
 void TZEQLogPara::GetTabs(double APaperWidth, std::vector<double>& ATabs) const {
   ATabs.clear();
-  if (const TZEQTabStops* stops = FPAPX->TabStops()) {
+  if (const TZEQTabStops* stops = TabStops()) {
     for (int32_t i = 0; i < stops->Count() && stops->GetItems(i)->Position <= APaperWidth; ++i)
       ATabs.push_back(stops->GetItems(i)->Position);
     return;
@@ -513,9 +524,9 @@ void TZEQLogPara::Assign(const TZEQLogPara& APara, bool AAssignText) {
   }
   zeq::IPropStyleSheet* src = APara.RootData()->Styles();
   zeq::IPropStyleSheet* dst = RootData()->Styles();
-  FPAPX->Assign(APara.PAPX(), dst, src);
-  if (APara.PAPX()->TabStops()) {
-    FPAPX->AddTabStops(RootData()->DOP)->Assign(*APara.PAPX()->TabStops());
+  if (APara.FPAPX || FPAPX) PAPX()->Assign(APara.PAPX(), dst, src);
+  if (APara.TabStops()) {
+    PAPX()->AddTabStops(RootData()->DOP)->Assign(*APara.TabStops());
   }
   if (APara.SEP()) {
     std::unique_ptr<TZEQSEP>& sep = Extra().SEP;
@@ -629,7 +640,7 @@ std::unique_ptr<TZEQLogPara> TZEQLogParas::MakePara(int32_t AIndex) {
   else nb = Count() > 0 ? GetItems(0) : nullptr;
   const TZEQLogPara* neighbour = nb && nb->Type_() == alptPara ? static_cast<TZEQLogPara*>(nb) : nullptr;
   if (neighbour && MasterPAP() && MasterPAP()->InheritPAPX) {
-    p->PAPX()->Assign(neighbour->PAPX());
+    if (neighbour->MadePAPX() || p->MadePAPX()) p->PAPX()->Assign(neighbour->PAPX());
     if (neighbour->TabStops()) p->PAPX()->AddTabStops(FRootManager->DOP)->Assign(*neighbour->TabStops());
   }
   NumberingStep(*p, neighbour);
@@ -639,7 +650,7 @@ std::unique_ptr<TZEQLogPara> TZEQLogParas::MakePara(int32_t AIndex) {
 }
 
 void TZEQLogParas::NumberingStep(TZEQLogPara& APara, const TZEQLogPara* ANeighbour) {
-  zeq::IPropNumbering* nbNum = ANeighbour ? ANeighbour->PAPX()->Numbering() : nullptr;
+  zeq::IPropNumbering* nbNum = ANeighbour && ANeighbour->MadePAPX() ? ANeighbour->MadePAPX()->Numbering() : nullptr;
   // Cell lists number through the flow's own numbering calls.
   zeq::ILogParaNumbering* Numbering = this->Numbering ? this->Numbering : RootParas()->Numbering;
   TZEQStyles* styles = FRootManager->Styles();

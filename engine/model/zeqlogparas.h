@@ -119,7 +119,10 @@ class TZEQLogPara final : public TZEQLogParaItem {
   // The run list when it has been made; nil while the paragraph holds no run
   // or only the empty run of AppendEmptyRun. Readers that only look use it.
   TZEQCharRuns* MadeRuns() const { return FCharRuns.get(); }
-  TZEQPAPX* PAPX() const { return FPAPX.get(); }
+  // The paragraph properties, made on first use.
+  TZEQPAPX* PAPX() const { return FPAPX ? FPAPX.get() : MakePAPX(); }
+  // The properties when they have been made; nil while the paragraph holds none.
+  TZEQPAPX* MadePAPX() const { return FPAPX.get(); }
   TZEQSEP* SEP() const { return FExtra ? FExtra->SEP.get() : nullptr; }
   // Takes ownership of AValue (nil frees the current one).
   void SetSEP(std::unique_ptr<TZEQSEP> AValue) {
@@ -133,7 +136,7 @@ class TZEQLogPara final : public TZEQLogParaItem {
   bool Pilcrow() const { return FPilcrow; }
   void SetPilcrow(bool AValue) { FPilcrow = AValue; }
   TZEQRootData* RootData() const;
-  TZEQTabStops* TabStops() const { return FPAPX->TabStops(); }
+  TZEQTabStops* TabStops() const { return FPAPX ? FPAPX->TabStops() : nullptr; }
 
   // Lifecycle.
   void Clear();
@@ -209,12 +212,14 @@ class TZEQLogPara final : public TZEQLogParaItem {
   void Append(TZEQCharRuns& ARuns);
   void AppendTab(int32_t ACount = 1);
   void AppendBreak(TZEQCharRunBreakType ABreakType);
-  TZEQPAPX* AddPAPX() { return FPAPX.get(); }
+  TZEQPAPX* AddPAPX() { return PAPX(); }
   // Frees the current SEP; adopts ASEP when given, else a new one over
   // AMasterSEP and the document settings with type AType.
   TZEQSEP* AddSEP(TZEQSEP* AMasterSEP, std::unique_ptr<TZEQSEP> ASEP, TZEQSEPType AType);
   void AddTabStops();
-  void RemoveTabStops() { FPAPX->RemoveTabStops(); }
+  void RemoveTabStops() {
+    if (FPAPX) FPAPX->RemoveTabStops();
+  }
   void DoInheritCHPX(TZEQCharRun* ACR) const;
   void CombineCharRuns() override {
     if (FCharRuns) FCharRuns->Combine2();
@@ -381,10 +386,11 @@ class TZEQLogPara final : public TZEQLogParaItem {
   void SetListParagraphStyle(bool AOn);
 
   TZEQCharRuns* MakeRuns() const;
+  TZEQPAPX* MakePAPX() const;
 
   TZEQLogParaIterator* FIterator;  // not owned: the list's owner
   mutable std::unique_ptr<TZEQCharRuns> FCharRuns;  // nil until first used
-  std::unique_ptr<TZEQPAPX> FPAPX;
+  mutable std::unique_ptr<TZEQPAPX> FPAPX;  // nil until first used
   // What most paragraphs never hold, kept apart and made when first set
   // (members freed last first, as they are declared).
   struct TExtra {

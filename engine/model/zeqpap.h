@@ -76,6 +76,9 @@ class TZEQPAPX : public TZEQPropList {
  public:
   // AMaster must outlive the list; nil reads the creation defaults.
   explicit TZEQPAPX(TZEQPAP* AMaster);
+  // The same without calling AMaster's OnCreatePAPX.
+  struct TNoHook {};
+  TZEQPAPX(TZEQPAP* AMaster, TNoHook) : FPAP(AMaster) {}
   ~TZEQPAPX() override;
 
   TZEQPAP* PAP() const { return FPAP; }
