@@ -190,3 +190,81 @@ TEST(LogPara, TabPositionsUpToThePaperWidth) {
 }
 
 }  // namespace
+
+// A reader's empty run and the paragraph's properties are made when first
+// used; until then they read as the empty run and the empty list they stand
+// for, and making them tells no one of a change.
+TEST(LogPara, EmptyRunAndPropertiesMadeOnFirstUse) {
+  TParaDoc d;
+  int dirty = 0;
+  d.Body->OnDirtyPara = [&dirty](TZEQLogPara*) { ++dirty; };
+  TZEQLogPara* p = d.Body->AppendPara();
+  const int afterAdd = dirty;
+  p->AppendEmptyRun();
+  EXPECT_EQ(dirty, afterAdd + 1);  // as a run added to a made list tells
+  EXPECT_EQ(p->MadeRuns(), nullptr);
+  EXPECT_EQ(p->MadePAPX(), nullptr);
+  EXPECT_EQ(p->Count(), 1);
+  EXPECT_EQ(p->TextLength(), 0);
+  EXPECT_EQ(p->PlainText(), u"");
+  EXPECT_EQ(p->TabStops(), nullptr);
+  EXPECT_EQ(d.Body->PlainText(), u"");
+  d.Body->CombineCharRuns();
+  EXPECT_EQ(p->MadeRuns(), nullptr);
+
+  const int beforeUse = dirty;
+  TZEQCharRun* run = p->CRFirst();
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(dirty, beforeUse);
+  EXPECT_NE(p->MadeRuns(), nullptr);
+  EXPECT_EQ(run->Type_(), acrtText);
+  EXPECT_EQ(run->Len(), 0);
+  EXPECT_EQ(run->CHPX(), nullptr);
+  EXPECT_EQ(run->Index(), 0);
+  EXPECT_EQ(run->StartPos(), 1);
+  EXPECT_EQ(run->Parent()->Para(), p);
+  EXPECT_EQ(p->Count(), 1);
+  p->AppendPlainText(u"ab");
+  EXPECT_GT(dirty, beforeUse);  // the made list's events are wired
+  EXPECT_EQ(p->PlainText(), u"ab");
+
+  // A second empty run goes into the made list.
+  TZEQLogPara* q = d.Body->AppendPara();
+  q->AppendEmptyRun();
+  q->AppendEmptyRun();
+  EXPECT_EQ(q->Count(), 2);
+  EXPECT_NE(q->MadeRuns(), nullptr);
+
+  // Properties: a new paragraph copies a made neighbour's, and reads the
+  // master through an unmade list.
+  d.PAP.SpaceAfter = 6;
+  EXPECT_EQ(q->PAPX()->SpaceAfter(), 6);
+  q->PAPX()->SetIndentLeft(12);
+  TZEQLogPara* r = d.Body->AppendPara();
+  ASSERT_NE(r->MadePAPX(), nullptr);
+  EXPECT_EQ(r->PAPX()->IndentLeft(), 12);
+  EXPECT_EQ(d.Body->AppendPara()->PAPX()->IndentLeft(), 12);
+}
+
+// A hook on the master runs for every new paragraph; a list it leaves empty
+// is dropped, one it fills is kept, and a list made later does not call it.
+TEST(LogPara, PropertiesHookRunsAtCreationOnly) {
+  TParaDoc d;
+  int calls = 0;
+  bool fill = false;
+  d.PAP.OnCreatePAPX = [&](TZEQPAPX& AList) {
+    ++calls;
+    if (fill) AList.SetKeepNext(true);
+  };
+  TZEQLogPara* p = d.Body->_Add();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(p->MadePAPX(), nullptr);
+  fill = true;
+  TZEQLogPara* q = d.Body->_Add();
+  EXPECT_EQ(calls, 2);
+  ASSERT_NE(q->MadePAPX(), nullptr);
+  EXPECT_TRUE(q->PAPX()->KeepNext());
+  EXPECT_FALSE(p->PAPX()->KeepNext());
+  EXPECT_EQ(calls, 2);
+  d.PAP.OnCreatePAPX = nullptr;
+}

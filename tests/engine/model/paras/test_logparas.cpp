@@ -189,3 +189,23 @@ TEST(LogParas, InsertTakesNextStyleAndNeighbourNumbering) {
 }
 
 }  // namespace
+
+// The list's event members hold a handler as a std::function would: set,
+// cleared by nil or an empty function, copied, called.
+TEST(LogParas, EventSlotsActAsTheirFunction) {
+  zeq::TEventSlot<std::function<int(int)>> slot;
+  EXPECT_FALSE(slot);
+  EXPECT_THROW(slot(1), std::bad_function_call);
+  EXPECT_FALSE(slot.Function());
+  slot = [](int A) { return A + 1; };
+  ASSERT_TRUE(slot);
+  EXPECT_EQ(slot(1), 2);
+  const auto copy = slot;
+  slot = std::function<int(int)>();
+  EXPECT_FALSE(slot);
+  EXPECT_EQ(copy(2), 3);
+  slot = copy;
+  EXPECT_EQ(slot.Function()(3), 4);
+  slot = nullptr;
+  EXPECT_FALSE(slot);
+}

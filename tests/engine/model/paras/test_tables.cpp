@@ -180,3 +180,20 @@ TEST(Tables, MergedCellsAndRowSpan) {
 }
 
 }  // namespace
+
+// Cell properties are made on first use with the border hand-over wired;
+// until then the fill reads as none.
+TEST(Tables, CellPropertiesMadeOnFirstUse) {
+  TParaDoc d;
+  TZEQTable* t = AddGrid(*d.Body, {{u"a", u"b"}, {u"c", u"d"}});
+  TZEQTableCell* c = t->GetCells(1, 1);
+  EXPECT_EQ(c->FillColor(), zeq::ColorNone);
+  c->Props()->AddBorderLeft(1, 0, stbSingle, 0);
+  c->Props()->AddBorderTop(2, 0, stbSingle, 0);
+  ASSERT_NE(t->GetCells(0, 1)->Props()->Borders().Right(), nullptr);
+  EXPECT_EQ(t->GetCells(0, 1)->Props()->Borders().Right()->Width, 1);
+  ASSERT_NE(t->GetCells(1, 0)->Props()->Borders().Bottom(), nullptr);
+  EXPECT_EQ(t->GetCells(1, 0)->Props()->Borders().Bottom()->Width, 2);
+  c->SetFillColor(0x123456);
+  EXPECT_EQ(c->FillColor(), 0x123456u);
+}
