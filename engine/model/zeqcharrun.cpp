@@ -10,6 +10,7 @@
 #include "model/zeqframework.h"
 #include "model/zeqgraphics.h"
 #include "model/zeqgraphictypes.h"
+#include "model/zeqlogparas.h"
 #include "model/zeqsep.h"
 #include "base/zeqstream.h"
 #include "model/zeqstyles.h"
@@ -65,7 +66,7 @@ TZEQCharRun::TZEQCharRun(TZEQCharRuns* AParent, const TZEQCHPX* AList) : FParent
 
 TZEQCharRun::~TZEQCharRun() {
   if (FParent && !FParent->Destroying()) {
-    if (FParent->OnChange) FParent->OnChange(this, acrcDeleted);
+    FParent->TellChange(this, acrcDeleted);
     MakeDirty();
   }
 }
@@ -178,7 +179,7 @@ bool TZEQCharRun::ScanCharNext(int32_t& P) const {
 }
 
 void TZEQCharRun::MakeDirty() {
-  if (FParent && !FParent->Destroying() && FParent->OnDirtyCR) FParent->OnDirtyCR(FParent);
+  if (FParent && !FParent->Destroying()) FParent->TellDirty();
 }
 
 void TZEQCharRun::SetCHPX(const TZEQCHPX* AValue) {
@@ -697,6 +698,16 @@ TZEQCharRuns::~TZEQCharRuns() {
   Clear();
 }
 
+void TZEQCharRuns::TellDirty() {
+  if (OnDirtyCR) OnDirtyCR(this);
+  else if (FTellsPara) FPara->FireDirty();
+}
+
+void TZEQCharRuns::TellChange(TZEQCharRun* ACR, TZEQCharRunChange AChange) {
+  if (OnChange) OnChange(ACR, AChange);
+  else if (FTellsPara) FPara->RunChanged(ACR, AChange);
+}
+
 void TZEQCharRuns::Notify(TZEQIndexObject* AItem, TZEQListNotification AAction) {
   if (AAction != lnAdded) return;
   auto* run = static_cast<TZEQCharRun*>(AItem);
@@ -933,7 +944,10 @@ void TZEQCharRuns::CheckRun(int32_t AIndex) const { GetItems(AIndex); }
 void TZEQCharRuns::Delete(int32_t AIndex) {
   TZEQCharRun* run = GetItems(AIndex);
   if (run->ReadOnlyActive()) return;
-  if (run->Type_() == acrtLinked && OnDeleteCR) OnDeleteCR(run);
+  if (run->Type_() == acrtLinked) {
+    if (OnDeleteCR) OnDeleteCR(run);
+    else if (FTellsRoot && FRootData && FRootData->DeleteCREvent) FRootData->DeleteCREvent(run);
+  }
   const int32_t i = IndexOf(run);  // the handler may have moved it
   if (i >= 0) ForceDelete(i);
 }
@@ -1357,5 +1371,5 @@ void TZEQCharRuns::CombineRange(int32_t AI1, int32_t AI2, bool AWholePara) {
   kept.push_back(std::move(a));
   for (size_t k = rangeEnd; k < taken.size(); ++k) kept.push_back(std::move(taken[k]));
   for (auto& r : kept) Add(std::move(r));
-  if (OnDirtyCR) OnDirtyCR(this);
+  TellDirty();
 }

@@ -17,6 +17,7 @@
 
 #include "model/zeqchp.h"
 #include "model/zeqdocprops.h"
+#include "model/zeqeventslot.h"
 #include "base/zequtils.h"
 
 class TZEQBitmap;
@@ -450,9 +451,14 @@ class TZEQCharRuns : public TZEQIndexObjectList {
   TZEQLogPara* Para() const { return FPara; }
   void SetPara(TZEQLogPara* AValue) { FPara = AValue; }
   bool Destroying() const { return FDestroying; }
-  TZEQCharRunNotifyEvent OnDeleteCR;  // before a linked run is deleted; sender = the run
-  TZEQCharRunNotifyEvent OnDirtyCR;   // a run changed; sender = the list
-  TZEQCharRunChangeEvent OnChange;    // a run is being destroyed
+  // A paragraph's list without handlers of its own tells its paragraph (and
+  // the document's DeleteCREvent).
+  zeq::TEventSlot<TZEQCharRunNotifyEvent> OnDeleteCR;  // before a linked run is deleted; sender = the run
+  zeq::TEventSlot<TZEQCharRunNotifyEvent> OnDirtyCR;   // a run changed; sender = the list
+  zeq::TEventSlot<TZEQCharRunChangeEvent> OnChange;    // a run is being destroyed
+  // What the handlers are told, or the paragraph.
+  void TellDirty();
+  void TellChange(TZEQCharRun* ACR, TZEQCharRunChange AChange);
 
   TZEQCharRun* GetItems(int32_t AIndex) const { return static_cast<TZEQCharRun*>(TZEQIndexObjectList::GetItems(AIndex)); }
   TZEQCharRun* Items(int32_t AIndex) const { return GetItems(AIndex); }
@@ -583,9 +589,12 @@ class TZEQCharRuns : public TZEQIndexObjectList {
   void CheckRun(int32_t AIndex) const;
   TZEQCharRunLinked* LinkedAt(int32_t AIndex) const;
 
+  friend class TZEQLogPara;
   TZEQRootData* FRootData;  // not owned
   TZEQLogPara* FPara = nullptr;  // not owned
   bool FDestroying = false;
+  bool FTellsPara = false;   // FPara hears of changes
+  bool FTellsRoot = false;   // the document's DeleteCREvent hears of deletions
 };
 
 namespace zeq {

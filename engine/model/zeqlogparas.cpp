@@ -81,9 +81,7 @@ TZEQPAPX* TZEQLogPara::MakePAPX() const {
 // The list has taken the paragraph out (and handed its section on) before
 // this runs; the runs are freed without events.
 TZEQLogPara::~TZEQLogPara() {
-  if (!FCharRuns) return;
-  FCharRuns->OnDirtyCR = nullptr;
-  FCharRuns->OnChange = nullptr;
+  if (FCharRuns) FCharRuns->FTellsPara = false;
 }
 
 // The empty run is put in before the events are wired: it was counted (and
@@ -95,11 +93,8 @@ TZEQCharRuns* TZEQLogPara::MakeRuns() const {
   runs->SetPara(self);
   if (FEmptyRun) runs->Add();
   FEmptyRun = false;
-  runs->OnDeleteCR = root->DeleteCREvent;
-  runs->OnDirtyCR = [self](void*) { self->FireDirty(); };
-  runs->OnChange = [self](TZEQCharRun* ACR, TZEQCharRunChange AChange) {
-    if (self->FParas && self->FParas->OnParaChange) self->FParas->OnParaChange(self, ACR, AChange);
-  };
+  runs->FTellsRoot = bool(root->DeleteCREvent);
+  runs->FTellsPara = true;
   FCharRuns = std::move(runs);
   return FCharRuns.get();
 }
@@ -112,6 +107,10 @@ void TZEQLogPara::AppendEmptyRun() {
   FEmptyRun = true;
   // What the new run tells its list.
   FireDirty();
+}
+
+void TZEQLogPara::RunChanged(TZEQCharRun* ACR, TZEQCharRunChange AChange) {
+  if (FParas && FParas->OnParaChange) FParas->OnParaChange(this, ACR, AChange);
 }
 
 void TZEQLogPara::FireDirty() {

@@ -367,8 +367,10 @@ class TZEQLogPara final : public TZEQLogParaItem {
 
  private:
   friend class TZEQLogParas;
+  friend class TZEQCharRuns;
   void AppendRun(std::unique_ptr<TZEQCharRun> ACR);
   void FireDirty();
+  void RunChanged(TZEQCharRun* ACR, TZEQCharRunChange AChange);
   // After a change of runs: the search re-reads the text, the list hears of it.
   void Edited();
   // Index at which a run put at ACP starts at ACP (a text-like run holding
