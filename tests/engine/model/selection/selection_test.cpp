@@ -586,3 +586,66 @@ TEST(Selection, GraphicsWordsRunsAndOutsidePositions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SelectionList, ReplacingEverySelectionOfOneParagraph) {
+  TEditDoc d;
+  TZEQLogPara* p = AddRuns(d.Body(), u"one two three");
+  TZEQLogSelections list;
+  list.Add(p, 1, p, 4);
+  list.Add(p, 5, p, 8);
+  list.Add(p, 9, p, 14);
+  EXPECT_TRUE(list.HasText());
+  list.SetPlainText(u"X");
+  EXPECT_EQ(p->PlainText(), u"X X X");
+  for (int32_t i = 0; i < list.Count(); ++i) EXPECT_EQ(list.GetItems(i)->PlainText(), u"X") << i;
+  list.Delete();
+  EXPECT_EQ(p->PlainText(), u"  ");
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_THROW(list.First(), zeq::Exception);
+}
+
+TEST(Selection, AssignmentsAndCopies) {
+  TEditDoc d;
+  TZEQLogPara* p1 = AddRuns(d.Body(), u"abc");
+  TZEQTable* t = d.Body().AddTable(1, 1);
+  TZEQLogParas* cell = t->GetCells(0, 0)->Paras();
+  cell->GetParas(0)->SetPlainText(u"x");
+  TZEQLogPara* c2 = AddRuns(*cell, u"yz");
+  TZEQLogPara* p3 = AddRuns(d.Body(), u"def");
+
+  TZEQLogSelection s;
+  s.Assign(&d.Body());
+  EXPECT_EQ(s.FirstPos().Para(), p1);
+  EXPECT_EQ(s.LastPos().Para(), p3);
+  EXPECT_EQ(s.LastPos().CharPos(), 1);
+
+  // Inside a cell the document's ends are the cell's.
+  s.FirstPos().Assign(c2, 2);
+  s.SetToBeginningOfDoc();
+  EXPECT_EQ(s.FirstPos().Para(), cell->GetParas(0));
+  EXPECT_EQ(s.FirstPos().CharPos(), 1);
+  s.SetToEndOfDoc();
+  EXPECT_EQ(s.FirstPos().Para(), c2);
+  EXPECT_EQ(s.FirstPos().CharPos(), 3);
+  EXPECT_TRUE(s.LastPos().Equal(s.FirstPos()));
+
+  TEditDoc copy;
+  TZEQLogSelection range;
+  Set(range, p1, 2, p3, 1);
+  ASSERT_TRUE(range.CopyContent(&copy.Body()));
+  EXPECT_TRUE(p1->Pilcrow());
+  EXPECT_TRUE(p3->Pilcrow());  // the range ends at its start: the mark before is taken
+  // The table before the range's end comes whole; the last paragraph gives no text.
+  ASSERT_EQ(copy.Body().Count(), 3);
+  EXPECT_EQ(copy.Body().GetItems(0)->PlainText(), u"bc");
+  ASSERT_EQ(copy.Body().GetItems(1)->Type_(), alptTable);
+  EXPECT_EQ(copy.Body().GetTables(1)->GetCells(0, 0)->FirstPara()->PlainText(), u"x");
+  EXPECT_EQ(copy.Body().GetParas(2)->Count(), 0);
+  TZEQLogSelection empty;
+  Set(empty, p1, 2, p1, 2);
+  EXPECT_FALSE(empty.CopyContent(&copy.Body()));
+}
+
+}  // namespace
