@@ -49,7 +49,7 @@ class THashedList {
   T* Add(std::u16string_view AKey, P AItem) {
     T* raw = detail::RawOf(AItem);
     std::u16string key = FoldCase(AKey);
-    FIndex[key].push_back(FEntries.size());
+    Enter(key, FEntries.size());
     FEntries.push_back(TEntry{std::move(key), std::move(AItem)});
     ++FLive;
     return raw;
@@ -59,8 +59,8 @@ class THashedList {
   // case; nil when none.
   T* Find(std::u16string_view AKey) const {
     auto it = FIndex.find(FoldCase(AKey));
-    if (it == FIndex.end() || it->second.empty()) return nullptr;
-    return detail::RawOf(FEntries[it->second.front()].Item);
+    if (it == FIndex.end()) return nullptr;
+    return detail::RawOf(FEntries[it->second.First].Item);
   }
 
   // 0 <= AIndex < Count, in insertion order; nil outside.
@@ -85,24 +85,37 @@ class THashedList {
   // owning list hands it back). AKey is the key it was entered under, which
   // makes the search short; an empty view searches every entry.
   P Take(const T* AItem, std::u16string_view AKey = {}) {
+    if (AItem == nullptr) return P{};
     size_t pos = FEntries.size();
+    auto it = FIndex.end();
     if (!AKey.empty()) {
-      auto it = FIndex.find(FoldCase(AKey));
-      if (it != FIndex.end())
-        for (size_t p : it->second)
+      it = FIndex.find(FoldCase(AKey));
+      if (it != FIndex.end()) {
+        if (detail::RawOf(FEntries[it->second.First].Item) == AItem) pos = it->second.First;
+        for (size_t p : it->second.More)
           if (detail::RawOf(FEntries[p].Item) == AItem) pos = p;
+      }
     }
-    if (pos == FEntries.size())
+    if (pos == FEntries.size()) {
       for (size_t p = 0; p < FEntries.size(); ++p)
         if (FEntries[p].Item && detail::RawOf(FEntries[p].Item) == AItem) {
           pos = p;
           break;
         }
-    if (pos == FEntries.size() || AItem == nullptr) return P{};
+      if (pos == FEntries.size()) return P{};
+      it = FIndex.find(FEntries[pos].Key);
+    }
     TEntry& e = FEntries[pos];
-    auto& positions = FIndex[e.Key];
-    std::erase(positions, pos);
-    if (positions.empty()) FIndex.erase(e.Key);
+    // The item was found under its key: the index names it.
+    TSlot& slot = it->second;
+    if (slot.First != pos) {
+      std::erase(slot.More, pos);
+    } else if (slot.More.empty()) {
+      FIndex.erase(it);
+    } else {
+      slot.First = slot.More.front();
+      slot.More.erase(slot.More.begin());
+    }
     P taken = std::move(e.Item);
     e.Item = P{};
     --FLive;
@@ -129,18 +142,30 @@ class THashedList {
     std::u16string Key;
     P Item;
   };
+  // The positions of one key in order: most keys are entered once, and
+  // such a key needs no list of its own.
+  struct TSlot {
+    size_t First = 0;
+    std::vector<size_t> More;
+  };
+
+  void Enter(const std::u16string& AKey, size_t APos) const {
+    auto [it, added] = FIndex.try_emplace(AKey);
+    if (added) it->second.First = APos;
+    else it->second.More.push_back(APos);
+  }
 
   // Removed entries leave holes until positions are next asked for.
   void Compact() const {
     if (!FHoles) return;
     std::erase_if(FEntries, [](const TEntry& e) { return !e.Item; });
     FIndex.clear();
-    for (size_t i = 0; i < FEntries.size(); ++i) FIndex[FEntries[i].Key].push_back(i);
+    for (size_t i = 0; i < FEntries.size(); ++i) Enter(FEntries[i].Key, i);
     FHoles = false;
   }
 
   mutable std::vector<TEntry> FEntries;
-  mutable std::unordered_map<std::u16string, std::vector<size_t>> FIndex;
+  mutable std::unordered_map<std::u16string, TSlot> FIndex;
   size_t FLive = 0;
   mutable bool FHoles = false;
 };

@@ -8,6 +8,7 @@
 
 #include "comma_locale.h"
 #include "base/zeqcore.h"
+#include "base/zeqhashedlist.h"
 #include "base/zeqstream.h"
 #include "base/zequnicode.gen.h"
 
@@ -456,3 +457,26 @@ TEST(UnicodeTables, CategoriesAndLengthKeepingCaseMapping) {
 }
 
 }  // namespace
+
+// Keys entered more than once: lookup gives the first still entered; taking
+// by identity works under the entered key, another key or none.
+TEST(HashedList, DuplicateKeysAndTakeByIdentity) {
+  int a = 1, b = 2, c = 3;
+  zeq::THashedList<int*> list;
+  list.Add(u"Name", &a);
+  list.Add(u"NAME", &b);
+  list.Add(u"other", &c);
+  EXPECT_EQ(list.Find(u"name"), &a);
+  EXPECT_EQ(list.Take(&a, u"name"), &a);
+  EXPECT_EQ(list.Find(u"Name"), &b);
+  EXPECT_EQ(list.Take(&c, u"wrong"), &c);  // not under that key: searched
+  EXPECT_EQ(list.Find(u"other"), nullptr);
+  EXPECT_EQ(list.Take(&c), nullptr);
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.At(0), &b);  // positions compacted
+  list.Add(u"name", &a);
+  EXPECT_EQ(list.Find(u"name"), &b);
+  EXPECT_EQ(list.Take(&b), &b);
+  EXPECT_EQ(list.Find(u"name"), &a);
+  EXPECT_EQ(list.IndexOf(&a), 0);
+}
