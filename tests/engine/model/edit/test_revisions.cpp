@@ -328,6 +328,27 @@ TEST(Revisions, ADeletionOverParagraphsGoesWithTheParagraphsItEmptied) {
   EXPECT_EQ(d.Body().PlainText(), u"after\r\n\r\ncell");
 }
 
+TEST(Revisions, OneFormatChangeOverRunsIsOneRange) {
+  TEditDoc d;
+  TZEQLogPara* p = AddRuns(d.Body(), u"a|\t|b");
+  for (int32_t i = 0; i < 3; ++i) {
+    TZEQCHPX* chpx = p->GetItems(i)->AddCHPX();
+    chpx->SetBold(true);
+    auto format = std::make_unique<TZEQRevisionDataCHPX>();
+    format->Id = 5;
+    format->RevType = artFormatCHPX;
+    format->AddCHPX(d.Editor->MasterCHP());  // former properties that hold nothing
+    chpx->AddRevision(std::move(format));
+  }
+  TZEQRevision& r = *d.Editor->Revisions();
+  r.Collect();
+  ASSERT_EQ(r.Ranges()->Count(), 1);
+  EXPECT_EQ(r.Ranges()->GetItems(0)->LastRun(), p->GetItems(2));
+  r.Accept(r.Ranges()->GetItems(0));
+  EXPECT_EQ(r.Ranges()->Count(), 0);
+  for (int32_t i = 0; i < p->Count(); ++i) EXPECT_EQ(p->GetItems(i)->RevisionCHPX(), nullptr);
+}
+
 TEST(Revisions, ARevisionThatDiesDropsTheRanges) {
   TEditDoc d;
   BuildRanges(d);
