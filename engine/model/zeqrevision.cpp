@@ -66,6 +66,12 @@ bool AtOrAfter(const TZEQLogPos& AFrom, const TZEQLogPos& AAt) {
   return d.CompareRes != apcrNotComparable && c >= 0;
 }
 
+// Whether ARun is in the run list of APara now.
+bool HoldsRun(const TZEQLogPara* APara, const TZEQCharRun* ARun) {
+  const int32_t i = ARun->Index();
+  return i >= 0 && i < APara->Count() && APara->GetItems(i) == ARun;
+}
+
 // A paragraph left without runs goes from its list; the last item of a list
 // keeps one empty run instead. Whether it went.
 bool DropEmptyPara(TZEQLogPara* APara) {
@@ -478,7 +484,7 @@ void TZEQRevision::Resolve(TZEQRevisionRange& ARange, bool AAccept) {
   }
   TZEQCharRun* cr1 = ARange.FirstRun();
   TZEQCharRun* cr2 = ARange.LastRun();
-  if (!cr1 || !cr2) return;
+  if (!cr1 || !cr2 || !HoldsRun(first, cr1) || !HoldsRun(last, cr2)) return;
   // The range's paragraphs, found before anything goes; a last paragraph
   // that does not follow the first leaves the range alone.
   std::vector<TZEQLogPara*> paras;
@@ -535,7 +541,10 @@ void TZEQRevision::Decide(TZEQRevisionRange* ARange, bool AAccept) {
   const TZEQLogPara* curPara = keepCurrent ? cur->FirstPara() : nullptr;
   int32_t curIndex = keepCurrent ? cur->Index() : -1;
 
-  if (!AAccept && OnRevDeleted) OnRevDeleted(range);
+  if (!AAccept && OnRevDeleted) {
+    OnRevDeleted(range);
+    if (FRanges->GetItems(index) != range) return;  // the handler collected again
+  }
   FIsWorking = true;
   // The two halves of a move are decided together.
   TZEQRevisionRange* partner = range->Kind() == arrkMarks ? FRanges->FindMove(range) : nullptr;
