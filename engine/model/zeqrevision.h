@@ -102,6 +102,10 @@ class TZEQRevisionRange {
   void CopyFirstTo(TZEQLogPos& APos) const;
   // The last run's paragraph and end position.
   void CopyLastTo(TZEQLogPos& APos) const;
+  // The plain text of the runs from the first to the last, paragraphs
+  // joined by CR LF (text deleted or moved away gives nothing, as in the
+  // document's plain text).
+  std::u16string PlainText() const;
 
  private:
   TZEQRevisionRanges* FParent;  // not owned: the list that owns the range

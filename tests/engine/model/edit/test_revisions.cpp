@@ -199,6 +199,9 @@ TEST(Revisions, CollectsRangesInReadingOrderPastAParagraphWithoutRuns) {
   EXPECT_EQ(r.Ranges()->GetItems(6)->FirstPara(), d.Body().GetParas(2));
   EXPECT_EQ(r.Authors()->Count(), 2);
   EXPECT_EQ(r.Authors()->GetItems(0)->Usage(), 7);
+  std::vector<std::u16string> texts;
+  for (int32_t i = 0; i < r.Ranges()->Count(); ++i) texts.push_back(r.Ranges()->GetItems(i)->PlainText());
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"new ", u"", u"", u"here ", u"fmt", u"", u"added", u""}));
 
   TZEQLogPos in(d.Body().First(), 12);  // inside "old "
   EXPECT_EQ(r.Ranges()->Find(in), r.Ranges()->GetItems(1));
@@ -322,6 +325,7 @@ TEST(Revisions, ADeletionOverParagraphsGoesWithTheParagraphsItEmptied) {
   TZEQRevisionRange* range = r.Ranges()->GetItems(0);
   EXPECT_EQ(range->FirstPara(), d.Body().GetParas(0));
   EXPECT_EQ(range->LastPara(), tail);
+  EXPECT_EQ(range->PlainText(), u"\r\n\r\n");  // deleted text gives nothing
   r.Accept(range);
   EXPECT_EQ(Shapes(d.Body()), u"after//cell");
   r.Reject(r.Ranges()->GetItems(0));
