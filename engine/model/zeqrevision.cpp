@@ -7,6 +7,7 @@
 #include "base/zeqcore.h"
 #include "model/zeqlogparas.h"
 #include "model/zeqlogpos.h"
+#include "model/zeqlogselection.h"
 
 namespace {
 
@@ -169,22 +170,15 @@ void TZEQRevisionRange::CopyLastTo(TZEQLogPos& APos) const {
   APos.SetCharPos(cr ? std::max(1, cr->EndPos()) : 1);
 }
 
+void TZEQRevisionRange::CopyTo(TZEQLogSelection& ASelection) const {
+  CopyFirstTo(ASelection.FirstPos());
+  CopyLastTo(ASelection.LastPos());
+}
+
 std::u16string TZEQRevisionRange::PlainText() const {
-  TZEQLogPara* first = FirstPara();
-  TZEQLogPara* last = LastPara();
-  TZEQCharRun* cr1 = FirstRun();
-  TZEQCharRun* cr2 = LastRun();
-  std::u16string s;
-  if (!first || !last || !cr1 || !cr2 || !HoldsRun(first, cr1) || !HoldsRun(last, cr2)) return s;
-  // Paragraphs in flow order up to the last run's; a walk that never meets
-  // it ends with the flow.
-  for (TZEQLogPara* p = first; p; p = NextParaOf(p)) {
-    if (p != first) s += u"\r\n";
-    const int32_t hi = p == last ? cr2->Index() : p->Count() - 1;
-    for (int32_t i = p == first ? cr1->Index() : 0; i <= hi; ++i) p->GetItems(i)->AppendPlainTextTo(s);
-    if (p == last) break;
-  }
-  return s;
+  TZEQLogSelection sel;
+  CopyTo(sel);
+  return sel.PlainText();
 }
 
 TZEQRevisionRange* TZEQRevisionRanges::GetItems(int32_t AIndex) const {

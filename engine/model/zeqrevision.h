@@ -24,6 +24,7 @@ class TZEQCharRun;
 class TZEQLogPara;
 class TZEQLogParas;
 class TZEQLogPos;
+class TZEQLogSelection;
 class TZEQRevision;
 class TZEQRevisionRanges;
 
@@ -102,9 +103,10 @@ class TZEQRevisionRange {
   void CopyFirstTo(TZEQLogPos& APos) const;
   // The last run's paragraph and end position.
   void CopyLastTo(TZEQLogPos& APos) const;
-  // The plain text of the runs from the first to the last, paragraphs
-  // joined by CR LF (text deleted or moved away gives nothing, as in the
-  // document's plain text).
+  // Both ends: the selection covers the range's runs.
+  void CopyTo(TZEQLogSelection& ASelection) const;
+  // The plain text of that selection: paragraphs joined by CR LF, text
+  // deleted or moved away giving nothing, as in the document's plain text.
   std::u16string PlainText() const;
 
  private:

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editdoc.h"
+#include "model/zeqlogselection.h"
 #include "model/zeqrevision.h"
 
 namespace {
@@ -202,6 +203,11 @@ TEST(Revisions, CollectsRangesInReadingOrderPastAParagraphWithoutRuns) {
   std::vector<std::u16string> texts;
   for (int32_t i = 0; i < r.Ranges()->Count(); ++i) texts.push_back(r.Ranges()->GetItems(i)->PlainText());
   EXPECT_EQ(texts, (std::vector<std::u16string>{u"new ", u"", u"", u"here ", u"fmt", u"", u"added", u""}));
+  TZEQLogSelection sel;
+  r.Ranges()->GetItems(0)->CopyTo(sel);
+  EXPECT_EQ(sel.FirstPos().Para(), d.Body().First());
+  EXPECT_EQ(sel.FirstPos().CharPos(), 6);  // after "keep "
+  EXPECT_EQ(sel.LastPos().CharPos(), 10);
 
   TZEQLogPos in(d.Body().First(), 12);  // inside "old "
   EXPECT_EQ(r.Ranges()->Find(in), r.Ranges()->GetItems(1));
