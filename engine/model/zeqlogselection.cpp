@@ -411,7 +411,13 @@ bool TZEQLogSelection::CopyContent(TZEQLogParas* AParas) {
   if (!AParas || IsEmpty() || !Valid()) return false;
   TagPilcrow();
   TZEQLogPos e(*FLast);
-  if (e.CPIsAtBOP()) e.MovePosPrev();
+  if (e.CPIsAtBOP()) {
+    // Back over the paragraph mark before, but not into a table that
+    // precedes: the copy takes the table whole.
+    TZEQLogPos prev(e);
+    prev.MovePosPrev();
+    if (prev.Para()->Paras() == e.Para()->Paras()) e.Assign(prev);
+  }
   FFirst->Para()->Paras()->Clone(AParas, FFirst->Para(), FFirst->CharPos(), e.Para(), e.CharPos());
   return true;
 }
