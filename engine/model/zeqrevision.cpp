@@ -326,7 +326,11 @@ void TZEQRevision::Clear() {
 }
 
 void TZEQRevision::Collect() {
-  if (FIsWorking) return;
+  if (FIsWorking || FDeciding) {
+    // Collected when the update or decision ends.
+    if (FIsWorking) FTempCount = std::max(FTempCount, 1);
+    return;
+  }
   ClearRanges();
   auto open = [this](TZEQRevisionRangeKind AKind, TZEQLogPara* APara, TZEQCharRun* ACR, TZEQRevisionData* ARev) {
     FAuthors->AddAuthor(ARev->Author);
@@ -409,12 +413,14 @@ void TZEQRevision::EndUpdate() {
 }
 
 void TZEQRevision::RevisionDeleted(const TZEQRevisionData& ASender) {
-  if (FIsWorking || FRanges->Count() == 0) return;
+  if (FDeciding || FRanges->Count() == 0) return;
   FRanges->Clear();
   FIterIndex = -1;
+  Invalid = true;
+  // Within an update the ranges are collected at its end.
+  if (FIsWorking) return;
   FAuthors->DeleteAuthor(ASender.Author);
   if (OnRevDeleted) OnRevDeleted(nullptr);
-  Invalid = true;
 }
 
 void TZEQRevision::EnableAuthor(std::u16string_view AAuthor, bool AEnable) {
@@ -543,7 +549,7 @@ void TZEQRevision::Resolve(TZEQRevisionRange& ARange, bool AAccept) {
 
 void TZEQRevision::Decide(TZEQRevisionRange* ARange, bool AAccept) {
   TZEQRevisionRange* range = ARange ? ARange : IterRange();
-  if (!range || FRanges->GetItems(range->Index()) != range || FIsWorking) return;
+  if (!range || FRanges->GetItems(range->Index()) != range || FDeciding) return;
   const int32_t index = range->Index();
   // The current range, if another one, is known again by its first run.
   TZEQRevisionRange* cur = IterRange();
@@ -557,7 +563,7 @@ void TZEQRevision::Decide(TZEQRevisionRange* ARange, bool AAccept) {
     OnRevDeleted(range);
     if (FRanges->GetItems(index) != range) return;  // the handler collected again
   }
-  FIsWorking = true;
+  FDeciding = true;
   // The two halves of a move are decided together.
   TZEQRevisionRange* partner = range->Kind() == arrkMarks ? FRanges->FindMove(range) : nullptr;
   if (partner) {
@@ -566,10 +572,16 @@ void TZEQRevision::Decide(TZEQRevisionRange* ARange, bool AAccept) {
   }
   if (keepCurrent && index < curIndex) --curIndex;
   Resolve(*range, AAccept);
-  FIsWorking = false;
+  FDeciding = false;
 
-  // Deciding may join or split the runs of other ranges: they are collected again.
+  // Deciding may join or split the runs of other ranges: they are collected
+  // again (within an update, at its end).
   Collect();
+  if (FIsWorking) {
+    FRanges->Clear();
+    FIterIndex = -1;
+    return;
+  }
   if (!keepCurrent) {
     FIterIndex = index < FRanges->Count() ? index : -1;
     return;
@@ -588,8 +600,8 @@ void TZEQRevision::Accept(TZEQRevisionRange* ARange) { Decide(ARange, true); }
 void TZEQRevision::Reject(TZEQRevisionRange* ARange) { Decide(ARange, false); }
 
 void TZEQRevision::ResolveAll(bool AAccept) {
-  if (FIsWorking) return;
-  FIsWorking = true;
+  if (FDeciding) return;
+  FDeciding = true;
   ClearRanges();
   std::vector<TZEQLogPara*> paras;
   if (FParas) FParas->ForEachPara([&paras](TZEQLogPara& p) { paras.push_back(&p); });
@@ -612,7 +624,7 @@ void TZEQRevision::ResolveAll(bool AAccept) {
     if (!had || runs->Count() > 0) p->CombineCharRuns();
     else DropEmptyPara(p);
   }
-  FIsWorking = false;
+  FDeciding = false;
   Collect();
 }
 

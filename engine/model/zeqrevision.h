@@ -257,5 +257,6 @@ class TZEQRevision {
   int32_t FFormatCount = 0;
   int32_t FInternalIdCnt = 10000;
   int32_t FTempCount = -1;  // ranges at BeginUpdate; -1 outside an update
-  bool FIsWorking = false;
+  bool FIsWorking = false;  // an update runs
+  bool FDeciding = false;   // a decision runs
 };

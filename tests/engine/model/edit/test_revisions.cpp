@@ -382,6 +382,27 @@ TEST(Revisions, ARevisionThatDiesDropsTheRanges) {
   paras.reset();
 }
 
+TEST(Revisions, AnUpdateCollectsAgainAtItsEnd) {
+  TEditDoc d;
+  BuildRanges(d);
+  TZEQRevision& r = *d.Editor->Revisions();
+  r.Collect();
+  int changed = 0;
+  r.OnChanged = [&changed] { ++changed; };
+  r.BeginUpdate();
+  d.Body().First()->Runs()->ForceDelete(1);  // "new "
+  EXPECT_EQ(r.Ranges()->Count(), 0);  // none left pointing at it
+  r.Collect();  // nothing while the update runs
+  EXPECT_EQ(changed, 0);
+  r.Accept(r.Ranges()->GetItems(0));  // no range: nothing
+  TZEQLogPos start(d.Body().First(), 1);
+  EXPECT_FALSE(r.BeginIterate(start, true));
+  r.EndUpdate();
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(Types(*r.Ranges()).front(), artDelete);
+  EXPECT_EQ(r.Ranges()->Count(), 7);
+}
+
 TEST(Revisions, DisabledAuthorsKeepTheirChanges) {
   TEditDoc d;
   BuildRanges(d);
