@@ -1,6 +1,7 @@
 #include "base/zeqcore.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -102,11 +103,29 @@ void AppendUtf16(std::u16string& AOut, std::string_view ABytes) {
   char16_t* d = start;
   i = 0;
   while (i < n) {
-    if (i + 8 <= n && (Load8(p + i) & kHighBits) == 0) {
-      for (int k = 0; k < 8; ++k) d[k] = char16_t(p[i + size_t(k)]);
-      d += 8;
-      i += 8;
-      continue;
+    if (i + 8 <= n) {
+      const uint64_t v = Load8(p + i);
+      if ((v & kHighBits) == 0) {
+        for (int k = 0; k < 8; ++k) d[k] = char16_t(p[i + size_t(k)]);
+        d += 8;
+        i += 8;
+        continue;
+      }
+      if constexpr (std::endian::native == std::endian::little) {
+        // Two three-byte sequences in a row (CJK text): lead 1110xxxx and two
+        // continuations each; kept when neither is overlong nor a surrogate.
+        if ((v & 0xC0C0F0C0C0F0ull) == 0x8080E08080E0ull) {
+          const auto a = char16_t(((v & 0x0F) << 12) | ((v >> 2) & 0x0FC0) | ((v >> 16) & 0x3F));
+          const auto b = char16_t(((v >> 12) & 0xF000) | ((v >> 26) & 0x0FC0) | ((v >> 40) & 0x3F));
+          if (a >= 0x800 && b >= 0x800 && (a & 0xF800) != 0xD800 && (b & 0xF800) != 0xD800) {
+            d[0] = a;
+            d[1] = b;
+            d += 2;
+            i += 6;
+            continue;
+          }
+        }
+      }
     }
     const unsigned char b = p[i];
     if (b < 0x80) {
