@@ -241,6 +241,8 @@ TQMTReader::TQMTReader(TQmtPErrors* AErrors, qmtZEQCommon::TQMTBase* ARoot)
                        Bit(TNs::V) | Bit(TNs::O) | Bit(TNs::W10)) {
   RegisterEnumNames();
   if (FErrors) FErrors->SetNoDuplicates(true);
+  // Room for a unit a byte: texts up to this size decode without a counting pass.
+  FContent.reserve(4096);
 }
 
 TQMTReader::~TQMTReader() = default;

@@ -43,6 +43,10 @@ TEST(Utf8, DecodesWellFormedAndReplacesEachIllFormedSubsequence) {
     std::u16string appended = u"\u00E9";
     AppendUtf16(appended, before + c.bytes + after);
     EXPECT_EQ(appended, u"\u00E9" + expected);
+    std::u16string roomy = u"x";  // a buffer with room already
+    roomy.reserve(400);
+    AppendUtf16(roomy, before + c.bytes + after);
+    EXPECT_EQ(roomy, u"x" + expected);
     // At each alignment after CJK text, where sequences are decoded in pairs.
     for (size_t pad = 0; pad < 8; ++pad)
       EXPECT_EQ(FromUtf8(std::string(pad, 'a') + "\xE4\xB8\xAD" + c.bytes + after),
