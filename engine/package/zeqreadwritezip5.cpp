@@ -58,10 +58,13 @@ constexpr uint64_t kMinReserve = 1 << 20;  // first output buffer when the claim
 // faster way; larger ones stream, so a part is never held whole.
 constexpr uint64_t kWholeEntry = 4 << 20;
 // Streamed deflate entries over this size inflate ahead on a thread of their
-// own, into a ring of kAheadSlots chunks of kChunk bytes, while the caller
-// works on the chunks before.
+// own, into a ring of kAheadSlots chunks of kAheadChunk bytes, while the
+// caller works on the chunks before; compressed data is read kInChunk bytes
+// at a time.
 constexpr uint64_t kAheadEntry = 1 << 20;
 constexpr size_t kAheadSlots = 4;
+constexpr size_t kAheadChunk = 64 * 1024;
+constexpr size_t kInChunk = 64 * 1024;
 
 struct DecompressorFree {
   void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
@@ -147,7 +150,7 @@ class EntryReader {
         CloseFile();
         Fail("inflate cannot start");
       }
-      FIn.reset(new unsigned char[size_t(std::min<uint64_t>(kChunk, std::max<uint64_t>(FStat.comp_size, 1)))]);
+      FIn.reset(new unsigned char[size_t(std::min<uint64_t>(kInChunk, std::max<uint64_t>(FStat.comp_size, 1)))]);
       FInLeft = FStat.comp_size;
       if (FStat.size > kAheadEntry) StartAhead();
     }
@@ -204,7 +207,7 @@ class EntryReader {
         zip_int64_t got;
         {
           std::lock_guard<std::mutex> lock(FShared->FLock);
-          got = zip_fread(FFile.get(), FIn.get(), std::min<uint64_t>(kChunk, FInLeft));
+          got = zip_fread(FFile.get(), FIn.get(), std::min<uint64_t>(kInChunk, FInLeft));
           if (got <= 0) ReadFailed();
         }
         FInLeft -= uint64_t(got);
@@ -308,7 +311,7 @@ class EntryReader {
 
   void StartAhead() {
     auto ahead = std::make_unique<TAhead>();
-    for (auto& slot : ahead->FSlot) slot.reset(new char[kChunk]);
+    for (auto& slot : ahead->FSlot) slot.reset(new char[kAheadChunk]);
     FAhead = std::move(ahead);
     try {
       FAhead->FThread = std::thread(&EntryReader::Produce, this);
@@ -343,12 +346,12 @@ class EntryReader {
           dst = a.FSlot[a.FFilledCount % kAheadSlots].get();
         }
         size_t len = 0;
-        while (len < kChunk) {
-          const size_t n = InflateStep(dst + len, kChunk - len);
+        while (len < kAheadChunk) {
+          const size_t n = InflateStep(dst + len, kAheadChunk - len);
           if (n == 0) break;
           len += n;
         }
-        const bool end = len < kChunk;
+        const bool end = len < kAheadChunk;
         crc = libdeflate_crc32(crc, dst, len);
         produced += len;
         if (produced > FStat.size) Fail("more data than its record says");
