@@ -61,7 +61,12 @@ for tables in 0 240; do
   rss=$( { /usr/bin/time -f %M "$build/tools/zeqdump" "$f" > /dev/null; } 2>&1 | tail -1)
   echo "novel$tables.docx: document.xml $xml bytes; zeqdump peak RSS ${rss} KiB," \
     "$(awk -v r="$rss" -v x="$xml" 'BEGIN { printf "%.2f", r * 1024 / x }')x document.xml (goal <= 1.5)"
-  hyperfine -N --warmup 2 --runs 15 \
+  hyperfine -N --warmup 2 --runs 15 --export-json "$work/times$tables.json" \
     "$build/tools/zeqdump $f" \
     "unzip -p $f word/document.xml"
+  python3 - "$work/times$tables.json" <<'PY'
+import json, sys
+zeq, unzip = (r['median'] for r in json.load(open(sys.argv[1]))['results'])
+print('medians: zeqdump %.1f ms, unzip -p %.1f ms: %.2fx (goal <= 1.2)' % (zeq * 1e3, unzip * 1e3, zeq / unzip))
+PY
 done
