@@ -143,16 +143,19 @@ class EntryReader {
       FFile.reset(zip_fopen_index(z, zip_uint64_t(AIndex), FRaw ? ZIP_FL_COMPRESSED : 0));
       if (!FFile) Fail("cannot be opened (" + std::string(zip_strerror(z)) + ")");
     }
-    if (FDeflate) {
+    if (!FDeflate) return;
+    try {
       FZ.reset(new z_stream{});
       if (inflateInit2(FZ.get(), -MAX_WBITS) != Z_OK) {
         delete FZ.release();
-        CloseFile();
         Fail("inflate cannot start");
       }
       FIn.reset(new unsigned char[size_t(std::min<uint64_t>(kInChunk, std::max<uint64_t>(FStat.comp_size, 1)))]);
       FInLeft = FStat.comp_size;
       if (FStat.size > kAheadEntry) StartAhead();
+    } catch (...) {
+      CloseFile();  // under the archive's lock, as other threads may be reading
+      throw;
     }
   }
 
