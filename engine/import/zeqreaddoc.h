@@ -19,12 +19,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "base/zeqbytecursor.h"
 #include "base/zeqstream.h"
 #include "model/zeqlogeditor.h"
 
@@ -127,9 +129,12 @@ class TZEQReadDOC {
   TZEQLogDocEditor& FDoc;
   std::unique_ptr<char[]> FOwnedFile;  // the bytes LoadFromStream read, during a load
   std::string_view FFile;     // the compound file's bytes, during a load
-  std::string_view FWordDoc;  // WordDocument: a view into FFile or FWordScratch
-  std::string_view FTable;    // 0Table or 1Table
+  // WordDocument: views into FFile (its runs of sectors) or FWordScratch.
+  zeq::TZEQSegmentedBytes FWordDoc;
+  std::string_view FTable;  // 0Table or 1Table
   std::string FWordScratch, FTableScratch;
+  // Property pages that lay across two segments of WordDocument, copied.
+  std::deque<std::string> FPageCopies;
 
   // File information block.
   uint16_t FNFib = 0;

@@ -125,13 +125,20 @@ void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::vec
   bin.Skip(uint64_t(n + 1) * 4);
   // Each page is read once, however often the table names it, so the
   // ranges never outnumber what the stream's pages can hold.
-  std::vector<bool> seen(FWordDoc.size() / kPage, false);
+  std::vector<bool> seen(size_t(FWordDoc.Size() / kPage), false);
   for (uint32_t i = 0; i < n && bin.ok(); ++i) {
     const uint32_t pn = bin.U32() & 0x3FFFFF;
     const uint64_t at = uint64_t(pn) * kPage;
-    if (!zeq::SpanFits(at, kPage, FWordDoc.size()) || seen[pn]) continue;
+    if (!zeq::SpanFits(at, kPage, FWordDoc.Size()) || seen[pn]) continue;
     seen[pn] = true;
-    std::string_view page = FWordDoc.substr(size_t(at), kPage);
+    // A page lies in one run of sectors unless the stream is in pieces
+    // smaller than a page; then a copy holds it, as the ranges point into it.
+    std::string_view page = FWordDoc.ViewAt(at, kPage);
+    if (page.size() < kPage) {
+      std::string copy;
+      FWordDoc.Span(at, kPage, copy);
+      page = FPageCopies.emplace_back(std::move(copy));
+    }
     const uint8_t crun = uint8_t(page[kPage - 1]);
     const uint64_t entry = APapx ? 13 : 1;
     if ((uint64_t(crun) + 1) * 4 + crun * entry > kPage - 1) continue;
