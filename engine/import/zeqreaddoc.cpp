@@ -11,6 +11,7 @@
 
 #include "base/zeqbytecursor.h"
 #include "base/zeqcore.h"
+#include "model/zeqchp.h"
 #include "package/zeqcompoundfile.h"
 
 namespace {

@@ -409,6 +409,17 @@ uint32_t TZEQReadDOC::RunPropsIndex(const TFkpRange* ARange, const TPiece& APiec
   return index;
 }
 
+const TZEQCHPX* TZEQReadDOC::RunCHPX(uint32_t AIndex) {
+  if (!FRunPropsAny[AIndex]) return nullptr;
+  if (FRunCHPX.size() <= AIndex) FRunCHPX.resize(FRunProps.size());
+  std::unique_ptr<TZEQCHPX>& chpx = FRunCHPX[AIndex];
+  if (!chpx) {
+    chpx = std::make_unique<TZEQCHPX>(FDoc.MasterCHP());
+    GiveRunProps(FRunProps[AIndex], *chpx);
+  }
+  return chpx.get();
+}
+
 TZEQReadDOC::TParaProps TZEQReadDOC::ParaPropsAt(uint32_t AFc, const TPiece& APiece) {
   TParaProps props;
   // The last range starting at or before AFc, if it reaches AFc.

@@ -249,7 +249,9 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
     return;
   }
   TZEQLogParas* list = depth == 0 ? FDoc.Paras() : cell(S.Tables.back())->Paras();
-  TZEQLogPara* para = list->AppendPara();
+  // A paragraph of its own: the model's AppendPara would take over the
+  // last paragraph's properties.
+  TZEQLogPara* para = list->_Add();
   GiveParaProps(AProps, *para->PAPX());
   TZEQCharRuns& runs = *para->Runs();
   for (size_t i = 0; i < S.Count; ++i) {
@@ -257,8 +259,7 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
     switch (seg.Kind) {
       case skText: {
         if (seg.Text.empty()) break;
-        TZEQCharRun* run = runs.Add(seg.Text);
-        if (FRunPropsAny[seg.Props]) GiveRunProps(FRunProps[seg.Props], *run->AddCHPX());
+        runs.Add(seg.Text, RunCHPX(seg.Props));
         break;
       }
       case skTab: runs.AddTab(); break;

@@ -271,6 +271,19 @@ TEST(DocReader, ParagraphModifiers) {
   EXPECT_DOUBLE_EQ(p.IndentHanging(), 10.0);
 }
 
+// A paragraph takes only its own modifiers, none of the one before it.
+TEST(DocReader, ParagraphPropertiesDoNotCarryOver) {
+  doctest::Doc d = Pieces({{u"a\rb\r", true}});
+  d.papx = {{0, 2, Sprm(0x2403, B(1)) + Sprm(0xA414, W(60))}};
+  TWordmill mill;
+  TZEQMemoryStream s(doctest::Build(d));
+  mill.LoadFromStream(s, aftDOC);
+  EXPECT_EQ(mill.Editor().Paras()->GetParas(0)->PAPX()->Alignment(), zqptaCenter);
+  const TZEQPAPX& second = *mill.Editor().Paras()->GetParas(1)->PAPX();
+  EXPECT_EQ(second.Count(), 0);
+  EXPECT_NE(second.Alignment(), zqptaCenter);
+}
+
 std::string MessageOf(const std::string& ABytes) {
   TWordmill mill;
   TZEQMemoryStream s(ABytes);
