@@ -75,7 +75,6 @@ void TZEQReadDOC::LoadFromBytes(std::string_view ABytes) {
       R.FTable = {};
       std::string().swap(R.FWordScratch);
       std::string().swap(R.FTableScratch);
-      R.FPageCopies.clear();
     }
   } release{*this};
   TZEQUpdateScope update(FDoc);

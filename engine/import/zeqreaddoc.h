@@ -19,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -136,8 +135,6 @@ class TZEQReadDOC {
   zeq::TZEQSegmentedBytes FWordDoc;
   std::string_view FTable;  // 0Table or 1Table
   std::string FWordScratch, FTableScratch;
-  // Property pages that lay across two segments of WordDocument, copied.
-  std::deque<std::string> FPageCopies;
 
   // File information block.
   uint16_t FNFib = 0;

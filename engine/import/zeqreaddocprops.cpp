@@ -131,14 +131,10 @@ void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::vec
     const uint64_t at = uint64_t(pn) * kPage;
     if (!zeq::SpanFits(at, kPage, FWordDoc.Size()) || seen[pn]) continue;
     seen[pn] = true;
-    // A page lies in one run of sectors unless the stream is in pieces
-    // smaller than a page; then a copy holds it, as the ranges point into it.
-    std::string_view page = FWordDoc.ViewAt(at, kPage);
-    if (page.size() < kPage) {
-      std::string copy;
-      FWordDoc.Span(at, kPage, copy);
-      page = FPageCopies.emplace_back(std::move(copy));
-    }
+    // Sectors are 512 or 4096 bytes, so a page never crosses from one
+    // segment into the next: it is a view into the file, as the ranges are.
+    const std::string_view page = FWordDoc.ViewAt(at, kPage);
+    if (page.size() < kPage) continue;
     const uint8_t crun = uint8_t(page[kPage - 1]);
     const uint64_t entry = APapx ? 13 : 1;
     if ((uint64_t(crun) + 1) * 4 + crun * entry > kPage - 1) continue;

@@ -190,6 +190,37 @@ TEST(DocReader, FastSavedFileReadsThroughItsPieceTable) {
   EXPECT_TRUE(para->GetItems(1)->CHPX()->Bold());
 }
 
+// WordDocument in many runs of sectors reads as it does in one: text, a
+// 16-bit character across two runs (a piece at an odd offset), properties.
+TEST(DocReader, WordDocumentInRunsOfSectorsApart) {
+  std::u16string wide, narrow;
+  for (int i = 0; i < 1500; ++i) wide += i % 97 == 96 ? u'\r' : char16_t(0x4E00 + i);
+  for (int i = 0; i < 900; ++i) narrow += i % 61 == 60 ? u'\r' : char16_t('a' + i % 26);
+  doctest::Doc d = Pieces({{u"x", true}, {wide, false}, {narrow + u"\x93q\x94\r", true}});
+  d.chpx = {{300, 2000, Sprm(0x0835, B(1))}};
+  const std::u16string expected = TextOf(d);
+  EXPECT_NE(expected.find(u'\u4E00'), std::u16string::npos);
+  for (int version : {3, 4}) {
+    d.version = version;
+    d.interleaved = true;
+    TWordmill mill;
+    TZEQMemoryStream s(doctest::Build(d));
+    mill.LoadFromStream(s, aftDOC);
+    EXPECT_EQ(zeq::ToUtf8(mill.Editor().PlainText()), zeq::ToUtf8(expected)) << version;
+    // The bold stretch reaches the runs, across sector ends.
+    int32_t boldChars = 0;
+    const TZEQLogParas& paras = *mill.Editor().Paras();
+    for (int32_t p = 0; p < paras.Count(); ++p)
+      for (int32_t r = 0; r < paras.GetParas(p)->Count(); ++r) {
+        const TZEQCharRun* run = paras.GetParas(p)->GetItems(r);
+        if (run->CHPX() && run->CHPX()->Bold()) boldChars += int32_t(run->RawText().size());
+      }
+    // 1700 characters less the paragraph marks among them.
+    EXPECT_GT(boldChars, 1650) << version;
+    EXPECT_LE(boldChars, 1700) << version;
+  }
+}
+
 // Character modifiers: toggles against the style, colours, sizes, fonts, and
 // operands of every size skipped whole.
 TEST(DocReader, CharacterModifiers) {
