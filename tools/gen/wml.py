@@ -55,12 +55,15 @@ holds, fails the run.
 import argparse
 import os
 import re
-import sys
 import xml.etree.ElementTree as ET
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
-XSD_NS = '{http://www.w3.org/2001/XMLSchema}'
+from genlib import (HERE, RELEASE_DECL, ROOT, SCHEMA_DIR, UNKNOWN_ELEMENT, XSD_NS, assign_attributes, attr_line,
+                    attr_table, banner, check_case, check_enumerator, check_list_class, child_mode, child_table,
+                    class_head, constructor, data_lines, destructor, dispatch_head, dispatch_tail, enum_functions,
+                    enum_functions_decl, enum_info_decl, enum_info_table, enum_templates, enum_type, enumerator,
+                    fail, field_decl, field_reset, forward_decl, free_field, list_class, member_line, namespace,
+                    owned_field, read_by_index, rel, release_children, table_members, take_call, text_array,
+                    values_array, write_outputs, write_text)
 
 KINDS = {
     # kind: (C++ type, unset value, reader)
@@ -76,11 +79,6 @@ NAMESPACES = {'w': 'W', 'mc': 'MC', 'r': 'R', 'm': 'M', 'wp': 'WP', 'a': 'A',
               'pic': 'Pic', 'v': 'V', 'o': 'O', 'w10': 'W10', 'w14': 'W14'}
 
 
-def fail(msg):
-    sys.stderr.write('wml.py: %s\n' % msg)
-    sys.exit(1)
-
-
 class Enum:
     def __init__(self, name, prefix, st, source, decl, values):
         self.name, self.prefix, self.st = name, prefix, st
@@ -88,7 +86,7 @@ class Enum:
         self.width = 8 if decl else 16
 
     def member(self, value):
-        return self.prefix + value[:1].upper() + value[1:]
+        return enumerator(self.prefix, value)
 
     def unset(self):
         return '%s(%s)' % (self.name, 'qmtZEQDOCX::kUnsetEnum8' if self.width == 8 else 'qmtZEQDOCX::kUnsetEnum')
@@ -118,93 +116,76 @@ def read_data(path):
     enum_stem = None
     cur_file = None
     cur = None
-    with open(path, encoding='utf-8') as f:
-        for no, line in enumerate(f, 1):
-            line = line.rstrip('\n')
-            if not line.strip() or line.lstrip().startswith('#'):
-                continue
-            t = line.split('\t')
-            where = '%s:%d' % (path, no)
-            k = t[0]
-            if k == 'enums':
-                enum_stem = t[1]
-            elif k == 'enum':
-                if len(t) < 7:
-                    fail(where + ': enum needs a value')
-                decl = t[5][5:] if t[5].startswith('decl=') else None
-                if t[1] in enums:
-                    fail(where + ': enum %s twice' % t[1])
-                enums[t[1]] = Enum(t[1], t[2], t[3], t[4], decl, t[6:])
-                enums[t[1]].source_path = path
-                order.append(t[1])
-            elif k == 'schemadiff':
-                diffs[t[1]] = (where, sorted(x for x in t[2:] if x))
-            elif k == 'file':
-                uses = []
-                for opt in t[2:]:
-                    if opt.startswith('uses='):
-                        uses = [u for u in opt[5:].split(',') if u]
-                cur_file = {'stem': t[1], 'uses': uses, 'classes': [], 'data': path, 'declare': []}
-                files.append(cur_file)
-            elif k == 'class':
-                if cur_file is None:
-                    fail(where + ': class before file')
-                if t[1] in classes:
-                    fail(where + ': class %s twice' % t[1])
-                if t[2] not in ('ct', 'eg'):
-                    fail(where + ': class kind must be ct or eg')
-                cur = Cls(t[1], t[2], 'list' in t[3:], cur_file['stem'])
-                classes[t[1]] = cur
-                cur_file['classes'].append(cur)
-            elif k == 'attr':
-                kind = t[3]
-                if kind not in KINDS and kind not in ('onoff', 'ignore') and not kind.startswith('enum:'):
-                    fail(where + ': unknown attribute kind ' + kind)
-                cur.attrs.append({'name': t[1], 'field': t[2], 'kind': kind,
-                                  'init': t[4] if len(t) > 4 and t[4] else None})
-            elif k == 'part':
-                cur.parts.append({'field': t[1], 'cls': t[2]})
-            elif k == 'child':
-                if t[4] not in ('once', 'list'):
-                    fail(where + ': child must be once or list')
-                ns = t[5] if len(t) > 5 and t[5] else 'w'
-                if ns not in NAMESPACES:
-                    fail(where + ': unknown namespace ' + ns)
-                cur.children.append({'name': t[1], 'field': t[2], 'cls': t[3], 'mode': t[4], 'ns': NAMESPACES[ns],
-                                     'hook': hook_of(t[6:], where)})
-            elif k == 'group':
-                opts = [o for o in t[3:] if o]
-                lazy = 'lazy' in opts
-                made = [o[5:] for o in opts if o.startswith('made=')]
-                if made and not lazy:
-                    fail(where + ': made= needs lazy')
-                rest = [o for o in opts if o != 'lazy' and not o.startswith('made=')]
-                cur.groups.append({'field': t[1], 'cls': t[2], 'hook': hook_of(rest, where), 'lazy': lazy,
-                                   'made': made[0] if made else None})
-            elif k == 'groups':
-                cur.grouplists.append({'field': t[1], 'cls': t[2]})
-            elif k == 'text':
-                cur.text = t[1]
-            elif k == 'extra':
-                cur.extras.append(t[1])
-            elif k == 'init':
-                cur.inits.append(t[1])
-            elif k == 'clear':
-                cur.clears.append(t[1])
-            elif k == 'custom':
-                cur.custom = True
-            elif k == 'declare':
-                cur_file['declare'].append(t[1])
-            elif k == 'external':
-                if t[1] in classes:
-                    fail(where + ': class %s twice' % t[1])
-                x = Cls(t[1], 'ct', 'list' in t[3:], None)
-                x.header = t[2]
-                classes[t[1]] = x
-            elif k == 'listextra':
-                cur.listextras.append(t[1])
-            else:
-                fail(where + ': unknown line kind ' + k)
+    for where, t in data_lines(path):
+        k = t[0]
+        if k == 'enums':
+            enum_stem = t[1]
+        elif k == 'enum':
+            if len(t) < 7:
+                fail(where + ': enum needs a value')
+            decl = t[5][5:] if t[5].startswith('decl=') else None
+            if t[1] in enums:
+                fail(where + ': enum %s twice' % t[1])
+            enums[t[1]] = Enum(t[1], t[2], t[3], t[4], decl, t[6:])
+            enums[t[1]].source_path = path
+            order.append(t[1])
+        elif k == 'schemadiff':
+            diffs[t[1]] = (where, sorted(x for x in t[2:] if x))
+        elif k == 'file':
+            uses = []
+            for opt in t[2:]:
+                if opt.startswith('uses='):
+                    uses = [u for u in opt[5:].split(',') if u]
+            cur_file = {'stem': t[1], 'uses': uses, 'classes': [], 'data': path, 'declare': []}
+            files.append(cur_file)
+        elif k == 'class':
+            if cur_file is None:
+                fail(where + ': class before file')
+            if t[1] in classes:
+                fail(where + ': class %s twice' % t[1])
+            if t[2] not in ('ct', 'eg'):
+                fail(where + ': class kind must be ct or eg')
+            cur = Cls(t[1], t[2], 'list' in t[3:], cur_file['stem'])
+            classes[t[1]] = cur
+            cur_file['classes'].append(cur)
+        elif k == 'attr':
+            cur.attrs.append(attr_line(t, where, KINDS, ('onoff', 'ignore')))
+        elif k == 'part':
+            cur.parts.append({'field': t[1], 'cls': t[2]})
+        elif k == 'child':
+            mode = child_mode(t[4], where)
+            ns = namespace(t[5] if len(t) > 5 and t[5] else 'w', NAMESPACES, where)
+            cur.children.append({'name': t[1], 'field': t[2], 'cls': t[3], 'mode': mode, 'ns': ns,
+                                 'hook': hook_of(t[6:], where)})
+        elif k == 'group':
+            opts = [o for o in t[3:] if o]
+            lazy = 'lazy' in opts
+            made = [o[5:] for o in opts if o.startswith('made=')]
+            if made and not lazy:
+                fail(where + ': made= needs lazy')
+            rest = [o for o in opts if o != 'lazy' and not o.startswith('made=')]
+            cur.groups.append({'field': t[1], 'cls': t[2], 'hook': hook_of(rest, where), 'lazy': lazy,
+                               'made': made[0] if made else None})
+        elif k == 'groups':
+            cur.grouplists.append({'field': t[1], 'cls': t[2]})
+        elif k == 'text':
+            cur.text = t[1]
+        elif member_line(cur, k, t):
+            pass
+        elif k == 'clear':
+            cur.clears.append(t[1])
+        elif k == 'declare':
+            cur_file['declare'].append(t[1])
+        elif k == 'external':
+            if t[1] in classes:
+                fail(where + ': class %s twice' % t[1])
+            x = Cls(t[1], 'ct', 'list' in t[3:], None)
+            x.header = t[2]
+            classes[t[1]] = x
+        elif k == 'listextra':
+            cur.listextras.append(t[1])
+        else:
+            fail(where + ': unknown line kind ' + k)
     return enum_stem, [enums[n] for n in order], classes, files
 
 
@@ -234,13 +215,11 @@ def check_enums(enums, schema):
     for e in enums:
         for v in e.values:
             m = e.member(v)
-            if not re.fullmatch(r'[A-Za-z_][A-Za-z0-9_]*', m):
-                fail('%s: value %r gives no identifier' % (e.name, v))
+            check_enumerator(e.name, v, m)
             if m in members:
                 fail('%s: member %s also in %s' % (e.name, m, members[m]))
             members[m] = e.name
-        if len(set(v.lower() for v in e.values)) != len(e.values):
-            fail('%s: values equal ignoring case' % e.name)
+        check_case(e.name, e.values)
         where, recorded = SCHEMA_DIFFS.get(e.name, (None, []))
         if e.st not in schema:
             if where:
@@ -256,48 +235,27 @@ def check_enums(enums, schema):
             fail('%s: schemadiff for unknown enumeration %s' % (where, name))
 
 
-def u16(s):
-    return 'u"%s"' % s
-
-
-def header_banner(data_rel):
-    return '// Generated by tools/gen/wml.py from %s; do not edit.\n' % data_rel
-
-
 # ---- enumerations -----------------------------------------------------------------
-
-def wrapped(pieces, indent):
-    """Comma-terminated pieces filled into lines of at most 78 characters."""
-    out, line = [], indent
-    for x in pieces:
-        piece = ' %s,' % x
-        if len(line) + len(piece) > 78:
-            out.append(line + '\n')
-            line = indent
-        line += piece
-    out.append(line + '\n')
-    return ''.join(out)
-
 
 def gen_decl_enum(e, data_rel):
     """The header of an enumeration that another layer declares (decl=<header>):
     <header stem>.gen.h with the enumerators, their count, schema values and display names."""
     n = len(e.values)
-    h = [header_banner(data_rel), '#pragma once\n\n#include <array>\n#include <cstdint>\n#include <string_view>\n\n']
-    h.append('enum %s : uint%d_t {\n' % (e.name, e.width))
-    h.append(wrapped([e.member(v) for v in e.values], ' '))
-    h.append('};\n\ninline constexpr int %sCount = %d;\n\n' % (e.name, n))
+    h = [banner('wml.py', data_rel),
+         '#pragma once\n\n#include <array>\n#include <cstdint>\n#include <string_view>\n\n']
+    h.append(enum_type(e.name, [e.member(v) for v in e.values], e.width))
+    h.append('\ninline constexpr int %sCount = %d;\n\n' % (e.name, n))
     for title, name, vals in (('schema values', 'Values', e.values),
                               ('display names (the enumerator without its prefix)', 'DisplayNames',
                                [e.member(v)[len(e.prefix):] for v in e.values])):
         h.append('// The %s by ordinal.\n' % title)
-        h.append('inline constexpr std::array<std::u16string_view, %d> k%s%s = {\n' % (n, e.name, name))
-        h.append(wrapped([u16(v) for v in vals], '   ') + '};\n\n')
+        h.append(text_array('inline constexpr ', 'k%s%s' % (e.name, name), vals) + '\n')
     return ''.join(h).rstrip('\n') + '\n'
 
 
 def gen_enums(stem, enums, data_rel):
-    h = [header_banner(data_rel), '#pragma once\n\n#include <array>\n#include <cstdint>\n#include <span>\n'
+    names = [e.name for e in enums]
+    h = [banner('wml.py', data_rel), '#pragma once\n\n#include <array>\n#include <cstdint>\n#include <span>\n'
          '#include <string_view>\n\n']
     for d in sorted(set(e.decl for e in enums if e.decl)):
         h.append('#include "%s"\n' % d)
@@ -306,49 +264,23 @@ def gen_enums(stem, enums, data_rel):
         if e.decl:
             h.append('// %s is declared in %s.\n' % (e.name, e.decl))
             continue
-        h.append('enum %s : uint16_t {\n' % e.name)
-        h.append(wrapped([e.member(v) for v in e.values], ' ') + '};\n')
+        h.append(enum_type(e.name, [e.member(v) for v in e.values]))
     h.append('\nnamespace qmtZEQDOCX {\n\n')
-    h.append('// One enumeration: its name, enumerator prefix and schema values by ordinal.\n'
-             'struct TEnumInfo {\n  std::string_view Type;\n  std::u16string_view Prefix;\n'
-             '  std::span<const std::u16string_view> Values;\n};\n\n')
-    h.append('// In registration order.\nextern const std::array<TEnumInfo, %d> kEnumInfos;\n\n' % len(enums))
-    h.append('// The ordinal of a schema value (ASCII case ignored); false, and AValue\n'
-             '// unchanged, for a value outside the enumeration.\n')
-    for e in enums:
-        h.append('bool ReadEnum(std::u16string_view AText, %s& AValue);\n' % e.name)
-    h.append('\n// The schema value of an ordinal; empty outside the enumeration.\n')
-    for e in enums:
-        h.append('std::u16string_view EnumValue(%s AValue);\n' % e.name)
+    h.append(enum_info_decl('// One enumeration: its name, enumerator prefix and schema values by ordinal.\n',
+                            '// In registration order.\n', len(enums)))
+    h.append(enum_functions_decl(names))
     h.append('\n}  // namespace qmtZEQDOCX\n')
 
-    c = [header_banner(data_rel), '#include "%s.gen.h"\n\n#include "schema/wml/qmtzeqdocx.h"\n'
+    c = [banner('wml.py', data_rel), '#include "%s.gen.h"\n\n#include "schema/wml/qmtzeqdocx.h"\n'
          '#include "xml/qmtzeqcommon.h"\n\nnamespace qmtZEQDOCX {\n\nnamespace {\n\n' % stem]
     for e in enums:
         if e.decl:
             c.append('// k%sValues comes with %s.\n' % (e.name, e.decl))
             continue
-        c.append('constexpr std::array<std::u16string_view, %d> k%sValues = {\n' % (len(e.values), e.name))
-        c.append(wrapped([u16(v) for v in e.values], '   ') + '};\n')
-    c.append('\ntemplate <class E, size_t N>\n'
-             'bool ReadAs(std::u16string_view AText, E& AValue, const std::array<std::u16string_view, N>& AValues) {\n'
-             '  uint32_t ordinal = 0;\n'
-             '  if (!ReadEnumIndex(AText, AValues, ordinal)) return false;\n'
-             '  AValue = E(ordinal);\n  return true;\n}\n\n'
-             'template <class E, size_t N>\n'
-             'std::u16string_view ValueOf(E AValue, const std::array<std::u16string_view, N>& AValues) {\n'
-             '  size_t i = size_t(AValue);\n  return i < N ? AValues[i] : std::u16string_view();\n}\n\n'
-             '}  // namespace\n\n')
-    c.append('const std::array<TEnumInfo, %d> kEnumInfos = {{\n' % len(enums))
-    for e in enums:
-        c.append('    {"%s", %s, k%sValues},\n' % (e.name, u16(e.prefix), e.name))
-    c.append('}};\n\n')
-    for e in enums:
-        c.append('bool ReadEnum(std::u16string_view AText, %s& AValue) { return ReadAs(AText, AValue, k%sValues); }\n'
-                 % (e.name, e.name))
-    c.append('\n')
-    for e in enums:
-        c.append('std::u16string_view EnumValue(%s AValue) { return ValueOf(AValue, k%sValues); }\n' % (e.name, e.name))
+        c.append(values_array(e.name, e.values))
+    c.append(enum_templates(read_by_index()))
+    c.append(enum_info_table([(e.name, e.prefix) for e in enums]))
+    c.append(enum_functions(names))
     c.append('\nvoid RegisterEnumNames() {\n'
              '  static const bool registered = [] {\n'
              '    zeq::TSharedEnumNames& names = zeq::SharedEnumNames();\n'
@@ -385,7 +317,7 @@ def attr_info(a, enums, classes, cls):
 def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
     stem = f['stem']
     own = f['classes']
-    h = [header_banner(data_rel), '#pragma once\n\n#include <array>\n#include <cstdint>\n#include <memory>\n'
+    h = [banner('wml.py', data_rel), '#pragma once\n\n#include <array>\n#include <cstdint>\n#include <memory>\n'
          '#include <string>\n\n#include "schema/wml/qmtzeqdocx.h"\n#include "schema/wml/%s.gen.h"\n' % enum_stem]
     for u in f['uses']:
         h.append('#include "%s%s.gen.h"\n' % (engine_prefix.get(u, ''), u))
@@ -409,16 +341,12 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
     foreign.update(f['declare'])
     if foreign:
         for name in sorted(foreign):
-            h.append('class %s;\n' % name)
-            if name in foreign_lists:
-                h.append('class %sQmtList;\n' % name)
+            h.append(forward_decl(name, name in foreign_lists))
         h.append('\n')
     for c in own:
-        h.append('class %s;\n' % c.name)
-        if c.with_list:
-            h.append('class %sQmtList;\n' % c.name)
+        h.append(forward_decl(c.name, c.with_list))
     h.append('\n')
-    cpp = [header_banner(data_rel), '#include "%s.gen.h"\n\n' % stem]
+    cpp = [banner('wml.py', data_rel), '#include "%s.gen.h"\n\n' % stem]
     extra_inc = sorted(u for u in foreign_stems if u not in f['uses'])
     for u in extra_inc:
         if u.endswith('.h'):
@@ -435,28 +363,17 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         for ch in c.children:
             if ch['cls'] not in classes:
                 fail('%s: unknown child class %s' % (c.name, ch['cls']))
-            if ch['mode'] == 'list' and not classes[ch['cls']].with_list:
-                fail('%s: %s is used in a list; mark its class with "list"' % (c.name, ch['cls']))
+            if ch['mode'] == 'list':
+                check_list_class(c.name, ch['cls'], classes)
         for g in c.groups + c.parts + c.grouplists:
             if g['cls'] not in classes:
                 fail('%s: unknown class %s' % (c.name, g['cls']))
         for g in c.grouplists:
-            if not classes[g['cls']].with_list:
-                fail('%s: %s is used in a list; mark its class with "list"' % (c.name, g['cls']))
+            check_list_class(c.name, g['cls'], classes)
         ecount = len(c.children) + len(c.groups) + len(c.grouplists)
         acount = len(c.attrs)
-        h.append('class %s : public qmtZEQDOCX::TQMTBase {\n public:\n' % c.name)
-        h.append('  explicit %s(qmtZEQDOCX::TQMTDocBase* AOwner);\n' % c.name)
-        if c.owns() or c.parts:
-            h.append('  ~%s() override;\n' % c.name)
-        h.append('  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;\n')
-        if c.custom:
-            h.append('  // The generated dispatch: children, then groups; null when none takes the tag.\n'
-                     '  qmtZEQCommon::TQMTBase* HandleGenerated(TQmtReadXML& AReader);\n')
-        h.append('  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;\n')
-        if c.text:
-            h.append('  void AssignContent(std::u16string_view AText) override;\n')
-        h.append('  // Back to the state after construction.\n  void Clear();\n')
+        h.append(class_head(c.name, 'qmtZEQDOCX::TQMTBase', c.owns() or c.parts))
+        h.append(table_members(c.custom, c.text))
         hooks = []
         for x in c.children + c.groups:
             if x['hook'] and x['hook'] not in hooks:
@@ -477,54 +394,27 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         for x in c.extras:
             h.append('  %s\n' % x)
         h.append('\n')
-        for a in c.attrs:
-            if '.' in a['field'] or a['kind'] == 'ignore':
-                continue
-            typ, unset, _ = attr_info(a, enums, classes, c)
-            init = a['init'] or unset
-            h.append('  %s %s = %s;\n' % (typ, a['field'], init) if init != '{}' else '  %s %s;\n' % (typ, a['field']))
+        for typ, field, init in value_fields(c, enums, classes):
+            h.append(field_decl(typ, field, init))
         if c.text:
             h.append('  std::u16string %s;  // the text content\n' % c.text)
         for p in c.parts:
-            h.append('  std::unique_ptr<%s> %s;  // created with the object\n' % (p['cls'], p['field']))
+            h.append(owned_field(p['cls'], p['field'], False, '  // created with the object'))
         for ch in c.children:
-            t = ch['cls'] + ('QmtList' if ch['mode'] == 'list' else '')
-            h.append('  std::unique_ptr<%s> %s;\n' % (t, ch['field']))
+            h.append(owned_field(ch['cls'], ch['field'], ch['mode'] == 'list'))
         for g in c.groups:
-            if g['lazy']:
-                h.append('  std::unique_ptr<%s> %s;  // null until a tag needs it\n' % (g['cls'], g['field']))
-            else:
-                h.append('  std::unique_ptr<%s> %s;  // created with the object\n' % (g['cls'], g['field']))
+            h.append(owned_field(g['cls'], g['field'], False, '  // null until a tag needs it' if g['lazy']
+                                 else '  // created with the object'))
         for g in c.grouplists:
-            h.append('  std::unique_ptr<%sQmtList> %s;  // one group object per tag taken\n' % (g['cls'], g['field']))
+            h.append(owned_field(g['cls'], g['field'], True, '  // one group object per tag taken'))
         if c.owns():
-            h.append('\n protected:\n  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;\n')
+            h.append(RELEASE_DECL)
         h.append('};\n\n')
 
         # tables
         if c.children:
-            cpp.append('constexpr std::array<TChildEntry<%s>, %d> k%sChildren = {{\n' % (c.name, len(c.children), c.name))
-            for ch in c.children:
-                take = 'TakeItem' if ch['mode'] == 'list' else 'TakeOnce'
-                call = 'qmtZEQDOCX::%s(o.%s, o.Owner())' % (take, ch['field'])
-                if ch['hook']:
-                    call = 'o.%s(%s)' % (ch['hook'], call)
-                cpp.append('    {"%s", zeq::HashA(std::string_view("%s")), TNs::%s,\n'
-                           '     [](%s& o) -> TQMTBase* { return %s; }},\n'
-                           % (ch['name'], ch['name'], ch['ns'], c.name, call))
-            cpp.append('}};\n\n')
-        cpp.append('constexpr std::array<TAttrEntry<%s>, %d> k%sAttributes = {{\n' % (c.name, len(c.attrs), c.name))
-        for a in c.attrs:
-            if a['kind'] == 'ignore':
-                cpp.append('    {"%s", zeq::HashA(std::string_view("%s")),\n'
-                           '     [](%s&, std::u16string_view) { return true; }},\n' % (a['name'], a['name'], c.name))
-                continue
-            _, _, reader = attr_info(a, enums, classes, c)
-            target = a['field'].replace('.', '->')
-            cpp.append('    {"%s", zeq::HashA(std::string_view("%s")),\n'
-                       '     [](%s& o, std::u16string_view v) { return %s(v, o.%s); }},\n'
-                       % (a['name'], a['name'], c.name, reader, target))
-        cpp.append('}};\n\n')
+            cpp.append(child_table(c.name, c.children, lambda ch: child_factory(c.name, ch)))
+        cpp.append(attr_table('TAttrEntry', c.name, c.attrs, lambda a: attr_take(a, enums, classes, c)))
 
         b = []
         inits = ['qmtZEQDOCX::TQMTBase(AOwner, %d, %d)' % (ecount, acount)]
@@ -533,17 +423,10 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         for g in c.groups:
             if not g['lazy']:
                 inits.append('%s(std::make_unique<%s>(AOwner))' % (g['field'], g['cls']))
-        body = ''.join('\n  %s' % x for x in c.inits)
-        b.append('%s::%s(qmtZEQDOCX::TQMTDocBase* AOwner)\n    : %s {%s%s}\n\n'
-                 % (c.name, c.name, ',\n      '.join(inits), body, '\n' if body else ''))
+        b.append(constructor(c.name, inits, c.inits))
         if c.owns() or c.parts:
-            b.append('%s::~%s() { %s}\n\n' % (c.name, c.name, 'FreeChildren(); ' if c.owns() else ''))
-        b.append('qmtZEQCommon::TQMTBase* %s::%s(TQmtReadXML& AReader) {\n'
-                 % (c.name, 'HandleGenerated' if c.custom else 'HandleElement'))
-        if c.children:
-            b.append('  qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, k%sChildren);\n' % c.name)
-        else:
-            b.append('  qmtZEQCommon::TQMTBase* r = nullptr;\n')
+            b.append(destructor(c.name, c.owns()))
+        b.append(dispatch_head(c.name, c.custom, c.children))
         for g in c.groups:
             if g['lazy']:
                 made = ('[this](%s& AGroup) { %s(AGroup); }' % (g['cls'], g['made'])) if g['made'] \
@@ -557,66 +440,61 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
                 b.append('  if (!r) r = %s;\n' % offer)
         for g in c.grouplists:
             b.append('  if (!r) r = qmtZEQDOCX::OfferNewItem(%s, FOwner, AReader);\n' % g['field'])
-        if c.custom:
-            b.append('  return r;\n}\n\n')
-        else:
-            if c.kind == 'ct':
-                b.append('  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);\n')
-            b.append('  return qmtZEQDOCX::MarkRead(r, this);\n}\n\n')
-        b.append('void %s::AssignAttributes(TQmtXMLAttributeList& AAttributes) {\n'
-                 '  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, k%sAttributes);\n}\n\n' % (c.name, c.name))
+        b.append(dispatch_tail(c.custom, UNKNOWN_ELEMENT if c.kind == 'ct' else ''))
+        b.append(assign_attributes(c.name))
         if c.text:
             b.append('void %s::AssignContent(std::u16string_view AText) {\n  %s.assign(AText);\n'
                      '  FAssigneds.Include(xaContent);\n}\n\n' % (c.name, c.text))
         b.append('void %s::Clear() {\n  FAssigneds.Clear();\n' % c.name)
         if c.text:
             b.append('  %s.clear();\n' % c.text)
-        for a in c.attrs:
-            if '.' in a['field'] or a['kind'] == 'ignore':
-                continue
-            typ, unset, _ = attr_info(a, enums, classes, c)
-            init = a['init'] or unset
-            b.append('  %s = %s;\n' % (a['field'], init if init != '{}' else typ + '{}'))
+        for typ, field, init in value_fields(c, enums, classes):
+            b.append(field_reset(typ, field, init))
         for p in c.parts:
             b.append('  %s->Clear();\n' % p['field'])
         for ch in c.children:
-            if ch['mode'] == 'list':
-                b.append('  if (%s) %s->FreeItems();\n  %s.reset();\n' % (ch['field'], ch['field'], ch['field']))
-            else:
-                b.append('  qmtZEQDOCX::FreeObject(%s);\n' % ch['field'])
+            b.append(free_field(ch['field'], ch['mode'] == 'list'))
         for g in c.groups:
-            if g['lazy']:
-                b.append('  qmtZEQDOCX::FreeObject(%s);\n' % g['field'])
-            else:
-                b.append('  %s->Clear();\n' % g['field'])
+            b.append(free_field(g['field'], False) if g['lazy'] else '  %s->Clear();\n' % g['field'])
         for g in c.grouplists:
-            b.append('  if (%s) %s->FreeItems();\n  %s.reset();\n' % (g['field'], g['field'], g['field']))
+            b.append(free_field(g['field'], True))
         for x in c.clears:
             b.append('  %s\n' % x)
         b.append('}\n\n')
         if c.owns():
-            b.append('void %s::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {\n' % c.name)
-            for ch in c.children:
-                if ch['mode'] == 'list':
-                    b.append('  if (%s) %s->ReleaseItems(AOut);\n' % (ch['field'], ch['field']))
-                else:
-                    b.append('  if (%s) AOut.push_back(std::move(%s));\n' % (ch['field'], ch['field']))
-            for g in c.groups:
-                b.append('  if (%s) AOut.push_back(std::move(%s));\n' % (g['field'], g['field']))
-            for g in c.grouplists:
-                b.append('  if (%s) %s->ReleaseItems(AOut);\n' % (g['field'], g['field']))
-            b.append('}\n\n')
+            owned = [(ch['field'], ch['mode'] == 'list') for ch in c.children]
+            owned += [(g['field'], False) for g in c.groups] + [(g['field'], True) for g in c.grouplists]
+            b.append(release_children(c.name, owned))
         bodies.append(''.join(b))
     for c in own:
         if c.with_list:
-            h.append('class %sQmtList : public qmtZEQDOCX::TQmtList<%s> {\n public:\n'
-                     '  using TQmtList::TQmtList;\n' % (c.name, c.name))
-            for x in c.listextras:
-                h.append('  %s\n' % x)
-            h.append('};\n\n')
+            h.append(list_class(c.name, c.listextras))
     cpp.append('}  // namespace\n\n')
     cpp.extend(bodies)
     return ''.join(h).rstrip('\n') + '\n', ''.join(cpp).rstrip('\n') + '\n'
+
+
+def value_fields(c, enums, classes):
+    """(type, field, initial value) of each attribute field of the class itself."""
+    for a in c.attrs:
+        if '.' not in a['field'] and a['kind'] != 'ignore':
+            typ, unset, _ = attr_info(a, enums, classes, c)
+            yield typ, a['field'], a['init'] or unset
+
+
+def child_factory(cls, ch):
+    call = take_call(ch)
+    if ch['hook']:
+        call = 'o.%s(%s)' % (ch['hook'], call)
+    return '[](%s& o) -> TQMTBase* { return %s; }' % (cls, call)
+
+
+def attr_take(a, enums, classes, cls):
+    """An attribute field "FColor.FVal" is read into the part object FColor."""
+    if a['kind'] == 'ignore':
+        return None
+    _, _, reader = attr_info(a, enums, classes, cls)
+    return 'return %s(v, o.%s);' % (reader, a['field'].replace('.', '->'))
 
 
 def default_data():
@@ -656,7 +534,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--data', action='append', default=None)
     ap.add_argument('--out', default=os.path.join(ROOT, 'engine', 'schema', 'wml'))
-    ap.add_argument('--schema', default=os.path.join(HERE, 'data', 'ecma-376', 'wml.xsd'))
+    ap.add_argument('--schema', default=os.path.join(SCHEMA_DIR, 'wml.xsd'))
     ap.add_argument('--engine', default=os.path.join(ROOT, 'engine'),
                     help='engine folder the headers of decl= enumerations are written under')
     ap.add_argument('--base', action='append', default=None,
@@ -685,8 +563,6 @@ def main():
         fail('no enums line')
     check_enums(enums, schema_enums(args.schema))
     by_name = {e.name: e for e in enums}
-    rel = lambda p: os.path.relpath(os.path.abspath(p), ROOT)
-    os.makedirs(args.out, exist_ok=True)
     outputs = {}
     if gen_enum_file:
         outputs[enum_stem] = gen_enums(enum_stem, enums, ', '.join(rel(p) for p in enum_sources(data)))
@@ -697,22 +573,13 @@ def main():
             if e.decl:
                 path = os.path.join(args.engine, e.decl[:-2] + '.gen.h')
                 os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, 'w', encoding='utf-8', newline='\n') as out:
-                    out.write(gen_decl_enum(e, rel(e.source_path)))
-    for stem, (h, c) in outputs.items():
-        for ext, text in (('.gen.h', h), ('.gen.cpp', c)):
-            with open(os.path.join(args.out, stem + ext), 'w', encoding='utf-8', newline='\n') as out:
-                out.write(text)
+                write_text(path, gen_decl_enum(e, rel(e.source_path)))
+    write_outputs(args.out, outputs)
 
 
 def enum_sources(paths):
     """The data files that hold enumerations (named in the banner of the enumeration file)."""
-    out = []
-    for p in paths:
-        with open(p, encoding='utf-8') as f:
-            if any(line.startswith(('enum\t', 'enums\t')) for line in f):
-                out.append(p)
-    return out
+    return [p for p in paths if any(t[0] in ('enum', 'enums') and len(t) > 1 for _, t in data_lines(p))]
 
 
 if __name__ == '__main__':
