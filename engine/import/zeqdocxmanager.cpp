@@ -52,6 +52,7 @@ void TDocxManager::Close() {
   FDocPropsCore.reset();
   FDocPropsApp.reset();
   FHyperlinks.clear();
+  FHdrFtrBytes = 0;
   if (FPackage.State() != opcsClosed) FPackage.Close();
 }
 
@@ -70,6 +71,29 @@ std::unique_ptr<TDocxDocument> TDocxManager::ReadEndnotes() {
 std::unique_ptr<TDocxDocument> TDocxManager::ReadComments() {
   std::unique_ptr<TDocxDocument> doc;
   Optional("comments", [&] { doc = ParseDocument(FPackage.ReadComments()); });
+  return doc;
+}
+
+std::unique_ptr<TDocxDocument> TDocxManager::ReadHeader(std::u16string_view ARId) { return ReadHdrFtr(true, ARId); }
+
+std::unique_ptr<TDocxDocument> TDocxManager::ReadFooter(std::u16string_view ARId) { return ReadHdrFtr(false, ARId); }
+
+std::unique_ptr<TDocxDocument> TDocxManager::ReadHdrFtr(bool AHeader, std::u16string_view ARId) {
+  std::unique_ptr<TDocxDocument> doc;
+  if (!HdrFtrBudgetLeft()) return doc;
+  const char* what = AHeader ? "header" : "footer";
+  Optional(what, [&] {
+    std::unique_ptr<TZEQStream> part = AHeader ? FPackage.ReadHeader(ARId) : FPackage.ReadFooter(ARId);
+    if (!part) return;
+    // Sections that switch between large parts again and again stop being
+    // followed here.
+    if (part->Size() > zeq::Limits::MaxPartSize - FHdrFtrBytes) {
+      FHdrFtrBytes = zeq::Limits::MaxPartSize;
+      throw zeq::Exception("Header and footer parts are too large");
+    }
+    FHdrFtrBytes += part->Size();
+    doc = ParseDocument(std::move(part));
+  });
   return doc;
 }
 

@@ -25,9 +25,8 @@ class TDocxManager {
   TDocxManager(const TDocxManager&) = delete;
   TDocxManager& operator=(const TDocxManager&) = delete;
 
-  // Opens the package and parses every part but the main document and the
-  // notes parts, read on demand (headers and footers are read through
-  // Package() by the section reader, which keeps their byte budget). Raises the
+  // Opens the package and parses every part but the main document, the
+  // notes, comments, headers and footers, read on demand. Raises the
   // engine's exception for a stream that is not a Word package or a missing
   // main document. A damaged part other than the main document (a broken
   // entry, XML that does not parse) is left out and reported through
@@ -54,6 +53,13 @@ class TDocxManager {
   std::unique_ptr<TDocxDocument> ReadFootnotes();
   std::unique_ptr<TDocxDocument> ReadEndnotes();
   std::unique_ptr<TDocxDocument> ReadComments();
+  // The header or footer part of that relationship id of the main document;
+  // nil as well when the header and footer parts of this load would pass
+  // zeq::Limits::MaxPartSize uncompressed bytes together (reported once).
+  std::unique_ptr<TDocxDocument> ReadHeader(std::u16string_view ARId);
+  std::unique_ptr<TDocxDocument> ReadFooter(std::u16string_view ARId);
+  // The header and footer budget is not spent yet.
+  bool HdrFtrBudgetLeft() const { return FHdrFtrBytes < zeq::Limits::MaxPartSize; }
 
   // Parsed at Open; nil when the package has no such part.
   TDocxStyles* Styles() const { return FStyles.get(); }
@@ -74,6 +80,9 @@ class TDocxManager {
   std::unique_ptr<TQmtSimpleDOM> ParseDom(std::unique_ptr<TZEQStream> APart);
 
   void Skipped(std::string_view AWhat, const std::exception& AError);
+  std::unique_ptr<TDocxDocument> ReadHdrFtr(bool AHeader, std::u16string_view ARId);
+  // Tests reach the header and footer budget.
+  friend struct ReadSectionsProbe;
 
   TOPC_DOCX FPackage;
   std::unique_ptr<TDocxStyles> FStyles;
@@ -83,6 +92,8 @@ class TDocxManager {
   std::unique_ptr<TQmtSimpleDOM> FDocPropsCore;
   std::unique_ptr<TQmtSimpleDOM> FDocPropsApp;
   std::vector<std::u16string> FHyperlinks;
+  // Uncompressed bytes of the header and footer parts read since Open.
+  uint64_t FHdrFtrBytes = 0;
 };
 
 template <class F>

@@ -94,6 +94,7 @@ void TZEQReadDOCX::ReadBody() {
       [&](const TCT_BlockContent& ABlock) { ReadBlock(ABlock, paras, joinNext); },
       [&](const TCT_Tbl& ATbl, const TCT_RowContent& ARow) { ReadStreamedRow(ATbl, ARow, paras); },
       [&](const TCT_P& AP, const TEG_PContent& AContent) { ReadStreamedContent(AP, AContent, paras, joinNext); });
+  CommitOpenFields();
   const TCT_Document* root = doc->Document();
   if (!root || !root->FBody || !root->FBody->FSectPr || !FDoc.SEP()) return;
   struct TKeep {
@@ -114,6 +115,7 @@ void TZEQReadDOCX::ReadStreamedContent(const TCT_P& AP, const TEG_PContent& ACon
     FStreamedPara = para ? para : AParas.AppendPara();
     FStreamedP = &AP;
     CountItem(FParaCount, FLimits.MaxParagraphs, "Document has too many paragraphs");
+    BeginBodyPara(*FStreamedPara);
   }
   ReadPContent(AContent, *FStreamedPara);
 }
@@ -148,6 +150,7 @@ void TZEQReadDOCX::ReadBlock(const TCT_BlockContent& ABlock, TZEQLogParas& APara
   }
   if (ABlock.FSdt && ABlock.FSdt->FSdtContent) ReadBlocks(ABlock.FSdt->FSdtContent->FBlockContents.get(), AParas);
   if (ABlock.FCustomXml) ReadBlocks(ABlock.FCustomXml->FBlockContents.get(), AParas);
+  if (ABlock.FEG_RunLevelElts) ReadBlockMarkup(*ABlock.FEG_RunLevelElts);
 }
 
 void TZEQReadDOCX::ReadDocProps() {

@@ -36,6 +36,7 @@ class TZEQNumbering;
 class TZEQDocPropBorder;
 class TZEQHyperlink;
 class TZEQSimpleField;
+class TZEQComplexField;
 struct TZEQThemeColor;
 class TZEQPicture;
 class TZEQGraphicPicture;
@@ -202,6 +203,15 @@ class TZEQReadDOCX {
   // comment, permission and move ranges of the body become linked runs with
   // their markup objects; an end right after its start keeps an empty range.
   void ReadRangeMarkup(const TEG_RunLevelElts& AElts, TZEQLogPara& APara);
+  // Range markup between paragraphs or rows: its ends close in the last
+  // paragraph read, its starts wait for the next one.
+  void ReadBlockMarkup(const TEG_RunLevelElts& AElts);
+  // A body paragraph begins: the starts waiting for it are placed.
+  void BeginBodyPara(TZEQLogPara& APara);
+  bool ReadsRanges() const { return FRanges.Active && FCurrDoc == &FDoc; }
+  void ReadRangeEnds(const TEG_RangeMarkupElements& AGroup, TZEQLogPara* APara);
+  void QueueRangeStarts(const TEG_RangeMarkupElements& AGroup);
+  void PlacePendingStarts(TZEQLogPara& APara);
   // Reads the comments part's texts, before the body.
   void ReadCommentsPart();
   // Ranges still open at the end of the body end there.
@@ -238,17 +248,39 @@ class TZEQReadDOCX {
   TZEQLogDocEditor& FDoc;       // the main document being filled
   TZEQLogDocEditor* FCurrDoc;   // not owned: the document whose content is read
   std::unique_ptr<TDocxManager> FManager;
-  // Open complex fields, innermost last: true while in the field's code;
-  // CodeCount counts the true ones, so a text asks in O(1). At most
-  // zeq::Limits::MaxOpenFields: a begin beyond is reported and ignored, and so
-  // are the separate and end that would close it (Ignored counts them).
+  // Open complex fields, innermost last. CodeCount counts those in their
+  // code part and FormTexts the text form fields, so a text asks in O(1). At
+  // most zeq::Limits::MaxOpenFields: a begin beyond is reported and ignored,
+  // and so are the separate and end that would close it (Ignored counts them).
+  struct TOpenField {
+    TZEQCharRunLinked* Begin = nullptr;  // not owned: the begin mark, a run of the flow being read
+    std::u16string Instr;                // the instruction texts read so far, in order
+    bool InCode = true;
+    bool FormText = false;
+  };
   struct TFieldState {
-    std::vector<bool> InCode;
+    std::vector<TOpenField> Open;
     uint32_t CodeCount = 0;
+    uint32_t FormTexts = 0;
     uint32_t Ignored = 0;
   };
   TFieldState FFields;
-  void FieldChar(TST_FldCharType AType);
+  // A field character of a w:r with properties ACHPX (nil: none): begin,
+  // separator and end marks chained in the paragraphs they stand in. A
+  // closed field that can be kept simple becomes one simple-field or
+  // hyperlink run holding its result text.
+  void ReadFldChar(const TCT_FldChar& AFldChar, const TZEQCHPX* ACHPX, TZEQLogPara& APara);
+  // The one run replacing the field from ABegin to AEnd (both in APara);
+  // nil when the field stays complex.
+  TZEQCharRun* SimplifyField(TZEQCharRunLinked& ABegin, TZEQCharRunLinked& AEnd, TZEQLogPara& APara);
+  // Form-field data of a begin; true for a text form field.
+  bool ReadFormData(const TCT_FFData& AData, TZEQComplexField& AField);
+  // Gives the field its instruction read so far.
+  void CommitInstr(TOpenField& AField);
+  // Gives every field left open at the end of a flow its instruction.
+  void CommitOpenFields();
+  // Runs inside an open text form field are writable.
+  bool InFormField() const { return FFields.FormTexts > 0; }
   // A report of this load to the editor's error manager (when it has one).
   void Report(std::u16string_view AText, int32_t ANumber);
   // Counts AItems more against AMax; raises AMessage beyond it.
@@ -288,8 +320,6 @@ class TZEQReadDOCX {
   // Not owned: each filled header or footer sub-document with the part name
   // it was filled from, so a repeated reference does not read the part again.
   std::vector<std::pair<const TZEQLogDocEditor*, std::u16string>> FHdrFtrParts;
-  // Uncompressed bytes of the header and footer parts read in this load.
-  uint64_t FHdrFtrBytes = 0;
   // Not owned: the note registries' entries by file id (the first of an id).
   std::unordered_map<int32_t, TZEQFootnoteItem*> FFootnoteIds;
   std::unordered_map<int32_t, TZEQFootnoteItem*> FEndnoteIds;
@@ -323,9 +353,28 @@ class TZEQReadDOCX {
       std::vector<std::u16string> Lines;
     };
     std::unordered_map<int32_t, TCommentText> Texts;
+    // A range start waiting for the next paragraph; Ended when its end came
+    // before it was placed (an empty range there).
+    enum TStartKind : uint8_t { skBookmark, skComment, skMoveFrom, skMoveTo };
+    struct TStart {
+      TStartKind Kind = skBookmark;
+      int32_t Id = 0;
+      std::u16string Name, Author;
+      zeq::TDateTime Date = 0;
+      int32_t ColFirst = -1, ColLast = -1;
+      bool Ended = false;
+    };
+    // Starts between paragraphs or rows, in document order, and the index of
+    // the last one of each kind and id.
+    std::vector<TStart> Pending;
+    std::unordered_map<uint64_t, size_t> PendingIds;
+    // Not owned: the body paragraph read last; ends between paragraphs and
+    // rows close there.
+    TZEQLogPara* LastPara = nullptr;
     bool Active = true;  // off while comment texts are read
   };
   TOpenRanges FRanges;
+  void PlaceStart(const TOpenRanges::TStart& AStart, TZEQLogPara& APara);
   // numId of each w:num (the first of its id) to its abstractNumId, -1 when
   // it names none; filled by ReadNumberingDefs for FindNumbering.
   std::unordered_map<int32_t, int32_t> FNumAbstract;

@@ -39,6 +39,8 @@ void CloseRange(TZEQCharRunLinked* AStart, TZEQLogPara& APara) {
   }
 }
 
+uint64_t PendingKey(uint8_t AKind, int32_t AId) { return uint64_t(AKind) << 32 | uint32_t(AId); }
+
 bool OnOff(std::u16string_view AValue, bool AEmpty) {
   if (AValue.empty()) return AEmpty;
   return AValue == u"1" || AValue == u"true" || AValue == u"on";
@@ -49,77 +51,14 @@ bool OnOff(std::u16string_view AValue, bool AEmpty) {
 void TZEQReadDOCX::ReadRangeMarkup(const TEG_RunLevelElts& AElts, TZEQLogPara& APara) {
   // Only the body's ranges are kept; those of headers, notes and comment
   // texts are not the document's.
-  if (!FRanges.Active || FCurrDoc != &FDoc) return;
-  TZEQCharRuns& runs = *APara.Runs();
-  auto startMark = [&](std::unique_ptr<TZEQMarkup> AObject, TEQCharRunLinkedType AType,
-                       TZEQFieldSelectionImpl* ASel) {
-    TZEQCharRunLinked* mark = runs.AddLinked(nullptr, std::move(AObject), AType);
-    ASel->SetFirstRun(mark);
-    ASel->SetLastRun(mark);
-    ApplyRunTrackChange(*mark);
-    return mark;
-  };
+  if (!ReadsRanges()) return;
   // Ends first: a range that ends where another starts keeps its own text.
   if (const TEG_RangeMarkupElements* g = AElts.FEG_RangeMarkupElements.get()) {
-    Each(g->FBookmarkEndQmtList.get(), [&](const TCT_MarkupRange& AEnd) {
-      if (auto it = FRanges.Bookmarks.find(AEnd.FId); it != FRanges.Bookmarks.end()) {
-        CloseRange(it->second, APara);
-        FRanges.Bookmarks.erase(it);
-      }
-    });
-    Each(g->FCommentRangeEndQmtList.get(), [&](const TCT_MarkupRange& AEnd) {
-      if (auto it = FRanges.Comments.find(AEnd.FId); it != FRanges.Comments.end()) {
-        CloseRange(it->second, APara);
-        FRanges.Comments.erase(it);
-      }
-    });
-    auto moveEnd = [&](const TCT_MarkupRange& AEnd) {
-      if (auto it = FRanges.Moves.find(AEnd.FId); it != FRanges.Moves.end()) {
-        CloseRange(it->second, APara);
-        FRanges.Moves.erase(it);
-      }
-    };
-    Each(g->FMoveFromRangeEndQmtList.get(), moveEnd);
-    Each(g->FMoveToRangeEndQmtList.get(), moveEnd);
-
-    Each(g->FBookmarkStartQmtList.get(), [&](const TCT_Bookmark& AStart) {
-      TZEQBookmarks* marks = FDoc.Bookmarks();
-      if (!marks || AStart.FName == GoBack || FRanges.Bookmarks.count(AStart.FId) || marks->Find(AStart.FName)) return;
-      auto sel = std::make_unique<TZEQFieldSelectionImpl>();
-      TZEQFieldSelectionImpl* s = sel.get();
-      std::unique_ptr<TZEQBookmark> b = marks->Add(AStart.FName, std::move(sel));
-      b->FirstCol = AStart.FColFirst;
-      b->LastCol = AStart.FColLast;
-      FRanges.Bookmarks[AStart.FId] = startMark(std::move(b), acrltBookmark, s);
-    });
-    Each(g->FCommentRangeStartQmtList.get(), [&](const TCT_MarkupRange& AStart) {
-      auto text = FRanges.Texts.find(AStart.FId);
-      if (text == FRanges.Texts.end() || FRanges.Comments.count(AStart.FId) || !FDoc.Comments()) return;
-      auto sel = std::make_unique<TZEQFieldSelectionImpl>();
-      TZEQFieldSelectionImpl* s = sel.get();
-      auto c = std::make_unique<TZEQComment>(std::move(sel));
-      c->Author = text->second.Author;
-      c->Initials = text->second.Initials;
-      c->DateTime = text->second.Date;
-      c->Text = text->second.Lines;
-      FDoc.Comments()->Add(c.get());
-      FRanges.Comments[AStart.FId] = startMark(std::move(c), acrltComment, s);
-    });
-    auto moveStart = [&](const TCT_MoveBookmark& AStart, TZEQRevisionType AType) {
-      if (FRanges.Moves.count(AStart.FId)) return;
-      TZEQCharRunLinked* mark = runs.AddLinked(nullptr, &APara);
-      auto rev = std::make_unique<TZEQRevisionData>();
-      rev->RevType = AType;
-      rev->Id = AStart.FId;
-      rev->Author = AStart.FAuthor;
-      rev->Name = AStart.FName;
-      rev->Date = AStart.FDate;
-      mark->AddRevision(std::move(rev));
-      FRanges.Moves[AStart.FId] = mark;
-    };
-    Each(g->FMoveFromRangeStartQmtList.get(), [&](const TCT_MoveBookmark& A) { moveStart(A, artMoveFrom); });
-    Each(g->FMoveToRangeStartQmtList.get(), [&](const TCT_MoveBookmark& A) { moveStart(A, artMoveTo); });
+    ReadRangeEnds(*g, &APara);
+    QueueRangeStarts(*g);
   }
+  PlacePendingStarts(APara);
+  TZEQCharRuns& runs = *APara.Runs();
   Each(AElts.FPermEndQmtList.get(), [&](const TCT_Perm& AEnd) {
     if (auto it = FRanges.Permissions.find(AEnd.FId); it != FRanges.Permissions.end()) {
       CloseRange(it->second, APara);
@@ -135,13 +74,159 @@ void TZEQReadDOCX::ReadRangeMarkup(const TEG_RunLevelElts& AElts, TZEQLogPara& A
     std::unique_ptr<TZEQPermission> p = perms->Add(AStart.FId, std::move(sel));
     p->EditBy = AStart.FEd;
     if (AStart.FEdGrp <= stegCurrent) p->EditGroup = TZEQPermEditGrp(AStart.FEdGrp);
-    FRanges.Permissions[AStart.FId] = startMark(std::move(p), acrltPermission, s);
+    TZEQCharRunLinked* mark = runs.AddLinked(nullptr, std::move(p), acrltPermission);
+    s->SetFirstRun(mark);
+    s->SetLastRun(mark);
+    ApplyRunTrackChange(*mark);
+    FRanges.Permissions[AStart.FId] = mark;
   });
 }
 
+void TZEQReadDOCX::ReadBlockMarkup(const TEG_RunLevelElts& AElts) {
+  if (!ReadsRanges()) return;
+  if (const TEG_RangeMarkupElements* g = AElts.FEG_RangeMarkupElements.get()) {
+    ReadRangeEnds(*g, FRanges.LastPara);
+    QueueRangeStarts(*g);
+  }
+}
+
+void TZEQReadDOCX::BeginBodyPara(TZEQLogPara& APara) {
+  if (!ReadsRanges()) return;
+  FRanges.LastPara = &APara;
+  PlacePendingStarts(APara);
+}
+
+void TZEQReadDOCX::ReadRangeEnds(const TEG_RangeMarkupElements& AGroup, TZEQLogPara* APara) {
+  using TRanges = std::unordered_map<int32_t, TZEQCharRunLinked*>;
+  auto end = [&](TRanges& AOpen, TOpenRanges::TStartKind AKind, int32_t AId) {
+    if (auto it = AOpen.find(AId); it != AOpen.end()) {
+      if (APara) CloseRange(it->second, *APara);
+      AOpen.erase(it);
+      return;
+    }
+    // A start still waiting for its paragraph gets an empty range there.
+    if (auto it = FRanges.PendingIds.find(PendingKey(AKind, AId)); it != FRanges.PendingIds.end())
+      FRanges.Pending[it->second].Ended = true;
+  };
+  Each(AGroup.FBookmarkEndQmtList.get(),
+       [&](const TCT_MarkupRange& A) { end(FRanges.Bookmarks, TOpenRanges::skBookmark, A.FId); });
+  Each(AGroup.FCommentRangeEndQmtList.get(),
+       [&](const TCT_MarkupRange& A) { end(FRanges.Comments, TOpenRanges::skComment, A.FId); });
+  Each(AGroup.FMoveFromRangeEndQmtList.get(),
+       [&](const TCT_MarkupRange& A) { end(FRanges.Moves, TOpenRanges::skMoveFrom, A.FId); });
+  Each(AGroup.FMoveToRangeEndQmtList.get(),
+       [&](const TCT_MarkupRange& A) { end(FRanges.Moves, TOpenRanges::skMoveTo, A.FId); });
+}
+
+void TZEQReadDOCX::QueueRangeStarts(const TEG_RangeMarkupElements& AGroup) {
+  auto queue = [&](TOpenRanges::TStart AStart) {
+    FRanges.PendingIds[PendingKey(AStart.Kind, AStart.Id)] = FRanges.Pending.size();
+    FRanges.Pending.push_back(std::move(AStart));
+  };
+  Each(AGroup.FBookmarkStartQmtList.get(), [&](const TCT_Bookmark& A) {
+    if (A.FName == GoBack) return;
+    TOpenRanges::TStart s;
+    s.Kind = TOpenRanges::skBookmark;
+    s.Id = A.FId;
+    s.Name = A.FName;
+    s.ColFirst = A.FColFirst;
+    s.ColLast = A.FColLast;
+    queue(std::move(s));
+  });
+  Each(AGroup.FCommentRangeStartQmtList.get(), [&](const TCT_MarkupRange& A) {
+    TOpenRanges::TStart s;
+    s.Kind = TOpenRanges::skComment;
+    s.Id = A.FId;
+    queue(std::move(s));
+  });
+  auto move = [&](const TCT_MoveBookmark& A, TOpenRanges::TStartKind AKind) {
+    TOpenRanges::TStart s;
+    s.Kind = AKind;
+    s.Id = A.FId;
+    s.Name = A.FName;
+    s.Author = A.FAuthor;
+    s.Date = A.FDate;
+    queue(std::move(s));
+  };
+  Each(AGroup.FMoveFromRangeStartQmtList.get(), [&](const TCT_MoveBookmark& A) { move(A, TOpenRanges::skMoveFrom); });
+  Each(AGroup.FMoveToRangeStartQmtList.get(), [&](const TCT_MoveBookmark& A) { move(A, TOpenRanges::skMoveTo); });
+}
+
+void TZEQReadDOCX::PlacePendingStarts(TZEQLogPara& APara) {
+  if (FRanges.Pending.empty()) return;
+  std::vector<TOpenRanges::TStart> pending = std::move(FRanges.Pending);
+  FRanges.Pending.clear();
+  FRanges.PendingIds.clear();
+  for (const TOpenRanges::TStart& s : pending) PlaceStart(s, APara);
+}
+
+void TZEQReadDOCX::PlaceStart(const TOpenRanges::TStart& AStart, TZEQLogPara& APara) {
+  TZEQCharRuns& runs = *APara.Runs();
+  TZEQCharRunLinked* mark = nullptr;
+  auto startMark = [&](std::unique_ptr<TZEQMarkup> AObject, TEQCharRunLinkedType AType, TZEQFieldSelectionImpl* ASel) {
+    mark = runs.AddLinked(nullptr, std::move(AObject), AType);
+    ASel->SetFirstRun(mark);
+    ASel->SetLastRun(mark);
+    ApplyRunTrackChange(*mark);
+  };
+  std::unordered_map<int32_t, TZEQCharRunLinked*>* open = nullptr;
+  switch (AStart.Kind) {
+    case TOpenRanges::skBookmark: {
+      TZEQBookmarks* marks = FDoc.Bookmarks();
+      if (!marks || FRanges.Bookmarks.count(AStart.Id) || marks->Find(AStart.Name)) return;
+      auto sel = std::make_unique<TZEQFieldSelectionImpl>();
+      TZEQFieldSelectionImpl* s = sel.get();
+      std::unique_ptr<TZEQBookmark> b = marks->Add(AStart.Name, std::move(sel));
+      b->FirstCol = AStart.ColFirst;
+      b->LastCol = AStart.ColLast;
+      startMark(std::move(b), acrltBookmark, s);
+      open = &FRanges.Bookmarks;
+      break;
+    }
+    case TOpenRanges::skComment: {
+      auto text = FRanges.Texts.find(AStart.Id);
+      if (text == FRanges.Texts.end() || FRanges.Comments.count(AStart.Id) || !FDoc.Comments()) return;
+      auto sel = std::make_unique<TZEQFieldSelectionImpl>();
+      TZEQFieldSelectionImpl* s = sel.get();
+      auto c = std::make_unique<TZEQComment>(std::move(sel));
+      c->Author = text->second.Author;
+      c->Initials = text->second.Initials;
+      c->DateTime = text->second.Date;
+      c->Text = text->second.Lines;
+      FDoc.Comments()->Add(c.get());
+      startMark(std::move(c), acrltComment, s);
+      open = &FRanges.Comments;
+      break;
+    }
+    case TOpenRanges::skMoveFrom:
+    case TOpenRanges::skMoveTo: {
+      if (FRanges.Moves.count(AStart.Id)) return;
+      mark = runs.AddLinked(nullptr, &APara);
+      auto rev = std::make_unique<TZEQRevisionData>();
+      rev->RevType = AStart.Kind == TOpenRanges::skMoveFrom ? artMoveFrom : artMoveTo;
+      rev->Id = AStart.Id;
+      rev->Author = AStart.Author;
+      rev->Name = AStart.Name;
+      rev->Date = AStart.Date;
+      mark->AddRevision(std::move(rev));
+      open = &FRanges.Moves;
+      break;
+    }
+  }
+  if (AStart.Ended)
+    CloseRange(mark, APara);
+  else
+    (*open)[AStart.Id] = mark;
+}
+
 void TZEQReadDOCX::EndOpenRanges() {
-  // A range never ended runs to the end of the document.
+  // A range never ended runs to the end of the document; a start still
+  // waiting gets an empty range there.
   TZEQLogPara* last = FDoc.Paras()->Last();
+  if (last) PlacePendingStarts(*last);
+  FRanges.Pending.clear();
+  FRanges.PendingIds.clear();
+  FRanges.LastPara = nullptr;
   auto close = [last](auto& AMap) {
     for (auto& [id, start] : AMap)
       if (last) CloseRange(start, *last);
@@ -159,7 +244,17 @@ void TZEQReadDOCX::ReadCommentsPart() {
   const TCT_Comments* comments = part ? part->Comments() : nullptr;
   if (!comments) return;
   FRanges.Active = false;
+  // Each comment is a flow of its own: a field left open in it ends with it.
+  struct TRestore {
+    TZEQReadDOCX& R;
+    TFieldState Fields;
+    ~TRestore() {
+      R.FFields = std::move(Fields);
+      R.FRanges.Active = true;
+    }
+  } restore{*this, std::move(FFields)};
   for (int i = 0; i < comments->Count(); ++i) {
+    FFields = {};
     const TCT_Comment* c = comments->GetItems(i);
     if (FRanges.Texts.count(c->FId)) continue;
     TOpenRanges::TCommentText& text = FRanges.Texts[c->FId];
@@ -176,7 +271,6 @@ void TZEQReadDOCX::ReadCommentsPart() {
     while (boxes && boxes->Count() > boxCount) boxes->Delete(boxes->GetItems(boxes->Count() - 1));
     if (!text.Lines.empty() && text.Lines.front().empty()) text.Lines.erase(text.Lines.begin());
   }
-  FRanges.Active = true;
 }
 
 void TZEQReadDOCX::ReadSettingsProps() {

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "model/zeqfields.h"
+#include "model/zeqlogpos.h"
 #include "schema/vml/vmlreader.h"
 
 namespace {
@@ -18,36 +19,214 @@ TZEQCharRunBreakType BreakTypeOf(const TCT_Br& ABr) {
   return acrbtLineBreak;
 }
 
+// The target of a HYPERLINK instruction: its first argument without its
+// quotes; the switches and their arguments are no part of it, but \l names
+// a bookmark of the document.
+struct THyperlinkInstr {
+  std::u16string Address;
+  std::u16string Anchor;
+};
+
+THyperlinkInstr ParseHyperlinkInstr(std::u16string_view AInstr) {
+  THyperlinkInstr result;
+  size_t i = 0;
+  const size_t n = AInstr.size();
+  // Skips the first word, HYPERLINK.
+  auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+  while (i < n && blank(AInstr[i])) ++i;
+  while (i < n && !blank(AInstr[i])) ++i;
+  bool haveAddress = false;
+  // The switch whose argument comes next: 'l' (anchor), 'o' or 't'; 0 none.
+  char16_t argOf = 0;
+  while (i < n) {
+    while (i < n && blank(AInstr[i])) ++i;
+    if (i >= n) break;
+    std::u16string token;
+    bool quoted = false;
+    if (AInstr[i] == u'"') {
+      quoted = true;
+      const size_t close = AInstr.find(u'"', i + 1);
+      const size_t stop = close == std::u16string_view::npos ? n : close;
+      token.assign(AInstr.substr(i + 1, stop - i - 1));
+      i = stop == n ? n : stop + 1;
+    } else {
+      const size_t from = i;
+      while (i < n && !blank(AInstr[i])) ++i;
+      token.assign(AInstr.substr(from, i - from));
+    }
+    if (argOf) {
+      if (argOf == u'l' && result.Anchor.empty()) result.Anchor = token;
+      argOf = 0;
+    } else if (!quoted && token.size() >= 2 && token[0] == u'\\') {
+      const char16_t sw = token[1] | 0x20;
+      if (token.size() == 2 && (sw == u'l' || sw == u'o' || sw == u't')) argOf = sw;
+    } else if (!haveAddress) {
+      result.Address = std::move(token);
+      haveAddress = true;
+    }
+  }
+  return result;
+}
+
+TZEQFieldSelectionImpl* FieldSelection(const TZEQCharRunLinked& ABegin) {
+  TZEQComplexField* field = ABegin.AsComplex();
+  return field ? dynamic_cast<TZEQFieldSelectionImpl*>(field->Selection()) : nullptr;
+}
+
 }  // namespace
 
-void TZEQReadDOCX::FieldChar(TST_FldCharType AType) {
+void TZEQReadDOCX::ReadFldChar(const TCT_FldChar& AFldChar, const TZEQCHPX* ACHPX, TZEQLogPara& APara) {
   TFieldState& f = FFields;
-  switch (AType) {
-    case stfctBegin:
-      if (f.Ignored > 0 || f.InCode.size() >= zeq::Limits::MaxOpenFields) {
+  TZEQCharRuns& runs = *APara.Runs();
+  // Every mark and the run replacing a field are writable inside a text form
+  // field and carry the change being read.
+  auto finish = [&](TZEQCharRun& ARun) {
+    ARun.SetReadOnly(!InFormField());
+    ApplyRunTrackChange(ARun);
+    if (ACHPX) ARun.SetCHPX(ACHPX);
+  };
+  switch (AFldChar.FFldCharType) {
+    case stfctBegin: {
+      if (f.Ignored > 0 || f.Open.size() >= zeq::Limits::MaxOpenFields) {
         if (f.Ignored++ == 0) Report(u"Fields are nested too deeply: field ignored", ZEQReadFieldCapWarning);
-        break;
+        return;
       }
-      f.InCode.push_back(true);
+      auto field = std::make_unique<TZEQComplexField>(std::make_unique<TZEQFieldSelectionImpl>());
+      const bool formText = AFldChar.FFfData && ReadFormData(*AFldChar.FFfData, *field);
+      TOpenField open;
+      open.Begin = runs.AddLinked(nullptr, std::move(field));
+      open.FormText = formText;
+      f.Open.push_back(std::move(open));
       ++f.CodeCount;
-      break;
-    case stfctSeparate:
-      if (f.Ignored == 0 && !f.InCode.empty() && f.InCode.back()) {
-        f.InCode.back() = false;
-        --f.CodeCount;
-      }
-      break;
-    case stfctEnd:
+      if (formText) ++f.FormTexts;
+      finish(*f.Open.back().Begin);
+      return;
+    }
+    case stfctSeparate: {
+      if (f.Ignored > 0 || f.Open.empty() || !f.Open.back().InCode) return;
+      TOpenField& open = f.Open.back();
+      open.InCode = false;
+      --f.CodeCount;
+      CommitInstr(open);
+      TZEQCharRunLinked* separator = open.Begin->AddNext(nullptr, runs);
+      if (TZEQFieldSelectionImpl* sel = FieldSelection(*open.Begin)) sel->SetFirstRun(separator);
+      finish(*separator);
+      if (ACHPX) open.Begin->SetCHPX(ACHPX);
+      return;
+    }
+    case stfctEnd: {
       if (f.Ignored > 0) {
         --f.Ignored;
-      } else if (!f.InCode.empty()) {
-        if (f.InCode.back()) --f.CodeCount;
-        f.InCode.pop_back();
+        return;
       }
-      break;
+      if (f.Open.empty()) return;
+      TOpenField open = std::move(f.Open.back());
+      f.Open.pop_back();
+      if (open.InCode) --f.CodeCount;
+      if (open.FormText) --f.FormTexts;
+      CommitInstr(open);
+      TZEQCharRunLinked* end = open.Begin->AddNext(nullptr, runs);
+      if (TZEQFieldSelectionImpl* sel = FieldSelection(*open.Begin)) {
+        sel->SetLastRun(end);
+        if (!sel->FirstRun()) sel->SetFirstRun(end);
+      }
+      if (TZEQCharRun* simple = SimplifyField(*open.Begin, *end, APara)) {
+        finish(*simple);
+        return;
+      }
+      finish(*end);
+      if (ACHPX) open.Begin->SetCHPX(ACHPX);
+      return;
+    }
     default:
-      break;
+      return;
   }
+}
+
+void TZEQReadDOCX::CommitInstr(TOpenField& AField) {
+  TZEQComplexField* field = AField.Begin->AsComplex();
+  if (field && !AField.Instr.empty() && field->InstrText() != AField.Instr) field->SetInstrText(AField.Instr);
+}
+
+void TZEQReadDOCX::CommitOpenFields() {
+  for (TOpenField& open : FFields.Open) CommitInstr(open);
+}
+
+TZEQCharRun* TZEQReadDOCX::SimplifyField(TZEQCharRunLinked& ABegin, TZEQCharRunLinked& AEnd, TZEQLogPara& APara) {
+  TZEQComplexField* field = ABegin.AsComplex();
+  TZEQCharRuns& runs = *APara.Runs();
+  // The whole chain in this paragraph, or the deletion would take runs of
+  // another one.
+  if (!field || !field->CanBeSimpleField() || ABegin.Parent() != &runs || AEnd.Parent() != &runs) return nullptr;
+  // Only plain text between the marks: marks of other ranges, pictures,
+  // note references and runs with changes stay where they are, with the
+  // field around them.
+  const TZEQFieldSelectionImpl* sel = FieldSelection(ABegin);
+  const bool hasResult = sel && sel->FirstRun() != &AEnd;
+  std::u16string text;
+  for (int32_t i = ABegin.Index() + 1; i < AEnd.Index(); ++i) {
+    const TZEQCharRun* r = runs.GetItems(i);
+    if (r->Type_() == acrtLinked && static_cast<const TZEQCharRunLinked*>(r)->GetFirst() == &ABegin) continue;
+    if (r->Type_() != acrtText || r->Revision()) return nullptr;
+    if (hasResult) r->AppendPlainTextTo(text);
+  }
+  TZEQCharRun* run = nullptr;
+  if (field->Type_() == acftHyperlink) {
+    TZEQHyperlinks* links = FCurrDoc->Hyperlinks();
+    const THyperlinkInstr target = ParseHyperlinkInstr(field->InstrText());
+    TZEQHyperlink* link = !links                     ? nullptr
+                          : !target.Address.empty() ? links->Add(target.Address, ahtURL)
+                          : !target.Anchor.empty()  ? links->AddUniqueBookmark(target.Anchor)
+                                                    : nullptr;
+    if (!link) return nullptr;
+    run = runs.AddHyperlink(nullptr, link);
+  } else {
+    run = runs.AddSimpleField(nullptr, CreateFieldFromInstr(field->InstrText()), true);
+  }
+  // The document's result, never the field's own idea of it (a field
+  // without result shows nothing, not its code).
+  run->SetRawText(text);
+  if (const TZEQCHPX* props = ABegin.TextCHPX()) run->SetCHPX(props);
+  runs.DeleteLinkedAndContent(ABegin.Index());
+  return run;
+}
+
+bool TZEQReadDOCX::ReadFormData(const TCT_FFData& AData, TZEQComplexField& AField) {
+  if (AData.FName) AField.Name = AData.FName->FVal;
+  if (AData.FCalcOnExit) AField.CalcOnExit = AData.FCalcOnExit->IsOn();
+  if (AData.FEnabled) AField.Enabled = AData.FEnabled->IsOn();
+  if (AData.FEntryMacro) AField.EntryMacro = AData.FEntryMacro->FVal;
+  if (AData.FExitMacro) AField.ExitMacro = AData.FExitMacro->FVal;
+  if (AData.FHelpText) AField.HelpText = AData.FHelpText->FVal;
+  if (AData.FStatusText) AField.StatusText = AData.FStatusText->FVal;
+  auto number = [](const TCT_DecimalNumber* ANumber, int32_t ADefault) {
+    return ANumber && ANumber->FVal != qmtZEQDOCX::kUnsetInt ? ANumber->FVal : ADefault;
+  };
+  if (const TCT_FFTextInput* t = AData.FTextInput.get()) {
+    AField.SetType_(acftFormText);
+    TZEQComplexFieldText& data = AField.AsText();
+    if (t->FDefault) data.Default_ = t->FDefault->FVal;
+    if (t->FFormat) data.Format = t->FFormat->FVal;
+    data.MaxLength = std::max(0, number(t->FMaxLength.get(), 0));
+    if (t->FType && t->FType->FVal <= stffttCalculated) data.TextType = TZEQComplexFieldTextType(t->FType->FVal);
+    return true;
+  }
+  if (const TCT_FFCheckBox* c = AData.FCheckBox.get()) {
+    AField.SetType_(acftFormCheckBox);
+    TZEQComplexFieldCheckBox& data = AField.AsCheckBox();
+    if (c->FChecked) data.Checked = c->FChecked->IsOn();
+    if (c->FDefault) data.Default_ = c->FDefault->IsOn();
+    if (c->FSize && c->FSize->FVal != qmtZEQDOCX::kUnsetInt) data.Size = c->FSize->FVal / 2.0;
+    if (c->FSizeAuto) data.AutoSize = c->FSizeAuto->IsOn();
+  } else if (const TCT_FFDDList* l = AData.FDdList.get()) {
+    AField.SetType_(acftFormList);
+    TZEQComplexFieldList& data = AField.AsComboBox();
+    data.Default_ = number(l->FDefault.get(), data.Default_);
+    data.Result = number(l->FResult.get(), data.Result);
+    if (const TCT_StringQmtList* entries = l->FListEntryQmtList.get())
+      for (int i = 0; i < entries->Count(); ++i) data.Values.push_back(entries->GetItems(i)->FVal);
+  }
+  return false;
 }
 
 void TZEQReadDOCX::Emit(std::u16string_view AText, const TZEQCHPX* ACHPX, TZEQLogPara& APara) {
@@ -120,6 +299,7 @@ void TZEQReadDOCX::ReadFieldContent(TFieldTarget& ATarget, const TEG_PContentQmt
 
 void TZEQReadDOCX::GiveRunProps(TZEQCharRun& ARun, const TZEQCHPX* ACHPX) {
   if (ACHPX) ARun.SetCHPX(ACHPX);
+  ARun.SetReadOnly(!InFormField());
   ApplyRunTrackChange(ARun);
 }
 
@@ -156,7 +336,10 @@ std::unique_ptr<TZEQCHPX> TZEQReadDOCX::ReadRunCHPX(const TCT_R& ARun) {
 }
 
 void TZEQReadDOCX::ReadParagraph(const TCT_P& AP, TZEQLogPara& APara, bool ACounted) {
-  if (!ACounted) CountItem(FParaCount, FLimits.MaxParagraphs, "Document has too many paragraphs");
+  if (!ACounted) {
+    CountItem(FParaCount, FLimits.MaxParagraphs, "Document has too many paragraphs");
+    BeginBodyPara(APara);
+  }
   // A field open at the end of a paragraph goes on in the next one.
   ReadPContents(AP.FEG_PContents.get(), APara);
   if (AP.FPPr) ReadParaProps(*AP.FPPr, APara);
@@ -319,7 +502,8 @@ void TZEQReadDOCX::ReadRun(const TCT_R& ARun, TZEQLogPara& APara) {
     if (c->FWordDrawing && !InFieldCode()) ReadDrawing(*c->FWordDrawing, APara);
     if (c->FFootnoteReference || c->FEndnoteReference || c->FFootnoteRef || c->FEndnoteRef)
       if (TZEQCharRun* mark = ReadNoteMark(*c, APara)) GiveRunProps(*mark, chpx);
-    if (c->FFldChar) FieldChar(c->FFldChar->FFldCharType);
+    if (c->FInstrText && FFields.Ignored == 0 && !FFields.Open.empty()) FFields.Open.back().Instr += c->FInstrText->FContent;
+    if (c->FFldChar) ReadFldChar(*c->FFldChar, chpx, APara);
   }
   if (ARun.FEG_RPr) Emit(ARun.FEG_RPr->FT, chpx, APara);
   FLastRunCHPX = std::move(props);

@@ -12,10 +12,6 @@ constexpr double kTwipsPerPoint = 20.0;
 
 bool IsSet(int32_t AValue) { return AValue != qmtZEQDOCX::kUnsetInt; }
 
-// Header and footer parts read in one load, in uncompressed bytes: sections
-// that switch between large parts again and again stop being followed here.
-constexpr uint64_t kMaxHdrFtrBytes = zeq::Limits::MaxPartSize;
-
 enum class THdrFtrKind { None, Default, First, Even };
 
 THdrFtrKind KindOf(TST_HdrFtr AType) {
@@ -135,7 +131,7 @@ void TZEQReadDOCX::ReadSectPr(const TCT_SectPr& ASectPr, TZEQSEP& ASEP) {
 }
 
 void TZEQReadDOCX::ReadHeaderFooter(bool AHeader, const TCT_HdrFtrRef& ARef) {
-  if (FCurrDoc != &FDoc || FHdrFtrBytes >= kMaxHdrFtrBytes) return;
+  if (FCurrDoc != &FDoc || !FManager->HdrFtrBudgetLeft()) return;
   TZEQHeadersFooters* set = AHeader ? FDoc.Headers() : FDoc.Footers();
   const TOPCItem* docItem = FManager->Package().Document();
   if (!set || !docItem) return;
@@ -156,22 +152,9 @@ void TZEQReadDOCX::ReadHeaderFooter(bool AHeader, const TCT_HdrFtrRef& ARef) {
       if (doc == existing && !partName.empty() && name == partName) return;
   }
 
-  TDocxDocument docx;
-  bool read = false;
-  FManager->Optional(AHeader ? "header" : "footer", [&] {
-    std::unique_ptr<TZEQStream> part =
-        AHeader ? FManager->Package().ReadHeader(ARef.FId) : FManager->Package().ReadFooter(ARef.FId);
-    if (!part) return;
-    if (part->Size() > kMaxHdrFtrBytes - FHdrFtrBytes) {
-      FHdrFtrBytes = kMaxHdrFtrBytes;
-      return;
-    }
-    FHdrFtrBytes += part->Size();
-    docx.LoadFromStream(*part);
-    read = true;
-  });
-  if (!read) return;
-  const TCT_Document* doc = docx.Document();
+  std::unique_ptr<TDocxDocument> docx = AHeader ? FManager->ReadHeader(ARef.FId) : FManager->ReadFooter(ARef.FId);
+  if (!docx) return;
+  const TCT_Document* doc = docx->Document();
   if (!doc || !doc->FBody || !BodyHasContent(*doc->FBody)) return;
 
   TZEQLogDocEditor* target = Variant(*set, kind, true);
@@ -292,4 +275,5 @@ void TZEQReadDOCX::ReadSubDocument(TZEQLogDocEditor& ADoc, const TCT_BlockConten
   FCurrRunTrackChange = nullptr;
   FLastRunCHPX.reset();
   ReadBlocks(AList, *ADoc.Paras());
+  CommitOpenFields();
 }

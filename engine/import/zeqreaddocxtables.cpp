@@ -243,6 +243,7 @@ void TZEQReadDOCX::ReadRow(const TCT_RowContent& ARow, TZEQTable& ATable) {
   }
   if (r->FSdt && r->FSdt->FSdtContent) ReadRows(r->FSdt->FSdtContent->FRows.get(), ATable);
   if (r->FCustomXml) ReadRows(r->FCustomXml->FRows.get(), ATable);
+  if (r->FEG_RunLevelElts) ReadBlockMarkup(*r->FEG_RunLevelElts);
 }
 
 void TZEQReadDOCX::ReadCells(const TEG_ContentCellContentQmtList* AList, TZEQTableRow& ARow) {
@@ -255,6 +256,7 @@ void TZEQReadDOCX::ReadCells(const TEG_ContentCellContentQmtList* AList, TZEQTab
     }
     if (c->FSdt && c->FSdt->FSdtContent) ReadCells(c->FSdt->FSdtContent->FEG_ContentCellContents.get(), ARow);
     if (c->FCustomXml) ReadCells(c->FCustomXml->FEG_ContentCellContents.get(), ARow);
+    if (c->FEG_RunLevelElts) ReadBlockMarkup(*c->FEG_RunLevelElts);
   }
 }
 

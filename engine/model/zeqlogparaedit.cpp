@@ -523,6 +523,16 @@ void TZEQLogPara::EndBookmark(TZEQBookmark* ABookmark) {
   Edited();
 }
 
+void TZEQLogPara::EndBookmark(TZEQBookmark* ABookmark, int32_t ACharPos) {
+  if (!ABookmark) return;
+  TZEQCharRunLinked* start = StartMarkOf(this, ABookmark);
+  if (!start) return;
+  TZEQCharRunLinked* end = start->InsertNext(*FCharRuns, BoundaryIndex(ACharPos));
+  DoInheritCHPX(end);
+  if (auto* sel = dynamic_cast<TZEQFieldSelectionImpl*>(ABookmark->Selection())) sel->SetLastRun(end);
+  Edited();
+}
+
 TZEQBookmark* TZEQLogPara::InsertBookmark(int32_t ACharPos, std::u16string_view AName, std::u16string_view AText) {
   if (BookmarkNameTaken(AName)) return nullptr;
   TZEQFieldSelectionImpl* sel = nullptr;
@@ -766,6 +776,20 @@ TZEQHyperlink* TZEQLogPara::AppendHyperlink(const TZEQCHPX* ACHPX, std::u16strin
   if (!links) return nullptr;
   TZEQHyperlink* h = links->Add(AAddress, LooksLikeURL(AAddress) ? ahtURL : ahtBookmark);
   if (TZEQCharRunHyperlink* r = AppendHyperlink(ACHPX, h, AText)) HyperlinkStyleStep(*r);
+  return h;
+}
+
+TZEQHyperlink* TZEQLogPara::MakeHyperlink(std::u16string_view AAddress, int32_t ACharPos1, int32_t ACharPos2) {
+  TZEQHyperlinks* links = RootData()->Hyperlinks();
+  if (!links || Count() == 0 || ACharPos2 <= ACharPos1 || ACharPos1 >= EndOfParaPos()) return nullptr;
+  TZEQHyperlink* h = links->Add(AAddress, LooksLikeURL(AAddress) ? ahtURL : ahtBookmark);
+  const int32_t a = BoundaryIndex(ACharPos1);
+  const int32_t b = BoundaryIndex(ACharPos2);
+  // Tabs, marks and pictures keep their kind; only text becomes link text.
+  for (int32_t i = a; i < b && i < Count(); ++i)
+    if (GetItems(i)->Type_() == acrtText && GetItems(i)->Len() > 0) HyperlinkStyleStep(*FCharRuns->MakeHyperlink(h, i));
+  FCharRuns->UpdatePositions(0);
+  Edited();
   return h;
 }
 

@@ -496,7 +496,7 @@ void TZEQLogPara::Clone(TZEQLogParas* AParas, int32_t ACharPos1, int32_t ACharPo
   p->FPilcrow = FPilcrow;
   const TZEQCharRun* r1 = FCharRuns->FindAbsolute(ACharPos1, false);
   const TZEQCharRun* r2 = FCharRuns->FindAbsolute(ACharPos2 - 1, false);
-  if (!r1) return;
+  if (!r1 || ACharPos2 <= ACharPos1) return;  // an empty range: the paragraph without runs
   auto put = [p](std::unique_ptr<TZEQCharRun> r) {
     r->SetParent(p->FCharRuns.get());
     p->AppendRun(std::move(r));

@@ -299,6 +299,8 @@ class TZEQLogPara final : public TZEQLogParaItem {
   TZEQBookmark* InsertBookmark(int32_t ACharPos, std::u16string_view AName);
   TZEQBookmark* AppendBookmark(std::u16string_view AName) { return InsertBookmark(2147483647, AName); }
   void EndBookmark(TZEQBookmark* ABookmark);
+  // The end mark at ACharPos of this paragraph (the start mark lies before it in the flow).
+  void EndBookmark(TZEQBookmark* ABookmark, int32_t ACharPos);
   TZEQBookmark* InsertBookmark(int32_t ACharPos, std::u16string_view AName, std::u16string_view AText);
   TZEQBookmark* AppendBookmark(std::u16string_view AName, std::u16string_view AText) {
     return InsertBookmark(2147483647, AName, AText);
@@ -329,6 +331,9 @@ class TZEQLogPara final : public TZEQLogParaItem {
   TZEQCharRunHyperlink* AppendHyperlink(const TZEQCHPX* ACHPX, TZEQHyperlink* AHyperlink, std::u16string_view AText);
   // Always a new target: a URL target for an address with a scheme, else a bookmark target.
   TZEQHyperlink* AppendHyperlink(const TZEQCHPX* ACHPX, std::u16string_view AAddress, std::u16string_view AText);
+  // The text runs of [ACharPos1, ACharPos2) become hyperlink runs of a new
+  // target (URL or bookmark by the address) in the "Hyperlink" style.
+  TZEQHyperlink* MakeHyperlink(std::u16string_view AAddress, int32_t ACharPos1, int32_t ACharPos2);
   TZEQGraphicObj* InsertGraphic(std::unique_ptr<TZEQGraphicObj> AGraphic, int32_t ACharPos, bool AFullWidth = false);
   TZEQGraphicObj* AppendGraphic(std::unique_ptr<TZEQGraphicObj> AGraphic) {
     return InsertGraphic(std::move(AGraphic), 2147483647, false);
@@ -532,6 +537,10 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   // remaining parts are joined (without ARevision), runs moved so that
   // marks, fields and note references stay whole.
   void DeleteText(const TZEQLogPos& AFirstPos, const TZEQLogPos& ALastPos, const TZEQRevisionData* ARevision = nullptr);
+  // The same, telling where the range's start and end stand afterwards (one
+  // place once the parts are joined; the start moves on when its paragraph went).
+  void DeleteText(const TZEQLogPos& AFirstPos, const TZEQLogPos& ALastPos, const TZEQRevisionData* ARevision,
+                  TZEQLogPos& AStart, TZEQLogPos& AEnd);
   // The paragraph break at APos; the paragraph that begins at the break.
   TZEQLogPara* SplitAtPos(const TZEQLogPos& APos);
   // A copy of ATable (with its text) before APos's paragraph, split at APos first.

@@ -46,8 +46,21 @@ void WalkParas(TZEQLogPara* AFirst, TZEQLogPara* ALast, F&& AVisit) {
 
 void TZEQLogParas::DeleteText(const TZEQLogPos& AFirstPos, const TZEQLogPos& ALastPos,
                               const TZEQRevisionData* ARevision) {
+  TZEQLogPos start, end;
+  DeleteText(AFirstPos, ALastPos, ARevision, start, end);
+}
+
+void TZEQLogParas::DeleteText(const TZEQLogPos& AFirstPos, const TZEQLogPos& ALastPos,
+                              const TZEQRevisionData* ARevision, TZEQLogPos& AStart, TZEQLogPos& AEnd) {
   TZEQLogPos first, last;
-  if (!Ordered(AFirstPos, ALastPos, first, last) || first.Equal(last)) return;
+  if (!Ordered(AFirstPos, ALastPos, first, last)) {
+    AStart.Assign(AFirstPos);
+    AEnd.Assign(ALastPos);
+    return;
+  }
+  AStart.Assign(first);
+  AEnd.Assign(ARevision ? last : first);
+  if (first.Equal(last)) return;
   TZEQLogPara* p1 = first.Para();
   TZEQLogPara* p2 = last.Para();
   if (p1 == p2) {
@@ -65,6 +78,7 @@ void TZEQLogParas::DeleteText(const TZEQLogPos& AFirstPos, const TZEQLogPos& ALa
       p->DeleteText(from, to, ARevision);
       if (p->Count() == 0) p->AppendTextUncond(nullptr, u"");
     });
+    if (!ARevision) AEnd.Assign(p2);
     return;
   }
   const int32_t i1 = list->IndexOf(p1), i2 = list->IndexOf(p2);
@@ -87,13 +101,20 @@ void TZEQLogParas::DeleteText(const TZEQLogPos& AFirstPos, const TZEQLogPos& ALa
   }
   if (last.CharPos() > 1) {
     p2->DeleteText(1, last.CharPos(), ARevision);
-    if (p2->Count() == 0) {
-      p2->AppendTextUncond(nullptr, u"");
-      merge = false;
-    }
+    // Emptied, it still joins: the paragraph mark between the two was in the range.
+    if (p2->Count() == 0) p2->AppendTextUncond(nullptr, u"");
   }
-  if (firstLost) p1 = p2;
-  if (merge && p1 && p1 != p2) list->MergeNext(list->IndexOf(p1));
+  if (firstLost) {
+    p1 = p2;
+    AStart.Assign(p2);
+    if (!ARevision) AEnd.Assign(p2);
+  }
+  if (merge && p1 && p1 != p2) {
+    const int32_t joint = std::max(1, p1->EndOfParaPos());
+    AStart.Assign(p1, std::min(first.CharPos(), joint));
+    AEnd.Assign(p1, joint);
+    list->MergeNext(list->IndexOf(p1));
+  }
   if (list->Count() == 0) list->AppendPara()->AppendTextUncond(nullptr, u"");
 }
 

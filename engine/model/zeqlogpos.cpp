@@ -4,6 +4,7 @@
 #include "model/zeqdocdata.h"
 #include "model/zeqfields.h"
 #include "model/zeqgraphics.h"
+#include "model/zeqlogselection.h"
 
 // ---- field selection -------------------------------------------------------------------
 
@@ -16,37 +17,45 @@ TZEQLogPara* TZEQFieldSelectionImpl::LastPara() const { return ParaOfRun(FLastRu
 
 std::u16string TZEQFieldSelectionImpl::PlainText() const {
   TZEQLogPara* p1 = FirstPara();
-  TZEQLogPara* p2 = LastPara();
+  TZEQLogPara* p2 = FLastRun ? LastPara() : nullptr;
   if (!p1 || !p2) return {};
-  const TZEQCharRun* last = FLastRun ? FLastRun : FFirstRun;
-  std::u16string s;
-  if (p1 == p2) {
-    for (int32_t i = FFirstRun->Index(); i >= 0 && i <= last->Index() && i < p1->Count(); ++i)
-      p1->GetItems(i)->AppendPlainTextTo(s);
-    return s;
-  }
-  for (int32_t i = FFirstRun->Index(); i >= 0 && i < p1->Count(); ++i) p1->GetItems(i)->AppendPlainTextTo(s);
-  // Paragraphs in flow order up to the last mark's; a walk that never
-  // meets it ends with the flow.
-  for (TZEQLogPara* p = p1->Next(); p; p = p->Next()) {
-    s += u"\r\n";
-    if (p == p2) {
-      for (int32_t i = 0; i <= last->Index() && i < p->Count(); ++i) p->GetItems(i)->AppendPlainTextTo(s);
-      break;
-    }
-    p->AppendPlainTextTo(s);
-  }
-  return s;
+  TZEQLogSelection s;
+  s.FirstPos().Assign(p1, FFirstRun);
+  s.LastPos().AssignEnd(p2, FLastRun);
+  return s.PlainText();
 }
 
 void TZEQFieldSelectionImpl::SetPlainText(std::u16string_view AValue) {
-  TZEQLogPara* p = FirstPara();
-  if (!p || !FLastRun || p != LastPara()) return;
-  TZEQCharRuns* runs = p->Runs();
-  const int32_t from = FFirstRun->Index() + 1;
-  for (int32_t i = FLastRun->Index() - 1; i >= from; --i) runs->Delete(i);
-  const int32_t at = std::min(FFirstRun->Index() + 1, runs->Count());
-  TZEQCharRun* r = runs->Insert(at, runs->GetItems(std::max(at - 1, 0))->CHPX());
+  TZEQLogPara* p1 = FirstPara();
+  if (!p1) return;
+  // The new result takes the formatting of the old one's first run.
+  const TZEQCharRun* after = FFirstRun->Next();
+  const TZEQCHPX* format = IsRange() && after && after != FLastRun ? after->CHPX() : FFirstRun->CHPX();
+  std::unique_ptr<TZEQCHPX> keep;
+  if (format) {
+    keep = std::make_unique<TZEQCHPX>(format->CHP());
+    keep->Assign(format);
+  }
+  if (IsRange()) {
+    TZEQLogPara* p2 = LastPara();
+    if (p1 == p2) {
+      TZEQCharRuns* runs = p1->Runs();
+      for (int32_t i = FLastRun->Index() - 1; i > FFirstRun->Index(); --i) runs->Delete(i);
+      runs->UpdatePositions(0);
+    } else if (p2) {
+      // Across paragraphs: from just after the start mark (the text before
+      // it stays) to the end mark; the paragraphs join.
+      TZEQLogSelection s;
+      s.FirstPos().AssignEnd(p1, FFirstRun);
+      s.LastPos().Assign(p2, FLastRun);
+      s.SetPlainText(u"");
+    }
+  }
+  if (AValue.empty()) return;
+  // Directly after the start mark: a position cannot tell the marks that
+  // stand at one place apart.
+  TZEQCharRuns* runs = FFirstRun->Parent();
+  TZEQCharRun* r = runs->Insert(FFirstRun->Index() + 1, keep.get());
   r->SetRawText(AValue);
   runs->UpdatePositions(0);
 }

@@ -32,10 +32,13 @@ class TZEQFieldSelectionImpl final : public TZEQFieldSelection {
   TZEQLogPara* FirstPara() const;
   TZEQLogPara* LastPara() const;
 
-  // The text between the marks; paragraphs joined by CR LF.
+  // The text between the marks, paragraphs joined by CR LF; empty without
+  // an end mark.
   std::u16string PlainText() const override;
-  // Within one paragraph: the runs between the marks give way to one text
-  // run holding AValue. Across paragraphs nothing changes.
+  // The text between the marks gives way to one text run holding AValue,
+  // directly after the start mark; across paragraphs the paragraphs from
+  // the start mark's to the end mark's join. Only a start mark: the run
+  // goes after it.
   void SetPlainText(std::u16string_view AValue) override;
   bool IsRange() const override { return FFirstRun && FLastRun && FFirstRun != FLastRun; }
   bool SamePara() const override { return FirstPara() && FirstPara() == LastPara(); }

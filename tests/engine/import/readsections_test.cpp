@@ -11,7 +11,7 @@
 struct ReadSectionsProbe {
   static void SetCurrDoc(TZEQReadDOCX& AReader, TZEQLogDocEditor* ADoc) { AReader.FCurrDoc = ADoc; }
   static void SetKeepFilled(TZEQReadDOCX& AReader, bool AValue) { AReader.FKeepFilledHdrFtr = AValue; }
-  static uint64_t& HdrFtrBytes(TZEQReadDOCX& AReader) { return AReader.FHdrFtrBytes; }
+  static uint64_t& HdrFtrBytes(TZEQReadDOCX& AReader) { return AReader.FManager->FHdrFtrBytes; }
   static void ReadSectPr(TZEQReadDOCX& AReader, const TCT_SectPr& ASectPr, TZEQSEP& ASEP) {
     AReader.ReadSectPr(ASectPr, ASEP);
   }
