@@ -1,6 +1,8 @@
 // A generated .doc (24 000 Chinese paragraphs, about 20 MB) through
 // TWordmill::LoadFromFile and PlainText, against reading the file into
-// memory in the same run. Counters: read_ms (baseline), load_ms, ratio (load
+// memory in the same run; once with WordDocument's sectors in a row, once
+// in runs apart (its first sectors alternating with a Data stream's, as
+// writers that save streams side by side leave them). Counters: read_ms (baseline), load_ms, ratio (load
 // + plain text over the read; goal <= 3), peak_ratio (peak heap growth during
 // load and plain text over the file size; goal <= 3), model_ratio (the heap
 // the loaded document holds over the file size), file_MB.
@@ -33,34 +35,38 @@ struct TInput {
 // Paragraphs of random CJK characters with a little punctuation; every
 // paragraph has its own paragraph properties and a bold stretch, as a saved
 // document of a novel would.
-const TInput& Input() {
-  static const TInput input = [] {
-    uint32_t seed = 12345;
-    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
-    doctest::Doc d;
-    std::u16string text;
-    text.reserve(24000 * 430);
-    for (int p = 0; p < 24000; ++p) {
-      const uint32_t start = uint32_t(text.size());
-      const int len = 380 + int(next() >> 26);
-      for (int i = 0; i < len; ++i) text += (i % 23 == 22) ? u'\uFF0C' : char16_t(0x4E00 + (next() >> 12) % 20000);
-      text += u'\u3002';
-      text += u'\r';
-      const uint32_t end = uint32_t(text.size());
-      d.papx.push_back({start, end, doctest::Sprm(0xA414, doctest::W(120)), 0});
-      d.chpx.push_back({start, start + 20, doctest::Sprm(0x0835, doctest::B(1))});
-      d.chpx.push_back({start + 20, end, ""});
-    }
-    d.pieces.push_back({std::move(text), false});
-    d.fonts = {u"SimSun"};
-    const std::string bytes = doctest::Build(d);
-    TInput in;
-    in.size = bytes.size();
-    in.file = std::filesystem::temp_directory_path() / "bench_engine_doc.doc";
-    std::ofstream(in.file, std::ios::binary) << bytes;
-    return in;
-  }();
-  return input;
+TInput MakeInput(bool AInterleaved) {
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  doctest::Doc d;
+  std::u16string text;
+  text.reserve(24000 * 430);
+  for (int p = 0; p < 24000; ++p) {
+    const uint32_t start = uint32_t(text.size());
+    const int len = 380 + int(next() >> 26);
+    for (int i = 0; i < len; ++i) text += (i % 23 == 22) ? u'\uFF0C' : char16_t(0x4E00 + (next() >> 12) % 20000);
+    text += u'\u3002';
+    text += u'\r';
+    const uint32_t end = uint32_t(text.size());
+    d.papx.push_back({start, end, doctest::Sprm(0xA414, doctest::W(120)), 0});
+    d.chpx.push_back({start, start + 20, doctest::Sprm(0x0835, doctest::B(1))});
+    d.chpx.push_back({start + 20, end, ""});
+  }
+  d.pieces.push_back({std::move(text), false});
+  d.fonts = {u"SimSun"};
+  d.interleaved = AInterleaved;
+  const std::string bytes = doctest::Build(d);
+  TInput in;
+  in.size = bytes.size();
+  in.file = std::filesystem::temp_directory_path() /
+            (AInterleaved ? "bench_engine_doc_apart.doc" : "bench_engine_doc.doc");
+  std::ofstream(in.file, std::ios::binary) << bytes;
+  return in;
+}
+
+const TInput& Input(bool AInterleaved) {
+  static const TInput inRow = MakeInput(false), apart = MakeInput(true);
+  return AInterleaved ? apart : inRow;
 }
 
 double ReadMs(const TInput& in) {
@@ -74,7 +80,7 @@ double ReadMs(const TInput& in) {
 }
 
 void BM_DocLoadAndPlainText(benchmark::State& state) {
-  const TInput& in = Input();
+  const TInput& in = Input(state.range(0) != 0);
   double read = 0, load = 0, peakRatio = 0, modelRatio = 0;
   int64_t rounds = 0;
   for (auto _ : state) {
@@ -100,6 +106,12 @@ void BM_DocLoadAndPlainText(benchmark::State& state) {
   state.counters["model_ratio"] = modelRatio;
   state.counters["file_MB"] = double(in.size) / 1e6;
 }
-BENCHMARK(BM_DocLoadAndPlainText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DocLoadAndPlainText)
+    ->ArgName("apart")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

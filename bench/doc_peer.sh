@@ -26,6 +26,12 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
 PY
 soffice --headless --convert-to doc --outdir "$work" "$work/novel.docx" >/dev/null 2>&1
 ls -l "$work/novel.doc"
-hyperfine --warmup 2 --runs 10 \
+hyperfine --warmup 2 --runs 10 --export-json "$work/times.json" \
   "$build/tools/zeqdump $work/novel.doc > /dev/null" \
   "antiword -m UTF-8.txt $work/novel.doc > /dev/null"
+python3 - "$work/times.json" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))['results']
+z, a = r[0]['median'] * 1000, r[1]['median'] * 1000
+print('medians: zeqdump %.1f ms, antiword %.1f ms, ratio %.2f (goal <= 0.5)' % (z, a, z / a))
+PY

@@ -1,6 +1,11 @@
 // Prints the plain text of Word documents as UTF-8, one document after another.
 // A load that fails prints the file, the fixed message and what failed to
 // stderr; with --reports, what each load reported and left out follows.
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -21,6 +26,27 @@ void PrintReports(const char* AFile, const TZEQErrorManager& AErrors) {
 }  // namespace
 
 namespace {
+
+// A load touches most of its memory once, fresh from the system, and every
+// first touch of a page traps. The heap is grown in large steps advised for
+// transparent huge pages, so one trap maps 2 MiB; large buffers come from
+// the heap as well and are reused when freed. Without such pages, or with
+// the heap elsewhere, the advice does nothing.
+void AdviseHeap() {
+  constexpr size_t kStep = size_t(64) << 20;
+  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, int(2 * kStep));
+  mallopt(M_TOP_PAD, int(kStep));
+  const uintptr_t before = reinterpret_cast<uintptr_t>(sbrk(0));
+  void* volatile probe = std::malloc(256 << 10);  // grows the heap by the step
+  std::free(probe);
+  const uintptr_t after = reinterpret_cast<uintptr_t>(sbrk(0));
+  if (before == uintptr_t(-1) || after <= before) return;
+  const uintptr_t lo = (before + kHuge - 1) & ~(kHuge - 1), hi = after & ~(kHuge - 1);
+  if (lo < hi) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE);
+}
+
 // The last document's model is left to the end of the process: freeing it
 // item by item would cost more than writing its text.
 TWordmill* gMill = nullptr;
@@ -37,6 +63,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: zeqdump [--reports] FILE...\n");
     return 2;
   }
+  AdviseHeap();
   int status = 0;
   gMill = new TWordmill;
   TWordmill& mill = *gMill;

@@ -1,6 +1,7 @@
 #include "base/zeqcore.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -84,29 +85,56 @@ size_t HighBitCount(uint64_t AMask) { return size_t(((AMask >> 7) * 0x0101010101
 void AppendUtf16(std::u16string& AOut, std::string_view ABytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(ABytes.data());
   const size_t n = ABytes.size();
-  // Units of well-formed input: one per byte that starts a sequence, two for
-  // a four-byte one. Ill-formed input may need more; the slow path appends.
-  size_t units = 0, i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const uint64_t v = Load8(p + i);
-    // Bit 7 of each byte: set for a continuation byte (10xxxxxx), and for a
-    // four-byte lead (11110xxx or above).
-    const uint64_t cont = v & ~(v << 1) & kHighBits;
-    const uint64_t four = v & (v << 1) & (v << 2) & (v << 3) & kHighBits;
-    units += 8 - HighBitCount(cont) + HighBitCount(four);
-  }
-  for (; i < n; ++i) units += size_t(!IsCont(p[i])) + size_t(p[i] >= 0xF0);
   const size_t base = AOut.size();
+  // Room for one unit a byte bounds every well-formed input; a buffer that
+  // has it already (one reused from text to text) skips the counting.
+  size_t units = n, i = 0;
+  if (AOut.capacity() - base < n) {
+    // Units of well-formed input: one per byte that starts a sequence, two for
+    // a four-byte one. Ill-formed input may need more; the slow path appends.
+    units = 0;
+    for (; i + 8 <= n; i += 8) {
+      const uint64_t v = Load8(p + i);
+      // Bit 7 of each byte: set for a continuation byte (10xxxxxx), and for a
+      // four-byte lead (11110xxx or above).
+      const uint64_t cont = v & ~(v << 1) & kHighBits;
+      const uint64_t four = v & (v << 1) & (v << 2) & (v << 3) & kHighBits;
+      units += 8 - HighBitCount(cont) + HighBitCount(four);
+    }
+    for (; i < n; ++i) units += size_t(!IsCont(p[i])) + size_t(p[i] >= 0xF0);
+  }
   AOut.resize(base + units);
   char16_t* const start = AOut.data() + base;
   char16_t* d = start;
   i = 0;
   while (i < n) {
-    if (i + 8 <= n && (Load8(p + i) & kHighBits) == 0) {
-      for (int k = 0; k < 8; ++k) d[k] = char16_t(p[i + size_t(k)]);
-      d += 8;
-      i += 8;
-      continue;
+    if (i + 8 <= n) {
+      const uint64_t v = Load8(p + i);
+      if ((v & kHighBits) == 0) {
+        for (int k = 0; k < 8; ++k) d[k] = char16_t(p[i + size_t(k)]);
+        d += 8;
+        i += 8;
+        continue;
+      }
+      if constexpr (std::endian::native == std::endian::little) {
+        // Runs of three-byte sequences (CJK text), two at a time: lead
+        // 1110xxxx and two continuations each; kept when neither is overlong
+        // nor a surrogate.
+        const size_t from = i;
+        for (uint64_t w = v;;) {
+          if ((w & 0xC0C0F0C0C0F0ull) != 0x8080E08080E0ull) break;
+          const auto a = char16_t(((w & 0x0F) << 12) | ((w >> 2) & 0x0FC0) | ((w >> 16) & 0x3F));
+          const auto b = char16_t(((w >> 12) & 0xF000) | ((w >> 26) & 0x0FC0) | ((w >> 40) & 0x3F));
+          if (a < 0x800 || b < 0x800 || (a & 0xF800) == 0xD800 || (b & 0xF800) == 0xD800) break;
+          d[0] = a;
+          d[1] = b;
+          d += 2;
+          i += 6;
+          if (i + 8 > n) break;
+          w = Load8(p + i);
+        }
+        if (i != from) continue;
+      }
     }
     const unsigned char b = p[i];
     if (b < 0x80) {
@@ -126,6 +154,7 @@ void AppendUtf16(std::u16string& AOut, std::string_view ABytes) {
       return;
     }
   }
+  AOut.resize(base + size_t(d - start));
 }
 
 std::u16string FromUtf8(std::string_view ABytes) {

@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <memory>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "base/zeqbytecursor.h"
 #include "base/zeqcore.h"
+#include "model/zeqchp.h"
 #include "package/zeqcompoundfile.h"
 
 namespace {
@@ -20,6 +25,21 @@ bool StartsWith(std::string_view ABytes, std::string_view APrefix) {
   return ABytes.size() >= APrefix.size() && ABytes.substr(0, APrefix.size()) == APrefix;
 }
 
+// A buffer for the whole file. A large one is asked for in huge pages where
+// the system gives them: 20 MB then cost ten page faults, not five thousand.
+std::unique_ptr<char[]> FileBuffer(size_t ASize) {
+  // Not zero-filled first: the read overwrites it.
+  auto buffer = std::make_unique_for_overwrite<char[]>(ASize);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(buffer.get()) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(buffer.get()) + ASize) & ~(kHuge - 1);
+  // Only advice: where it is refused the buffer is as good.
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+  return buffer;
+}
+
 }  // namespace
 
 TZEQReadDOC::TZEQReadDOC(TZEQLogDocEditor& AEditor) : FDoc(AEditor) {}
@@ -30,8 +50,7 @@ void TZEQReadDOC::LoadFromStream(TZEQStream& AStream) {
   const uint64_t at = AStream.Position();
   const uint64_t size = AStream.Size() > at ? AStream.Size() - at : 0;
   if (size > zeq::Limits::MaxCompoundFileSize) throw zeq::Exception("File is too large");
-  // Not zero-filled first: the read overwrites it.
-  FOwnedFile = std::make_unique_for_overwrite<char[]>(size_t(size));
+  FOwnedFile = FileBuffer(size_t(size));
   size_t got = 0;
   while (got < size) {
     const size_t n = AStream.Read(FOwnedFile.get() + got, size_t(size) - got);
@@ -66,20 +85,12 @@ void TZEQReadDOC::Read() {
   {
     const TZEQCompoundFile storage(FFile);
     if (!storage.HasStream(u"WordDocument")) throw zeq::Exception(kNotWord);
-    FWordDoc = storage.Stream(u"WordDocument", FWordScratch);
+    // Read where it lies in the file: its sectors are not copied together.
+    FWordDoc = storage.Segments(u"WordDocument", FWordScratch);
     ReadFib();
     const char16_t* table = (FFlags & 0x0200) ? u"1Table" : u"0Table";
     if (!storage.HasStream(table)) throw zeq::Exception("Table stream is missing");
     FTable = storage.Stream(table, FTableScratch);
-  }
-  // When both streams were copied out of the file, its bytes are no longer
-  // needed: freeing them here keeps the peak down.
-  auto inFile = [&](std::string_view AView) {
-    return !AView.empty() && AView.data() >= FFile.data() && AView.data() < FFile.data() + FFile.size();
-  };
-  if (FOwnedFile && !inFile(FWordDoc) && !inFile(FTable)) {
-    FOwnedFile.reset();
-    FFile = {};
   }
   ReadFonts();
   ReadClx();
@@ -91,7 +102,9 @@ void TZEQReadDOC::Read() {
 }
 
 void TZEQReadDOC::ReadFib() {
-  zeq::TZEQByteCursor c(FWordDoc);
+  // Everything read of the file information block lies in its first 512 bytes.
+  std::string scratch;
+  zeq::TZEQByteCursor c(FWordDoc.Span(0, std::min<uint64_t>(FWordDoc.Size(), 512), scratch));
   const uint16_t ident = c.U16();
   FNFib = c.U16();
   c.Skip(6);  // unused, lid, pnNext

@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/zeqbytecursor.h"
 #include "base/zeqstream.h"
 #include "model/zeqlogeditor.h"
 
@@ -113,6 +114,9 @@ class TZEQReadDOC {
   uint32_t RunPropsIndex(const TFkpRange* ARange, const TPiece& APiece, uint16_t AParaIstd);
   TParaProps ParaPropsAt(uint32_t AFc, const TPiece& APiece);
   void GiveRunProps(const TRunProps& AProps, TZEQCHPX& ACHPX) const;
+  // The character properties of FRunProps[AIndex] as a list runs copy,
+  // made once; nil when they set nothing.
+  const TZEQCHPX* RunCHPX(uint32_t AIndex);
   void GiveParaProps(const TParaProps& AProps, TZEQPAPX& APAPX) const;
   // The piece's Prm1 modifiers; empty for none.
   std::string_view PieceGrpprl(const TPiece& APiece) const;
@@ -127,8 +131,9 @@ class TZEQReadDOC {
   TZEQLogDocEditor& FDoc;
   std::unique_ptr<char[]> FOwnedFile;  // the bytes LoadFromStream read, during a load
   std::string_view FFile;     // the compound file's bytes, during a load
-  std::string_view FWordDoc;  // WordDocument: a view into FFile or FWordScratch
-  std::string_view FTable;    // 0Table or 1Table
+  // WordDocument: views into FFile (its runs of sectors) or FWordScratch.
+  zeq::TZEQSegmentedBytes FWordDoc;
+  std::string_view FTable;  // 0Table or 1Table
   std::string FWordScratch, FTableScratch;
 
   // File information block.
@@ -149,5 +154,6 @@ class TZEQReadDOC {
   // Distinct run properties met, by CHPX bytes and paragraph style.
   std::vector<TRunProps> FRunProps;
   std::vector<bool> FRunPropsAny;  // per FRunProps entry: it sets a model property
+  std::vector<std::unique_ptr<TZEQCHPX>> FRunCHPX;  // per FRunProps entry, made when first used
   std::unordered_map<std::string, uint32_t> FRunPropsIndex;
 };

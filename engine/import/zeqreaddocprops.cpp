@@ -125,13 +125,16 @@ void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::vec
   bin.Skip(uint64_t(n + 1) * 4);
   // Each page is read once, however often the table names it, so the
   // ranges never outnumber what the stream's pages can hold.
-  std::vector<bool> seen(FWordDoc.size() / kPage, false);
+  std::vector<bool> seen(size_t(FWordDoc.Size() / kPage), false);
   for (uint32_t i = 0; i < n && bin.ok(); ++i) {
     const uint32_t pn = bin.U32() & 0x3FFFFF;
     const uint64_t at = uint64_t(pn) * kPage;
-    if (!zeq::SpanFits(at, kPage, FWordDoc.size()) || seen[pn]) continue;
+    if (!zeq::SpanFits(at, kPage, FWordDoc.Size()) || seen[pn]) continue;
     seen[pn] = true;
-    std::string_view page = FWordDoc.substr(size_t(at), kPage);
+    // Sectors are 512 or 4096 bytes, so a page never crosses from one
+    // segment into the next: it is a view into the file, as the ranges are.
+    const std::string_view page = FWordDoc.ViewAt(at, kPage);
+    if (page.size() < kPage) continue;
     const uint8_t crun = uint8_t(page[kPage - 1]);
     const uint64_t entry = APapx ? 13 : 1;
     if ((uint64_t(crun) + 1) * 4 + crun * entry > kPage - 1) continue;
@@ -400,6 +403,17 @@ uint32_t TZEQReadDOC::RunPropsIndex(const TFkpRange* ARange, const TPiece& APiec
   FRunProps.push_back(props);
   FRunPropsIndex.emplace(std::move(key), index);
   return index;
+}
+
+const TZEQCHPX* TZEQReadDOC::RunCHPX(uint32_t AIndex) {
+  if (!FRunPropsAny[AIndex]) return nullptr;
+  if (FRunCHPX.size() <= AIndex) FRunCHPX.resize(FRunProps.size());
+  std::unique_ptr<TZEQCHPX>& chpx = FRunCHPX[AIndex];
+  if (!chpx) {
+    chpx = std::make_unique<TZEQCHPX>(FDoc.MasterCHP());
+    GiveRunProps(FRunProps[AIndex], *chpx);
+  }
+  return chpx.get();
 }
 
 TZEQReadDOC::TParaProps TZEQReadDOC::ParaPropsAt(uint32_t AFc, const TPiece& APiece) {

@@ -78,7 +78,7 @@ void TZEQReadDOC::ReadMainText() {
     if (piece.CpStart >= FCcpText) break;
     const uint32_t end = std::min(piece.CpEnd, FCcpText);
     total += uint64_t(end - piece.CpStart) * (piece.Compressed ? 1 : 2);
-    if (total > FWordDoc.size()) throw zeq::Exception("Text lies outside the WordDocument stream");
+    if (total > FWordDoc.Size()) throw zeq::Exception("Text lies outside the WordDocument stream");
   }
   for (const TPiece& piece : FPieces) {
     if (piece.CpStart >= FCcpText) break;
@@ -92,12 +92,23 @@ void TZEQReadDOC::ReadMainText() {
 void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t ACpEnd) {
   const uint32_t width = APiece.Compressed ? 1 : 2;
   uint64_t bytes = 0;
-  if (!zeq::MulSize(ACpEnd - APiece.CpStart, width, bytes) || !zeq::SpanFits(APiece.Fc, bytes, FWordDoc.size()))
+  if (!zeq::MulSize(ACpEnd - APiece.CpStart, width, bytes) || !zeq::SpanFits(APiece.Fc, bytes, FWordDoc.Size()))
     throw zeq::Exception("Text lies outside the WordDocument stream");
   uint64_t fc = APiece.Fc;
   const uint64_t fcEnd = APiece.Fc + bytes;
-  const char* base = FWordDoc.data();
+  char straddle[2];
   while (fc < fcEnd) {
+    // The bytes from fc that lie in one segment of the stream; a 16-bit
+    // character across two segments is put together.
+    std::string_view chunk = FWordDoc.ViewAt(fc, fcEnd - fc);
+    if (chunk.size() < width) {
+      std::string pair;
+      std::memcpy(straddle, FWordDoc.Span(fc, width, pair).data(), width);
+      chunk = std::string_view(straddle, width);
+    }
+    const uint64_t chunkEnd = fc + chunk.size() / width * width;
+    // The byte at stream offset AAt, for fc <= AAt < chunkEnd.
+    auto byteAt = [&chunk, origin = fc](uint64_t AAt) { return uint8_t(chunk[size_t(AAt - origin)]); };
     // The character properties at fc: the last CHPX range starting at or
     // before it, when it reaches fc; else none up to the next range.
     auto it = std::upper_bound(FChpx.begin(), FChpx.end(), fc,
@@ -110,8 +121,8 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
     } else if (it != FChpx.end()) {
       segEnd = std::min<uint64_t>(fcEnd, it->FcStart);
     }
-    // Whole characters only.
-    segEnd = std::min(fcEnd, fc + (segEnd - fc + width - 1) / width * width);
+    // Whole characters only, within the chunk.
+    segEnd = std::min({fcEnd, chunkEnd, fc + (segEnd - fc + width - 1) / width * width});
     // The paragraph's style decides what the run's toggles are relative to.
     auto p = std::upper_bound(FPapx.begin(), FPapx.end(), fc,
                               [](uint64_t AValue, const TFkpRange& R) { return AValue < R.FcStart; });
@@ -129,7 +140,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
         // The common case: a stretch of ordinary 16-bit characters copied at once.
         uint64_t stop = at;
         while (stop < segEnd) {
-          const char16_t c = char16_t(uint8_t(base[stop]) | (uint8_t(base[stop + 1]) << 8));
+          const char16_t c = char16_t(byteAt(stop) | (byteAt(stop + 1) << 8));
           if (!Plain(c)) break;
           stop += 2;
         }
@@ -138,17 +149,15 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
           const size_t old = text.size(), n = size_t((stop - at) / 2);
           text.resize(old + n);
           if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(text.data() + old, base + at, n * 2);
+            std::memcpy(text.data() + old, chunk.data() + (at - fc), n * 2);
           } else {
-            for (size_t k = 0; k < n; ++k)
-              text[old + k] = char16_t(uint8_t(base[at + 2 * k]) | (uint8_t(base[at + 2 * k + 1]) << 8));
+            for (size_t k = 0; k < n; ++k) text[old + k] = char16_t(byteAt(at + 2 * k) | (byteAt(at + 2 * k + 1) << 8));
           }
           at = stop;
           continue;
         }
       }
-      const char16_t c = width == 1 ? Cp1252(uint8_t(base[at]))
-                                    : char16_t(uint8_t(base[at]) | (uint8_t(base[at + 1]) << 8));
+      const char16_t c = width == 1 ? Cp1252(byteAt(at)) : char16_t(byteAt(at) | (byteAt(at + 1) << 8));
       const uint64_t charFc = at;
       at += width;
       if (Plain(c)) {
@@ -240,7 +249,9 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
     return;
   }
   TZEQLogParas* list = depth == 0 ? FDoc.Paras() : cell(S.Tables.back())->Paras();
-  TZEQLogPara* para = list->AppendPara();
+  // A paragraph of its own: the model's AppendPara would take over the
+  // last paragraph's properties.
+  TZEQLogPara* para = list->_Add();
   GiveParaProps(AProps, *para->PAPX());
   TZEQCharRuns& runs = *para->Runs();
   for (size_t i = 0; i < S.Count; ++i) {
@@ -248,8 +259,7 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
     switch (seg.Kind) {
       case skText: {
         if (seg.Text.empty()) break;
-        TZEQCharRun* run = runs.Add(seg.Text);
-        if (FRunPropsAny[seg.Props]) GiveRunProps(FRunProps[seg.Props], *run->AddCHPX());
+        runs.Add(seg.Text, RunCHPX(seg.Props));
         break;
       }
       case skTab: runs.AddTab(); break;

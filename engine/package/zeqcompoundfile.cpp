@@ -130,34 +130,26 @@ std::vector<uint32_t> TZEQCompoundFile::MiniChain(uint32_t AStart, const std::st
   return chain;
 }
 
-std::string_view TZEQCompoundFile::ReadChain(uint32_t AStart, uint64_t ASize, const std::string& AWhat,
-                                             std::string& AScratch) const {
-  if (ASize == 0) return {};
+zeq::TZEQSegmentedBytes TZEQCompoundFile::ChainSegments(uint32_t AStart, uint64_t ASize,
+                                                        const std::string& AWhat) const {
+  zeq::TZEQSegmentedBytes out;
+  if (ASize == 0) return out;
   const std::vector<uint32_t> chain = Chain(AStart, AWhat);
   uint64_t room = 0;
   if (!zeq::MulSize(chain.size(), FSectorSize, room) || ASize > room)
     Broken(AWhat + ": size is longer than its sector chain");
   const uint64_t used = (ASize + FSectorSize - 1) / FSectorSize;
-  bool inRow = true;
-  for (uint64_t i = 1; i < used && inRow; ++i) inRow = chain[i] == chain[i - 1] + 1;
-  const uint64_t first = (uint64_t(chain[0]) + 1) << FSectorShift;
-  if (inRow) {
-    if (!zeq::SpanFits(first, ASize, FBytes.size())) Broken(AWhat + ": reaches past the end of the file");
-    return FBytes.substr(size_t(first), size_t(ASize));
-  }
-  AScratch.clear();
-  AScratch.reserve(size_t(ASize));
-  // Sectors that lie in a row are copied at once.
+  // Sectors that lie in a row make one segment.
   for (uint64_t i = 0; i < used;) {
     uint64_t j = i + 1;
     while (j < used && chain[j] == chain[j - 1] + 1) ++j;
     const uint64_t at = (uint64_t(chain[i]) + 1) << FSectorShift;
-    const uint64_t want = std::min<uint64_t>((j - i) * FSectorSize, ASize - AScratch.size());
+    const uint64_t want = std::min<uint64_t>((j - i) * FSectorSize, ASize - out.Size());
     if (!zeq::SpanFits(at, want, FBytes.size())) Broken(AWhat + ": reaches past the end of the file");
-    AScratch.append(FBytes.substr(size_t(at), size_t(want)));
+    out.Append(FBytes.substr(size_t(at), size_t(want)));
     i = j;
   }
-  return AScratch;
+  return out;
 }
 
 void TZEQCompoundFile::ReadDirectory() {
@@ -169,7 +161,7 @@ void TZEQCompoundFile::ReadDirectory() {
   // The last directory sector may be cut short by the end of the file.
   uint64_t available = 0;
   for (uint32_t s : dirChain) available += SectorBytes(s).size();
-  std::string_view dir = ReadChain(FFirstDirSector, std::min(dirSize, available), "directory", scratch);
+  std::string_view dir = ChainSegments(FFirstDirSector, std::min(dirSize, available), "directory").Whole(scratch);
   const uint64_t count = dir.size() / kEntrySize;
   if (count > zeq::Limits::MaxCount) Broken("directory: too many entries");
   FEntries.resize(size_t(count));
@@ -250,22 +242,21 @@ std::vector<std::u16string> TZEQCompoundFile::StreamNames() const {
   return names;
 }
 
-std::string_view TZEQCompoundFile::Stream(std::u16string_view AName, std::string& AScratch) const {
-  const std::string what = "stream " + zeq::ToUtf8(AName);
-  const TEntry* e = Find(AName);
-  if (!e) Broken(what + ": not found");
-  if (e->Size > FBytes.size()) Broken(what + ": size is larger than the file");
-  if (e->Size >= FMiniCutoff) return ReadChain(e->Start, e->Size, what, AScratch);
-  if (e->Size == 0) return {};
+zeq::TZEQSegmentedBytes TZEQCompoundFile::StreamBytes(const TEntry& AEntry, std::string& AScratch) const {
+  const std::string what = "stream " + zeq::ToUtf8(AEntry.Name);
+  if (AEntry.Size > FBytes.size()) Broken(what + ": size is larger than the file");
+  if (AEntry.Size >= FMiniCutoff) return ChainSegments(AEntry.Start, AEntry.Size, what);
+  if (AEntry.Size == 0) return {};
   // A small stream lives in mini sectors of the mini stream.
-  const std::vector<uint32_t> chain = MiniChain(e->Start, what);
-  if (e->Size > uint64_t(chain.size()) * kMiniSectorSize) Broken(what + ": size is longer than its mini sector chain");
+  const std::vector<uint32_t> chain = MiniChain(AEntry.Start, what);
+  if (AEntry.Size > uint64_t(chain.size()) * kMiniSectorSize)
+    Broken(what + ": size is longer than its mini sector chain");
   AScratch.clear();
-  AScratch.reserve(size_t(e->Size));
+  AScratch.reserve(size_t(AEntry.Size));
   for (uint32_t m : chain) {
-    if (AScratch.size() >= e->Size) break;
+    if (AScratch.size() >= AEntry.Size) break;
     const uint64_t at = uint64_t(m) * kMiniSectorSize;
-    const uint64_t want = std::min<uint64_t>(kMiniSectorSize, e->Size - AScratch.size());
+    const uint64_t want = std::min<uint64_t>(kMiniSectorSize, AEntry.Size - AScratch.size());
     if (!zeq::SpanFits(at, want, FMiniStreamSize)) Broken(what + ": mini sector " + Hex(m) + " outside the mini stream");
     const uint32_t sector = FMiniStreamSectors[size_t(at >> FSectorShift)];
     std::string_view bytes = SectorBytes(sector);
@@ -273,7 +264,23 @@ std::string_view TZEQCompoundFile::Stream(std::u16string_view AName, std::string
     if (!zeq::SpanFits(within, want, bytes.size())) Broken(what + ": reaches past the end of the file");
     AScratch.append(bytes.substr(size_t(within), size_t(want)));
   }
-  return AScratch;
+  return zeq::TZEQSegmentedBytes(AScratch);
+}
+
+const TZEQCompoundFile::TEntry& TZEQCompoundFile::Named(std::u16string_view AName) const {
+  const TEntry* e = Find(AName);
+  if (!e) Broken("stream " + zeq::ToUtf8(AName) + ": not found");
+  return *e;
+}
+
+zeq::TZEQSegmentedBytes TZEQCompoundFile::Segments(std::u16string_view AName, std::string& AScratch) const {
+  return StreamBytes(Named(AName), AScratch);
+}
+
+std::string_view TZEQCompoundFile::Stream(std::u16string_view AName, std::string& AScratch) const {
+  // A mini stream's one segment is already AScratch; several segments are
+  // views into the file, so copying them into AScratch is safe.
+  return StreamBytes(Named(AName), AScratch).Whole(AScratch);
 }
 
 std::string TZEQCompoundFile::ReadStream(std::u16string_view AName) const {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/zeqbytecursor.h"
 #include "base/zeqcore.h"
 
 namespace zeq {
@@ -47,6 +48,10 @@ class TZEQCompoundFile {
   // row, else assembled into AScratch (the view then points there). A
   // missing stream raises EBrokenCompoundFile.
   std::string_view Stream(std::u16string_view AName, std::string& AScratch) const;
+  // The stream's bytes without copying a regular stream: one segment per
+  // run of sectors in a row, views into the buffer. A small stream (mini
+  // sectors) is assembled into AScratch, its one segment.
+  zeq::TZEQSegmentedBytes Segments(std::u16string_view AName, std::string& AScratch) const;
   std::string ReadStream(std::u16string_view AName) const;
   // Names of the root storage's streams, in directory order.
   std::vector<std::u16string> StreamNames() const;
@@ -67,9 +72,13 @@ class TZEQCompoundFile {
   std::vector<uint32_t> Chain(uint32_t AStart, const std::string& AWhat) const;
   std::vector<uint32_t> MiniChain(uint32_t AStart, const std::string& AWhat) const;
   // Bytes of a regular chain, ASize of them.
-  std::string_view ReadChain(uint32_t AStart, uint64_t ASize, const std::string& AWhat, std::string& AScratch) const;
+  zeq::TZEQSegmentedBytes ChainSegments(uint32_t AStart, uint64_t ASize, const std::string& AWhat) const;
+  // The stream's bytes, its size checked against the file.
+  zeq::TZEQSegmentedBytes StreamBytes(const TEntry& AEntry, std::string& AScratch) const;
   std::string_view SectorBytes(uint32_t ASector) const;
   const TEntry* Find(std::u16string_view AName) const;
+  // The stream entry of that name; a missing one raises.
+  const TEntry& Named(std::u16string_view AName) const;
 
   std::string_view FBytes;
   uint16_t FMajor = 0;

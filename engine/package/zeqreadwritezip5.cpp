@@ -5,7 +5,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "base/zeqcore.h"
 #include "package/zeqcompoundfile.h"
@@ -38,6 +42,9 @@ struct ZipShared {
   std::string FBytes;        // the archive when held in memory; libzip reads it in place
   uint64_t FArchiveSize = 0;
   uint64_t FTotalRead = 0;   // uncompressed bytes delivered from all entries
+  // Held around every libzip call on the handle once it is shared: entries
+  // that inflate ahead read their data on threads of their own.
+  std::mutex FLock;
   std::unique_ptr<zip, ZipCloser> FZip;  // declared last: closed before FBytes goes
 };
 
@@ -50,6 +57,14 @@ constexpr uint64_t kMinReserve = 1 << 20;  // first output buffer when the claim
 // Deflate entries up to this size (both sides) are inflated in one call, the
 // faster way; larger ones stream, so a part is never held whole.
 constexpr uint64_t kWholeEntry = 4 << 20;
+// Streamed deflate entries over this size inflate ahead on a thread of their
+// own, into a ring of kAheadSlots chunks of kAheadChunk bytes, while the
+// caller works on the chunks before; compressed data is read kInChunk bytes
+// at a time.
+constexpr uint64_t kAheadEntry = 1 << 20;
+constexpr size_t kAheadSlots = 4;
+constexpr size_t kAheadChunk = 64 * 1024;
+constexpr size_t kInChunk = 64 * 1024;
 
 struct DecompressorFree {
   void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
@@ -105,8 +120,11 @@ class EntryReader {
   EntryReader(std::shared_ptr<zeq::ZipShared> AShared, int AIndex, std::string ALabel)
       : FShared(std::move(AShared)), FLabel(std::move(ALabel)) {
     zip_t* z = FShared->FZip.get();
-    zip_stat_init(&FStat);
-    if (zip_stat_index(z, zip_uint64_t(AIndex), 0, &FStat) != 0) Fail("unreadable directory record");
+    {
+      std::lock_guard<std::mutex> lock(FShared->FLock);
+      zip_stat_init(&FStat);
+      if (zip_stat_index(z, zip_uint64_t(AIndex), 0, &FStat) != 0) Fail("unreadable directory record");
+    }
     constexpr zip_uint64_t need = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
     if ((FStat.valid & need) != need) Fail("incomplete directory record");
     if ((FStat.valid & ZIP_STAT_ENCRYPTION_METHOD) && FStat.encryption_method != ZIP_EM_NONE) Fail("encrypted");
@@ -120,18 +138,30 @@ class EntryReader {
     FRaw = FDeflate || FStat.comp_method == ZIP_CM_STORE;
     if (FStat.comp_method == ZIP_CM_STORE && FStat.comp_size != FStat.size) Fail("stored size differs from its record");
     if (FDeflate && FStat.size <= kWholeEntry && FStat.comp_size <= kWholeEntry && InflateWhole(z, AIndex)) return;
-    FFile.reset(zip_fopen_index(z, zip_uint64_t(AIndex), FRaw ? ZIP_FL_COMPRESSED : 0));
-    if (!FFile) Fail("cannot be opened (" + std::string(zip_strerror(z)) + ")");
-    FCrc = crc32(0, nullptr, 0);
-    if (FDeflate) {
+    {
+      std::lock_guard<std::mutex> lock(FShared->FLock);
+      FFile.reset(zip_fopen_index(z, zip_uint64_t(AIndex), FRaw ? ZIP_FL_COMPRESSED : 0));
+      if (!FFile) Fail("cannot be opened (" + std::string(zip_strerror(z)) + ")");
+    }
+    if (!FDeflate) return;
+    try {
       FZ.reset(new z_stream{});
       if (inflateInit2(FZ.get(), -MAX_WBITS) != Z_OK) {
         delete FZ.release();
         Fail("inflate cannot start");
       }
-      FIn.reset(new unsigned char[size_t(std::min<uint64_t>(kChunk, std::max<uint64_t>(FStat.comp_size, 1)))]);
+      FIn.reset(new unsigned char[size_t(std::min<uint64_t>(kInChunk, std::max<uint64_t>(FStat.comp_size, 1)))]);
       FInLeft = FStat.comp_size;
+      if (FStat.size > kAheadEntry) StartAhead();
+    } catch (...) {
+      CloseFile();  // under the archive's lock, as other threads may be reading
+      throw;
     }
+  }
+
+  ~EntryReader() {
+    StopAhead();
+    CloseFile();
   }
 
   uint64_t Claimed() const { return FStat.size; }
@@ -142,25 +172,32 @@ class EntryReader {
   size_t Next(char* ADst, size_t ACap) {
     if (!FError.empty()) zeq::RaiseBrokenPackage(FError);
     if (FDone || ACap == 0) return 0;
-    ACap = std::min(ACap, kChunk);  // CRC while the output is still in cache
-    const size_t n = FWhole ? WholeStep(ADst, ACap) : FDeflate ? InflateStep(ADst, ACap) : CopyStep(ADst, ACap);
-    if (n == 0) {
-      Finish();
-      return 0;
+    try {
+      ACap = std::min(ACap, kChunk);  // CRC while the output is still in cache
+      const size_t n = FWhole    ? WholeStep(ADst, ACap)
+                       : FAhead  ? AheadStep(ADst, ACap)
+                       : FDeflate ? InflateStep(ADst, ACap)
+                                  : CopyStep(ADst, ACap);
+      if (n == 0) {
+        Finish();
+        return 0;
+      }
+      if (FRaw && !FWhole && !FAhead) FCrc = libdeflate_crc32(FCrc, ADst, n);
+      FProduced += n;
+      if (FProduced > FStat.size) Fail("more data than its record says");
+      FShared->FTotalRead += n;
+      if (FShared->FTotalRead > FShared->FLimits.FMaxTotalSize) Fail("package uncompressed total over limit");
+      return n;
+    } catch (const zeq::EBrokenPackage& e) {
+      FError = e.Detail();
+      StopAhead();
+      throw;
     }
-    if (FRaw && !FWhole) FCrc = crc32(FCrc, reinterpret_cast<const Bytef*>(ADst), uInt(n));
-    FProduced += n;
-    if (FProduced > FStat.size) Fail("more data than its record says");
-    FShared->FTotalRead += n;
-    if (FShared->FTotalRead > FShared->FLimits.FMaxTotalSize) Fail("package uncompressed total over limit");
-    return n;
   }
 
  private:
-  [[noreturn]] void Fail(const std::string& AWhy) {
-    FError = FLabel + ": " + AWhy;
-    zeq::RaiseBrokenPackage(FError);
-  }
+  [[noreturn]] void Fail(const std::string& AWhy) { zeq::RaiseBrokenPackage(FLabel + ": " + AWhy); }
+  // Called with the archive's lock held, right after the read that failed.
   [[noreturn]] void ReadFailed() {
     if (zip_error_code_zip(zip_file_get_error(FFile.get())) == ZIP_ER_CRC) Fail("CRC mismatch");
     Fail("data cannot be read (" + std::string(zip_file_strerror(FFile.get())) + ")");
@@ -170,8 +207,12 @@ class EntryReader {
     z_stream& zs = *FZ;
     while (!FEnded) {
       if (zs.avail_in == 0 && FInLeft > 0) {
-        zip_int64_t got = zip_fread(FFile.get(), FIn.get(), std::min<uint64_t>(kChunk, FInLeft));
-        if (got <= 0) ReadFailed();
+        zip_int64_t got;
+        {
+          std::lock_guard<std::mutex> lock(FShared->FLock);
+          got = zip_fread(FFile.get(), FIn.get(), std::min<uint64_t>(kInChunk, FInLeft));
+          if (got <= 0) ReadFailed();
+        }
         FInLeft -= uint64_t(got);
         zs.next_in = FIn.get();
         zs.avail_in = uInt(got);
@@ -199,14 +240,17 @@ class EntryReader {
   // The whole entry in one call, kept when its size and CRC match the record.
   // Anything else leaves it to the streamed path, which names the fault.
   bool InflateWhole(zip_t* z, int AIndex) {
-    ZipFilePtr file(zip_fopen_index(z, zip_uint64_t(AIndex), ZIP_FL_COMPRESSED));
-    if (!file) return false;
     std::string in(size_t(FStat.comp_size), '\0');
-    size_t got = 0;
-    while (got < in.size()) {
-      const zip_int64_t n = zip_fread(file.get(), in.data() + got, in.size() - got);
-      if (n <= 0) return false;
-      got += size_t(n);
+    {
+      std::lock_guard<std::mutex> lock(FShared->FLock);
+      ZipFilePtr file(zip_fopen_index(z, zip_uint64_t(AIndex), ZIP_FL_COMPRESSED));
+      if (!file) return false;
+      size_t got = 0;
+      while (got < in.size()) {
+        const zip_int64_t n = zip_fread(file.get(), in.data() + got, in.size() - got);
+        if (n <= 0) return false;
+        got += size_t(n);
+      }
     }
     std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(libdeflate_alloc_decompressor());
     if (!d) return false;
@@ -228,6 +272,7 @@ class EntryReader {
   }
 
   size_t CopyStep(char* ADst, size_t ACap) {
+    std::lock_guard<std::mutex> lock(FShared->FLock);
     zip_int64_t got = zip_fread(FFile.get(), ADst, ACap);
     if (got < 0) ReadFailed();
     return size_t(got);
@@ -235,12 +280,129 @@ class EntryReader {
 
   void Finish() {
     if (FProduced != FStat.size) Fail("size differs from its record");
-    if (FRaw && !FWhole && FCrc != FStat.crc) Fail("CRC mismatch");
+    if (FRaw && !FWhole && !FAhead && FCrc != FStat.crc) Fail("CRC mismatch");
     FDone = true;
+    StopAhead();
     FWhole.reset();
     FZ.reset();
     FIn.reset();
+    CloseFile();
+  }
+
+  void CloseFile() {
+    if (!FFile) return;
+    std::lock_guard<std::mutex> lock(FShared->FLock);
     FFile.reset();
+  }
+
+  // The ring the inflating thread fills and Next empties, slot by slot in
+  // order. The thread checks the size and CRC before it reports the end; a
+  // failure reaches the caller once the slots before it are read.
+  struct TAhead {
+    std::mutex FLock;
+    std::condition_variable FFilled;  // a slot was filled, or the thread ended
+    std::condition_variable FEmptied; // a slot was given back, or the stop asked for
+    std::unique_ptr<char[]> FSlot[kAheadSlots];
+    size_t FLen[kAheadSlots] = {};
+    uint64_t FFilledCount = 0;   // slots filled so far
+    uint64_t FEmptiedCount = 0;  // slots given back so far
+    bool FEnded = false;         // all data is in the ring and checked
+    bool FStop = false;          // the reader went away
+    std::string FError;          // what failed on the thread
+    std::thread FThread;
+  };
+
+  void StartAhead() {
+    auto ahead = std::make_unique<TAhead>();
+    for (auto& slot : ahead->FSlot) slot.reset(new char[kAheadChunk]);
+    FAhead = std::move(ahead);
+    try {
+      FAhead->FThread = std::thread(&EntryReader::Produce, this);
+    } catch (const std::system_error&) {
+      FAhead.reset();  // no thread to be had: inflate as it is read
+    }
+  }
+
+  void StopAhead() {
+    if (!FAhead) return;
+    {
+      std::lock_guard<std::mutex> lock(FAhead->FLock);
+      FAhead->FStop = true;
+    }
+    FAhead->FEmptied.notify_all();
+    FAhead->FThread.join();
+    FAhead.reset();
+  }
+
+  // The inflating thread: fills free slots until the end or a failure.
+  void Produce() {
+    TAhead& a = *FAhead;
+    uint64_t produced = 0;
+    uint32_t crc = 0;
+    try {
+      for (;;) {
+        char* dst;
+        {
+          std::unique_lock<std::mutex> lock(a.FLock);
+          a.FEmptied.wait(lock, [&] { return a.FStop || a.FFilledCount - a.FEmptiedCount < kAheadSlots; });
+          if (a.FStop) return;
+          dst = a.FSlot[a.FFilledCount % kAheadSlots].get();
+        }
+        size_t len = 0;
+        while (len < kAheadChunk) {
+          const size_t n = InflateStep(dst + len, kAheadChunk - len);
+          if (n == 0) break;
+          len += n;
+        }
+        const bool end = len < kAheadChunk;
+        crc = libdeflate_crc32(crc, dst, len);
+        produced += len;
+        if (produced > FStat.size) Fail("more data than its record says");
+        if (end && produced != FStat.size) Fail("size differs from its record");
+        if (end && crc != FStat.crc) Fail("CRC mismatch");
+        {
+          std::lock_guard<std::mutex> lock(a.FLock);
+          if (len > 0) a.FLen[a.FFilledCount++ % kAheadSlots] = len;
+          a.FEnded = end;
+        }
+        a.FFilled.notify_one();
+        if (end) return;
+      }
+    } catch (const zeq::EBrokenPackage& e) {
+      std::lock_guard<std::mutex> lock(a.FLock);
+      a.FError = e.Detail();
+    } catch (const std::exception&) {
+      std::lock_guard<std::mutex> lock(a.FLock);
+      a.FError = FLabel + ": cannot be inflated";
+    }
+    a.FFilled.notify_one();
+  }
+
+  // Up to ACap bytes of the slot being read; the next slot once it is used up.
+  size_t AheadStep(char* ADst, size_t ACap) {
+    TAhead& a = *FAhead;
+    if (FSlotAt == FSlotLen) {
+      std::unique_lock<std::mutex> lock(a.FLock);
+      if (FSlotLen > 0) {
+        ++a.FEmptiedCount;
+        FSlotLen = FSlotAt = 0;
+        a.FEmptied.notify_one();
+      }
+      a.FFilled.wait(lock, [&] { return a.FFilledCount > a.FEmptiedCount || a.FEnded || !a.FError.empty(); });
+      if (a.FFilledCount > a.FEmptiedCount) {
+        FSlotLen = a.FLen[a.FEmptiedCount % kAheadSlots];
+      } else if (!a.FError.empty()) {
+        const std::string error = a.FError;
+        lock.unlock();
+        zeq::RaiseBrokenPackage(error);
+      } else {
+        return 0;
+      }
+    }
+    const size_t n = std::min(ACap, FSlotLen - FSlotAt);
+    std::memcpy(ADst, FAhead->FSlot[a.FEmptiedCount % kAheadSlots].get() + FSlotAt, n);
+    FSlotAt += n;
+    return n;
   }
 
   std::shared_ptr<zeq::ZipShared> FShared;  // keeps the archive open while the entry is read
@@ -252,9 +414,12 @@ class EntryReader {
   std::unique_ptr<unsigned char[]> FIn;
   std::unique_ptr<std::string> FWhole;  // the entry inflated in one call, checked
   size_t FWholeAt = 0;
+  std::unique_ptr<TAhead> FAhead;  // the ring while an inflating thread runs
+  size_t FSlotAt = 0;   // bytes of the slot being read that were given out
+  size_t FSlotLen = 0;  // its length; 0 while no slot is held
   uint64_t FInLeft = 0;
   uint64_t FProduced = 0;
-  uLong FCrc = 0;
+  uint32_t FCrc = 0;
   bool FDeflate = false;
   bool FRaw = false;
   bool FEnded = false;  // inflate reached the end of the deflate data

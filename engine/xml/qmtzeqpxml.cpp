@@ -260,7 +260,13 @@ void TQmtReadXML::AppendUtf16(const char* ABytes, size_t ACount, bool AFinal) {
 
 void TQmtReadXML::CountRows(size_t AUpTo) const {
   if (AUpTo > FRowPos) {
-    FRow += std::count(FWin.begin() + std::ptrdiff_t(FRowPos), FWin.begin() + std::ptrdiff_t(AUpTo), '\n');
+    // Line breaks are rare in a part: memchr skips the bytes between them fast.
+    const char* p = FWin.data() + FRowPos;
+    const char* const end = FWin.data() + AUpTo;
+    while (const void* nl = std::memchr(p, '\n', size_t(end - p))) {
+      ++FRow;
+      p = static_cast<const char*>(nl) + 1;
+    }
     FRowPos = AUpTo;
   }
 }

@@ -17,6 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
         // Every byte handed out must lie in the buffer or the scratch copy.
         volatile char sum = 0;
         for (char c : s) sum = char(sum + c);
+        // The same bytes segment by segment, and a span across the middle.
+        const zeq::TZEQSegmentedBytes seg = cf.Segments(name, scratch);
+        for (uint64_t at = 0; at < seg.Size();) {
+          const std::string_view v = seg.ViewAt(at, seg.Size() - at);
+          if (v.empty()) __builtin_trap();
+          for (char c : v) sum = char(sum + c);
+          at += v.size();
+        }
+        std::string spanScratch;
+        const std::string_view mid = seg.Span(seg.Size() / 3, seg.Size() / 2, spanScratch);
+        if (mid.size() != seg.Size() / 2) __builtin_trap();
       } catch (const zeq::EBrokenCompoundFile&) {
       }
     }

@@ -53,6 +53,13 @@ void Check(TZEQLogDocEditor& AEditor) {
     if (!p || p->Runs()->IndexOf(sel->FirstRun()) < 0) std::abort();
     (void)marks->GetItems(i)->PlainText();
   }
+  // Ranges of tracked changes still point at runs of their paragraphs.
+  TZEQRevisionRanges* ranges = AEditor.Revisions()->Ranges();
+  for (int32_t i = 0; i < ranges->Count(); ++i) {
+    const TZEQRevisionRange* r = ranges->GetItems(i);
+    for (const TZEQCharRun* run : {r->FirstRun(), r->LastRun()})
+      if (run && run->Parent()->IndexOf(run) < 0) std::abort();
+  }
   (void)AEditor.Paras()->PlainText();
 }
 
@@ -78,6 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   bold.SetBold(true);
   TZEQRevisionData del;
   del.RevType = artDelete;
+  TZEQRevisionData ins;
+  ins.RevType = artInsert;
+  ins.Id = 3;
+  TZEQRevision& revisions = *editor.Revisions();
   TBytes in{AData, ASize};
   int32_t names = 0;
   for (int step = 0; step < 64 && in.More(); ++step) {
@@ -88,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     const int32_t a = int32_t(in.Next() % uint32_t(eop + 3)) - 1;
     const int32_t b = int32_t(in.Next() % uint32_t(eop + 3)) - 1;
     try {
-      switch (op % 18) {
+      switch (op % 22) {
         case 0: p->InsertText(u"xy", a); break;
         case 1: p->DeleteText(a, b, (op & 0x80) ? &del : nullptr); break;
         case 2: p->InsertTab(a); break;
@@ -130,6 +141,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
             }
           break;
         case 17: p->FormatWord(&bold, a); break;
+        case 18: p->ApplyRevision(ins, a, b); break;
+        case 19:
+          if (revisions.BeginIterate(TZEQLogPos(p, std::max(1, a)), op & 0x80)) {
+            if (op & 0x40) revisions.Accept();
+            else revisions.Reject();
+          }
+          break;
+        case 20:
+          if (revisions.Invalid) revisions.Collect();
+          if (TZEQRevisionRange* r = revisions.Ranges()->GetItems(b)) {
+            if (op & 0x80) revisions.Accept(r);
+            else revisions.Reject(r);
+          }
+          break;
+        case 21:
+          if ((op & 0xC0) == 0xC0) revisions.AcceptAll();
+          else if ((op & 0xC0) == 0x80) revisions.RejectAll();
+          else if (op & 0x40) revisions.IterateNext();
+          else revisions.Collect();
+          break;
       }
     } catch (const zeq::Exception&) {
       // An operation's own refusal ("Invalid char pos" and the like) is fine.

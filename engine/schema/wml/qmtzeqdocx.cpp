@@ -117,20 +117,58 @@ void ReportBadValue(TQMTDocBase* AOwner, std::u16string_view AName, std::u16stri
 
 // ---- teardown --------------------------------------------------------------------
 
-void FreeTree(TOwnedObjects& AObjects) {
-  while (!AObjects.empty()) {
-    std::unique_ptr<qmtZEQCommon::TQMTBase> item = std::move(AObjects.back());
-    AObjects.pop_back();
-    item->ReleaseOwned(AObjects);
+namespace {
+
+// The work list of the teardown under way on this thread, and the list kept
+// between teardowns so that its room is reused.
+thread_local TOwnedObjects* tWork = nullptr;
+thread_local TOwnedObjects tSpare;
+
+// Runs AFill on the thread's work list and frees what it put there; inside a
+// teardown under way the objects only join its list.
+template <class F>
+void Teardown(F&& AFill) {
+  if (tWork) {
+    AFill(*tWork);
+    return;
+  }
+  struct TActive {
+    explicit TActive(TOwnedObjects& AWork) { tWork = &AWork; }
+    ~TActive() {
+      // Left over only when a step failed: freed as a teardown of their own.
+      TOwnedObjects rest;
+      if (!tWork->empty()) rest = std::move(*tWork);
+      tWork = nullptr;
+    }
+  } active(tSpare);
+  TOwnedObjects& work = tSpare;
+  AFill(work);
+  while (!work.empty()) {
+    std::unique_ptr<qmtZEQCommon::TQMTBase> item = std::move(work.back());
+    work.pop_back();
+    item->ReleaseOwned(work);
     // item is freed here, its children already on the work list
   }
 }
 
+}  // namespace
+
+void FreeTree(TOwnedObjects& AObjects) {
+  if (AObjects.empty()) return;
+  Teardown([&](TOwnedObjects& AWork) {
+    for (auto& item : AObjects) AWork.push_back(std::move(item));
+  });
+  AObjects.clear();
+}
+
+void FreeOwned(std::unique_ptr<qmtZEQCommon::TQMTBase> AObject) {
+  if (!AObject) return;
+  Teardown([&](TOwnedObjects& AWork) { AWork.push_back(std::move(AObject)); });
+}
+
 void TQMTBase::FreeChildren() {
   if (FReleased) return;
-  TOwnedObjects work;
-  ReleaseChildren(work);
-  FreeTree(work);
+  Teardown([&](TOwnedObjects& AWork) { ReleaseChildren(AWork); });
 }
 
 TQMTBaseObjectList::~TQMTBaseObjectList() { FreeItems(); }
@@ -141,9 +179,8 @@ void TQMTBaseObjectList::ReleaseItems(TOwnedObjects& AOut) {
 }
 
 void TQMTBaseObjectList::FreeItems() {
-  TOwnedObjects work;
-  ReleaseItems(work);
-  FreeTree(work);
+  if (FItems.empty()) return;
+  Teardown([&](TOwnedObjects& AWork) { ReleaseItems(AWork); });
 }
 
 // ---- value conversions ---------------------------------------------------------
@@ -241,6 +278,8 @@ TQMTReader::TQMTReader(TQmtPErrors* AErrors, qmtZEQCommon::TQMTBase* ARoot)
                        Bit(TNs::V) | Bit(TNs::O) | Bit(TNs::W10)) {
   RegisterEnumNames();
   if (FErrors) FErrors->SetNoDuplicates(true);
+  // Room for a unit a byte: texts up to this size decode without a counting pass.
+  FContent.reserve(4096);
 }
 
 TQMTReader::~TQMTReader() = default;

@@ -89,17 +89,18 @@ class TQMTBase : public qmtZEQCommon::TQMTBase {
   bool FReleased = false;  // the children went to a work list: nothing left to free
 };
 
-// Frees the objects and everything below them, iteratively.
+// Frees the objects and everything below them, iteratively. Within a
+// teardown already under way on this thread they join its work list.
 void FreeTree(TOwnedObjects& AObjects);
+
+// Frees one object with its subtree, the same way.
+void FreeOwned(std::unique_ptr<qmtZEQCommon::TQMTBase> AObject);
 
 // Frees one owned object with its subtree, iteratively; the pointer is null
 // afterwards.
 template <class T>
 void FreeObject(std::unique_ptr<T>& AObject) {
-  if (!AObject) return;
-  TOwnedObjects work;
-  work.push_back(std::unique_ptr<qmtZEQCommon::TQMTBase>(AObject.release()));
-  FreeTree(work);
+  if (AObject) FreeOwned(std::unique_ptr<qmtZEQCommon::TQMTBase>(AObject.release()));
 }
 
 // Owning list of element objects of this unit.

@@ -23,6 +23,7 @@ TEST(Utf8, DecodesWellFormedAndReplacesEachIllFormedSubsequence) {
       {"abc", u"abc"},
       {"\xC3\xA9\xE4\xB8\xAD", u"\u00E9\u4E2D"},
       {"\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"\xE0\xA0\x80\xED\x9F\xBF\xEF\xBF\xBF", u"\u0800\uD7FF\uFFFF"},  // three-byte bounds
       {"\x80", u"\uFFFD"},                         // lone continuation byte
       {"\xC0\xAF", u"\uFFFD\uFFFD"},               // overlong lead byte
       {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},     // overlong 3-byte form
@@ -42,6 +43,15 @@ TEST(Utf8, DecodesWellFormedAndReplacesEachIllFormedSubsequence) {
     std::u16string appended = u"\u00E9";
     AppendUtf16(appended, before + c.bytes + after);
     EXPECT_EQ(appended, u"\u00E9" + expected);
+    std::u16string roomy = u"x";  // a buffer with room already
+    roomy.reserve(400);
+    AppendUtf16(roomy, before + c.bytes + after);
+    EXPECT_EQ(roomy, u"x" + expected);
+    // At each alignment after CJK text, where sequences are decoded in pairs.
+    for (size_t pad = 0; pad < 8; ++pad)
+      EXPECT_EQ(FromUtf8(std::string(pad, 'a') + "\xE4\xB8\xAD" + c.bytes + after),
+                std::u16string(pad, u'a') + u"\u4E2D" + c.text + u"\u4E2Dxyz0123456789")
+          << pad;
   }
 }
 

@@ -43,6 +43,9 @@ struct Doc {
   bool withTable = true;
   int version = 3;
   bool piecesReversed = false;  // store the pieces' texts in reverse order
+  // A 64 KiB "Data" stream whose sectors alternate with WordDocument's, so
+  // WordDocument lies in many runs of sectors.
+  bool interleaved = false;
 };
 
 inline void Add16(std::string& s, uint32_t v) {
@@ -287,7 +290,8 @@ inline std::string Build(const Doc& D) {
 
   std::vector<cfbtest::Stream> streams{{u"WordDocument", wd}};
   if (D.withTable) streams.push_back({(D.flags & 0x0200) ? u"1Table" : u"0Table", tbl});
-  return cfbtest::Build(streams, D.version).bytes;
+  if (D.interleaved) streams.push_back({u"Data", std::string(65536, '\x5A')});
+  return cfbtest::Build(streams, D.version, D.interleaved).bytes;
 }
 
 // One 16-bit piece of AText with a paragraph property run per paragraph

@@ -190,6 +190,37 @@ TEST(DocReader, FastSavedFileReadsThroughItsPieceTable) {
   EXPECT_TRUE(para->GetItems(1)->CHPX()->Bold());
 }
 
+// WordDocument in many runs of sectors reads as it does in one: text, a
+// 16-bit character across two runs (a piece at an odd offset), properties.
+TEST(DocReader, WordDocumentInRunsOfSectorsApart) {
+  std::u16string wide, narrow;
+  for (int i = 0; i < 1500; ++i) wide += i % 97 == 96 ? u'\r' : char16_t(0x4E00 + i);
+  for (int i = 0; i < 900; ++i) narrow += i % 61 == 60 ? u'\r' : char16_t('a' + i % 26);
+  doctest::Doc d = Pieces({{u"x", true}, {wide, false}, {narrow + u"\x93q\x94\r", true}});
+  d.chpx = {{300, 2000, Sprm(0x0835, B(1))}};
+  const std::u16string expected = TextOf(d);
+  EXPECT_NE(expected.find(u'\u4E00'), std::u16string::npos);
+  for (int version : {3, 4}) {
+    d.version = version;
+    d.interleaved = true;
+    TWordmill mill;
+    TZEQMemoryStream s(doctest::Build(d));
+    mill.LoadFromStream(s, aftDOC);
+    EXPECT_EQ(zeq::ToUtf8(mill.Editor().PlainText()), zeq::ToUtf8(expected)) << version;
+    // The bold stretch reaches the runs, across sector ends.
+    int32_t boldChars = 0;
+    const TZEQLogParas& paras = *mill.Editor().Paras();
+    for (int32_t p = 0; p < paras.Count(); ++p)
+      for (int32_t r = 0; r < paras.GetParas(p)->Count(); ++r) {
+        const TZEQCharRun* run = paras.GetParas(p)->GetItems(r);
+        if (run->CHPX() && run->CHPX()->Bold()) boldChars += int32_t(run->RawText().size());
+      }
+    // 1700 characters less the paragraph marks among them.
+    EXPECT_GT(boldChars, 1650) << version;
+    EXPECT_LE(boldChars, 1700) << version;
+  }
+}
+
 // Character modifiers: toggles against the style, colours, sizes, fonts, and
 // operands of every size skipped whole.
 TEST(DocReader, CharacterModifiers) {
@@ -269,6 +300,19 @@ TEST(DocReader, ParagraphModifiers) {
   EXPECT_DOUBLE_EQ(p.SpaceBefore(), 6.0);
   EXPECT_DOUBLE_EQ(p.SpaceAfter(), 3.0);
   EXPECT_DOUBLE_EQ(p.IndentHanging(), 10.0);
+}
+
+// A paragraph takes only its own modifiers, none of the one before it.
+TEST(DocReader, ParagraphPropertiesDoNotCarryOver) {
+  doctest::Doc d = Pieces({{u"a\rb\r", true}});
+  d.papx = {{0, 2, Sprm(0x2403, B(1)) + Sprm(0xA414, W(60))}};
+  TWordmill mill;
+  TZEQMemoryStream s(doctest::Build(d));
+  mill.LoadFromStream(s, aftDOC);
+  EXPECT_EQ(mill.Editor().Paras()->GetParas(0)->PAPX()->Alignment(), zqptaCenter);
+  const TZEQPAPX& second = *mill.Editor().Paras()->GetParas(1)->PAPX();
+  EXPECT_EQ(second.Count(), 0);
+  EXPECT_NE(second.Alignment(), zqptaCenter);
 }
 
 std::string MessageOf(const std::string& ABytes) {

@@ -63,6 +63,35 @@ TEST_P(CompoundFileShape, StreamsReadByteExact) {
     EXPECT_GE(v.data(), L.bytes.data());
     EXPECT_LT(v.data(), L.bytes.data() + L.bytes.size());
   }
+  // Segments: views into the file, one per run of sectors, that give the
+  // stream's bytes in order; a small stream is one segment of the scratch.
+  for (const cfbtest::Stream& s : streams) {
+    const zeq::TZEQSegmentedBytes seg = cf.Segments(s.name, scratch);
+    ASSERT_EQ(seg.Size(), s.data.size());
+    std::string joined, spanScratch;
+    for (uint64_t at = 0; at < seg.Size();) {
+      const std::string_view v = seg.ViewAt(at, seg.Size() - at);
+      ASSERT_FALSE(v.empty());
+      if (s.data.size() >= 4096) {
+        EXPECT_GE(v.data(), L.bytes.data());
+        EXPECT_LE(v.data() + v.size(), L.bytes.data() + L.bytes.size());
+      }
+      joined.append(v);
+      at += v.size();
+    }
+    EXPECT_EQ(joined, s.data) << zeq::ToUtf8(s.name);
+    if (s.data.size() < 4096) EXPECT_LE(seg.SegmentCount(), 1u);
+  }
+  const zeq::TZEQSegmentedBytes big = cf.Segments(u"Big", scratch);
+  EXPECT_EQ(big.SegmentCount() > 1, p.interleave);
+  // Spans across a segment end are put together; spans past the end are empty.
+  std::string spanScratch;
+  const uint64_t edge = p.version == 4 ? 4096 : 512;
+  EXPECT_EQ(big.ViewAt(edge - 3, 10).size(), p.interleave ? 3u : 10u);
+  EXPECT_EQ(big.Span(edge - 3, 10, spanScratch), std::string_view(streams[1].data).substr(edge - 3, 10));
+  EXPECT_EQ(big.Span(70000 - 4, 4, spanScratch), std::string_view(streams[1].data).substr(70000 - 4));
+  EXPECT_TRUE(big.Span(70000 - 4, 5, spanScratch).empty());
+  EXPECT_TRUE(big.ViewAt(70000, 1).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CompoundFileShape,

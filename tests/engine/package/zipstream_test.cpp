@@ -156,4 +156,106 @@ TEST(ZipEntryStream, FileArchiveIsReadInPlace) {
   std::filesystem::remove(path);
 }
 
+
+// Entries over a few MiB inflate ahead on a thread of their own while the
+// caller reads; what they deliver and how they fail is the same.
+std::string Large() { return Noise(1 << 20) + std::string(5 << 20, 'y') + Noise(300000); }
+
+TEST(ZipEntryStreamAhead, DeliversTheSameBytesAndChecksBeforeTheEnd) {
+  const std::string big = Large();
+  const std::string good = MakeZip({{"d.xml", big}});
+  TZRBZipArchiveIntfRtl zip;
+  zip.LoadFromBytes(good);
+  for (size_t step : {size_t(4093), size_t(1 << 20)}) {
+    auto s = zip.OpenStream(u"d.xml");
+    EXPECT_TRUE(ReadInSteps(*s, step) == big) << step;
+    char c;
+    EXPECT_EQ(s->Read(&c, 1), 0u);
+  }
+  EXPECT_TRUE(zip.ReadBytes(u"d.xml") == big);
+  struct Case {
+    const char* what;
+    std::string archive;
+    std::string detail;
+  } cases[] = {
+      {"crc mismatch", pkgtest::Patch(good, pkgtest::Field::Crc, 0xDEADBEEF), "entry d.xml: CRC mismatch"},
+      {"claims more than it holds", pkgtest::Patch(good, pkgtest::Field::UncompressedSize, uint32_t(big.size() + 1)),
+       "entry d.xml: size differs from its record"},
+      {"holds more than it claims", pkgtest::Patch(good, pkgtest::Field::UncompressedSize, 5 << 20),
+       "entry d.xml: more data than its record says"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TZRBZipArchiveIntfRtl zip;
+    zip.LoadFromBytes(c.archive);
+    std::unique_ptr<TZEQStream> s;
+    EXPECT_EQ(BrokenDetail([&] {
+                s = zip.OpenStream(u"d.xml");
+                ReadInSteps(*s, 65536);
+              }),
+              c.detail);
+    if (s) EXPECT_EQ(BrokenDetail([&] { ReadInSteps(*s, 1000); }), c.detail);
+  }
+  // Deflate data cut short, and damaged.
+  const size_t data = good.find("PK\x03\x04") + 30 + 5;
+  const size_t central = good.find("PK\x01\x02");
+  std::string cut = good.substr(0, data + (central - data) / 2), tail = good.substr(central);
+  pkgtest::Put32(tail, tail.find("PK\x05\x06") + 16, uint32_t(cut.size()));
+  std::string damaged = good;
+  std::fill(damaged.begin() + long(data + (central - data) / 2), damaged.begin() + long(central), '\xFF');
+  for (const std::string& archive : {cut + tail, damaged}) {
+    TZRBZipArchiveIntfRtl broken;
+    broken.LoadFromBytes(archive);
+    auto s = broken.OpenStream(u"d.xml");
+    const std::string detail = BrokenDetail([&] { ReadInSteps(*s, 1 << 16); });
+    EXPECT_EQ(detail.rfind("entry d.xml: ", 0), 0u) << detail;
+  }
+}
+
+TEST(ZipEntryStreamAhead, StopsCleanlyWhenTheReaderLeavesEarly) {
+  const std::string big = Large(), small = Noise(5000);
+  auto zip = std::make_unique<TZRBZipArchiveIntfRtl>();
+  zip->LoadFromBytes(MakeZip({{"a.xml", big}, {"b.xml", small}}));
+  {  // dropped after one read, while the ring is filling
+    auto s = zip->OpenStream(u"a.xml");
+    char buf[100];
+    EXPECT_EQ(s->Read(buf, sizeof buf), sizeof buf);
+  }
+  {  // dropped unread, and dropped by an exception on the reading side
+    auto s = zip->OpenStream(u"a.xml");
+    EXPECT_THROW(
+        {
+          auto t = zip->OpenStream(u"a.xml");
+          char buf[10];
+          t->Read(buf, sizeof buf);
+          throw std::runtime_error("reader stops");
+        },
+        std::runtime_error);
+  }
+  // Two large reads at once, other entries read between their steps, a seek
+  // back, and the archive closed while one is under way.
+  auto s1 = zip->OpenStream(u"a.xml");
+  auto s2 = zip->OpenStream(u"a.xml");
+  std::string r1, r2;
+  std::string buf(70000, '\0');
+  for (int i = 0;; ++i) {
+    const size_t n1 = s1->Read(buf.data(), buf.size());
+    r1.append(buf, 0, n1);
+    const size_t n2 = s2->Read(buf.data(), 9000);
+    r2.append(buf, 0, n2);
+    if (i % 16 == 0) EXPECT_EQ(zip->ReadBytes(u"b.xml"), small);
+    if (i == 20) {
+      s2->Seek(0);
+      r2.clear();
+    }
+    if (n1 == 0 && n2 == 0) break;
+  }
+  EXPECT_TRUE(r1 == big);
+  EXPECT_TRUE(r2 == big);
+  auto s3 = zip->OpenStream(u"a.xml");
+  EXPECT_EQ(s3->Read(buf.data(), 10), 10u);
+  zip.reset();
+  EXPECT_TRUE(buf.substr(0, 10) + ReadAll(*s3) == big);
+}
+
 }  // namespace

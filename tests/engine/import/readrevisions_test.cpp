@@ -1,0 +1,114 @@
+// Tracked changes of a loaded .docx decided through the revision registry:
+// insertions, moves (their halves paired by the move's name), character and
+// paragraph format changes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "docx_fixture.h"
+#include "import/zeqwordmill.h"
+#include "model/zeqlogpos.h"
+#include "model/zeqrevision.h"
+
+namespace {
+
+std::string P(const std::string& content) { return "<w:p>" + content + "</w:p>"; }
+std::string R(const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; }
+
+std::string Move(const char* AKind, int AId, const char* AName, const std::string& AText) {
+  const std::string k = AKind;
+  return "<w:" + k + "RangeStart w:id=\"" + std::to_string(AId) + "\" w:name=\"" + AName +
+         "\" w:author=\"Ann\"/><w:" + k + " w:id=\"" + std::to_string(AId + 1) + "\" w:author=\"Ann\">" + R(AText) +
+         "</w:" + k + "><w:" + k + "RangeEnd w:id=\"" + std::to_string(AId) + "\"/>";
+}
+
+// keep new bold / stay here / two / para: an insertion, a format change,
+// two moves (move1 within the second paragraph, move2 from the third to the
+// fourth) and a paragraph format change.
+std::string Body() {
+  return P(R("keep ") + "<w:ins w:id=\"1\" w:author=\"Ann\">" + R("new ") + "</w:ins>" +
+           "<w:del w:id=\"2\" w:author=\"Bob\"><w:r><w:delText>old </w:delText></w:r></w:del>" +
+           "<w:r><w:rPr><w:b/><w:rPrChange w:id=\"3\" w:author=\"Ann\"><w:rPr/></w:rPrChange></w:rPr>"
+           "<w:t>bold</w:t></w:r>") +
+         P(Move("moveFrom", 10, "move1", "gone") + R("stay ") + Move("moveTo", 20, "move1", "here")) +
+         P(Move("moveFrom", 30, "move2", "far") + R("two")) +
+         P(Move("moveTo", 40, "move2", "far") +
+           "<w:pPr><w:pPrChange w:id=\"50\" w:author=\"Ann\"><w:pPr/></w:pPrChange></w:pPr>" + R(" para"));
+}
+
+std::unique_ptr<TWordmill> Load() {
+  auto mill = std::make_unique<TWordmill>();
+  TZEQMemoryStream s(docxtest::MakeDocx(Body()));
+  mill->LoadFromStream(s, aftDOCX);
+  return mill;
+}
+
+constexpr std::u16string_view kLoaded = u"keep new bold\r\nstay here\r\ntwo\r\nfar para";
+
+TEST(ReadRevisions, RangesOfALoadedDocument) {
+  auto mill = Load();
+  TZEQRevision& r = *mill->Editor().Revisions();
+  EXPECT_EQ(mill->Editor().PlainText(), kLoaded);
+  r.Collect();
+  std::vector<TZEQRevisionType> types;
+  for (int32_t i = 0; i < r.Ranges()->Count(); ++i) types.push_back(r.Ranges()->GetItems(i)->Revision()->RevType);
+  EXPECT_EQ(types, (std::vector<TZEQRevisionType>{artInsert, artFormatCHPX, artMoveFrom, artMoveTo, artMoveFrom,
+                                                 artFormatPAPX, artMoveTo}));
+  EXPECT_EQ(r.Ranges()->FindMove(r.Ranges()->GetItems(2)), r.Ranges()->GetItems(3));
+  EXPECT_EQ(r.Ranges()->FindMove(r.Ranges()->GetItems(6)), r.Ranges()->GetItems(4));
+  EXPECT_EQ(r.Authors()->IndexOf(u"ann"), 0);
+
+  TZEQLogPos start(mill->Editor().Paras()->First(), 1);
+  ASSERT_TRUE(r.BeginIterate(start, true));
+  int32_t steps = 1;
+  while (r.IterateNext()) ++steps;
+  EXPECT_EQ(steps, r.Ranges()->Count());
+}
+
+TEST(ReadRevisions, DecidingChangesGivesTheExpectedText) {
+  struct TCase {
+    int32_t Range;  // -1: all
+    bool Accept;
+    std::u16string_view Plain;
+    int32_t Left;
+  };
+  for (const TCase& c : {TCase{-1, true, kLoaded, 0},
+                         TCase{-1, false, u"keep bold\r\nstay \r\ntwo\r\n para", 0},
+                         TCase{0, false, u"keep bold\r\nstay here\r\ntwo\r\nfar para", 6},
+                         TCase{0, true, kLoaded, 6},
+                         TCase{1, true, kLoaded, 6},
+                         // Rejecting move1's moved-to half decides move1 only.
+                         TCase{3, false, u"keep new bold\r\nstay \r\ntwo\r\nfar para", 5},
+                         TCase{6, true, kLoaded, 5},
+                         TCase{5, false, kLoaded, 6}}) {
+    SCOPED_TRACE(testing::Message() << c.Range << (c.Accept ? " accept" : " reject"));
+    auto mill = Load();
+    TZEQRevision& r = *mill->Editor().Revisions();
+    if (c.Range < 0) {
+      if (c.Accept) r.AcceptAll();
+      else r.RejectAll();
+    } else {
+      r.Collect();
+      if (c.Accept) r.Accept(r.Ranges()->GetItems(c.Range));
+      else r.Reject(r.Ranges()->GetItems(c.Range));
+    }
+    EXPECT_EQ(mill->Editor().PlainText(), c.Plain);
+    r.Collect();
+    EXPECT_EQ(r.Ranges()->Count(), c.Left);
+  }
+}
+
+TEST(ReadRevisions, TrackRevisionsOffValuesStayOff) {
+  for (const char* setting : {"<w:trackRevisions w:val=\"false\"/>", "<w:trackRevisions w:val=\"0\"/>",
+                              "<w:trackRevisions w:val=\"off\"/>"}) {
+    TWordmill mill;
+    TZEQMemoryStream s(docxtest::MakeDocxWith(
+        P(R("x")), {{"rId7", "settings", "settings.xml", docxtest::PartXml("settings", setting)}}));
+    mill.LoadFromStream(s, aftDOCX);
+    EXPECT_FALSE(mill.Editor().Revisions()->TrackChanges) << setting;
+  }
+}
+
+}  // namespace
