@@ -128,6 +128,8 @@ class TZEQReadDOCX {
   void ReadContentRun(const TEG_ContentRunContent& AContent, TZEQLogPara& APara);
   void ReadRunLevel(const TEG_RunLevelElts& AElts, TZEQLogPara& APara);
   void ReadChange(const TCT_RunTrackChange& AChange, TZEQLogPara& APara);
+  // Inside a w:del or w:moveFrom: its runs are removed by their revision.
+  bool InRemovingChange() const;
   void ReadOrdered(const qmtZEQCommon::TQMTBase* AObject, TZEQLogPara& APara);
   void ReadRun(const TCT_R& ARun, TZEQLogPara& APara);
   void ReadRuby(const TCT_Ruby& ARuby, TZEQLogPara& APara);

@@ -428,12 +428,18 @@ void TZEQReadDOCX::ReadContentRun(const TEG_ContentRunContent& AContent, TZEQLog
 
 void TZEQReadDOCX::ReadRunLevel(const TEG_RunLevelElts& AElts, TZEQLogPara& APara) {
   ReadRangeMarkup(AElts, APara);
-  // The document as it reads after accepting every change: inserted and
-  // moved-to content stays, deleted and moved-away content goes.
-  if (AElts.FInsQmtList)
-    for (int i = 0; i < AElts.FInsQmtList->Count(); ++i) ReadChange(*AElts.FInsQmtList->GetItems(i), APara);
-  if (AElts.FMoveToQmtList)
-    for (int i = 0; i < AElts.FMoveToQmtList->Count(); ++i) ReadChange(*AElts.FMoveToQmtList->GetItems(i), APara);
+  // Deleted and moved-away content is read too, its runs carrying their
+  // revision: the plain text leaves them out, rejecting the change brings
+  // them back.
+  for (const TCT_RunTrackChangeQmtList* list :
+       {AElts.FInsQmtList.get(), AElts.FDelQmtList.get(), AElts.FMoveFromQmtList.get(), AElts.FMoveToQmtList.get()})
+    if (list)
+      for (int i = 0; i < list->Count(); ++i) ReadChange(*list->GetItems(i), APara);
+}
+
+bool TZEQReadDOCX::InRemovingChange() const {
+  return FCurrRunTrackChange &&
+         (FCurrRunTrackChange->FType == ctrtctDel || FCurrRunTrackChange->FType == ctrtctMoveFrom);
 }
 
 void TZEQReadDOCX::ReadChange(const TCT_RunTrackChange& AChange, TZEQLogPara& APara) {
@@ -447,7 +453,7 @@ void TZEQReadDOCX::ReadOrdered(const qmtZEQCommon::TQMTBase* AObject, TZEQLogPar
   if (auto* r = dynamic_cast<const TCT_R*>(AObject)) {
     ReadRun(*r, APara);
   } else if (auto* ch = dynamic_cast<const TCT_RunTrackChange*>(AObject)) {
-    if (ch->FType == ctrtctIns || ch->FType == ctrtctMoveTo) ReadChange(*ch, APara);
+    ReadChange(*ch, APara);
   } else if (auto* sdt = dynamic_cast<const TCT_SdtRun*>(AObject)) {
     if (sdt->FSdtContent) ReadPContents(sdt->FSdtContent->FEG_PContents.get(), APara);
   } else if (auto* tag = dynamic_cast<const TCT_SmartTagRun*>(AObject)) {
@@ -481,6 +487,7 @@ void TZEQReadDOCX::ReadRun(const TCT_R& ARun, TZEQLogPara& APara) {
   for (int i = 0; list && i < list->Count(); ++i) {
     const TEG_RunInnerContent* c = list->GetItems(i);
     if (c->FT) Emit(c->FT->FContent, chpx, APara);
+    if (c->FDelText && InRemovingChange()) Emit(c->FDelText->FContent, chpx, APara);
     if ((c->FTab || c->FPtab) && !InFieldCode()) GiveRunProps(*APara.Runs()->AddTab(), chpx);
     if (c->FBr && !InFieldCode()) GiveRunProps(*APara.Runs()->AddBreak(BreakTypeOf(*c->FBr)), chpx);
     if (c->FCr && !InFieldCode()) GiveRunProps(*APara.Runs()->AddBreak(acrbtLineBreak), chpx);

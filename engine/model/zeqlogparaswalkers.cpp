@@ -263,7 +263,8 @@ void AppendTextBoxesPlainText(const TZEQLogPara& APara, std::u16string& AOut) {
   if (!runs) return;
   for (int32_t i = 0; i < runs->Count(); ++i) {
     const TZEQCharRun* run = runs->GetItems(i);
-    if (run->Type_() != acrtGraphic) continue;
+    // A drawing removed by a tracked change takes its text box with it.
+    if (run->Type_() != acrtGraphic || run->IsRemovedByRevision()) continue;
     auto* rotate = dynamic_cast<const TZEQGraphicRotate*>(static_cast<const TZEQCharRunGraphic*>(run)->Graphic());
     const TZEQGrTextBox* box = rotate ? rotate->TextBox() : nullptr;
     // The box's owner is the editor holding its text (cleared when it goes).

@@ -325,7 +325,9 @@ TEST(ReadProps, TrackedRunsCarryTheirRevision) {
       "</w:ins>" + "<w:del w:id=\"4\" w:author=\"Bo\"><w:r><w:delText>gone</w:delText></w:r></w:del>" +
       "<w:moveTo w:id=\"5\" w:author=\"Cy\">" + R(T("c")) + "</w:moveTo>" + R(T("d")))));
   const TZEQLogPara& p = Para(*mill, 0);
-  ASSERT_EQ(p.Count(), 5);
+  // Deleted text is kept as a run of its own with its revision; the plain
+  // text leaves it out.
+  ASSERT_EQ(p.Count(), 6);
   EXPECT_EQ(p.GetItems(0)->Revision(), nullptr);
   for (int32_t i : {1, 2}) {
     const TZEQRevisionData* rev = p.GetItems(i)->Revision();
@@ -336,9 +338,13 @@ TEST(ReadProps, TrackedRunsCarryTheirRevision) {
     EXPECT_GT(rev->Date, 0.0);
   }
   EXPECT_EQ(p.GetItems(2)->Type_(), acrtTab);
+  EXPECT_EQ(p.GetItems(3)->RawText(), u"gone");
   ASSERT_NE(p.GetItems(3)->Revision(), nullptr);
-  EXPECT_EQ(p.GetItems(3)->Revision()->RevType, artMoveTo);
-  EXPECT_EQ(p.GetItems(4)->Revision(), nullptr);
+  EXPECT_EQ(p.GetItems(3)->Revision()->RevType, artDelete);
+  EXPECT_EQ(p.GetItems(3)->Revision()->Id, 4);
+  ASSERT_NE(p.GetItems(4)->Revision(), nullptr);
+  EXPECT_EQ(p.GetItems(4)->Revision()->RevType, artMoveTo);
+  EXPECT_EQ(p.GetItems(5)->Revision(), nullptr);
   EXPECT_EQ(p.PlainText(), u"ab\tcd");
 }
 

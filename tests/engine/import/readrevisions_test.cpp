@@ -24,7 +24,7 @@ std::string Move(const char* AKind, int AId, const char* AName, const std::strin
          "</w:" + k + "><w:" + k + "RangeEnd w:id=\"" + std::to_string(AId) + "\"/>";
 }
 
-// keep new bold / stay here / two / para: an insertion, a format change,
+// keep new bold / stay here / two / para: an insertion, a deletion, a format change,
 // two moves (move1 within the second paragraph, move2 from the third to the
 // fourth) and a paragraph format change.
 std::string Body() {
@@ -54,10 +54,10 @@ TEST(ReadRevisions, RangesOfALoadedDocument) {
   r.Collect();
   std::vector<TZEQRevisionType> types;
   for (int32_t i = 0; i < r.Ranges()->Count(); ++i) types.push_back(r.Ranges()->GetItems(i)->Revision()->RevType);
-  EXPECT_EQ(types, (std::vector<TZEQRevisionType>{artInsert, artFormatCHPX, artMoveFrom, artMoveTo, artMoveFrom,
-                                                 artFormatPAPX, artMoveTo}));
-  EXPECT_EQ(r.Ranges()->FindMove(r.Ranges()->GetItems(2)), r.Ranges()->GetItems(3));
-  EXPECT_EQ(r.Ranges()->FindMove(r.Ranges()->GetItems(6)), r.Ranges()->GetItems(4));
+  EXPECT_EQ(types, (std::vector<TZEQRevisionType>{artInsert, artDelete, artFormatCHPX, artMoveFrom, artMoveTo,
+                                                 artMoveFrom, artFormatPAPX, artMoveTo}));
+  EXPECT_EQ(r.Ranges()->FindMove(r.Ranges()->GetItems(3)), r.Ranges()->GetItems(4));
+  EXPECT_EQ(r.Ranges()->FindMove(r.Ranges()->GetItems(7)), r.Ranges()->GetItems(5));
   EXPECT_EQ(r.Authors()->IndexOf(u"ann"), 0);
 
   TZEQLogPos start(mill->Editor().Paras()->First(), 1);
@@ -74,15 +74,20 @@ TEST(ReadRevisions, DecidingChangesGivesTheExpectedText) {
     std::u16string_view Plain;
     int32_t Left;
   };
+  // Deleted and moved-away text is in the model (the plain text leaves it
+  // out), so rejecting brings it back.
   for (const TCase& c : {TCase{-1, true, kLoaded, 0},
-                         TCase{-1, false, u"keep bold\r\nstay \r\ntwo\r\n para", 0},
-                         TCase{0, false, u"keep bold\r\nstay here\r\ntwo\r\nfar para", 6},
-                         TCase{0, true, kLoaded, 6},
-                         TCase{1, true, kLoaded, 6},
+                         TCase{-1, false, u"keep old bold\r\ngonestay \r\nfartwo\r\n para", 0},
+                         TCase{0, false, u"keep bold\r\nstay here\r\ntwo\r\nfar para", 7},
+                         TCase{0, true, kLoaded, 7},
+                         TCase{1, false, u"keep new old bold\r\nstay here\r\ntwo\r\nfar para", 7},
+                         TCase{1, true, kLoaded, 7},
+                         TCase{2, true, kLoaded, 7},
                          // Rejecting move1's moved-to half decides move1 only.
-                         TCase{3, false, u"keep new bold\r\nstay \r\ntwo\r\nfar para", 5},
-                         TCase{6, true, kLoaded, 5},
-                         TCase{5, false, kLoaded, 6}}) {
+                         TCase{4, false, u"keep new bold\r\ngonestay \r\ntwo\r\nfar para", 6},
+                         TCase{5, false, u"keep new bold\r\nstay here\r\nfartwo\r\n para", 6},
+                         TCase{7, true, kLoaded, 6},
+                         TCase{6, false, kLoaded, 7}}) {
     SCOPED_TRACE(testing::Message() << c.Range << (c.Accept ? " accept" : " reject"));
     auto mill = Load();
     TZEQRevision& r = *mill->Editor().Revisions();
