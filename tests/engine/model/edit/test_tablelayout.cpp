@@ -200,3 +200,21 @@ TEST(TableLayout, SelectionWidthsAndBorders) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copied table holds the same paragraphs in each cell, no more.
+TEST(TableLayout, CopyKeepsEachCellsParagraphs) {
+  TEditDoc d;
+  TZEQTable* t = WidthTable(d.Body(), {{100, 100}, {100, 100}});
+  t->Clone(&d.Body());
+  ASSERT_EQ(d.Body().Count(), 2);
+  const auto* copy = static_cast<const TZEQTable*>(d.Body().GetItems(1));
+  for (int32_t r = 0; r < 2; ++r)
+    for (int32_t c = 0; c < 2; ++c) {
+      EXPECT_EQ(copy->GetCells(c, r)->Paras()->Count(), t->GetCells(c, r)->Paras()->Count()) << r << c;
+      EXPECT_EQ(copy->GetCells(c, r)->Paras()->PlainText(), t->GetCells(c, r)->Paras()->PlainText()) << r << c;
+    }
+}
+
+}  // namespace
