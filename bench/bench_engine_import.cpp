@@ -24,6 +24,7 @@
 #include "../tests/engine/import/docx_fixture.h"
 #include "import/zeqdocxmanager.h"
 #include "import/zeqwordmill.h"
+#include "base/zeqcore.h"
 #include "base/zeqstream.h"
 
 #include "heapcount.h"
@@ -150,5 +151,28 @@ void BM_LoadAndPlainText(benchmark::State& state) {
   state.counters["zip_MB"] = double(in.zipSize) / 1e6;
 }
 BENCHMARK(BM_LoadAndPlainText)->Arg(0)->Arg(240)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The road zeqdump and the Word batch take: the text written piece by piece
+// instead of held whole. Counter stream_peak_ratio: peak heap growth during
+// load and writing over the uncompressed size of document.xml (goal <= 1.5).
+void BM_LoadAndWriteText(benchmark::State& state) {
+  const TInput& in = Input(int(state.range(0)));
+  double peakRatio = 0;
+  for (auto _ : state) {
+    TWordmill mill;
+    const int64_t before = gLive.load();
+    gPeak.store(before);
+    mill.LoadFromFile(in.file);
+    std::string bytes;
+    mill.Editor().Paras()->WritePlainText([&bytes](std::u16string_view APiece) {
+      bytes.clear();
+      zeq::AppendUtf8(bytes, APiece);
+      benchmark::DoNotOptimize(bytes.data());
+    });
+    peakRatio = std::max(peakRatio, double(gPeak.load() - before) / double(in.xmlSize));
+  }
+  state.counters["stream_peak_ratio"] = peakRatio;
+}
+BENCHMARK(BM_LoadAndWriteText)->Arg(0)->Arg(240)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
