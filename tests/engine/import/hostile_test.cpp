@@ -97,6 +97,12 @@ TEST(HostileDocuments, ItemCapsOfOneLoad) {
       {"runs", &TReadLimits::MaxRuns, 3, "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:tab/><w:t>b</w:t></w:r></w:p>",
        "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:tab/><w:t>b</w:t></w:r><w:r><w:t>c</w:t></w:r></w:p>",
        "Document has too many runs"},
+      // a range (bookmark, comment, move, permission) counts its two marks
+      {"range marks", &TReadLimits::MaxRuns, 3,
+       "<w:p><w:bookmarkStart w:id=\"1\" w:name=\"a\"/><w:r><w:t>a</w:t></w:r><w:bookmarkEnd w:id=\"1\"/></w:p>",
+       "<w:p><w:bookmarkStart w:id=\"1\" w:name=\"a\"/><w:bookmarkStart w:id=\"2\" w:name=\"b\"/>"
+       "<w:r><w:t>a</w:t></w:r></w:p>",
+       "Document has too many runs"},
       {"rows", &TReadLimits::MaxRows, 2, tbl(2, 1), tbl(3, 1), "Document has too many table rows"},
       {"cells", &TReadLimits::MaxCells, 4, tbl(2, 2), tbl(1, 5), "Document has too many table cells"},
   };
