@@ -228,3 +228,11 @@ class TZEQCHPX : public TZEQPropList {
 
   TZEQCHP* FCHP;  // master; not owned
 };
+
+// A copy of AList over the same master; nil for nil.
+inline std::unique_ptr<TZEQCHPX> CopyCHPX(const TZEQCHPX* AList) {
+  if (!AList) return nullptr;
+  auto c = std::make_unique<TZEQCHPX>(AList->CHP());
+  c->Assign(AList);
+  return c;
+}

@@ -516,21 +516,15 @@ TZEQCharRunLinked* StartMarkOf(const TZEQLogPara* APara, const TZEQMarkup* AMark
 }
 }  // namespace
 
-void TZEQLogPara::EndBookmark(TZEQBookmark* ABookmark) {
-  if (!ABookmark) return;
-  TZEQCharRunLinked* start = StartMarkOf(this, ABookmark);
-  if (!start) return;
-  TZEQCharRunLinked* end = start->AddNext(nullptr, *Runs());
-  DoInheritCHPX(end);
-  if (auto* sel = dynamic_cast<TZEQFieldSelectionImpl*>(ABookmark->Selection())) sel->SetLastRun(end);
-  Edited();
-}
+void TZEQLogPara::EndBookmark(TZEQBookmark* ABookmark) { EndBookmark(ABookmark, 0); }
 
 void TZEQLogPara::EndBookmark(TZEQBookmark* ABookmark, int32_t ACharPos) {
   if (!ABookmark) return;
   TZEQCharRunLinked* start = StartMarkOf(this, ABookmark);
   if (!start) return;
-  TZEQCharRunLinked* end = start->InsertNext(*Runs(), BoundaryIndex(ACharPos));
+  // 0: appended after the last run, taking its properties when it has none.
+  TZEQCharRunLinked* end =
+      ACharPos == 0 ? start->AddNext(nullptr, *Runs()) : start->InsertNext(*Runs(), BoundaryIndex(ACharPos));
   DoInheritCHPX(end);
   if (auto* sel = dynamic_cast<TZEQFieldSelectionImpl*>(ABookmark->Selection())) sel->SetLastRun(end);
   Edited();

@@ -918,11 +918,7 @@ void TZEQLogParas::SetEmptyKeepStyles() {
   while (Count() > 1) Delete(Count() - 1);
   SetUpdating(false);
   TZEQLogPara* p = GetParas(0);
-  std::unique_ptr<TZEQCHPX> keep;
-  if (p->CRFirst() && p->CRFirst()->CHPX()) {
-    keep = std::make_unique<TZEQCHPX>(p->CRFirst()->CHPX()->CHP());
-    keep->Assign(p->CRFirst()->CHPX());
-  }
+  std::unique_ptr<TZEQCHPX> keep = CopyCHPX(p->CRFirst() ? p->CRFirst()->CHPX() : nullptr);
   p->ClearText();
   p->AppendPlainText(keep.get(), u"");
 }

@@ -31,11 +31,7 @@ void TZEQFieldSelectionImpl::SetPlainText(std::u16string_view AValue) {
   // The new result takes the formatting of the old one's first run.
   const TZEQCharRun* after = FFirstRun->Next();
   const TZEQCHPX* format = IsRange() && after && after != FLastRun ? after->CHPX() : FFirstRun->CHPX();
-  std::unique_ptr<TZEQCHPX> keep;
-  if (format) {
-    keep = std::make_unique<TZEQCHPX>(format->CHP());
-    keep->Assign(format);
-  }
+  std::unique_ptr<TZEQCHPX> keep = CopyCHPX(format);
   if (IsRange()) {
     TZEQLogPara* p2 = LastPara();
     if (p1 == p2) {

@@ -42,13 +42,6 @@ void AppendRangeText(const TZEQLogPara& APara, int32_t ACharPos1, int32_t ACharP
   }
 }
 
-std::unique_ptr<TZEQCHPX> CopyOf(const TZEQCHPX* AList) {
-  if (!AList) return nullptr;
-  auto c = std::make_unique<TZEQCHPX>(AList->CHP());
-  c->Assign(AList);
-  return c;
-}
-
 TZEQNumbering* NumberingOf(const TZEQLogPara& APara) {
   return dynamic_cast<TZEQNumbering*>(APara.PAPX()->Numbering());
 }
@@ -352,7 +345,7 @@ std::u16string TZEQLogSelection::PlainText() const {
 void TZEQLogSelection::SetPlainText(std::u16string_view AValue) {
   if (!Valid()) return;
   TZEQLogPara* p1 = FFirst->Para();
-  std::unique_ptr<TZEQCHPX> c = CopyOf(p1->CHPXAtPos(FFirst->CharPos()));
+  std::unique_ptr<TZEQCHPX> c = CopyCHPX(p1->CHPXAtPos(FFirst->CharPos()));
   std::unique_ptr<TZEQLogSelections::TRemap> remap;
   if (FParent) remap = std::make_unique<TZEQLogSelections::TRemap>(*FParent, this, *FFirst, *FLast);
   TZEQLogPos start, end;
