@@ -74,6 +74,12 @@ class THashedList {
     Compact();
     return FEntries.at(static_cast<size_t>(AIndex)).Key;
   }
+  // Position of the first entry of AKey, by the index; -1 when none.
+  int32_t IndexOfKey(std::u16string_view AKey) const {
+    Compact();
+    auto it = FIndex.find(FoldCase(AKey));
+    return it == FIndex.end() ? -1 : static_cast<int32_t>(it->second.First);
+  }
   int32_t IndexOf(const T* AItem) const {
     Compact();
     for (size_t i = 0; i < FEntries.size(); ++i)

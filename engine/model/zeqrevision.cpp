@@ -112,7 +112,7 @@ uint32_t RevisionAuthorColor(int32_t AIndex) {
 int32_t TZEQRevisionAuthors::AddAuthor(std::u16string_view AName) {
   if (TZEQRevisionAuthor* a = FHash.Find(AName)) {
     ++a->FUsage;
-    return FHash.IndexOf(a);
+    return FHash.IndexOfKey(AName);
   }
   FHash.Add(AName, std::make_unique<TZEQRevisionAuthor>(AName));
   return Count() - 1;
@@ -124,8 +124,7 @@ void TZEQRevisionAuthors::DeleteAuthor(std::u16string_view AName) {
 }
 
 int32_t TZEQRevisionAuthors::IndexOf(std::u16string_view AName) const {
-  TZEQRevisionAuthor* a = FHash.Find(AName);
-  return a ? FHash.IndexOf(a) : -1;
+  return FHash.IndexOfKey(AName);
 }
 
 // ---- ranges ----------------------------------------------------------------------------
@@ -340,9 +339,11 @@ void TZEQRevision::Collect() {
   TZEQRevisionRange* runs = nullptr;    // open range of run revisions
   TZEQRevisionRange* format = nullptr;  // open range of character-format revisions
   auto enter = [&](TZEQLogPara* APara) {
-    if (TZEQRevisionData* pr = APara->PAPX()->Revision(); pr && pr->Enabled) {
+    // Paragraphs without properties of their own hold no change.
+    TZEQPAPX* px = APara->MadePAPX();
+    if (TZEQRevisionData* pr = px ? px->Revision() : nullptr; pr && pr->Enabled) {
       open(arrkPara, APara, nullptr, pr);
-      pr->Object_ = APara->PAPX();
+      pr->Object_ = px;
     }
   };
   for (TZEQLogPara* p = FParas ? FParas->First() : nullptr; p; p = NextParaOf(p)) {
@@ -360,22 +361,26 @@ void TZEQRevision::Collect() {
         TZEQRevisionRange* r = open(arrkMarks, p, run, rev);
         TZEQCharRunLinked* partner = mark->GetLast();
         if (partner == mark) continue;
-        // The partner is looked for ahead; one that is not there leaves the
-        // range at its first mark.
-        TZEQLogPara* q = p;
-        int32_t j = i + 1;
-        while (q && !(j < q->Count() && q->GetItems(j) == partner)) {
-          if (j + 1 < q->Count()) ++j;
-          else {
-            q = NextParaOf(q);
-            j = 0;
-          }
+        // The partner where it stands; one that is not ahead in this flow
+        // leaves the range at its first mark.
+        TZEQLogPara* q = partner->Parent() ? partner->Parent()->Para() : nullptr;
+        if (!q || !HoldsRun(q, partner)) continue;
+        const int32_t j = partner->Index();
+        if (q == p) {
+          if (j <= i) continue;
+        } else {
+          TZEQLogPos from, at;
+          from.Assign(p, run);
+          at.Assign(q, partner);
+          if (!AtOrAfter(from, at)) continue;
         }
-        if (!q) continue;
         r->Update(q, partner);
         if (partner->Revision()) Watch(*partner->Revision());
         // The paragraphs the range enters still give their own ranges.
-        for (TZEQLogPara* s = p; s != q;) enter(s = NextParaOf(s));
+        if (q != p) {
+          for (TZEQLogPara* s = NextParaOf(p); s && s != q; s = NextParaOf(s)) enter(s);
+          enter(q);
+        }
         p = q;
         i = j;
         continue;
