@@ -2,7 +2,6 @@
 // A load that fails prints the file, the fixed message and what failed to
 // stderr; with --reports, what each load reported and left out follows.
 #include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -34,7 +33,6 @@ namespace {
 // the heap elsewhere, the advice does nothing.
 void AdviseHeap() {
   constexpr size_t kStep = size_t(64) << 20;
-  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, int(2 * kStep));
   mallopt(M_TOP_PAD, int(kStep));
@@ -43,8 +41,7 @@ void AdviseHeap() {
   std::free(probe);
   const uintptr_t after = reinterpret_cast<uintptr_t>(sbrk(0));
   if (before == uintptr_t(-1) || after <= before) return;
-  const uintptr_t lo = (before + kHuge - 1) & ~(kHuge - 1), hi = after & ~(kHuge - 1);
-  if (lo < hi) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE);
+  zeq::AdviseHugePages(reinterpret_cast<void*>(before), after - before);
 }
 
 // The last document's model is left to the end of the process: freeing it

@@ -160,4 +160,9 @@ struct Limits {
   static constexpr uint32_t MaxPathCommands = 1u << 16;      // commands (paths, handles, sites) of one geometry list
 };
 
+// Asks for the whole 2 MiB pages inside [AFrom, AFrom + ASize) to be backed
+// by huge pages, so a buffer filled once costs one page fault per 2 MiB. Only
+// advice: where the system refuses or lacks it, nothing changes.
+void AdviseHugePages(void* AFrom, size_t ASize);
+
 }  // namespace zeq

@@ -5,10 +5,6 @@
 #include <algorithm>
 #include <memory>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "base/zeqbytecursor.h"
 #include "base/zeqcore.h"
 #include "model/zeqchp.h"
@@ -30,13 +26,7 @@ bool StartsWith(std::string_view ABytes, std::string_view APrefix) {
 std::unique_ptr<char[]> FileBuffer(size_t ASize) {
   // Not zero-filled first: the read overwrites it.
   auto buffer = std::make_unique_for_overwrite<char[]>(ASize);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-  const uintptr_t from = (reinterpret_cast<uintptr_t>(buffer.get()) + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t to = (reinterpret_cast<uintptr_t>(buffer.get()) + ASize) & ~(kHuge - 1);
-  // Only advice: where it is refused the buffer is as good.
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#endif
+  zeq::AdviseHugePages(buffer.get(), ASize);
   return buffer;
 }
 

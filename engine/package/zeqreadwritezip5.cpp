@@ -57,11 +57,11 @@ constexpr uint64_t kMinReserve = 1 << 20;  // first output buffer when the claim
 // Deflate entries up to this size (both sides) are inflated in one call, the
 // faster way; larger ones stream, so a part is never held whole.
 constexpr uint64_t kWholeEntry = 4 << 20;
-// Streamed deflate entries over this size inflate ahead on a thread of their
-// own, into a ring of kAheadSlots chunks of kAheadChunk bytes, while the
-// caller works on the chunks before; compressed data is read kInChunk bytes
-// at a time.
-constexpr uint64_t kAheadEntry = 1 << 20;
+// Streamed deflate entries larger than kWholeEntry inflate ahead on a thread
+// of their own, into a ring of kAheadSlots chunks of kAheadChunk bytes, while
+// the caller works on the chunks before; compressed data is read kInChunk
+// bytes at a time. (A smaller entry streams only when inflating it whole
+// failed: it inflates in place to report the fault.)
 constexpr size_t kAheadSlots = 4;
 constexpr size_t kAheadChunk = 64 * 1024;
 constexpr size_t kInChunk = 64 * 1024;
@@ -152,7 +152,7 @@ class EntryReader {
       }
       FIn.reset(new unsigned char[size_t(std::min<uint64_t>(kInChunk, std::max<uint64_t>(FStat.comp_size, 1)))]);
       FInLeft = FStat.comp_size;
-      if (FStat.size > kAheadEntry) StartAhead();
+      if (FStat.size > kWholeEntry) StartAhead();
     } catch (...) {
       CloseFile();  // under the archive's lock, as other threads may be reading
       throw;
