@@ -32,12 +32,6 @@ std::unique_ptr<TZEQRevisionData> NewData(TZEQRevisionType AType) {
   return std::make_unique<TZEQRevisionData>();
 }
 
-// The next paragraph of the flow in reading order, across cells and tables.
-TZEQLogPara* NextParaOf(const TZEQLogPara* APara) {
-  TZEQLogParaIterator* owner = APara->Iterator();
-  return owner ? owner->NextPara(APara) : nullptr;
-}
-
 bool IsRevisionMark(const TZEQCharRun* ARun) {
   return ARun->Type_() == acrtLinked && static_cast<const TZEQCharRunLinked*>(ARun)->LinkedType() == acrltRevision;
 }
@@ -346,7 +340,7 @@ void TZEQRevision::Collect() {
       pr->Object_ = px;
     }
   };
-  for (TZEQLogPara* p = FParas ? FParas->First() : nullptr; p; p = NextParaOf(p)) {
+  for (TZEQLogPara* p = FParas ? FParas->First() : nullptr; p; p = p->Next()) {
     enter(p);
     for (int32_t i = 0; i < p->Count(); ++i) {
       TZEQCharRun* run = p->GetItems(i);
@@ -378,7 +372,7 @@ void TZEQRevision::Collect() {
         if (partner->Revision()) Watch(*partner->Revision());
         // The paragraphs the range enters still give their own ranges.
         if (q != p) {
-          for (TZEQLogPara* s = NextParaOf(p); s && s != q; s = NextParaOf(s)) enter(s);
+          for (TZEQLogPara* s = p->Next(); s && s != q; s = s->Next()) enter(s);
           enter(q);
         }
         p = q;
@@ -511,7 +505,7 @@ void TZEQRevision::Resolve(TZEQRevisionRange& ARange, bool AAccept) {
   // The range's paragraphs, found before anything goes; a last paragraph
   // that does not follow the first leaves the range alone.
   std::vector<TZEQLogPara*> paras;
-  for (TZEQLogPara* p = first; p; p = NextParaOf(p)) {
+  for (TZEQLogPara* p = first; p; p = p->Next()) {
     paras.push_back(p);
     if (p == last) break;
   }
