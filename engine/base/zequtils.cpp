@@ -102,6 +102,30 @@ void TZEQIndexObjectList::Delete(int32_t AIndex) {
   item.reset();
 }
 
+int32_t TZEQIndexObjectList::DeleteIf(const std::function<bool(const TZEQIndexObject&)>& APred) {
+  std::vector<bool> gone(FItems.size());
+  size_t first = FItems.size();
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (APred(*FItems[i])) {
+      gone[i] = true;
+      first = std::min(first, i);
+    }
+  if (first == FItems.size()) return 0;
+  for (size_t i = first; i < FItems.size(); ++i)
+    if (gone[i]) Notify(FItems[i].get(), lnDeleted);
+  std::vector<std::unique_ptr<TZEQIndexObject>> freed;
+  size_t to = first;
+  for (size_t i = first; i < FItems.size(); ++i) {
+    if (gone[i]) freed.push_back(std::move(FItems[i]));
+    else FItems[to++] = std::move(FItems[i]);
+  }
+  FItems.resize(to);
+  Changed(int32_t(first), Count());
+  // Freed last, as Delete does: a destructor may look at the list.
+  for (auto& item : freed) item.reset();
+  return int32_t(freed.size());
+}
+
 int32_t TZEQIndexObjectList::Remove(TZEQIndexObject* AObject) {
   const int32_t i = IndexOf(AObject);
   if (i >= 0) Delete(i);

@@ -87,6 +87,11 @@ class TZEQIndexObjectList {
   void Insert(int32_t AIndex, std::unique_ptr<TZEQIndexObject> AObject);
   // Frees the item at AIndex.
   void Delete(int32_t AIndex);
+  // Frees every item APred holds true for (asked once per item, in order), in
+  // one pass that keeps the order of the rest. Each goes told (lnDeleted) while
+  // the list still holds them all, and is freed once the list is consistent
+  // again, both in order. The number freed.
+  int32_t DeleteIf(const std::function<bool(const TZEQIndexObject&)>& APred);
   // Frees AObject when the list holds it; gives its former position or -1.
   int32_t Remove(TZEQIndexObject* AObject);
   // Takes the item out without freeing it; nullptr when the list lacks it.

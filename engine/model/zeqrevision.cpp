@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <utility>
 
 #include "base/zeqcore.h"
@@ -67,16 +68,33 @@ bool HoldsRun(const TZEQLogPara* APara, const TZEQCharRun* ARun) {
   return i >= 0 && i < APara->Count() && APara->GetItems(i) == ARun;
 }
 
-// A paragraph left without runs goes from its list; the last item of a list
-// keeps one empty run instead. Whether it went.
-bool DropEmptyPara(TZEQLogPara* APara) {
-  TZEQLogParas* list = APara->Paras();
-  if (list->Count() > 1) {
-    list->Delete(list->IndexOf(APara));
-    return true;
+// Paragraphs left without runs (AEmptied, in reading order) go from their
+// lists in one pass per list; a list they would all leave keeps its last
+// item instead, with one empty run. The paragraphs kept so.
+std::vector<TZEQLogPara*> DropEmptyParas(const std::vector<TZEQLogPara*>& AEmptied) {
+  // Each list's emptied paragraphs in list order, the lists as they come.
+  std::vector<std::pair<TZEQLogParas*, std::vector<TZEQLogPara*>>> lists;
+  std::unordered_map<TZEQLogParas*, size_t> slot;
+  for (TZEQLogPara* p : AEmptied) {
+    auto [it, added] = slot.try_emplace(p->Paras(), lists.size());
+    if (added) lists.emplace_back(p->Paras(), std::vector<TZEQLogPara*>());
+    lists[it->second].second.push_back(p);
   }
-  APara->AppendTextUncond(nullptr, u"");
-  return false;
+  std::vector<TZEQLogPara*> kept;
+  for (auto& [list, gone] : lists) {
+    if (int32_t(gone.size()) == list->Count()) {
+      kept.push_back(gone.back());
+      gone.back()->AppendTextUncond(nullptr, u"");
+      gone.pop_back();
+    }
+    size_t k = 0;
+    list->DeleteIf([&gone, &k](const TZEQIndexObject& AItem) {
+      if (k == gone.size() || &AItem != static_cast<const TZEQIndexObject*>(gone[k])) return false;
+      ++k;
+      return true;
+    });
+  }
+  return kept;
 }
 
 // What deciding a run's own revision of type AType does to it.
@@ -532,7 +550,8 @@ void TZEQRevision::Resolve(TZEQRevisionRange& ARange, bool AAccept) {
     }
   };
   // From the last run back to the first: deleting never disturbs the runs
-  // still to come, and a paragraph emptied on the way goes from the list.
+  // still to come. The paragraphs emptied on the way go together at the end.
+  std::vector<TZEQLogPara*> emptied, left;
   for (size_t k = paras.size(); k-- > 0;) {
     TZEQLogPara* p = paras[k];
     TZEQCharRuns& runs = *p->Runs();
@@ -541,9 +560,11 @@ void TZEQRevision::Resolve(TZEQRevisionRange& ARange, bool AAccept) {
     const bool had = runs.Count() > 0;
     for (int32_t i = hi; i >= lo; --i) decide(runs, i);
     runs.UpdatePositions(0);
-    if (had && runs.Count() == 0 && DropEmptyPara(p)) paras.erase(paras.begin() + std::ptrdiff_t(k));
+    (had && runs.Count() == 0 ? emptied : left).push_back(p);
   }
-  for (TZEQLogPara* p : paras) p->CombineCharRuns();
+  std::reverse(emptied.begin(), emptied.end());
+  for (TZEQLogPara* p : DropEmptyParas(emptied)) left.push_back(p);
+  for (TZEQLogPara* p : left) p->CombineCharRuns();
 }
 
 void TZEQRevision::Decide(TZEQRevisionRange* ARange, bool AAccept) {
@@ -602,7 +623,7 @@ void TZEQRevision::ResolveAll(bool AAccept) {
   if (FDeciding) return;
   FDeciding = true;
   ClearRanges();
-  std::vector<TZEQLogPara*> paras;
+  std::vector<TZEQLogPara*> paras, emptied;
   if (FParas) FParas->ForEachPara([&paras](TZEQLogPara& p) { paras.push_back(&p); });
   for (TZEQLogPara* p : paras) {
     if (const TZEQRevisionData* pr = p->PAPX()->Revision(); pr && pr->Enabled) p->PAPX()->RemoveRevision();
@@ -621,8 +642,9 @@ void TZEQRevision::ResolveAll(bool AAccept) {
     }
     runs->UpdatePositions(0);
     if (!had || runs->Count() > 0) p->CombineCharRuns();
-    else DropEmptyPara(p);
+    else emptied.push_back(p);
   }
+  DropEmptyParas(emptied);
   FDeciding = false;
   Collect();
 }

@@ -30,6 +30,7 @@ class RecordingList : public TZEQIndexObjectList {
  public:
   std::vector<std::pair<int32_t, int32_t>> Spans;
   std::vector<std::pair<int, TZEQListNotification>> Notes;
+  std::vector<int32_t> CountsTold;  // Count at each notification
 
  protected:
   void Renumber(int32_t AFrom, int32_t ATo) override {
@@ -38,6 +39,7 @@ class RecordingList : public TZEQIndexObjectList {
   }
   void Notify(TZEQIndexObject* AItem, TZEQListNotification AAction) override {
     Notes.emplace_back(static_cast<Item*>(AItem)->Id, AAction);
+    CountsTold.push_back(Count());
   }
 };
 
@@ -60,6 +62,9 @@ RecordingList* Filled(RecordingList& AList, int ACount) {
   AList.Notes.clear();
   return &AList;
 }
+
+bool Odd(const TZEQIndexObject& AItem) { return static_cast<const Item&>(AItem).Id % 2 == 1; }
+bool Above9(const TZEQIndexObject& AItem) { return static_cast<const Item&>(AItem).Id > 9; }
 
 TEST(IndexObjectList, AppendSetsTheIndexWithoutRenumbering) {
   RecordingList list;
@@ -85,6 +90,8 @@ TEST(IndexObjectList, ChangesInTheMiddleRenumberOnlyWhatMoved) {
       {"move down", [](TZEQIndexObjectList& l) { l.Move(1, 4); }, {0, 2, 3, 4, 1, 5}, {{1, 5}}},
       {"move up", [](TZEQIndexObjectList& l) { l.Move(4, 2); }, {0, 1, 4, 2, 3, 5}, {{2, 5}}},
       {"exchange", [](TZEQIndexObjectList& l) { l.Exchange(0, 5); }, {5, 1, 2, 3, 4, 0}, {{0, 1}, {5, 6}}},
+      {"delete if", [](TZEQIndexObjectList& l) { EXPECT_EQ(l.DeleteIf(Odd), 3); }, {0, 2, 4}, {{1, 3}}},
+      {"delete if none", [](TZEQIndexObjectList& l) { EXPECT_EQ(l.DeleteIf(Above9), 0); }, {0, 1, 2, 3, 4, 5}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,6 +146,20 @@ TEST(IndexObjectList, OwnershipRemovalAndErrors) {
     list.Notes.clear();
   }
   EXPECT_EQ(freed.size(), 4u);  // the extracted item too, freed by its holder
+}
+
+TEST(IndexObjectList, DeleteIfTellsWhileAllAreInAndFreesInOrderAfter) {
+  std::vector<int> freed;
+  RecordingList list;
+  for (int i = 0; i < 6; ++i) list.Add(std::make_unique<Item>(i, &freed));
+  list.Notes.clear();
+  list.CountsTold.clear();
+  EXPECT_EQ(list.DeleteIf(Odd), 3);
+  using Note = std::pair<int, TZEQListNotification>;
+  EXPECT_EQ(list.Notes, (std::vector<Note>{{1, lnDeleted}, {3, lnDeleted}, {5, lnDeleted}}));
+  EXPECT_EQ(list.CountsTold, (std::vector<int32_t>{6, 6, 6}));
+  EXPECT_EQ(freed, (std::vector<int>{1, 3, 5}));
+  ExpectIndexesCurrent(list);
 }
 
 // ---- integer and parameter lists -------------------------------------------------
