@@ -338,6 +338,50 @@ TEST(Revisions, ADeletionOverParagraphsGoesWithTheParagraphsItEmptied) {
   EXPECT_EQ(d.Body().PlainText(), u"after\r\n\r\ncell");
 }
 
+TEST(Revisions, DecidingDropsEveryEmptiedParagraphAndKeepsTheRestInOrder) {
+  enum TMode { mAcceptAll, mRejectAll, mAcceptEach };
+  for (TMode mode : {mAcceptAll, mRejectAll, mAcceptEach}) {
+    SCOPED_TRACE(int(mode));
+    // One change by one author over a, c, d, the cell's x and y, and z.
+    const TZEQRevisionType type = mode == mRejectAll ? artInsert : artDelete;
+    TEditDoc d;
+    TZEQLogParas& body = d.Body();
+    TZEQLogPara* a = AddRuns(body, u"a");
+    a->AddSEP(nullptr, nullptr, astNextPage);
+    TZEQLogPara* b = AddRuns(body, u"b");
+    TZEQLogPara* c = AddRuns(body, u"c");
+    TZEQLogPara* dd = AddRuns(body, u"d");
+    TZEQLogPara* e = AddRuns(body, u"e");
+    for (TZEQLogPara* p : {a, c, dd}) Rev(p->CRFirst(), type, 4);
+    TZEQLogParas& cell = *body.AddTable(1, 1)->GetCells(0, 0)->Paras();
+    cell.Clear();
+    Rev(AddRuns(cell, u"x")->CRFirst(), type, 4);
+    TZEQLogPara* y = AddRuns(cell, u"y");
+    Rev(y->CRFirst(), type, 4);
+    Rev(AddRuns(body, u"z")->CRFirst(), type, 4);
+    TZEQRevision& r = *d.Editor->Revisions();
+    if (mode == mAcceptAll) r.AcceptAll();
+    else if (mode == mRejectAll) r.RejectAll();
+    else {
+      r.Collect();
+      ASSERT_EQ(r.Ranges()->Count(), 3);  // a; c and d; x to z
+      while (r.Ranges()->Count()) r.Accept(r.Ranges()->GetItems(r.Ranges()->Count() - 1));
+    }
+    EXPECT_EQ(Shapes(body), u"b/e/");
+    ASSERT_EQ(body.Count(), 3);
+    EXPECT_EQ(body.GetItems(0), b);
+    EXPECT_EQ(body.GetItems(1), e);
+    for (int32_t i = 0; i < body.Count(); ++i) EXPECT_EQ(body.GetItems(i)->Index(), i);
+    EXPECT_NE(b->SEP(), nullptr);  // handed over by the paragraph that went
+    // A list wholly emptied keeps its last paragraph, with one empty run.
+    ASSERT_EQ(cell.Count(), 1);
+    EXPECT_EQ(cell.GetItems(0), y);
+    EXPECT_EQ(y->Count(), 1);
+    body.ForEachPara([](TZEQLogPara& p) { EXPECT_TRUE(Consistent(&p)); });
+    EXPECT_EQ(r.Ranges()->Count(), 0);
+  }
+}
+
 TEST(Revisions, OneFormatChangeOverRunsIsOneRange) {
   TEditDoc d;
   TZEQLogPara* p = AddRuns(d.Body(), u"a|\t|b");
