@@ -440,21 +440,23 @@ void TZEQRevision::RevisionDeleted(const TZEQRevisionData& ASender) {
   if (OnRevDeleted) OnRevDeleted(nullptr);
 }
 
-void TZEQRevision::EnableAuthor(std::u16string_view AAuthor, bool AEnable) {
+void TZEQRevision::Enable(const std::u16string_view* AAuthor, bool AEnable) {
   auto set = [&](TZEQRevisionData* ARev) {
-    if (ARev && ARev->Author == AAuthor) ARev->Enabled = AEnable;
+    if (ARev && (!AAuthor || ARev->Author == *AAuthor)) ARev->Enabled = AEnable;
   };
   if (FParas)
     FParas->ForEachPara([&](TZEQLogPara& p) {
-      set(p.PAPX()->Revision());
+      // Paragraphs without properties of their own hold no change.
+      if (TZEQPAPX* px = p.MadePAPX()) set(px->Revision());
       for (int32_t i = 0; i < p.Count(); ++i) {
         set(p.GetItems(i)->Revision());
         set(p.GetItems(i)->RevisionCHPX());
       }
     });
   Collect();
-  if (OnChanged) OnChanged();
 }
+
+void TZEQRevision::EnableAuthor(std::u16string_view AAuthor, bool AEnable) { Enable(&AAuthor, AEnable); }
 
 void TZEQRevision::EnableAuthor(int32_t AIndex, bool AEnable) {
   if (TZEQRevisionAuthor* a = FAuthors->GetItems(AIndex)) {
@@ -463,22 +465,8 @@ void TZEQRevision::EnableAuthor(int32_t AIndex, bool AEnable) {
   }
 }
 
-void TZEQRevision::EnableAuthors(bool AEnable) {
-  // Format revisions too: with every author off nothing is left to decide.
-  auto set = [&](TZEQRevisionData* ARev) {
-    if (ARev) ARev->Enabled = AEnable;
-  };
-  if (FParas)
-    FParas->ForEachPara([&](TZEQLogPara& p) {
-      set(p.PAPX()->Revision());
-      for (int32_t i = 0; i < p.Count(); ++i) {
-        set(p.GetItems(i)->Revision());
-        set(p.GetItems(i)->RevisionCHPX());
-      }
-    });
-  Collect();
-  if (OnChanged) OnChanged();
-}
+// Format revisions too: with every author off nothing is left to decide.
+void TZEQRevision::EnableAuthors(bool AEnable) { Enable(nullptr, AEnable); }
 
 bool TZEQRevision::BeginIterate(const TZEQLogPos& APos, bool ANext) {
   if (Invalid) Collect();

@@ -204,7 +204,7 @@ class TZEQRevision {
   // running), with one use of its author.
   void RevisionDeleted(const TZEQRevisionData& ASender);
   // Every run, character-format and paragraph-format revision by exactly
-  // AAuthor; then collects.
+  // AAuthor; then collects (one OnChanged).
   void EnableAuthor(std::u16string_view AAuthor, bool AEnable);
   // The author at that index of Authors; nothing outside.
   void EnableAuthor(int32_t AIndex, bool AEnable);
@@ -244,6 +244,8 @@ class TZEQRevision {
   void Resolve(TZEQRevisionRange& ARange, bool AAccept);
   void Decide(TZEQRevisionRange* ARange, bool AAccept);
   void ResolveAll(bool AAccept);
+  // The revisions by *AAuthor (nil: by anyone), then collects.
+  void Enable(const std::u16string_view* AAuthor, bool AEnable);
   // Makes ARevision tell this registry of its death.
   void Watch(TZEQRevisionData& ARevision) const;
 

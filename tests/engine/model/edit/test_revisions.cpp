@@ -451,14 +451,24 @@ TEST(Revisions, DisabledAuthorsKeepTheirChanges) {
   TEditDoc d;
   BuildRanges(d);
   TZEQRevision& r = *d.Editor->Revisions();
+  int changed = 0;
+  r.OnChanged = [&changed] { ++changed; };
   r.EnableAuthor(u"bob", false);
+  EXPECT_EQ(changed, 1);  // each call tells once
   EXPECT_EQ(r.Ranges()->Count(), 7);
   EXPECT_EQ(r.Authors()->IndexOf(u"bob"), -1);
   r.AcceptAll();
   EXPECT_EQ(Shapes(d.Body()), u"keep new |old |mid here |fmt//added");
   EXPECT_EQ(r.Ranges()->Count(), 0);
+  changed = 0;
   r.EnableAuthors(true);
+  EXPECT_EQ(changed, 1);
   ASSERT_EQ(r.Ranges()->Count(), 1);
+  changed = 0;
+  r.EnableAuthor(0, false);  // bob, the only author left
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(r.Ranges()->Count(), 0);
+  r.EnableAuthors(true);
   r.RejectAll();
   EXPECT_EQ(d.Body().PlainText(), u"keep new old mid here fmt\r\n\r\nadded");
   r.EnableAuthors(false);
