@@ -317,11 +317,15 @@ void TZEQRevisionDataCHPX::Assign(const TZEQDocPropOwnedObj& ASource) {
 }
 
 bool TZEQRevisionDataCHPX::Equal(const TZEQDocPropOwnedObj& AOther) const {
+  if (&AOther == this) return true;
   if (!TZEQRevisionData::Equal(AOther)) return false;
   auto* r = dynamic_cast<const TZEQRevisionDataCHPX*>(&AOther);
   if (!r) return false;
-  if (!FCHPX && !r->FCHPX) return true;
-  return FCHPX && r->FCHPX && FCHPX->Equal(r->FCHPX.get());
+  // Former properties that hold nothing are none.
+  const bool none = !FCHPX || FCHPX->Count() == 0;
+  const bool otherNone = !r->FCHPX || r->FCHPX->Count() == 0;
+  if (none || otherNone) return none && otherNone;
+  return FCHPX->Equal(r->FCHPX.get());
 }
 
 TZEQRevisionDataPAPX::TZEQRevisionDataPAPX() = default;

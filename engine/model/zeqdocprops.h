@@ -255,7 +255,8 @@ class TZEQRevisionDataCHPX final : public TZEQRevisionData {
   std::unique_ptr<TZEQDocPropOwnedObj> CreateEmpty() const override;
   // Also copies the former properties.
   void Assign(const TZEQDocPropOwnedObj& ASource) override;
-  // The inherited comparison, and equal former properties (or none on both).
+  // Itself, or the inherited comparison and equal former properties (or none
+  // on both, former properties that hold nothing counting as none).
   bool Equal(const TZEQDocPropOwnedObj& AOther) const override;
   bool ListEqual(const TZEQDocPropOwnedObj& AOther) const override { return Equal(AOther); }
 

@@ -37,21 +37,6 @@ bool IsRevisionMark(const TZEQCharRun* ARun) {
   return ARun->Type_() == acrtLinked && static_cast<const TZEQCharRunLinked*>(ARun)->LinkedType() == acrltRevision;
 }
 
-// Equal revisions (same id, type and author; of a format change, the same
-// former properties), where former properties that hold nothing are equal
-// too and a revision is always equal to itself.
-bool SameChange(const TZEQRevisionData& A, const TZEQRevisionData& B) {
-  if (&A == &B) return true;
-  if (A.Id != B.Id || A.RevType != B.RevType || A.Author != B.Author) return false;
-  auto* a = dynamic_cast<const TZEQRevisionDataCHPX*>(&A);
-  auto* b = dynamic_cast<const TZEQRevisionDataCHPX*>(&B);
-  if (!a || !b) return !a && !b;
-  const bool noneA = !a->CHPX() || a->CHPX()->Count() == 0;
-  const bool noneB = !b->CHPX() || b->CHPX()->Count() == 0;
-  if (noneA || noneB) return noneA && noneB;
-  return a->CHPX()->Equal(b->CHPX());
-}
-
 bool IsMove(TZEQRevisionType AType) { return AType == artMoveFrom || AType == artMoveTo; }
 
 // Whether AAt lies at or after AFrom; false when the two are not comparable.
@@ -398,13 +383,13 @@ void TZEQRevision::Collect() {
         continue;
       }
       if (!enabled) runs = nullptr;
-      else if (runs && SameChange(*runs->Revision(), *rev)) {
+      else if (runs && runs->Revision()->Equal(*rev)) {
         runs->Update(p, run);
         Watch(*rev);
       } else runs = open(arrkRuns, p, run, rev);
       TZEQRevisionData* cr = run->RevisionCHPX();
       if (!cr || !cr->Enabled) format = nullptr;
-      else if (format && SameChange(*format->Revision(), *cr)) {
+      else if (format && format->Revision()->Equal(*cr)) {
         format->Update(p, run);
         Watch(*cr);
       } else {
@@ -523,14 +508,14 @@ void TZEQRevision::Resolve(TZEQRevisionRange& ARange, bool AAccept) {
   auto decide = [&](TZEQCharRuns& ARuns, int32_t AIndex) {
     TZEQCharRun* r = ARuns.GetItems(AIndex);
     if (kind == arrkFormat) {
-      if (TZEQRevisionData* c = r->RevisionCHPX(); c && c->Enabled && SameChange(*c, *key)) r->CHPX()->RemoveRevision();
+      if (TZEQRevisionData* c = r->RevisionCHPX(); c && c->Enabled && c->Equal(*key)) r->CHPX()->RemoveRevision();
       return;
     }
     const TZEQRevisionData* rev = r->Revision();
     // Only the runs that carry the change: the runs of equal revisions, or in a
     // move range its marks and its runs of the move's direction.
     if (!rev || rev->RevType != key->RevType) return;
-    if (kind == arrkRuns && !(rev->Enabled && SameChange(*rev, *key))) return;
+    if (kind == arrkRuns && !(rev->Enabled && rev->Equal(*key))) return;
     switch (OwnAction(key->RevType, AAccept, IsRevisionMark(r))) {
       case raDelete: ARuns.ForceDelete(AIndex); break;
       case raUnmark: r->RemoveRevision(); break;

@@ -255,7 +255,14 @@ TEST(Revision, CharacterRevisionsWithoutFormerPropertiesCompare) {
   EXPECT_TRUE(a.Equal(b));
   TZEQCHP master;
   a.AddCHPX(&master);
+  EXPECT_TRUE(a.Equal(b));  // former properties that hold nothing are none
+  EXPECT_TRUE(b.Equal(a));
+  EXPECT_TRUE(a.Equal(a));
+  a.CHPX()->SetBold(true);
   EXPECT_FALSE(a.Equal(b));
+  EXPECT_FALSE(b.Equal(a));
+  b.AddCHPX(&master)->SetBold(true);
+  EXPECT_TRUE(a.Equal(b));
   TZEQRevisionData plain;
   EXPECT_FALSE(a.Equal(plain));
 }
