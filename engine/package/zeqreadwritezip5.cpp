@@ -278,9 +278,11 @@ class EntryReader {
     return size_t(got);
   }
 
+  // The end checks of every streamed entry; an entry inflated whole was
+  // checked before its first byte went out.
   void Finish() {
     if (FProduced != FStat.size) Fail("size differs from its record");
-    if (FRaw && !FWhole && !FAhead && FCrc != FStat.crc) Fail("CRC mismatch");
+    if (FRaw && !FWhole && FCrc != FStat.crc) Fail("CRC mismatch");
     FDone = true;
     StopAhead();
     FWhole.reset();
@@ -296,8 +298,9 @@ class EntryReader {
   }
 
   // The ring the inflating thread fills and Next empties, slot by slot in
-  // order. The thread checks the size and CRC before it reports the end; a
-  // failure reaches the caller once the slots before it are read.
+  // order. The thread reports the end with the CRC of what it inflated, for
+  // Finish to check; a failure reaches the caller once the slots before it
+  // are read.
   struct TAhead {
     std::mutex FLock;
     std::condition_variable FFilled;  // a slot was filled, or the thread ended
@@ -306,7 +309,8 @@ class EntryReader {
     size_t FLen[kAheadSlots] = {};
     uint64_t FFilledCount = 0;   // slots filled so far
     uint64_t FEmptiedCount = 0;  // slots given back so far
-    bool FEnded = false;         // all data is in the ring and checked
+    bool FEnded = false;         // all data is in the ring
+    uint32_t FCrc = 0;           // of all the data, once it ended
     bool FStop = false;          // the reader went away
     std::string FError;          // what failed on the thread
     std::thread FThread;
@@ -337,7 +341,6 @@ class EntryReader {
   // The inflating thread: fills free slots until the end or a failure.
   void Produce() {
     TAhead& a = *FAhead;
-    uint64_t produced = 0;
     uint32_t crc = 0;
     try {
       for (;;) {
@@ -356,14 +359,11 @@ class EntryReader {
         }
         const bool end = len < kAheadChunk;
         crc = libdeflate_crc32(crc, dst, len);
-        produced += len;
-        if (produced > FStat.size) Fail("more data than its record says");
-        if (end && produced != FStat.size) Fail("size differs from its record");
-        if (end && crc != FStat.crc) Fail("CRC mismatch");
         {
           std::lock_guard<std::mutex> lock(a.FLock);
           if (len > 0) a.FLen[a.FFilledCount++ % kAheadSlots] = len;
           a.FEnded = end;
+          a.FCrc = crc;
         }
         a.FFilled.notify_one();
         if (end) return;
@@ -396,6 +396,7 @@ class EntryReader {
         lock.unlock();
         zeq::RaiseBrokenPackage(error);
       } else {
+        FCrc = a.FCrc;
         return 0;
       }
     }
