@@ -66,7 +66,9 @@ std::vector<TZEQLogPara*> DropEmptyParas(const std::vector<TZEQLogPara*>& AEmpti
     lists[it->second].second.push_back(p);
   }
   std::vector<TZEQLogPara*> kept;
-  for (auto& [list, gone] : lists) {
+  for (auto& entry : lists) {
+    TZEQLogParas* list = entry.first;
+    std::vector<TZEQLogPara*>& gone = entry.second;
     if (int32_t(gone.size()) == list->Count()) {
       kept.push_back(gone.back());
       gone.back()->AppendTextUncond(nullptr, u"");
