@@ -224,8 +224,9 @@ class TZEQRevision {
   // Makes ARange's change final (nil: the current range): inserted and
   // moved-to text stays, deleted and moved-away text goes (with the other
   // half of a move), a format change keeps the new formatting. Paragraphs
-  // left without runs go. The ranges are collected again; the current range
-  // stays, or when it was the one accepted, the range now at its index.
+  // left without runs go, as in AcceptAll. The ranges are collected again;
+  // the current range stays, or when it was the one accepted, the range now
+  // at its index.
   void Accept(TZEQRevisionRange* ARange = nullptr);
   // Undoes ARange's change (nil: the current range): inserted and moved-to
   // text goes, deleted and moved-away text stays. The ranges are collected
@@ -233,8 +234,8 @@ class TZEQRevision {
   void Reject(TZEQRevisionRange* ARange = nullptr);
 
   // Every enabled change of the flow made final; one pass over the flow.
-  // A paragraph left without runs goes (the last of its list keeps one
-  // empty run).
+  // The paragraphs left without runs go together, one pass per list (a
+  // list they would all leave keeps its last, with one empty run).
   void AcceptAll();
   // Every enabled change undone.
   void RejectAll();
