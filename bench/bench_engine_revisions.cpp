@@ -1,8 +1,9 @@
-// Deciding tracked changes must be linear in the paragraphs it empties:
-// accepting every deletion of a flow of wholly deleted paragraphs, or one
-// deletion over all of them, costs the same per paragraph at 100 000 as at
-// 10 000. Compare the "ns_per_item" counters of the two sizes (near 1 when
-// linear, about 10 when quadratic).
+// Deciding tracked changes must be linear in what it deletes: accepting
+// every deletion of a flow of wholly deleted paragraphs, or one deletion over
+// all of them, costs the same per paragraph at 100 000 as at 10 000, and
+// rejecting every insertion of one paragraph the same per run. Compare the
+// "ns_per_item" counters of the two sizes (near 1 when linear, about 10 when
+// quadratic).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -73,5 +74,34 @@ void BM_AcceptOneDeletionOverParagraphs(benchmark::State& state) {
   CountPerItem(state);
 }
 BENCHMARK(BM_AcceptOneDeletionOverParagraphs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One paragraph of runs, every other one inserted (each its own change).
+void BM_RejectAllRunsOfOneParagraph(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    TZEQErrorManager errors;
+    auto editor = std::make_unique<TZEQLogDocEditor>(aldtMain, nullptr, &errors);
+    TZEQLogParas& body = *editor->Paras();
+    body.Clear();
+    TZEQLogPara* p = body._Add();
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      p->AppendTextUncond(nullptr, i % 2 ? u"kept " : u"inserted ");
+      if (i % 2) continue;
+      auto rev = std::make_unique<TZEQRevisionData>();
+      rev->RevType = artInsert;
+      rev->Id = int32_t(i);
+      p->CRLast()->AddRevision(std::move(rev));
+    }
+    if (p->Count() != state.range(0)) state.SkipWithError("runs joined");
+    state.ResumeTiming();
+    editor->Revisions()->RejectAll();
+    state.PauseTiming();
+    if (p->Count() != 1) state.SkipWithError("runs left");
+    editor.reset();
+    state.ResumeTiming();
+  }
+  CountPerItem(state);
+}
+BENCHMARK(BM_RejectAllRunsOfOneParagraph)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

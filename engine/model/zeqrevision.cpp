@@ -53,6 +53,18 @@ bool HoldsRun(const TZEQLogPara* APara, const TZEQCharRun* ARun) {
   return i >= 0 && i < APara->Count() && APara->GetItems(i) == ARun;
 }
 
+// Frees AGone, items of AList in list order, in one pass.
+template <class T>
+void DeleteInOrder(TZEQIndexObjectList& AList, const std::vector<T*>& AGone) {
+  if (AGone.empty()) return;
+  size_t k = 0;
+  AList.DeleteIf([&AGone, &k](const TZEQIndexObject& AItem) {
+    if (k == AGone.size() || &AItem != static_cast<const TZEQIndexObject*>(AGone[k])) return false;
+    ++k;
+    return true;
+  });
+}
+
 // Paragraphs left without runs (AEmptied, in reading order) go from their
 // lists in one pass per list; a list they would all leave keeps its last
 // item instead, with one empty run. The paragraphs kept so.
@@ -74,12 +86,7 @@ std::vector<TZEQLogPara*> DropEmptyParas(const std::vector<TZEQLogPara*>& AEmpti
       gone.back()->AppendTextUncond(nullptr, u"");
       gone.pop_back();
     }
-    size_t k = 0;
-    list->DeleteIf([&gone, &k](const TZEQIndexObject& AItem) {
-      if (k == gone.size() || &AItem != static_cast<const TZEQIndexObject*>(gone[k])) return false;
-      ++k;
-      return true;
-    });
+    DeleteInOrder(*list, gone);
   }
   return kept;
 }
@@ -506,9 +513,8 @@ void TZEQRevision::Resolve(TZEQRevisionRange& ARange, bool AAccept) {
   // The revision compared with, kept apart: the range's own may go on the way.
   const std::unique_ptr<TZEQRevisionData> key = ARange.Revision()->Clone();
   const TZEQRevisionRangeKind kind = ARange.Kind();
-  // Decides one run; whether it was deleted.
-  auto decide = [&](TZEQCharRuns& ARuns, int32_t AIndex) {
-    TZEQCharRun* r = ARuns.GetItems(AIndex);
+  // Decides one run; one to delete joins AGone.
+  auto decide = [&](TZEQCharRun* r, std::vector<TZEQCharRun*>& AGone) {
     if (kind == arrkFormat) {
       if (TZEQRevisionData* c = r->RevisionCHPX(); c && c->Enabled && c->Equal(*key)) r->CHPX()->RemoveRevision();
       return;
@@ -519,21 +525,25 @@ void TZEQRevision::Resolve(TZEQRevisionRange& ARange, bool AAccept) {
     if (!rev || rev->RevType != key->RevType) return;
     if (kind == arrkRuns && !(rev->Enabled && rev->Equal(*key))) return;
     switch (OwnAction(key->RevType, AAccept, IsRevisionMark(r))) {
-      case raDelete: ARuns.ForceDelete(AIndex); break;
+      case raDelete: AGone.push_back(r); break;
       case raUnmark: r->RemoveRevision(); break;
       case raKeep: break;
     }
   };
-  // From the last run back to the first: deleting never disturbs the runs
-  // still to come. The paragraphs emptied on the way go together at the end.
+  // From the last paragraph back to the first: the range's ends are found
+  // before their paragraphs change. Each paragraph's runs to delete go in one
+  // pass, the paragraphs emptied so together at the end.
   std::vector<TZEQLogPara*> emptied, left;
+  std::vector<TZEQCharRun*> gone;
   for (size_t k = paras.size(); k-- > 0;) {
     TZEQLogPara* p = paras[k];
     TZEQCharRuns& runs = *p->Runs();
     const int32_t hi = p == last ? cr2->Index() : runs.Count() - 1;
     const int32_t lo = p == first ? cr1->Index() : 0;
     const bool had = runs.Count() > 0;
-    for (int32_t i = hi; i >= lo; --i) decide(runs, i);
+    gone.clear();
+    for (int32_t i = lo; i <= hi; ++i) decide(runs.GetItems(i), gone);
+    DeleteInOrder(runs, gone);
     runs.UpdatePositions(0);
     (had && runs.Count() == 0 ? emptied : left).push_back(p);
   }
@@ -599,22 +609,26 @@ void TZEQRevision::ResolveAll(bool AAccept) {
   FDeciding = true;
   ClearRanges();
   std::vector<TZEQLogPara*> paras, emptied;
+  std::vector<TZEQCharRun*> gone;
   if (FParas) FParas->ForEachPara([&paras](TZEQLogPara& p) { paras.push_back(&p); });
   for (TZEQLogPara* p : paras) {
     if (const TZEQRevisionData* pr = p->PAPX()->Revision(); pr && pr->Enabled) p->PAPX()->RemoveRevision();
     TZEQCharRuns* runs = p->Runs();
     const bool had = runs->Count() > 0;
-    for (int32_t i = runs->Count() - 1; i >= 0; --i) {
+    // The runs to delete go in one pass.
+    gone.clear();
+    for (int32_t i = 0; i < runs->Count(); ++i) {
       TZEQCharRun* r = runs->GetItems(i);
       if (const TZEQRevisionData* c = r->RevisionCHPX(); c && c->Enabled) r->CHPX()->RemoveRevision();
       const TZEQRevisionData* rev = r->Revision();
       if (!rev || !rev->Enabled) continue;
       switch (OwnAction(rev->RevType, AAccept, r->Type_() == acrtLinked)) {
-        case raDelete: runs->ForceDelete(i); break;
+        case raDelete: gone.push_back(r); break;
         case raUnmark: r->RemoveRevision(); break;
         case raKeep: break;
       }
     }
+    DeleteInOrder(*runs, gone);
     runs->UpdatePositions(0);
     if (!had || runs->Count() > 0) p->CombineCharRuns();
     else emptied.push_back(p);
