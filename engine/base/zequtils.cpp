@@ -103,20 +103,19 @@ void TZEQIndexObjectList::Delete(int32_t AIndex) {
 }
 
 int32_t TZEQIndexObjectList::DeleteIf(const std::function<bool(const TZEQIndexObject&)>& APred) {
-  std::vector<bool> gone(FItems.size());
-  size_t first = FItems.size();
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (APred(*FItems[i])) {
-      gone[i] = true;
-      first = std::min(first, i);
-    }
+  size_t first = 0;
+  while (first < FItems.size() && !APred(*FItems[first])) ++first;
   if (first == FItems.size()) return 0;
+  // Marks from the first item that goes on.
+  std::vector<bool> gone(FItems.size() - first);
+  gone[0] = true;
+  for (size_t i = first + 1; i < FItems.size(); ++i) gone[i - first] = APred(*FItems[i]);
   for (size_t i = first; i < FItems.size(); ++i)
-    if (gone[i]) Notify(FItems[i].get(), lnDeleted);
+    if (gone[i - first]) Notify(FItems[i].get(), lnDeleted);
   std::vector<std::unique_ptr<TZEQIndexObject>> freed;
   size_t to = first;
   for (size_t i = first; i < FItems.size(); ++i) {
-    if (gone[i]) freed.push_back(std::move(FItems[i]));
+    if (gone[i - first]) freed.push_back(std::move(FItems[i]));
     else FItems[to++] = std::move(FItems[i]);
   }
   FItems.resize(to);
