@@ -612,8 +612,11 @@ void TZEQRevision::ResolveAll(bool AAccept) {
   std::vector<TZEQCharRun*> gone;
   if (FParas) FParas->ForEachPara([&paras](TZEQLogPara& p) { paras.push_back(&p); });
   for (TZEQLogPara* p : paras) {
-    if (const TZEQRevisionData* pr = p->PAPX()->Revision(); pr && pr->Enabled) p->PAPX()->RemoveRevision();
-    TZEQCharRuns* runs = p->Runs();
+    // Properties and runs not made yet hold no change.
+    if (TZEQPAPX* px = p->MadePAPX())
+      if (const TZEQRevisionData* pr = px->Revision(); pr && pr->Enabled) px->RemoveRevision();
+    TZEQCharRuns* runs = p->MadeRuns();
+    if (!runs) continue;
     const bool had = runs->Count() > 0;
     // The runs to delete go in one pass.
     gone.clear();
