@@ -6,6 +6,7 @@
 // difference of the two rows is the bookmarks' share). Both must stay flat
 // per item: compare "ns_per_item" at 50 000 and 100 000 (near 1 when linear).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -20,6 +21,14 @@
 #include "model/zeqstyles.h"
 
 namespace {
+
+// Freed memory stays in the process, as in zeqdump's heap: the figures are
+// the model's work, not the kernel handing the same pages back each time.
+const bool kKeepHeap = [] {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  return true;
+}();
 
 void FillSheet(TZEQStyles& AStyles, int64_t ACount) {
   for (int64_t i = 0; i < ACount; ++i) AStyles.AddPara(u"Style " + zeq::FormatInt(i));

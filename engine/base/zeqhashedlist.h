@@ -89,7 +89,6 @@ class THashedList {
   THashedList() = default;
   THashedList(const THashedList&) = delete;
   THashedList& operator=(const THashedList&) = delete;
-  ~THashedList() { Clear(); }
 
   int32_t Count() const { return static_cast<int32_t>(FLive); }
 
