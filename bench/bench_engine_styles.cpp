@@ -22,11 +22,13 @@
 
 namespace {
 
-// Freed memory stays in the process, as in zeqdump's heap: the figures are
-// the model's work, not the kernel handing the same pages back each time.
+// Freed memory stays in the process as in zeqdump's heap (the same
+// settings): the figures are the model's work, not the kernel handing the
+// same pages back each time.
 const bool kKeepHeap = [] {
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  mallopt(M_TOP_PAD, 64 << 20);
   return true;
 }();
 
