@@ -298,9 +298,9 @@ class THashedList {
     }
     FEntries = std::move(live);
     FKeys = std::move(keys);
-    size_t slots = 16;
-    while (slots < FEntries.size() * 2) slots *= 2;
-    FSlots.assign(slots, 0);
+    size_t width = 16;
+    while (width < FEntries.size() * 2) width *= 2;
+    FSlots.assign(width, 0);
     FUsed = 0;
     for (size_t i = 0; i < FEntries.size(); ++i) Link(static_cast<uint32_t>(i));
     FDead = 0;
