@@ -117,24 +117,37 @@ void Toggle(int8_t& AValue, uint8_t AOperand, int8_t AStyleValue) {
 
 }  // namespace
 
-void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::vector<TFkpRange>& ARanges) {
+void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::string& APages,
+                               std::vector<TFkpRange>& ARanges) {
   // A property page that cannot be read costs the formatting, not the text.
   if (ALcb < 4 || !zeq::SpanFits(AFc, ALcb, FTable.size())) return;
   const uint32_t n = (ALcb - 4) / 8;
   zeq::TZEQByteCursor bin(FTable.substr(AFc, ALcb));
   bin.Skip(uint64_t(n + 1) * 4);
   // Each page is read once, however often the table names it, so the
-  // ranges never outnumber what the stream's pages can hold.
+  // pages and their ranges never outnumber what the stream can hold.
   std::vector<bool> seen(size_t(FWordDoc.Size() / kPage), false);
+  std::vector<uint32_t> order;  // the pages in the table's order
   for (uint32_t i = 0; i < n && bin.ok(); ++i) {
     const uint32_t pn = bin.U32() & 0x3FFFFF;
     const uint64_t at = uint64_t(pn) * kPage;
     if (!zeq::SpanFits(at, kPage, FWordDoc.Size()) || seen[pn]) continue;
     seen[pn] = true;
-    // Sectors are 512 or 4096 bytes, so a page never crosses from one
-    // segment into the next: it is a view into the file, as the ranges are.
-    const std::string_view page = FWordDoc.ViewAt(at, kPage);
-    if (page.size() < kPage) continue;
+    order.push_back(pn);
+  }
+  // The pages in stream order, those in a row read at once.
+  std::vector<uint32_t> sorted = order;
+  std::sort(sorted.begin(), sorted.end());
+  APages.resize(sorted.size() * kPage);
+  for (size_t i = 0; i < sorted.size();) {
+    size_t j = i + 1;
+    while (j < sorted.size() && sorted[j] == sorted[j - 1] + 1) ++j;
+    if (!FWordDoc.ReadAt(uint64_t(sorted[i]) * kPage, APages.data() + i * kPage, (j - i) * kPage)) return;
+    i = j;
+  }
+  for (const uint32_t pn : order) {
+    const size_t slot = size_t(std::lower_bound(sorted.begin(), sorted.end(), pn) - sorted.begin());
+    const std::string_view page = std::string_view(APages).substr(slot * kPage, kPage);
     const uint8_t crun = uint8_t(page[kPage - 1]);
     const uint64_t entry = APapx ? 13 : 1;
     if ((uint64_t(crun) + 1) * 4 + crun * entry > kPage - 1) continue;
@@ -416,14 +429,12 @@ const TZEQCHPX* TZEQReadDOC::RunCHPX(uint32_t AIndex) {
   return chpx.get();
 }
 
-TZEQReadDOC::TParaProps TZEQReadDOC::ParaPropsAt(uint32_t AFc, const TPiece& APiece) {
+TZEQReadDOC::TParaProps TZEQReadDOC::ParaPropsAt(size_t AAfter, uint32_t AFc, const TPiece& APiece) {
   TParaProps props;
   // The last range starting at or before AFc, if it reaches AFc.
-  auto it = std::upper_bound(FPapx.begin(), FPapx.end(), AFc,
-                             [](uint32_t AValue, const TFkpRange& R) { return AValue < R.FcStart; });
-  if (it != FPapx.begin() && AFc < (it - 1)->FcEnd) {
-    props.Istd = (it - 1)->Istd;
-    ApplyPapx((it - 1)->Grpprl, props);
+  if (AAfter > 0 && AFc < FPapx[AAfter - 1].FcEnd) {
+    props.Istd = FPapx[AAfter - 1].Istd;
+    ApplyPapx(FPapx[AAfter - 1].Grpprl, props);
   }
   ApplyPapx(PieceGrpprl(APiece), props);
   return props;

@@ -26,6 +26,45 @@ inline bool Plain(char16_t c) { return c >= 0x20 && c < 0xFFFE; }
 
 enum TSegKind : uint8_t { skText, skTab, skLine, skPage, skColumn };
 
+// How many of the ACount 16-bit characters at AFrom are plain, from the
+// first: four at a time, the one that is not found among its four after.
+size_t PlainPrefix16(const char* AFrom, size_t ACount) {
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0001000100010001u, kHighs = 0x8000800080008000u;
+    // Lanes that are zero: exact for the question whether any is.
+    auto anyZero = [](uint64_t AV) { return ((AV - kOnes) & ~AV & kHighs) != 0; };
+    for (; i + 4 <= ACount; i += 4) {
+      uint64_t v;
+      std::memcpy(&v, AFrom + 2 * i, 8);
+      // Below 0x20: the bits above the low five are all clear; 0xFFFE and
+      // 0xFFFF: every bit but the lowest is set.
+      if (anyZero(v & 0xFFE0FFE0FFE0FFE0u) || anyZero(~(v | kOnes))) break;
+    }
+  }
+  for (; i < ACount; ++i) {
+    const char16_t c = char16_t(uint8_t(AFrom[2 * i]) | (uint8_t(AFrom[2 * i + 1]) << 8));
+    if (!Plain(c)) break;
+  }
+  return i;
+}
+
+// The index of the first range starting after AFc (as std::upper_bound
+// gives it), trying AHint, the last answer, and the one after it first:
+// text is read forwards, so the answer rarely moves further.
+template <class TRange>
+size_t RangeAfter(const std::vector<TRange>& ARanges, uint64_t AFc, size_t& AHint) {
+  const size_t n = ARanges.size();
+  auto fits = [&](size_t AAt) {
+    return AAt <= n && (AAt == 0 || ARanges[AAt - 1].FcStart <= AFc) && (AAt == n || ARanges[AAt].FcStart > AFc);
+  };
+  if (fits(AHint)) return AHint;
+  if (fits(AHint + 1)) return ++AHint;
+  auto it = std::upper_bound(ARanges.begin(), ARanges.end(), AFc,
+                             [](uint64_t AValue, const TRange& R) { return AValue < R.FcStart; });
+  return AHint = size_t(it - ARanges.begin());
+}
+
 }  // namespace
 
 struct TZEQReadDOC::TTextState {
@@ -48,6 +87,7 @@ struct TZEQReadDOC::TTextState {
   };
   std::vector<TOpen> Tables;
   uint32_t Props = 0;  // properties of the characters being read
+  size_t ChpxHint = 0, PapxHint = 0;  // the last answers of the range lookups
 
   void UpdateInCode() {
     InCode = std::find(FieldInCode.begin(), FieldInCode.end(), true) != FieldInCode.end();
@@ -96,37 +136,29 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
     throw zeq::Exception("Text lies outside the WordDocument stream");
   uint64_t fc = APiece.Fc;
   const uint64_t fcEnd = APiece.Fc + bytes;
-  char straddle[2];
   while (fc < fcEnd) {
-    // The bytes from fc that lie in one segment of the stream; a 16-bit
-    // character across two segments is put together.
-    std::string_view chunk = FWordDoc.ViewAt(fc, fcEnd - fc);
-    if (chunk.size() < width) {
-      std::string pair;
-      std::memcpy(straddle, FWordDoc.Span(fc, width, pair).data(), width);
-      chunk = std::string_view(straddle, width);
-    }
+    // The bytes from fc in the window, at least one whole character.
+    const std::string_view chunk = WordBytes(fc, fcEnd - fc, width);
+    if (chunk.size() < width) throw zeq::Exception("Text lies outside the WordDocument stream");
     const uint64_t chunkEnd = fc + chunk.size() / width * width;
     // The byte at stream offset AAt, for fc <= AAt < chunkEnd.
     auto byteAt = [&chunk, origin = fc](uint64_t AAt) { return uint8_t(chunk[size_t(AAt - origin)]); };
     // The character properties at fc: the last CHPX range starting at or
     // before it, when it reaches fc; else none up to the next range.
-    auto it = std::upper_bound(FChpx.begin(), FChpx.end(), fc,
-                               [](uint64_t AValue, const TFkpRange& R) { return AValue < R.FcStart; });
+    const size_t after = RangeAfter(FChpx, fc, S.ChpxHint);
     const TFkpRange* range = nullptr;
     uint64_t segEnd = fcEnd;
-    if (it != FChpx.begin() && fc < (it - 1)->FcEnd) {
-      range = &*(it - 1);
+    if (after > 0 && fc < FChpx[after - 1].FcEnd) {
+      range = &FChpx[after - 1];
       segEnd = std::min<uint64_t>(fcEnd, range->FcEnd);
-    } else if (it != FChpx.end()) {
-      segEnd = std::min<uint64_t>(fcEnd, it->FcStart);
+    } else if (after < FChpx.size()) {
+      segEnd = std::min<uint64_t>(fcEnd, FChpx[after].FcStart);
     }
     // Whole characters only, within the chunk.
     segEnd = std::min({fcEnd, chunkEnd, fc + (segEnd - fc + width - 1) / width * width});
     // The paragraph's style decides what the run's toggles are relative to.
-    auto p = std::upper_bound(FPapx.begin(), FPapx.end(), fc,
-                              [](uint64_t AValue, const TFkpRange& R) { return AValue < R.FcStart; });
-    const uint16_t istd = p != FPapx.begin() && fc < (p - 1)->FcEnd ? (p - 1)->Istd : 0;
+    const size_t p = RangeAfter(FPapx, fc, S.PapxHint);
+    const uint16_t istd = p > 0 && fc < FPapx[p - 1].FcEnd ? FPapx[p - 1].Istd : 0;
     S.Props = RunPropsIndex(range, APiece, istd);
     const TRunProps& props = FRunProps[S.Props];
     const bool special = props.Special;
@@ -138,12 +170,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
     while (at < segEnd) {
       if (width == 2 && !S.InCode && !deleted && !special) {
         // The common case: a stretch of ordinary 16-bit characters copied at once.
-        uint64_t stop = at;
-        while (stop < segEnd) {
-          const char16_t c = char16_t(byteAt(stop) | (byteAt(stop + 1) << 8));
-          if (!Plain(c)) break;
-          stop += 2;
-        }
+        const uint64_t stop = at + 2 * PlainPrefix16(chunk.data() + (at - fc), size_t((segEnd - at) / 2));
         if (stop > at) {
           std::u16string& text = S.Text().Text;
           const size_t old = text.size(), n = size_t((stop - at) / 2);
@@ -225,7 +252,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
 }
 
 void TZEQReadDOC::EndParagraph(TTextState& S, char16_t AMark, uint32_t AFc, const TPiece& APiece) {
-  EmitParagraph(S, ParaPropsAt(AFc, APiece), AMark == 0x07);
+  EmitParagraph(S, ParaPropsAt(RangeAfter(FPapx, AFc, S.PapxHint), AFc, APiece), AMark == 0x07);
 }
 
 void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool ACellMark) {
