@@ -181,8 +181,9 @@ void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::str
       ARanges.push_back(range);
     }
   }
-  std::stable_sort(ARanges.begin(), ARanges.end(),
-                   [](const TFkpRange& A, const TFkpRange& B) { return A.FcStart < B.FcStart; });
+  // Pages are mostly named in the order of the text: then the ranges are in order already.
+  auto before = [](const TFkpRange& A, const TFkpRange& B) { return A.FcStart < B.FcStart; };
+  if (!std::is_sorted(ARanges.begin(), ARanges.end(), before)) std::stable_sort(ARanges.begin(), ARanges.end(), before);
 }
 
 void TZEQReadDOC::ReadStyles() {

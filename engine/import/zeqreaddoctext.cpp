@@ -27,19 +27,21 @@ inline bool Plain(char16_t c) { return c >= 0x20 && c < 0xFFFE; }
 enum TSegKind : uint8_t { skText, skTab, skLine, skPage, skColumn };
 
 // How many of the ACount 16-bit characters at AFrom are plain, from the
-// first: four at a time, the one that is not found among its four after.
+// first: eight at a time, the one that is not found among its eight after.
 size_t PlainPrefix16(const char* AFrom, size_t ACount) {
   size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t kOnes = 0x0001000100010001u, kHighs = 0x8000800080008000u;
-    // Lanes that are zero: exact for the question whether any is.
-    auto anyZero = [](uint64_t AV) { return ((AV - kOnes) & ~AV & kHighs) != 0; };
-    for (; i + 4 <= ACount; i += 4) {
-      uint64_t v;
-      std::memcpy(&v, AFrom + 2 * i, 8);
-      // Below 0x20: the bits above the low five are all clear; 0xFFFE and
-      // 0xFFFF: every bit but the lowest is set.
-      if (anyZero(v & 0xFFE0FFE0FFE0FFE0u) || anyZero(~(v | kOnes))) break;
+    // The high bit of each lane that is zero, and maybe of lanes above one
+    // that is: nonzero exactly when some lane is zero.
+    auto zeroLanes = [](uint64_t AV) { return (AV - kOnes) & ~AV & kHighs; };
+    // Below 0x20: the bits above the low five are all clear; 0xFFFE and
+    // 0xFFFF: every bit but the lowest is set.
+    auto controls = [&](uint64_t AV) { return zeroLanes(AV & 0xFFE0FFE0FFE0FFE0u) | zeroLanes(~(AV | kOnes)); };
+    for (; i + 8 <= ACount; i += 8) {
+      uint64_t v[2];
+      std::memcpy(v, AFrom + 2 * i, 16);
+      if (controls(v[0]) | controls(v[1])) break;
     }
   }
   for (; i < ACount; ++i) {
