@@ -72,6 +72,7 @@ void TZEQReadDOC::Load(TSource& ASource) {
       std::string().swap(R.FTableScratch);
       std::string().swap(R.FChpxPages);
       std::string().swap(R.FPapxPages);
+      for (TPropsMemo& m : R.FPropsMemo) m = {};
     }
   } release{*this};
   TZEQUpdateScope update(FDoc);

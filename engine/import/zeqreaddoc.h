@@ -122,6 +122,8 @@ class TZEQReadDOC {
   // The properties of the run that starts at AFc; ARange is the index
   // lookup's result (nil: no CHPX).
   uint32_t RunPropsIndex(const TFkpRange* ARange, const TPiece& APiece, uint16_t AParaIstd);
+  // The same by the character modifiers of the run and of its piece.
+  uint32_t RunPropsIndexOf(std::string_view AGrpprl, std::string_view APiece, uint16_t AParaIstd);
   // The paragraph properties at AFc; AAfter is the index of the first PAPX
   // range starting after it.
   TParaProps ParaPropsAt(size_t AAfter, uint32_t AFc, const TPiece& APiece);
@@ -169,4 +171,13 @@ class TZEQReadDOC {
   std::vector<bool> FRunPropsAny;  // per FRunProps entry: it sets a model property
   std::vector<std::unique_ptr<TZEQCHPX>> FRunCHPX;  // per FRunProps entry, made when first used
   std::unordered_map<std::string, uint32_t> FRunPropsIndex;
+  // The last few lookups of RunPropsIndex (views into the property pages).
+  struct TPropsMemo {
+    std::string_view Grpprl, Piece;
+    uint16_t Istd = 0;
+    uint32_t Index = 0;
+    bool Set = false;
+  };
+  TPropsMemo FPropsMemo[4];
+  size_t FPropsMemoNext = 0;
 };

@@ -152,8 +152,8 @@ void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::str
     const uint64_t entry = APapx ? 13 : 1;
     if ((uint64_t(crun) + 1) * 4 + crun * entry > kPage - 1) continue;
     zeq::TZEQByteCursor c(page);
-    std::vector<uint32_t> fcs(crun + 1u);
-    for (uint32_t& fc : fcs) fc = c.U32();
+    uint32_t fcs[256];
+    for (uint32_t k = 0; k <= crun; ++k) fcs[k] = c.U32();
     for (uint32_t k = 0; k < crun; ++k) {
       c.Seek((uint64_t(crun) + 1) * 4 + k * entry);
       const uint32_t offset = uint32_t(c.U8()) * 2;
@@ -349,21 +349,32 @@ std::string_view TZEQReadDOC::PieceGrpprl(const TPiece& APiece) const {
 uint32_t TZEQReadDOC::RunPropsIndex(const TFkpRange* ARange, const TPiece& APiece, uint16_t AParaIstd) {
   std::string_view grpprl = ARange ? ARange->Grpprl : std::string_view();
   std::string_view piece = PieceGrpprl(APiece);
+  // Runs take turns among a few sets of modifiers: the last answers first.
+  for (const TPropsMemo& m : FPropsMemo)
+    if (m.Set && m.Istd == AParaIstd && m.Grpprl == grpprl && m.Piece == piece) return m.Index;
+  TPropsMemo& memo = FPropsMemo[FPropsMemoNext];
+  FPropsMemoNext = (FPropsMemoNext + 1) % std::size(FPropsMemo);
+  memo = {grpprl, piece, AParaIstd, 0, true};
+  memo.Index = RunPropsIndexOf(grpprl, piece, AParaIstd);
+  return memo.Index;
+}
+
+uint32_t TZEQReadDOC::RunPropsIndexOf(std::string_view AGrpprl, std::string_view APiece, uint16_t AParaIstd) {
   std::string key;
-  key.reserve(grpprl.size() + piece.size() + 3);
+  key.reserve(AGrpprl.size() + APiece.size() + 3);
   key.push_back(char(AParaIstd & 0xFF));
   key.push_back(char(AParaIstd >> 8));
-  key.append(grpprl);
+  key.append(AGrpprl);
   key.push_back('\xFF');
-  key.append(piece);
+  key.append(APiece);
   auto it = FRunPropsIndex.find(key);
   if (it != FRunPropsIndex.end()) return it->second;
   // The paragraph style's character properties, then the run's character
   // style, then the run's own modifiers.
   TRunProps props = StyleProps(AParaIstd);
   TRunProps direct;
-  ApplyChpx(grpprl, direct, &props);
-  ApplyChpx(piece, direct, &props);
+  ApplyChpx(AGrpprl, direct, &props);
+  ApplyChpx(APiece, direct, &props);
   if (direct.CharStyle >= 0) {
     const TRunProps& cs = StyleProps(uint16_t(direct.CharStyle));
     auto over = [](auto& ADest, auto ASrc, auto AUnset) {
@@ -382,8 +393,8 @@ uint32_t TZEQReadDOC::RunPropsIndex(const TFkpRange* ARange, const TPiece& APiec
     over(props.FontEastAsia, cs.FontEastAsia, int32_t(-1));
     // Toggles relative to the style read again over the character style.
     direct = TRunProps();
-    ApplyChpx(grpprl, direct, &props);
-    ApplyChpx(piece, direct, &props);
+    ApplyChpx(AGrpprl, direct, &props);
+    ApplyChpx(APiece, direct, &props);
   }
   // Deleted, special and symbol belong to the run alone.
   props.Deleted = direct.Deleted;
