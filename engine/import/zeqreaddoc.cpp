@@ -3,6 +3,7 @@
 #include "import/zeqreaddoc.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 
 #include "base/zeqbytecursor.h"
@@ -81,21 +82,30 @@ void TZEQReadDOC::Load(TSource& ASource) {
 }
 
 std::string_view TZEQReadDOC::WordBytes(uint64_t AOffset, uint64_t ALength, uint64_t AMin) {
-  const uint64_t need = std::min(ALength, AMin);
-  if (AOffset >= FWindowAt && AOffset - FWindowAt < FWindowSize) {
-    const uint64_t within = AOffset - FWindowAt, have = FWindowSize - within;
-    if (have >= need) return std::string_view(FWindow.get() + within, size_t(std::min(have, ALength)));
-  }
+  char* window = reinterpret_cast<char*>(FWindow.get());
+  if (WindowHolds(AOffset, std::min(ALength, AMin)))
+    return std::string_view(window + (AOffset - FWindowAt),
+                            size_t(std::min(FWindowSize - (AOffset - FWindowAt), ALength)));
   // A fresh window from AOffset, no longer than asked: every byte read is
   // one the caller goes on to use, so the reads stay linear in the stream.
   if (AOffset >= FWordDoc.Size()) return {};
-  const uint64_t want = std::min({ALength, std::max(kWindow, AMin), FWordDoc.Size() - AOffset});
-  if (!FWindow) FWindow = std::make_unique_for_overwrite<char[]>(size_t(std::max(kWindow, AMin)));
+  const uint64_t capacity = std::max(kWindow, AMin + 1) / 2 * 2;
+  const uint64_t want = std::min({ALength, capacity, FWordDoc.Size() - AOffset});
+  if (!FWindow) {
+    FWindow = std::make_unique_for_overwrite<char16_t[]>(size_t(capacity / 2));
+    window = reinterpret_cast<char*>(FWindow.get());
+  }
   FWindowSize = 0;
-  if (!FWordDoc.ReadAt(AOffset, FWindow.get(), size_t(want))) return {};
+  if (!FWordDoc.ReadAt(AOffset, window, size_t(want))) return {};
   FWindowAt = AOffset;
   FWindowSize = want;
-  return std::string_view(FWindow.get(), size_t(want));
+  return std::string_view(window, size_t(want));
+}
+
+const char16_t* TZEQReadDOC::WindowChars(const char* AByte) const {
+  if constexpr (std::endian::native != std::endian::little) return nullptr;
+  const size_t at = size_t(AByte - reinterpret_cast<const char*>(FWindow.get()));
+  return at % 2 == 0 ? FWindow.get() + at / 2 : nullptr;
 }
 
 void TZEQReadDOC::Read(const TZEQCompoundFile& AStorage) {

@@ -103,6 +103,14 @@ class TZEQReadDOC {
   // window: at least min(AMin, ALength) bytes while the stream holds them.
   // The view is good until the next call.
   std::string_view WordBytes(uint64_t AOffset, uint64_t ALength, uint64_t AMin);
+  // Whether WordBytes(AOffset, ALength, ANeed) with ALength >= ANeed answers
+  // from the window as it is, without moving it.
+  bool WindowHolds(uint64_t AOffset, uint64_t ANeed) const {
+    return AOffset >= FWindowAt && AOffset - FWindowAt < FWindowSize && FWindowSize - (AOffset - FWindowAt) >= ANeed;
+  }
+  // The 16-bit characters at AByte, a byte of the window, read in place:
+  // nil when they do not lie there as this machine stores them.
+  const char16_t* WindowChars(const char* AByte) const;
   void ReadFib();
   void ReadFonts();
   void ReadClx();
@@ -145,7 +153,7 @@ class TZEQReadDOC {
   TZEQLogDocEditor& FDoc;
   // WordDocument, read a window at a time during a load.
   TZEQCompoundFile::TReader FWordDoc;
-  std::unique_ptr<char[]> FWindow;
+  std::unique_ptr<char16_t[]> FWindow;  // filled byte by byte
   uint64_t FWindowAt = 0, FWindowSize = 0;
   std::string_view FTable;  // 0Table or 1Table
   std::string FTableScratch;

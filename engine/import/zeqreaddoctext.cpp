@@ -73,7 +73,31 @@ struct TZEQReadDOC::TTextState {
   struct TSeg {
     TSegKind Kind = skText;
     uint32_t Props = 0;
+    // The characters: Text, or while Text is empty, View, characters of the
+    // reader's window standing for them until it moves on.
     std::u16string Text;
+    std::u16string_view View;
+
+    std::u16string_view Chars() const { return View.empty() ? std::u16string_view(Text) : View; }
+    // Copies a View into Text.
+    void Keep() {
+      if (View.empty()) return;
+      Text.assign(View);
+      View = {};
+    }
+    void Append(char16_t AChar) {
+      Keep();
+      Text += AChar;
+    }
+    // AChars, in the window: a View while they follow the View there.
+    void AppendWindow(std::u16string_view AChars) {
+      if (Text.empty() && (View.empty() || View.data() + View.size() == AChars.data())) {
+        View = std::u16string_view(View.empty() ? AChars.data() : View.data(), View.size() + AChars.size());
+        return;
+      }
+      Keep();
+      Text.append(AChars);
+    }
   };
   // Segments of the paragraph being read: the first Count are in use; the
   // others keep their buffers for the next paragraph.
@@ -100,6 +124,7 @@ struct TZEQReadDOC::TTextState {
     seg.Kind = AKind;
     seg.Props = Props;
     seg.Text.clear();
+    seg.View = {};
     return seg;
   }
   TSeg& Text() {
@@ -108,6 +133,10 @@ struct TZEQReadDOC::TTextState {
   }
   void Add(TSegKind AKind) {
     if (!InCode) Push(AKind);
+  }
+  // Before the window moves: every segment's characters copied out of it.
+  void KeepAll() {
+    for (size_t i = 0; i < Count; ++i) Segs[i].Keep();
   }
 };
 
@@ -140,6 +169,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
   const uint64_t fcEnd = APiece.Fc + bytes;
   while (fc < fcEnd) {
     // The bytes from fc in the window, at least one whole character.
+    if (!WindowHolds(fc, width)) S.KeepAll();
     const std::string_view chunk = WordBytes(fc, fcEnd - fc, width);
     if (chunk.size() < width) throw zeq::Exception("Text lies outside the WordDocument stream");
     const uint64_t chunkEnd = fc + chunk.size() / width * width;
@@ -174,12 +204,16 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
         // The common case: a stretch of ordinary 16-bit characters copied at once.
         const uint64_t stop = at + 2 * PlainPrefix16(chunk.data() + (at - fc), size_t((segEnd - at) / 2));
         if (stop > at) {
-          std::u16string& text = S.Text().Text;
-          const size_t old = text.size(), n = size_t((stop - at) / 2);
-          text.resize(old + n);
-          if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(text.data() + old, chunk.data() + (at - fc), n * 2);
+          TTextState::TSeg& seg = S.Text();
+          const size_t n = size_t((stop - at) / 2);
+          const char16_t* chars = WindowChars(chunk.data() + (at - fc));
+          if (chars) {
+            seg.AppendWindow(std::u16string_view(chars, n));
           } else {
+            seg.Keep();
+            std::u16string& text = seg.Text;
+            const size_t old = text.size();
+            text.resize(old + n);
             for (size_t k = 0; k < n; ++k) text[old + k] = char16_t(byteAt(at + 2 * k) | (byteAt(at + 2 * k + 1) << 8));
           }
           at = stop;
@@ -192,10 +226,10 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
       if (Plain(c)) {
         if (S.InCode || deleted) continue;
         if (special && c == 0x28 && props.Symbol >= 0) {
-          S.Text().Text += char16_t(props.Symbol);
+          S.Text().Append(char16_t(props.Symbol));
           continue;
         }
-        S.Text().Text += c;
+        S.Text().Append(c);
         continue;
       }
       switch (c) {
@@ -230,7 +264,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
           if (!deleted) S.Add(skTab);
           break;
         case 0x1E:
-          if (!deleted && !S.InCode) S.Text().Text += u'\u2011';
+          if (!deleted && !S.InCode) S.Text().Append(u'\u2011');
           break;
         case 0x13:
           S.FieldInCode.push_back(true);
@@ -287,8 +321,8 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
     const TTextState::TSeg& seg = S.Segs[i];
     switch (seg.Kind) {
       case skText: {
-        if (seg.Text.empty()) break;
-        runs.Add(seg.Text, RunCHPX(seg.Props));
+        if (seg.Chars().empty()) break;
+        runs.Add(seg.Chars(), RunCHPX(seg.Props));
         break;
       }
       case skTab: runs.AddTab(); break;
