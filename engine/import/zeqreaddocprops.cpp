@@ -145,6 +145,10 @@ void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::str
     if (!FWordDoc.ReadAt(uint64_t(sorted[i]) * kPage, APages.data() + i * kPage, (j - i) * kPage)) return;
     i = j;
   }
+  // Each page ends with its count of ranges.
+  size_t ranges = ARanges.size();
+  for (size_t i = 0; i < sorted.size(); ++i) ranges += uint8_t(APages[i * kPage + kPage - 1]);
+  ARanges.reserve(ranges);
   for (const uint32_t pn : order) {
     const size_t slot = size_t(std::lower_bound(sorted.begin(), sorted.end(), pn) - sorted.begin());
     const std::string_view page = std::string_view(APages).substr(slot * kPage, kPage);
