@@ -3,7 +3,8 @@
 // memory in the same run; once with WordDocument's sectors in a row, once
 // in runs apart (its first sectors alternating with a Data stream's, as
 // writers that save streams side by side leave them). The baseline reads the
-// whole file into a string made for it, as a program reading a file does. One
+// whole file from the page cache into one buffer made before the rounds, so
+// it never pays for fresh memory, whatever the heap did before it. One
 // untimed round first, so both sides run on a process already warmed up.
 // Counters: read_ms (baseline), load_ms (load and plain text), plain_ms (the
 // plain text alone), ratio (load_ms over read_ms; goal <= 3), peak_ratio (peak
@@ -72,10 +73,10 @@ const TInput& Input(bool AInterleaved) {
   return AInterleaved ? apart : inRow;
 }
 
-double ReadMs(const TInput& in) {
+double ReadMs(const TInput& in, std::string& bytes) {
   const auto t0 = Clock::now();
   TZEQFileStream f(in.file);
-  std::string bytes(size_t(f.Size()), '\0');
+  bytes.resize(size_t(f.Size()));
   const size_t n = f.Read(bytes.data(), bytes.size());
   benchmark::DoNotOptimize(n);
   benchmark::DoNotOptimize(bytes.data());
@@ -86,14 +87,15 @@ void BM_DocLoadAndPlainText(benchmark::State& state) {
   const TInput& in = Input(state.range(0) != 0);
   double read = 0, load = 0, plain = 0, peakRatio = 0, modelRatio = 0;
   int64_t rounds = 0;
+  std::string bytes(in.size, '\0');
   {
-    ReadMs(in);
+    ReadMs(in, bytes);
     TWordmill mill;
     mill.LoadFromFile(in.file);
     benchmark::DoNotOptimize(mill.Editor().PlainText().data());
   }
   for (auto _ : state) {
-    read += ReadMs(in);
+    read += ReadMs(in, bytes);
     TWordmill mill;
     const int64_t before = gLive.load();
     gPeak.store(before);
