@@ -364,12 +364,14 @@ uint32_t TZEQReadDOC::RunPropsIndex(const TFkpRange* ARange, const TPiece& APiec
 }
 
 uint32_t TZEQReadDOC::RunPropsIndexOf(std::string_view AGrpprl, std::string_view APiece, uint16_t AParaIstd) {
+  // The run's modifiers after their length, so no two pairs make one key.
   std::string key;
-  key.reserve(AGrpprl.size() + APiece.size() + 3);
+  key.reserve(AGrpprl.size() + APiece.size() + 4);
   key.push_back(char(AParaIstd & 0xFF));
   key.push_back(char(AParaIstd >> 8));
+  key.push_back(char(AGrpprl.size() & 0xFF));
+  key.push_back(char(AGrpprl.size() >> 8));
   key.append(AGrpprl);
-  key.push_back('\xFF');
   key.append(APiece);
   auto it = FRunPropsIndex.find(key);
   if (it != FRunPropsIndex.end()) return it->second;
