@@ -51,6 +51,21 @@ size_t PlainPrefix16(const char* AFrom, size_t ACount) {
   return i;
 }
 
+// How many of the ACount bytes at AFrom are plain 8-bit characters (0x20 and
+// above), from the first: eight at a time as PlainPrefix16 does.
+size_t PlainPrefix8(const char* AFrom, size_t ACount) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  size_t i = 0;
+  for (; i + 8 <= ACount; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, AFrom + i, 8);
+    const uint64_t high = v & 0xE0E0E0E0E0E0E0E0u;  // zero below 0x20
+    if ((high - kOnes) & ~high & kHighs) break;
+  }
+  while (i < ACount && uint8_t(AFrom[i]) >= 0x20) ++i;
+  return i;
+}
+
 // The index of the first range starting after AFc (as std::upper_bound
 // gives it), trying AHint, the last answer, and the one after it first:
 // text is read forwards, so the answer rarely moves further.
@@ -200,6 +215,21 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
     // which the properties are looked up again.
     uint64_t at = fc;
     while (at < segEnd) {
+      if (width == 1 && !S.InCode && !deleted && !special) {
+        // A stretch of ordinary 8-bit characters decoded at once.
+        const size_t n = PlainPrefix8(chunk.data() + (at - fc), size_t(segEnd - at));
+        if (n > 0) {
+          TTextState::TSeg& seg = S.Text();
+          seg.Keep();
+          std::u16string& text = seg.Text;
+          const size_t old = text.size();
+          text.resize(old + n);
+          const char* from = chunk.data() + (at - fc);
+          for (size_t k = 0; k < n; ++k) text[old + k] = Cp1252(uint8_t(from[k]));
+          at += n;
+          continue;
+        }
+      }
       if (width == 2 && !S.InCode && !deleted && !special) {
         // The common case: a stretch of ordinary 16-bit characters copied at once.
         const uint64_t stop = at + 2 * PlainPrefix16(chunk.data() + (at - fc), size_t((segEnd - at) / 2));
