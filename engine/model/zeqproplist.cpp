@@ -78,7 +78,7 @@ void TZEQPropList::AddEmpty(int32_t AId) {
     case zqpkBoolean: Insert(AId, false); break;
     case zqpkInteger: Insert(AId, int32_t(0)); break;
     case zqpkFloat: Insert(AId, 0.0); break;
-    case zqpkString: Insert(AId, std::u16string()); break;
+    case zqpkString: Insert(AId, TZEQPropString()); break;
     case zqpkObject: Insert(AId, static_cast<TZEQPropObject*>(nullptr)); break;
     case zqpkOwnedObject: Insert(AId, std::unique_ptr<TZEQDocPropOwnedObj>()); break;
     case zqpkNone: Insert(AId, std::monostate()); break;
@@ -88,7 +88,7 @@ void TZEQPropList::AddEmpty(int32_t AId) {
 void TZEQPropList::AddBoolean(int32_t AId, bool AValue) { Insert(AId, AValue); }
 void TZEQPropList::AddInteger(int32_t AId, int32_t AValue) { Insert(AId, AValue); }
 void TZEQPropList::AddFloat(int32_t AId, double AValue) { Insert(AId, AValue); }
-void TZEQPropList::AddString(int32_t AId, std::u16string_view AValue) { Insert(AId, std::u16string(AValue)); }
+void TZEQPropList::AddString(int32_t AId, std::u16string_view AValue) { Insert(AId, TZEQPropString(AValue)); }
 void TZEQPropList::AddObject(int32_t AId, TZEQPropObject* AValue) { Insert(AId, AValue); }
 
 void TZEQPropList::AddOwnedObject(int32_t AId, const TZEQDocPropOwnedObj* AValue) {
@@ -112,7 +112,7 @@ void TZEQPropList::SetValue(int32_t AId, T AValue) {
 void TZEQPropList::SetBoolean(int32_t AId, bool AValue) { SetValue(AId, AValue); }
 void TZEQPropList::SetInteger(int32_t AId, int32_t AValue) { SetValue(AId, AValue); }
 void TZEQPropList::SetFloat(int32_t AId, double AValue) { SetValue(AId, AValue); }
-void TZEQPropList::SetString(int32_t AId, std::u16string_view AValue) { SetValue(AId, std::u16string(AValue)); }
+void TZEQPropList::SetString(int32_t AId, std::u16string_view AValue) { SetValue(AId, TZEQPropString(AValue)); }
 void TZEQPropList::SetObject(int32_t AId, TZEQPropObject* AValue) { SetValue(AId, AValue); }
 
 TZEQDocPropOwnedObj* TZEQPropList::SetOwnedObject(int32_t AId, std::unique_ptr<TZEQDocPropOwnedObj> AValue) {
@@ -200,7 +200,7 @@ bool TZEQPropList::TryGetString(int32_t AId, std::u16string& AValue) const {
   AValue.clear();
   const TZEQPropItem* item = GetAsProp(AId);
   if (!item) return false;
-  if (auto* s = std::get_if<std::u16string>(&item->Value)) AValue = *s;
+  if (auto* s = std::get_if<TZEQPropString>(&item->Value)) AValue = s->Str();
   return true;
 }
 
@@ -232,8 +232,8 @@ int32_t TZEQPropList::IntegerAt(int32_t AIndex) const { return AsInt(ItemAt(AInd
 double TZEQPropList::FloatAt(int32_t AIndex) const { return AsFloat(ItemAt(AIndex).Value); }
 
 std::u16string TZEQPropList::StringAt(int32_t AIndex) const {
-  auto* s = std::get_if<std::u16string>(&ItemAt(AIndex).Value);
-  return s ? *s : std::u16string();
+  auto* s = std::get_if<TZEQPropString>(&ItemAt(AIndex).Value);
+  return s ? s->Str() : std::u16string();
 }
 
 TZEQPropObject* TZEQPropList::ObjectAt(int32_t AIndex) const {
@@ -359,9 +359,9 @@ bool TZEQPropList::Equal(const TZEQPropList* AList) const {
         if (!(std::fabs(AsFloat(a.Value) - AsFloat(b.Value)) <= zeq::PropFloatTolerance)) return false;
         break;
       case zqpkString: {
-        auto* sa = std::get_if<std::u16string>(&a.Value);
-        auto* sb = std::get_if<std::u16string>(&b.Value);
-        if ((sa ? *sa : std::u16string()) != (sb ? *sb : std::u16string())) return false;
+        auto* sa = std::get_if<TZEQPropString>(&a.Value);
+        auto* sb = std::get_if<TZEQPropString>(&b.Value);
+        if ((sa ? sa->Str() : std::u16string()) != (sb ? sb->Str() : std::u16string())) return false;
         break;
       }
       case zqpkObject:

@@ -109,9 +109,34 @@ enum TZEQPropKind : uint8_t {
   zqpkOwnedObject = 6
 };
 
+// A string value held out of line, so that an item stays three words: most
+// lists hold no string at all. Empty strings take no block.
+class TZEQPropString {
+ public:
+  TZEQPropString() = default;
+  explicit TZEQPropString(std::u16string_view AValue)
+      : FValue(AValue.empty() ? nullptr : std::make_unique<std::u16string>(AValue)) {}
+  TZEQPropString(const TZEQPropString& AOther) : TZEQPropString(std::u16string_view(AOther.Str())) {}
+  TZEQPropString(TZEQPropString&&) noexcept = default;
+  TZEQPropString& operator=(const TZEQPropString& AOther) {
+    if (this != &AOther) *this = TZEQPropString(AOther);
+    return *this;
+  }
+  TZEQPropString& operator=(TZEQPropString&&) noexcept = default;
+
+  const std::u16string& Str() const { return FValue ? *FValue : Empty(); }
+
+ private:
+  static const std::u16string& Empty() {
+    static const std::u16string empty;
+    return empty;
+  }
+  std::unique_ptr<std::u16string> FValue;
+};
+
 // The value of an item; the alternative's index is its TZEQPropKind.
 // Integers also carry colours (0x00RRGGBB, bit-cast to signed).
-using TZEQPropValue = std::variant<std::monostate, bool, int32_t, double, std::u16string,
+using TZEQPropValue = std::variant<std::monostate, bool, int32_t, double, TZEQPropString,
                                    TZEQPropObject*, std::unique_ptr<TZEQDocPropOwnedObj>>;
 
 struct TZEQPropItem {
