@@ -59,19 +59,20 @@ TZEQFootnoteBaseItem::~TZEQFootnoteBaseItem() {
 
 // ---- TZEQCharRun ---------------------------------------------------------------------
 
-TZEQCharRun::TZEQCharRun(TZEQCharRuns* AParent, const TZEQCHPX* AList) : FParent(AParent) {
+TZEQCharRun::TZEQCharRun(TZEQCharRuns* AParent, const TZEQCHPX* AList)
+    : FParentFlags(reinterpret_cast<uintptr_t>(AParent) | acrfReadOnly) {
   FCHPX = CopyCHPX(RootData(), AList);
   MakeDirty();
 }
 
 TZEQCharRun::~TZEQCharRun() {
-  if (FParent && !FParent->Destroying()) {
-    FParent->TellChange(this, acrcDeleted);
+  if (Parent() && !Parent()->Destroying()) {
+    Parent()->TellChange(this, acrcDeleted);
     MakeDirty();
   }
 }
 
-TZEQRootData* TZEQCharRun::RootData() const { return FParent ? FParent->RootData() : nullptr; }
+TZEQRootData* TZEQCharRun::RootData() const { return Parent() ? Parent()->RootData() : nullptr; }
 
 std::u16string TZEQCharRun::Text() const {
   if (!FCHPX || !FCHPX->TextTransform()) return FText;
@@ -90,7 +91,7 @@ char16_t TZEQCharRun::DisplayChar(int32_t AIndex) const {
 }
 
 void TZEQCharRun::TextChanged() {
-  if (FParent && Index() >= 0 && FParent->IndexOf(this) == Index()) FParent->UpdatePositions(Index());
+  if (Parent() && Index() >= 0 && Parent()->IndexOf(this) == Index()) Parent()->UpdatePositions(Index());
   MakeDirty();
 }
 
@@ -179,7 +180,7 @@ bool TZEQCharRun::ScanCharNext(int32_t& P) const {
 }
 
 void TZEQCharRun::MakeDirty() {
-  if (FParent && !FParent->Destroying()) FParent->TellDirty();
+  if (Parent() && !Parent()->Destroying()) Parent()->TellDirty();
 }
 
 void TZEQCharRun::SetCHPX(const TZEQCHPX* AValue) {
@@ -228,7 +229,7 @@ bool TZEQCharRun::HasAnyRevision(TZEQRevisionType AType) const {
 void TZEQCharRun::Assign(const TZEQCharRun& ACR) {
   if (&ACR == this) return;
   FText = ACR.FText;
-  FFlags = ACR.FFlags;
+  SetFlags(ACR.Flags());
   FStartPos = ACR.FStartPos;
   FCHPX.reset();
   if (ACR.FCHPX) {
@@ -241,18 +242,18 @@ void TZEQCharRun::Assign(const TZEQCharRun& ACR) {
     else FCHPX->Assign(ACR.FCHPX.get());
   }
   if (ACR.FRevision) AddRevision(ACR.FRevision->Clone());
-  if (FParent && Index() >= 0) FParent->UpdatePositions(Index());
+  if (Parent() && Index() >= 0) Parent()->UpdatePositions(Index());
 }
 
 void TZEQCharRun::CopyBaseInto(TZEQCharRun& ACopy) const {
   ACopy.SetCHPX(FCHPX.get());
   ACopy.FText = FText;
-  ACopy.FFlags = FFlags;
+  ACopy.SetFlags(Flags());
 }
 
 std::unique_ptr<TZEQCharRun> TZEQCharRun::Clone() const {
-  if (!FParent) throw zeq::Exception("Unhandled char run");
-  std::unique_ptr<TZEQCharRun> copy = FParent->CreateSame(*this);
+  if (!Parent()) throw zeq::Exception("Unhandled char run");
+  std::unique_ptr<TZEQCharRun> copy = Parent()->CreateSame(*this);
   CopyBaseInto(*copy);
   return copy;
 }
@@ -328,19 +329,19 @@ bool TZEQCharRun::CanCombineRight(const TZEQCharRun& ACR) const {
   return CanCombine(ACR) && CanCombineRight() && ACR.CanCombineLeft();
 }
 
-TZEQCharRun* TZEQCharRun::Next() const { return FParent ? FParent->Next(this) : nullptr; }
-TZEQCharRun* TZEQCharRun::Prev() const { return FParent ? FParent->Prev(this) : nullptr; }
-TZEQCharRun* TZEQCharRun::First() const { return FParent ? FParent->First() : nullptr; }
-TZEQCharRun* TZEQCharRun::Last() const { return FParent ? FParent->Last() : nullptr; }
+TZEQCharRun* TZEQCharRun::Next() const { return Parent() ? Parent()->Next(this) : nullptr; }
+TZEQCharRun* TZEQCharRun::Prev() const { return Parent() ? Parent()->Prev(this) : nullptr; }
+TZEQCharRun* TZEQCharRun::First() const { return Parent() ? Parent()->First() : nullptr; }
+TZEQCharRun* TZEQCharRun::Last() const { return Parent() ? Parent()->Last() : nullptr; }
 
 TZEQCharRun* TZEQCharRun::InsertLinkedBefore(std::unique_ptr<TZEQMarkup> AField, TEQCharRunLinkedType AType) {
-  if (!FParent || FParent->IndexOf(this) < 0) return nullptr;
-  return FParent->InsertLinked(std::move(AField), FParent->IndexOf(this), AType);
+  if (!Parent() || Parent()->IndexOf(this) < 0) return nullptr;
+  return Parent()->InsertLinked(std::move(AField), Parent()->IndexOf(this), AType);
 }
 
 TZEQCharRun* TZEQCharRun::InsertLinkedAfter(std::unique_ptr<TZEQMarkup> AField, TEQCharRunLinkedType AType) {
-  if (!FParent || FParent->IndexOf(this) < 0) return nullptr;
-  return FParent->InsertLinked(std::move(AField), FParent->IndexOf(this) + 1, AType);
+  if (!Parent() || Parent()->IndexOf(this) < 0) return nullptr;
+  return Parent()->InsertLinked(std::move(AField), Parent()->IndexOf(this) + 1, AType);
 }
 
 // ---- atoms ---------------------------------------------------------------------------------
@@ -624,12 +625,12 @@ TZEQCharRunLinked* TZEQCharRunLinked::InsertNext(TZEQCharRuns& ARuns, int32_t AI
 }
 
 TZEQCHPX* TZEQCharRunLinked::TextCHPX() const {
-  if (!FParent) return nullptr;
-  const int32_t from = FParent->IndexOf(GetFirst());
-  const int32_t to = FParent->IndexOf(GetLast());
+  if (!Parent()) return nullptr;
+  const int32_t from = Parent()->IndexOf(GetFirst());
+  const int32_t to = Parent()->IndexOf(GetLast());
   if (from < 0 || to < 0) return nullptr;
   for (int32_t i = from; i <= to; ++i) {
-    TZEQCharRun* r = FParent->GetItems(i);
+    TZEQCharRun* r = Parent()->GetItems(i);
     if (r->Type_() == acrtText) return r->CHPX();
   }
   return nullptr;
@@ -652,12 +653,12 @@ TZEQCharRun* TZEQCharRunSimpleField::NextNotField() const {
 }
 
 void TZEQCharRunSimpleField::DeleteText() {
-  if (!FParent) return;
+  if (!Parent()) return;
   for (TZEQCharRun* r = Next(); r && r->Type_() == acrtSimpleField && !static_cast<TZEQCharRunSimpleField*>(r)->OwnsField();
        r = Next()) {
-    const int32_t before = FParent->Count();
-    FParent->Delete(r->Index());
-    if (FParent->Count() == before) break;  // protected: stays
+    const int32_t before = Parent()->Count();
+    Parent()->Delete(r->Index());
+    if (Parent()->Count() == before) break;  // protected: stays
   }
 }
 
@@ -711,7 +712,7 @@ void TZEQCharRuns::TellChange(TZEQCharRun* ACR, TZEQCharRunChange AChange) {
 void TZEQCharRuns::Notify(TZEQIndexObject* AItem, TZEQListNotification AAction) {
   if (AAction != lnAdded) return;
   auto* run = static_cast<TZEQCharRun*>(AItem);
-  run->FParent = this;
+  run->SetParent(this);
   // An appended run starts where the one before it ends.
   if (run->Index() == Count() - 1 && TZEQIndexObjectList::GetItems(Count() - 1) == run) {
     const TZEQCharRun* prev = Count() > 1 ? GetItems(Count() - 2) : nullptr;
@@ -747,7 +748,7 @@ TZEQCharRun* TZEQCharRuns::Prev(const TZEQCharRun* ACR) const {
 template <class T>
 T* TZEQCharRuns::Put(std::unique_ptr<T> ARun, int32_t AIndex) {
   T* run = ARun.get();
-  ARun->FParent = this;
+  ARun->SetParent(this);
   if (AIndex < 0) TZEQIndexObjectList::Add(std::move(ARun));
   else TZEQIndexObjectList::Insert(AIndex, std::move(ARun));
   return run;

@@ -9,6 +9,7 @@
 // Text() is read; everything structural moves the stored text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -123,19 +124,20 @@ class TZEQCharRun : public TZEQIndexObject {
   virtual TZEQCharRunType Type_() const { return acrtText; }
   int32_t Len() const { return int32_t(FText.size()); }
 
-  TZEQCharRuns* Parent() const { return FParent; }
-  void SetParent(TZEQCharRuns* AValue) { FParent = AValue; }
+  TZEQCharRuns* Parent() const { return reinterpret_cast<TZEQCharRuns*>(FParentFlags & ~FlagMask); }
+  void SetParent(TZEQCharRuns* AValue) { FParentFlags = reinterpret_cast<uintptr_t>(AValue) | Flags(); }
   TZEQRootData* RootData() const;
   int32_t StartPos() const { return FStartPos; }
   void SetStartPos(int32_t AValue) { FStartPos = AValue; }
   int32_t EndPos() const { return int32_t(uint32_t(FStartPos) + uint32_t(Len())); }
   int32_t LastPos() const { return EndPos() - 1; }
 
-  TZEQCharRunFlags Flags() const { return FFlags; }
-  void SetFlags(TZEQCharRunFlags AValue) { FFlags = AValue; }
-  bool ReadOnly() const { return FFlags & acrfReadOnly; }
+  TZEQCharRunFlags Flags() const { return TZEQCharRunFlags(FParentFlags & FlagMask); }
+  // Keeps the bits of TZEQCharRunFlag only.
+  void SetFlags(TZEQCharRunFlags AValue) { FParentFlags = (FParentFlags & ~FlagMask) | (AValue & FlagMask); }
+  bool ReadOnly() const { return Flags() & acrfReadOnly; }
   void SetReadOnly(bool AValue) { SetFlag(acrfReadOnly, AValue); }
-  bool DoNotCopy() const { return FFlags & acrfDoNotCopy; }
+  bool DoNotCopy() const { return Flags() & acrfDoNotCopy; }
   void SetDoNotCopy(bool AValue) { SetFlag(acrfDoNotCopy, AValue); }
   // Read-only while the document enforces editing protection.
   bool ReadOnlyActive() const;
@@ -213,19 +215,22 @@ class TZEQCharRun : public TZEQIndexObject {
   // Copies CHPX (without style mapping), stored text and flags into ACopy.
   void CopyBaseInto(TZEQCharRun& ACopy) const;
 
-  std::u16string FText;
-  // The owning list; for a run in no list (a clone, a detached run) the list
-  // it came from, which it must not outlive. Not owned.
-  TZEQCharRuns* FParent;
+  // First, so that it fills the base's tail padding: a run is nine words.
   int32_t FStartPos = 1;
-  TZEQCharRunFlags FFlags = acrfReadOnly;
+  std::u16string FText;
   std::unique_ptr<TZEQCHPX> FCHPX;
   std::unique_ptr<TZEQRevisionData> FRevision;
 
  private:
+  // The flags ride in the low bits of the (8-aligned) parent pointer.
+  static constexpr uintptr_t FlagMask = acrfReadOnly | acrfDoNotCopy;
+  static_assert(FlagMask < alignof(std::max_align_t));
   void SetFlag(TZEQCharRunFlag AFlag, bool AValue) {
-    FFlags = AValue ? TZEQCharRunFlags(FFlags | AFlag) : TZEQCharRunFlags(FFlags & ~AFlag);
+    SetFlags(AValue ? TZEQCharRunFlags(Flags() | AFlag) : TZEQCharRunFlags(Flags() & ~AFlag));
   }
+  // The owning list; for a run in no list (a clone, a detached run) the list
+  // it came from, which it must not outlive. Not owned. With the flags.
+  uintptr_t FParentFlags;
   // Positions of this run and the runs after it.
   void TextChanged();
 };
@@ -440,6 +445,11 @@ class TZEQCharRunInstrText final : public TZEQCharRun {
 // ---- run list --------------------------------------------------------------------------
 
 class TZEQCharRuns : public TZEQIndexObjectList {
+  // First, so that they fill the base's tail padding.
+  bool FDestroying = false;
+  bool FTellsPara = false;   // FPara hears of changes
+  bool FTellsRoot = false;   // the document's DeleteCREvent hears of deletions
+
  public:
   // ARootData: the document's shared context; not owned, outlives the list.
   explicit TZEQCharRuns(TZEQRootData* ARootData);
@@ -592,9 +602,6 @@ class TZEQCharRuns : public TZEQIndexObjectList {
   friend class TZEQLogPara;
   TZEQRootData* FRootData;  // not owned
   TZEQLogPara* FPara = nullptr;  // not owned
-  bool FDestroying = false;
-  bool FTellsPara = false;   // FPara hears of changes
-  bool FTellsRoot = false;   // the document's DeleteCREvent hears of deletions
 };
 
 namespace zeq {

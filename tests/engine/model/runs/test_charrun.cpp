@@ -175,6 +175,24 @@ TEST(CharRun, ProtectionGuardsOnlyUserEditsOfReadOnlyRuns) {
   EXPECT_TRUE(runtest::PositionsConsistent(runs));
 }
 
+TEST(CharRun, FlagsAndParentStayApartThroughMovesAndWrites) {
+  Doc doc;
+  TZEQCharRuns from(&doc.Root);
+  TZEQCharRuns to(&doc.Root);
+  from.Add(u"a");
+  TZEQCharRun* run = from.Add(u"b");
+  run->SetReadOnly(false);
+  run->SetDoNotCopy(true);
+  from.Move(1, to);
+  EXPECT_EQ(run->Parent(), &to);
+  EXPECT_EQ(run->Flags(), acrfDoNotCopy);
+  run->SetFlags(acrfReadOnly);
+  EXPECT_EQ(run->Parent(), &to);
+  EXPECT_TRUE(run->ReadOnly());
+  EXPECT_FALSE(run->DoNotCopy());
+  EXPECT_EQ(run->Clone()->Flags(), acrfReadOnly);
+}
+
 TEST(CharRun, TextChangesMovePositionsOfLaterRuns) {
   Doc doc;
   TZEQCharRuns runs(&doc.Root);
