@@ -237,35 +237,41 @@ void TZEQTableBorderProps::AddBorders(double AWidth, uint32_t AColor, TST_Border
 
 TZEQTableCellProps::~TZEQTableCellProps() = default;
 
-TZEQDocPropBorder* TZEQTableCellProps::AddBorderTl2br() { return Ensure(FTl2br); }
+TZEQTableCellProps::TRare& TZEQTableCellProps::Rare() {
+  if (!FRare) FRare = std::make_unique<TRare>();
+  return *FRare;
+}
 
-TZEQDocPropBorder* TZEQTableCellProps::AddBorderTr2bl() { return Ensure(FTr2bl); }
+TZEQDocPropBorder* TZEQTableCellProps::AddBorderTl2br() { return Ensure(Rare().Tl2br); }
+
+TZEQDocPropBorder* TZEQTableCellProps::AddBorderTr2bl() { return Ensure(Rare().Tr2bl); }
 
 void TZEQTableCellProps::Clear() {
-  FTl2br.reset();
-  FTr2bl.reset();
+  if (FRare) {
+    FRare->Tl2br.reset();
+    FRare->Tr2bl.reset();
+  }
   TZEQTableBorderProps::Clear();
 }
 
 void TZEQTableCellProps::Assign(const TZEQTableCellProps& ASource) {
   if (&ASource == this) return;
   TZEQTableBorderProps::Assign(ASource);
-  if (ASource.FTl2br) AddBorderTl2br()->Assign(*ASource.FTl2br);
-  if (ASource.FTr2bl) AddBorderTr2bl()->Assign(*ASource.FTr2bl);
+  if (const TZEQDocPropBorder* b = ASource.BorderTl2br()) AddBorderTl2br()->Assign(*b);
+  if (const TZEQDocPropBorder* b = ASource.BorderTr2bl()) AddBorderTr2bl()->Assign(*b);
   Width = ASource.Width;
   WidthType = ASource.WidthType;
   FillColor = ASource.FillColor;
   Pattern = ASource.Pattern;
   Fill = ASource.Fill;
   VertAlign = ASource.VertAlign;
-  FMargLeft = ASource.FMargLeft;
-  FMargTop = ASource.FMargTop;
-  FMargRight = ASource.FMargRight;
-  FMargBottom = ASource.FMargBottom;
-  FMargLeftSet = ASource.FMargLeftSet;
-  FMargTopSet = ASource.FMargTopSet;
-  FMargRightSet = ASource.FMargRightSet;
-  FMargBottomSet = ASource.FMargBottomSet;
+  if (ASource.FRare || FRare) {
+    TRare& rare = Rare();
+    for (int i = 0; i < 4; ++i) {
+      rare.Marg[i] = ASource.FRare ? ASource.FRare->Marg[i] : 0.0;
+      rare.MargSet[i] = ASource.FRare && ASource.FRare->MargSet[i];
+    }
+  }
 }
 
 bool TZEQTableCellProps::HasBorders() const {
