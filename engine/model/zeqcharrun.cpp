@@ -75,7 +75,7 @@ TZEQCharRun::~TZEQCharRun() {
 TZEQRootData* TZEQCharRun::RootData() const { return Parent() ? Parent()->RootData() : nullptr; }
 
 std::u16string TZEQCharRun::Text() const {
-  if (!FCHPX || !FCHPX->TextTransform()) return FText;
+  if (!FCHPX || !FCHPX->TextTransform()) return std::u16string(FText.view());
   return FCHPX->AllCaps() ? zeq::SimpleUpperText(FText) : zeq::SimpleLowerText(FText);
 }
 

@@ -19,6 +19,7 @@
 #include "model/zeqchp.h"
 #include "model/zeqdocprops.h"
 #include "model/zeqeventslot.h"
+#include "model/zeqruntext.h"
 #include "base/zequtils.h"
 
 class TZEQBitmap;
@@ -105,7 +106,9 @@ class TZEQCharRun : public TZEQIndexObject {
   virtual std::u16string Text() const;
   // A user edit: ignored while ReadOnlyActive.
   void SetText(std::u16string_view AValue);
-  const std::u16string& RawText() const { return FText; }
+  // The stored text, without a copy: valid until the text next changes.
+  std::u16string_view RawTextView() const { return FText; }
+  std::u16string RawText() const { return std::u16string(FText.view()); }
   // Stores the text whatever the protection; start positions follow.
   void SetRawText(std::u16string_view AValue);
   // What the run contributes to plain text: text of text, hyperlink and
@@ -215,9 +218,9 @@ class TZEQCharRun : public TZEQIndexObject {
   // Copies CHPX (without style mapping), stored text and flags into ACopy.
   void CopyBaseInto(TZEQCharRun& ACopy) const;
 
-  // First, so that it fills the base's tail padding: a run is nine words.
+  // First, so that it fills the base's tail padding: a run is six words.
   int32_t FStartPos = 1;
-  std::u16string FText;
+  TZEQRunText FText;
   std::unique_ptr<TZEQCHPX> FCHPX;
   std::unique_ptr<TZEQRevisionData> FRevision;
 
