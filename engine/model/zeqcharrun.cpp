@@ -59,9 +59,42 @@ TZEQFootnoteBaseItem::~TZEQFootnoteBaseItem() {
 
 // ---- TZEQCharRun ---------------------------------------------------------------------
 
+TZEQCharRun::TProps::~TProps() {
+  if (TBoth* both = Both()) delete both;
+  else delete reinterpret_cast<TZEQCHPX*>(FWord);
+}
+
+void TZEQCharRun::TProps::SetCHPX(std::unique_ptr<TZEQCHPX> AValue) {
+  if (TBoth* both = Both()) {
+    both->CHPX = std::move(AValue);
+    return;
+  }
+  std::unique_ptr<TZEQCHPX> old(reinterpret_cast<TZEQCHPX*>(FWord));
+  FWord = reinterpret_cast<uintptr_t>(AValue.release());
+}
+
+void TZEQCharRun::TProps::SetRevision(std::unique_ptr<TZEQRevisionData> AValue) {
+  if (TBoth* both = Both()) {
+    if (AValue) {
+      both->Revision = std::move(AValue);
+      return;
+    }
+    // Back to the CHPX alone; the revision goes after the word is settled.
+    std::unique_ptr<TBoth> gone(both);
+    FWord = reinterpret_cast<uintptr_t>(both->CHPX.release());
+    return;
+  }
+  if (!AValue) return;
+  auto block = std::make_unique<TBoth>();
+  static_assert(alignof(TBoth) > 1);
+  block->CHPX.reset(reinterpret_cast<TZEQCHPX*>(FWord));
+  block->Revision = std::move(AValue);
+  FWord = reinterpret_cast<uintptr_t>(block.release()) | 1;
+}
+
 TZEQCharRun::TZEQCharRun(TZEQCharRuns* AParent, const TZEQCHPX* AList)
     : FParentFlags(reinterpret_cast<uintptr_t>(AParent) | acrfReadOnly) {
-  FCHPX = CopyCHPX(RootData(), AList);
+  FProps.SetCHPX(CopyCHPX(RootData(), AList));
   MakeDirty();
 }
 
@@ -75,8 +108,9 @@ TZEQCharRun::~TZEQCharRun() {
 TZEQRootData* TZEQCharRun::RootData() const { return Parent() ? Parent()->RootData() : nullptr; }
 
 std::u16string TZEQCharRun::Text() const {
-  if (!FCHPX || !FCHPX->TextTransform()) return std::u16string(FText.view());
-  return FCHPX->AllCaps() ? zeq::SimpleUpperText(FText) : zeq::SimpleLowerText(FText);
+  const TZEQCHPX* chpx = CHPX();
+  if (!chpx || !chpx->TextTransform()) return std::u16string(FText.view());
+  return chpx->AllCaps() ? zeq::SimpleUpperText(FText) : zeq::SimpleLowerText(FText);
 }
 
 char16_t TZEQCharRun::DisplayChar(int32_t AIndex) const {
@@ -86,8 +120,9 @@ char16_t TZEQCharRun::DisplayChar(int32_t AIndex) const {
     const std::u16string t = Text();
     return size_t(AIndex) < t.size() ? t[size_t(AIndex)] : c;
   }
-  if (!FCHPX || !FCHPX->TextTransform() || zeq::IsSurrogate(c)) return c;
-  return char16_t(FCHPX->AllCaps() ? zeq::SimpleUpper(c) : zeq::SimpleLower(c));
+  const TZEQCHPX* chpx = CHPX();
+  if (!chpx || !chpx->TextTransform() || zeq::IsSurrogate(c)) return c;
+  return char16_t(chpx->AllCaps() ? zeq::SimpleUpper(c) : zeq::SimpleLower(c));
 }
 
 void TZEQCharRun::TextChanged() {
@@ -106,7 +141,8 @@ void TZEQCharRun::SetRawText(std::u16string_view AValue) {
 }
 
 bool TZEQCharRun::IsRemovedByRevision() const {
-  return FRevision && (FRevision->RevType == artDelete || FRevision->RevType == artMoveFrom);
+  const TZEQRevisionData* r = Revision();
+  return r && (r->RevType == artDelete || r->RevType == artMoveFrom);
 }
 
 std::u16string TZEQCharRun::PlainText() const {
@@ -184,45 +220,47 @@ void TZEQCharRun::MakeDirty() {
 }
 
 void TZEQCharRun::SetCHPX(const TZEQCHPX* AValue) {
-  FCHPX.reset();
+  std::unique_ptr<TZEQCHPX> copy;
   if (AValue) {
-    FCHPX = std::make_unique<TZEQCHPX>(RootData() ? RootData()->MasterCHP() : nullptr);
-    FCHPX->Assign(AValue);
+    copy = std::make_unique<TZEQCHPX>(RootData() ? RootData()->MasterCHP() : nullptr);
+    copy->Assign(AValue);
   }
+  FProps.SetCHPX(std::move(copy));
 }
 
 TZEQCHPX* TZEQCharRun::_CHPX() const {
-  if (FCHPX) return FCHPX.get();
+  if (TZEQCHPX* own = CHPX()) return own;
   TZEQRootData* root = RootData();
   return root && root->MasterCHP() ? root->MasterCHP()->CHPX() : nullptr;
 }
 
 TZEQCHPX* TZEQCharRun::AddCHPX() {
-  if (!FCHPX) FCHPX = std::make_unique<TZEQCHPX>(RootData() ? RootData()->MasterCHP() : nullptr);
-  return FCHPX.get();
+  if (!CHPX()) FProps.SetCHPX(std::make_unique<TZEQCHPX>(RootData() ? RootData()->MasterCHP() : nullptr));
+  return CHPX();
 }
 
 void TZEQCharRun::DeleteCHPXIfEmpty() {
-  if (!FCHPX) return;
-  if (FCHPX->Count() == 0 || (FCHPX->Count() == 1 && FCHPX->ItemAt(0).Id == zqciRevision)) FCHPX.reset();
+  const TZEQCHPX* chpx = CHPX();
+  if (!chpx) return;
+  if (chpx->Count() == 0 || (chpx->Count() == 1 && chpx->ItemAt(0).Id == zqciRevision)) DeleteCHPX();
 }
 
 void TZEQCharRun::InheritNextCHPXIfNil() {
-  if (FCHPX) return;
-  if (TZEQCharRun* n = Next(); n && n->FCHPX) SetCHPX(n->FCHPX.get());
+  if (CHPX()) return;
+  if (TZEQCharRun* n = Next(); n && n->CHPX()) SetCHPX(n->CHPX());
 }
 
 void TZEQCharRun::InheritPrevCHPXIfNil() {
-  if (FCHPX) return;
-  if (TZEQCharRun* p = Prev(); p && p->FCHPX) SetCHPX(p->FCHPX.get());
+  if (CHPX()) return;
+  if (TZEQCharRun* p = Prev(); p && p->CHPX()) SetCHPX(p->CHPX());
 }
 
 void TZEQCharRun::AddRevision(std::unique_ptr<TZEQRevisionData> ARevision) {
-  FRevision = ARevision ? std::move(ARevision) : std::make_unique<TZEQRevisionData>();
+  FProps.SetRevision(ARevision ? std::move(ARevision) : std::make_unique<TZEQRevisionData>());
 }
 
 bool TZEQCharRun::HasAnyRevision(TZEQRevisionType AType) const {
-  const TZEQRevisionData* r = FRevision ? FRevision.get() : RevisionCHPX();
+  const TZEQRevisionData* r = Revision() ? Revision() : RevisionCHPX();
   return r && (AType == artUnknown || AType == r->RevType);
 }
 
@@ -231,22 +269,23 @@ void TZEQCharRun::Assign(const TZEQCharRun& ACR) {
   FText = ACR.FText;
   SetFlags(ACR.Flags());
   FStartPos = ACR.FStartPos;
-  FCHPX.reset();
-  if (ACR.FCHPX) {
+  DeleteCHPX();
+  if (const TZEQCHPX* from = ACR.CHPX()) {
     TZEQRootData* root = RootData();
-    FCHPX = std::make_unique<TZEQCHPX>(root ? root->MasterCHP() : nullptr);
+    auto chpx = std::make_unique<TZEQCHPX>(root ? root->MasterCHP() : nullptr);
     TZEQRootData* srcRoot = ACR.RootData();
     TZEQStyles* dst = root ? root->Styles() : nullptr;
     TZEQStyles* src = srcRoot ? srcRoot->Styles() : nullptr;
-    if (dst && src && dst != src) FCHPX->Assign(ACR.FCHPX.get(), dst, src);
-    else FCHPX->Assign(ACR.FCHPX.get());
+    if (dst && src && dst != src) chpx->Assign(from, dst, src);
+    else chpx->Assign(from);
+    FProps.SetCHPX(std::move(chpx));
   }
-  if (ACR.FRevision) AddRevision(ACR.FRevision->Clone());
+  if (ACR.Revision()) AddRevision(ACR.Revision()->Clone());
   if (Parent() && Index() >= 0) Parent()->UpdatePositions(Index());
 }
 
 void TZEQCharRun::CopyBaseInto(TZEQCharRun& ACopy) const {
-  ACopy.SetCHPX(FCHPX.get());
+  ACopy.SetCHPX(CHPX());
   ACopy.FText = FText;
   ACopy.SetFlags(Flags());
 }
@@ -296,8 +335,10 @@ bool TZEQCharRun::IsComplexField() const {
 }
 
 bool TZEQCharRun::RevisionCompatible(const TZEQCharRun& ACR) const {
-  if (!FRevision && !ACR.FRevision) return true;
-  return FRevision && ACR.FRevision && FRevision->CanCombine(*ACR.FRevision);
+  const TZEQRevisionData* a = Revision();
+  const TZEQRevisionData* b = ACR.Revision();
+  if (!a && !b) return true;
+  return a && b && a->CanCombine(*b);
 }
 
 bool TZEQCharRun::CanCombine(const TZEQCharRun& ACR) const {
@@ -310,13 +351,13 @@ bool TZEQCharRun::CanCombine(const TZEQCharRun& ACR) const {
 }
 
 bool TZEQCharRun::CanCombineRight() const {
-  if (IsAtom() || FRevision) return false;
+  if (IsAtom() || Revision()) return false;
   const TZEQCharRun* n = Next();
   return n && n->Type_() != acrtLinked && RevisionCompatible(*n);
 }
 
 bool TZEQCharRun::CanCombineLeft() const {
-  if (IsAtom() || FRevision) return false;
+  if (IsAtom() || Revision()) return false;
   const TZEQCharRun* p = Prev();
   return p && p->Type_() != acrtLinked && RevisionCompatible(*p);
 }

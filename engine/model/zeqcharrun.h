@@ -160,25 +160,25 @@ class TZEQCharRun : public TZEQIndexObject {
   void MakeDirty();
 
   // Character properties.
-  TZEQCHPX* CHPX() const { return FCHPX.get(); }
+  TZEQCHPX* CHPX() const { return FProps.CHPX(); }
   // Frees the current list; a copy of AValue when given.
   void SetCHPX(const TZEQCHPX* AValue);
   // The run's list, else the master's.
   TZEQCHPX* _CHPX() const;
   TZEQCHPX* AddCHPX();
-  void DeleteCHPX() { FCHPX.reset(); }
+  void DeleteCHPX() { FProps.SetCHPX(nullptr); }
   void DeleteCHPXIfEmpty();
   void InheritNextCHPXIfNil();
   void InheritPrevCHPXIfNil();
 
   // Revisions.
-  TZEQRevisionData* Revision() const { return FRevision.get(); }
+  TZEQRevisionData* Revision() const { return FProps.Revision(); }
   // Takes ARevision, or a new empty revision when nil.
   void AddRevision(std::unique_ptr<TZEQRevisionData> ARevision);
-  void RemoveRevision() { FRevision.reset(); }
-  bool HasEnabledRevision() const { return FRevision && FRevision->Enabled; }
+  void RemoveRevision() { FProps.SetRevision(nullptr); }
+  bool HasEnabledRevision() const { return Revision() && Revision()->Enabled; }
   bool HasAnyRevision(TZEQRevisionType AType) const;
-  TZEQRevisionData* RevisionCHPX() const { return FCHPX ? FCHPX->Revision() : nullptr; }
+  TZEQRevisionData* RevisionCHPX() const { return CHPX() ? CHPX()->Revision() : nullptr; }
   // Text deleted or moved away by a tracked change.
   bool IsRemovedByRevision() const;
 
@@ -218,11 +218,33 @@ class TZEQCharRun : public TZEQIndexObject {
   // Copies CHPX (without style mapping), stored text and flags into ACopy.
   void CopyBaseInto(TZEQCharRun& ACopy) const;
 
-  // First, so that it fills the base's tail padding: a run is six words.
+  // The run's own CHPX and revision, both owned, in one word: the CHPX
+  // alone, or once the run has a revision a block with both (low bit set).
+  class TProps {
+   public:
+    TProps() = default;
+    TProps(const TProps&) = delete;
+    TProps& operator=(const TProps&) = delete;
+    ~TProps();
+    TZEQCHPX* CHPX() const { return Both() ? Both()->CHPX.get() : reinterpret_cast<TZEQCHPX*>(FWord); }
+    TZEQRevisionData* Revision() const { return Both() ? Both()->Revision.get() : nullptr; }
+    // Each frees the value it replaces.
+    void SetCHPX(std::unique_ptr<TZEQCHPX> AValue);
+    void SetRevision(std::unique_ptr<TZEQRevisionData> AValue);
+
+   private:
+    struct TBoth {
+      std::unique_ptr<TZEQCHPX> CHPX;
+      std::unique_ptr<TZEQRevisionData> Revision;
+    };
+    TBoth* Both() const { return FWord & 1 ? reinterpret_cast<TBoth*>(FWord & ~uintptr_t(1)) : nullptr; }
+    uintptr_t FWord = 0;
+  };
+
+  // First, so that it fills the base's tail padding: a run is five words.
   int32_t FStartPos = 1;
   TZEQRunText FText;
-  std::unique_ptr<TZEQCHPX> FCHPX;
-  std::unique_ptr<TZEQRevisionData> FRevision;
+  TProps FProps;
 
  private:
   // The flags ride in the low bits of the (8-aligned) parent pointer.

@@ -193,6 +193,32 @@ TEST(CharRun, FlagsAndParentStayApartThroughMovesAndWrites) {
   EXPECT_EQ(run->Clone()->Flags(), acrfReadOnly);
 }
 
+TEST(CharRun, OwnCHPXAndRevisionComeAndGoApart) {
+  Doc doc;
+  TZEQCharRuns runs(&doc.Root);
+  TZEQCharRun* run = runs.Add(u"a");
+  run->AddRevision(nullptr);
+  EXPECT_NE(run->Revision(), nullptr);
+  EXPECT_EQ(run->CHPX(), nullptr);
+  run->AddCHPX()->SetBold(true);
+  run->RemoveRevision();
+  EXPECT_EQ(run->Revision(), nullptr);
+  ASSERT_NE(run->CHPX(), nullptr);
+  EXPECT_TRUE(run->CHPX()->Bold());
+  run->AddRevision(nullptr);
+  run->Revision()->RevType = artDelete;
+  EXPECT_TRUE(run->CHPX()->Bold());
+  EXPECT_TRUE(run->IsRemovedByRevision());
+  run->DeleteCHPX();
+  EXPECT_EQ(run->CHPX(), nullptr);
+  EXPECT_TRUE(run->IsRemovedByRevision());
+  run->AddCHPX()->SetItalic(true);
+  run->SetCHPX(run->CHPX());  // its own list: copied before the old one goes
+  ASSERT_NE(run->CHPX(), nullptr);
+  EXPECT_TRUE(run->CHPX()->Italic());
+  EXPECT_NE(run->Revision(), nullptr);
+}
+
 TEST(CharRun, TextChangesMovePositionsOfLaterRuns) {
   Doc doc;
   TZEQCharRuns runs(&doc.Root);
