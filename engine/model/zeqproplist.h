@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -109,35 +110,70 @@ enum TZEQPropKind : uint8_t {
   zqpkOwnedObject = 6
 };
 
-// A string value held out of line, so that an item stays three words: most
-// lists hold no string at all. Empty strings take no block.
-class TZEQPropString {
+// The value of an item: one of the kinds, in nine bytes (an item is 16).
+// Strings and owned values are held out of line and owned; an empty string
+// takes no block. Integers also carry colours (0x00RRGGBB, bit-cast to
+// signed). Reads of another kind give zero, false, empty or nil.
+class TZEQPropValue {
  public:
-  TZEQPropString() = default;
-  explicit TZEQPropString(std::u16string_view AValue)
-      : FValue(AValue.empty() ? nullptr : std::make_unique<std::u16string>(AValue)) {}
-  TZEQPropString(const TZEQPropString& AOther) : TZEQPropString(std::u16string_view(AOther.Str())) {}
-  TZEQPropString(TZEQPropString&&) noexcept = default;
-  TZEQPropString& operator=(const TZEQPropString& AOther) {
-    if (this != &AOther) *this = TZEQPropString(AOther);
+  TZEQPropValue() = default;
+  TZEQPropValue(std::monostate) {}
+  TZEQPropValue(bool AValue) : FKind(zqpkBoolean) { Put(AValue); }
+  TZEQPropValue(int32_t AValue) : FKind(zqpkInteger) { Put(AValue); }
+  TZEQPropValue(double AValue) : FKind(zqpkFloat) { Put(AValue); }
+  explicit TZEQPropValue(std::u16string_view AValue) : FKind(zqpkString) {
+    Put(AValue.empty() ? nullptr : new std::u16string(AValue));
+  }
+  TZEQPropValue(TZEQPropObject* AValue) : FKind(zqpkObject) { Put(AValue); }
+  TZEQPropValue(std::unique_ptr<TZEQDocPropOwnedObj> AValue) : FKind(zqpkOwnedObject) { Put(AValue.release()); }
+  TZEQPropValue(const TZEQPropValue&) = delete;
+  TZEQPropValue& operator=(const TZEQPropValue&) = delete;
+  TZEQPropValue(TZEQPropValue&& AOther) noexcept { Take(AOther); }
+  TZEQPropValue& operator=(TZEQPropValue&& AOther) noexcept {
+    if (this != &AOther) {
+      Reset();
+      Take(AOther);
+    }
     return *this;
   }
-  TZEQPropString& operator=(TZEQPropString&&) noexcept = default;
+  ~TZEQPropValue() { Reset(); }
 
-  const std::u16string& Str() const { return FValue ? *FValue : Empty(); }
+  TZEQPropKind Kind() const { return FKind; }
+  // A boolean, or an integer other than 0.
+  bool AsBool() const;
+  // An integer, or a boolean as 1 or 0.
+  int32_t AsInt() const;
+  double AsFloat() const { return FKind == zqpkFloat ? Get<double>() : 0.0; }
+  std::u16string_view String() const;
+  TZEQPropObject* Object() const { return FKind == zqpkObject ? Get<TZEQPropObject*>() : nullptr; }
+  TZEQDocPropOwnedObj* Owned() const {
+    return FKind == zqpkOwnedObject ? Get<TZEQDocPropOwnedObj*>() : nullptr;
+  }
 
  private:
-  static const std::u16string& Empty() {
-    static const std::u16string empty;
-    return empty;
+  // Bytes, not a union of the kinds, so that the item packs to 16 bytes.
+  template <class T>
+  void Put(T AValue) {
+    static_assert(sizeof(T) <= sizeof(FBytes));
+    std::memcpy(FBytes, &AValue, sizeof(T));
   }
-  std::unique_ptr<std::u16string> FValue;
-};
+  template <class T>
+  T Get() const {
+    T v;
+    std::memcpy(&v, FBytes, sizeof(T));
+    return v;
+  }
+  void Take(TZEQPropValue& AOther) {
+    std::memcpy(FBytes, AOther.FBytes, sizeof(FBytes));
+    FKind = AOther.FKind;
+    AOther.FKind = zqpkNone;
+  }
+  // Frees an owned string or value; the kind becomes none.
+  void Reset();
 
-// The value of an item; the alternative's index is its TZEQPropKind.
-// Integers also carry colours (0x00RRGGBB, bit-cast to signed).
-using TZEQPropValue = std::variant<std::monostate, bool, int32_t, double, TZEQPropString,
-                                   TZEQPropObject*, std::unique_ptr<TZEQDocPropOwnedObj>>;
+  unsigned char FBytes[8] = {};
+  TZEQPropKind FKind = zqpkNone;
+};
 
 struct TZEQPropItem {
   int32_t Id = 0;
