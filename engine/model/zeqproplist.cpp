@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "base/zeqcore.h"
 
@@ -52,7 +56,44 @@ TZEQPropValue CopyPropValue(const TZEQPropValue& AValue) {
 
 }  // namespace zeq
 
-TZEQPropList::~TZEQPropList() = default;
+TZEQPropList::~TZEQPropList() { FreeItems(); }
+
+void TZEQPropList::FreeItems() {
+  std::destroy_n(FItems, FCount);
+  ::operator delete(FItems);
+  FItems = nullptr;
+  FCount = 0;
+}
+
+void TZEQPropList::Regrow(size_t ACapacity, size_t AGap) {
+  auto* items = static_cast<TZEQPropItem*>(::operator new(ACapacity * sizeof(TZEQPropItem)));
+  const size_t gap = AGap < FCount ? 1 : 0;
+  for (size_t i = 0; i < FCount; ++i) new (&items[i < AGap ? i : i + gap]) TZEQPropItem(std::move(FItems[i]));
+  std::destroy_n(FItems, FCount);
+  ::operator delete(FItems);
+  FItems = items;
+}
+
+void TZEQPropList::EraseAt(size_t AIndex) {
+  std::move(FItems + AIndex + 1, FItems + FCount, FItems + AIndex);
+  std::destroy_at(&FItems[FCount - 1]);
+  --FCount;
+  if (FCount == 0) FreeItems();
+  else if (CapacityFor(FCount) != CapacityFor(FCount + 1)) Regrow(CapacityFor(FCount), FCount);
+}
+
+void TZEQPropList::TakeItems(std::vector<TZEQPropItem>&& AItems) {
+  if (AItems.size() > std::numeric_limits<uint32_t>::max()) throw zeq::Exception("Property list over size limit");
+  if (AItems.empty()) return;
+  FItems = static_cast<TZEQPropItem*>(::operator new(CapacityFor(AItems.size()) * sizeof(TZEQPropItem)));
+  std::uninitialized_move(AItems.begin(), AItems.end(), FItems);
+  FCount = uint32_t(AItems.size());
+}
+
+const TZEQPropItem& TZEQPropList::ItemAt(int32_t AIndex) const {
+  if (AIndex < 0 || uint32_t(AIndex) >= FCount) throw std::out_of_range("TZEQPropList::ItemAt");
+  return FItems[AIndex];
+}
 
 TZEQPropKind TZEQPropList::KindOfId(int32_t AId) const {
   if (IsBooleanId(AId)) return zqpkBoolean;
@@ -66,21 +107,29 @@ TZEQPropKind TZEQPropList::KindOfId(int32_t AId) const {
 
 void TZEQPropList::Clear() {
   // The items go first, so the hook never sees half-freed values.
-  FItems.clear();
+  FreeItems();
   Changed();
 }
 
 TZEQPropItem& TZEQPropList::Insert(int32_t AId, TZEQPropValue AValue) {
-  auto pos = std::upper_bound(FItems.begin(), FItems.end(), AId,
-                              [](int32_t id, const TZEQPropItem& item) { return id < item.Id; });
+  const size_t at = size_t(std::upper_bound(FItems, FItems + FCount, AId,
+                                            [](int32_t id, const TZEQPropItem& item) { return id < item.Id; }) -
+                          FItems);
+  if (FCount == std::numeric_limits<uint32_t>::max()) throw zeq::Exception("Property list over size limit");
   // Lists are small and many (one per run with formatting): they grow one
   // item at a time up to 8, so a run keeps no spare capacity.
-  if (FItems.size() == FItems.capacity() && FItems.size() < 8) {
-    const size_t at = size_t(pos - FItems.begin());
-    FItems.reserve(FItems.size() + 1);
-    pos = FItems.begin() + std::ptrdiff_t(at);
+  if (CapacityFor(FCount) < FCount + 1) {
+    Regrow(CapacityFor(FCount + 1), at);
+    new (&FItems[at]) TZEQPropItem{AId, std::move(AValue)};
+  } else if (at == FCount) {
+    new (&FItems[at]) TZEQPropItem{AId, std::move(AValue)};
+  } else {
+    new (&FItems[FCount]) TZEQPropItem(std::move(FItems[FCount - 1]));
+    std::move_backward(FItems + at, FItems + FCount - 1, FItems + FCount);
+    FItems[at] = TZEQPropItem{AId, std::move(AValue)};
   }
-  return *FItems.insert(pos, TZEQPropItem{AId, std::move(AValue)});
+  ++FCount;
+  return FItems[at];
 }
 
 int32_t TZEQPropList::Find(int32_t AId) const {
@@ -257,7 +306,7 @@ void TZEQPropList::SetStyleObject(int32_t AId, zeq::IPropStyle* AStyle) {
 
 void TZEQPropList::Remove(int32_t AId) {
   const int32_t i = Find(AId);
-  if (i >= 0) FItems.erase(FItems.begin() + i);
+  if (i >= 0) EraseAt(size_t(i));
 }
 
 void TZEQPropList::Toggle(int32_t AId) {
@@ -266,17 +315,17 @@ void TZEQPropList::Toggle(int32_t AId) {
   if (i < 0)
     Insert(AId, true);
   else
-    FItems.erase(FItems.begin() + i);
+    EraseAt(size_t(i));
 }
 
 std::vector<TZEQPropItem> TZEQPropList::CopyItems(const TZEQPropList& AList, zeq::IPropStyleSheet* AStyles,
                                                   zeq::IPropStyleSheet* ASrcStyles, bool ASrcOverload) {
   // Checked before anything is changed, so a bad source leaves this list whole.
-  for (const TZEQPropItem& item : AList.FItems)
+  for (const TZEQPropItem& item : AList.Items())
     if (AList.KindOfId(item.Id) == zqpkNone) throw zeq::Exception("Unknown PropList item");
   std::vector<TZEQPropItem> items;
-  items.reserve(AList.FItems.size());
-  for (const TZEQPropItem& item : AList.FItems) {
+  items.reserve(AList.FCount);
+  for (const TZEQPropItem& item : AList.Items()) {
     if (AList.KindOfId(item.Id) == zqpkObject) {
       TZEQPropObject* obj = item.Value.Object();
       auto* style = dynamic_cast<zeq::IPropStyle*>(obj);
@@ -302,7 +351,7 @@ void TZEQPropList::AssignFrom(const TZEQPropList* AList, zeq::IPropStyleSheet* A
   if (!AList || AList == this) return;
   std::vector<TZEQPropItem> items = CopyItems(*AList, AStyles, ASrcStyles, ASrcOverload);
   Clear();
-  FItems = std::move(items);
+  TakeItems(std::move(items));
   Changed();
 }
 
@@ -317,7 +366,7 @@ void TZEQPropList::Assign(const TZEQPropList* AList, zeq::IPropStyleSheet* AStyl
 
 void TZEQPropList::Inherit(const TZEQPropList* AList) {
   if (!AList || AList == this) return;
-  for (const TZEQPropItem& item : AList->FItems) {
+  for (const TZEQPropItem& item : AList->Items()) {
     const TZEQPropKind kind = AList->KindOfId(item.Id);
     if (kind == zqpkNone || kind == zqpkOwnedObject) continue;
     if (Find(item.Id) < 0) Insert(item.Id, zeq::CopyPropValue(item.Value));
@@ -327,7 +376,7 @@ void TZEQPropList::Inherit(const TZEQPropList* AList) {
 
 void TZEQPropList::Merge(const TZEQPropList* AList) {
   if (!AList || AList == this) return;
-  for (const TZEQPropItem& item : AList->FItems) {
+  for (const TZEQPropItem& item : AList->Items()) {
     const TZEQPropKind kind = AList->KindOfId(item.Id);
     if (kind == zqpkNone || kind == zqpkOwnedObject) continue;
     const int32_t i = Find(item.Id);
@@ -341,7 +390,7 @@ void TZEQPropList::Merge(const TZEQPropList* AList) {
 
 bool TZEQPropList::Equal(const TZEQPropList* AList) const {
   if (!AList || AList->Count() != Count() || Count() == 0) return false;
-  for (size_t i = 0; i < FItems.size(); ++i) {
+  for (size_t i = 0; i < FCount; ++i) {
     const TZEQPropItem& a = FItems[i];
     const TZEQPropItem& b = AList->FItems[i];
     if (a.Id != b.Id) return false;

@@ -3,9 +3,11 @@
 // kept sorted by id; everything else is read from a master record.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -189,7 +191,7 @@ class TZEQPropList {
   TZEQPropList& operator=(const TZEQPropList&) = delete;
   virtual ~TZEQPropList();
 
-  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  int32_t Count() const { return static_cast<int32_t>(FCount); }
 
   // Frees every item (strings and owned values with it), then Changed.
   virtual void Clear();
@@ -263,7 +265,7 @@ class TZEQPropList {
   double FloatOr(int32_t AId, double AFallback) const;
 
   // By index (0 <= AIndex < Count).
-  const TZEQPropItem& ItemAt(int32_t AIndex) const { return FItems.at(static_cast<size_t>(AIndex)); }
+  const TZEQPropItem& ItemAt(int32_t AIndex) const;
   bool BoolValue(int32_t AIndex) const;
   int32_t IntegerAt(int32_t AIndex) const;
   double FloatAt(int32_t AIndex) const;
@@ -299,7 +301,20 @@ class TZEQPropList {
   static std::vector<TZEQPropItem> CopyItems(const TZEQPropList& AList, zeq::IPropStyleSheet* AStyles,
                                              zeq::IPropStyleSheet* ASrcStyles, bool ASrcOverload);
 
-  std::vector<TZEQPropItem> FItems;
+  // The item array: its capacity follows from the count (exact up to 8, then
+  // the next power of two), so the list is a pointer and a count, and a
+  // derived list's first small field fits beside them.
+  static size_t CapacityFor(size_t ACount) { return ACount <= 8 ? ACount : std::bit_ceil(ACount); }
+  std::span<const TZEQPropItem> Items() const { return {FItems, FCount}; }
+  // Moves the items into an array of ACapacity, leaving a gap at AGap
+  // (nothing for AGap = FCount).
+  void Regrow(size_t ACapacity, size_t AGap);
+  void EraseAt(size_t AIndex);
+  void FreeItems();
+  void TakeItems(std::vector<TZEQPropItem>&& AItems);
+
+  TZEQPropItem* FItems = nullptr;
+  uint32_t FCount = 0;
 };
 
 namespace zeq {
