@@ -1443,17 +1443,23 @@ TZEQTableCell::TZEQTableCell(TZEQTableRow* ARow)
 
 TZEQTableCellProps* TZEQTableCell::MakeProps() const {
   FProps = std::make_unique<TZEQTableCellProps>();
-  auto* self = const_cast<TZEQTableCell*>(this);
+  FProps->FCell = const_cast<TZEQTableCell*>(this);
+  return FProps.get();
+}
+
+void TZEQTableCellProps::SideChanged(TZEQDocPropBorder& ABorder, bool ALeft, bool ATop, bool ARight, bool ABottom) {
+  if (_OnBorderChanged || !FCell) {
+    TZEQTableBorderProps::SideChanged(ABorder, ALeft, ATop, ARight, ABottom);
+    return;
+  }
   // A left border set here is the right border of the cell on the left; a
   // top border the bottom border of the cell above.
-  FProps->_OnBorderChanged = [self](TZEQDocPropBorder& ABorder, bool ALeft, bool ATop, bool, bool) {
-    if (ALeft && self->Index() > 0) self->FRow->GetCells(self->Index() - 1)->Props()->AddBorderRight()->Assign(ABorder);
-    if (ATop && self->FRow->Index() > 0) {
-      const TZEQTableRow* above = self->FRow->Table()->GetRows(self->FRow->Index() - 1);
-      if (above->Count() > 0) above->GetCells(self->Index())->Props()->AddBorderBottom()->Assign(ABorder);
-    }
-  };
-  return FProps.get();
+  const TZEQTableRow* row = FCell->Row();
+  if (ALeft && FCell->Index() > 0) row->GetCells(FCell->Index() - 1)->Props()->AddBorderRight()->Assign(ABorder);
+  if (ATop && row->Index() > 0) {
+    const TZEQTableRow* above = row->Table()->GetRows(row->Index() - 1);
+    if (above->Count() > 0) above->GetCells(FCell->Index())->Props()->AddBorderBottom()->Assign(ABorder);
+  }
 }
 
 // The content goes first, while the cell, its row and its table are whole.

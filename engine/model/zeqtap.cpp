@@ -181,30 +181,38 @@ TZEQTableBorderProps::~TZEQTableBorderProps() = default;
 
 void TZEQTableBorderProps::Clear() {
   FBorders.Clear();
-  FInsideHoriz.reset();
-  FInsideVert.reset();
+  FInside.reset();
 }
 
-TZEQDocPropBorder* TZEQTableBorderProps::AddBorderInsideH() { return Ensure(FInsideHoriz); }
+TZEQDocPropBorder* TZEQTableBorderProps::AddBorderInsideH() {
+  if (!FInside) FInside = std::make_unique<TInside>();
+  return Ensure(FInside->Horiz);
+}
 
-TZEQDocPropBorder* TZEQTableBorderProps::AddBorderInsideV() { return Ensure(FInsideVert); }
+TZEQDocPropBorder* TZEQTableBorderProps::AddBorderInsideV() {
+  if (!FInside) FInside = std::make_unique<TInside>();
+  return Ensure(FInside->Vert);
+}
+
+void TZEQTableBorderProps::SideChanged(TZEQDocPropBorder& ABorder, bool ALeft, bool ATop, bool ARight, bool ABottom) {
+  if (_OnBorderChanged) _OnBorderChanged(ABorder, ALeft, ATop, ARight, ABottom);
+}
 
 void TZEQTableBorderProps::Assign(const TZEQTableBorderProps& ASource) {
   if (&ASource == this) return;
   using S = TZEQDocPropBorders;
   for (S::TSide side : {S::bsTop, S::bsLeft, S::bsBottom, S::bsRight})
     if (const TZEQDocPropBorder* b = ASource.FBorders.Get(side)) FBorders.Add(side)->Assign(*b);
-  if (ASource.FInsideHoriz) AddBorderInsideH()->Assign(*ASource.FInsideHoriz);
-  if (ASource.FInsideVert) AddBorderInsideV()->Assign(*ASource.FInsideVert);
+  if (const TZEQDocPropBorder* b = ASource.BorderInsideHoriz()) AddBorderInsideH()->Assign(*b);
+  if (const TZEQDocPropBorder* b = ASource.BorderInsideVert()) AddBorderInsideV()->Assign(*b);
 }
 
 TZEQDocPropBorder* TZEQTableBorderProps::AddSide(TZEQDocPropBorders::TSide ASide, double AWidth, uint32_t AColor,
                                                  TST_Border AStyle, double ASpace) {
   TZEQDocPropBorder* b = FBorders.Add(ASide);
   b->SetVals(AWidth, AColor, AStyle, ASpace);
-  if (_OnBorderChanged)
-    _OnBorderChanged(*b, ASide == TZEQDocPropBorders::bsLeft, ASide == TZEQDocPropBorders::bsTop,
-                     ASide == TZEQDocPropBorders::bsRight, ASide == TZEQDocPropBorders::bsBottom);
+  SideChanged(*b, ASide == TZEQDocPropBorders::bsLeft, ASide == TZEQDocPropBorders::bsTop,
+              ASide == TZEQDocPropBorders::bsRight, ASide == TZEQDocPropBorders::bsBottom);
   return b;
 }
 

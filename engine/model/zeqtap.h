@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/zeqdocprops.h"
+#include "model/zeqeventslot.h"
 #include "model/zeqpap.h"
 #include "model/zeqproplist.h"
 
@@ -64,6 +65,7 @@ struct TTAPXFloating {
   int32_t TblpY = 0;
 };
 
+class TZEQTableCell;
 class TZEQTableCellProps;
 
 class TZEQTAPX : public TZEQPropList {
@@ -167,9 +169,9 @@ class TZEQTableBorderProps {
   // Left, top, right and bottom; the box owns the sides added here.
   TZEQDocPropBorders& Borders() { return FBorders; }
   const TZEQDocPropBorders& Borders() const { return FBorders; }
-  TZEQDocPropBorder* BorderInsideHoriz() const { return FInsideHoriz.get(); }
-  TZEQDocPropBorder* BorderInsideVert() const { return FInsideVert.get(); }
-  TZEQBorderSideEvent _OnBorderChanged;
+  TZEQDocPropBorder* BorderInsideHoriz() const { return FInside ? FInside->Horiz.get() : nullptr; }
+  TZEQDocPropBorder* BorderInsideVert() const { return FInside ? FInside->Vert.get() : nullptr; }
+  zeq::TEventSlot<TZEQBorderSideEvent> _OnBorderChanged;
 
   // Frees every border.
   virtual void Clear();
@@ -190,13 +192,21 @@ class TZEQTableBorderProps {
   // Left, top, right, bottom: four notifications.
   void AddBorders(double AWidth, uint32_t AColor, TST_Border AStyle, double ASpace);
 
+ protected:
+  // A side set through the valued adders: tells _OnBorderChanged.
+  virtual void SideChanged(TZEQDocPropBorder& ABorder, bool ALeft, bool ATop, bool ARight, bool ABottom);
+
  private:
   TZEQDocPropBorder* AddSide(TZEQDocPropBorders::TSide ASide, double AWidth, uint32_t AColor, TST_Border AStyle,
                              double ASpace);
 
+  // Only rows and tables have inside borders: kept apart, made when set.
+  struct TInside {
+    std::unique_ptr<TZEQDocPropBorder> Horiz;
+    std::unique_ptr<TZEQDocPropBorder> Vert;
+  };
   TZEQDocPropBorders FBorders;
-  std::unique_ptr<TZEQDocPropBorder> FInsideHoriz;
-  std::unique_ptr<TZEQDocPropBorder> FInsideVert;
+  std::unique_ptr<TInside> FInside;
 };
 
 class TZEQTableRowProps : public TZEQTableBorderProps {};
@@ -248,7 +258,13 @@ class TZEQTableCellProps : public TZEQTableBorderProps {
   // One of the four margins is set.
   bool HasMargs() const { return MargLeftSet() || MargTopSet() || MargRightSet() || MargBottomSet(); }
 
+ protected:
+  // Without a handler of its own, a cell's list passes the side on to its
+  // neighbours (with the cell's code).
+  void SideChanged(TZEQDocPropBorder& ABorder, bool ALeft, bool ATop, bool ARight, bool ABottom) override;
+
  private:
+  friend class TZEQTableCell;
   // What most cells never set, made when first set.
   struct TRare {
     std::unique_ptr<TZEQDocPropBorder> Tl2br;
@@ -264,4 +280,5 @@ class TZEQTableCellProps : public TZEQTableBorderProps {
   }
 
   std::unique_ptr<TRare> FRare;
+  TZEQTableCell* FCell = nullptr;  // not owned: the cell that owns this list, if any
 };
