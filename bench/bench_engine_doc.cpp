@@ -2,10 +2,14 @@
 // TWordmill::LoadFromFile and PlainText, against reading the file into
 // memory in the same run; once with WordDocument's sectors in a row, once
 // in runs apart (its first sectors alternating with a Data stream's, as
-// writers that save streams side by side leave them). Counters: read_ms (baseline), load_ms, ratio (load
-// + plain text over the read; goal <= 3), peak_ratio (peak heap growth during
-// load and plain text over the file size; goal <= 3), model_ratio (the heap
-// the loaded document holds over the file size), file_MB.
+// writers that save streams side by side leave them). The baseline reads the
+// whole file from the page cache into one buffer made before the rounds, so
+// it never pays for fresh memory, whatever the heap did before it. One
+// untimed round first, so both sides run on a process already warmed up.
+// Counters: read_ms (baseline), load_ms (load and plain text), plain_ms (the
+// plain text alone), ratio (load_ms over read_ms; goal <= 3), peak_ratio (peak
+// heap growth during load and plain text over the file size; goal <= 3),
+// model_ratio (the heap the loaded document holds over the file size), file_MB.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -69,10 +73,10 @@ const TInput& Input(bool AInterleaved) {
   return AInterleaved ? apart : inRow;
 }
 
-double ReadMs(const TInput& in) {
+double ReadMs(const TInput& in, std::string& bytes) {
   const auto t0 = Clock::now();
   TZEQFileStream f(in.file);
-  std::string bytes(size_t(f.Size()), '\0');
+  bytes.resize(size_t(f.Size()));
   const size_t n = f.Read(bytes.data(), bytes.size());
   benchmark::DoNotOptimize(n);
   benchmark::DoNotOptimize(bytes.data());
@@ -81,18 +85,28 @@ double ReadMs(const TInput& in) {
 
 void BM_DocLoadAndPlainText(benchmark::State& state) {
   const TInput& in = Input(state.range(0) != 0);
-  double read = 0, load = 0, peakRatio = 0, modelRatio = 0;
+  double read = 0, load = 0, plain = 0, peakRatio = 0, modelRatio = 0;
   int64_t rounds = 0;
+  std::string bytes(in.size, '\0');
+  {
+    ReadMs(in, bytes);
+    TWordmill mill;
+    mill.LoadFromFile(in.file);
+    benchmark::DoNotOptimize(mill.Editor().PlainText().data());
+  }
   for (auto _ : state) {
-    read += ReadMs(in);
+    read += ReadMs(in, bytes);
     TWordmill mill;
     const int64_t before = gLive.load();
     gPeak.store(before);
     const auto t0 = Clock::now();
     mill.LoadFromFile(in.file);
     modelRatio = std::max(modelRatio, double(gLive.load() - before) / double(in.size));
+    const auto t1 = Clock::now();
     const std::u16string text = mill.Editor().PlainText();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    const auto t2 = Clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(t2 - t0).count();
+    plain += std::chrono::duration<double, std::milli>(t2 - t1).count();
     benchmark::DoNotOptimize(text.data());
     load += ms;
     peakRatio = std::max(peakRatio, double(gPeak.load() - before) / double(in.size));
@@ -101,6 +115,7 @@ void BM_DocLoadAndPlainText(benchmark::State& state) {
   }
   state.counters["read_ms"] = read / double(rounds);
   state.counters["load_ms"] = load / double(rounds);
+  state.counters["plain_ms"] = plain / double(rounds);
   state.counters["ratio"] = load / read;
   state.counters["peak_ratio"] = peakRatio;
   state.counters["model_ratio"] = modelRatio;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whole-process comparison on a generated Chinese .docx of 24 000 paragraphs
-# (three runs each, about 33 MB of document.xml), plain and with 240 tables
-# among them: zeqdump against `unzip -p` of document.xml (goal: at most 1.2x
-# its time; peak RSS at most 1.5x document.xml). Needs python3, unzip,
+# (about 33 MB of document.xml), plain and with 240 tables among them: zeqdump
+# against `unzip -p` of document.xml, medians of 15 runs each (goal: at most
+# 1.2x its time), and zeqdump's peak RSS, the median of 5 runs (goal: at most
+# 1.5x document.xml). Needs python3, unzip,
 # hyperfine and GNU time (not needed by CI).
 # Usage: bench/docx_peer.sh [build dir] [work dir]
 set -euo pipefail
@@ -58,8 +59,11 @@ done
 for tables in 0 240; do
   f=$work/novel$tables.docx
   xml=$(unzip -p "$f" word/document.xml | wc -c)
-  rss=$( { /usr/bin/time -f %M "$build/tools/zeqdump" "$f" > /dev/null; } 2>&1 | tail -1)
-  echo "novel$tables.docx: document.xml $xml bytes; zeqdump peak RSS ${rss} KiB," \
+  # Peak RSS: the median of five runs.
+  rss=$(for run in 1 2 3 4 5; do
+    { /usr/bin/time -f %M "$build/tools/zeqdump" "$f" > /dev/null; } 2>&1 | tail -1
+  done | sort -n | sed -n 3p)
+  echo "novel$tables.docx: document.xml $xml bytes; zeqdump peak RSS ${rss} KiB (median of 5)," \
     "$(awk -v r="$rss" -v x="$xml" 'BEGIN { printf "%.2f", r * 1024 / x }')x document.xml (goal <= 1.5)"
   hyperfine -N --warmup 2 --runs 15 --export-json "$work/times$tables.json" \
     "$build/tools/zeqdump $f" \

@@ -5,21 +5,36 @@
 
 namespace zeq {
 
-std::u16string FoldCase(std::u16string_view AText) {
-  std::u16string out;
-  out.reserve(AText.size());
+size_t FoldCaseTo(std::u16string_view AText, char16_t* AOut) {
+  size_t n = 0;
   for (size_t i = 0; i < AText.size();) {
-    const char32_t c = CodePointAt(AText, i);
-    const size_t width = (c > 0xFFFF) ? 2 : 1;
-    if (c < 0x80) {
-      out.push_back(AsciiLower(static_cast<char16_t>(c)));
-    } else if (IsSurrogate(AText[i]) && width == 1) {
-      out.push_back(AText[i]);  // an unpaired surrogate stays as it is
-    } else {
-      AppendCodePoint(out, SimpleLower(SimpleUpper(c)));
+    const char16_t u = AText[i];
+    if (u < 0x80) {
+      AOut[n++] = AsciiLower(u);
+      ++i;
+      continue;
     }
-    i += width;
+    const char32_t c = CodePointAt(AText, i);
+    if (c <= 0xFFFF && IsSurrogate(u)) {
+      AOut[n++] = u;  // an unpaired surrogate stays as it is
+      ++i;
+      continue;
+    }
+    i += (c > 0xFFFF) ? 2 : 1;
+    const char32_t f = SimpleLower(SimpleUpper(c));
+    if (f > 0xFFFF) {
+      AOut[n++] = static_cast<char16_t>(0xD800 + ((f - 0x10000) >> 10));
+      AOut[n++] = static_cast<char16_t>(0xDC00 + ((f - 0x10000) & 0x3FF));
+    } else {
+      AOut[n++] = static_cast<char16_t>(f);
+    }
   }
+  return n;
+}
+
+std::u16string FoldCase(std::u16string_view AText) {
+  std::u16string out(AText.size() * 2, u'\0');
+  out.resize(FoldCaseTo(AText, out.data()));
   return out;
 }
 

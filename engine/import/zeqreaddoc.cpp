@@ -3,6 +3,7 @@
 #include "import/zeqreaddoc.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 
 #include "base/zeqbytecursor.h"
@@ -21,14 +22,17 @@ bool StartsWith(std::string_view ABytes, std::string_view APrefix) {
   return ABytes.size() >= APrefix.size() && ABytes.substr(0, APrefix.size()) == APrefix;
 }
 
-// A buffer for the whole file. A large one is asked for in huge pages where
-// the system gives them: 20 MB then cost ten page faults, not five thousand.
-std::unique_ptr<char[]> FileBuffer(size_t ASize) {
-  // Not zero-filled first: the read overwrites it.
-  auto buffer = std::make_unique_for_overwrite<char[]>(ASize);
-  zeq::AdviseHugePages(buffer.get(), ASize);
-  return buffer;
+// What other formats look like when they are named .doc; AHead is at least
+// the file's first 8 bytes, or all of a shorter file.
+void CheckKind(std::string_view AHead) {
+  if (StartsWith(AHead, "PK\x03\x04")) throw zeq::Exception("File is a ZIP package (such as .docx), not a .doc file");
+  if (StartsWith(AHead, "{\\rtf")) throw zeq::Exception("File is an RTF document, not a .doc file");
+  if (!TZEQCompoundFile::IsCompoundFile(AHead)) throw zeq::Exception(kNotWord);
 }
+
+// WordDocument is read through a window of this many bytes: large enough
+// that reads are few, small enough to stay in the processor's cache.
+constexpr uint64_t kWindow = 256u << 10;
 
 }  // namespace
 
@@ -40,61 +44,90 @@ void TZEQReadDOC::LoadFromStream(TZEQStream& AStream) {
   const uint64_t at = AStream.Position();
   const uint64_t size = AStream.Size() > at ? AStream.Size() - at : 0;
   if (size > zeq::Limits::MaxCompoundFileSize) throw zeq::Exception("File is too large");
-  FOwnedFile = FileBuffer(size_t(size));
+  char head[8];
   size_t got = 0;
-  while (got < size) {
-    const size_t n = AStream.Read(FOwnedFile.get() + got, size_t(size) - got);
+  while (got < sizeof(head)) {
+    const size_t n = AStream.Read(head + got, sizeof(head) - got);
     if (n == 0) break;
     got += n;
   }
-  LoadFromBytes(std::string_view(FOwnedFile.get(), got));
+  AStream.Seek(at);
+  CheckKind(std::string_view(head, got));
+  Load(AStream);
 }
 
 void TZEQReadDOC::LoadFromBytes(std::string_view ABytes) {
-  // What other formats look like when they are named .doc.
-  if (StartsWith(ABytes, "PK\x03\x04")) throw zeq::Exception("File is a ZIP package (such as .docx), not a .doc file");
-  if (StartsWith(ABytes, "{\\rtf")) throw zeq::Exception("File is an RTF document, not a .doc file");
-  if (!TZEQCompoundFile::IsCompoundFile(ABytes)) throw zeq::Exception(kNotWord);
-  FFile = ABytes;
+  CheckKind(ABytes);
+  Load(ABytes);
+}
+
+template <class TSource>
+void TZEQReadDOC::Load(TSource& ASource) {
   struct TRelease {
     TZEQReadDOC& R;
     ~TRelease() {
-      R.FFile = {};
-      R.FOwnedFile.reset();
       R.FWordDoc = {};
+      R.FWindow.reset();
+      R.FWindowAt = R.FWindowSize = 0;
       R.FTable = {};
-      std::string().swap(R.FWordScratch);
       std::string().swap(R.FTableScratch);
+      std::string().swap(R.FChpxPages);
+      std::string().swap(R.FPapxPages);
+      for (TPropsMemo& m : R.FPropsMemo) m = {};
     }
   } release{*this};
   TZEQUpdateScope update(FDoc);
-  Read();
+  const TZEQCompoundFile storage(ASource);
+  Read(storage);
 }
 
-void TZEQReadDOC::Read() {
-  {
-    const TZEQCompoundFile storage(FFile);
-    if (!storage.HasStream(u"WordDocument")) throw zeq::Exception(kNotWord);
-    // Read where it lies in the file: its sectors are not copied together.
-    FWordDoc = storage.Segments(u"WordDocument", FWordScratch);
-    ReadFib();
-    const char16_t* table = (FFlags & 0x0200) ? u"1Table" : u"0Table";
-    if (!storage.HasStream(table)) throw zeq::Exception("Table stream is missing");
-    FTable = storage.Stream(table, FTableScratch);
+std::string_view TZEQReadDOC::WordBytes(uint64_t AOffset, uint64_t ALength, uint64_t AMin) {
+  char* window = reinterpret_cast<char*>(FWindow.get());
+  if (WindowHolds(AOffset, std::min(ALength, AMin)))
+    return std::string_view(window + (AOffset - FWindowAt),
+                            size_t(std::min(FWindowSize - (AOffset - FWindowAt), ALength)));
+  // A fresh window from AOffset, no longer than asked: every byte read is
+  // one the caller goes on to use, so the reads stay linear in the stream.
+  if (AOffset >= FWordDoc.Size()) return {};
+  const uint64_t capacity = std::max(kWindow, AMin + 1) / 2 * 2;
+  const uint64_t want = std::min({ALength, capacity, FWordDoc.Size() - AOffset});
+  if (!FWindow) {
+    FWindow = std::make_unique_for_overwrite<char16_t[]>(size_t(capacity / 2));
+    window = reinterpret_cast<char*>(FWindow.get());
   }
+  FWindowSize = 0;
+  if (!FWordDoc.ReadAt(AOffset, window, size_t(want))) return {};
+  FWindowAt = AOffset;
+  FWindowSize = want;
+  return std::string_view(window, size_t(want));
+}
+
+const char16_t* TZEQReadDOC::WindowChars(const char* AByte) const {
+  if constexpr (std::endian::native != std::endian::little) return nullptr;
+  const size_t at = size_t(AByte - reinterpret_cast<const char*>(FWindow.get()));
+  return at % 2 == 0 ? FWindow.get() + at / 2 : nullptr;
+}
+
+void TZEQReadDOC::Read(const TZEQCompoundFile& AStorage) {
+  if (!AStorage.HasStream(u"WordDocument")) throw zeq::Exception(kNotWord);
+  FWordDoc = AStorage.Open(u"WordDocument");
+  ReadFib();
+  const char16_t* table = (FFlags & 0x0200) ? u"1Table" : u"0Table";
+  if (!AStorage.HasStream(table)) throw zeq::Exception("Table stream is missing");
+  FTable = AStorage.Stream(table, FTableScratch);
   ReadFonts();
   ReadClx();
   ReadSections();
   ReadStyles();
-  ReadBinTable(FBteChpx.Fc, FBteChpx.Lcb, false, FChpx);
-  ReadBinTable(FBtePapx.Fc, FBtePapx.Lcb, true, FPapx);
+  ReadBinTable(FBteChpx.Fc, FBteChpx.Lcb, false, FChpxPages, FChpx);
+  ReadBinTable(FBtePapx.Fc, FBtePapx.Lcb, true, FPapxPages, FPapx);
   ReadMainText();
 }
 
 void TZEQReadDOC::ReadFib() {
   // Everything read of the file information block lies in its first 512 bytes.
-  std::string scratch;
-  zeq::TZEQByteCursor c(FWordDoc.Span(0, std::min<uint64_t>(FWordDoc.Size(), 512), scratch));
+  const uint64_t head = std::min<uint64_t>(FWordDoc.Size(), 512);
+  zeq::TZEQByteCursor c(WordBytes(0, head, head));
   const uint16_t ident = c.U16();
   FNFib = c.U16();
   c.Skip(6);  // unused, lid, pnNext

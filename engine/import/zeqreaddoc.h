@@ -28,6 +28,7 @@
 #include "base/zeqbytecursor.h"
 #include "base/zeqstream.h"
 #include "model/zeqlogeditor.h"
+#include "package/zeqcompoundfile.h"
 
 class TZEQCHPX;
 class TZEQPAPX;
@@ -39,8 +40,9 @@ class TZEQReadDOC {
   TZEQReadDOC(const TZEQReadDOC&) = delete;
   TZEQReadDOC& operator=(const TZEQReadDOC&) = delete;
 
-  // Reads the stream from its position to its end, then the document, between
-  // the editor's BeginUpdate and EndUpdate.
+  // Reads the document from the stream's position to its end, between the
+  // editor's BeginUpdate and EndUpdate. Only what the document needs is
+  // read, a window at a time: the whole file is never held in memory.
   void LoadFromStream(TZEQStream& AStream);
   // The file's bytes; the buffer is only read during the call.
   void LoadFromBytes(std::string_view ABytes);
@@ -93,7 +95,22 @@ class TZEQReadDOC {
   };
 
   // zeqreaddoc.cpp
-  void Read();
+  // Opens the compound file over ASource (bytes or a stream) and reads it.
+  template <class TSource>
+  void Load(TSource& ASource);
+  void Read(const TZEQCompoundFile& AStorage);
+  // WordDocument's bytes from AOffset, at most ALength of them, through the
+  // window: at least min(AMin, ALength) bytes while the stream holds them.
+  // The view is good until the next call.
+  std::string_view WordBytes(uint64_t AOffset, uint64_t ALength, uint64_t AMin);
+  // Whether WordBytes(AOffset, ALength, ANeed) with ALength >= ANeed answers
+  // from the window as it is, without moving it.
+  bool WindowHolds(uint64_t AOffset, uint64_t ANeed) const {
+    return AOffset >= FWindowAt && AOffset - FWindowAt < FWindowSize && FWindowSize - (AOffset - FWindowAt) >= ANeed;
+  }
+  // The 16-bit characters at AByte, a byte of the window, read in place:
+  // nil when they do not lie there as this machine stores them.
+  const char16_t* WindowChars(const char* AByte) const;
   void ReadFib();
   void ReadFonts();
   void ReadClx();
@@ -102,7 +119,8 @@ class TZEQReadDOC {
   std::string_view TableSpan(uint32_t AFc, uint32_t ALcb, const char* AWhat) const;
 
   // zeqreaddocprops.cpp
-  void ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::vector<TFkpRange>& ARanges);
+  // The bin table's pages are read into APages, which the ranges' views point into.
+  void ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::string& APages, std::vector<TFkpRange>& ARanges);
   void ReadStyles();
   const TRunProps& StyleProps(uint16_t AIstd, int ADepth = 0);
   // Applies a grpprl's character modifiers over AProps; ABase gives the
@@ -112,7 +130,11 @@ class TZEQReadDOC {
   // The properties of the run that starts at AFc; ARange is the index
   // lookup's result (nil: no CHPX).
   uint32_t RunPropsIndex(const TFkpRange* ARange, const TPiece& APiece, uint16_t AParaIstd);
-  TParaProps ParaPropsAt(uint32_t AFc, const TPiece& APiece);
+  // The same by the character modifiers of the run and of its piece.
+  uint32_t RunPropsIndexOf(std::string_view AGrpprl, std::string_view APiece, uint16_t AParaIstd);
+  // The paragraph properties at AFc; AAfter is the index of the first PAPX
+  // range starting after it.
+  TParaProps ParaPropsAt(size_t AAfter, uint32_t AFc, const TPiece& APiece);
   void GiveRunProps(const TRunProps& AProps, TZEQCHPX& ACHPX) const;
   // The character properties of FRunProps[AIndex] as a list runs copy,
   // made once; nil when they set nothing.
@@ -129,12 +151,13 @@ class TZEQReadDOC {
   void EmitParagraph(TTextState& AState, const TParaProps& AProps, bool ACellMark);
 
   TZEQLogDocEditor& FDoc;
-  std::unique_ptr<char[]> FOwnedFile;  // the bytes LoadFromStream read, during a load
-  std::string_view FFile;     // the compound file's bytes, during a load
-  // WordDocument: views into FFile (its runs of sectors) or FWordScratch.
-  zeq::TZEQSegmentedBytes FWordDoc;
+  // WordDocument, read a window at a time during a load.
+  TZEQCompoundFile::TReader FWordDoc;
+  std::unique_ptr<char16_t[]> FWindow;  // filled byte by byte
+  uint64_t FWindowAt = 0, FWindowSize = 0;
   std::string_view FTable;  // 0Table or 1Table
-  std::string FWordScratch, FTableScratch;
+  std::string FTableScratch;
+  std::string FChpxPages, FPapxPages;  // the property pages the bin tables name
 
   // File information block.
   uint16_t FNFib = 0;
@@ -156,4 +179,13 @@ class TZEQReadDOC {
   std::vector<bool> FRunPropsAny;  // per FRunProps entry: it sets a model property
   std::vector<std::unique_ptr<TZEQCHPX>> FRunCHPX;  // per FRunProps entry, made when first used
   std::unordered_map<std::string, uint32_t> FRunPropsIndex;
+  // The last few lookups of RunPropsIndex (views into the property pages).
+  struct TPropsMemo {
+    std::string_view Grpprl, Piece;
+    uint16_t Istd = 0;
+    uint32_t Index = 0;
+    bool Set = false;
+  };
+  TPropsMemo FPropsMemo[4];
+  size_t FPropsMemoNext = 0;
 };

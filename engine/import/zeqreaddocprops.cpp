@@ -117,30 +117,47 @@ void Toggle(int8_t& AValue, uint8_t AOperand, int8_t AStyleValue) {
 
 }  // namespace
 
-void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::vector<TFkpRange>& ARanges) {
+void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::string& APages,
+                               std::vector<TFkpRange>& ARanges) {
   // A property page that cannot be read costs the formatting, not the text.
   if (ALcb < 4 || !zeq::SpanFits(AFc, ALcb, FTable.size())) return;
   const uint32_t n = (ALcb - 4) / 8;
   zeq::TZEQByteCursor bin(FTable.substr(AFc, ALcb));
   bin.Skip(uint64_t(n + 1) * 4);
   // Each page is read once, however often the table names it, so the
-  // ranges never outnumber what the stream's pages can hold.
+  // pages and their ranges never outnumber what the stream can hold.
   std::vector<bool> seen(size_t(FWordDoc.Size() / kPage), false);
+  std::vector<uint32_t> order;  // the pages in the table's order
   for (uint32_t i = 0; i < n && bin.ok(); ++i) {
     const uint32_t pn = bin.U32() & 0x3FFFFF;
     const uint64_t at = uint64_t(pn) * kPage;
     if (!zeq::SpanFits(at, kPage, FWordDoc.Size()) || seen[pn]) continue;
     seen[pn] = true;
-    // Sectors are 512 or 4096 bytes, so a page never crosses from one
-    // segment into the next: it is a view into the file, as the ranges are.
-    const std::string_view page = FWordDoc.ViewAt(at, kPage);
-    if (page.size() < kPage) continue;
+    order.push_back(pn);
+  }
+  // The pages in stream order, those in a row read at once.
+  std::vector<uint32_t> sorted = order;
+  std::sort(sorted.begin(), sorted.end());
+  APages.resize(sorted.size() * kPage);
+  for (size_t i = 0; i < sorted.size();) {
+    size_t j = i + 1;
+    while (j < sorted.size() && sorted[j] == sorted[j - 1] + 1) ++j;
+    if (!FWordDoc.ReadAt(uint64_t(sorted[i]) * kPage, APages.data() + i * kPage, (j - i) * kPage)) return;
+    i = j;
+  }
+  // Each page ends with its count of ranges.
+  size_t ranges = ARanges.size();
+  for (size_t i = 0; i < sorted.size(); ++i) ranges += uint8_t(APages[i * kPage + kPage - 1]);
+  ARanges.reserve(ranges);
+  for (const uint32_t pn : order) {
+    const size_t slot = size_t(std::lower_bound(sorted.begin(), sorted.end(), pn) - sorted.begin());
+    const std::string_view page = std::string_view(APages).substr(slot * kPage, kPage);
     const uint8_t crun = uint8_t(page[kPage - 1]);
     const uint64_t entry = APapx ? 13 : 1;
     if ((uint64_t(crun) + 1) * 4 + crun * entry > kPage - 1) continue;
     zeq::TZEQByteCursor c(page);
-    std::vector<uint32_t> fcs(crun + 1u);
-    for (uint32_t& fc : fcs) fc = c.U32();
+    uint32_t fcs[256];
+    for (uint32_t k = 0; k <= crun; ++k) fcs[k] = c.U32();
     for (uint32_t k = 0; k < crun; ++k) {
       c.Seek((uint64_t(crun) + 1) * 4 + k * entry);
       const uint32_t offset = uint32_t(c.U8()) * 2;
@@ -168,8 +185,9 @@ void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::vec
       ARanges.push_back(range);
     }
   }
-  std::stable_sort(ARanges.begin(), ARanges.end(),
-                   [](const TFkpRange& A, const TFkpRange& B) { return A.FcStart < B.FcStart; });
+  // Pages are mostly named in the order of the text: then the ranges are in order already.
+  auto before = [](const TFkpRange& A, const TFkpRange& B) { return A.FcStart < B.FcStart; };
+  if (!std::is_sorted(ARanges.begin(), ARanges.end(), before)) std::stable_sort(ARanges.begin(), ARanges.end(), before);
 }
 
 void TZEQReadDOC::ReadStyles() {
@@ -335,21 +353,34 @@ std::string_view TZEQReadDOC::PieceGrpprl(const TPiece& APiece) const {
 uint32_t TZEQReadDOC::RunPropsIndex(const TFkpRange* ARange, const TPiece& APiece, uint16_t AParaIstd) {
   std::string_view grpprl = ARange ? ARange->Grpprl : std::string_view();
   std::string_view piece = PieceGrpprl(APiece);
+  // Runs take turns among a few sets of modifiers: the last answers first.
+  for (const TPropsMemo& m : FPropsMemo)
+    if (m.Set && m.Istd == AParaIstd && m.Grpprl == grpprl && m.Piece == piece) return m.Index;
+  TPropsMemo& memo = FPropsMemo[FPropsMemoNext];
+  FPropsMemoNext = (FPropsMemoNext + 1) % std::size(FPropsMemo);
+  memo = {grpprl, piece, AParaIstd, 0, true};
+  memo.Index = RunPropsIndexOf(grpprl, piece, AParaIstd);
+  return memo.Index;
+}
+
+uint32_t TZEQReadDOC::RunPropsIndexOf(std::string_view AGrpprl, std::string_view APiece, uint16_t AParaIstd) {
+  // The run's modifiers after their length, so no two pairs make one key.
   std::string key;
-  key.reserve(grpprl.size() + piece.size() + 3);
+  key.reserve(AGrpprl.size() + APiece.size() + 4);
   key.push_back(char(AParaIstd & 0xFF));
   key.push_back(char(AParaIstd >> 8));
-  key.append(grpprl);
-  key.push_back('\xFF');
-  key.append(piece);
+  key.push_back(char(AGrpprl.size() & 0xFF));
+  key.push_back(char(AGrpprl.size() >> 8));
+  key.append(AGrpprl);
+  key.append(APiece);
   auto it = FRunPropsIndex.find(key);
   if (it != FRunPropsIndex.end()) return it->second;
   // The paragraph style's character properties, then the run's character
   // style, then the run's own modifiers.
   TRunProps props = StyleProps(AParaIstd);
   TRunProps direct;
-  ApplyChpx(grpprl, direct, &props);
-  ApplyChpx(piece, direct, &props);
+  ApplyChpx(AGrpprl, direct, &props);
+  ApplyChpx(APiece, direct, &props);
   if (direct.CharStyle >= 0) {
     const TRunProps& cs = StyleProps(uint16_t(direct.CharStyle));
     auto over = [](auto& ADest, auto ASrc, auto AUnset) {
@@ -368,8 +399,8 @@ uint32_t TZEQReadDOC::RunPropsIndex(const TFkpRange* ARange, const TPiece& APiec
     over(props.FontEastAsia, cs.FontEastAsia, int32_t(-1));
     // Toggles relative to the style read again over the character style.
     direct = TRunProps();
-    ApplyChpx(grpprl, direct, &props);
-    ApplyChpx(piece, direct, &props);
+    ApplyChpx(AGrpprl, direct, &props);
+    ApplyChpx(APiece, direct, &props);
   }
   // Deleted, special and symbol belong to the run alone.
   props.Deleted = direct.Deleted;
@@ -416,14 +447,12 @@ const TZEQCHPX* TZEQReadDOC::RunCHPX(uint32_t AIndex) {
   return chpx.get();
 }
 
-TZEQReadDOC::TParaProps TZEQReadDOC::ParaPropsAt(uint32_t AFc, const TPiece& APiece) {
+TZEQReadDOC::TParaProps TZEQReadDOC::ParaPropsAt(size_t AAfter, uint32_t AFc, const TPiece& APiece) {
   TParaProps props;
   // The last range starting at or before AFc, if it reaches AFc.
-  auto it = std::upper_bound(FPapx.begin(), FPapx.end(), AFc,
-                             [](uint32_t AValue, const TFkpRange& R) { return AValue < R.FcStart; });
-  if (it != FPapx.begin() && AFc < (it - 1)->FcEnd) {
-    props.Istd = (it - 1)->Istd;
-    ApplyPapx((it - 1)->Grpprl, props);
+  if (AAfter > 0 && AFc < FPapx[AAfter - 1].FcEnd) {
+    props.Istd = FPapx[AAfter - 1].Istd;
+    ApplyPapx(FPapx[AAfter - 1].Grpprl, props);
   }
   ApplyPapx(PieceGrpprl(APiece), props);
   return props;

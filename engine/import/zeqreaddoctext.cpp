@@ -26,13 +26,93 @@ inline bool Plain(char16_t c) { return c >= 0x20 && c < 0xFFFE; }
 
 enum TSegKind : uint8_t { skText, skTab, skLine, skPage, skColumn };
 
+// How many of the ACount 16-bit characters at AFrom are plain, from the
+// first: eight at a time, the one that is not found among its eight after.
+size_t PlainPrefix16(const char* AFrom, size_t ACount) {
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0001000100010001u, kHighs = 0x8000800080008000u;
+    // The high bit of each lane that is zero, and maybe of lanes above one
+    // that is: nonzero exactly when some lane is zero.
+    auto zeroLanes = [](uint64_t AV) { return (AV - kOnes) & ~AV & kHighs; };
+    // Below 0x20: the bits above the low five are all clear; 0xFFFE and
+    // 0xFFFF: every bit but the lowest is set.
+    auto controls = [&](uint64_t AV) { return zeroLanes(AV & 0xFFE0FFE0FFE0FFE0u) | zeroLanes(~(AV | kOnes)); };
+    for (; i + 8 <= ACount; i += 8) {
+      uint64_t v[2];
+      std::memcpy(v, AFrom + 2 * i, 16);
+      if (controls(v[0]) | controls(v[1])) break;
+    }
+  }
+  for (; i < ACount; ++i) {
+    const char16_t c = char16_t(uint8_t(AFrom[2 * i]) | (uint8_t(AFrom[2 * i + 1]) << 8));
+    if (!Plain(c)) break;
+  }
+  return i;
+}
+
+// How many of the ACount bytes at AFrom are plain 8-bit characters (0x20 and
+// above), from the first: eight at a time as PlainPrefix16 does.
+size_t PlainPrefix8(const char* AFrom, size_t ACount) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  size_t i = 0;
+  for (; i + 8 <= ACount; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, AFrom + i, 8);
+    const uint64_t high = v & 0xE0E0E0E0E0E0E0E0u;  // zero below 0x20
+    if ((high - kOnes) & ~high & kHighs) break;
+  }
+  while (i < ACount && uint8_t(AFrom[i]) >= 0x20) ++i;
+  return i;
+}
+
+// The index of the first range starting after AFc (as std::upper_bound
+// gives it), trying AHint, the last answer, and the one after it first:
+// text is read forwards, so the answer rarely moves further.
+template <class TRange>
+size_t RangeAfter(const std::vector<TRange>& ARanges, uint64_t AFc, size_t& AHint) {
+  const size_t n = ARanges.size();
+  auto fits = [&](size_t AAt) {
+    return AAt <= n && (AAt == 0 || ARanges[AAt - 1].FcStart <= AFc) && (AAt == n || ARanges[AAt].FcStart > AFc);
+  };
+  if (fits(AHint)) return AHint;
+  if (fits(AHint + 1)) return ++AHint;
+  auto it = std::upper_bound(ARanges.begin(), ARanges.end(), AFc,
+                             [](uint64_t AValue, const TRange& R) { return AValue < R.FcStart; });
+  return AHint = size_t(it - ARanges.begin());
+}
+
 }  // namespace
 
 struct TZEQReadDOC::TTextState {
   struct TSeg {
     TSegKind Kind = skText;
     uint32_t Props = 0;
+    // The characters: Text, or while Text is empty, View, characters of the
+    // reader's window standing for them until it moves on.
     std::u16string Text;
+    std::u16string_view View;
+
+    std::u16string_view Chars() const { return View.empty() ? std::u16string_view(Text) : View; }
+    // Copies a View into Text.
+    void Keep() {
+      if (View.empty()) return;
+      Text.assign(View);
+      View = {};
+    }
+    void Append(char16_t AChar) {
+      Keep();
+      Text += AChar;
+    }
+    // AChars, in the window: a View while they follow the View there.
+    void AppendWindow(std::u16string_view AChars) {
+      if (Text.empty() && (View.empty() || View.data() + View.size() == AChars.data())) {
+        View = std::u16string_view(View.empty() ? AChars.data() : View.data(), View.size() + AChars.size());
+        return;
+      }
+      Keep();
+      Text.append(AChars);
+    }
   };
   // Segments of the paragraph being read: the first Count are in use; the
   // others keep their buffers for the next paragraph.
@@ -48,6 +128,7 @@ struct TZEQReadDOC::TTextState {
   };
   std::vector<TOpen> Tables;
   uint32_t Props = 0;  // properties of the characters being read
+  size_t ChpxHint = 0, PapxHint = 0;  // the last answers of the range lookups
 
   void UpdateInCode() {
     InCode = std::find(FieldInCode.begin(), FieldInCode.end(), true) != FieldInCode.end();
@@ -58,6 +139,7 @@ struct TZEQReadDOC::TTextState {
     seg.Kind = AKind;
     seg.Props = Props;
     seg.Text.clear();
+    seg.View = {};
     return seg;
   }
   TSeg& Text() {
@@ -66,6 +148,10 @@ struct TZEQReadDOC::TTextState {
   }
   void Add(TSegKind AKind) {
     if (!InCode) Push(AKind);
+  }
+  // Before the window moves: every segment's characters copied out of it.
+  void KeepAll() {
+    for (size_t i = 0; i < Count; ++i) Segs[i].Keep();
   }
 };
 
@@ -96,37 +182,30 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
     throw zeq::Exception("Text lies outside the WordDocument stream");
   uint64_t fc = APiece.Fc;
   const uint64_t fcEnd = APiece.Fc + bytes;
-  char straddle[2];
   while (fc < fcEnd) {
-    // The bytes from fc that lie in one segment of the stream; a 16-bit
-    // character across two segments is put together.
-    std::string_view chunk = FWordDoc.ViewAt(fc, fcEnd - fc);
-    if (chunk.size() < width) {
-      std::string pair;
-      std::memcpy(straddle, FWordDoc.Span(fc, width, pair).data(), width);
-      chunk = std::string_view(straddle, width);
-    }
+    // The bytes from fc in the window, at least one whole character.
+    if (!WindowHolds(fc, width)) S.KeepAll();
+    const std::string_view chunk = WordBytes(fc, fcEnd - fc, width);
+    if (chunk.size() < width) throw zeq::Exception("Text lies outside the WordDocument stream");
     const uint64_t chunkEnd = fc + chunk.size() / width * width;
     // The byte at stream offset AAt, for fc <= AAt < chunkEnd.
     auto byteAt = [&chunk, origin = fc](uint64_t AAt) { return uint8_t(chunk[size_t(AAt - origin)]); };
     // The character properties at fc: the last CHPX range starting at or
     // before it, when it reaches fc; else none up to the next range.
-    auto it = std::upper_bound(FChpx.begin(), FChpx.end(), fc,
-                               [](uint64_t AValue, const TFkpRange& R) { return AValue < R.FcStart; });
+    const size_t after = RangeAfter(FChpx, fc, S.ChpxHint);
     const TFkpRange* range = nullptr;
     uint64_t segEnd = fcEnd;
-    if (it != FChpx.begin() && fc < (it - 1)->FcEnd) {
-      range = &*(it - 1);
+    if (after > 0 && fc < FChpx[after - 1].FcEnd) {
+      range = &FChpx[after - 1];
       segEnd = std::min<uint64_t>(fcEnd, range->FcEnd);
-    } else if (it != FChpx.end()) {
-      segEnd = std::min<uint64_t>(fcEnd, it->FcStart);
+    } else if (after < FChpx.size()) {
+      segEnd = std::min<uint64_t>(fcEnd, FChpx[after].FcStart);
     }
     // Whole characters only, within the chunk.
     segEnd = std::min({fcEnd, chunkEnd, fc + (segEnd - fc + width - 1) / width * width});
     // The paragraph's style decides what the run's toggles are relative to.
-    auto p = std::upper_bound(FPapx.begin(), FPapx.end(), fc,
-                              [](uint64_t AValue, const TFkpRange& R) { return AValue < R.FcStart; });
-    const uint16_t istd = p != FPapx.begin() && fc < (p - 1)->FcEnd ? (p - 1)->Istd : 0;
+    const size_t p = RangeAfter(FPapx, fc, S.PapxHint);
+    const uint16_t istd = p > 0 && fc < FPapx[p - 1].FcEnd ? FPapx[p - 1].Istd : 0;
     S.Props = RunPropsIndex(range, APiece, istd);
     const TRunProps& props = FRunProps[S.Props];
     const bool special = props.Special;
@@ -136,21 +215,35 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
     // which the properties are looked up again.
     uint64_t at = fc;
     while (at < segEnd) {
+      if (width == 1 && !S.InCode && !deleted && !special) {
+        // A stretch of ordinary 8-bit characters decoded at once.
+        const size_t n = PlainPrefix8(chunk.data() + (at - fc), size_t(segEnd - at));
+        if (n > 0) {
+          TTextState::TSeg& seg = S.Text();
+          seg.Keep();
+          std::u16string& text = seg.Text;
+          const size_t old = text.size();
+          text.resize(old + n);
+          const char* from = chunk.data() + (at - fc);
+          for (size_t k = 0; k < n; ++k) text[old + k] = Cp1252(uint8_t(from[k]));
+          at += n;
+          continue;
+        }
+      }
       if (width == 2 && !S.InCode && !deleted && !special) {
         // The common case: a stretch of ordinary 16-bit characters copied at once.
-        uint64_t stop = at;
-        while (stop < segEnd) {
-          const char16_t c = char16_t(byteAt(stop) | (byteAt(stop + 1) << 8));
-          if (!Plain(c)) break;
-          stop += 2;
-        }
+        const uint64_t stop = at + 2 * PlainPrefix16(chunk.data() + (at - fc), size_t((segEnd - at) / 2));
         if (stop > at) {
-          std::u16string& text = S.Text().Text;
-          const size_t old = text.size(), n = size_t((stop - at) / 2);
-          text.resize(old + n);
-          if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(text.data() + old, chunk.data() + (at - fc), n * 2);
+          TTextState::TSeg& seg = S.Text();
+          const size_t n = size_t((stop - at) / 2);
+          const char16_t* chars = WindowChars(chunk.data() + (at - fc));
+          if (chars) {
+            seg.AppendWindow(std::u16string_view(chars, n));
           } else {
+            seg.Keep();
+            std::u16string& text = seg.Text;
+            const size_t old = text.size();
+            text.resize(old + n);
             for (size_t k = 0; k < n; ++k) text[old + k] = char16_t(byteAt(at + 2 * k) | (byteAt(at + 2 * k + 1) << 8));
           }
           at = stop;
@@ -163,10 +256,10 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
       if (Plain(c)) {
         if (S.InCode || deleted) continue;
         if (special && c == 0x28 && props.Symbol >= 0) {
-          S.Text().Text += char16_t(props.Symbol);
+          S.Text().Append(char16_t(props.Symbol));
           continue;
         }
-        S.Text().Text += c;
+        S.Text().Append(c);
         continue;
       }
       switch (c) {
@@ -201,7 +294,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
           if (!deleted) S.Add(skTab);
           break;
         case 0x1E:
-          if (!deleted && !S.InCode) S.Text().Text += u'\u2011';
+          if (!deleted && !S.InCode) S.Text().Append(u'\u2011');
           break;
         case 0x13:
           S.FieldInCode.push_back(true);
@@ -225,7 +318,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
 }
 
 void TZEQReadDOC::EndParagraph(TTextState& S, char16_t AMark, uint32_t AFc, const TPiece& APiece) {
-  EmitParagraph(S, ParaPropsAt(AFc, APiece), AMark == 0x07);
+  EmitParagraph(S, ParaPropsAt(RangeAfter(FPapx, AFc, S.PapxHint), AFc, APiece), AMark == 0x07);
 }
 
 void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool ACellMark) {
@@ -258,8 +351,8 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
     const TTextState::TSeg& seg = S.Segs[i];
     switch (seg.Kind) {
       case skText: {
-        if (seg.Text.empty()) break;
-        runs.Add(seg.Text, RunCHPX(seg.Props));
+        if (seg.Chars().empty()) break;
+        runs.Add(seg.Chars(), RunCHPX(seg.Props));
         break;
       }
       case skTab: runs.AddTab(); break;

@@ -294,8 +294,7 @@ void TZEQComplexFields::Add(TZEQComplexField* AField) {
   if (!AField) return;
   if (AField->FRegistry) AField->FRegistry->Forget(AField);
   AField->FRegistry = this;
-  AField->FRegistryKey = AField->Name;
-  FItems.Add(AField->Name, AField);
+  FItems.Add(AField->Name, AField, &AField->FRegistryRef);
 }
 
 void TZEQComplexFields::Clear() {
@@ -305,7 +304,7 @@ void TZEQComplexFields::Clear() {
 
 void TZEQComplexFields::Forget(TZEQComplexField* AField) {
   if (!AField || AField->FRegistry != this) return;
-  FItems.Take(AField, AField->FRegistryKey);
+  FItems.Take(AField, AField->FRegistryRef);
   AField->FRegistry = nullptr;
 }
 
@@ -337,9 +336,8 @@ std::unique_ptr<TZEQBookmark> TZEQBookmarks::Add(std::u16string_view AName,
                                                  std::unique_ptr<TZEQFieldSelection> ASelection) {
   auto bookmark = std::make_unique<TZEQBookmark>(std::move(ASelection));
   bookmark->Name = std::u16string(AName);
-  bookmark->FKey = bookmark->Name;
   bookmark->FOwner = this;
-  FItems.Add(AName, bookmark.get());
+  FItems.Add(AName, bookmark.get(), &bookmark->FEntry);
   return bookmark;
 }
 
@@ -367,7 +365,7 @@ std::vector<std::pair<std::u16string, TZEQBookmark*>> TZEQBookmarks::CopyToList(
 
 void TZEQBookmarks::Forget(TZEQBookmark* ABookmark) {
   if (!ABookmark || ABookmark->FOwner != this) return;
-  FItems.Take(ABookmark, ABookmark->FKey);
+  FItems.Take(ABookmark, ABookmark->FEntry);
   ABookmark->FOwner = nullptr;
 }
 

@@ -274,7 +274,7 @@ class TZEQComplexField {
   std::unique_ptr<TZEQFieldSelection> FSelection;
   std::u16string FInstrText;
   TZEQComplexFields* FRegistry = nullptr;  // the index that lists it; not owned
-  std::u16string FRegistryKey;             // the name it was entered under
+  zeq::THashedRef FRegistryRef;            // where it stands there
 };
 
 // Index of complex fields by name (without regard to case); not owning.
@@ -410,7 +410,7 @@ class TZEQBookmark final : public TZEQMarkup {
  private:
   friend class TZEQBookmarks;
   TZEQBookmarks* FOwner = nullptr;  // not owned
-  std::u16string FKey;             // the name it was entered under
+  zeq::THashedRef FEntry;           // where it stands in its registry
 };
 
 // The document's bookmarks by name (without regard to case); not owning:

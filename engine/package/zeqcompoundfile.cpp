@@ -31,16 +31,43 @@ bool TZEQCompoundFile::IsCompoundFile(std::string_view ABytes) {
   return ABytes.size() >= sizeof(kSignature) && std::memcmp(ABytes.data(), kSignature, sizeof(kSignature)) == 0;
 }
 
-TZEQCompoundFile::TZEQCompoundFile(std::string_view ABytes) : FBytes(ABytes) {
-  if (FBytes.size() > zeq::Limits::MaxCompoundFileSize) Broken("file: size over limit");
+TZEQCompoundFile::TZEQCompoundFile(std::string_view ABytes) : FBytes(ABytes), FSize(ABytes.size()) {
+  if (FSize > zeq::Limits::MaxCompoundFileSize) Broken("file: size over limit");
   ReadHeader();
   ReadFat();
   ReadDirectory();
 }
 
+TZEQCompoundFile::TZEQCompoundFile(TZEQStream& AStream) : FSource(&AStream), FBase(AStream.Position()) {
+  FSize = AStream.Size() > FBase ? AStream.Size() - FBase : 0;
+  if (FSize > zeq::Limits::MaxCompoundFileSize) Broken("file: size over limit");
+  ReadHeader();
+  ReadFat();
+  ReadDirectory();
+}
+
+void TZEQCompoundFile::ReadAt(uint64_t AAt, char* ADest, size_t ACount) const {
+  if (ACount == 0) return;
+  if (!FSource) {
+    std::memcpy(ADest, FBytes.data() + AAt, ACount);
+    return;
+  }
+  FSource->Seek(FBase + AAt);
+  size_t got = 0;
+  while (got < ACount) {
+    const size_t n = FSource->Read(ADest + got, ACount - got);
+    if (n == 0) Broken("file: cut short while it is read");
+    got += n;
+  }
+}
+
 void TZEQCompoundFile::ReadHeader() {
-  if (FBytes.size() < 512 || !IsCompoundFile(FBytes)) Broken("header: no compound-file signature");
-  zeq::TZEQByteCursor c(FBytes);
+  char header[512];
+  if (FSize < 512) Broken("header: no compound-file signature");
+  ReadAt(0, header, sizeof(header));
+  const std::string_view bytes(header, sizeof(header));
+  if (!IsCompoundFile(bytes)) Broken("header: no compound-file signature");
+  zeq::TZEQByteCursor c(bytes);
   c.Seek(24);
   c.U16();  // minor version
   FMajor = c.U16();
@@ -66,15 +93,41 @@ void TZEQCompoundFile::ReadHeader() {
   if (FMiniCutoff != 4096) Broken("header: mini stream cutoff is not 4096");
   if (FMajor == 3 && numDirSectors != 0) Broken("header: version 3 counts directory sectors");
   FSectorSize = 1u << FSectorShift;
-  if (FBytes.size() < FSectorSize) Broken("header: truncated");
+  if (FSize < FSectorSize) Broken("header: truncated");
   // Sector n starts at (n + 1) * sector size; a short last sector still counts.
-  FSectorCount = (uint64_t(FBytes.size()) - FSectorSize + FSectorSize - 1) / FSectorSize;
+  FSectorCount = (FSize - FSectorSize + FSectorSize - 1) / FSectorSize;
+}
+
+uint64_t TZEQCompoundFile::SectorLength(uint32_t ASector) const {
+  const uint64_t at = (uint64_t(ASector) + 1) << FSectorShift;
+  if (ASector >= FSectorCount || at >= FSize) Broken("sector " + Hex(ASector) + ": outside the file");
+  return std::min<uint64_t>(FSectorSize, FSize - at);
 }
 
 std::string_view TZEQCompoundFile::SectorBytes(uint32_t ASector) const {
+  const uint64_t length = SectorLength(ASector);
   const uint64_t at = (uint64_t(ASector) + 1) << FSectorShift;
-  if (ASector >= FSectorCount || at >= FBytes.size()) Broken("sector " + Hex(ASector) + ": outside the file");
-  return FBytes.substr(size_t(at), FSectorSize);
+  if (!FSource) return FBytes.substr(size_t(at), size_t(length));
+  if (FSectorAt != ASector) {
+    FSectorAt = UINT64_MAX;
+    FSector.resize(size_t(length));
+    ReadAt(at, FSector.data(), FSector.size());
+    FSectorAt = ASector;
+  }
+  return FSector;
+}
+
+void TZEQCompoundFile::ReadSectors(const std::vector<uint32_t>& ASectors, const char* AWhat, std::string& AOut) const {
+  for (uint32_t s : ASectors)
+    if (SectorLength(s) < FSectorSize) Broken(std::string(AWhat) + ": sector " + Hex(s) + " truncated");
+  AOut.resize(ASectors.size() * size_t(FSectorSize));
+  // Sectors in a row are read at once.
+  for (size_t i = 0; i < ASectors.size();) {
+    size_t j = i + 1;
+    while (j < ASectors.size() && ASectors[j] == ASectors[j - 1] + 1) ++j;
+    ReadAt((uint64_t(ASectors[i]) + 1) << FSectorShift, AOut.data() + i * FSectorSize, (j - i) * FSectorSize);
+    i = j;
+  }
 }
 
 void TZEQCompoundFile::ReadFat() {
@@ -94,14 +147,13 @@ void TZEQCompoundFile::ReadFat() {
     difat = c.U32();
     if (!c.ok()) Broken("DIFAT: sector " + Hex(difat) + " truncated");
   }
-  FFat.reserve(size_t(FNumFatSectors) * (FSectorSize / 4));
-  for (uint32_t s : fatSectors) {
+  for (uint32_t s : fatSectors)
     if (s > kMaxRegSect) Broken("DIFAT: FAT sector number " + Hex(s) + " is not a sector");
-    std::string_view bytes = SectorBytes(s);
-    if (bytes.size() < FSectorSize) Broken("FAT: sector " + Hex(s) + " truncated");
-    zeq::TZEQByteCursor c(bytes);
-    for (uint32_t i = 0; i < FSectorSize / 4; ++i) FFat.push_back(c.U32());
-  }
+  std::string bytes;
+  ReadSectors(fatSectors, "FAT", bytes);
+  FFat.resize(bytes.size() / 4);
+  zeq::TZEQByteCursor c(bytes);
+  for (uint32_t& entry : FFat) entry = c.U32();
 }
 
 std::vector<uint32_t> TZEQCompoundFile::Chain(uint32_t AStart, const std::string& AWhat) const {
@@ -130,26 +182,41 @@ std::vector<uint32_t> TZEQCompoundFile::MiniChain(uint32_t AStart, const std::st
   return chain;
 }
 
-zeq::TZEQSegmentedBytes TZEQCompoundFile::ChainSegments(uint32_t AStart, uint64_t ASize,
-                                                        const std::string& AWhat) const {
-  zeq::TZEQSegmentedBytes out;
+std::vector<TZEQCompoundFile::TExtent> TZEQCompoundFile::Extents(uint32_t AStart, uint64_t ASize,
+                                                                 const std::string& AWhat) const {
+  std::vector<TExtent> out;
   if (ASize == 0) return out;
   const std::vector<uint32_t> chain = Chain(AStart, AWhat);
   uint64_t room = 0;
   if (!zeq::MulSize(chain.size(), FSectorSize, room) || ASize > room)
     Broken(AWhat + ": size is longer than its sector chain");
   const uint64_t used = (ASize + FSectorSize - 1) / FSectorSize;
-  // Sectors that lie in a row make one segment.
+  // Sectors that lie in a row make one extent.
+  uint64_t offset = 0;
   for (uint64_t i = 0; i < used;) {
     uint64_t j = i + 1;
     while (j < used && chain[j] == chain[j - 1] + 1) ++j;
     const uint64_t at = (uint64_t(chain[i]) + 1) << FSectorShift;
-    const uint64_t want = std::min<uint64_t>((j - i) * FSectorSize, ASize - out.Size());
-    if (!zeq::SpanFits(at, want, FBytes.size())) Broken(AWhat + ": reaches past the end of the file");
-    out.Append(FBytes.substr(size_t(at), size_t(want)));
+    const uint64_t want = std::min<uint64_t>((j - i) * FSectorSize, ASize - offset);
+    if (!zeq::SpanFits(at, want, FSize)) Broken(AWhat + ": reaches past the end of the file");
+    out.push_back({offset, at, want});
+    offset += want;
     i = j;
   }
   return out;
+}
+
+zeq::TZEQSegmentedBytes TZEQCompoundFile::ChainSegments(uint32_t AStart, uint64_t ASize, const std::string& AWhat,
+                                                        std::string& AScratch) const {
+  const std::vector<TExtent> extents = Extents(AStart, ASize, AWhat);
+  zeq::TZEQSegmentedBytes out;
+  if (!FSource) {
+    for (const TExtent& e : extents) out.Append(FBytes.substr(size_t(e.At), size_t(e.Length)));
+    return out;
+  }
+  AScratch.resize(size_t(ASize));
+  for (const TExtent& e : extents) ReadAt(e.At, AScratch.data() + e.Offset, size_t(e.Length));
+  return zeq::TZEQSegmentedBytes(AScratch);
 }
 
 void TZEQCompoundFile::ReadDirectory() {
@@ -160,8 +227,8 @@ void TZEQCompoundFile::ReadDirectory() {
   if (!zeq::MulSize(dirChain.size(), FSectorSize, dirSize)) Broken("directory: too large");
   // The last directory sector may be cut short by the end of the file.
   uint64_t available = 0;
-  for (uint32_t s : dirChain) available += SectorBytes(s).size();
-  std::string_view dir = ChainSegments(FFirstDirSector, std::min(dirSize, available), "directory").Whole(scratch);
+  for (uint32_t s : dirChain) available += SectorLength(s);
+  std::string_view dir = ChainSegments(FFirstDirSector, std::min(dirSize, available), "directory", scratch).Whole(scratch);
   const uint64_t count = dir.size() / kEntrySize;
   if (count > zeq::Limits::MaxCount) Broken("directory: too many entries");
   FEntries.resize(size_t(count));
@@ -190,13 +257,11 @@ void TZEQCompoundFile::ReadDirectory() {
   // The mini FAT and the mini stream.
   if (FNumMiniFatSectors > 0 && FFirstMiniFatSector != kEndOfChain) {
     const std::vector<uint32_t> mf = Chain(FFirstMiniFatSector, "mini FAT");
-    FMiniFat.reserve(mf.size() * (FSectorSize / 4));
-    for (uint32_t s : mf) {
-      std::string_view bytes = SectorBytes(s);
-      if (bytes.size() < FSectorSize) Broken("mini FAT: sector " + Hex(s) + " truncated");
-      zeq::TZEQByteCursor c(bytes);
-      for (uint32_t i = 0; i < FSectorSize / 4; ++i) FMiniFat.push_back(c.U32());
-    }
+    std::string bytes;
+    ReadSectors(mf, "mini FAT", bytes);
+    FMiniFat.resize(bytes.size() / 4);
+    zeq::TZEQByteCursor c(bytes);
+    for (uint32_t& entry : FMiniFat) entry = c.U32();
   }
   const TEntry& root = FEntries[0];
   FMiniStreamSize = root.Size;
@@ -244,8 +309,8 @@ std::vector<std::u16string> TZEQCompoundFile::StreamNames() const {
 
 zeq::TZEQSegmentedBytes TZEQCompoundFile::StreamBytes(const TEntry& AEntry, std::string& AScratch) const {
   const std::string what = "stream " + zeq::ToUtf8(AEntry.Name);
-  if (AEntry.Size > FBytes.size()) Broken(what + ": size is larger than the file");
-  if (AEntry.Size >= FMiniCutoff) return ChainSegments(AEntry.Start, AEntry.Size, what);
+  if (AEntry.Size > FSize) Broken(what + ": size is larger than the file");
+  if (AEntry.Size >= FMiniCutoff) return ChainSegments(AEntry.Start, AEntry.Size, what, AScratch);
   if (AEntry.Size == 0) return {};
   // A small stream lives in mini sectors of the mini stream.
   const std::vector<uint32_t> chain = MiniChain(AEntry.Start, what);
@@ -275,6 +340,43 @@ const TZEQCompoundFile::TEntry& TZEQCompoundFile::Named(std::u16string_view ANam
 
 zeq::TZEQSegmentedBytes TZEQCompoundFile::Segments(std::u16string_view AName, std::string& AScratch) const {
   return StreamBytes(Named(AName), AScratch);
+}
+
+TZEQCompoundFile::TReader TZEQCompoundFile::Open(std::u16string_view AName) const {
+  const TEntry& e = Named(AName);
+  TReader r;
+  r.FFile = this;
+  r.FSize = e.Size;
+  const std::string what = "stream " + zeq::ToUtf8(e.Name);
+  if (e.Size > FSize) Broken(what + ": size is larger than the file");
+  if (e.Size >= FMiniCutoff) {
+    r.FExtents = Extents(e.Start, e.Size, what);
+  } else {
+    std::string scratch;
+    const std::string_view bytes = StreamBytes(e, scratch).Whole(scratch);
+    r.FSmall = bytes.data() == scratch.data() ? std::move(scratch) : std::string(bytes);
+  }
+  return r;
+}
+
+bool TZEQCompoundFile::TReader::ReadAt(uint64_t AOffset, char* ADest, size_t ACount) const {
+  if (!zeq::SpanFits(AOffset, ACount, FSize)) return false;
+  if (ACount == 0) return true;
+  if (FExtents.empty()) {
+    std::memcpy(ADest, FSmall.data() + AOffset, ACount);
+    return true;
+  }
+  // The extent holding AOffset, then the ones after it.
+  auto it = std::upper_bound(FExtents.begin(), FExtents.end(), AOffset,
+                             [](uint64_t AValue, const TExtent& E) { return AValue < E.Offset; });
+  size_t done = 0;
+  for (--it; done < ACount; ++it) {
+    const uint64_t within = AOffset + done - it->Offset;
+    const size_t n = size_t(std::min<uint64_t>(it->Length - within, ACount - done));
+    FFile->ReadAt(it->At + within, ADest + done, n);
+    done += n;
+  }
+  return true;
 }
 
 std::string_view TZEQCompoundFile::Stream(std::u16string_view AName, std::string& AScratch) const {

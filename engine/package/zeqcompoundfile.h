@@ -1,9 +1,10 @@
-// Compound files (OLE structured storage, MS-CFB) read from a byte buffer:
-// header, DIFAT, FAT, mini FAT and mini stream, directory; version 3
-// (512-byte) and 4 (4096-byte) sectors. Reading side only. Every chain is
-// walked with a step limit and every sector checked against the FAT and the
-// buffer, so a loop, an out-of-range sector or a stream longer than its
-// chain raises EBrokenCompoundFile, never a hang or a read outside the buffer.
+// Compound files (OLE structured storage, MS-CFB) read from a byte buffer or
+// through a stream: header, DIFAT, FAT, mini FAT and mini stream, directory;
+// version 3 (512-byte) and 4 (4096-byte) sectors. Reading side only. Every
+// chain is walked with a step limit and every sector checked against the FAT
+// and the file's size, so a loop, an out-of-range sector or a stream longer
+// than its chain raises EBrokenCompoundFile, never a hang or a read outside
+// the file.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "base/zeqbytecursor.h"
 #include "base/zeqcore.h"
+#include "base/zeqstream.h"
 
 namespace zeq {
 
@@ -35,6 +37,37 @@ class TZEQCompoundFile {
   // Parses header, FAT, mini FAT and directory of ABytes, which are not
   // copied and must outlive this object. Raises EBrokenCompoundFile.
   explicit TZEQCompoundFile(std::string_view ABytes);
+  // Reads AStream from its position to its end, sector runs as they are
+  // asked for, never the whole file at once. AStream must outlive this
+  // object; a read that comes short raises EBrokenCompoundFile.
+  explicit TZEQCompoundFile(TZEQStream& AStream);
+
+  // A stream of the file read piece by piece: any span of it is copied out
+  // on request, so a large stream needs no buffer of its size. The compound
+  // file must outlive it.
+  class TReader {
+   public:
+    TReader() = default;
+    uint64_t Size() const { return FSize; }
+    // Copies [AOffset, AOffset + ACount) of the stream into ADest; false
+    // (ADest untouched) when not all of it lies in the stream.
+    bool ReadAt(uint64_t AOffset, char* ADest, size_t ACount) const;
+
+   private:
+    friend class TZEQCompoundFile;
+    struct TExtent {
+      uint64_t Offset = 0;  // in the stream
+      uint64_t At = 0;      // in the file
+      uint64_t Length = 0;
+    };
+    const TZEQCompoundFile* FFile = nullptr;
+    std::vector<TExtent> FExtents;  // a regular stream's runs of sectors, in order
+    std::string FSmall;             // a small stream's bytes
+    uint64_t FSize = 0;
+  };
+  // The stream of that name for reading piece by piece; a missing stream
+  // raises EBrokenCompoundFile.
+  TReader Open(std::u16string_view AName) const;
 
   // The compound-file signature at the start of ABytes.
   static bool IsCompoundFile(std::string_view ABytes);
@@ -50,7 +83,8 @@ class TZEQCompoundFile {
   std::string_view Stream(std::u16string_view AName, std::string& AScratch) const;
   // The stream's bytes without copying a regular stream: one segment per
   // run of sectors in a row, views into the buffer. A small stream (mini
-  // sectors) is assembled into AScratch, its one segment.
+  // sectors), or any stream of a file read through a stream, is assembled
+  // into AScratch, its one segment.
   zeq::TZEQSegmentedBytes Segments(std::u16string_view AName, std::string& AScratch) const;
   std::string ReadStream(std::u16string_view AName) const;
   // Names of the root storage's streams, in directory order.
@@ -71,16 +105,33 @@ class TZEQCompoundFile {
   // The sectors of the regular chain from AStart, checked; AWhat names it in errors.
   std::vector<uint32_t> Chain(uint32_t AStart, const std::string& AWhat) const;
   std::vector<uint32_t> MiniChain(uint32_t AStart, const std::string& AWhat) const;
-  // Bytes of a regular chain, ASize of them.
-  zeq::TZEQSegmentedBytes ChainSegments(uint32_t AStart, uint64_t ASize, const std::string& AWhat) const;
+  using TExtent = TReader::TExtent;
+  // Runs of sectors in a row holding ASize bytes of a regular chain, checked.
+  std::vector<TExtent> Extents(uint32_t AStart, uint64_t ASize, const std::string& AWhat) const;
+  // Bytes of a regular chain, ASize of them: views into the buffer, or read into AScratch.
+  zeq::TZEQSegmentedBytes ChainSegments(uint32_t AStart, uint64_t ASize, const std::string& AWhat,
+                                        std::string& AScratch) const;
   // The stream's bytes, its size checked against the file.
   zeq::TZEQSegmentedBytes StreamBytes(const TEntry& AEntry, std::string& AScratch) const;
+  // The bytes of the sector that lie in the file, checked; a view valid
+  // until the next call.
   std::string_view SectorBytes(uint32_t ASector) const;
+  // How many of the sector's bytes lie in the file; raises when none do.
+  uint64_t SectorLength(uint32_t ASector) const;
+  // Every sector of ASectors, whole, one after another into AOut.
+  void ReadSectors(const std::vector<uint32_t>& ASectors, const char* AWhat, std::string& AOut) const;
+  // File bytes [AAt, AAt + ACount) into ADest, which the caller checked lie in the file.
+  void ReadAt(uint64_t AAt, char* ADest, size_t ACount) const;
   const TEntry* Find(std::u16string_view AName) const;
   // The stream entry of that name; a missing one raises.
   const TEntry& Named(std::u16string_view AName) const;
 
-  std::string_view FBytes;
+  std::string_view FBytes;          // the file, when read from a buffer
+  TZEQStream* FSource = nullptr;    // else the stream it is read through
+  uint64_t FBase = 0;               // where the file starts in FSource
+  uint64_t FSize = 0;               // bytes of the file
+  mutable std::string FSector;      // the last sector read through FSource
+  mutable uint64_t FSectorAt = UINT64_MAX;
   uint16_t FMajor = 0;
   uint32_t FSectorShift = 9;
   uint32_t FSectorSize = 512;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/zeqstream.h"
 #include "package/zeqcompoundfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
@@ -28,6 +29,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
         std::string spanScratch;
         const std::string_view mid = seg.Span(seg.Size() / 3, seg.Size() / 2, spanScratch);
         if (mid.size() != seg.Size() / 2) __builtin_trap();
+      } catch (const zeq::EBrokenCompoundFile&) {
+      }
+    }
+  } catch (const zeq::EBrokenCompoundFile&) {
+  }
+  // Through a stream: the same bytes as from the buffer, whole and in spans.
+  try {
+    TZEQMemoryStream source{std::string(bytes)};
+    TZEQCompoundFile cf(source);
+    const TZEQCompoundFile direct(bytes);
+    for (const std::u16string& name : cf.StreamNames()) {
+      try {
+        const std::string whole = cf.ReadStream(name);
+        if (whole != direct.ReadStream(name)) __builtin_trap();
+        const TZEQCompoundFile::TReader r = cf.Open(name);
+        if (r.Size() != whole.size()) __builtin_trap();
+        std::string part(whole.size() / 2, '\0');
+        if (!r.ReadAt(whole.size() / 3, part.data(), part.size())) __builtin_trap();
+        if (part != whole.substr(whole.size() / 3, part.size())) __builtin_trap();
+        if (r.ReadAt(whole.size(), part.data(), 1)) __builtin_trap();
       } catch (const zeq::EBrokenCompoundFile&) {
       }
     }

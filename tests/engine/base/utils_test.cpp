@@ -480,3 +480,92 @@ TEST(HashedList, DuplicateKeysAndTakeByIdentity) {
   EXPECT_EQ(list.Find(u"name"), &a);
   EXPECT_EQ(list.IndexOf(&a), 0);
 }
+
+// Random adds and takes (by ref, by key, by a wrong or no key) against a
+// plain model: lookup gives the first live entry of a key, positions skip
+// what was taken, and refs made stale by a position query still take the
+// right entry.
+TEST(HashedList, AgreesWithAPlainModel) {
+  struct TModelEntry {
+    std::u16string Folded;
+    int* Item;
+  };
+  const std::u16string longName(40, u'x');
+  const std::vector<std::u16string> names = {u"_Toc1", u"_TOC1", u"_toc2", u"Heading", u"HEADING", u"\u03C3\u03B1\u03C2",
+                                             u"\u03A3\u0391\u03A3", u"", longName, longName + u"X", u"k"};
+  std::vector<int> items(160);
+  std::vector<zeq::THashedRef> refs(items.size());
+  std::vector<std::u16string> keys(items.size());
+  std::vector<bool> entered(items.size(), false);
+  std::vector<TModelEntry> model;
+  zeq::THashedList<int*> list;
+  uint32_t seed = 7;
+  auto rnd = [&](uint32_t AMax) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % AMax;
+  };
+  auto firstLive = [&](const std::u16string& AKey) -> int* {
+    const std::u16string f = zeq::FoldCase(AKey);
+    for (const TModelEntry& e : model)
+      if (e.Folded == f) return e.Item;
+    return nullptr;
+  };
+  for (int step = 0; step < 20000; ++step) {
+    const size_t i = rnd(uint32_t(items.size()));
+    const uint32_t op = rnd(100);
+    if (!entered[i]) {
+      keys[i] = names[rnd(uint32_t(names.size()))];
+      EXPECT_EQ(list.Add(keys[i], &items[i], op % 2 ? &refs[i] : nullptr), &items[i]);
+      if (op % 2 == 0) refs[i] = zeq::THashedRef{};  // a ref that names nothing
+      model.push_back({zeq::FoldCase(keys[i]), &items[i]});
+      entered[i] = true;
+    } else if (op < 70) {
+      int* taken = op < 40 ? list.Take(&items[i], refs[i])
+                   : op < 55 ? list.Take(&items[i], keys[i])
+                   : op < 62 ? list.Take(&items[i], u"no such key")
+                             : list.Take(&items[i]);
+      EXPECT_EQ(taken, &items[i]) << step;
+      std::erase_if(model, [&](const TModelEntry& e) { return e.Item == &items[i]; });
+      entered[i] = false;
+      EXPECT_EQ(list.Take(&items[i], refs[i]), nullptr);  // only once
+    }
+    ASSERT_EQ(list.Count(), int32_t(model.size())) << step;
+    const std::u16string& probe = names[rnd(uint32_t(names.size()))];
+    ASSERT_EQ(list.Find(probe), firstLive(probe)) << step;
+    if (step % 5000 == 4999) {  // everything freed in order, as at a close
+      for (const TModelEntry& e : model) EXPECT_EQ(list.Take(e.Item, refs[size_t(e.Item - items.data())]), e.Item);
+      model.clear();
+      entered.assign(items.size(), false);
+      ASSERT_EQ(list.Count(), 0);
+    }
+    if (rnd(400) == 0) {  // positions: compacts, so refs go stale
+      for (size_t p = 0; p < model.size(); ++p) {
+        ASSERT_EQ(list.At(int32_t(p)), model[p].Item);
+        ASSERT_EQ(list.KeyAt(int32_t(p)), model[p].Folded);
+      }
+      EXPECT_EQ(list.At(int32_t(model.size())), nullptr);
+      auto posOf = [&](const int* AItem) {
+        for (size_t p = 0; p < model.size(); ++p)
+          if (model[p].Item == AItem) return int32_t(p);
+        return -1;
+      };
+      EXPECT_EQ(list.IndexOfKey(probe), posOf(firstLive(probe)));
+      EXPECT_EQ(list.IndexOf(&items[i]), posOf(&items[i]));
+    }
+  }
+}
+
+// An owning list hands a taken object back and frees the rest on Clear.
+TEST(HashedList, OwningListTakesAndFrees) {
+  zeq::THashedList<std::unique_ptr<std::u16string>> list;
+  zeq::THashedRef ref;
+  std::u16string* a = list.Add(u"a", std::make_unique<std::u16string>(u"first"), &ref);
+  list.Add(u"A", std::make_unique<std::u16string>(u"second"));
+  std::unique_ptr<std::u16string> back = list.Take(a, ref);
+  ASSERT_EQ(back.get(), a);
+  EXPECT_EQ(*list.Find(u"a"), u"second");
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.Find(u"a"), nullptr);
+  EXPECT_EQ(list.Take(a, ref), nullptr);
+}

@@ -221,6 +221,64 @@ TEST(DocReader, WordDocumentInRunsOfSectorsApart) {
   }
 }
 
+// A stream that counts the bytes read from it.
+class TCountingStream : public TZEQMemoryStream {
+ public:
+  using TZEQMemoryStream::TZEQMemoryStream;
+  size_t Read(void* ABuffer, size_t ACount) override {
+    const size_t n = TZEQMemoryStream::Read(ABuffer, ACount);
+    FRead += n;
+    FLargest = std::max(FLargest, n);
+    return n;
+  }
+  uint64_t FRead = 0;
+  size_t FLargest = 0;
+};
+
+// Text longer than the reader's window, in pieces stored in reverse order,
+// with property runs across the window's edges: the same text and runs from
+// bytes and from a stream, each byte of the file read about once and never
+// the whole file at once.
+TEST(DocReader, LargeTextReadsAWindowAtATime) {
+  std::u16string wide, narrow;
+  for (int i = 0; i < 300000; ++i) wide += i % 401 == 400 ? u'\r' : char16_t(0x4E00 + i % 20000);
+  for (int i = 0; i < 200000; ++i) narrow += i % 97 == 96 ? u'\r' : char16_t('a' + i % 26);
+  doctest::Doc d = Pieces({{wide, false}, {narrow, true}, {u"\u3002\r", false}});
+  d.piecesReversed = true;
+  d.interleaved = true;
+  for (uint32_t at = 0; at + 1000 < 500000; at += 6007) d.chpx.push_back({at, at + 1000, Sprm(0x0835, B(1))});
+  const std::string bytes = doctest::Build(d);
+  std::u16string expected;
+  for (const std::u16string* t : {&wide, &narrow}) expected += *t;
+  expected += u"\u3002";
+  for (size_t at = 0; (at = expected.find(u'\r', at)) != std::u16string::npos;) expected.replace(at, 1, u"\r\n"), at += 2;
+
+  auto boldChars = [](const TZEQLogDocEditor& ADoc) {
+    size_t n = 0;
+    const TZEQLogParas& paras = *ADoc.Paras();
+    for (int32_t p = 0; p < paras.Count(); ++p)
+      for (int32_t r = 0; r < paras.GetParas(p)->Count(); ++r) {
+        const TZEQCharRun* run = paras.GetParas(p)->GetItems(r);
+        if (run->CHPX() && run->CHPX()->Bold()) n += run->RawText().size();
+      }
+    return n;
+  };
+  TWordmill fromStream;
+  TCountingStream s(bytes);
+  fromStream.LoadFromStream(s, aftDOC);
+  EXPECT_TRUE(fromStream.Editor().PlainText() == expected);
+  EXPECT_LE(s.FRead, bytes.size() + bytes.size() / 8);
+  EXPECT_LE(s.FLargest, bytes.size() / 2);
+
+  TWordmill fromBytes;
+  fromBytes.Clear();
+  TZEQReadDOC reader(fromBytes.Editor());
+  reader.LoadFromBytes(bytes);
+  EXPECT_TRUE(fromBytes.Editor().PlainText() == expected);
+  EXPECT_EQ(boldChars(fromBytes.Editor()), boldChars(fromStream.Editor()));
+  EXPECT_GT(boldChars(fromStream.Editor()), 80000u);
+}
+
 // Character modifiers: toggles against the style, colours, sizes, fonts, and
 // operands of every size skipped whole.
 TEST(DocReader, CharacterModifiers) {

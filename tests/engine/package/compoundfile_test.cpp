@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/zeqstream.h"
 #include "cfb_fixture.h"
 #include "package/zeqcompoundfile.h"
 
@@ -16,16 +17,28 @@ std::string Pattern(size_t n, uint32_t seed) {
   return s;
 }
 
+// What is broken, read from the bytes; read through a stream it is the same.
 std::string DetailOf(const std::string& bytes) {
-  try {
-    TZEQCompoundFile cf(bytes);
-    cf.ReadStream(u"Big");
-    cf.ReadStream(u"Small");
-  } catch (const zeq::EBrokenCompoundFile& e) {
-    EXPECT_STREQ(e.what(), "Broken compound file");
-    return e.Detail();
-  }
-  return "";
+  auto detail = [](auto&& AOpen) -> std::string {
+    try {
+      TZEQCompoundFile cf = AOpen();
+      cf.ReadStream(u"Big");
+      cf.ReadStream(u"Small");
+      if (cf.HasStream(u"Big")) {
+        const TZEQCompoundFile::TReader r = cf.Open(u"Big");
+        std::string all(size_t(r.Size()), '\0');
+        r.ReadAt(0, all.data(), all.size());
+      }
+    } catch (const zeq::EBrokenCompoundFile& e) {
+      EXPECT_STREQ(e.what(), "Broken compound file");
+      return e.Detail();
+    }
+    return "";
+  };
+  const std::string fromBytes = detail([&] { return TZEQCompoundFile(bytes); });
+  TZEQMemoryStream stream(bytes);
+  EXPECT_EQ(detail([&] { return TZEQCompoundFile(stream); }), fromBytes);
+  return fromBytes;
 }
 
 struct TShape {
@@ -92,6 +105,30 @@ TEST_P(CompoundFileShape, StreamsReadByteExact) {
   EXPECT_EQ(big.Span(70000 - 4, 4, spanScratch), std::string_view(streams[1].data).substr(70000 - 4));
   EXPECT_TRUE(big.Span(70000 - 4, 5, spanScratch).empty());
   EXPECT_TRUE(big.ViewAt(70000, 1).empty());
+
+  // Through a stream that starts after other bytes: the same streams, and
+  // spans of them read piece by piece, across sector runs and at the ends.
+  TZEQMemoryStream source(std::string(100, '#') + L.bytes);
+  source.Seek(100);
+  TZEQCompoundFile fromStream(source);
+  for (const cfbtest::Stream& s : streams) {
+    EXPECT_EQ(fromStream.ReadStream(s.name), s.data) << zeq::ToUtf8(s.name);
+    for (const TZEQCompoundFile* file : {&cf, &fromStream}) {
+      const TZEQCompoundFile::TReader r = file->Open(s.name);
+      ASSERT_EQ(r.Size(), s.data.size());
+      std::string all(s.data.size(), '\0'), part(10, '\0');
+      EXPECT_TRUE(r.ReadAt(0, all.data(), all.size()));
+      EXPECT_EQ(all, s.data) << zeq::ToUtf8(s.name);
+      if (s.data.size() >= 10) {
+        const size_t at = std::min<size_t>(edge - 3, s.data.size() - 10);
+        EXPECT_TRUE(r.ReadAt(at, part.data(), 10));
+        EXPECT_EQ(part, s.data.substr(at, 10));
+      }
+      EXPECT_FALSE(r.ReadAt(s.data.size() - std::min<size_t>(s.data.size(), 3), part.data(), 4));
+      EXPECT_TRUE(r.ReadAt(s.data.size(), part.data(), 0));
+    }
+  }
+  EXPECT_THROW(fromStream.Open(u"Missing"), zeq::EBrokenCompoundFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CompoundFileShape,
@@ -139,6 +176,27 @@ TEST(CompoundFile, BrokenChainsAreRefused) {
     cfbtest::Layout L = cfbtest::Build(streams);
     L.bytes.resize(L.bytes.size() - 3000);
     EXPECT_FALSE(DetailOf(L.bytes).empty());
+  }
+}
+
+// A stream that stops giving bytes before the size it claims.
+TEST(CompoundFile, StreamCutShortIsRefused) {
+  class TShort : public TZEQMemoryStream {
+   public:
+    using TZEQMemoryStream::TZEQMemoryStream;
+    size_t Read(void* ABuffer, size_t ACount) override {
+      if (Position() >= 4096) return 0;
+      return TZEQMemoryStream::Read(ABuffer, std::min<size_t>(ACount, 4096 - Position()));
+    }
+  };
+  const cfbtest::Layout L = cfbtest::Build({{u"Big", Pattern(20000, 9)}});
+  TShort stream(L.bytes);
+  try {
+    TZEQCompoundFile cf(stream);
+    cf.ReadStream(u"Big");
+    ADD_FAILURE();
+  } catch (const zeq::EBrokenCompoundFile& e) {
+    EXPECT_NE(e.Detail().find("cut short"), std::string::npos) << e.Detail();
   }
 }
 
