@@ -70,6 +70,9 @@ void TZEQIndexObjectList::Insert(int32_t AIndex, std::unique_ptr<TZEQIndexObject
   CheckIndex(AIndex, Count());
   if (FItems.size() >= size_t(std::numeric_limits<int32_t>::max())) throw zeq::Exception("List capacity exceeded");
   TZEQIndexObject* item = AObject.get();
+  // The smallest heap block holds three pointers: most lists (a paragraph's
+  // runs, a cell's paragraphs) stay within it.
+  if (FItems.capacity() == 0) FItems.reserve(3);
   FItems.insert(FItems.begin() + AIndex, std::move(AObject));
   // An appended item gets its position at once, even while updating.
   if (AIndex == Count() - 1) item->FIndex = AIndex;

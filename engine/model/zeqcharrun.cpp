@@ -59,23 +59,58 @@ TZEQFootnoteBaseItem::~TZEQFootnoteBaseItem() {
 
 // ---- TZEQCharRun ---------------------------------------------------------------------
 
-TZEQCharRun::TZEQCharRun(TZEQCharRuns* AParent, const TZEQCHPX* AList) : FParent(AParent) {
-  FCHPX = CopyCHPX(RootData(), AList);
+TZEQCharRun::TProps::~TProps() {
+  if (TBoth* both = Both()) delete both;
+  else delete reinterpret_cast<TZEQCHPX*>(FWord);
+}
+
+void TZEQCharRun::TProps::SetCHPX(std::unique_ptr<TZEQCHPX> AValue) {
+  if (TBoth* both = Both()) {
+    both->CHPX = std::move(AValue);
+    return;
+  }
+  std::unique_ptr<TZEQCHPX> old(reinterpret_cast<TZEQCHPX*>(FWord));
+  FWord = reinterpret_cast<uintptr_t>(AValue.release());
+}
+
+void TZEQCharRun::TProps::SetRevision(std::unique_ptr<TZEQRevisionData> AValue) {
+  if (TBoth* both = Both()) {
+    if (AValue) {
+      both->Revision = std::move(AValue);
+      return;
+    }
+    // Back to the CHPX alone; the revision goes after the word is settled.
+    std::unique_ptr<TBoth> gone(both);
+    FWord = reinterpret_cast<uintptr_t>(both->CHPX.release());
+    return;
+  }
+  if (!AValue) return;
+  auto block = std::make_unique<TBoth>();
+  static_assert(alignof(TBoth) > 1);
+  block->CHPX.reset(reinterpret_cast<TZEQCHPX*>(FWord));
+  block->Revision = std::move(AValue);
+  FWord = reinterpret_cast<uintptr_t>(block.release()) | 1;
+}
+
+TZEQCharRun::TZEQCharRun(TZEQCharRuns* AParent, const TZEQCHPX* AList)
+    : FParentFlags(reinterpret_cast<uintptr_t>(AParent) | acrfReadOnly) {
+  FProps.SetCHPX(CopyCHPX(RootData(), AList));
   MakeDirty();
 }
 
 TZEQCharRun::~TZEQCharRun() {
-  if (FParent && !FParent->Destroying()) {
-    FParent->TellChange(this, acrcDeleted);
+  if (Parent() && !Parent()->Destroying()) {
+    Parent()->TellChange(this, acrcDeleted);
     MakeDirty();
   }
 }
 
-TZEQRootData* TZEQCharRun::RootData() const { return FParent ? FParent->RootData() : nullptr; }
+TZEQRootData* TZEQCharRun::RootData() const { return Parent() ? Parent()->RootData() : nullptr; }
 
 std::u16string TZEQCharRun::Text() const {
-  if (!FCHPX || !FCHPX->TextTransform()) return FText;
-  return FCHPX->AllCaps() ? zeq::SimpleUpperText(FText) : zeq::SimpleLowerText(FText);
+  const TZEQCHPX* chpx = CHPX();
+  if (!chpx || !chpx->TextTransform()) return std::u16string(FText.view());
+  return chpx->AllCaps() ? zeq::SimpleUpperText(FText) : zeq::SimpleLowerText(FText);
 }
 
 char16_t TZEQCharRun::DisplayChar(int32_t AIndex) const {
@@ -85,12 +120,13 @@ char16_t TZEQCharRun::DisplayChar(int32_t AIndex) const {
     const std::u16string t = Text();
     return size_t(AIndex) < t.size() ? t[size_t(AIndex)] : c;
   }
-  if (!FCHPX || !FCHPX->TextTransform() || zeq::IsSurrogate(c)) return c;
-  return char16_t(FCHPX->AllCaps() ? zeq::SimpleUpper(c) : zeq::SimpleLower(c));
+  const TZEQCHPX* chpx = CHPX();
+  if (!chpx || !chpx->TextTransform() || zeq::IsSurrogate(c)) return c;
+  return char16_t(chpx->AllCaps() ? zeq::SimpleUpper(c) : zeq::SimpleLower(c));
 }
 
 void TZEQCharRun::TextChanged() {
-  if (FParent && Index() >= 0 && FParent->IndexOf(this) == Index()) FParent->UpdatePositions(Index());
+  if (Parent() && Index() >= 0 && Parent()->IndexOf(this) == Index()) Parent()->UpdatePositions(Index());
   MakeDirty();
 }
 
@@ -105,7 +141,8 @@ void TZEQCharRun::SetRawText(std::u16string_view AValue) {
 }
 
 bool TZEQCharRun::IsRemovedByRevision() const {
-  return FRevision && (FRevision->RevType == artDelete || FRevision->RevType == artMoveFrom);
+  const TZEQRevisionData* r = Revision();
+  return r && (r->RevType == artDelete || r->RevType == artMoveFrom);
 }
 
 std::u16string TZEQCharRun::PlainText() const {
@@ -179,80 +216,83 @@ bool TZEQCharRun::ScanCharNext(int32_t& P) const {
 }
 
 void TZEQCharRun::MakeDirty() {
-  if (FParent && !FParent->Destroying()) FParent->TellDirty();
+  if (Parent() && !Parent()->Destroying()) Parent()->TellDirty();
 }
 
 void TZEQCharRun::SetCHPX(const TZEQCHPX* AValue) {
-  FCHPX.reset();
+  std::unique_ptr<TZEQCHPX> copy;
   if (AValue) {
-    FCHPX = std::make_unique<TZEQCHPX>(RootData() ? RootData()->MasterCHP() : nullptr);
-    FCHPX->Assign(AValue);
+    copy = std::make_unique<TZEQCHPX>(RootData() ? RootData()->MasterCHP() : nullptr);
+    copy->Assign(AValue);
   }
+  FProps.SetCHPX(std::move(copy));
 }
 
 TZEQCHPX* TZEQCharRun::_CHPX() const {
-  if (FCHPX) return FCHPX.get();
+  if (TZEQCHPX* own = CHPX()) return own;
   TZEQRootData* root = RootData();
   return root && root->MasterCHP() ? root->MasterCHP()->CHPX() : nullptr;
 }
 
 TZEQCHPX* TZEQCharRun::AddCHPX() {
-  if (!FCHPX) FCHPX = std::make_unique<TZEQCHPX>(RootData() ? RootData()->MasterCHP() : nullptr);
-  return FCHPX.get();
+  if (!CHPX()) FProps.SetCHPX(std::make_unique<TZEQCHPX>(RootData() ? RootData()->MasterCHP() : nullptr));
+  return CHPX();
 }
 
 void TZEQCharRun::DeleteCHPXIfEmpty() {
-  if (!FCHPX) return;
-  if (FCHPX->Count() == 0 || (FCHPX->Count() == 1 && FCHPX->ItemAt(0).Id == zqciRevision)) FCHPX.reset();
+  const TZEQCHPX* chpx = CHPX();
+  if (!chpx) return;
+  if (chpx->Count() == 0 || (chpx->Count() == 1 && chpx->ItemAt(0).Id == zqciRevision)) DeleteCHPX();
 }
 
 void TZEQCharRun::InheritNextCHPXIfNil() {
-  if (FCHPX) return;
-  if (TZEQCharRun* n = Next(); n && n->FCHPX) SetCHPX(n->FCHPX.get());
+  if (CHPX()) return;
+  if (TZEQCharRun* n = Next(); n && n->CHPX()) SetCHPX(n->CHPX());
 }
 
 void TZEQCharRun::InheritPrevCHPXIfNil() {
-  if (FCHPX) return;
-  if (TZEQCharRun* p = Prev(); p && p->FCHPX) SetCHPX(p->FCHPX.get());
+  if (CHPX()) return;
+  if (TZEQCharRun* p = Prev(); p && p->CHPX()) SetCHPX(p->CHPX());
 }
 
 void TZEQCharRun::AddRevision(std::unique_ptr<TZEQRevisionData> ARevision) {
-  FRevision = ARevision ? std::move(ARevision) : std::make_unique<TZEQRevisionData>();
+  FProps.SetRevision(ARevision ? std::move(ARevision) : std::make_unique<TZEQRevisionData>());
 }
 
 bool TZEQCharRun::HasAnyRevision(TZEQRevisionType AType) const {
-  const TZEQRevisionData* r = FRevision ? FRevision.get() : RevisionCHPX();
+  const TZEQRevisionData* r = Revision() ? Revision() : RevisionCHPX();
   return r && (AType == artUnknown || AType == r->RevType);
 }
 
 void TZEQCharRun::Assign(const TZEQCharRun& ACR) {
   if (&ACR == this) return;
   FText = ACR.FText;
-  FFlags = ACR.FFlags;
+  SetFlags(ACR.Flags());
   FStartPos = ACR.FStartPos;
-  FCHPX.reset();
-  if (ACR.FCHPX) {
+  DeleteCHPX();
+  if (const TZEQCHPX* from = ACR.CHPX()) {
     TZEQRootData* root = RootData();
-    FCHPX = std::make_unique<TZEQCHPX>(root ? root->MasterCHP() : nullptr);
+    auto chpx = std::make_unique<TZEQCHPX>(root ? root->MasterCHP() : nullptr);
     TZEQRootData* srcRoot = ACR.RootData();
     TZEQStyles* dst = root ? root->Styles() : nullptr;
     TZEQStyles* src = srcRoot ? srcRoot->Styles() : nullptr;
-    if (dst && src && dst != src) FCHPX->Assign(ACR.FCHPX.get(), dst, src);
-    else FCHPX->Assign(ACR.FCHPX.get());
+    if (dst && src && dst != src) chpx->Assign(from, dst, src);
+    else chpx->Assign(from);
+    FProps.SetCHPX(std::move(chpx));
   }
-  if (ACR.FRevision) AddRevision(ACR.FRevision->Clone());
-  if (FParent && Index() >= 0) FParent->UpdatePositions(Index());
+  if (ACR.Revision()) AddRevision(ACR.Revision()->Clone());
+  if (Parent() && Index() >= 0) Parent()->UpdatePositions(Index());
 }
 
 void TZEQCharRun::CopyBaseInto(TZEQCharRun& ACopy) const {
-  ACopy.SetCHPX(FCHPX.get());
+  ACopy.SetCHPX(CHPX());
   ACopy.FText = FText;
-  ACopy.FFlags = FFlags;
+  ACopy.SetFlags(Flags());
 }
 
 std::unique_ptr<TZEQCharRun> TZEQCharRun::Clone() const {
-  if (!FParent) throw zeq::Exception("Unhandled char run");
-  std::unique_ptr<TZEQCharRun> copy = FParent->CreateSame(*this);
+  if (!Parent()) throw zeq::Exception("Unhandled char run");
+  std::unique_ptr<TZEQCharRun> copy = Parent()->CreateSame(*this);
   CopyBaseInto(*copy);
   return copy;
 }
@@ -295,8 +335,10 @@ bool TZEQCharRun::IsComplexField() const {
 }
 
 bool TZEQCharRun::RevisionCompatible(const TZEQCharRun& ACR) const {
-  if (!FRevision && !ACR.FRevision) return true;
-  return FRevision && ACR.FRevision && FRevision->CanCombine(*ACR.FRevision);
+  const TZEQRevisionData* a = Revision();
+  const TZEQRevisionData* b = ACR.Revision();
+  if (!a && !b) return true;
+  return a && b && a->CanCombine(*b);
 }
 
 bool TZEQCharRun::CanCombine(const TZEQCharRun& ACR) const {
@@ -309,13 +351,13 @@ bool TZEQCharRun::CanCombine(const TZEQCharRun& ACR) const {
 }
 
 bool TZEQCharRun::CanCombineRight() const {
-  if (IsAtom() || FRevision) return false;
+  if (IsAtom() || Revision()) return false;
   const TZEQCharRun* n = Next();
   return n && n->Type_() != acrtLinked && RevisionCompatible(*n);
 }
 
 bool TZEQCharRun::CanCombineLeft() const {
-  if (IsAtom() || FRevision) return false;
+  if (IsAtom() || Revision()) return false;
   const TZEQCharRun* p = Prev();
   return p && p->Type_() != acrtLinked && RevisionCompatible(*p);
 }
@@ -328,19 +370,19 @@ bool TZEQCharRun::CanCombineRight(const TZEQCharRun& ACR) const {
   return CanCombine(ACR) && CanCombineRight() && ACR.CanCombineLeft();
 }
 
-TZEQCharRun* TZEQCharRun::Next() const { return FParent ? FParent->Next(this) : nullptr; }
-TZEQCharRun* TZEQCharRun::Prev() const { return FParent ? FParent->Prev(this) : nullptr; }
-TZEQCharRun* TZEQCharRun::First() const { return FParent ? FParent->First() : nullptr; }
-TZEQCharRun* TZEQCharRun::Last() const { return FParent ? FParent->Last() : nullptr; }
+TZEQCharRun* TZEQCharRun::Next() const { return Parent() ? Parent()->Next(this) : nullptr; }
+TZEQCharRun* TZEQCharRun::Prev() const { return Parent() ? Parent()->Prev(this) : nullptr; }
+TZEQCharRun* TZEQCharRun::First() const { return Parent() ? Parent()->First() : nullptr; }
+TZEQCharRun* TZEQCharRun::Last() const { return Parent() ? Parent()->Last() : nullptr; }
 
 TZEQCharRun* TZEQCharRun::InsertLinkedBefore(std::unique_ptr<TZEQMarkup> AField, TEQCharRunLinkedType AType) {
-  if (!FParent || FParent->IndexOf(this) < 0) return nullptr;
-  return FParent->InsertLinked(std::move(AField), FParent->IndexOf(this), AType);
+  if (!Parent() || Parent()->IndexOf(this) < 0) return nullptr;
+  return Parent()->InsertLinked(std::move(AField), Parent()->IndexOf(this), AType);
 }
 
 TZEQCharRun* TZEQCharRun::InsertLinkedAfter(std::unique_ptr<TZEQMarkup> AField, TEQCharRunLinkedType AType) {
-  if (!FParent || FParent->IndexOf(this) < 0) return nullptr;
-  return FParent->InsertLinked(std::move(AField), FParent->IndexOf(this) + 1, AType);
+  if (!Parent() || Parent()->IndexOf(this) < 0) return nullptr;
+  return Parent()->InsertLinked(std::move(AField), Parent()->IndexOf(this) + 1, AType);
 }
 
 // ---- atoms ---------------------------------------------------------------------------------
@@ -624,12 +666,12 @@ TZEQCharRunLinked* TZEQCharRunLinked::InsertNext(TZEQCharRuns& ARuns, int32_t AI
 }
 
 TZEQCHPX* TZEQCharRunLinked::TextCHPX() const {
-  if (!FParent) return nullptr;
-  const int32_t from = FParent->IndexOf(GetFirst());
-  const int32_t to = FParent->IndexOf(GetLast());
+  if (!Parent()) return nullptr;
+  const int32_t from = Parent()->IndexOf(GetFirst());
+  const int32_t to = Parent()->IndexOf(GetLast());
   if (from < 0 || to < 0) return nullptr;
   for (int32_t i = from; i <= to; ++i) {
-    TZEQCharRun* r = FParent->GetItems(i);
+    TZEQCharRun* r = Parent()->GetItems(i);
     if (r->Type_() == acrtText) return r->CHPX();
   }
   return nullptr;
@@ -652,12 +694,12 @@ TZEQCharRun* TZEQCharRunSimpleField::NextNotField() const {
 }
 
 void TZEQCharRunSimpleField::DeleteText() {
-  if (!FParent) return;
+  if (!Parent()) return;
   for (TZEQCharRun* r = Next(); r && r->Type_() == acrtSimpleField && !static_cast<TZEQCharRunSimpleField*>(r)->OwnsField();
        r = Next()) {
-    const int32_t before = FParent->Count();
-    FParent->Delete(r->Index());
-    if (FParent->Count() == before) break;  // protected: stays
+    const int32_t before = Parent()->Count();
+    Parent()->Delete(r->Index());
+    if (Parent()->Count() == before) break;  // protected: stays
   }
 }
 
@@ -711,7 +753,7 @@ void TZEQCharRuns::TellChange(TZEQCharRun* ACR, TZEQCharRunChange AChange) {
 void TZEQCharRuns::Notify(TZEQIndexObject* AItem, TZEQListNotification AAction) {
   if (AAction != lnAdded) return;
   auto* run = static_cast<TZEQCharRun*>(AItem);
-  run->FParent = this;
+  run->SetParent(this);
   // An appended run starts where the one before it ends.
   if (run->Index() == Count() - 1 && TZEQIndexObjectList::GetItems(Count() - 1) == run) {
     const TZEQCharRun* prev = Count() > 1 ? GetItems(Count() - 2) : nullptr;
@@ -747,7 +789,7 @@ TZEQCharRun* TZEQCharRuns::Prev(const TZEQCharRun* ACR) const {
 template <class T>
 T* TZEQCharRuns::Put(std::unique_ptr<T> ARun, int32_t AIndex) {
   T* run = ARun.get();
-  ARun->FParent = this;
+  ARun->SetParent(this);
   if (AIndex < 0) TZEQIndexObjectList::Add(std::move(ARun));
   else TZEQIndexObjectList::Insert(AIndex, std::move(ARun));
   return run;

@@ -9,6 +9,7 @@
 // Text() is read; everything structural moves the stored text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "model/zeqchp.h"
 #include "model/zeqdocprops.h"
 #include "model/zeqeventslot.h"
+#include "model/zeqruntext.h"
 #include "base/zequtils.h"
 
 class TZEQBitmap;
@@ -104,7 +106,9 @@ class TZEQCharRun : public TZEQIndexObject {
   virtual std::u16string Text() const;
   // A user edit: ignored while ReadOnlyActive.
   void SetText(std::u16string_view AValue);
-  const std::u16string& RawText() const { return FText; }
+  // The stored text, without a copy: valid until the text next changes.
+  std::u16string_view RawTextView() const { return FText; }
+  std::u16string RawText() const { return std::u16string(FText.view()); }
   // Stores the text whatever the protection; start positions follow.
   void SetRawText(std::u16string_view AValue);
   // What the run contributes to plain text: text of text, hyperlink and
@@ -123,19 +127,20 @@ class TZEQCharRun : public TZEQIndexObject {
   virtual TZEQCharRunType Type_() const { return acrtText; }
   int32_t Len() const { return int32_t(FText.size()); }
 
-  TZEQCharRuns* Parent() const { return FParent; }
-  void SetParent(TZEQCharRuns* AValue) { FParent = AValue; }
+  TZEQCharRuns* Parent() const { return reinterpret_cast<TZEQCharRuns*>(FParentFlags & ~FlagMask); }
+  void SetParent(TZEQCharRuns* AValue) { FParentFlags = reinterpret_cast<uintptr_t>(AValue) | Flags(); }
   TZEQRootData* RootData() const;
   int32_t StartPos() const { return FStartPos; }
   void SetStartPos(int32_t AValue) { FStartPos = AValue; }
   int32_t EndPos() const { return int32_t(uint32_t(FStartPos) + uint32_t(Len())); }
   int32_t LastPos() const { return EndPos() - 1; }
 
-  TZEQCharRunFlags Flags() const { return FFlags; }
-  void SetFlags(TZEQCharRunFlags AValue) { FFlags = AValue; }
-  bool ReadOnly() const { return FFlags & acrfReadOnly; }
+  TZEQCharRunFlags Flags() const { return TZEQCharRunFlags(FParentFlags & FlagMask); }
+  // Keeps the bits of TZEQCharRunFlag only.
+  void SetFlags(TZEQCharRunFlags AValue) { FParentFlags = (FParentFlags & ~FlagMask) | (AValue & FlagMask); }
+  bool ReadOnly() const { return Flags() & acrfReadOnly; }
   void SetReadOnly(bool AValue) { SetFlag(acrfReadOnly, AValue); }
-  bool DoNotCopy() const { return FFlags & acrfDoNotCopy; }
+  bool DoNotCopy() const { return Flags() & acrfDoNotCopy; }
   void SetDoNotCopy(bool AValue) { SetFlag(acrfDoNotCopy, AValue); }
   // Read-only while the document enforces editing protection.
   bool ReadOnlyActive() const;
@@ -155,25 +160,25 @@ class TZEQCharRun : public TZEQIndexObject {
   void MakeDirty();
 
   // Character properties.
-  TZEQCHPX* CHPX() const { return FCHPX.get(); }
+  TZEQCHPX* CHPX() const { return FProps.CHPX(); }
   // Frees the current list; a copy of AValue when given.
   void SetCHPX(const TZEQCHPX* AValue);
   // The run's list, else the master's.
   TZEQCHPX* _CHPX() const;
   TZEQCHPX* AddCHPX();
-  void DeleteCHPX() { FCHPX.reset(); }
+  void DeleteCHPX() { FProps.SetCHPX(nullptr); }
   void DeleteCHPXIfEmpty();
   void InheritNextCHPXIfNil();
   void InheritPrevCHPXIfNil();
 
   // Revisions.
-  TZEQRevisionData* Revision() const { return FRevision.get(); }
+  TZEQRevisionData* Revision() const { return FProps.Revision(); }
   // Takes ARevision, or a new empty revision when nil.
   void AddRevision(std::unique_ptr<TZEQRevisionData> ARevision);
-  void RemoveRevision() { FRevision.reset(); }
-  bool HasEnabledRevision() const { return FRevision && FRevision->Enabled; }
+  void RemoveRevision() { FProps.SetRevision(nullptr); }
+  bool HasEnabledRevision() const { return Revision() && Revision()->Enabled; }
   bool HasAnyRevision(TZEQRevisionType AType) const;
-  TZEQRevisionData* RevisionCHPX() const { return FCHPX ? FCHPX->Revision() : nullptr; }
+  TZEQRevisionData* RevisionCHPX() const { return CHPX() ? CHPX()->Revision() : nullptr; }
   // Text deleted or moved away by a tracked change.
   bool IsRemovedByRevision() const;
 
@@ -213,19 +218,44 @@ class TZEQCharRun : public TZEQIndexObject {
   // Copies CHPX (without style mapping), stored text and flags into ACopy.
   void CopyBaseInto(TZEQCharRun& ACopy) const;
 
-  std::u16string FText;
-  // The owning list; for a run in no list (a clone, a detached run) the list
-  // it came from, which it must not outlive. Not owned.
-  TZEQCharRuns* FParent;
+  // The run's own CHPX and revision, both owned, in one word: the CHPX
+  // alone, or once the run has a revision a block with both (low bit set).
+  class TProps {
+   public:
+    TProps() = default;
+    TProps(const TProps&) = delete;
+    TProps& operator=(const TProps&) = delete;
+    ~TProps();
+    TZEQCHPX* CHPX() const { return Both() ? Both()->CHPX.get() : reinterpret_cast<TZEQCHPX*>(FWord); }
+    TZEQRevisionData* Revision() const { return Both() ? Both()->Revision.get() : nullptr; }
+    // Each frees the value it replaces.
+    void SetCHPX(std::unique_ptr<TZEQCHPX> AValue);
+    void SetRevision(std::unique_ptr<TZEQRevisionData> AValue);
+
+   private:
+    struct TBoth {
+      std::unique_ptr<TZEQCHPX> CHPX;
+      std::unique_ptr<TZEQRevisionData> Revision;
+    };
+    TBoth* Both() const { return FWord & 1 ? reinterpret_cast<TBoth*>(FWord & ~uintptr_t(1)) : nullptr; }
+    uintptr_t FWord = 0;
+  };
+
+  // First, so that it fills the base's tail padding: a run is five words.
   int32_t FStartPos = 1;
-  TZEQCharRunFlags FFlags = acrfReadOnly;
-  std::unique_ptr<TZEQCHPX> FCHPX;
-  std::unique_ptr<TZEQRevisionData> FRevision;
+  TZEQRunText FText;
+  TProps FProps;
 
  private:
+  // The flags ride in the low bits of the (8-aligned) parent pointer.
+  static constexpr uintptr_t FlagMask = acrfReadOnly | acrfDoNotCopy;
+  static_assert(FlagMask < alignof(std::max_align_t));
   void SetFlag(TZEQCharRunFlag AFlag, bool AValue) {
-    FFlags = AValue ? TZEQCharRunFlags(FFlags | AFlag) : TZEQCharRunFlags(FFlags & ~AFlag);
+    SetFlags(AValue ? TZEQCharRunFlags(Flags() | AFlag) : TZEQCharRunFlags(Flags() & ~AFlag));
   }
+  // The owning list; for a run in no list (a clone, a detached run) the list
+  // it came from, which it must not outlive. Not owned. With the flags.
+  uintptr_t FParentFlags;
   // Positions of this run and the runs after it.
   void TextChanged();
 };
@@ -440,6 +470,11 @@ class TZEQCharRunInstrText final : public TZEQCharRun {
 // ---- run list --------------------------------------------------------------------------
 
 class TZEQCharRuns : public TZEQIndexObjectList {
+  // First, so that they fill the base's tail padding.
+  bool FDestroying = false;
+  bool FTellsPara = false;   // FPara hears of changes
+  bool FTellsRoot = false;   // the document's DeleteCREvent hears of deletions
+
  public:
   // ARootData: the document's shared context; not owned, outlives the list.
   explicit TZEQCharRuns(TZEQRootData* ARootData);
@@ -592,9 +627,6 @@ class TZEQCharRuns : public TZEQIndexObjectList {
   friend class TZEQLogPara;
   TZEQRootData* FRootData;  // not owned
   TZEQLogPara* FPara = nullptr;  // not owned
-  bool FDestroying = false;
-  bool FTellsPara = false;   // FPara hears of changes
-  bool FTellsRoot = false;   // the document's DeleteCREvent hears of deletions
 };
 
 namespace zeq {

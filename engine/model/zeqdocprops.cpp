@@ -66,42 +66,46 @@ TZEQDocPropBorders::TZEQDocPropBorders(bool AOwnsBorders, bool ADestroyBorders)
   if (FOwnsBr) AddAll();
 }
 
-TZEQDocPropBorders::~TZEQDocPropBorders() = default;
+TZEQDocPropBorders::~TZEQDocPropBorders() { Clear(); }
+
+void TZEQDocPropBorders::Drop(TSide ASide) {
+  TZEQDocPropBorder* old = FSides[ASide];
+  const bool owned = Owned(ASide);
+  FSides[ASide] = nullptr;
+  FOwned = uint8_t(FOwned & ~(1u << ASide));
+  if (owned) delete old;
+}
 
 void TZEQDocPropBorders::Set(TSide ASide, TZEQDocPropBorder* ABorder) {
-  TSideSlot& slot = FSides[ASide];
-  if (slot.Ref == ABorder) return;
-  slot.Own.reset();
-  slot.Ref = ABorder;
+  if (FSides[ASide] == ABorder) return;
+  Drop(ASide);
+  FSides[ASide] = ABorder;
 }
 
 TZEQDocPropBorder* TZEQDocPropBorders::Adopt(TSide ASide, std::unique_ptr<TZEQDocPropBorder> ABorder) {
-  TSideSlot& slot = FSides[ASide];
-  if (ABorder && ABorder.get() == slot.Own.get()) {
+  if (ABorder && ABorder.get() == FSides[ASide] && Owned(ASide)) {
     (void)ABorder.release();  // already ours
-    return slot.Ref;
+    return FSides[ASide];
   }
-  slot.Own = std::move(ABorder);
-  slot.Ref = slot.Own.get();
-  return slot.Ref;
+  Drop(ASide);
+  FSides[ASide] = ABorder.release();
+  if (FSides[ASide]) FOwned = uint8_t(FOwned | (1u << ASide));
+  return FSides[ASide];
 }
 
 void TZEQDocPropBorders::Clear() {
-  for (TSideSlot& slot : FSides) {
-    slot.Own.reset();
-    slot.Ref = nullptr;
-  }
+  for (int i = 0; i < 4; ++i) Drop(static_cast<TSide>(i));
 }
 
 void TZEQDocPropBorders::Assign(const TZEQDocPropBorders& ASource) {
   if (&ASource == this) return;
   Clear();
   for (int i = 0; i < 4; ++i)
-    if (const TZEQDocPropBorder* b = ASource.FSides[i].Ref) Add(static_cast<TSide>(i))->Assign(*b);
+    if (const TZEQDocPropBorder* b = ASource.FSides[i]) Add(static_cast<TSide>(i))->Assign(*b);
 }
 
 TZEQDocPropBorder* TZEQDocPropBorders::Add(TSide ASide) {
-  if (FSides[ASide].Ref) return FSides[ASide].Ref;
+  if (FSides[ASide]) return FSides[ASide];
   return Adopt(ASide, std::make_unique<TZEQDocPropBorder>());
 }
 
@@ -110,11 +114,11 @@ void TZEQDocPropBorders::AddAll() {
 }
 
 bool TZEQDocPropBorders::Assigned() const {
-  return std::any_of(std::begin(FSides), std::end(FSides), [](const TSideSlot& s) { return s.Ref != nullptr; });
+  return std::any_of(std::begin(FSides), std::end(FSides), [](const TZEQDocPropBorder* s) { return s != nullptr; });
 }
 
 bool TZEQDocPropBorders::AllAssigned() const {
-  return std::all_of(std::begin(FSides), std::end(FSides), [](const TSideSlot& s) { return s.Ref != nullptr; });
+  return std::all_of(std::begin(FSides), std::end(FSides), [](const TZEQDocPropBorder* s) { return s != nullptr; });
 }
 
 bool TZEQDocPropBorders::AllEqual() const {
@@ -125,7 +129,7 @@ bool TZEQDocPropBorders::AllEqual() const {
 
 void TZEQDocPropBorders::DeleteNil() {
   for (int i = 0; i < 4; ++i)
-    if (FSides[i].Ref && FSides[i].Ref->Style == stbNil) Set(static_cast<TSide>(i), nullptr);
+    if (FSides[i] && FSides[i]->Style == stbNil) Set(static_cast<TSide>(i), nullptr);
 }
 
 // ---- tab stops -----------------------------------------------------------------

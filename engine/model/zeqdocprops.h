@@ -76,7 +76,7 @@ class TZEQDocPropBorders {
   bool OwnsBr() const { return FOwnsBr; }
   bool DestroyBr() const { return FDestroyBr; }
 
-  TZEQDocPropBorder* Get(TSide ASide) const { return FSides[ASide].Ref; }
+  TZEQDocPropBorder* Get(TSide ASide) const { return FSides[ASide]; }
   TZEQDocPropBorder* Left() const { return Get(bsLeft); }
   TZEQDocPropBorder* Top() const { return Get(bsTop); }
   TZEQDocPropBorder* Right() const { return Get(bsRight); }
@@ -105,11 +105,12 @@ class TZEQDocPropBorders {
   void DeleteNil();
 
  private:
-  struct TSideSlot {
-    TZEQDocPropBorder* Ref = nullptr;
-    std::unique_ptr<TZEQDocPropBorder> Own;  // set when Ref is the box's own
-  };
-  TSideSlot FSides[4];
+  bool Owned(TSide ASide) const { return FOwned & (1u << ASide); }
+  // Frees the side when it is the box's own and makes it absent.
+  void Drop(TSide ASide);
+
+  TZEQDocPropBorder* FSides[4] = {};
+  uint8_t FOwned = 0;  // bit per side: the box's own border
   bool FOwnsBr;
   bool FDestroyBr;
 };

@@ -60,8 +60,8 @@ std::u16string TZEQLogParaItem::PlainText() const {
 
 // ---- paragraph ---------------------------------------------------------------------------
 
-TZEQLogPara::TZEQLogPara(TZEQLogParas* AOwner, TZEQLogParaIterator* AIterator)
-    : TZEQLogParaItem(AOwner), FIterator(AIterator) {
+TZEQLogPara::TZEQLogPara(TZEQLogParas* AOwner, TZEQLogParaIterator* AIterator) : TZEQLogParaItem(AOwner) {
+  SetIterator(AIterator);
   TZEQRootData* root = AOwner->RootData();
   // The master's hook may give a new list an item; a list it leaves empty
   // is not kept (one made later is the same empty list).
@@ -71,6 +71,20 @@ TZEQLogPara::TZEQLogPara(TZEQLogParas* AOwner, TZEQLogParaIterator* AIterator)
     if (FPAPX->Count() == 0 && !FPAPX->CHPX() && !FPAPX->RTL) FPAPX.reset();
   }
   FireDirty();
+}
+
+TZEQLogParaIterator* TZEQLogPara::Iterator() const {
+  if (FExtra && FExtra->OwnIterator) return FExtra->Iterator;
+  return FParas ? FParas->Iterator() : nullptr;
+}
+
+void TZEQLogPara::SetIterator(TZEQLogParaIterator* AValue) {
+  // Nearly always the list's owner: only another one takes room.
+  const bool own = AValue != (FParas ? FParas->Iterator() : nullptr);
+  if (!own && !FExtra) return;
+  TExtra& extra = Extra();
+  extra.Iterator = AValue;
+  extra.OwnIterator = own;
 }
 
 TZEQPAPX* TZEQLogPara::MakePAPX() const {
@@ -308,12 +322,30 @@ char16_t TZEQLogPara::GetChar(int32_t P) const {
 
 // ---- navigation ----
 
-TZEQLogPara* TZEQLogPara::First() const { return FIterator ? FIterator->FirstPara() : nullptr; }
-TZEQLogPara* TZEQLogPara::Last() const { return FIterator ? FIterator->LastPara() : nullptr; }
-TZEQLogPara* TZEQLogPara::Next() const { return FIterator ? FIterator->NextPara(this) : nullptr; }
-TZEQLogPara* TZEQLogPara::Prev() const { return FIterator ? FIterator->PrevPara(this) : nullptr; }
-TZEQLogPara* TZEQLogPara::NextRow() const { return FIterator ? FIterator->NextParaDown(this) : nullptr; }
-TZEQLogPara* TZEQLogPara::PrevRow() const { return FIterator ? FIterator->PrevParaUp(this) : nullptr; }
+TZEQLogPara* TZEQLogPara::First() const {
+  TZEQLogParaIterator* it = Iterator();
+  return it ? it->FirstPara() : nullptr;
+}
+TZEQLogPara* TZEQLogPara::Last() const {
+  TZEQLogParaIterator* it = Iterator();
+  return it ? it->LastPara() : nullptr;
+}
+TZEQLogPara* TZEQLogPara::Next() const {
+  TZEQLogParaIterator* it = Iterator();
+  return it ? it->NextPara(this) : nullptr;
+}
+TZEQLogPara* TZEQLogPara::Prev() const {
+  TZEQLogParaIterator* it = Iterator();
+  return it ? it->PrevPara(this) : nullptr;
+}
+TZEQLogPara* TZEQLogPara::NextRow() const {
+  TZEQLogParaIterator* it = Iterator();
+  return it ? it->NextParaDown(this) : nullptr;
+}
+TZEQLogPara* TZEQLogPara::PrevRow() const {
+  TZEQLogParaIterator* it = Iterator();
+  return it ? it->PrevParaUp(this) : nullptr;
+}
 
 TZEQLogPara* TZEQLogPara::NextInParas() const {
   TZEQLogPara* p = Next();
@@ -1411,17 +1443,23 @@ TZEQTableCell::TZEQTableCell(TZEQTableRow* ARow)
 
 TZEQTableCellProps* TZEQTableCell::MakeProps() const {
   FProps = std::make_unique<TZEQTableCellProps>();
-  auto* self = const_cast<TZEQTableCell*>(this);
+  FProps->FCell = const_cast<TZEQTableCell*>(this);
+  return FProps.get();
+}
+
+void TZEQTableCellProps::SideChanged(TZEQDocPropBorder& ABorder, bool ALeft, bool ATop, bool ARight, bool ABottom) {
+  if (_OnBorderChanged || !FCell) {
+    TZEQTableBorderProps::SideChanged(ABorder, ALeft, ATop, ARight, ABottom);
+    return;
+  }
   // A left border set here is the right border of the cell on the left; a
   // top border the bottom border of the cell above.
-  FProps->_OnBorderChanged = [self](TZEQDocPropBorder& ABorder, bool ALeft, bool ATop, bool, bool) {
-    if (ALeft && self->Index() > 0) self->FRow->GetCells(self->Index() - 1)->Props()->AddBorderRight()->Assign(ABorder);
-    if (ATop && self->FRow->Index() > 0) {
-      const TZEQTableRow* above = self->FRow->Table()->GetRows(self->FRow->Index() - 1);
-      if (above->Count() > 0) above->GetCells(self->Index())->Props()->AddBorderBottom()->Assign(ABorder);
-    }
-  };
-  return FProps.get();
+  const TZEQTableRow* row = FCell->Row();
+  if (ALeft && FCell->Index() > 0) row->GetCells(FCell->Index() - 1)->Props()->AddBorderRight()->Assign(ABorder);
+  if (ATop && row->Index() > 0) {
+    const TZEQTableRow* above = row->Table()->GetRows(row->Index() - 1);
+    if (above->Count() > 0) above->GetCells(FCell->Index())->Props()->AddBorderBottom()->Assign(ABorder);
+  }
 }
 
 // The content goes first, while the cell, its row and its table are whole.

@@ -111,8 +111,9 @@ class TZEQLogPara final : public TZEQLogParaItem {
   TZEQLogPara(TZEQLogParas* AOwner, TZEQLogParaIterator* AIterator);
   ~TZEQLogPara() override;
 
-  TZEQLogParaIterator* Iterator() const { return FIterator; }
-  void SetIterator(TZEQLogParaIterator* AValue) { FIterator = AValue; }
+  // The owner of the list that holds the paragraph, unless set otherwise.
+  TZEQLogParaIterator* Iterator() const;
+  void SetIterator(TZEQLogParaIterator* AValue);
   // The run list, made on first use (holding the empty run AppendEmptyRun
   // left for it).
   TZEQCharRuns* Runs() const { return FCharRuns ? FCharRuns.get() : MakeRuns(); }
@@ -395,7 +396,6 @@ class TZEQLogPara final : public TZEQLogParaItem {
   TZEQCharRuns* MakeRuns() const;
   TZEQPAPX* MakePAPX() const;
 
-  TZEQLogParaIterator* FIterator;  // not owned: the list's owner
   mutable std::unique_ptr<TZEQCharRuns> FCharRuns;  // nil until first used
   mutable std::unique_ptr<TZEQPAPX> FPAPX;  // nil until first used
   // What most paragraphs never hold, kept apart and made when first set
@@ -411,6 +411,8 @@ class TZEQLogPara final : public TZEQLogParaItem {
     double PixWidth = 0;
     double PixHeight = 0;
     std::unique_ptr<ZEQLogParaFindData> FindData;  // a running search; nil
+    TZEQLogParaIterator* Iterator = nullptr;  // not owned; when OwnIterator
+    bool OwnIterator = false;                 // set apart from the list's owner
   };
   static const std::u16string& NoName();
   TExtra& Extra();

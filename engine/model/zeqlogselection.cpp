@@ -38,7 +38,7 @@ void AppendRangeText(const TZEQLogPara& APara, int32_t ACharPos1, int32_t ACharP
     if (r->IsRemovedByRevision()) continue;
     const int32_t from = std::max(ACharPos1, r->StartPos()) - r->StartPos();
     const int32_t to = std::min(ACharPos2, r->EndPos()) - r->StartPos();
-    AOut.append(r->RawText(), size_t(from), size_t(to - from));
+    AOut.append(r->RawTextView(), size_t(from), size_t(to - from));
   }
 }
 

@@ -2,32 +2,98 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "base/zeqcore.h"
+
+bool TZEQPropValue::AsBool() const {
+  if (FKind == zqpkBoolean) return Get<bool>();
+  if (FKind == zqpkInteger) return Get<int32_t>() != 0;
+  return false;
+}
+
+int32_t TZEQPropValue::AsInt() const {
+  if (FKind == zqpkInteger) return Get<int32_t>();
+  if (FKind == zqpkBoolean) return Get<bool>() ? 1 : 0;
+  return 0;
+}
+
+std::u16string_view TZEQPropValue::String() const {
+  if (FKind != zqpkString) return {};
+  const std::u16string* s = Get<std::u16string*>();
+  return s ? std::u16string_view(*s) : std::u16string_view();
+}
+
+void TZEQPropValue::Reset() {
+  if (FKind == zqpkString) delete Get<std::u16string*>();
+  else if (FKind == zqpkOwnedObject) delete Get<TZEQDocPropOwnedObj*>();
+  FKind = zqpkNone;
+}
 
 namespace zeq {
 
 TZEQPropValue CopyPropValue(const TZEQPropValue& AValue) {
-  if (const auto* owned = std::get_if<std::unique_ptr<TZEQDocPropOwnedObj>>(&AValue)) {
-    if (!*owned) return std::unique_ptr<TZEQDocPropOwnedObj>();
-    std::unique_ptr<TZEQDocPropOwnedObj> copy = (*owned)->CreateEmpty();
-    copy->Assign(**owned);
-    return copy;
+  switch (AValue.Kind()) {
+    case zqpkNone: return TZEQPropValue();
+    case zqpkBoolean: return TZEQPropValue(AValue.AsBool());
+    case zqpkInteger: return TZEQPropValue(AValue.AsInt());
+    case zqpkFloat: return TZEQPropValue(AValue.AsFloat());
+    case zqpkString: return TZEQPropValue(AValue.String());
+    case zqpkObject: return TZEQPropValue(AValue.Object());
+    case zqpkOwnedObject: {
+      const TZEQDocPropOwnedObj* owned = AValue.Owned();
+      if (!owned) return TZEQPropValue(std::unique_ptr<TZEQDocPropOwnedObj>());
+      std::unique_ptr<TZEQDocPropOwnedObj> copy = owned->CreateEmpty();
+      copy->Assign(*owned);
+      return TZEQPropValue(std::move(copy));
+    }
   }
-  return std::visit(
-      [](const auto& v) -> TZEQPropValue {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, std::unique_ptr<TZEQDocPropOwnedObj>>)
-          return std::monostate();  // handled above
-        else
-          return v;
-      },
-      AValue);
+  return TZEQPropValue();
 }
 
 }  // namespace zeq
 
-TZEQPropList::~TZEQPropList() = default;
+TZEQPropList::~TZEQPropList() { FreeItems(); }
+
+void TZEQPropList::FreeItems() {
+  std::destroy_n(FItems, FCount);
+  ::operator delete(FItems);
+  FItems = nullptr;
+  FCount = 0;
+}
+
+void TZEQPropList::Regrow(size_t ACapacity, size_t AGap) {
+  auto* items = static_cast<TZEQPropItem*>(::operator new(ACapacity * sizeof(TZEQPropItem)));
+  const size_t gap = AGap < FCount ? 1 : 0;
+  for (size_t i = 0; i < FCount; ++i) new (&items[i < AGap ? i : i + gap]) TZEQPropItem(std::move(FItems[i]));
+  std::destroy_n(FItems, FCount);
+  ::operator delete(FItems);
+  FItems = items;
+}
+
+void TZEQPropList::EraseAt(size_t AIndex) {
+  std::move(FItems + AIndex + 1, FItems + FCount, FItems + AIndex);
+  std::destroy_at(&FItems[FCount - 1]);
+  --FCount;
+  if (FCount == 0) FreeItems();
+  else if (CapacityFor(FCount) != CapacityFor(FCount + 1)) Regrow(CapacityFor(FCount), FCount);
+}
+
+void TZEQPropList::TakeItems(std::vector<TZEQPropItem>&& AItems) {
+  if (AItems.size() > std::numeric_limits<uint32_t>::max()) throw zeq::Exception("Property list over size limit");
+  if (AItems.empty()) return;
+  FItems = static_cast<TZEQPropItem*>(::operator new(CapacityFor(AItems.size()) * sizeof(TZEQPropItem)));
+  std::uninitialized_move(AItems.begin(), AItems.end(), FItems);
+  FCount = uint32_t(AItems.size());
+}
+
+const TZEQPropItem& TZEQPropList::ItemAt(int32_t AIndex) const {
+  if (AIndex < 0 || uint32_t(AIndex) >= FCount) throw std::out_of_range("TZEQPropList::ItemAt");
+  return FItems[AIndex];
+}
 
 TZEQPropKind TZEQPropList::KindOfId(int32_t AId) const {
   if (IsBooleanId(AId)) return zqpkBoolean;
@@ -41,21 +107,29 @@ TZEQPropKind TZEQPropList::KindOfId(int32_t AId) const {
 
 void TZEQPropList::Clear() {
   // The items go first, so the hook never sees half-freed values.
-  FItems.clear();
+  FreeItems();
   Changed();
 }
 
 TZEQPropItem& TZEQPropList::Insert(int32_t AId, TZEQPropValue AValue) {
-  auto pos = std::upper_bound(FItems.begin(), FItems.end(), AId,
-                              [](int32_t id, const TZEQPropItem& item) { return id < item.Id; });
+  const size_t at = size_t(std::upper_bound(FItems, FItems + FCount, AId,
+                                            [](int32_t id, const TZEQPropItem& item) { return id < item.Id; }) -
+                          FItems);
+  if (FCount == std::numeric_limits<uint32_t>::max()) throw zeq::Exception("Property list over size limit");
   // Lists are small and many (one per run with formatting): they grow one
   // item at a time up to 8, so a run keeps no spare capacity.
-  if (FItems.size() == FItems.capacity() && FItems.size() < 8) {
-    const size_t at = size_t(pos - FItems.begin());
-    FItems.reserve(FItems.size() + 1);
-    pos = FItems.begin() + std::ptrdiff_t(at);
+  if (CapacityFor(FCount) < FCount + 1) {
+    Regrow(CapacityFor(FCount + 1), at);
+    new (&FItems[at]) TZEQPropItem{AId, std::move(AValue)};
+  } else if (at == FCount) {
+    new (&FItems[at]) TZEQPropItem{AId, std::move(AValue)};
+  } else {
+    new (&FItems[FCount]) TZEQPropItem(std::move(FItems[FCount - 1]));
+    std::move_backward(FItems + at, FItems + FCount - 1, FItems + FCount);
+    FItems[at] = TZEQPropItem{AId, std::move(AValue)};
   }
-  return *FItems.insert(pos, TZEQPropItem{AId, std::move(AValue)});
+  ++FCount;
+  return FItems[at];
 }
 
 int32_t TZEQPropList::Find(int32_t AId) const {
@@ -78,7 +152,7 @@ void TZEQPropList::AddEmpty(int32_t AId) {
     case zqpkBoolean: Insert(AId, false); break;
     case zqpkInteger: Insert(AId, int32_t(0)); break;
     case zqpkFloat: Insert(AId, 0.0); break;
-    case zqpkString: Insert(AId, std::u16string()); break;
+    case zqpkString: Insert(AId, TZEQPropValue(std::u16string_view())); break;
     case zqpkObject: Insert(AId, static_cast<TZEQPropObject*>(nullptr)); break;
     case zqpkOwnedObject: Insert(AId, std::unique_ptr<TZEQDocPropOwnedObj>()); break;
     case zqpkNone: Insert(AId, std::monostate()); break;
@@ -88,7 +162,7 @@ void TZEQPropList::AddEmpty(int32_t AId) {
 void TZEQPropList::AddBoolean(int32_t AId, bool AValue) { Insert(AId, AValue); }
 void TZEQPropList::AddInteger(int32_t AId, int32_t AValue) { Insert(AId, AValue); }
 void TZEQPropList::AddFloat(int32_t AId, double AValue) { Insert(AId, AValue); }
-void TZEQPropList::AddString(int32_t AId, std::u16string_view AValue) { Insert(AId, std::u16string(AValue)); }
+void TZEQPropList::AddString(int32_t AId, std::u16string_view AValue) { Insert(AId, TZEQPropValue(AValue)); }
 void TZEQPropList::AddObject(int32_t AId, TZEQPropObject* AValue) { Insert(AId, AValue); }
 
 void TZEQPropList::AddOwnedObject(int32_t AId, const TZEQDocPropOwnedObj* AValue) {
@@ -112,7 +186,7 @@ void TZEQPropList::SetValue(int32_t AId, T AValue) {
 void TZEQPropList::SetBoolean(int32_t AId, bool AValue) { SetValue(AId, AValue); }
 void TZEQPropList::SetInteger(int32_t AId, int32_t AValue) { SetValue(AId, AValue); }
 void TZEQPropList::SetFloat(int32_t AId, double AValue) { SetValue(AId, AValue); }
-void TZEQPropList::SetString(int32_t AId, std::u16string_view AValue) { SetValue(AId, std::u16string(AValue)); }
+void TZEQPropList::SetString(int32_t AId, std::u16string_view AValue) { SetValue(AId, TZEQPropValue(AValue)); }
 void TZEQPropList::SetObject(int32_t AId, TZEQPropObject* AValue) { SetValue(AId, AValue); }
 
 TZEQDocPropOwnedObj* TZEQPropList::SetOwnedObject(int32_t AId, std::unique_ptr<TZEQDocPropOwnedObj> AValue) {
@@ -120,7 +194,7 @@ TZEQDocPropOwnedObj* TZEQPropList::SetOwnedObject(int32_t AId, std::unique_ptr<T
   const int32_t i = Find(AId);
   if (i >= 0) {
     TZEQPropValue& slot = FItems[static_cast<size_t>(i)].Value;
-    if (auto* held = std::get_if<std::unique_ptr<TZEQDocPropOwnedObj>>(&slot); held && held->get() == raw) {
+    if (raw && slot.Owned() == raw) {
       (void)AValue.release();  // already ours: storing it again must not free it
       return raw;
     }
@@ -144,55 +218,34 @@ const TZEQPropItem* TZEQPropList::GetAsProp(int32_t AId) const {
 TZEQPropObject* TZEQPropList::GetAsObject(int32_t AId) const {
   const TZEQPropItem* item = GetAsProp(AId);
   if (!item) return nullptr;
-  auto* obj = std::get_if<TZEQPropObject*>(&item->Value);
-  return obj ? *obj : nullptr;
+  return item->Value.Object();
 }
 
 TZEQDocPropOwnedObj* TZEQPropList::GetAsOwned(int32_t AId) const {
   const TZEQPropItem* item = GetAsProp(AId);
   if (!item) return nullptr;
-  auto* owned = std::get_if<std::unique_ptr<TZEQDocPropOwnedObj>>(&item->Value);
-  return owned ? owned->get() : nullptr;
+  return item->Value.Owned();
 }
 
-namespace {
-
-// Typed reads of a value; a value of another alternative reads as zero.
-bool AsBool(const TZEQPropValue& v) {
-  if (auto* b = std::get_if<bool>(&v)) return *b;
-  if (auto* i = std::get_if<int32_t>(&v)) return *i != 0;
-  return false;
-}
-int32_t AsInt(const TZEQPropValue& v) {
-  if (auto* i = std::get_if<int32_t>(&v)) return *i;
-  if (auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
-  return 0;
-}
-double AsFloat(const TZEQPropValue& v) {
-  if (auto* d = std::get_if<double>(&v)) return *d;
-  return 0.0;
-}
-
-}  // namespace
 
 bool TZEQPropList::TryGetBoolean(int32_t AId, bool& AValue) const {
   const TZEQPropItem* item = GetAsProp(AId);
   if (!item) return false;
-  AValue = AsBool(item->Value);
+  AValue = item->Value.AsBool();
   return true;
 }
 
 bool TZEQPropList::TryGetInteger(int32_t AId, int32_t& AValue) const {
   const TZEQPropItem* item = GetAsProp(AId);
   if (!item) return false;
-  AValue = AsInt(item->Value);
+  AValue = item->Value.AsInt();
   return true;
 }
 
 bool TZEQPropList::TryGetFloat(int32_t AId, double& AValue) const {
   const TZEQPropItem* item = GetAsProp(AId);
   if (!item) return false;
-  AValue = AsFloat(item->Value);
+  AValue = item->Value.AsFloat();
   return true;
 }
 
@@ -200,15 +253,14 @@ bool TZEQPropList::TryGetString(int32_t AId, std::u16string& AValue) const {
   AValue.clear();
   const TZEQPropItem* item = GetAsProp(AId);
   if (!item) return false;
-  if (auto* s = std::get_if<std::u16string>(&item->Value)) AValue = *s;
+  AValue = item->Value.String();
   return true;
 }
 
 bool TZEQPropList::TryGetObject(int32_t AId, TZEQPropObject*& AValue) const {
   const TZEQPropItem* item = GetAsProp(AId);
   if (!item) return false;
-  auto* obj = std::get_if<TZEQPropObject*>(&item->Value);
-  AValue = obj ? *obj : nullptr;
+  AValue = item->Value.Object();
   return true;
 }
 
@@ -227,23 +279,20 @@ double TZEQPropList::FloatOr(int32_t AId, double AFallback) const {
   return AFallback;
 }
 
-bool TZEQPropList::BoolValue(int32_t AIndex) const { return AsBool(ItemAt(AIndex).Value); }
-int32_t TZEQPropList::IntegerAt(int32_t AIndex) const { return AsInt(ItemAt(AIndex).Value); }
-double TZEQPropList::FloatAt(int32_t AIndex) const { return AsFloat(ItemAt(AIndex).Value); }
+bool TZEQPropList::BoolValue(int32_t AIndex) const { return ItemAt(AIndex).Value.AsBool(); }
+int32_t TZEQPropList::IntegerAt(int32_t AIndex) const { return ItemAt(AIndex).Value.AsInt(); }
+double TZEQPropList::FloatAt(int32_t AIndex) const { return ItemAt(AIndex).Value.AsFloat(); }
 
 std::u16string TZEQPropList::StringAt(int32_t AIndex) const {
-  auto* s = std::get_if<std::u16string>(&ItemAt(AIndex).Value);
-  return s ? *s : std::u16string();
+  return std::u16string(ItemAt(AIndex).Value.String());
 }
 
 TZEQPropObject* TZEQPropList::ObjectAt(int32_t AIndex) const {
-  auto* obj = std::get_if<TZEQPropObject*>(&ItemAt(AIndex).Value);
-  return obj ? *obj : nullptr;
+  return ItemAt(AIndex).Value.Object();
 }
 
 TZEQDocPropOwnedObj* TZEQPropList::OwnedAt(int32_t AIndex) const {
-  auto* owned = std::get_if<std::unique_ptr<TZEQDocPropOwnedObj>>(&ItemAt(AIndex).Value);
-  return owned ? owned->get() : nullptr;
+  return ItemAt(AIndex).Value.Owned();
 }
 
 void TZEQPropList::SetStyleObject(int32_t AId, zeq::IPropStyle* AStyle) {
@@ -257,7 +306,7 @@ void TZEQPropList::SetStyleObject(int32_t AId, zeq::IPropStyle* AStyle) {
 
 void TZEQPropList::Remove(int32_t AId) {
   const int32_t i = Find(AId);
-  if (i >= 0) FItems.erase(FItems.begin() + i);
+  if (i >= 0) EraseAt(size_t(i));
 }
 
 void TZEQPropList::Toggle(int32_t AId) {
@@ -266,20 +315,19 @@ void TZEQPropList::Toggle(int32_t AId) {
   if (i < 0)
     Insert(AId, true);
   else
-    FItems.erase(FItems.begin() + i);
+    EraseAt(size_t(i));
 }
 
 std::vector<TZEQPropItem> TZEQPropList::CopyItems(const TZEQPropList& AList, zeq::IPropStyleSheet* AStyles,
                                                   zeq::IPropStyleSheet* ASrcStyles, bool ASrcOverload) {
   // Checked before anything is changed, so a bad source leaves this list whole.
-  for (const TZEQPropItem& item : AList.FItems)
+  for (const TZEQPropItem& item : AList.Items())
     if (AList.KindOfId(item.Id) == zqpkNone) throw zeq::Exception("Unknown PropList item");
   std::vector<TZEQPropItem> items;
-  items.reserve(AList.FItems.size());
-  for (const TZEQPropItem& item : AList.FItems) {
+  items.reserve(AList.FCount);
+  for (const TZEQPropItem& item : AList.Items()) {
     if (AList.KindOfId(item.Id) == zqpkObject) {
-      TZEQPropObject* obj = nullptr;
-      if (auto* p = std::get_if<TZEQPropObject*>(&item.Value)) obj = *p;
+      TZEQPropObject* obj = item.Value.Object();
       auto* style = dynamic_cast<zeq::IPropStyle*>(obj);
       if (ASrcOverload) {
         if (!AStyles || !style) continue;
@@ -290,7 +338,7 @@ std::vector<TZEQPropItem> TZEQPropList::CopyItems(const TZEQPropList& AList, zeq
       }
       TZEQPropItem& copy = items.emplace_back();
       copy.Id = item.Id;
-      copy.Value.emplace<TZEQPropObject*>(obj);
+      copy.Value = TZEQPropValue(obj);
       continue;
     }
     items.push_back(TZEQPropItem{item.Id, zeq::CopyPropValue(item.Value)});
@@ -303,7 +351,7 @@ void TZEQPropList::AssignFrom(const TZEQPropList* AList, zeq::IPropStyleSheet* A
   if (!AList || AList == this) return;
   std::vector<TZEQPropItem> items = CopyItems(*AList, AStyles, ASrcStyles, ASrcOverload);
   Clear();
-  FItems = std::move(items);
+  TakeItems(std::move(items));
   Changed();
 }
 
@@ -318,7 +366,7 @@ void TZEQPropList::Assign(const TZEQPropList* AList, zeq::IPropStyleSheet* AStyl
 
 void TZEQPropList::Inherit(const TZEQPropList* AList) {
   if (!AList || AList == this) return;
-  for (const TZEQPropItem& item : AList->FItems) {
+  for (const TZEQPropItem& item : AList->Items()) {
     const TZEQPropKind kind = AList->KindOfId(item.Id);
     if (kind == zqpkNone || kind == zqpkOwnedObject) continue;
     if (Find(item.Id) < 0) Insert(item.Id, zeq::CopyPropValue(item.Value));
@@ -328,7 +376,7 @@ void TZEQPropList::Inherit(const TZEQPropList* AList) {
 
 void TZEQPropList::Merge(const TZEQPropList* AList) {
   if (!AList || AList == this) return;
-  for (const TZEQPropItem& item : AList->FItems) {
+  for (const TZEQPropItem& item : AList->Items()) {
     const TZEQPropKind kind = AList->KindOfId(item.Id);
     if (kind == zqpkNone || kind == zqpkOwnedObject) continue;
     const int32_t i = Find(item.Id);
@@ -342,7 +390,7 @@ void TZEQPropList::Merge(const TZEQPropList* AList) {
 
 bool TZEQPropList::Equal(const TZEQPropList* AList) const {
   if (!AList || AList->Count() != Count() || Count() == 0) return false;
-  for (size_t i = 0; i < FItems.size(); ++i) {
+  for (size_t i = 0; i < FCount; ++i) {
     const TZEQPropItem& a = FItems[i];
     const TZEQPropItem& b = AList->FItems[i];
     if (a.Id != b.Id) return false;
@@ -350,18 +398,16 @@ bool TZEQPropList::Equal(const TZEQPropList* AList) const {
       case zqpkNone:
         throw zeq::Exception("Unhandled prop value");
       case zqpkBoolean:
-        if (AsBool(a.Value) != AsBool(b.Value)) return false;
+        if (a.Value.AsBool() != b.Value.AsBool()) return false;
         break;
       case zqpkInteger:
-        if (AsInt(a.Value) != AsInt(b.Value)) return false;
+        if (a.Value.AsInt() != b.Value.AsInt()) return false;
         break;
       case zqpkFloat:
-        if (!(std::fabs(AsFloat(a.Value) - AsFloat(b.Value)) <= zeq::PropFloatTolerance)) return false;
+        if (!(std::fabs(a.Value.AsFloat() - b.Value.AsFloat()) <= zeq::PropFloatTolerance)) return false;
         break;
       case zqpkString: {
-        auto* sa = std::get_if<std::u16string>(&a.Value);
-        auto* sb = std::get_if<std::u16string>(&b.Value);
-        if ((sa ? *sa : std::u16string()) != (sb ? *sb : std::u16string())) return false;
+        if (a.Value.String() != b.Value.String()) return false;
         break;
       }
       case zqpkObject:

@@ -3,8 +3,11 @@
 // kept sorted by id; everything else is read from a master record.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -109,10 +112,70 @@ enum TZEQPropKind : uint8_t {
   zqpkOwnedObject = 6
 };
 
-// The value of an item; the alternative's index is its TZEQPropKind.
-// Integers also carry colours (0x00RRGGBB, bit-cast to signed).
-using TZEQPropValue = std::variant<std::monostate, bool, int32_t, double, std::u16string,
-                                   TZEQPropObject*, std::unique_ptr<TZEQDocPropOwnedObj>>;
+// The value of an item: one of the kinds, in nine bytes (an item is 16).
+// Strings and owned values are held out of line and owned; an empty string
+// takes no block. Integers also carry colours (0x00RRGGBB, bit-cast to
+// signed). Reads of another kind give zero, false, empty or nil.
+class TZEQPropValue {
+ public:
+  TZEQPropValue() = default;
+  TZEQPropValue(std::monostate) {}
+  TZEQPropValue(bool AValue) : FKind(zqpkBoolean) { Put(AValue); }
+  TZEQPropValue(int32_t AValue) : FKind(zqpkInteger) { Put(AValue); }
+  TZEQPropValue(double AValue) : FKind(zqpkFloat) { Put(AValue); }
+  explicit TZEQPropValue(std::u16string_view AValue) : FKind(zqpkString) {
+    Put(AValue.empty() ? nullptr : new std::u16string(AValue));
+  }
+  TZEQPropValue(TZEQPropObject* AValue) : FKind(zqpkObject) { Put(AValue); }
+  TZEQPropValue(std::unique_ptr<TZEQDocPropOwnedObj> AValue) : FKind(zqpkOwnedObject) { Put(AValue.release()); }
+  TZEQPropValue(const TZEQPropValue&) = delete;
+  TZEQPropValue& operator=(const TZEQPropValue&) = delete;
+  TZEQPropValue(TZEQPropValue&& AOther) noexcept { Take(AOther); }
+  TZEQPropValue& operator=(TZEQPropValue&& AOther) noexcept {
+    if (this != &AOther) {
+      Reset();
+      Take(AOther);
+    }
+    return *this;
+  }
+  ~TZEQPropValue() { Reset(); }
+
+  TZEQPropKind Kind() const { return FKind; }
+  // A boolean, or an integer other than 0.
+  bool AsBool() const;
+  // An integer, or a boolean as 1 or 0.
+  int32_t AsInt() const;
+  double AsFloat() const { return FKind == zqpkFloat ? Get<double>() : 0.0; }
+  std::u16string_view String() const;
+  TZEQPropObject* Object() const { return FKind == zqpkObject ? Get<TZEQPropObject*>() : nullptr; }
+  TZEQDocPropOwnedObj* Owned() const {
+    return FKind == zqpkOwnedObject ? Get<TZEQDocPropOwnedObj*>() : nullptr;
+  }
+
+ private:
+  // Bytes, not a union of the kinds, so that the item packs to 16 bytes.
+  template <class T>
+  void Put(T AValue) {
+    static_assert(sizeof(T) <= sizeof(FBytes));
+    std::memcpy(FBytes, &AValue, sizeof(T));
+  }
+  template <class T>
+  T Get() const {
+    T v;
+    std::memcpy(&v, FBytes, sizeof(T));
+    return v;
+  }
+  void Take(TZEQPropValue& AOther) {
+    std::memcpy(FBytes, AOther.FBytes, sizeof(FBytes));
+    FKind = AOther.FKind;
+    AOther.FKind = zqpkNone;
+  }
+  // Frees an owned string or value; the kind becomes none.
+  void Reset();
+
+  unsigned char FBytes[8] = {};
+  TZEQPropKind FKind = zqpkNone;
+};
 
 struct TZEQPropItem {
   int32_t Id = 0;
@@ -128,7 +191,7 @@ class TZEQPropList {
   TZEQPropList& operator=(const TZEQPropList&) = delete;
   virtual ~TZEQPropList();
 
-  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  int32_t Count() const { return static_cast<int32_t>(FCount); }
 
   // Frees every item (strings and owned values with it), then Changed.
   virtual void Clear();
@@ -202,7 +265,7 @@ class TZEQPropList {
   double FloatOr(int32_t AId, double AFallback) const;
 
   // By index (0 <= AIndex < Count).
-  const TZEQPropItem& ItemAt(int32_t AIndex) const { return FItems.at(static_cast<size_t>(AIndex)); }
+  const TZEQPropItem& ItemAt(int32_t AIndex) const;
   bool BoolValue(int32_t AIndex) const;
   int32_t IntegerAt(int32_t AIndex) const;
   double FloatAt(int32_t AIndex) const;
@@ -238,7 +301,20 @@ class TZEQPropList {
   static std::vector<TZEQPropItem> CopyItems(const TZEQPropList& AList, zeq::IPropStyleSheet* AStyles,
                                              zeq::IPropStyleSheet* ASrcStyles, bool ASrcOverload);
 
-  std::vector<TZEQPropItem> FItems;
+  // The item array: its capacity follows from the count (exact up to 8, then
+  // the next power of two), so the list is a pointer and a count, and a
+  // derived list's first small field fits beside them.
+  static size_t CapacityFor(size_t ACount) { return ACount <= 8 ? ACount : std::bit_ceil(ACount); }
+  std::span<const TZEQPropItem> Items() const { return {FItems, FCount}; }
+  // Moves the items into an array of ACapacity, leaving a gap at AGap
+  // (nothing for AGap = FCount).
+  void Regrow(size_t ACapacity, size_t AGap);
+  void EraseAt(size_t AIndex);
+  void FreeItems();
+  void TakeItems(std::vector<TZEQPropItem>&& AItems);
+
+  TZEQPropItem* FItems = nullptr;
+  uint32_t FCount = 0;
 };
 
 namespace zeq {

@@ -181,30 +181,38 @@ TZEQTableBorderProps::~TZEQTableBorderProps() = default;
 
 void TZEQTableBorderProps::Clear() {
   FBorders.Clear();
-  FInsideHoriz.reset();
-  FInsideVert.reset();
+  FInside.reset();
 }
 
-TZEQDocPropBorder* TZEQTableBorderProps::AddBorderInsideH() { return Ensure(FInsideHoriz); }
+TZEQDocPropBorder* TZEQTableBorderProps::AddBorderInsideH() {
+  if (!FInside) FInside = std::make_unique<TInside>();
+  return Ensure(FInside->Horiz);
+}
 
-TZEQDocPropBorder* TZEQTableBorderProps::AddBorderInsideV() { return Ensure(FInsideVert); }
+TZEQDocPropBorder* TZEQTableBorderProps::AddBorderInsideV() {
+  if (!FInside) FInside = std::make_unique<TInside>();
+  return Ensure(FInside->Vert);
+}
+
+void TZEQTableBorderProps::SideChanged(TZEQDocPropBorder& ABorder, bool ALeft, bool ATop, bool ARight, bool ABottom) {
+  if (_OnBorderChanged) _OnBorderChanged(ABorder, ALeft, ATop, ARight, ABottom);
+}
 
 void TZEQTableBorderProps::Assign(const TZEQTableBorderProps& ASource) {
   if (&ASource == this) return;
   using S = TZEQDocPropBorders;
   for (S::TSide side : {S::bsTop, S::bsLeft, S::bsBottom, S::bsRight})
     if (const TZEQDocPropBorder* b = ASource.FBorders.Get(side)) FBorders.Add(side)->Assign(*b);
-  if (ASource.FInsideHoriz) AddBorderInsideH()->Assign(*ASource.FInsideHoriz);
-  if (ASource.FInsideVert) AddBorderInsideV()->Assign(*ASource.FInsideVert);
+  if (const TZEQDocPropBorder* b = ASource.BorderInsideHoriz()) AddBorderInsideH()->Assign(*b);
+  if (const TZEQDocPropBorder* b = ASource.BorderInsideVert()) AddBorderInsideV()->Assign(*b);
 }
 
 TZEQDocPropBorder* TZEQTableBorderProps::AddSide(TZEQDocPropBorders::TSide ASide, double AWidth, uint32_t AColor,
                                                  TST_Border AStyle, double ASpace) {
   TZEQDocPropBorder* b = FBorders.Add(ASide);
   b->SetVals(AWidth, AColor, AStyle, ASpace);
-  if (_OnBorderChanged)
-    _OnBorderChanged(*b, ASide == TZEQDocPropBorders::bsLeft, ASide == TZEQDocPropBorders::bsTop,
-                     ASide == TZEQDocPropBorders::bsRight, ASide == TZEQDocPropBorders::bsBottom);
+  SideChanged(*b, ASide == TZEQDocPropBorders::bsLeft, ASide == TZEQDocPropBorders::bsTop,
+              ASide == TZEQDocPropBorders::bsRight, ASide == TZEQDocPropBorders::bsBottom);
   return b;
 }
 
@@ -237,35 +245,41 @@ void TZEQTableBorderProps::AddBorders(double AWidth, uint32_t AColor, TST_Border
 
 TZEQTableCellProps::~TZEQTableCellProps() = default;
 
-TZEQDocPropBorder* TZEQTableCellProps::AddBorderTl2br() { return Ensure(FTl2br); }
+TZEQTableCellProps::TRare& TZEQTableCellProps::Rare() {
+  if (!FRare) FRare = std::make_unique<TRare>();
+  return *FRare;
+}
 
-TZEQDocPropBorder* TZEQTableCellProps::AddBorderTr2bl() { return Ensure(FTr2bl); }
+TZEQDocPropBorder* TZEQTableCellProps::AddBorderTl2br() { return Ensure(Rare().Tl2br); }
+
+TZEQDocPropBorder* TZEQTableCellProps::AddBorderTr2bl() { return Ensure(Rare().Tr2bl); }
 
 void TZEQTableCellProps::Clear() {
-  FTl2br.reset();
-  FTr2bl.reset();
+  if (FRare) {
+    FRare->Tl2br.reset();
+    FRare->Tr2bl.reset();
+  }
   TZEQTableBorderProps::Clear();
 }
 
 void TZEQTableCellProps::Assign(const TZEQTableCellProps& ASource) {
   if (&ASource == this) return;
   TZEQTableBorderProps::Assign(ASource);
-  if (ASource.FTl2br) AddBorderTl2br()->Assign(*ASource.FTl2br);
-  if (ASource.FTr2bl) AddBorderTr2bl()->Assign(*ASource.FTr2bl);
+  if (const TZEQDocPropBorder* b = ASource.BorderTl2br()) AddBorderTl2br()->Assign(*b);
+  if (const TZEQDocPropBorder* b = ASource.BorderTr2bl()) AddBorderTr2bl()->Assign(*b);
   Width = ASource.Width;
   WidthType = ASource.WidthType;
   FillColor = ASource.FillColor;
   Pattern = ASource.Pattern;
   Fill = ASource.Fill;
   VertAlign = ASource.VertAlign;
-  FMargLeft = ASource.FMargLeft;
-  FMargTop = ASource.FMargTop;
-  FMargRight = ASource.FMargRight;
-  FMargBottom = ASource.FMargBottom;
-  FMargLeftSet = ASource.FMargLeftSet;
-  FMargTopSet = ASource.FMargTopSet;
-  FMargRightSet = ASource.FMargRightSet;
-  FMargBottomSet = ASource.FMargBottomSet;
+  if (ASource.FRare || FRare) {
+    TRare& rare = Rare();
+    for (int i = 0; i < 4; ++i) {
+      rare.Marg[i] = ASource.FRare ? ASource.FRare->Marg[i] : 0.0;
+      rare.MargSet[i] = ASource.FRare && ASource.FRare->MargSet[i];
+    }
+  }
 }
 
 bool TZEQTableCellProps::HasBorders() const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/zeqdocprops.h"
+#include "model/zeqeventslot.h"
 #include "model/zeqpap.h"
 #include "model/zeqproplist.h"
 
@@ -64,6 +65,7 @@ struct TTAPXFloating {
   int32_t TblpY = 0;
 };
 
+class TZEQTableCell;
 class TZEQTableCellProps;
 
 class TZEQTAPX : public TZEQPropList {
@@ -167,9 +169,9 @@ class TZEQTableBorderProps {
   // Left, top, right and bottom; the box owns the sides added here.
   TZEQDocPropBorders& Borders() { return FBorders; }
   const TZEQDocPropBorders& Borders() const { return FBorders; }
-  TZEQDocPropBorder* BorderInsideHoriz() const { return FInsideHoriz.get(); }
-  TZEQDocPropBorder* BorderInsideVert() const { return FInsideVert.get(); }
-  TZEQBorderSideEvent _OnBorderChanged;
+  TZEQDocPropBorder* BorderInsideHoriz() const { return FInside ? FInside->Horiz.get() : nullptr; }
+  TZEQDocPropBorder* BorderInsideVert() const { return FInside ? FInside->Vert.get() : nullptr; }
+  zeq::TEventSlot<TZEQBorderSideEvent> _OnBorderChanged;
 
   // Frees every border.
   virtual void Clear();
@@ -190,13 +192,21 @@ class TZEQTableBorderProps {
   // Left, top, right, bottom: four notifications.
   void AddBorders(double AWidth, uint32_t AColor, TST_Border AStyle, double ASpace);
 
+ protected:
+  // A side set through the valued adders: tells _OnBorderChanged.
+  virtual void SideChanged(TZEQDocPropBorder& ABorder, bool ALeft, bool ATop, bool ARight, bool ABottom);
+
  private:
   TZEQDocPropBorder* AddSide(TZEQDocPropBorders::TSide ASide, double AWidth, uint32_t AColor, TST_Border AStyle,
                              double ASpace);
 
+  // Only rows and tables have inside borders: kept apart, made when set.
+  struct TInside {
+    std::unique_ptr<TZEQDocPropBorder> Horiz;
+    std::unique_ptr<TZEQDocPropBorder> Vert;
+  };
   TZEQDocPropBorders FBorders;
-  std::unique_ptr<TZEQDocPropBorder> FInsideHoriz;
-  std::unique_ptr<TZEQDocPropBorder> FInsideVert;
+  std::unique_ptr<TInside> FInside;
 };
 
 class TZEQTableRowProps : public TZEQTableBorderProps {};
@@ -208,8 +218,8 @@ class TZEQTableCellProps : public TZEQTableBorderProps {
   TZEQTableCellProps() = default;
   ~TZEQTableCellProps() override;
 
-  TZEQDocPropBorder* BorderTl2br() const { return FTl2br.get(); }
-  TZEQDocPropBorder* BorderTr2bl() const { return FTr2bl.get(); }
+  TZEQDocPropBorder* BorderTl2br() const { return FRare ? FRare->Tl2br.get() : nullptr; }
+  TZEQDocPropBorder* BorderTr2bl() const { return FRare ? FRare->Tr2bl.get() : nullptr; }
   TZEQDocPropBorder* AddBorderTl2br();
   TZEQDocPropBorder* AddBorderTr2bl();
 
@@ -217,23 +227,23 @@ class TZEQTableCellProps : public TZEQTableBorderProps {
   // Shading of the cell as the file gives it: pattern and themed fill.
   int32_t Pattern = 0;
   TZEQThemeColor Fill{zeq::ColorNone, atctNone, 0, 0};
-  TZEQCellVertAlign VertAlign = atcavTop;
   double Width = 100.0;
+  TZEQCellVertAlign VertAlign = atcavTop;
   TZEQTAPWidthType WidthType = atwtNone;
 
   // Reading gives the field; writing also marks the margin as set.
-  double MargLeft() const { return FMargLeft; }
-  void SetMargLeft(double AValue) { FMargLeft = AValue; FMargLeftSet = true; }
-  double MargTop() const { return FMargTop; }
-  void SetMargTop(double AValue) { FMargTop = AValue; FMargTopSet = true; }
-  double MargRight() const { return FMargRight; }
-  void SetMargRight(double AValue) { FMargRight = AValue; FMargRightSet = true; }
-  double MargBottom() const { return FMargBottom; }
-  void SetMargBottom(double AValue) { FMargBottom = AValue; FMargBottomSet = true; }
-  bool MargLeftSet() const { return FMargLeftSet; }
-  bool MargTopSet() const { return FMargTopSet; }
-  bool MargRightSet() const { return FMargRightSet; }
-  bool MargBottomSet() const { return FMargBottomSet; }
+  double MargLeft() const { return FRare ? FRare->Marg[0] : 0.0; }
+  void SetMargLeft(double AValue) { SetMarg(0, AValue); }
+  double MargTop() const { return FRare ? FRare->Marg[1] : 0.0; }
+  void SetMargTop(double AValue) { SetMarg(1, AValue); }
+  double MargRight() const { return FRare ? FRare->Marg[2] : 0.0; }
+  void SetMargRight(double AValue) { SetMarg(2, AValue); }
+  double MargBottom() const { return FRare ? FRare->Marg[3] : 0.0; }
+  void SetMargBottom(double AValue) { SetMarg(3, AValue); }
+  bool MargLeftSet() const { return FRare && FRare->MargSet[0]; }
+  bool MargTopSet() const { return FRare && FRare->MargSet[1]; }
+  bool MargRightSet() const { return FRare && FRare->MargSet[2]; }
+  bool MargBottomSet() const { return FRare && FRare->MargSet[3]; }
   uint32_t FillTColor() const { return zeq::SwapRedBlue(FillColor); }
   void SetFillTColor(uint32_t AValue) { FillColor = zeq::SwapRedBlue(AValue); }
 
@@ -246,17 +256,29 @@ class TZEQTableCellProps : public TZEQTableBorderProps {
   // One of the four side borders is present.
   bool HasBorders() const;
   // One of the four margins is set.
-  bool HasMargs() const { return FMargLeftSet || FMargTopSet || FMargRightSet || FMargBottomSet; }
+  bool HasMargs() const { return MargLeftSet() || MargTopSet() || MargRightSet() || MargBottomSet(); }
+
+ protected:
+  // Without a handler of its own, a cell's list passes the side on to its
+  // neighbours (with the cell's code).
+  void SideChanged(TZEQDocPropBorder& ABorder, bool ALeft, bool ATop, bool ARight, bool ABottom) override;
 
  private:
-  std::unique_ptr<TZEQDocPropBorder> FTl2br;
-  std::unique_ptr<TZEQDocPropBorder> FTr2bl;
-  double FMargLeft = 0.0;
-  double FMargTop = 0.0;
-  double FMargRight = 0.0;
-  double FMargBottom = 0.0;
-  bool FMargLeftSet = false;
-  bool FMargTopSet = false;
-  bool FMargRightSet = false;
-  bool FMargBottomSet = false;
+  friend class TZEQTableCell;
+  // What most cells never set, made when first set.
+  struct TRare {
+    std::unique_ptr<TZEQDocPropBorder> Tl2br;
+    std::unique_ptr<TZEQDocPropBorder> Tr2bl;
+    double Marg[4] = {};      // left, top, right, bottom
+    bool MargSet[4] = {};
+  };
+  TRare& Rare();
+  void SetMarg(int AIndex, double AValue) {
+    TRare& rare = Rare();
+    rare.Marg[AIndex] = AValue;
+    rare.MargSet[AIndex] = true;
+  }
+
+  std::unique_ptr<TRare> FRare;
+  TZEQTableCell* FCell = nullptr;  // not owned: the cell that owns this list, if any
 };

@@ -61,6 +61,33 @@ TEST(PropList, ItemsStaySortedAndFindUsesTheId) {
   EXPECT_EQ(l.ChangedCalls, 0);  // single writes do not call the hook
 }
 
+TEST(PropList, LongListsGrowAndShrinkKeepingOrderAndValues) {
+  const int live = CountedValue::Live;
+  {
+    TestList l;
+    // Same-id items keep the order they came in; 80 items cross every growth step.
+    for (int k = 0; k < 40; ++k) {
+      l.AddInteger(2, k);
+      if (k % 2) l.AddOwnedObject(6, Counted(k).get());
+      else l.AddString(4, std::u16string(size_t(k % 7), char16_t(u'a' + k % 26)));
+    }
+    ASSERT_EQ(l.Count(), 80);
+    for (int32_t i = 1; i < l.Count(); ++i) EXPECT_LE(l.ItemAt(i - 1).Id, l.ItemAt(i).Id);
+    EXPECT_EQ(l.IntegerAt(0), 0);
+    EXPECT_EQ(l.IntegerAt(39), 39);
+    EXPECT_EQ(l.StringAt(40 + 3), std::u16string(6, u'g'));
+    EXPECT_EQ(static_cast<CountedValue*>(l.OwnedAt(79))->Value, 39);
+    EXPECT_EQ(CountedValue::Live - live, 20);
+    while (l.Find(4) >= 0) l.Remove(4);
+    for (int k = 0; k < 19; ++k) l.Remove(6);
+    EXPECT_EQ(CountedValue::Live - live, 1);
+    while (l.Count() > 2) l.Remove(2);
+    EXPECT_EQ(Ids(l), (std::vector<int32_t>{2, 6}));
+    EXPECT_NE(l.OwnedAt(1), nullptr);
+  }
+  EXPECT_EQ(CountedValue::Live, live);
+}
+
 TEST(PropList, SetTwiceKeepsOneItemAddTwiceDuplicates) {
   TestList l;
   l.SetString(4, u"first");

@@ -175,6 +175,50 @@ TEST(CharRun, ProtectionGuardsOnlyUserEditsOfReadOnlyRuns) {
   EXPECT_TRUE(runtest::PositionsConsistent(runs));
 }
 
+TEST(CharRun, FlagsAndParentStayApartThroughMovesAndWrites) {
+  Doc doc;
+  TZEQCharRuns from(&doc.Root);
+  TZEQCharRuns to(&doc.Root);
+  from.Add(u"a");
+  TZEQCharRun* run = from.Add(u"b");
+  run->SetReadOnly(false);
+  run->SetDoNotCopy(true);
+  from.Move(1, to);
+  EXPECT_EQ(run->Parent(), &to);
+  EXPECT_EQ(run->Flags(), acrfDoNotCopy);
+  run->SetFlags(acrfReadOnly);
+  EXPECT_EQ(run->Parent(), &to);
+  EXPECT_TRUE(run->ReadOnly());
+  EXPECT_FALSE(run->DoNotCopy());
+  EXPECT_EQ(run->Clone()->Flags(), acrfReadOnly);
+}
+
+TEST(CharRun, OwnCHPXAndRevisionComeAndGoApart) {
+  Doc doc;
+  TZEQCharRuns runs(&doc.Root);
+  TZEQCharRun* run = runs.Add(u"a");
+  run->AddRevision(nullptr);
+  EXPECT_NE(run->Revision(), nullptr);
+  EXPECT_EQ(run->CHPX(), nullptr);
+  run->AddCHPX()->SetBold(true);
+  run->RemoveRevision();
+  EXPECT_EQ(run->Revision(), nullptr);
+  ASSERT_NE(run->CHPX(), nullptr);
+  EXPECT_TRUE(run->CHPX()->Bold());
+  run->AddRevision(nullptr);
+  run->Revision()->RevType = artDelete;
+  EXPECT_TRUE(run->CHPX()->Bold());
+  EXPECT_TRUE(run->IsRemovedByRevision());
+  run->DeleteCHPX();
+  EXPECT_EQ(run->CHPX(), nullptr);
+  EXPECT_TRUE(run->IsRemovedByRevision());
+  run->AddCHPX()->SetItalic(true);
+  run->SetCHPX(run->CHPX());  // its own list: copied before the old one goes
+  ASSERT_NE(run->CHPX(), nullptr);
+  EXPECT_TRUE(run->CHPX()->Italic());
+  EXPECT_NE(run->Revision(), nullptr);
+}
+
 TEST(CharRun, TextChangesMovePositionsOfLaterRuns) {
   Doc doc;
   TZEQCharRuns runs(&doc.Root);
