@@ -13,6 +13,8 @@
 #include "model/zeqpap.h"
 #include "model/zeqtap.h"
 
+#include "keepheap.h"
+
 namespace {
 
 struct Context {

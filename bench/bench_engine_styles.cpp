@@ -6,7 +6,6 @@
 // difference of the two rows is the bookmarks' share). Both must stay flat
 // per item: compare "ns_per_item" at 50 000 and 100 000 (near 1 when linear).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -20,17 +19,9 @@
 #include "model/zeqlogparas.h"
 #include "model/zeqstyles.h"
 
-namespace {
+#include "keepheap.h"
 
-// Freed memory stays in the process as in zeqdump's heap (the same
-// settings): the figures are the model's work, not the kernel handing the
-// same pages back each time.
-const bool kKeepHeap = [] {
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 128 << 20);
-  mallopt(M_TOP_PAD, 64 << 20);
-  return true;
-}();
+namespace {
 
 void FillSheet(TZEQStyles& AStyles, int64_t ACount) {
   for (int64_t i = 0; i < ACount; ++i) AStyles.AddPara(u"Style " + zeq::FormatInt(i));
