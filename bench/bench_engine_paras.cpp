@@ -13,7 +13,7 @@
 #include "model/zeqpap.h"
 #include "model/zeqtap.h"
 
-#include "keepheap.h"
+#include "scaling.h"
 
 namespace {
 
@@ -23,11 +23,6 @@ struct Context {
   TZEQCHP CHP;
   TZEQRootData Root{&TAP, &PAP, &CHP, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 };
-
-void CountPerItem(benchmark::State& state) {
-  state.counters["ns_per_item"] = benchmark::Counter(double(state.range(0)) * double(state.iterations()),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 void Fill(TZEQLogParas& AParas, int64_t ACount) {
   for (int64_t i = 0; i < ACount; ++i) {

@@ -12,6 +12,8 @@
 #include "model/zeqlogeditor.h"
 #include "model/zeqrevision.h"
 
+#include "scaling.h"
+
 namespace {
 
 // A document of ACount paragraphs of deleted text (one deletion by one
@@ -36,11 +38,6 @@ struct TDeletedDoc {
   TZEQErrorManager Errors;
   std::unique_ptr<TZEQLogDocEditor> Editor;
 };
-
-void CountPerItem(benchmark::State& state) {
-  state.counters["ns_per_item"] = benchmark::Counter(double(state.range(0)) * double(state.iterations()),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 void BM_AcceptAllDeletedParagraphs(benchmark::State& state) {
   for (auto _ : state) {

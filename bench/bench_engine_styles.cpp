@@ -19,7 +19,7 @@
 #include "model/zeqlogparas.h"
 #include "model/zeqstyles.h"
 
-#include "keepheap.h"
+#include "scaling.h"
 
 namespace {
 
@@ -44,11 +44,6 @@ void BM_StyleFind(benchmark::State& state) {
   FillSheet(styles, state.range(0));
   const std::u16string key = u"style " + zeq::FormatInt(state.range(0) - 1);
   for (auto _ : state) benchmark::DoNotOptimize(styles.Find(key));
-}
-
-void CountPerItem(benchmark::State& state) {
-  state.counters["ns_per_item"] = benchmark::Counter(double(state.range(0)) * double(state.iterations()),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Names as Word writes them for headings ("_Toc" and nine digits).
