@@ -74,6 +74,10 @@ void TZEQReadDOC::Load(TSource& ASource) {
       std::string().swap(R.FChpxPages);
       std::string().swap(R.FPapxPages);
       for (TPropsMemo& m : R.FPropsMemo) m = {};
+      // Their views point into the buffers just freed.
+      R.FChpx.clear();
+      R.FPapx.clear();
+      R.FPrc.clear();
     }
   } release{*this};
   TZEQUpdateScope update(FDoc);
@@ -88,11 +92,11 @@ std::string_view TZEQReadDOC::WordBytes(uint64_t AOffset, uint64_t ALength, uint
                             size_t(std::min(FWindowSize - (AOffset - FWindowAt), ALength)));
   // A fresh window from AOffset, no longer than asked: every byte read is
   // one the caller goes on to use, so the reads stay linear in the stream.
-  if (AOffset >= FWordDoc.Size()) return {};
-  const uint64_t capacity = std::max(kWindow, AMin + 1) / 2 * 2;
-  const uint64_t want = std::min({ALength, capacity, FWordDoc.Size() - AOffset});
+  static_assert(kWindow % 2 == 0);
+  if (AOffset >= FWordDoc.Size() || AMin > kWindow) return {};
+  const uint64_t want = std::min({ALength, kWindow, FWordDoc.Size() - AOffset});
   if (!FWindow) {
-    FWindow = std::make_unique_for_overwrite<char16_t[]>(size_t(capacity / 2));
+    FWindow = std::make_unique_for_overwrite<char16_t[]>(size_t(kWindow / 2));
     window = reinterpret_cast<char*>(FWindow.get());
   }
   FWindowSize = 0;

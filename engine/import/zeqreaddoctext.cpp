@@ -118,8 +118,13 @@ struct TZEQReadDOC::TTextState {
   // others keep their buffers for the next paragraph.
   std::vector<TSeg> Segs;
   size_t Count = 0;
-  // Open fields, innermost last: true while in the field's code.
+  // Segments before this one hold no characters of the window: only the
+  // last segment takes more characters.
+  size_t Kept = 0;
+  // Open fields, innermost last: true while in the field's code; InCode
+  // while any is, counted so that no mark walks the open fields.
   std::vector<bool> FieldInCode;
+  size_t InCodeCount = 0;
   bool InCode = false;
   struct TOpen {
     TZEQTable* Table = nullptr;  // not owned: items of the document's lists
@@ -130,8 +135,29 @@ struct TZEQReadDOC::TTextState {
   uint32_t Props = 0;  // properties of the characters being read
   size_t ChpxHint = 0, PapxHint = 0;  // the last answers of the range lookups
 
-  void UpdateInCode() {
-    InCode = std::find(FieldInCode.begin(), FieldInCode.end(), true) != FieldInCode.end();
+  void BeginField() {
+    FieldInCode.push_back(true);
+    ++InCodeCount;
+    InCode = true;
+  }
+  void SeparateField() {
+    if (!FieldInCode.empty() && FieldInCode.back()) {
+      FieldInCode.back() = false;
+      --InCodeCount;
+    }
+    InCode = InCodeCount > 0;
+  }
+  void EndField() {
+    if (!FieldInCode.empty()) {
+      if (FieldInCode.back()) --InCodeCount;
+      FieldInCode.pop_back();
+    }
+    InCode = InCodeCount > 0;
+  }
+  // The paragraph's segments are done with.
+  void Clear() {
+    Count = 0;
+    Kept = 0;
   }
   TSeg& Push(TSegKind AKind) {
     if (Count == Segs.size()) Segs.emplace_back();
@@ -151,7 +177,8 @@ struct TZEQReadDOC::TTextState {
   }
   // Before the window moves: every segment's characters copied out of it.
   void KeepAll() {
-    for (size_t i = 0; i < Count; ++i) Segs[i].Keep();
+    for (size_t i = Kept; i < Count; ++i) Segs[i].Keep();
+    Kept = Count ? Count - 1 : 0;
   }
 };
 
@@ -296,18 +323,9 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
         case 0x1E:
           if (!deleted && !S.InCode) S.Text().Append(u'\u2011');
           break;
-        case 0x13:
-          S.FieldInCode.push_back(true);
-          S.InCode = true;
-          break;
-        case 0x14:
-          if (!S.FieldInCode.empty()) S.FieldInCode.back() = false;
-          S.UpdateInCode();
-          break;
-        case 0x15:
-          if (!S.FieldInCode.empty()) S.FieldInCode.pop_back();
-          S.UpdateInCode();
-          break;
+        case 0x13: S.BeginField(); break;
+        case 0x14: S.SeparateField(); break;
+        case 0x15: S.EndField(); break;
         default:
           // Pictures, note and comment marks, optional hyphens and other controls.
           break;
@@ -338,7 +356,7 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
     // The row mark's paragraph holds the row's properties, not text.
     S.Tables.back().Row = nullptr;
     S.Tables.back().Cell = nullptr;
-    S.Count = 0;
+    S.Clear();
     return;
   }
   TZEQLogParas* list = depth == 0 ? FDoc.Paras() : cell(S.Tables.back())->Paras();
@@ -362,7 +380,7 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
     }
   }
   if (runs.Count() == 0) runs.Add();
-  S.Count = 0;
+  S.Clear();
   const bool cellEnd = depth == 1 ? ACellMark : depth > 1 && AProps.InnerCell;
   if (cellEnd) S.Tables.back().Cell = nullptr;
 }

@@ -1,6 +1,7 @@
 // Bytes in: open them as a compound file and read every stream of its root.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,25 +35,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     }
   } catch (const zeq::EBrokenCompoundFile&) {
   }
-  // Through a stream: the same bytes as from the buffer, whole and in spans.
-  try {
-    TZEQMemoryStream source{std::string(bytes)};
-    TZEQCompoundFile cf(source);
-    const TZEQCompoundFile direct(bytes);
-    for (const std::u16string& name : cf.StreamNames()) {
-      try {
-        const std::string whole = cf.ReadStream(name);
-        if (whole != direct.ReadStream(name)) __builtin_trap();
-        const TZEQCompoundFile::TReader r = cf.Open(name);
-        if (r.Size() != whole.size()) __builtin_trap();
-        std::string part(whole.size() / 2, '\0');
-        if (!r.ReadAt(whole.size() / 3, part.data(), part.size())) __builtin_trap();
-        if (part != whole.substr(whole.size() / 3, part.size())) __builtin_trap();
-        if (r.ReadAt(whole.size(), part.data(), 1)) __builtin_trap();
-      } catch (const zeq::EBrokenCompoundFile&) {
-      }
+  // Through a stream: the same bytes as from the buffer, whole and in spans,
+  // and refused exactly where the buffer is.
+  auto opened = [](auto AMake) -> std::unique_ptr<TZEQCompoundFile> {
+    try {
+      return AMake();
+    } catch (const zeq::EBrokenCompoundFile&) {
+      return nullptr;
     }
-  } catch (const zeq::EBrokenCompoundFile&) {
+  };
+  TZEQMemoryStream source{std::string(bytes)};
+  const auto cf = opened([&] { return std::make_unique<TZEQCompoundFile>(source); });
+  const auto direct = opened([&] { return std::make_unique<TZEQCompoundFile>(bytes); });
+  if (!cf != !direct) __builtin_trap();
+  if (!cf) return 0;
+  for (const std::u16string& name : cf->StreamNames()) {
+    std::string whole, other;
+    bool streamed = true, buffered = true;
+    try {
+      whole = cf->ReadStream(name);
+    } catch (const zeq::EBrokenCompoundFile&) {
+      streamed = false;
+    }
+    try {
+      other = direct->ReadStream(name);
+    } catch (const zeq::EBrokenCompoundFile&) {
+      buffered = false;
+    }
+    if (streamed != buffered || whole != other) __builtin_trap();
+    if (!streamed) continue;
+    const TZEQCompoundFile::TReader r = cf->Open(name);
+    if (r.Size() != whole.size()) __builtin_trap();
+    std::string part(whole.size() / 2, '\0');
+    if (!r.ReadAt(whole.size() / 3, part.data(), part.size())) __builtin_trap();
+    if (part != whole.substr(whole.size() / 3, part.size())) __builtin_trap();
+    if (r.ReadAt(whole.size(), part.data(), 1)) __builtin_trap();
   }
   return 0;
 }
