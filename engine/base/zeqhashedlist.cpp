@@ -3,6 +3,8 @@
 #include "base/zeqcore.h"
 #include "base/zequnicode.gen.h"
 
+#include <iterator>
+
 namespace zeq {
 
 size_t FoldCaseTo(std::u16string_view AText, char16_t* AOut) {
@@ -33,9 +35,15 @@ size_t FoldCaseTo(std::u16string_view AText, char16_t* AOut) {
 }
 
 std::u16string FoldCase(std::u16string_view AText) {
-  std::u16string out(AText.size() * 2, u'\0');
-  out.resize(FoldCaseTo(AText, out.data()));
-  return out;
+  // Folding never lengthens a text by more than twice; short ones fold on the stack.
+  char16_t local[128];
+  std::u16string big;
+  char16_t* out = local;
+  if (AText.size() * 2 > std::size(local)) {
+    big.resize(AText.size() * 2);
+    out = big.data();
+  }
+  return std::u16string(out, FoldCaseTo(AText, out));
 }
 
 bool SameTextFolded(std::u16string_view A, std::u16string_view B) {

@@ -80,7 +80,8 @@ class TFoldedKey {
 // order. Taking an entry out only marks it: the index is not touched, so
 // freeing many objects in a row reads nothing but their entries. Marked
 // entries are dropped together when positions are next asked for, when they
-// outnumber the live ones as entries are added, and when the last one goes.
+// outnumber the live ones as entries are added or a search passes them, and
+// when the last one goes.
 template <class P>
 class THashedList {
  public:
@@ -120,9 +121,15 @@ class THashedList {
     const detail::TFoldedKey key(AKey);
     const size_t slot = FindSlot(key.Hash(), key.View());
     if (slot == kNoSlot) return nullptr;
-    for (uint32_t p = SlotPos(FSlots[slot]); p != kNone; p = FEntries[p].Next)
-      if (FEntries[p].Item) return detail::RawOf(FEntries[p].Item);
-    return nullptr;
+    T* found = nullptr;
+    bool skipped = false;
+    for (uint32_t p = SlotPos(FSlots[slot]); p != kNone && !found; p = FEntries[p].Next) {
+      if (FEntries[p].Item) found = detail::RawOf(FEntries[p].Item);
+      else skipped = true;
+    }
+    // A chain led by marked entries is walked once, not at every lookup.
+    if (skipped && FDead > FLive) Compact();
+    return found;
   }
 
   // 0 <= AIndex < Count, in insertion order; nil outside.
@@ -168,16 +175,19 @@ class THashedList {
   // The same by the ref Add gave: no search while the ref is current.
   P Take(const T* AItem, const THashedRef& ARef) {
     if (AItem == nullptr) return P{};
+    if (ARef.Pos < FEntries.size() && detail::RawOf(FEntries[ARef.Pos].Item) == AItem) return Mark(ARef.Pos);
     uint32_t pos = kNone;
-    if (ARef.Pos < FEntries.size() && detail::RawOf(FEntries[ARef.Pos].Item) == AItem) {
-      pos = ARef.Pos;
-    } else if (!FSlots.empty()) {
+    if (!FSlots.empty()) {
       // Every key of that hash, then every entry.
       for (size_t i = ARef.Hash & Mask(); FSlots[i] != 0 && pos == kNone; i = (i + 1) & Mask())
         if (SlotHash(FSlots[i]) == ARef.Hash) pos = InChain(SlotPos(FSlots[i]), AItem);
     }
     if (pos == kNone) pos = Scan(AItem);
-    return pos == kNone ? P{} : Mark(pos);
+    if (pos == kNone) return P{};
+    P taken = Mark(pos);
+    // Refs go stale in bulk: the later ones must not each walk marked entries.
+    if (FDead > FLive) Compact();
+    return taken;
   }
 
   // Forgets every entry (an owning list frees its items, last first).
@@ -193,8 +203,9 @@ class THashedList {
 
   template <class F>
   void ForEach(F&& AVisit) const {
-    for (const TEntry& e : FEntries)
-      if (e.Item) AVisit(detail::RawOf(e.Item));
+    // By index: a visitor that takes an object may clear or compact the entries.
+    for (size_t i = 0; i < FEntries.size(); ++i)
+      if (FEntries[i].Item) AVisit(detail::RawOf(FEntries[i].Item));
   }
 
  private:

@@ -1326,8 +1326,8 @@ std::unique_ptr<TZEQCharRun> TZEQCharRuns::Split(TZEQCharRun* ACR, int32_t ACP) 
   if (p + 1 < 1 || ACR->Len() < p + 1) throw zeq::Exception("Invalid pos in Split");
   if (ACR->IsAtom()) throw zeq::Exception("Char run is atom");
   std::unique_ptr<TZEQCharRun> tail = ACR->Clone();
-  tail->FText = ACR->FText.substr(size_t(p));
-  ACR->SetRawText(std::u16string_view(ACR->FText).substr(0, size_t(p)));
+  tail->FText = ACR->FText.view().substr(size_t(p));
+  ACR->SetRawText(ACR->FText.view().substr(0, size_t(p)));
   return tail;
 }
 
@@ -1348,8 +1348,9 @@ void TZEQCharRuns::SplitAllAtChar(char16_t AChar) {
   for (int32_t i = 0; i < Count(); ++i) {
     TZEQCharRun* r = GetItems(i);
     if (r->IsAtom()) continue;
-    const size_t k = r->RawText().find(AChar);
-    if (k == std::u16string::npos || k + 1 >= r->RawText().size()) continue;
+    const std::u16string_view text = r->RawTextView();
+    const size_t k = text.find(AChar);
+    if (k == std::u16string_view::npos || k + 1 >= text.size()) continue;
     // The tail is examined again as the next run.
     Insert(i + 1, Split(r, r->StartPos() + int32_t(k) + 1));
   }

@@ -249,7 +249,8 @@ class TZEQCharRun : public TZEQIndexObject {
  private:
   // The flags ride in the low bits of the (8-aligned) parent pointer.
   static constexpr uintptr_t FlagMask = acrfReadOnly | acrfDoNotCopy;
-  static_assert(FlagMask < alignof(std::max_align_t));
+  // A list holds pointers, so it is at least pointer-aligned.
+  static_assert(FlagMask < alignof(void*));
   void SetFlag(TZEQCharRunFlag AFlag, bool AValue) {
     SetFlags(AValue ? TZEQCharRunFlags(Flags() | AFlag) : TZEQCharRunFlags(Flags() & ~AFlag));
   }

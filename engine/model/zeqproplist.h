@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bit>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -120,7 +121,10 @@ class TZEQPropValue {
  public:
   TZEQPropValue() = default;
   TZEQPropValue(std::monostate) {}
-  TZEQPropValue(bool AValue) : FKind(zqpkBoolean) { Put(AValue); }
+  // Exactly bool: no pointer or literal turns into a boolean on the way.
+  template <class B>
+    requires std::same_as<B, bool>
+  TZEQPropValue(B AValue) : FKind(zqpkBoolean) { Put(AValue); }
   TZEQPropValue(int32_t AValue) : FKind(zqpkInteger) { Put(AValue); }
   TZEQPropValue(double AValue) : FKind(zqpkFloat) { Put(AValue); }
   explicit TZEQPropValue(std::u16string_view AValue) : FKind(zqpkString) {

@@ -442,10 +442,12 @@ void TZEQRevision::Enable(const std::u16string_view* AAuthor, bool AEnable) {
     FParas->ForEachPara([&](TZEQLogPara& p) {
       // Paragraphs without properties of their own hold no change.
       if (TZEQPAPX* px = p.MadePAPX()) set(px->Revision());
-      for (int32_t i = 0; i < p.Count(); ++i) {
-        set(p.GetItems(i)->Revision());
-        set(p.GetItems(i)->RevisionCHPX());
-      }
+      // Nor do run lists not yet made.
+      if (TZEQCharRuns* runs = p.MadeRuns())
+        for (int32_t i = 0; i < runs->Count(); ++i) {
+          set(runs->GetItems(i)->Revision());
+          set(runs->GetItems(i)->RevisionCHPX());
+        }
     });
   Collect();
 }

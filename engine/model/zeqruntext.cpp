@@ -34,11 +34,14 @@ void TZEQRunText::assign(std::u16string_view AValue) {
     clear();
     return;
   }
-  if (FBlock && FBlock->Capacity >= AValue.size()) {
+  // The block is kept unless the text would fill less than half of it: a
+  // run cut short (a split's head and tail) gives the rest back.
+  if (FBlock && FBlock->Capacity >= AValue.size() && AValue.size() >= FBlock->Capacity / 2) {
     std::memmove(Chars(FBlock), AValue.data(), AValue.size() * sizeof(char16_t));
     FBlock->Size = uint32_t(AValue.size());
     return;
   }
+  // AValue may point into the old block: copied before the block goes.
   TBlock* block = Allocate(AValue.size());
   std::memcpy(Chars(block), AValue.data(), AValue.size() * sizeof(char16_t));
   block->Size = uint32_t(AValue.size());
@@ -71,7 +74,8 @@ void TZEQRunText::append(std::u16string_view AValue) {
     return;
   }
   // AValue may point into the old block: copy it before the block goes.
-  TBlock* block = Allocate(std::max(size + AValue.size(), size_t(FBlock ? FBlock->Capacity : 0) * 2));
+  const size_t doubled = std::min(size_t(FBlock ? FBlock->Capacity : 0) * 2, size_t(std::numeric_limits<int32_t>::max()));
+  TBlock* block = Allocate(std::max(size + AValue.size(), doubled));
   if (size) std::memcpy(Chars(block), Chars(FBlock), size * sizeof(char16_t));
   std::memcpy(Chars(block) + size, AValue.data(), AValue.size() * sizeof(char16_t));
   block->Size = uint32_t(size + AValue.size());
