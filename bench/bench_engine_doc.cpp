@@ -6,6 +6,8 @@
 // whole file from the page cache into one buffer made before the rounds, so
 // it never pays for fresh memory, whatever the heap did before it. One
 // untimed round first, so both sides run on a process already warmed up.
+// The heap is weighed in one round of its own before the timed ones, which
+// run without the accounting.
 // Counters: read_ms (baseline), load_ms (load and plain text), plain_ms (the
 // plain text alone), ratio (load_ms over read_ms; goal <= 3), peak_ratio (peak
 // heap growth during load and plain text over the file size; goal <= 3),
@@ -83,11 +85,28 @@ double ReadMs(const TInput& in, std::string& bytes) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+// Heap growth during one load and plain text, and what the loaded document
+// holds, over the file size.
+void Weigh(const TInput& in, double& APeakRatio, double& AModelRatio) {
+  TWordmill mill;
+  const int64_t before = gLive.load();
+  gPeak.store(before);
+  mill.LoadFromFile(in.file);
+  AModelRatio = double(gLive.load() - before) / double(in.size);
+  const std::u16string text = mill.Editor().PlainText();
+  benchmark::DoNotOptimize(text.data());
+  APeakRatio = double(gPeak.load() - before) / double(in.size);
+}
+
 void BM_DocLoadAndPlainText(benchmark::State& state) {
   const TInput& in = Input(state.range(0) != 0);
   double read = 0, load = 0, plain = 0, peakRatio = 0, modelRatio = 0;
   int64_t rounds = 0;
   std::string bytes(in.size, '\0');
+  Weigh(in, peakRatio, modelRatio);
+  // The timed rounds are not weighed: counting every allocation would be
+  // timed with them.
+  gCounting = false;
   {
     ReadMs(in, bytes);
     TWordmill mill;
@@ -97,11 +116,8 @@ void BM_DocLoadAndPlainText(benchmark::State& state) {
   for (auto _ : state) {
     read += ReadMs(in, bytes);
     TWordmill mill;
-    const int64_t before = gLive.load();
-    gPeak.store(before);
     const auto t0 = Clock::now();
     mill.LoadFromFile(in.file);
-    modelRatio = std::max(modelRatio, double(gLive.load() - before) / double(in.size));
     const auto t1 = Clock::now();
     const std::u16string text = mill.Editor().PlainText();
     const auto t2 = Clock::now();
@@ -109,10 +125,10 @@ void BM_DocLoadAndPlainText(benchmark::State& state) {
     plain += std::chrono::duration<double, std::milli>(t2 - t1).count();
     benchmark::DoNotOptimize(text.data());
     load += ms;
-    peakRatio = std::max(peakRatio, double(gPeak.load() - before) / double(in.size));
     state.SetIterationTime(ms / 1000.0);
     ++rounds;
   }
+  gCounting = true;
   state.counters["read_ms"] = read / double(rounds);
   state.counters["load_ms"] = load / double(rounds);
   state.counters["plain_ms"] = plain / double(rounds);

@@ -11,9 +11,14 @@
 
 namespace {
 std::atomic<int64_t> gLive{0}, gPeak{0};
+// Off for rounds that are timed and not weighed: the accounting costs more
+// than the allocation. A block made while it is off and freed while it is on
+// makes the live figure drift, so switch it between whole rounds.
+std::atomic<bool> gCounting{true};
 void* Counted(size_t n) {
   void* p = std::malloc(n ? n : 1);
   if (!p) throw std::bad_alloc();
+  if (!gCounting.load(std::memory_order_relaxed)) return p;
   const int64_t live = gLive.fetch_add(int64_t(malloc_usable_size(p))) + int64_t(malloc_usable_size(p));
   int64_t peak = gPeak.load();
   while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
@@ -22,7 +27,7 @@ void* Counted(size_t n) {
 }
 void Uncounted(void* p) {
   if (!p) return;
-  gLive.fetch_sub(int64_t(malloc_usable_size(p)));
+  if (gCounting.load(std::memory_order_relaxed)) gLive.fetch_sub(int64_t(malloc_usable_size(p)));
   std::free(p);
 }
 }  // namespace
