@@ -150,6 +150,7 @@ struct Limits {
   static constexpr uint32_t MaxPicturePixels = 1u << 28;     // decoded pixels of one picture
   static constexpr uint32_t MaxCount = 1u << 24;             // any count taken from a file
   static constexpr uint32_t MaxOpenFields = 1024;            // complex fields open at once
+  static constexpr uint32_t MaxUnknownSprms = 1024;          // distinct unknown .doc paragraph modifiers kept
   // Items of one document load (body, notes, headers and footers together).
   static constexpr uint32_t MaxParagraphs = 1u << 22;        // paragraphs
   static constexpr uint32_t MaxRuns = 1u << 22;              // runs (text, tabs, breaks, marks)

@@ -47,6 +47,15 @@ class TZEQReadDOC {
   // The file's bytes; the buffer is only read during the call.
   void LoadFromBytes(std::string_view ABytes);
 
+  // A paragraph modifier the reader met and does not apply.
+  struct TUnknownSprm {
+    std::u16string Name;  // its name in SprmNames, else its code as four hex digits
+    uint16_t Code = 0;
+  };
+  // The paragraph modifiers met and not applied, once per code, in the
+  // order first met (at most zeq::Limits::MaxUnknownSprms of them).
+  const std::vector<TUnknownSprm>& UnknownSprm() const { return FUnknownSprm; }
+
   // Character properties a run takes; unset ones are left alone.
   struct TRunProps {
     int8_t Bold = -1, Italic = -1, Strike = -1, Caps = -1, SmallCaps = -1, Hidden = -1, Outline = -1,
@@ -69,6 +78,11 @@ class TZEQReadDOC {
     int32_t Left = INT32_MIN, Right = INT32_MIN, First = INT32_MIN;  // twips
     int32_t Before = -1, After = -1;                                   // twips
     int64_t Shade = -1;
+    // Paragraph borders (Brc: colour, width, type, space): Brc[i] holds the
+    // side's 8 operand bytes, little-endian, while bit i of Borders is set;
+    // sides top, left, bottom, right.
+    uint8_t Borders = 0;
+    uint64_t Brc[4] = {};
   };
 
  private:
@@ -126,7 +140,9 @@ class TZEQReadDOC {
   // Applies a grpprl's character modifiers over AProps; ABase gives the
   // toggles' style values.
   void ApplyChpx(std::string_view AGrpprl, TRunProps& AProps, const TRunProps* ABase);
-  void ApplyPapx(std::string_view AGrpprl, TParaProps& AProps);
+  // ARecord: modifiers it does not apply go to FUnknownSprm.
+  void ApplyPapx(std::string_view AGrpprl, TParaProps& AProps, bool ARecord);
+  void AddUnknownSprm(uint16_t ACode);
   // The properties of the run that starts at AFc; ARange is the index
   // lookup's result (nil: no CHPX).
   uint32_t RunPropsIndex(const TFkpRange* ARange, const TPiece& APiece, uint16_t AParaIstd);
@@ -169,6 +185,8 @@ class TZEQReadDOC {
   TFcLcb FStshf, FPlcfSed, FBteChpx, FBtePapx, FSttbfFfn, FClx;
 
   std::vector<std::u16string> FFonts;
+  std::vector<TUnknownSprm> FUnknownSprm;
+  std::vector<uint64_t> FUnknownSeen;  // a bit per code in FUnknownSprm; sized when first needed
   std::vector<std::string_view> FPrc;  // grpprls of the clx's Prc entries
   std::vector<TPiece> FPieces;
   std::vector<uint32_t> FSectionEnds;  // CPs, sorted

@@ -4,8 +4,10 @@
 
 #include "base/zeqbytecursor.h"
 #include "base/zeqcore.h"
+#include "import/zeqdoctypes.h"
 #include "import/zeqreaddoc.h"
 #include "model/zeqchp.h"
+#include "model/zeqdocprops.h"
 #include "model/zeqpap.h"
 
 namespace {
@@ -94,6 +96,36 @@ void ForEachSprm(std::string_view AGrpprl, TVisit&& AVisit) {
     if (!c.ok()) return;
     AVisit(sprm, operand);
   }
+}
+
+// The model's style of a Brc border type: the line types in ST_Border's
+// order around the types the binary format skips (4, and 5, a hairline,
+// drawn single), the art types (0x40-0xE3) from stbApples on; 0xFF is no
+// border given. Types the format does not define draw nothing.
+TST_Border BorderStyleOf(uint8_t AType) {
+  if (AType == 0) return stbNone;
+  if (AType <= 3) return TST_Border(stbSingle + (AType - 1));
+  if (AType == 5) return stbSingle;
+  if (AType >= 6 && AType <= 0x1B) return TST_Border(stbDotted + (AType - 6));
+  if (AType >= 0x40 && AType <= 0xE3) return TST_Border(stbApples + (AType - 0x40));
+  if (AType == 0xFF) return stbNil;
+  return stbNone;
+}
+
+// A Brc's 8 bytes: COLORREF, width, type, space (5 bits) and flags.
+void ReadBorder(uint64_t ABrc, TZEQDocPropBorder& ADest) {
+  char bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = char((ABrc >> (8 * i)) & 0xFF);
+  const int64_t cv = ColorRef(std::string_view(bytes, 4));
+  ADest.Color = cv >= 0 ? uint32_t(cv) : zeq::ColorNone;
+  const uint8_t width = uint8_t(bytes[4]), type = uint8_t(bytes[5]);
+  ADest.Style = BorderStyleOf(type);
+  // Art borders count whole points; line borders eighths, at least two.
+  if (type > 63)
+    ADest.Width = width;
+  else
+    ADest.Width = width > 1 ? width / 8.0 : 0.25;
+  ADest.Space = double((uint8_t(bytes[6]) | (uint8_t(bytes[7]) << 8)) & 0x1F);
 }
 
 uint8_t Byte(std::string_view AOperand) { return AOperand.empty() ? 0 : uint8_t(AOperand[0]); }
@@ -290,7 +322,7 @@ void TZEQReadDOC::ApplyChpx(std::string_view AGrpprl, TRunProps& AProps, const T
   });
 }
 
-void TZEQReadDOC::ApplyPapx(std::string_view AGrpprl, TParaProps& AProps) {
+void TZEQReadDOC::ApplyPapx(std::string_view AGrpprl, TParaProps& AProps, bool ARecord) {
   ForEachSprm(AGrpprl, [&](uint16_t ASprm, std::string_view AOp) {
     switch (ASprm) {
       case 0x2416: AProps.InTable = Byte(AOp) != 0; break;         // sprmPFInTable
@@ -337,9 +369,41 @@ void TZEQReadDOC::ApplyPapx(std::string_view AGrpprl, TParaProps& AProps) {
           if (cv >= 0) AProps.Shade = cv;
         }
         break;
-      default: break;
+      case 0xC64E:                                                  // sprmPBrcTop
+      case 0xC64F:                                                  // sprmPBrcLeft
+      case 0xC650:                                                  // sprmPBrcBottom
+      case 0xC651: {                                                // sprmPBrcRight
+        if (AOp.size() < 8) break;
+        const unsigned side = ASprm - 0xC64Eu;
+        uint64_t brc = 0;
+        for (int i = 7; i >= 0; --i) brc = (brc << 8) | uint8_t(AOp[size_t(i)]);
+        AProps.Brc[side] = brc;
+        AProps.Borders = uint8_t(AProps.Borders | (1u << side));
+        break;
+      }
+      case 0x6412:                                                  // sprmPDyaLine
+      case 0x6425:                                                  // sprmPBrcLeft80
+        break;
+      default:
+        if (ARecord) AddUnknownSprm(ASprm);
+        break;
     }
   });
+}
+
+void TZEQReadDOC::AddUnknownSprm(uint16_t ACode) {
+  if (FUnknownSeen.empty()) FUnknownSeen.resize(65536 / 64);
+  uint64_t& word = FUnknownSeen[ACode / 64];
+  const uint64_t bit = uint64_t(1) << (ACode % 64);
+  if (word & bit) return;
+  if (FUnknownSprm.size() >= zeq::Limits::MaxUnknownSprms) return;
+  word |= bit;
+  std::u16string name(SprmName(ACode));
+  if (name.empty()) {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) name += kHex[(ACode >> shift) & 0xF];
+  }
+  FUnknownSprm.push_back({std::move(name), ACode});
 }
 
 std::string_view TZEQReadDOC::PieceGrpprl(const TPiece& APiece) const {
@@ -452,9 +516,10 @@ TZEQReadDOC::TParaProps TZEQReadDOC::ParaPropsAt(size_t AAfter, uint32_t AFc, co
   // The last range starting at or before AFc, if it reaches AFc.
   if (AAfter > 0 && AFc < FPapx[AAfter - 1].FcEnd) {
     props.Istd = FPapx[AAfter - 1].Istd;
-    ApplyPapx(FPapx[AAfter - 1].Grpprl, props);
+    ApplyPapx(FPapx[AAfter - 1].Grpprl, props, true);
   }
-  ApplyPapx(PieceGrpprl(APiece), props);
+  // A piece's modifiers are mostly character ones: only a paragraph's own are recorded.
+  ApplyPapx(PieceGrpprl(APiece), props, false);
   return props;
 }
 
@@ -488,4 +553,10 @@ void TZEQReadDOC::GiveParaProps(const TParaProps& P, TZEQPAPX& X) const {
   if (P.Before >= 0) X.SetSpaceBefore(P.Before / 20.0);
   if (P.After >= 0) X.SetSpaceAfter(P.After / 20.0);
   if (P.Shade >= 0) X.SetColor(uint32_t(P.Shade));
+  if (P.Borders) {
+    if (P.Borders & 1) ReadBorder(P.Brc[0], *X.AddBorderTop());
+    if (P.Borders & 2) ReadBorder(P.Brc[1], *X.AddBorderLeft());
+    if (P.Borders & 4) ReadBorder(P.Brc[2], *X.AddBorderBottom());
+    if (P.Borders & 8) ReadBorder(P.Brc[3], *X.AddBorderRight());
+  }
 }

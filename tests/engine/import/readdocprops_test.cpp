@@ -1,0 +1,200 @@
+// .doc paragraph borders and the unknown paragraph modifiers.
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/zeqcore.h"
+#include "doc_fixture.h"
+#include "import/zeqdoctypes.h"
+#include "import/zeqreaddoc.h"
+#include "import/zeqwordmill.h"
+#include "model/zeqdocprops.h"
+#include "model/zeqpap.h"
+
+namespace {
+
+using doctest::B;
+using doctest::L;
+using doctest::Sprm;
+using doctest::W;
+
+// A Brc operand: colour bytes, width, type, then the space word.
+std::string Brc(uint32_t ACv, uint8_t AWidth, uint8_t AType, uint16_t ASpace) {
+  return B(8) + L(ACv) + B(AWidth) + B(AType) + W(ASpace);
+}
+
+// One 8-bit paragraph per grpprl, each ending at its paragraph mark.
+doctest::Doc Paragraphs(const std::vector<std::string>& AGrpprls) {
+  doctest::Doc d;
+  std::u16string text;
+  for (const std::string& g : AGrpprls) {
+    const uint32_t start = uint32_t(text.size());
+    text += u"p\r";
+    d.papx.push_back({start, uint32_t(text.size()), g});
+  }
+  d.pieces.push_back({text, true});
+  return d;
+}
+
+TEST(DocParagraphBorders, BrcFieldsReachTheModel) {
+  struct TCase {
+    const char* name;
+    std::string brc;
+    double width;
+    uint32_t color;
+    TST_Border style;
+    double space;
+  };
+  // A COLORREF's bytes are red, green, blue, flag: 0x00332211 is 0x112233.
+  const std::vector<TCase> cases = {
+      {"Single", Brc(0x00332211u, 12, 1, 4), 1.5, 0x112233, stbSingle, 4},
+      {"AutoColour", Brc(0xFF000000u, 6, 3, 0), 0.75, zeq::ColorNone, stbDouble, 0},
+      {"NarrowestLine", Brc(0, 1, 1, 0), 0.25, 0x000000, stbSingle, 0},
+      {"ZeroWidth", Brc(0, 0, 6, 0), 0.25, 0x000000, stbDotted, 0},
+      {"Thick", Brc(0, 16, 2, 0), 2.0, 0x000000, stbThick, 0},
+      {"Hairline", Brc(0, 2, 5, 0), 0.25, 0x000000, stbSingle, 0},
+      {"Inset", Brc(0, 8, 0x1B, 0), 1.0, 0x000000, stbInset, 0},
+      // Type 63 is still a line type: eighths of a point.
+      {"LastLineType", Brc(0, 16, 63, 0), 2.0, 0x000000, stbNone, 0},
+      // Art borders give their width in whole points.
+      {"Art", Brc(0, 5, 0x40, 0), 5.0, 0x000000, stbApples, 0},
+      {"LastArt", Brc(0, 1, 0xE3, 0), 1.0, 0x000000, stbZigZagStitch, 0},
+      {"NoBorder", Brc(0, 0, 0, 0), 0.25, 0x000000, stbNone, 0},
+      // Only the low five bits of the space word are the space.
+      {"SpaceBits", Brc(0, 8, 1, 0xFFE5), 1.0, 0x000000, stbSingle, 5},
+  };
+  std::vector<std::string> grpprls;
+  for (const TCase& c : cases) grpprls.push_back(Sprm(0xC64E, c.brc));
+  TWordmill mill;
+  TZEQMemoryStream s(doctest::Build(Paragraphs(grpprls)));
+  mill.LoadFromStream(s, aftDOC);
+  TZEQLogParas& body = *mill.Editor().Paras();
+  ASSERT_EQ(body.Count(), int32_t(cases.size()));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const TCase& c = cases[i];
+    const TZEQPAPX& p = *body.GetParas(int32_t(i))->PAPX();
+    const TZEQDocPropBorder* top = p.BorderTop();
+    ASSERT_TRUE(top) << c.name;
+    EXPECT_DOUBLE_EQ(top->Width, c.width) << c.name;
+    EXPECT_EQ(top->Color, c.color) << c.name;
+    EXPECT_EQ(top->Style, c.style) << c.name;
+    EXPECT_DOUBLE_EQ(top->Space, c.space) << c.name;
+    EXPECT_FALSE(p.BorderLeft() || p.BorderBottom() || p.BorderRight()) << c.name;
+  }
+}
+
+TEST(DocParagraphBorders, EachSideFromItsModifier) {
+  const std::string four = Sprm(0xC64E, Brc(0x000000FFu, 8, 1, 1)) + Sprm(0xC64F, Brc(0x0000FF00u, 16, 3, 2)) +
+                           Sprm(0xC650, Brc(0x00FF0000u, 24, 6, 3)) + Sprm(0xC651, Brc(0xFF000000u, 32, 7, 4));
+  // A Brc cut short is no border; the paragraph without modifiers has none.
+  const std::string shortBrc = Sprm(0xC650, B(4) + L(0));
+  TWordmill mill;
+  TZEQMemoryStream s(doctest::Build(Paragraphs({four, shortBrc, ""})));
+  mill.LoadFromStream(s, aftDOC);
+  TZEQLogParas& body = *mill.Editor().Paras();
+  ASSERT_EQ(body.Count(), 3);
+  const TZEQPAPX& p = *body.GetParas(0)->PAPX();
+  ASSERT_TRUE(p.BorderTop() && p.BorderLeft() && p.BorderBottom() && p.BorderRight());
+  EXPECT_EQ(p.BorderTop()->Color, 0xFF0000u);
+  EXPECT_EQ(p.BorderLeft()->Color, 0x00FF00u);
+  EXPECT_EQ(p.BorderBottom()->Color, 0x0000FFu);
+  EXPECT_EQ(p.BorderRight()->Color, zeq::ColorNone);
+  EXPECT_DOUBLE_EQ(p.BorderTop()->Width, 1.0);
+  EXPECT_DOUBLE_EQ(p.BorderLeft()->Width, 2.0);
+  EXPECT_DOUBLE_EQ(p.BorderBottom()->Width, 3.0);
+  EXPECT_DOUBLE_EQ(p.BorderRight()->Width, 4.0);
+  EXPECT_EQ(p.BorderLeft()->Style, stbDouble);
+  EXPECT_EQ(p.BorderBottom()->Style, stbDotted);
+  EXPECT_EQ(p.BorderRight()->Style, stbDashed);
+  EXPECT_DOUBLE_EQ(p.BorderRight()->Space, 4.0);
+  for (int i = 1; i < 3; ++i) {
+    const TZEQPAPX& q = *body.GetParas(i)->PAPX();
+    EXPECT_FALSE(q.BorderTop() || q.BorderLeft() || q.BorderBottom() || q.BorderRight()) << i;
+  }
+}
+
+std::vector<std::pair<std::u16string, uint16_t>> UnknownOf(const doctest::Doc& ADoc) {
+  TWordmill mill;
+  TZEQReadDOC reader(mill.Editor());
+  reader.LoadFromBytes(doctest::Build(ADoc));
+  std::vector<std::pair<std::u16string, uint16_t>> out;
+  for (const TZEQReadDOC::TUnknownSprm& u : reader.UnknownSprm()) out.emplace_back(u.Name, u.Code);
+  return out;
+}
+
+TEST(DocUnknownSprms, RecordedOncePerCodeInTheOrderFirstMet) {
+  doctest::Doc d = Paragraphs({
+      Sprm(0x4873, W(1)) + Sprm(0xC64B, B(2) + "ab") + Sprm(0x2403, B(1)) + Sprm(0x4600, W(0)),
+      // Met again, handled, or applied as nothing: none of these is new.
+      Sprm(0xC64B, B(0)) + Sprm(0x4873, W(2)) + Sprm(0x6412, L(0)) + Sprm(0x6425, L(0)) +
+          Sprm(0xC64E, B(8) + std::string(8, '\0')) + Sprm(0x2405, B(1)),
+      Sprm(0xD605, B(3) + "xyz") + Sprm(0x2405, B(0)),
+  });
+  // The piece's own modifiers are not the paragraph's.
+  d.prc = {Sprm(0x2407, B(1))};
+  d.pieces[0].prm = 1;
+  const std::vector<std::pair<std::u16string, uint16_t>> want = {
+      {u"sprmUndoc1", 0x4873},
+      {u"C64B", 0xC64B},
+      {u"sprmPIstd               ", 0x4600},
+      {u"sprmPFKeep", 0x2405},
+      {u"sprmTTableBorders", 0xD605},
+  };
+  EXPECT_EQ(UnknownOf(d), want);
+}
+
+TEST(DocUnknownSprms, ListIsCapped) {
+  // One-byte paragraph modifiers (spra 0 and 1), a hundred to a paragraph.
+  std::vector<std::string> grpprls(1);
+  uint32_t codes = 0;
+  for (uint32_t base : {0x0400u, 0x2400u})
+    for (uint32_t code = base; code < base + 0x400; ++code) {
+      if (grpprls.back().size() >= 300) grpprls.emplace_back();
+      grpprls.back() += Sprm(uint16_t(code), B(0));
+      ++codes;
+    }
+  ASSERT_GT(codes, zeq::Limits::MaxUnknownSprms + 16);
+  const auto got = UnknownOf(Paragraphs(grpprls));
+  ASSERT_EQ(got.size(), zeq::Limits::MaxUnknownSprms);
+  EXPECT_EQ(got.front(), std::make_pair(std::u16string(u"0400"), uint16_t(0x0400)));
+}
+
+TEST(DocUnknownSprms, NameTable) {
+  const std::span<const TZEQSprmName> names = SprmNames();
+  ASSERT_EQ(names.size(), 237u);
+  EXPECT_EQ(names.front().Name, u"sprmPIstd               ");
+  EXPECT_EQ(names[1].Name, u"sprmPIstdPermute        ");
+  EXPECT_EQ(names[1].Code, 0xC601);
+  EXPECT_EQ(names.back().Name, u"sprmUndoc7");
+  const std::vector<std::pair<std::u16string_view, uint16_t>> rows = {
+      {u"sprmPJc", 0x2403},          {u"sprmPBrcl", 0x2408},       {u"sprmPNest", 0x4610},
+      {u"sprmPChgTabs", 0xC615},     {u"sprmCHpsNew50", 0xCA49},   {u"sprmPicBrcl", 0x2E00},
+      {u"sprmSOlstAnm", 0xD202},     {u"sprmTDefTable", 0xD608},   {u"sprmTVertMerge", 0xD62B},
+      {u"sprmUndoc1", 0x4873},       {u"sprmUndoc2", 0x4874},      {u"sprmUndoc3", 0x2E82},
+      {u"sprmUndoc4", 0xC6B0},       {u"sprmUndoc5", 0x6815},      {u"sprmUndoc6", 0x6816},
+      {u"sprmUndoc7", 0x6870},
+  };
+  for (const auto& [name, code] : rows) EXPECT_EQ(SprmName(code), name) << zeq::ToUtf8(std::u16string(name));
+  // The paragraph reader's own border and shading codes have no entry.
+  for (uint16_t code = 0xC64D; code <= 0xC651; ++code) EXPECT_TRUE(SprmName(code).empty()) << code;
+  // Codes are unique and their group bits match the name's group letter.
+  std::vector<bool> seen(65536);
+  for (const TZEQSprmName& n : names) {
+    EXPECT_FALSE(seen[n.Code]) << zeq::ToUtf8(std::u16string(n.Name));
+    seen[n.Code] = true;
+    if (n.Name.starts_with(u"sprmUndoc")) continue;
+    const std::u16string_view rest = n.Name.substr(4);
+    const int group = rest.starts_with(u"Pic") ? 3
+                      : rest[0] == u'P'       ? 1
+                      : rest[0] == u'C'       ? 2
+                      : rest[0] == u'S'       ? 4
+                      : rest[0] == u'T'       ? 5
+                                              : 0;
+    EXPECT_EQ((n.Code >> 10) & 7, group) << zeq::ToUtf8(std::u16string(n.Name));
+  }
+}
+
+}  // namespace
