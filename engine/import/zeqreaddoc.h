@@ -32,6 +32,7 @@
 
 class TZEQCHPX;
 class TZEQPAPX;
+class TZEQTableRow;
 
 class TZEQReadDOC {
  public:
@@ -83,6 +84,9 @@ class TZEQReadDOC {
     // sides top, left, bottom, right.
     uint8_t Borders = 0;
     uint64_t Brc[4] = {};
+    // The paragraph's own modifiers: at a row end, the row's table
+    // properties (a view into the property pages, good during the load).
+    std::string_view Grpprl;
   };
 
  private:
@@ -156,6 +160,9 @@ class TZEQReadDOC {
   // made once; nil when they set nothing.
   const TZEQCHPX* RunCHPX(uint32_t AIndex);
   void GiveParaProps(const TParaProps& AProps, TZEQPAPX& APAPX) const;
+  // The cell widths and merges of a row's table properties (sprmTDefTable,
+  // sprmTVertMerge) to the row's cells.
+  void GiveRowCells(std::string_view AGrpprl, TZEQTableRow& ARow) const;
   // The piece's Prm1 modifiers; empty for none.
   std::string_view PieceGrpprl(const TPiece& APiece) const;
 

@@ -8,7 +8,9 @@
 #include "import/zeqreaddoc.h"
 #include "model/zeqchp.h"
 #include "model/zeqdocprops.h"
+#include "model/zeqlogparas.h"
 #include "model/zeqpap.h"
+#include "model/zeqtap.h"
 
 namespace {
 
@@ -383,6 +385,8 @@ void TZEQReadDOC::ApplyPapx(std::string_view AGrpprl, TParaProps& AProps, bool A
       }
       case 0x6412:                                                  // sprmPDyaLine
       case 0x6425:                                                  // sprmPBrcLeft80
+      case 0xD608:                                                  // sprmTDefTable: GiveRowCells
+      case 0xD62B:                                                  // sprmTVertMerge: GiveRowCells
         break;
       default:
         if (ARecord) AddUnknownSprm(ASprm);
@@ -516,7 +520,8 @@ TZEQReadDOC::TParaProps TZEQReadDOC::ParaPropsAt(size_t AAfter, uint32_t AFc, co
   // The last range starting at or before AFc, if it reaches AFc.
   if (AAfter > 0 && AFc < FPapx[AAfter - 1].FcEnd) {
     props.Istd = FPapx[AAfter - 1].Istd;
-    ApplyPapx(FPapx[AAfter - 1].Grpprl, props, true);
+    props.Grpprl = FPapx[AAfter - 1].Grpprl;
+    ApplyPapx(props.Grpprl, props, true);
   }
   // A piece's modifiers are mostly character ones: only a paragraph's own are recorded.
   ApplyPapx(PieceGrpprl(APiece), props, false);
@@ -558,5 +563,78 @@ void TZEQReadDOC::GiveParaProps(const TParaProps& P, TZEQPAPX& X) const {
     if (P.Borders & 2) ReadBorder(P.Brc[1], *X.AddBorderLeft());
     if (P.Borders & 4) ReadBorder(P.Brc[2], *X.AddBorderBottom());
     if (P.Borders & 8) ReadBorder(P.Brc[3], *X.AddBorderRight());
+  }
+}
+
+void TZEQReadDOC::GiveRowCells(std::string_view AGrpprl, TZEQTableRow& ARow) const {
+  // Per cell of the definition (at most 255): its width in twips (-1: not
+  // given) and its merges (TC80 flags: horizontal in bits 0-1, 1 first and
+  // 2 or 3 merged into it; vertical in bits 5-6, 3 first and 1 merged).
+  struct TCellDef {
+    int32_t Width = -1;
+    uint8_t Horz = 0, Vert = 0;
+  };
+  std::array<TCellDef, 256> defs{};
+  size_t count = 0;
+  ForEachSprm(AGrpprl, [&](uint16_t ASprm, std::string_view AOp) {
+    if (ASprm == 0xD608) {
+      // Cell count, count + 1 boundaries, then up to count 20-byte TC80s.
+      zeq::TZEQByteCursor c(AOp);
+      const uint8_t itcMac = c.U8();
+      std::array<int16_t, 256> centers{};
+      for (uint32_t k = 0; k <= itcMac; ++k) centers[k] = c.I16();
+      if (!c.ok()) return;
+      count = std::max<size_t>(count, itcMac);
+      for (uint32_t k = 0; k < itcMac; ++k) defs[k].Width = std::max(0, int32_t(centers[k + 1]) - centers[k]);
+      for (uint32_t k = 0; k < itcMac && c.Remaining() >= 20; ++k) {
+        const uint16_t grf = c.U16();
+        c.Skip(18);  // width and four borders
+        defs[k].Horz = uint8_t(grf & 3);
+        defs[k].Vert = uint8_t((grf >> 5) & 3);
+      }
+    } else if (ASprm == 0xD62B && AOp.size() >= 2) {
+      // One cell's vertical merge: its index and the flag as in a TC80.
+      const uint8_t itc = uint8_t(AOp[0]);
+      defs[itc].Vert = uint8_t(AOp[1]) & 3;
+      count = std::max<size_t>(count, size_t(itc) + 1);
+    }
+  });
+  const size_t n = std::min<size_t>(count, size_t(std::max(0, ARow.Count())));
+  for (size_t k = 0; k < n; ++k) {
+    if (defs[k].Width < 0) continue;
+    TZEQTableCellProps& props = *ARow.GetCells(int32_t(k))->Props();
+    props.Width = defs[k].Width / 20.0;
+    props.WidthType = atwtPoints;
+  }
+  // A horizontal merge is one cell spanning the others, as a grid span is.
+  for (size_t k = 0; k < n; ++k) {
+    if (defs[k].Horz != 1) continue;
+    size_t end = k + 1;
+    while (end < n && defs[end].Horz >= 2) ++end;
+    if (end - k < 2) continue;
+    TZEQTableCell& first = *ARow.GetCells(int32_t(k));
+    first.SetGridSpan(int32_t(end - k));
+    for (size_t m = k + 1; m < end; ++m) {
+      TZEQTableCell& covered = *ARow.GetCells(int32_t(m));
+      covered.SetMerged(true);
+      if (defs[m].Width > 0) {
+        first.Props()->Width += covered.Props()->Width;
+        covered.Props()->Width = 0;
+      }
+    }
+    k = end - 1;
+  }
+  // Vertical merges: a merged cell becomes the merge's last in place of the
+  // cell above it.
+  const TZEQTableRow* above = ARow.Index() > 0 ? ARow.Table()->GetRows(ARow.Index() - 1) : nullptr;
+  for (size_t k = 0; k < n; ++k) {
+    TZEQTableCell& cell = *ARow.GetCells(int32_t(k));
+    if (defs[k].Vert == 3) {
+      cell.SetMergedRoot(true);
+    } else if (defs[k].Vert == 1) {
+      cell.SetMerged(true);
+      if (above && above->Count() > 0) above->GetCells(int32_t(k))->SetMergedLast(false);
+      cell.SetMergedLast(true);
+    }
   }
 }

@@ -1,6 +1,7 @@
 // .doc paragraph borders and the unknown paragraph modifiers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <utility>
@@ -12,7 +13,9 @@
 #include "import/zeqreaddoc.h"
 #include "import/zeqwordmill.h"
 #include "model/zeqdocprops.h"
+#include "model/zeqlogparas.h"
 #include "model/zeqpap.h"
+#include "model/zeqtap.h"
 
 namespace {
 
@@ -118,6 +121,7 @@ TEST(DocParagraphBorders, EachSideFromItsModifier) {
 
 std::vector<std::pair<std::u16string, uint16_t>> UnknownOf(const doctest::Doc& ADoc) {
   TWordmill mill;
+  mill.Clear();
   TZEQReadDOC reader(mill.Editor());
   reader.LoadFromBytes(doctest::Build(ADoc));
   std::vector<std::pair<std::u16string, uint16_t>> out;
@@ -194,6 +198,115 @@ TEST(DocUnknownSprms, NameTable) {
                       : rest[0] == u'T'       ? 5
                                               : 0;
     EXPECT_EQ((n.Code >> 10) & 7, group) << zeq::ToUtf8(std::u16string(n.Name));
+  }
+}
+
+// sprmTDefTable: cell count, boundaries in twips, then TC80s (flags word
+// and 18 bytes) for the first ATc cells.
+std::string DefTable(const std::vector<int16_t>& ACenters, const std::vector<uint16_t>& AFlags) {
+  std::string op = B(uint8_t(ACenters.size() - 1));
+  for (int16_t c : ACenters) op += W(uint16_t(c));
+  for (uint16_t f : AFlags) op += W(f) + std::string(18, '\0');
+  return Sprm(0xD608, W(uint16_t(op.size() + 1)) + op);
+}
+
+struct TCellWant {
+  double width;  // < 0: no width given
+  int32_t span;
+  bool merged, root, last;
+};
+
+TEST(DocTableCells, WidthsAndMergesFromTheRowsTableProperties) {
+  const std::string inTable = Sprm(0x2416, B(1));
+  const std::string rowEnd = inTable + Sprm(0x2417, B(1));
+  struct TRow {
+    std::vector<std::u16string> cells;
+    std::string tap;
+  };
+  const std::vector<TRow> rows = {
+      // The first cell opens a vertical merge.
+      {{u"a", u"b", u"c"}, DefTable({0, 1440, 2880, 4320}, {0x0060, 0, 0})},
+      // Fewer TC80s than cells; sprmTVertMerge merges the first into the one above.
+      {{u"", u"e", u"f"}, DefTable({0, 1440, 2880, 4320}, {}) + Sprm(0xD62B, B(2) + B(0) + B(1))},
+      // The first two cells merged across: one cell spanning two.
+      {{u"g", u"", u"i"}, DefTable({100, 1100, 2100, 4420}, {0x0001, 0x0002, 0})},
+      // A definition cut short gives nothing; a boundary before the one left of it gives 0.
+      {{u"j", u"k"}, Sprm(0xD608, W(4) + B(5) + W(0) + W(10))},
+      {{u"l", u"m"}, DefTable({2000, 1000, 3000}, {})},
+  };
+  doctest::Doc d;
+  std::u16string text;
+  for (const TRow& r : rows) {
+    for (const std::u16string& c : r.cells) {
+      const uint32_t start = uint32_t(text.size());
+      text += c + u"\u0007";
+      d.papx.push_back({start, uint32_t(text.size()), inTable});
+    }
+    const uint32_t start = uint32_t(text.size());
+    text += u"\u0007";
+    d.papx.push_back({start, uint32_t(text.size()), rowEnd + r.tap});
+  }
+  text += u"after\r";
+  d.pieces.push_back({text, true});
+  TWordmill mill;
+  mill.Clear();
+  TZEQReadDOC reader(mill.Editor());
+  reader.LoadFromBytes(doctest::Build(d));
+  // Widths and merges change no text.
+  EXPECT_EQ(zeq::ToUtf8(mill.Editor().PlainText()), "a\tb\tc\r\n\te\tf\r\ng\t\ti\r\nj\tk\r\nl\tm\r\nafter");
+  EXPECT_TRUE(reader.UnknownSprm().empty());
+  TZEQLogParas& body = *mill.Editor().Paras();
+  ASSERT_EQ(body.GetItems(0)->Type_(), alptTable);
+  const TZEQTable& table = *body.GetTables(0);
+  const std::vector<std::vector<TCellWant>> want = {
+      {{72, 0, false, true, false}, {72, 0, false, false, false}, {72, 0, false, false, false}},
+      {{72, 0, true, false, true}, {72, 0, false, false, false}, {72, 0, false, false, false}},
+      {{100, 2, false, false, false}, {0, 0, true, false, false}, {116, 0, false, false, false}},
+      {{-1, 0, false, false, false}, {-1, 0, false, false, false}},
+      {{0, 0, false, false, false}, {100, 0, false, false, false}},
+  };
+  ASSERT_EQ(table.Count(), int32_t(want.size()));
+  for (size_t r = 0; r < want.size(); ++r) {
+    const TZEQTableRow& row = *table.GetRows(int32_t(r));
+    ASSERT_EQ(row.Count(), int32_t(want[r].size())) << r;
+    for (size_t c = 0; c < want[r].size(); ++c) {
+      const TCellWant& w = want[r][c];
+      const TZEQTableCell& cell = *row.GetCells(int32_t(c));
+      if (w.width >= 0) {
+        EXPECT_EQ(cell.Props()->WidthType, atwtPoints) << r << "," << c;
+        EXPECT_DOUBLE_EQ(cell.Props()->Width, w.width) << r << "," << c;
+      } else {
+        EXPECT_EQ(cell.Props()->WidthType, atwtNone) << r << "," << c;
+      }
+      EXPECT_EQ(cell.GridSpan(), w.span) << r << "," << c;
+      EXPECT_EQ(cell.Merged(), w.merged) << r << "," << c;
+      EXPECT_EQ(cell.MergedRoot(), w.root) << r << "," << c;
+      EXPECT_EQ(cell.MergedLast(), w.last) << r << "," << c;
+    }
+  }
+}
+
+// The table LibreOffice saved both ways: the .doc's cells carry the .docx's widths and merges.
+TEST(DocTableCells, CellsMatchTheDocxTwin) {
+  const std::filesystem::path data = std::filesystem::path(ZEQ_TEST_DATA) / "doc";
+  TWordmill doc, docx;
+  doc.LoadFromFile(data / "table.doc");
+  docx.LoadFromFile(data / "table.docx");
+  const TZEQTable& a = *doc.Editor().Paras()->GetTables(1);
+  const TZEQTable& b = *docx.Editor().Paras()->GetTables(1);
+  ASSERT_EQ(a.Count(), b.Count());
+  EXPECT_EQ(b.GetRows(0)->GetCells(0)->Props()->WidthType, atwtPoints);
+  EXPECT_GT(b.GetRows(0)->GetCells(0)->Props()->Width, 0);
+  for (int32_t r = 0; r < a.Count(); ++r) {
+    ASSERT_EQ(a.GetRows(r)->Count(), b.GetRows(r)->Count()) << r;
+    for (int32_t c = 0; c < a.GetRows(r)->Count(); ++c) {
+      const TZEQTableCell& x = *a.GetRows(r)->GetCells(c);
+      const TZEQTableCell& y = *b.GetRows(r)->GetCells(c);
+      EXPECT_EQ(x.Props()->WidthType, y.Props()->WidthType) << r << "," << c;
+      EXPECT_DOUBLE_EQ(x.Props()->Width, y.Props()->Width) << r << "," << c;
+      EXPECT_EQ(x.GridSpan(), y.GridSpan()) << r << "," << c;
+      EXPECT_EQ(x.Flags, y.Flags) << r << "," << c;
+    }
   }
 }
 
