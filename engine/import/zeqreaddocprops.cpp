@@ -8,6 +8,7 @@
 #include "package/zeqcompoundfile.h"
 #include "model/zeqchp.h"
 #include "model/zeqpap.h"
+#include "package/zeqcompoundfile.h"
 
 namespace {
 
@@ -140,12 +141,10 @@ void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::str
   std::vector<uint32_t> sorted = order;
   std::sort(sorted.begin(), sorted.end());
   APages.resize(sorted.size() * kPage);
-  for (size_t i = 0; i < sorted.size();) {
-    size_t j = i + 1;
-    while (j < sorted.size() && sorted[j] == sorted[j - 1] + 1) ++j;
-    if (!FWordDoc.ReadAt(uint64_t(sorted[i]) * kPage, APages.data() + i * kPage, (j - i) * kPage)) return;
-    i = j;
-  }
+  const bool read = zeq::ForEachRun(sorted, [&](size_t AFirst, size_t ACount) {
+    return FWordDoc.ReadAt(uint64_t(sorted[AFirst]) * kPage, APages.data() + AFirst * kPage, ACount * kPage);
+  });
+  if (!read) return;
   // Each page ends with its count of ranges.
   size_t ranges = ARanges.size();
   for (size_t i = 0; i < sorted.size(); ++i) ranges += uint8_t(APages[i * kPage + kPage - 1]);
