@@ -80,6 +80,8 @@ void TZEQReadDOC::Load(TSource& ASource) {
       R.FChpx.clear();
       R.FPapx.clear();
       R.FPrc.clear();
+      std::string().swap(R.FPrm0);
+      R.FPrm0Base = SIZE_MAX;
     }
   } release{*this};
   TZEQUpdateScope update(FDoc);
@@ -123,6 +125,7 @@ void TZEQReadDOC::Read(const TZEQCompoundFile& AStorage) {
   FTable = AStorage.Stream(table, FTableScratch);
   ReadFonts();
   ReadClx();
+  ReadPrm0();
   ReadSections();
   ReadStyles();
   ReadBinTable(FBteChpx.Fc, FBteChpx.Lcb, false, FChpxPages, FChpx);

@@ -78,6 +78,7 @@ class TZEQReadDOC {
     uint32_t Fc = 0;  // byte offset of its text in WordDocument
     bool Compressed = false;
     uint16_t Prm = 0;
+    uint32_t Prm0 = UINT32_MAX;  // FPrc's entry for a single modifier in Prm
   };
   // A stretch of WordDocument bytes with its property modifiers (a view
   // into WordDocument).
@@ -143,8 +144,10 @@ class TZEQReadDOC {
   // made once; nil when they set nothing.
   const TZEQCHPX* RunCHPX(uint32_t AIndex);
   void GiveParaProps(const TParaProps& AProps, TZEQPAPX& APAPX) const;
-  // The piece's Prm1 modifiers; empty for none.
+  // The piece's modifiers (a Prc entry, or the single one its Prm holds); empty for none.
   std::string_view PieceGrpprl(const TPiece& APiece) const;
+  // The pieces' single modifiers (Prm without fComplex) as grpprls.
+  void ReadPrm0();
 
   // zeqreaddoctext.cpp
   void ReadMainText();
@@ -174,6 +177,8 @@ class TZEQReadDOC {
 
   std::vector<std::u16string> FFonts;
   std::vector<std::string_view> FPrc;  // grpprls of the clx's Prc entries
+  std::string FPrm0;  // the pieces' single modifiers, three bytes each, distinct
+  size_t FPrm0Base = SIZE_MAX;  // FPrc's first entry made from them
   std::vector<TPiece> FPieces;
   std::vector<uint32_t> FSectionEnds;  // CPs, sorted
   std::vector<TFkpRange> FChpx, FPapx;  // sorted by FcStart

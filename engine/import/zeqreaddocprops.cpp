@@ -342,12 +342,67 @@ void TZEQReadDOC::ApplyPapx(std::string_view AGrpprl, TParaProps& AProps) {
   });
 }
 
+namespace {
+// The modifiers a Prm without fComplex names by its 7-bit index; all take a
+// one-byte operand. Zero for an index without one.
+constexpr uint16_t Prm0Sprm(uint32_t AIsprm) {
+  switch (AIsprm) {
+    case 0x04: return 0x2602;  // sprmPIncLvl
+    case 0x05: return 0x2403;  // sprmPJc80
+    case 0x07: return 0x2405;  // sprmPFKeep
+    case 0x08: return 0x2406;  // sprmPFKeepFollow
+    case 0x09: return 0x2407;  // sprmPFPageBreakBefore
+    case 0x0C: return 0x260A;  // sprmPIlvl
+    case 0x0E: return 0x240C;  // sprmPFNoLineNumb
+    case 0x18: return 0x2416;  // sprmPFInTable
+    case 0x19: return 0x2417;  // sprmPFTtp
+    case 0x41: return 0x0800;  // sprmCFRMarkDel
+    case 0x42: return 0x0801;  // sprmCFRMarkIns
+    case 0x43: return 0x0802;  // sprmCFFldVanish
+    case 0x55: return 0x0835;  // sprmCFBold
+    case 0x56: return 0x0836;  // sprmCFItalic
+    case 0x57: return 0x0837;  // sprmCFStrike
+    case 0x58: return 0x0838;  // sprmCFOutline
+    case 0x59: return 0x0839;  // sprmCFShadow
+    case 0x5A: return 0x083A;  // sprmCFSmallCaps
+    case 0x5B: return 0x083B;  // sprmCFCaps
+    case 0x5C: return 0x083C;  // sprmCFVanish
+    case 0x5E: return 0x2A3E;  // sprmCKul
+    default: return 0;
+  }
+}
+}  // namespace
+
+void TZEQReadDOC::ReadPrm0() {
+  // Each distinct single modifier once, as a grpprl of its own at the end of FPrc.
+  std::vector<uint16_t> prms;
+  for (const TPiece& piece : FPieces)
+    if (!(piece.Prm & 1) && Prm0Sprm((piece.Prm >> 1) & 0x7F) != 0) prms.push_back(piece.Prm);
+  if (prms.empty()) return;
+  std::sort(prms.begin(), prms.end());
+  prms.erase(std::unique(prms.begin(), prms.end()), prms.end());
+  FPrm0.reserve(prms.size() * 3);
+  for (const uint16_t prm : prms) {
+    const uint16_t sprm = Prm0Sprm((prm >> 1) & 0x7F);
+    FPrm0 += char(sprm & 0xFF);
+    FPrm0 += char(sprm >> 8);
+    FPrm0 += char(prm >> 8);
+  }
+  FPrm0Base = FPrc.size();
+  for (size_t i = 0; i < prms.size(); ++i) FPrc.push_back(std::string_view(FPrm0).substr(i * 3, 3));
+  for (TPiece& piece : FPieces) {
+    if (piece.Prm & 1) continue;
+    auto it = std::lower_bound(prms.begin(), prms.end(), piece.Prm);
+    if (it != prms.end() && *it == piece.Prm) piece.Prm0 = uint32_t(FPrm0Base + size_t(it - prms.begin()));
+  }
+}
+
 std::string_view TZEQReadDOC::PieceGrpprl(const TPiece& APiece) const {
-  // Prm with fComplex: an index into the clx's Prc entries. A single
-  // modifier packed into the Prm itself is not read.
-  if (!(APiece.Prm & 1)) return {};
+  // Prm with fComplex: an index into the clx's Prc entries; without, the
+  // single modifier ReadPrm0 made a grpprl of.
+  if (!(APiece.Prm & 1)) return APiece.Prm0 < FPrc.size() ? FPrc[APiece.Prm0] : std::string_view();
   const uint32_t index = APiece.Prm >> 1;
-  return index < FPrc.size() ? FPrc[index] : std::string_view();
+  return index < FPrm0Base && index < FPrc.size() ? FPrc[index] : std::string_view();
 }
 
 uint32_t TZEQReadDOC::RunPropsIndex(const TFkpRange* ARange, const TPiece& APiece, uint16_t AParaIstd) {

@@ -151,6 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"SectionMark", WithSections(Pieces({{u"a\u000Cb\r", true}}), {2, 4}), u"a\r\nb"},
         TCase{"OnlyTheMainStory", WithCcp(Pieces({{u"main\rfootnote text\r", true}}), 5), u"main"},
         TCase{"TextWithoutFinalMark", Pieces({{u"a\rb", true}}), u"a\r\nb"},
+        // A piece's Prm may hold one modifier itself: index 0x41 is sprmCFRMarkDel.
+        TCase{"PieceDeletedByItsPrm", Pieces({{u"keep ", true}, {u"gone ", true, 0x41 << 1 | 1 << 8}, {u"end\r", true}}),
+              u"keep end"},
+        TCase{"PrmWithoutModifierOfItsOwn", Pieces({{u"a", true, 0x41 << 1}, {u"b", true, 0x7F << 1 | 1 << 8}, {u"\r", true}}),
+              u"ab"},
         TCase{"DeletedTextAndMark",
               Chpx(Pieces({{u"keep gone\rjoined\r", true}}), {{5, 10, kDeleted}}), u"keep joined"},
         TCase{"Table",
