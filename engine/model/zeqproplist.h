@@ -301,9 +301,11 @@ class TZEQPropList {
   void SetValue(int32_t AId, T AValue);
   void AssignFrom(const TZEQPropList* AList, zeq::IPropStyleSheet* AStyles, zeq::IPropStyleSheet* ASrcStyles,
                   bool ASrcOverload);
-  // The items an assignment from AList stores; raises before anything changes.
-  static std::vector<TZEQPropItem> CopyItems(const TZEQPropList& AList, zeq::IPropStyleSheet* AStyles,
-                                             zeq::IPropStyleSheet* ASrcStyles, bool ASrcOverload);
+  class TItemBlock;
+  // Fills ABlock with the items an assignment from AList stores; raises
+  // before this list changes.
+  static void CopyItems(const TZEQPropList& AList, zeq::IPropStyleSheet* AStyles, zeq::IPropStyleSheet* ASrcStyles,
+                        bool ASrcOverload, TItemBlock& ABlock);
 
   // The item array: its capacity follows from the count (exact up to 8, then
   // the next power of two), so the list is a pointer and a count, and a
@@ -315,7 +317,8 @@ class TZEQPropList {
   void Regrow(size_t ACapacity, size_t AGap);
   void EraseAt(size_t AIndex);
   void FreeItems();
-  void TakeItems(std::vector<TZEQPropItem>&& AItems);
+  // Stores ABlock's items in place of the (empty) list's own.
+  void TakeItems(TItemBlock& ABlock);
 
   TZEQPropItem* FItems = nullptr;
   uint32_t FCount = 0;

@@ -2,6 +2,8 @@
 // ownership of owned values.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "base/zeqcore.h"
 #include "propfakes.h"
 
@@ -258,6 +260,64 @@ TEST(PropList, AssignCopiesValuesAndCallsChangedOnce) {
   dst.Assign(&dst);     // so does the list itself
   EXPECT_EQ(Ids(dst), (std::vector<int32_t>{1, 4, 6}));
   EXPECT_EQ(dst.ChangedCalls, before);
+}
+
+TEST(PropList, AssignedCopyIsIndependentOfItsSource) {
+  const int live = CountedValue::Live;
+  {
+    TestList src;
+    src.SetBoolean(1, true);
+    src.SetString(4, u"Times");
+    src.SetOwnedObject(6, Counted(3));
+    src.AddOwnedObject(6, Counted(4).get());
+    TestList dst;
+    dst.SetString(4, u"old");
+    dst.Assign(&src);
+
+    src.GetOwned<CountedValue>(6)->Value = 30;
+    src.SetString(4, u"Arial");
+    src.Remove(1);
+    src.Clear();
+    EXPECT_EQ(Ids(dst), (std::vector<int32_t>{1, 4, 6, 6}));
+    EXPECT_EQ(dst.StringAt(1), u"Times");
+    EXPECT_EQ(static_cast<CountedValue*>(dst.OwnedAt(2))->Value, 3);
+    EXPECT_EQ(static_cast<CountedValue*>(dst.OwnedAt(3))->Value, 4);
+    EXPECT_EQ(CountedValue::Live - live, 2);
+
+    src.SetOwnedObject(6, Counted(5));
+    src.Assign(&dst);  // the other way: the source's own value is freed
+    dst.GetOwned<CountedValue>(6)->Value = 60;
+    dst.SetString(4, u"Arial");
+    EXPECT_EQ(src.StringAt(1), u"Times");
+    EXPECT_EQ(src.GetOwned<CountedValue>(6)->Value, 3);
+    EXPECT_EQ(CountedValue::Live - live, 4);
+
+    TestList empty;
+    dst.Assign(&empty);
+    EXPECT_EQ(dst.Count(), 0);
+    EXPECT_EQ(dst.CountAtChanged, 0);
+    EXPECT_EQ(CountedValue::Live - live, 2);
+  }
+  EXPECT_EQ(CountedValue::Live, live);
+}
+
+// An owned value whose copy fails.
+struct UncopyableValue final : TZEQDocPropOwnedObj {
+  std::unique_ptr<TZEQDocPropOwnedObj> CreateEmpty() const override { throw std::bad_alloc(); }
+  void Assign(const TZEQDocPropOwnedObj&) override {}
+  bool Equal(const TZEQDocPropOwnedObj&) const override { return false; }
+};
+
+TEST(PropList, AssignFailingMidwayLeavesTheTargetAsItWas) {
+  TestList src;
+  src.SetString(4, u"copied before the failure");
+  src.SetOwnedObject(6, std::make_unique<UncopyableValue>());
+  TestList dst;
+  dst.SetInteger(2, 5);
+  EXPECT_THROW(dst.Assign(&src), std::bad_alloc);
+  EXPECT_EQ(Ids(dst), (std::vector<int32_t>{2}));
+  EXPECT_EQ(dst.IntegerAt(0), 5);
+  EXPECT_EQ(dst.ChangedCalls, 0);
 }
 
 TEST(PropList, AssignResolvesStylesInTheTargetSheet) {
