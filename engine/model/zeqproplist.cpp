@@ -64,6 +64,7 @@ void TZEQPropList::FreeItems() {
   ::operator delete(FItems);
   FItems = nullptr;
   FCount = 0;
+  FCapacityCode = 0;
 }
 
 void TZEQPropList::Regrow(size_t ACapacity, size_t AGap) {
@@ -73,6 +74,7 @@ void TZEQPropList::Regrow(size_t ACapacity, size_t AGap) {
   std::destroy_n(FItems, FCount);
   ::operator delete(FItems);
   FItems = items;
+  FCapacityCode = CapacityCode(ACapacity);
 }
 
 void TZEQPropList::EraseAt(size_t AIndex) {
@@ -80,7 +82,7 @@ void TZEQPropList::EraseAt(size_t AIndex) {
   std::destroy_at(&FItems[FCount - 1]);
   --FCount;
   if (FCount == 0) FreeItems();
-  else if (CapacityFor(FCount) != CapacityFor(FCount + 1)) Regrow(CapacityFor(FCount), FCount);
+  else if (FCount <= Capacity() / 4) Regrow(CapacityFor(FCount), FCount);
 }
 
 // An item array being filled for an assignment: one allocation, sized for
@@ -112,6 +114,7 @@ void TZEQPropList::TakeItems(TItemBlock& ABlock) {
   if (ABlock.FCount == 0) return;  // the block frees its array
   FItems = std::exchange(ABlock.FItems, nullptr);
   FCount = uint32_t(std::exchange(ABlock.FCount, 0));
+  FCapacityCode = CapacityCode(ABlock.FCapacity);
 }
 
 const TZEQPropItem& TZEQPropList::ItemAt(int32_t AIndex) const {
@@ -141,8 +144,9 @@ TZEQPropItem& TZEQPropList::Insert(int32_t AId, TZEQPropValue AValue) {
                           FItems);
   if (FCount == std::numeric_limits<uint32_t>::max()) throw zeq::Exception("Property list over size limit");
   // Lists are small and many (one per run with formatting): they grow one
-  // item at a time up to 8, so a run keeps no spare capacity.
-  if (CapacityFor(FCount) < FCount + 1) {
+  // item at a time up to 8, so a run that only gains items keeps no spare
+  // capacity.
+  if (FCount == Capacity()) {
     Regrow(CapacityFor(FCount + 1), at);
     new (&FItems[at]) TZEQPropItem{AId, std::move(AValue)};
   } else if (at == FCount) {

@@ -2,6 +2,7 @@
 // ownership of owned values.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <new>
 
 #include "base/zeqcore.h"
@@ -86,6 +87,77 @@ TEST(PropList, LongListsGrowAndShrinkKeepingOrderAndValues) {
     while (l.Count() > 2) l.Remove(2);
     EXPECT_EQ(Ids(l), (std::vector<int32_t>{2, 6}));
     EXPECT_NE(l.OwnedAt(1), nullptr);
+  }
+  EXPECT_EQ(CountedValue::Live, live);
+}
+
+// Ids by remainder: 0 integer, 1 string, 2 owned.
+class WideList final : public TZEQPropList {
+ public:
+  bool IsBooleanId(int32_t) const override { return false; }
+  bool IsIntegerId(int32_t AId) const override { return AId % 3 == 0; }
+  bool IsFloatId(int32_t) const override { return false; }
+  bool IsStringId(int32_t AId) const override { return AId % 3 == 1; }
+  bool IsObjectId(int32_t) const override { return false; }
+  bool IsOwnedId(int32_t AId) const override { return AId % 3 == 2; }
+  void GetDebugList(std::vector<std::u16string>&, std::u16string_view) const override {}
+};
+
+void ExpectSameAs(const WideList& AList, const std::map<int32_t, int>& AModel, int AStep) {
+  ASSERT_EQ(size_t(AList.Count()), AModel.size()) << AStep;
+  int32_t i = 0;
+  for (const auto& [id, value] : AModel) {
+    ASSERT_EQ(AList.ItemAt(i).Id, id) << AStep;
+    switch (id % 3) {
+      case 0: ASSERT_EQ(AList.IntegerAt(i), value) << AStep; break;
+      case 1: ASSERT_EQ(AList.StringAt(i), zeq::FormatInt(value)) << AStep; break;
+      default: ASSERT_EQ(static_cast<CountedValue*>(AList.OwnedAt(i))->Value, value) << AStep; break;
+    }
+    ++i;
+  }
+}
+
+TEST(PropList, RemovalsAndAddsInAnyOrderKeepTheContents) {
+  // Waves of mostly sets, then mostly removals, take the list up to 120
+  // items and back to none, across every growth and shrink step.
+  const int live = CountedValue::Live;
+  {
+    WideList l;
+    WideList copy;
+    std::map<int32_t, int> model;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t AModulo) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 8) % AModulo;
+    };
+    for (int step = 0; step < 6000; ++step) {
+      const bool growing = (step / 500) % 2 == 0;
+      const int32_t id = int32_t(next(120));
+      if (next(10) < (growing ? 8u : 2u)) {
+        const int value = int(next(100000));
+        switch (id % 3) {
+          case 0: l.SetInteger(id, value); break;
+          case 1: l.SetString(id, zeq::FormatInt(value)); break;
+          default: l.SetOwnedObject(id, Counted(value)); break;
+        }
+        model[id] = value;
+      } else {
+        l.Remove(id);
+        model.erase(id);
+      }
+      ExpectSameAs(l, model, step);
+      if (step % 97 == 0) {
+        copy.Assign(&l);
+        ExpectSameAs(copy, model, step);
+        copy.SetInteger(0, -1);  // a copy grows on its own array
+        copy.Remove(0);
+      }
+    }
+    while (l.Count() > 0) {
+      model.erase(l.ItemAt(l.Count() / 2).Id);
+      l.Remove(l.ItemAt(l.Count() / 2).Id);
+      ExpectSameAs(l, model, -1);
+    }
   }
   EXPECT_EQ(CountedValue::Live, live);
 }
