@@ -173,6 +173,21 @@ INSTANTIATE_TEST_SUITE_P(
               u"i1\ti2\r\n\to2\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Plain 16-bit characters are found a block at a time: a control or a
+// non-character anywhere in a long stretch, at the edges of blocks too.
+TEST(DocReader, ControlsAtEveryPlaceOfALongStretch) {
+  for (const size_t at : {0, 1, 7, 8, 15, 16, 31, 32, 33, 63, 64, 65, 98, 99}) {
+    for (const char16_t c : {u'\t', u'\uFFFE', u'\u001F'}) {
+      std::u16string text(100, u'\u4E00');
+      text[at] = c;
+      std::u16string want = text;
+      if (c != u'\t') want.erase(at, 1);
+      text += u'\r';
+      EXPECT_EQ(zeq::ToUtf8(TextOf(Pieces({{text, false}}))), zeq::ToUtf8(want)) << "at " << at << " char " << int(c);
+    }
+  }
+}
+
 TEST(DocReader, FastSavedFileReadsThroughItsPieceTable) {
   // Complex flag set, Prc entries ahead of the piece table, a piece whose
   // Prm names one of them (bold).
