@@ -73,6 +73,8 @@ void TZEQReadDOC::Load(TSource& ASource) {
       std::string().swap(R.FTableScratch);
       std::string().swap(R.FChpxPages);
       std::string().swap(R.FPapxPages);
+      std::string().swap(R.FHugePapx);
+      R.FParaMemo = {};
       for (TPropsMemo& m : R.FPropsMemo) m = {};
       // Their views point into the buffers just freed.
       R.FChpx.clear();
@@ -125,6 +127,7 @@ void TZEQReadDOC::Read(const TZEQCompoundFile& AStorage) {
   ReadStyles();
   ReadBinTable(FBteChpx.Fc, FBteChpx.Lcb, false, FChpxPages, FChpx);
   ReadBinTable(FBtePapx.Fc, FBtePapx.Lcb, true, FPapxPages, FPapx);
+  ReadHugePapx(AStorage);
   ReadMainText();
 }
 

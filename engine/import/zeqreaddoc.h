@@ -121,6 +121,9 @@ class TZEQReadDOC {
   // zeqreaddocprops.cpp
   // The bin table's pages are read into APages, which the ranges' views point into.
   void ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::string& APages, std::vector<TFkpRange>& ARanges);
+  // Paragraph ranges whose page holds only sprmPHugePapx get the modifiers
+  // it points to in the Data stream.
+  void ReadHugePapx(const TZEQCompoundFile& AStorage);
   void ReadStyles();
   const TRunProps& StyleProps(uint16_t AIstd, int ADepth = 0);
   // Applies a grpprl's character modifiers over AProps; ABase gives the
@@ -158,6 +161,7 @@ class TZEQReadDOC {
   std::string_view FTable;  // 0Table or 1Table
   std::string FTableScratch;
   std::string FChpxPages, FPapxPages;  // the property pages the bin tables name
+  std::string FHugePapx;  // paragraph modifiers read from the Data stream
 
   // File information block.
   uint16_t FNFib = 0;
@@ -188,4 +192,13 @@ class TZEQReadDOC {
   };
   TPropsMemo FPropsMemo[4];
   size_t FPropsMemoNext = 0;
+  // The last answer of ParaPropsAt: paragraphs in a row mostly share their
+  // range (a crafted one can cover very many) and their piece.
+  struct TParaMemo {
+    size_t Range = SIZE_MAX;  // index of the range applied, SIZE_MAX for none
+    std::string_view Piece;
+    TParaProps Props;
+    bool Set = false;
+  };
+  TParaMemo FParaMemo;
 };

@@ -5,8 +5,10 @@
 #include "base/zeqbytecursor.h"
 #include "base/zeqcore.h"
 #include "import/zeqreaddoc.h"
+#include "package/zeqcompoundfile.h"
 #include "model/zeqchp.h"
 #include "model/zeqpap.h"
+#include "package/zeqcompoundfile.h"
 
 namespace {
 
@@ -139,12 +141,10 @@ void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::str
   std::vector<uint32_t> sorted = order;
   std::sort(sorted.begin(), sorted.end());
   APages.resize(sorted.size() * kPage);
-  for (size_t i = 0; i < sorted.size();) {
-    size_t j = i + 1;
-    while (j < sorted.size() && sorted[j] == sorted[j - 1] + 1) ++j;
-    if (!FWordDoc.ReadAt(uint64_t(sorted[i]) * kPage, APages.data() + i * kPage, (j - i) * kPage)) return;
-    i = j;
-  }
+  const bool read = zeq::ForEachRun(sorted, [&](size_t AFirst, size_t ACount) {
+    return FWordDoc.ReadAt(uint64_t(sorted[AFirst]) * kPage, APages.data() + AFirst * kPage, ACount * kPage);
+  });
+  if (!read) return;
   // Each page ends with its count of ranges.
   size_t ranges = ARanges.size();
   for (size_t i = 0; i < sorted.size(); ++i) ranges += uint8_t(APages[i * kPage + kPage - 1]);
@@ -448,14 +448,82 @@ const TZEQCHPX* TZEQReadDOC::RunCHPX(uint32_t AIndex) {
 }
 
 TZEQReadDOC::TParaProps TZEQReadDOC::ParaPropsAt(size_t AAfter, uint32_t AFc, const TPiece& APiece) {
-  TParaProps props;
   // The last range starting at or before AFc, if it reaches AFc.
-  if (AAfter > 0 && AFc < FPapx[AAfter - 1].FcEnd) {
-    props.Istd = FPapx[AAfter - 1].Istd;
-    ApplyPapx(FPapx[AAfter - 1].Grpprl, props);
+  const size_t range = AAfter > 0 && AFc < FPapx[AAfter - 1].FcEnd ? AAfter - 1 : SIZE_MAX;
+  const std::string_view piece = PieceGrpprl(APiece);
+  if (FParaMemo.Set && FParaMemo.Range == range && FParaMemo.Piece.data() == piece.data() &&
+      FParaMemo.Piece.size() == piece.size())
+    return FParaMemo.Props;
+  TParaProps props;
+  if (range != SIZE_MAX) {
+    props.Istd = FPapx[range].Istd;
+    ApplyPapx(FPapx[range].Grpprl, props);
   }
-  ApplyPapx(PieceGrpprl(APiece), props);
+  ApplyPapx(piece, props);
+  FParaMemo = {range, piece, props, true};
   return props;
+}
+
+namespace {
+// The Data stream offset of a paragraph's modifiers when its page holds
+// only sprmPHugePapx for them (the format allows no other modifier beside it).
+bool HugePapxOffset(std::string_view AGrpprl, uint32_t& AOffset) {
+  zeq::TZEQByteCursor c(AGrpprl);
+  if (AGrpprl.size() < 6 || c.U16() != 0x6646) return false;
+  AOffset = c.U32();
+  return c.ok();
+}
+}  // namespace
+
+void TZEQReadDOC::ReadHugePapx(const TZEQCompoundFile& AStorage) {
+  std::vector<uint32_t> offsets;
+  uint32_t offset = 0;
+  for (const TFkpRange& r : FPapx)
+    if (HugePapxOffset(r.Grpprl, offset)) offsets.push_back(offset);
+  if (offsets.empty()) return;
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  // Each place is read once: a 16-bit count, then that many bytes of
+  // modifiers. Places that overlap may not claim more than the stream
+  // holds in all; those past that, and those that do not fit, give none.
+  struct TSpan {
+    uint32_t Offset = 0;
+    size_t At = 0, Size = 0;
+  };
+  std::vector<TSpan> spans;
+  // A Data stream that cannot be read costs these paragraphs their
+  // properties, not the text.
+  try {
+    if (AStorage.HasStream(u"Data")) {
+      const TZEQCompoundFile::TReader data = AStorage.Open(u"Data");
+      uint64_t budget = data.Size();
+      for (const uint32_t at : offsets) {
+        char head[2];
+        if (!zeq::SpanFits(at, 2, data.Size()) || !data.ReadAt(at, head, 2)) continue;
+        const int16_t cb = int16_t(uint8_t(head[0]) | (uint8_t(head[1]) << 8));
+        if (cb <= 0 || cb > 0x3FA2 || !zeq::SpanFits(uint64_t(at) + 2, uint64_t(cb), data.Size()) ||
+            uint64_t(cb) > budget)
+          continue;
+        budget -= uint64_t(cb);
+        const size_t size = FHugePapx.size();
+        FHugePapx.resize(size + size_t(cb));
+        if (!data.ReadAt(uint64_t(at) + 2, FHugePapx.data() + size, size_t(cb))) {
+          FHugePapx.resize(size);
+          continue;
+        }
+        spans.push_back({at, size, size_t(cb)});
+      }
+    }
+  } catch (const zeq::EBrokenCompoundFile&) {
+  }
+  // The views are taken once the buffer has stopped growing.
+  for (TFkpRange& r : FPapx) {
+    if (!HugePapxOffset(r.Grpprl, offset)) continue;
+    auto it = std::lower_bound(spans.begin(), spans.end(), offset,
+                               [](const TSpan& S, uint32_t AValue) { return S.Offset < AValue; });
+    r.Grpprl = it != spans.end() && it->Offset == offset ? std::string_view(FHugePapx).substr(it->At, it->Size)
+                                                         : std::string_view();
+  }
 }
 
 void TZEQReadDOC::GiveRunProps(const TRunProps& P, TZEQCHPX& C) const {

@@ -188,6 +188,38 @@ TEST(DocReader, ControlsAtEveryPlaceOfALongStretch) {
   }
 }
 
+// A row's properties too large for their page lie in the Data stream
+// (sprmPHugePapx): the row still ends there, at depth one and nested.
+TEST(DocReader, ParagraphPropertiesInTheDataStream) {
+  auto prcData = [](const std::string& AGrpprl) { return W(uint16_t(AGrpprl.size())) + AGrpprl; };
+  auto huge = [](uint32_t AOffset) { return Sprm(0x6646, doctest::L(AOffset)); };
+  const std::string nested = kInTable + Sprm(0x6649, doctest::L(2));
+  doctest::Doc d = Pieces({{u"a\u0007b\u0007\u0007i\rj\r\r\u0007\u0007after\r", false}});
+  // Junk first, so the offsets are not 0; padding stands for a table definition.
+  const std::string ttp = kTtp + Sprm(0xD608, W(301) + std::string(300, '\0'));
+  d.data = std::string(7, 'x') + prcData(ttp) + prcData(nested + Sprm(0x244B, B(1)) + Sprm(0x244C, B(1)));
+  const uint32_t ttpAt = 7, innerAt = uint32_t(7 + 2 + ttp.size());
+  d.papx = {{0, 2, kInTable},
+            {2, 4, kInTable},
+            {4, 5, huge(ttpAt)},
+            {5, 7, nested + Sprm(0x244B, B(1))},
+            {7, 9, nested + Sprm(0x244B, B(1))},
+            {9, 10, huge(innerAt)},
+            {10, 11, kInTable},
+            {11, 12, kTtp}};
+  // The outer cell holds the nested table and its own empty mark paragraph.
+  EXPECT_EQ(zeq::ToUtf8(TextOf(d)), zeq::ToUtf8(u"a\tb\r\ni\tj\r\n\r\nafter"));
+  // The same file with the modifiers out of reach: the row's properties are
+  // lost, never the text.
+  for (const std::string data : {std::string(), std::string(9, 'x'), std::string(7, 'x') + W(0x7FFF) + "zz"}) {
+    doctest::Doc broken = d;
+    broken.data = data;
+    const std::u16string text = TextOf(broken);
+    for (const char16_t* part : {u"a", u"b", u"i", u"j", u"after"})
+      EXPECT_NE(text.find(part), std::u16string::npos) << zeq::ToUtf8(text);
+  }
+}
+
 TEST(DocReader, FastSavedFileReadsThroughItsPieceTable) {
   // Complex flag set, Prc entries ahead of the piece table, a piece whose
   // Prm names one of them (bold).
