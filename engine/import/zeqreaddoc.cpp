@@ -73,11 +73,15 @@ void TZEQReadDOC::Load(TSource& ASource) {
       std::string().swap(R.FTableScratch);
       std::string().swap(R.FChpxPages);
       std::string().swap(R.FPapxPages);
+      std::string().swap(R.FHugePapx);
+      R.FParaMemo = {};
       for (TPropsMemo& m : R.FPropsMemo) m = {};
       // Their views point into the buffers just freed.
       R.FChpx.clear();
       R.FPapx.clear();
       R.FPrc.clear();
+      std::string().swap(R.FPrm0);
+      R.FPrm0Base = SIZE_MAX;
     }
   } release{*this};
   TZEQUpdateScope update(FDoc);
@@ -121,10 +125,12 @@ void TZEQReadDOC::Read(const TZEQCompoundFile& AStorage) {
   FTable = AStorage.Stream(table, FTableScratch);
   ReadFonts();
   ReadClx();
+  ReadPrm0();
   ReadSections();
   ReadStyles();
   ReadBinTable(FBteChpx.Fc, FBteChpx.Lcb, false, FChpxPages, FChpx);
   ReadBinTable(FBtePapx.Fc, FBtePapx.Lcb, true, FPapxPages, FPapx);
+  ReadHugePapx(AStorage);
   ReadMainText();
 }
 

@@ -96,6 +96,7 @@ class TZEQReadDOC {
     uint32_t Fc = 0;  // byte offset of its text in WordDocument
     bool Compressed = false;
     uint16_t Prm = 0;
+    uint32_t Prm0 = UINT32_MAX;  // FPrc's entry for a single modifier in Prm
   };
   // A stretch of WordDocument bytes with its property modifiers (a view
   // into WordDocument).
@@ -139,6 +140,9 @@ class TZEQReadDOC {
   // zeqreaddocprops.cpp
   // The bin table's pages are read into APages, which the ranges' views point into.
   void ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::string& APages, std::vector<TFkpRange>& ARanges);
+  // Paragraph ranges whose page holds only sprmPHugePapx get the modifiers
+  // it points to in the Data stream.
+  void ReadHugePapx(const TZEQCompoundFile& AStorage);
   void ReadStyles();
   const TRunProps& StyleProps(uint16_t AIstd, int ADepth = 0);
   // Applies a grpprl's character modifiers over AProps; ABase gives the
@@ -163,8 +167,10 @@ class TZEQReadDOC {
   // The cell widths and merges of a row's table properties (sprmTDefTable,
   // sprmTVertMerge) to the row's cells.
   void GiveRowCells(std::string_view AGrpprl, TZEQTableRow& ARow) const;
-  // The piece's Prm1 modifiers; empty for none.
+  // The piece's modifiers (a Prc entry, or the single one its Prm holds); empty for none.
   std::string_view PieceGrpprl(const TPiece& APiece) const;
+  // The pieces' single modifiers (Prm without fComplex) as grpprls.
+  void ReadPrm0();
 
   // zeqreaddoctext.cpp
   void ReadMainText();
@@ -181,6 +187,7 @@ class TZEQReadDOC {
   std::string_view FTable;  // 0Table or 1Table
   std::string FTableScratch;
   std::string FChpxPages, FPapxPages;  // the property pages the bin tables name
+  std::string FHugePapx;  // paragraph modifiers read from the Data stream
 
   // File information block.
   uint16_t FNFib = 0;
@@ -195,6 +202,8 @@ class TZEQReadDOC {
   std::vector<TUnknownSprm> FUnknownSprm;
   std::vector<uint64_t> FUnknownSeen;  // a bit per code in FUnknownSprm; sized when first needed
   std::vector<std::string_view> FPrc;  // grpprls of the clx's Prc entries
+  std::string FPrm0;  // the pieces' single modifiers, three bytes each, distinct
+  size_t FPrm0Base = SIZE_MAX;  // FPrc's first entry made from them
   std::vector<TPiece> FPieces;
   std::vector<uint32_t> FSectionEnds;  // CPs, sorted
   std::vector<TFkpRange> FChpx, FPapx;  // sorted by FcStart
@@ -213,4 +222,13 @@ class TZEQReadDOC {
   };
   TPropsMemo FPropsMemo[4];
   size_t FPropsMemoNext = 0;
+  // The last answer of ParaPropsAt: paragraphs in a row mostly share their
+  // range (a crafted one can cover very many) and their piece.
+  struct TParaMemo {
+    size_t Range = SIZE_MAX;  // index of the range applied, SIZE_MAX for none
+    std::string_view Piece;
+    TParaProps Props;
+    bool Set = false;
+  };
+  TParaMemo FParaMemo;
 };

@@ -6,6 +6,7 @@
 #include "base/zeqcore.h"
 #include "import/zeqdoctypes.h"
 #include "import/zeqreaddoc.h"
+#include "package/zeqcompoundfile.h"
 #include "model/zeqchp.h"
 #include "model/zeqdocprops.h"
 #include "model/zeqlogparas.h"
@@ -173,12 +174,10 @@ void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::str
   std::vector<uint32_t> sorted = order;
   std::sort(sorted.begin(), sorted.end());
   APages.resize(sorted.size() * kPage);
-  for (size_t i = 0; i < sorted.size();) {
-    size_t j = i + 1;
-    while (j < sorted.size() && sorted[j] == sorted[j - 1] + 1) ++j;
-    if (!FWordDoc.ReadAt(uint64_t(sorted[i]) * kPage, APages.data() + i * kPage, (j - i) * kPage)) return;
-    i = j;
-  }
+  const bool read = zeq::ForEachRun(sorted, [&](size_t AFirst, size_t ACount) {
+    return FWordDoc.ReadAt(uint64_t(sorted[AFirst]) * kPage, APages.data() + AFirst * kPage, ACount * kPage);
+  });
+  if (!read) return;
   // Each page ends with its count of ranges.
   size_t ranges = ARanges.size();
   for (size_t i = 0; i < sorted.size(); ++i) ranges += uint8_t(APages[i * kPage + kPage - 1]);
@@ -410,12 +409,67 @@ void TZEQReadDOC::AddUnknownSprm(uint16_t ACode) {
   FUnknownSprm.push_back({std::move(name), ACode});
 }
 
+namespace {
+// The modifiers a Prm without fComplex names by its 7-bit index; all take a
+// one-byte operand. Zero for an index without one.
+constexpr uint16_t Prm0Sprm(uint32_t AIsprm) {
+  switch (AIsprm) {
+    case 0x04: return 0x2602;  // sprmPIncLvl
+    case 0x05: return 0x2403;  // sprmPJc80
+    case 0x07: return 0x2405;  // sprmPFKeep
+    case 0x08: return 0x2406;  // sprmPFKeepFollow
+    case 0x09: return 0x2407;  // sprmPFPageBreakBefore
+    case 0x0C: return 0x260A;  // sprmPIlvl
+    case 0x0E: return 0x240C;  // sprmPFNoLineNumb
+    case 0x18: return 0x2416;  // sprmPFInTable
+    case 0x19: return 0x2417;  // sprmPFTtp
+    case 0x41: return 0x0800;  // sprmCFRMarkDel
+    case 0x42: return 0x0801;  // sprmCFRMarkIns
+    case 0x43: return 0x0802;  // sprmCFFldVanish
+    case 0x55: return 0x0835;  // sprmCFBold
+    case 0x56: return 0x0836;  // sprmCFItalic
+    case 0x57: return 0x0837;  // sprmCFStrike
+    case 0x58: return 0x0838;  // sprmCFOutline
+    case 0x59: return 0x0839;  // sprmCFShadow
+    case 0x5A: return 0x083A;  // sprmCFSmallCaps
+    case 0x5B: return 0x083B;  // sprmCFCaps
+    case 0x5C: return 0x083C;  // sprmCFVanish
+    case 0x5E: return 0x2A3E;  // sprmCKul
+    default: return 0;
+  }
+}
+}  // namespace
+
+void TZEQReadDOC::ReadPrm0() {
+  // Each distinct single modifier once, as a grpprl of its own at the end of FPrc.
+  std::vector<uint16_t> prms;
+  for (const TPiece& piece : FPieces)
+    if (!(piece.Prm & 1) && Prm0Sprm((piece.Prm >> 1) & 0x7F) != 0) prms.push_back(piece.Prm);
+  if (prms.empty()) return;
+  std::sort(prms.begin(), prms.end());
+  prms.erase(std::unique(prms.begin(), prms.end()), prms.end());
+  FPrm0.reserve(prms.size() * 3);
+  for (const uint16_t prm : prms) {
+    const uint16_t sprm = Prm0Sprm((prm >> 1) & 0x7F);
+    FPrm0 += char(sprm & 0xFF);
+    FPrm0 += char(sprm >> 8);
+    FPrm0 += char(prm >> 8);
+  }
+  FPrm0Base = FPrc.size();
+  for (size_t i = 0; i < prms.size(); ++i) FPrc.push_back(std::string_view(FPrm0).substr(i * 3, 3));
+  for (TPiece& piece : FPieces) {
+    if (piece.Prm & 1) continue;
+    auto it = std::lower_bound(prms.begin(), prms.end(), piece.Prm);
+    if (it != prms.end() && *it == piece.Prm) piece.Prm0 = uint32_t(FPrm0Base + size_t(it - prms.begin()));
+  }
+}
+
 std::string_view TZEQReadDOC::PieceGrpprl(const TPiece& APiece) const {
-  // Prm with fComplex: an index into the clx's Prc entries. A single
-  // modifier packed into the Prm itself is not read.
-  if (!(APiece.Prm & 1)) return {};
+  // Prm with fComplex: an index into the clx's Prc entries; without, the
+  // single modifier ReadPrm0 made a grpprl of.
+  if (!(APiece.Prm & 1)) return APiece.Prm0 < FPrc.size() ? FPrc[APiece.Prm0] : std::string_view();
   const uint32_t index = APiece.Prm >> 1;
-  return index < FPrc.size() ? FPrc[index] : std::string_view();
+  return index < FPrm0Base && index < FPrc.size() ? FPrc[index] : std::string_view();
 }
 
 uint32_t TZEQReadDOC::RunPropsIndex(const TFkpRange* ARange, const TPiece& APiece, uint16_t AParaIstd) {
@@ -516,16 +570,84 @@ const TZEQCHPX* TZEQReadDOC::RunCHPX(uint32_t AIndex) {
 }
 
 TZEQReadDOC::TParaProps TZEQReadDOC::ParaPropsAt(size_t AAfter, uint32_t AFc, const TPiece& APiece) {
-  TParaProps props;
   // The last range starting at or before AFc, if it reaches AFc.
-  if (AAfter > 0 && AFc < FPapx[AAfter - 1].FcEnd) {
-    props.Istd = FPapx[AAfter - 1].Istd;
-    props.Grpprl = FPapx[AAfter - 1].Grpprl;
+  const size_t range = AAfter > 0 && AFc < FPapx[AAfter - 1].FcEnd ? AAfter - 1 : SIZE_MAX;
+  const std::string_view piece = PieceGrpprl(APiece);
+  if (FParaMemo.Set && FParaMemo.Range == range && FParaMemo.Piece.data() == piece.data() &&
+      FParaMemo.Piece.size() == piece.size())
+    return FParaMemo.Props;
+  TParaProps props;
+  if (range != SIZE_MAX) {
+    props.Istd = FPapx[range].Istd;
+    props.Grpprl = FPapx[range].Grpprl;
     ApplyPapx(props.Grpprl, props, true);
   }
   // A piece's modifiers are mostly character ones: only a paragraph's own are recorded.
-  ApplyPapx(PieceGrpprl(APiece), props, false);
+  ApplyPapx(piece, props, false);
+  FParaMemo = {range, piece, props, true};
   return props;
+}
+
+namespace {
+// The Data stream offset of a paragraph's modifiers when its page holds
+// only sprmPHugePapx for them (the format allows no other modifier beside it).
+bool HugePapxOffset(std::string_view AGrpprl, uint32_t& AOffset) {
+  zeq::TZEQByteCursor c(AGrpprl);
+  if (AGrpprl.size() < 6 || c.U16() != 0x6646) return false;
+  AOffset = c.U32();
+  return c.ok();
+}
+}  // namespace
+
+void TZEQReadDOC::ReadHugePapx(const TZEQCompoundFile& AStorage) {
+  std::vector<uint32_t> offsets;
+  uint32_t offset = 0;
+  for (const TFkpRange& r : FPapx)
+    if (HugePapxOffset(r.Grpprl, offset)) offsets.push_back(offset);
+  if (offsets.empty()) return;
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  // Each place is read once: a 16-bit count, then that many bytes of
+  // modifiers. Places that overlap may not claim more than the stream
+  // holds in all; those past that, and those that do not fit, give none.
+  struct TSpan {
+    uint32_t Offset = 0;
+    size_t At = 0, Size = 0;
+  };
+  std::vector<TSpan> spans;
+  // A Data stream that cannot be read costs these paragraphs their
+  // properties, not the text.
+  try {
+    if (AStorage.HasStream(u"Data")) {
+      const TZEQCompoundFile::TReader data = AStorage.Open(u"Data");
+      uint64_t budget = data.Size();
+      for (const uint32_t at : offsets) {
+        char head[2];
+        if (!zeq::SpanFits(at, 2, data.Size()) || !data.ReadAt(at, head, 2)) continue;
+        const int16_t cb = int16_t(uint8_t(head[0]) | (uint8_t(head[1]) << 8));
+        if (cb <= 0 || cb > 0x3FA2 || !zeq::SpanFits(uint64_t(at) + 2, uint64_t(cb), data.Size()) ||
+            uint64_t(cb) > budget)
+          continue;
+        budget -= uint64_t(cb);
+        const size_t size = FHugePapx.size();
+        FHugePapx.resize(size + size_t(cb));
+        if (!data.ReadAt(uint64_t(at) + 2, FHugePapx.data() + size, size_t(cb))) {
+          FHugePapx.resize(size);
+          continue;
+        }
+        spans.push_back({at, size, size_t(cb)});
+      }
+    }
+  } catch (const zeq::EBrokenCompoundFile&) {
+  }
+  // The views are taken once the buffer has stopped growing.
+  for (TFkpRange& r : FPapx) {
+    if (!HugePapxOffset(r.Grpprl, offset)) continue;
+    auto it = std::lower_bound(spans.begin(), spans.end(), offset,
+                               [](const TSpan& S, uint32_t AValue) { return S.Offset < AValue; });
+    r.Grpprl = it != spans.end() && it->Offset == offset ? std::string_view(FHugePapx).substr(it->At, it->Size)
+                                                         : std::string_view();
+  }
 }
 
 void TZEQReadDOC::GiveRunProps(const TRunProps& P, TZEQCHPX& C) const {

@@ -27,21 +27,20 @@ inline bool Plain(char16_t c) { return c >= 0x20 && c < 0xFFFE; }
 enum TSegKind : uint8_t { skText, skTab, skLine, skPage, skColumn };
 
 // How many of the ACount 16-bit characters at AFrom are plain, from the
-// first: eight at a time, the one that is not found among its eight after.
+// first: blocks of 32 tested whole (a loop without early exit, which the
+// compiler turns into vector compares), the block that holds one that is
+// not plain character by character.
 size_t PlainPrefix16(const char* AFrom, size_t ACount) {
   size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0001000100010001u, kHighs = 0x8000800080008000u;
-    // The high bit of each lane that is zero, and maybe of lanes above one
-    // that is: nonzero exactly when some lane is zero.
-    auto zeroLanes = [](uint64_t AV) { return (AV - kOnes) & ~AV & kHighs; };
-    // Below 0x20: the bits above the low five are all clear; 0xFFFE and
-    // 0xFFFF: every bit but the lowest is set.
-    auto controls = [&](uint64_t AV) { return zeroLanes(AV & 0xFFE0FFE0FFE0FFE0u) | zeroLanes(~(AV | kOnes)); };
-    for (; i + 8 <= ACount; i += 8) {
-      uint64_t v[2];
-      std::memcpy(v, AFrom + 2 * i, 16);
-      if (controls(v[0]) | controls(v[1])) break;
+    constexpr size_t kBlock = 32;
+    for (; i + kBlock <= ACount; i += kBlock) {
+      uint16_t v[kBlock];
+      std::memcpy(v, AFrom + 2 * i, sizeof v);
+      // Plain is 0x20 <= c < 0xFFFE: c - 0x20 below 0xFFDE, in 16 bits.
+      unsigned bad = 0;
+      for (size_t k = 0; k < kBlock; ++k) bad |= unsigned(uint16_t(v[k] - 0x20) >= 0xFFDE);
+      if (bad) break;
     }
   }
   for (; i < ACount; ++i) {

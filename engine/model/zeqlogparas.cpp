@@ -60,8 +60,7 @@ std::u16string TZEQLogParaItem::PlainText() const {
 
 // ---- paragraph ---------------------------------------------------------------------------
 
-TZEQLogPara::TZEQLogPara(TZEQLogParas* AOwner, TZEQLogParaIterator* AIterator) : TZEQLogParaItem(AOwner) {
-  SetIterator(AIterator);
+TZEQLogPara::TZEQLogPara(TZEQLogParas* AOwner, TZEQLogParaIterator* /*AIterator*/) : TZEQLogParaItem(AOwner) {
   TZEQRootData* root = AOwner->RootData();
   // The master's hook may give a new list an item; a list it leaves empty
   // is not kept (one made later is the same empty list).
@@ -73,19 +72,7 @@ TZEQLogPara::TZEQLogPara(TZEQLogParas* AOwner, TZEQLogParaIterator* AIterator) :
   FireDirty();
 }
 
-TZEQLogParaIterator* TZEQLogPara::Iterator() const {
-  if (FExtra && FExtra->OwnIterator) return FExtra->Iterator;
-  return FParas ? FParas->Iterator() : nullptr;
-}
-
-void TZEQLogPara::SetIterator(TZEQLogParaIterator* AValue) {
-  // Nearly always the list's owner: only another one takes room.
-  const bool own = AValue != (FParas ? FParas->Iterator() : nullptr);
-  if (!own && !FExtra) return;
-  TExtra& extra = Extra();
-  extra.Iterator = AValue;
-  extra.OwnIterator = own;
-}
+TZEQLogParaIterator* TZEQLogPara::Iterator() const { return FParas ? FParas->Iterator() : nullptr; }
 
 TZEQPAPX* TZEQLogPara::MakePAPX() const {
   FPAPX = std::make_unique<TZEQPAPX>(FParas->RootData()->MasterPAP(), TZEQPAPX::TNoHook{});
@@ -1115,7 +1102,6 @@ void TZEQLogParas::SnatchParas(TZEQLogParas& AParas) {
     std::unique_ptr<TZEQIndexObject> o = AParas.ExtractAt(0);
     auto* item = static_cast<TZEQLogParaItem*>(o.get());
     item->FParas = this;
-    if (item->Type_() == alptPara) static_cast<TZEQLogPara*>(item)->SetIterator(FIterator);
     TZEQIndexObjectList::Add(std::move(o));
   }
   SetUpdating(false);

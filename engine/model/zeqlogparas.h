@@ -108,12 +108,12 @@ class TZEQLogParaIterator : public TZEQIndexObject {
 class TZEQLogPara final : public TZEQLogParaItem {
  public:
   // Not added to AOwner: the list's adders do that. Fires OnDirtyPara.
+  // AIterator is AOwner's own; the paragraph always answers its list's.
   TZEQLogPara(TZEQLogParas* AOwner, TZEQLogParaIterator* AIterator);
   ~TZEQLogPara() override;
 
-  // The owner of the list that holds the paragraph, unless set otherwise.
+  // The owner of the list that holds the paragraph; nil outside a list.
   TZEQLogParaIterator* Iterator() const;
-  void SetIterator(TZEQLogParaIterator* AValue);
   // The run list, made on first use (holding the empty run AppendEmptyRun
   // left for it).
   TZEQCharRuns* Runs() const { return FCharRuns ? FCharRuns.get() : MakeRuns(); }
@@ -411,8 +411,6 @@ class TZEQLogPara final : public TZEQLogParaItem {
     double PixWidth = 0;
     double PixHeight = 0;
     std::unique_ptr<ZEQLogParaFindData> FindData;  // a running search; nil
-    TZEQLogParaIterator* Iterator = nullptr;  // not owned; when OwnIterator
-    bool OwnIterator = false;                 // set apart from the list's owner
   };
   static const std::u16string& NoName();
   TExtra& Extra();

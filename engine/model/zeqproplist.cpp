@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "base/zeqcore.h"
 
@@ -63,6 +64,7 @@ void TZEQPropList::FreeItems() {
   ::operator delete(FItems);
   FItems = nullptr;
   FCount = 0;
+  FCapacityCode = 0;
 }
 
 void TZEQPropList::Regrow(size_t ACapacity, size_t AGap) {
@@ -72,6 +74,7 @@ void TZEQPropList::Regrow(size_t ACapacity, size_t AGap) {
   std::destroy_n(FItems, FCount);
   ::operator delete(FItems);
   FItems = items;
+  FCapacityCode = CapacityCode(ACapacity);
 }
 
 void TZEQPropList::EraseAt(size_t AIndex) {
@@ -79,15 +82,39 @@ void TZEQPropList::EraseAt(size_t AIndex) {
   std::destroy_at(&FItems[FCount - 1]);
   --FCount;
   if (FCount == 0) FreeItems();
-  else if (CapacityFor(FCount) != CapacityFor(FCount + 1)) Regrow(CapacityFor(FCount), FCount);
+  else if (FCount <= Capacity() / 4) Regrow(CapacityFor(FCount), FCount);
 }
 
-void TZEQPropList::TakeItems(std::vector<TZEQPropItem>&& AItems) {
-  if (AItems.size() > std::numeric_limits<uint32_t>::max()) throw zeq::Exception("Property list over size limit");
-  if (AItems.empty()) return;
-  FItems = static_cast<TZEQPropItem*>(::operator new(CapacityFor(AItems.size()) * sizeof(TZEQPropItem)));
-  std::uninitialized_move(AItems.begin(), AItems.end(), FItems);
-  FCount = uint32_t(AItems.size());
+// An item array being filled for an assignment: one allocation, sized for
+// the source (none for an empty one); frees its items unless taken.
+class TZEQPropList::TItemBlock {
+ public:
+  explicit TItemBlock(size_t ACapacity)
+      : FItems(ACapacity ? static_cast<TZEQPropItem*>(::operator new(ACapacity * sizeof(TZEQPropItem))) : nullptr),
+        FCapacity(ACapacity) {}
+  TItemBlock(const TItemBlock&) = delete;
+  TItemBlock& operator=(const TItemBlock&) = delete;
+  ~TItemBlock() {
+    std::destroy_n(FItems, FCount);
+    ::operator delete(FItems);
+  }
+
+  void Add(int32_t AId, TZEQPropValue AValue) {
+    new (&FItems[FCount]) TZEQPropItem{AId, std::move(AValue)};
+    ++FCount;
+  }
+
+  TZEQPropItem* FItems;
+  size_t FCapacity;
+  size_t FCount = 0;
+};
+
+void TZEQPropList::TakeItems(TItemBlock& ABlock) {
+  FreeItems();
+  if (ABlock.FCount == 0) return;  // the block frees its array
+  FItems = std::exchange(ABlock.FItems, nullptr);
+  FCount = uint32_t(std::exchange(ABlock.FCount, 0));
+  FCapacityCode = CapacityCode(ABlock.FCapacity);
 }
 
 const TZEQPropItem& TZEQPropList::ItemAt(int32_t AIndex) const {
@@ -117,8 +144,9 @@ TZEQPropItem& TZEQPropList::Insert(int32_t AId, TZEQPropValue AValue) {
                           FItems);
   if (FCount == std::numeric_limits<uint32_t>::max()) throw zeq::Exception("Property list over size limit");
   // Lists are small and many (one per run with formatting): they grow one
-  // item at a time up to 8, so a run keeps no spare capacity.
-  if (CapacityFor(FCount) < FCount + 1) {
+  // item at a time up to 8, so a run that only gains items keeps no spare
+  // capacity.
+  if (FCount == Capacity()) {
     Regrow(CapacityFor(FCount + 1), at);
     new (&FItems[at]) TZEQPropItem{AId, std::move(AValue)};
   } else if (at == FCount) {
@@ -318,13 +346,11 @@ void TZEQPropList::Toggle(int32_t AId) {
     EraseAt(size_t(i));
 }
 
-std::vector<TZEQPropItem> TZEQPropList::CopyItems(const TZEQPropList& AList, zeq::IPropStyleSheet* AStyles,
-                                                  zeq::IPropStyleSheet* ASrcStyles, bool ASrcOverload) {
+void TZEQPropList::CopyItems(const TZEQPropList& AList, zeq::IPropStyleSheet* AStyles,
+                             zeq::IPropStyleSheet* ASrcStyles, bool ASrcOverload, TItemBlock& ABlock) {
   // Checked before anything is changed, so a bad source leaves this list whole.
   for (const TZEQPropItem& item : AList.Items())
     if (AList.KindOfId(item.Id) == zqpkNone) throw zeq::Exception("Unknown PropList item");
-  std::vector<TZEQPropItem> items;
-  items.reserve(AList.FCount);
   for (const TZEQPropItem& item : AList.Items()) {
     if (AList.KindOfId(item.Id) == zqpkObject) {
       TZEQPropObject* obj = item.Value.Object();
@@ -336,22 +362,20 @@ std::vector<TZEQPropItem> TZEQPropList::CopyItems(const TZEQPropList& AList, zeq
         zeq::IPropStyle* same = AStyles->FindStyle(style->StyleId());
         obj = same ? same : AStyles->AddStyleIfNotHas(style, AStyles);
       }
-      TZEQPropItem& copy = items.emplace_back();
-      copy.Id = item.Id;
-      copy.Value = TZEQPropValue(obj);
+      ABlock.Add(item.Id, TZEQPropValue(obj));
       continue;
     }
-    items.push_back(TZEQPropItem{item.Id, zeq::CopyPropValue(item.Value)});
+    ABlock.Add(item.Id, zeq::CopyPropValue(item.Value));
   }
-  return items;
 }
 
 void TZEQPropList::AssignFrom(const TZEQPropList* AList, zeq::IPropStyleSheet* AStyles,
                               zeq::IPropStyleSheet* ASrcStyles, bool ASrcOverload) {
   if (!AList || AList == this) return;
-  std::vector<TZEQPropItem> items = CopyItems(*AList, AStyles, ASrcStyles, ASrcOverload);
+  TItemBlock block(CapacityFor(AList->FCount));
+  CopyItems(*AList, AStyles, ASrcStyles, ASrcOverload, block);
   Clear();
-  TakeItems(std::move(items));
+  TakeItems(block);
   Changed();
 }
 

@@ -301,24 +301,35 @@ class TZEQPropList {
   void SetValue(int32_t AId, T AValue);
   void AssignFrom(const TZEQPropList* AList, zeq::IPropStyleSheet* AStyles, zeq::IPropStyleSheet* ASrcStyles,
                   bool ASrcOverload);
-  // The items an assignment from AList stores; raises before anything changes.
-  static std::vector<TZEQPropItem> CopyItems(const TZEQPropList& AList, zeq::IPropStyleSheet* AStyles,
-                                             zeq::IPropStyleSheet* ASrcStyles, bool ASrcOverload);
+  class TItemBlock;
+  // Fills ABlock with the items an assignment from AList stores; raises
+  // before this list changes.
+  static void CopyItems(const TZEQPropList& AList, zeq::IPropStyleSheet* AStyles, zeq::IPropStyleSheet* ASrcStyles,
+                        bool ASrcOverload, TItemBlock& ABlock);
 
-  // The item array: its capacity follows from the count (exact up to 8, then
-  // the next power of two), so the list is a pointer and a count, and a
-  // derived list's first small field fits beside them.
+  // The item array grows to CapacityFor the new count: exact up to 8, then
+  // the next power of two. Removals keep it until the list is down to a
+  // quarter of it. Such a capacity packs into a byte (up to 8 itself, above
+  // that 5 + its log2), so the list is a pointer, a count and that byte, and
+  // a derived list's first small field still fits beside them.
   static size_t CapacityFor(size_t ACount) { return ACount <= 8 ? ACount : std::bit_ceil(ACount); }
+  static uint8_t CapacityCode(size_t ACapacity) {
+    return ACapacity <= 8 ? uint8_t(ACapacity) : uint8_t(5 + std::countr_zero(ACapacity));
+  }
+  size_t Capacity() const { return FCapacityCode <= 8 ? FCapacityCode : size_t(1) << (FCapacityCode - 5); }
   std::span<const TZEQPropItem> Items() const { return {FItems, FCount}; }
-  // Moves the items into an array of ACapacity, leaving a gap at AGap
-  // (nothing for AGap = FCount).
+  // Moves the items into an array of ACapacity (a CapacityFor value),
+  // leaving a gap at AGap (nothing for AGap = FCount).
   void Regrow(size_t ACapacity, size_t AGap);
+  // Removes in place; gives the array back when empty or at a quarter full.
   void EraseAt(size_t AIndex);
   void FreeItems();
-  void TakeItems(std::vector<TZEQPropItem>&& AItems);
+  // Stores ABlock's items in place of the (empty) list's own.
+  void TakeItems(TItemBlock& ABlock);
 
   TZEQPropItem* FItems = nullptr;
   uint32_t FCount = 0;
+  uint8_t FCapacityCode = 0;
 };
 
 namespace zeq {

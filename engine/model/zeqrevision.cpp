@@ -354,6 +354,12 @@ void TZEQRevision::Collect() {
   };
   for (TZEQLogPara* p = FParas ? FParas->First() : nullptr; p; p = p->Next()) {
     enter(p);
+    if (!p->MadeRuns()) {
+      // Nor do run lists not yet made; the empty run one may hold has no
+      // revision, so it ends the open ranges.
+      if (p->Count() > 0) runs = format = nullptr;
+      continue;
+    }
     for (int32_t i = 0; i < p->Count(); ++i) {
       TZEQCharRun* run = p->GetItems(i);
       TZEQRevisionData* rev = run->Revision();

@@ -122,12 +122,9 @@ void TZEQCompoundFile::ReadSectors(const std::vector<uint32_t>& ASectors, const 
     if (SectorLength(s) < FSectorSize) Broken(std::string(AWhat) + ": sector " + Hex(s) + " truncated");
   AOut.resize(ASectors.size() * size_t(FSectorSize));
   // Sectors in a row are read at once.
-  for (size_t i = 0; i < ASectors.size();) {
-    size_t j = i + 1;
-    while (j < ASectors.size() && ASectors[j] == ASectors[j - 1] + 1) ++j;
-    ReadAt((uint64_t(ASectors[i]) + 1) << FSectorShift, AOut.data() + i * FSectorSize, (j - i) * FSectorSize);
-    i = j;
-  }
+  zeq::ForEachRun(ASectors, [&](size_t AFirst, size_t ACount) {
+    ReadAt((uint64_t(ASectors[AFirst]) + 1) << FSectorShift, AOut.data() + AFirst * FSectorSize, ACount * FSectorSize);
+  });
 }
 
 void TZEQCompoundFile::ReadFat() {
@@ -190,19 +187,17 @@ std::vector<TZEQCompoundFile::TExtent> TZEQCompoundFile::Extents(uint32_t AStart
   uint64_t room = 0;
   if (!zeq::MulSize(chain.size(), FSectorSize, room) || ASize > room)
     Broken(AWhat + ": size is longer than its sector chain");
-  const uint64_t used = (ASize + FSectorSize - 1) / FSectorSize;
+  // ASize fits the chain, so the sectors it uses are a prefix of it.
+  const size_t used = size_t((ASize + FSectorSize - 1) / FSectorSize);
   // Sectors that lie in a row make one extent.
   uint64_t offset = 0;
-  for (uint64_t i = 0; i < used;) {
-    uint64_t j = i + 1;
-    while (j < used && chain[j] == chain[j - 1] + 1) ++j;
-    const uint64_t at = (uint64_t(chain[i]) + 1) << FSectorShift;
-    const uint64_t want = std::min<uint64_t>((j - i) * FSectorSize, ASize - offset);
+  zeq::ForEachRun(std::span(chain).first(used), [&](size_t AFirst, size_t ACount) {
+    const uint64_t at = (uint64_t(chain[AFirst]) + 1) << FSectorShift;
+    const uint64_t want = std::min<uint64_t>(uint64_t(ACount) * FSectorSize, ASize - offset);
     if (!zeq::SpanFits(at, want, FSize)) Broken(AWhat + ": reaches past the end of the file");
     out.push_back({offset, at, want});
     offset += want;
-    i = j;
-  }
+  });
   return out;
 }
 

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/zeqbytecursor.h"
@@ -29,6 +31,26 @@ class EBrokenCompoundFile : public Exception {
  private:
   std::string FDetail;
 };
+
+// Calls AVisit(AFirst, ACount) for each run of ANumbers in a row (each one
+// more than the one before, without wrapping), in order: the run is
+// ANumbers[AFirst] .. ANumbers[AFirst + ACount - 1]. So sectors or pages in
+// a row are read at once. An AVisit that returns bool stops the walk with
+// false; ForEachRun then answers false.
+template <class TVisit>
+bool ForEachRun(std::span<const uint32_t> ANumbers, TVisit&& AVisit) {
+  for (size_t i = 0; i < ANumbers.size();) {
+    size_t j = i + 1;
+    while (j < ANumbers.size() && ANumbers[j - 1] != UINT32_MAX && ANumbers[j] == ANumbers[j - 1] + 1) ++j;
+    if constexpr (std::is_void_v<std::invoke_result_t<TVisit&, size_t, size_t>>) {
+      AVisit(i, j - i);
+    } else {
+      if (!AVisit(i, j - i)) return false;
+    }
+    i = j;
+  }
+  return true;
+}
 
 }  // namespace zeq
 

@@ -46,6 +46,8 @@ struct Doc {
   // A 64 KiB "Data" stream whose sectors alternate with WordDocument's, so
   // WordDocument lies in many runs of sectors.
   bool interleaved = false;
+  // The first bytes of a "Data" stream (one is written when this is not empty).
+  std::string data;
 };
 
 inline void Add16(std::string& s, uint32_t v) {
@@ -290,7 +292,11 @@ inline std::string Build(const Doc& D) {
 
   std::vector<cfbtest::Stream> streams{{u"WordDocument", wd}};
   if (D.withTable) streams.push_back({(D.flags & 0x0200) ? u"1Table" : u"0Table", tbl});
-  if (D.interleaved) streams.push_back({u"Data", std::string(65536, '\x5A')});
+  if (D.interleaved || !D.data.empty()) {
+    std::string data = D.data;
+    if (D.interleaved && data.size() < 65536) data.resize(65536, '\x5A');
+    streams.push_back({u"Data", data});
+  }
   return cfbtest::Build(streams, D.version, D.interleaved).bytes;
 }
 

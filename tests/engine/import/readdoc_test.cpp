@@ -151,6 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"SectionMark", WithSections(Pieces({{u"a\u000Cb\r", true}}), {2, 4}), u"a\r\nb"},
         TCase{"OnlyTheMainStory", WithCcp(Pieces({{u"main\rfootnote text\r", true}}), 5), u"main"},
         TCase{"TextWithoutFinalMark", Pieces({{u"a\rb", true}}), u"a\r\nb"},
+        // A piece's Prm may hold one modifier itself: index 0x41 is sprmCFRMarkDel.
+        TCase{"PieceDeletedByItsPrm", Pieces({{u"keep ", true}, {u"gone ", true, 0x41 << 1 | 1 << 8}, {u"end\r", true}}),
+              u"keep end"},
+        TCase{"PrmWithoutModifierOfItsOwn", Pieces({{u"a", true, 0x41 << 1}, {u"b", true, 0x7F << 1 | 1 << 8}, {u"\r", true}}),
+              u"ab"},
         TCase{"DeletedTextAndMark",
               Chpx(Pieces({{u"keep gone\rjoined\r", true}}), {{5, 10, kDeleted}}), u"keep joined"},
         TCase{"Table",
@@ -172,6 +177,53 @@ INSTANTIATE_TEST_SUITE_P(
                     {11, 12, kTtp}}),
               u"i1\ti2\r\n\to2\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Plain 16-bit characters are found a block at a time: a control or a
+// non-character anywhere in a long stretch, at the edges of blocks too.
+TEST(DocReader, ControlsAtEveryPlaceOfALongStretch) {
+  for (const size_t at : {0, 1, 7, 8, 15, 16, 31, 32, 33, 63, 64, 65, 98, 99}) {
+    for (const char16_t c : {u'\t', u'\uFFFE', u'\u001F'}) {
+      std::u16string text(100, u'\u4E00');
+      text[at] = c;
+      std::u16string want = text;
+      if (c != u'\t') want.erase(at, 1);
+      text += u'\r';
+      EXPECT_EQ(zeq::ToUtf8(TextOf(Pieces({{text, false}}))), zeq::ToUtf8(want)) << "at " << at << " char " << int(c);
+    }
+  }
+}
+
+// A row's properties too large for their page lie in the Data stream
+// (sprmPHugePapx): the row still ends there, at depth one and nested.
+TEST(DocReader, ParagraphPropertiesInTheDataStream) {
+  auto prcData = [](const std::string& AGrpprl) { return W(uint16_t(AGrpprl.size())) + AGrpprl; };
+  auto huge = [](uint32_t AOffset) { return Sprm(0x6646, doctest::L(AOffset)); };
+  const std::string nested = kInTable + Sprm(0x6649, doctest::L(2));
+  doctest::Doc d = Pieces({{u"a\u0007b\u0007\u0007i\rj\r\r\u0007\u0007after\r", false}});
+  // Junk first, so the offsets are not 0; padding stands for a table definition.
+  const std::string ttp = kTtp + Sprm(0xD608, W(301) + std::string(300, '\0'));
+  d.data = std::string(7, 'x') + prcData(ttp) + prcData(nested + Sprm(0x244B, B(1)) + Sprm(0x244C, B(1)));
+  const uint32_t ttpAt = 7, innerAt = uint32_t(7 + 2 + ttp.size());
+  d.papx = {{0, 2, kInTable},
+            {2, 4, kInTable},
+            {4, 5, huge(ttpAt)},
+            {5, 7, nested + Sprm(0x244B, B(1))},
+            {7, 9, nested + Sprm(0x244B, B(1))},
+            {9, 10, huge(innerAt)},
+            {10, 11, kInTable},
+            {11, 12, kTtp}};
+  // The outer cell holds the nested table and its own empty mark paragraph.
+  EXPECT_EQ(zeq::ToUtf8(TextOf(d)), zeq::ToUtf8(u"a\tb\r\ni\tj\r\n\r\nafter"));
+  // The same file with the modifiers out of reach: the row's properties are
+  // lost, never the text.
+  for (const std::string data : {std::string(), std::string(9, 'x'), std::string(7, 'x') + W(0x7FFF) + "zz"}) {
+    doctest::Doc broken = d;
+    broken.data = data;
+    const std::u16string text = TextOf(broken);
+    for (const char16_t* part : {u"a", u"b", u"i", u"j", u"after"})
+      EXPECT_NE(text.find(part), std::u16string::npos) << zeq::ToUtf8(text);
+  }
+}
 
 TEST(DocReader, FastSavedFileReadsThroughItsPieceTable) {
   // Complex flag set, Prc entries ahead of the piece table, a piece whose

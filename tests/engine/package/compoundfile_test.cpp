@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/zeqstream.h"
 #include "cfb_fixture.h"
@@ -224,6 +226,35 @@ TEST(CompoundFile, BadHeadersAreRefused) {
   const size_t dir = size_t(good.dirStart + 1) * good.sectorSize;
   cfbtest::Put32(b, dir + 128 + 72, 1);
   EXPECT_NE(DetailOf(b).find("tree loops"), std::string::npos) << DetailOf(b);
+}
+
+// Runs of numbers in a row, as (first index, count); a false from the visit stops the walk.
+TEST(CompoundFile, RunsOfNumbersInARow) {
+  using TRuns = std::vector<std::pair<size_t, size_t>>;
+  const struct {
+    const char* name;
+    std::vector<uint32_t> numbers;
+    TRuns runs;
+  } cases[] = {
+      {"empty", {}, {}},
+      {"one", {7}, {{0, 1}}},
+      {"all in a row", {3, 4, 5, 6}, {{0, 4}}},
+      {"none in a row", {9, 2, 2, 5}, {{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
+      {"mixed", {1, 2, 4, 5, 6, 0}, {{0, 2}, {2, 3}, {5, 1}}},
+      {"no wrap past the largest", {UINT32_MAX - 1, UINT32_MAX, 0, 1}, {{0, 2}, {2, 2}}},
+  };
+  for (const auto& c : cases) {
+    TRuns runs;
+    EXPECT_TRUE(zeq::ForEachRun(c.numbers, [&](size_t AFirst, size_t ACount) { runs.emplace_back(AFirst, ACount); }));
+    EXPECT_EQ(runs, c.runs) << c.name;
+  }
+  TRuns runs;
+  const std::vector<uint32_t> numbers = {1, 2, 8, 9, 20};
+  EXPECT_FALSE(zeq::ForEachRun(numbers, [&](size_t AFirst, size_t ACount) {
+    runs.emplace_back(AFirst, ACount);
+    return runs.size() < 2;
+  }));
+  EXPECT_EQ(runs, (TRuns{{0, 2}, {2, 2}}));
 }
 
 }  // namespace

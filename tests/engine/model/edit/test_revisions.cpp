@@ -219,6 +219,28 @@ TEST(Revisions, CollectsRangesInReadingOrderPastAParagraphWithoutRuns) {
                                                                 artMoveTo, artFormatCHPX, artFormatPAPX}));
 }
 
+TEST(Revisions, CollectingMakesNoRunListsAndAnEmptyRunEndsARange) {
+  // One author's insertions in two paragraphs with another between: one
+  // without runs lets the range go on, the empty run of one not yet made
+  // ends it.
+  for (bool emptyRun : {false, true}) {
+    SCOPED_TRACE(emptyRun ? "empty run" : "no runs");
+    TEditDoc d;
+    TZEQLogParas& body = d.Body();
+    Rev(AddRuns(body, u"one")->CRFirst(), artInsert, 1);
+    TZEQLogPara* mid = body._Add();
+    if (emptyRun) mid->AppendEmptyRun();
+    TZEQLogPara* last = AddRuns(body, u"two");
+    Rev(last->CRFirst(), artInsert, 1);
+    TZEQRevision& r = *d.Editor->Revisions();
+    r.Collect();
+    EXPECT_EQ(mid->MadeRuns(), nullptr);
+    EXPECT_EQ(mid->Count(), emptyRun ? 1 : 0);
+    ASSERT_EQ(r.Ranges()->Count(), emptyRun ? 2 : 1);
+    EXPECT_EQ(r.Ranges()->GetItems(r.Ranges()->Count() - 1)->LastRun(), last->CRFirst());
+  }
+}
+
 TEST(Revisions, IterationAdvancesBothWays) {
   TEditDoc d;
   BuildRanges(d);

@@ -2,6 +2,9 @@
 // ownership of owned values.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <new>
+
 #include "base/zeqcore.h"
 #include "propfakes.h"
 
@@ -84,6 +87,77 @@ TEST(PropList, LongListsGrowAndShrinkKeepingOrderAndValues) {
     while (l.Count() > 2) l.Remove(2);
     EXPECT_EQ(Ids(l), (std::vector<int32_t>{2, 6}));
     EXPECT_NE(l.OwnedAt(1), nullptr);
+  }
+  EXPECT_EQ(CountedValue::Live, live);
+}
+
+// Ids by remainder: 0 integer, 1 string, 2 owned.
+class WideList final : public TZEQPropList {
+ public:
+  bool IsBooleanId(int32_t) const override { return false; }
+  bool IsIntegerId(int32_t AId) const override { return AId % 3 == 0; }
+  bool IsFloatId(int32_t) const override { return false; }
+  bool IsStringId(int32_t AId) const override { return AId % 3 == 1; }
+  bool IsObjectId(int32_t) const override { return false; }
+  bool IsOwnedId(int32_t AId) const override { return AId % 3 == 2; }
+  void GetDebugList(std::vector<std::u16string>&, std::u16string_view) const override {}
+};
+
+void ExpectSameAs(const WideList& AList, const std::map<int32_t, int>& AModel, int AStep) {
+  ASSERT_EQ(size_t(AList.Count()), AModel.size()) << AStep;
+  int32_t i = 0;
+  for (const auto& [id, value] : AModel) {
+    ASSERT_EQ(AList.ItemAt(i).Id, id) << AStep;
+    switch (id % 3) {
+      case 0: ASSERT_EQ(AList.IntegerAt(i), value) << AStep; break;
+      case 1: ASSERT_EQ(AList.StringAt(i), zeq::FormatInt(value)) << AStep; break;
+      default: ASSERT_EQ(static_cast<CountedValue*>(AList.OwnedAt(i))->Value, value) << AStep; break;
+    }
+    ++i;
+  }
+}
+
+TEST(PropList, RemovalsAndAddsInAnyOrderKeepTheContents) {
+  // Waves of mostly sets, then mostly removals, take the list up to 120
+  // items and back to none, across every growth and shrink step.
+  const int live = CountedValue::Live;
+  {
+    WideList l;
+    WideList copy;
+    std::map<int32_t, int> model;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t AModulo) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 8) % AModulo;
+    };
+    for (int step = 0; step < 6000; ++step) {
+      const bool growing = (step / 500) % 2 == 0;
+      const int32_t id = int32_t(next(120));
+      if (next(10) < (growing ? 8u : 2u)) {
+        const int value = int(next(100000));
+        switch (id % 3) {
+          case 0: l.SetInteger(id, value); break;
+          case 1: l.SetString(id, zeq::FormatInt(value)); break;
+          default: l.SetOwnedObject(id, Counted(value)); break;
+        }
+        model[id] = value;
+      } else {
+        l.Remove(id);
+        model.erase(id);
+      }
+      ExpectSameAs(l, model, step);
+      if (step % 97 == 0) {
+        copy.Assign(&l);
+        ExpectSameAs(copy, model, step);
+        copy.SetInteger(0, -1);  // a copy grows on its own array
+        copy.Remove(0);
+      }
+    }
+    while (l.Count() > 0) {
+      model.erase(l.ItemAt(l.Count() / 2).Id);
+      l.Remove(l.ItemAt(l.Count() / 2).Id);
+      ExpectSameAs(l, model, -1);
+    }
   }
   EXPECT_EQ(CountedValue::Live, live);
 }
@@ -258,6 +332,64 @@ TEST(PropList, AssignCopiesValuesAndCallsChangedOnce) {
   dst.Assign(&dst);     // so does the list itself
   EXPECT_EQ(Ids(dst), (std::vector<int32_t>{1, 4, 6}));
   EXPECT_EQ(dst.ChangedCalls, before);
+}
+
+TEST(PropList, AssignedCopyIsIndependentOfItsSource) {
+  const int live = CountedValue::Live;
+  {
+    TestList src;
+    src.SetBoolean(1, true);
+    src.SetString(4, u"Times");
+    src.SetOwnedObject(6, Counted(3));
+    src.AddOwnedObject(6, Counted(4).get());
+    TestList dst;
+    dst.SetString(4, u"old");
+    dst.Assign(&src);
+
+    src.GetOwned<CountedValue>(6)->Value = 30;
+    src.SetString(4, u"Arial");
+    src.Remove(1);
+    src.Clear();
+    EXPECT_EQ(Ids(dst), (std::vector<int32_t>{1, 4, 6, 6}));
+    EXPECT_EQ(dst.StringAt(1), u"Times");
+    EXPECT_EQ(static_cast<CountedValue*>(dst.OwnedAt(2))->Value, 3);
+    EXPECT_EQ(static_cast<CountedValue*>(dst.OwnedAt(3))->Value, 4);
+    EXPECT_EQ(CountedValue::Live - live, 2);
+
+    src.SetOwnedObject(6, Counted(5));
+    src.Assign(&dst);  // the other way: the source's own value is freed
+    dst.GetOwned<CountedValue>(6)->Value = 60;
+    dst.SetString(4, u"Arial");
+    EXPECT_EQ(src.StringAt(1), u"Times");
+    EXPECT_EQ(src.GetOwned<CountedValue>(6)->Value, 3);
+    EXPECT_EQ(CountedValue::Live - live, 4);
+
+    TestList empty;
+    dst.Assign(&empty);
+    EXPECT_EQ(dst.Count(), 0);
+    EXPECT_EQ(dst.CountAtChanged, 0);
+    EXPECT_EQ(CountedValue::Live - live, 2);
+  }
+  EXPECT_EQ(CountedValue::Live, live);
+}
+
+// An owned value whose copy fails.
+struct UncopyableValue final : TZEQDocPropOwnedObj {
+  std::unique_ptr<TZEQDocPropOwnedObj> CreateEmpty() const override { throw std::bad_alloc(); }
+  void Assign(const TZEQDocPropOwnedObj&) override {}
+  bool Equal(const TZEQDocPropOwnedObj&) const override { return false; }
+};
+
+TEST(PropList, AssignFailingMidwayLeavesTheTargetAsItWas) {
+  TestList src;
+  src.SetString(4, u"copied before the failure");
+  src.SetOwnedObject(6, std::make_unique<UncopyableValue>());
+  TestList dst;
+  dst.SetInteger(2, 5);
+  EXPECT_THROW(dst.Assign(&src), std::bad_alloc);
+  EXPECT_EQ(Ids(dst), (std::vector<int32_t>{2}));
+  EXPECT_EQ(dst.IntegerAt(0), 5);
+  EXPECT_EQ(dst.ChangedCalls, 0);
 }
 
 TEST(PropList, AssignResolvesStylesInTheTargetSheet) {
