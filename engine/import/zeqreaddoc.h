@@ -7,7 +7,9 @@
 //   zeqreaddocprops.cpp  property pages (CHPX and PAPX bin tables and their
 //                        512-byte pages) into sorted offset indexes, the style
 //                        sheet's toggles, property modifiers (sprms) sized and
-//                        applied to runs and paragraphs;
+//                        applied to runs, paragraphs and table rows' cells;
+//   zeqdoctypes.cpp      the sprm name table that names the paragraph
+//                        modifiers met and not applied;
 //   zeqreaddoctext.cpp   the main story (ccpText) piece by piece into
 //                        paragraphs, runs and tables.
 // Plain-text rules, as for .docx: field codes give nothing, field results do;
