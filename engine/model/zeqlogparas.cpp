@@ -60,7 +60,7 @@ std::u16string TZEQLogParaItem::PlainText() const {
 
 // ---- paragraph ---------------------------------------------------------------------------
 
-TZEQLogPara::TZEQLogPara(TZEQLogParas* AOwner, TZEQLogParaIterator* /*AIterator*/) : TZEQLogParaItem(AOwner) {
+TZEQLogPara::TZEQLogPara(TZEQLogParas* AOwner) : TZEQLogParaItem(AOwner) {
   TZEQRootData* root = AOwner->RootData();
   // The master's hook may give a new list an item; a list it leaves empty
   // is not kept (one made later is the same empty list).
@@ -629,7 +629,7 @@ void TZEQLogParas::HandOverSEP(TZEQLogPara& APara) {
   }
 }
 
-std::unique_ptr<TZEQLogPara> TZEQLogParas::NewPara() { return std::make_unique<TZEQLogPara>(this, FIterator); }
+std::unique_ptr<TZEQLogPara> TZEQLogParas::NewPara() { return std::make_unique<TZEQLogPara>(this); }
 
 TZEQLogPara* TZEQLogParas::_Add() {
   auto p = NewPara();

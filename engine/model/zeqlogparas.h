@@ -108,8 +108,7 @@ class TZEQLogParaIterator : public TZEQIndexObject {
 class TZEQLogPara final : public TZEQLogParaItem {
  public:
   // Not added to AOwner: the list's adders do that. Fires OnDirtyPara.
-  // AIterator is AOwner's own; the paragraph always answers its list's.
-  TZEQLogPara(TZEQLogParas* AOwner, TZEQLogParaIterator* AIterator);
+  explicit TZEQLogPara(TZEQLogParas* AOwner);
   ~TZEQLogPara() override;
 
   // The owner of the list that holds the paragraph; nil outside a list.

@@ -82,7 +82,15 @@ void TZEQPropList::EraseAt(size_t AIndex) {
   std::destroy_at(&FItems[FCount - 1]);
   --FCount;
   if (FCount == 0) FreeItems();
-  else if (FCount <= Capacity() / 4) Regrow(CapacityFor(FCount), FCount);
+  else ShrinkIfSparse();
+}
+
+void TZEQPropList::ShrinkIfSparse() {
+  if (FCount == 0 || FCount > Capacity() / 4) return;
+  try {
+    Regrow(CapacityFor(FCount), FCount);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 // An item array being filled for an assignment: one allocation, sized for
@@ -115,6 +123,8 @@ void TZEQPropList::TakeItems(TItemBlock& ABlock) {
   FItems = std::exchange(ABlock.FItems, nullptr);
   FCount = uint32_t(std::exchange(ABlock.FCount, 0));
   FCapacityCode = CapacityCode(ABlock.FCapacity);
+  // The block was sized for the whole source; items skipped may leave it sparse.
+  ShrinkIfSparse();
 }
 
 const TZEQPropItem& TZEQPropList::ItemAt(int32_t AIndex) const {
@@ -146,7 +156,7 @@ TZEQPropItem& TZEQPropList::Insert(int32_t AId, TZEQPropValue AValue) {
   // Lists are small and many (one per run with formatting): they grow one
   // item at a time up to 8, so a run that only gains items keeps no spare
   // capacity.
-  if (FCount == Capacity()) {
+  if (FCount >= Capacity()) {
     Regrow(CapacityFor(FCount + 1), at);
     new (&FItems[at]) TZEQPropItem{AId, std::move(AValue)};
   } else if (at == FCount) {

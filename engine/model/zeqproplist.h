@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
@@ -314,6 +315,7 @@ class TZEQPropList {
   // a derived list's first small field still fits beside them.
   static size_t CapacityFor(size_t ACount) { return ACount <= 8 ? ACount : std::bit_ceil(ACount); }
   static uint8_t CapacityCode(size_t ACapacity) {
+    assert(ACapacity <= 8 || std::has_single_bit(ACapacity));
     return ACapacity <= 8 ? uint8_t(ACapacity) : uint8_t(5 + std::countr_zero(ACapacity));
   }
   size_t Capacity() const { return FCapacityCode <= 8 ? FCapacityCode : size_t(1) << (FCapacityCode - 5); }
@@ -323,6 +325,9 @@ class TZEQPropList {
   void Regrow(size_t ACapacity, size_t AGap);
   // Removes in place; gives the array back when empty or at a quarter full.
   void EraseAt(size_t AIndex);
+  // A smaller array when the items fill a quarter of it or less; kept as it
+  // is when none can be had (giving memory back is never a failure).
+  void ShrinkIfSparse();
   void FreeItems();
   // Stores ABlock's items in place of the (empty) list's own.
   void TakeItems(TItemBlock& ABlock);
