@@ -76,7 +76,7 @@ constexpr std::array<TZEQSprmName, 237> kSprmNames = {{
     {u"sprmPFNumRMIns", 0x2443},
     {u"sprmPCrLf", 0x2444},
     {u"sprmPNumRM", 0xC645},
-    {u"sprmPHugePapx", 0x6645},
+    {u"sprmPHugePapx", 0x6646},
     {u"sprmPFUsePgsuSettings", 0x2447},
     {u"sprmPFAdjustRight", 0x2448},
     {u"sprmCFRMarkDel", 0x0800},

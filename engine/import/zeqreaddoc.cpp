@@ -33,6 +33,10 @@ void CheckKind(std::string_view AHead) {
 // WordDocument is read through a window of this many bytes: large enough
 // that reads are few, small enough to stay in the processor's cache.
 constexpr uint64_t kWindow = 256u << 10;
+// Bytes of property modifiers a load may walk: so many per byte of its
+// streams, and a floor for small files with large tables.
+constexpr uint64_t kModifierBytesPerByte = 64;
+constexpr uint64_t kModifierBytesFloor = uint64_t(64) << 20;
 
 }  // namespace
 
@@ -75,13 +79,13 @@ void TZEQReadDOC::Load(TSource& ASource) {
       std::string().swap(R.FPapxPages);
       std::string().swap(R.FHugePapx);
       R.FParaMemo = {};
+      R.FModifierBudget = 0;
       for (TPropsMemo& m : R.FPropsMemo) m = {};
       // Their views point into the buffers just freed.
       R.FChpx.clear();
       R.FPapx.clear();
       R.FPrc.clear();
       std::string().swap(R.FPrm0);
-      R.FPrm0Base = SIZE_MAX;
     }
   } release{*this};
   TZEQUpdateScope update(FDoc);
@@ -123,6 +127,7 @@ void TZEQReadDOC::Read(const TZEQCompoundFile& AStorage) {
   const char16_t* table = (FFlags & 0x0200) ? u"1Table" : u"0Table";
   if (!AStorage.HasStream(table)) throw zeq::Exception("Table stream is missing");
   FTable = AStorage.Stream(table, FTableScratch);
+  FModifierBudget = kModifierBytesPerByte * (FWordDoc.Size() + FTable.size()) + kModifierBytesFloor;
   ReadFonts();
   ReadClx();
   ReadPrm0();
@@ -131,6 +136,7 @@ void TZEQReadDOC::Read(const TZEQCompoundFile& AStorage) {
   ReadBinTable(FBteChpx.Fc, FBteChpx.Lcb, false, FChpxPages, FChpx);
   ReadBinTable(FBtePapx.Fc, FBtePapx.Lcb, true, FPapxPages, FPapx);
   ReadHugePapx(AStorage);
+  FModifierBudget += kModifierBytesPerByte * FHugePapx.size();
   ReadMainText();
 }
 

@@ -98,7 +98,7 @@ class TZEQReadDOC {
     uint32_t Fc = 0;  // byte offset of its text in WordDocument
     bool Compressed = false;
     uint16_t Prm = 0;
-    uint32_t Prm0 = UINT32_MAX;  // FPrc's entry for a single modifier in Prm
+    uint32_t Prm0 = UINT32_MAX;  // offset in FPrm0 of the single modifier in Prm
   };
   // A stretch of WordDocument bytes with its property modifiers (a view
   // into WordDocument).
@@ -205,7 +205,6 @@ class TZEQReadDOC {
   std::vector<uint64_t> FUnknownSeen;  // a bit per code in FUnknownSprm; sized when first needed
   std::vector<std::string_view> FPrc;  // grpprls of the clx's Prc entries
   std::string FPrm0;  // the pieces' single modifiers, three bytes each, distinct
-  size_t FPrm0Base = SIZE_MAX;  // FPrc's first entry made from them
   std::vector<TPiece> FPieces;
   std::vector<uint32_t> FSectionEnds;  // CPs, sorted
   std::vector<TFkpRange> FChpx, FPapx;  // sorted by FcStart
@@ -227,10 +226,16 @@ class TZEQReadDOC {
   // The last answer of ParaPropsAt: paragraphs in a row mostly share their
   // range (a crafted one can cover very many) and their piece.
   struct TParaMemo {
-    size_t Range = SIZE_MAX;  // index of the range applied, SIZE_MAX for none
-    std::string_view Piece;
+    bool InRange = false;
+    std::string_view Grpprl, Piece;  // the range's and the piece's modifiers applied
     TParaProps Props;
     bool Set = false;
   };
   TParaMemo FParaMemo;
+  // Bytes of modifiers the reader may still walk in this load (a multiple
+  // of the file's streams): what a crafted file names over and over is
+  // walked only so often.
+  uint64_t FModifierBudget = 0;
+  // Takes ABytes from FModifierBudget; false, taking nothing, when it has not that many.
+  bool ChargeModifiers(uint64_t ABytes);
 };

@@ -441,7 +441,7 @@ constexpr uint16_t Prm0Sprm(uint32_t AIsprm) {
 }  // namespace
 
 void TZEQReadDOC::ReadPrm0() {
-  // Each distinct single modifier once, as a grpprl of its own at the end of FPrc.
+  // Each distinct single modifier once, as a grpprl of three bytes in FPrm0.
   std::vector<uint16_t> prms;
   for (const TPiece& piece : FPieces)
     if (!(piece.Prm & 1) && Prm0Sprm((piece.Prm >> 1) & 0x7F) != 0) prms.push_back(piece.Prm);
@@ -455,29 +455,32 @@ void TZEQReadDOC::ReadPrm0() {
     FPrm0 += char(sprm >> 8);
     FPrm0 += char(prm >> 8);
   }
-  FPrm0Base = FPrc.size();
-  for (size_t i = 0; i < prms.size(); ++i) FPrc.push_back(std::string_view(FPrm0).substr(i * 3, 3));
   for (TPiece& piece : FPieces) {
     if (piece.Prm & 1) continue;
     auto it = std::lower_bound(prms.begin(), prms.end(), piece.Prm);
-    if (it != prms.end() && *it == piece.Prm) piece.Prm0 = uint32_t(FPrm0Base + size_t(it - prms.begin()));
+    if (it != prms.end() && *it == piece.Prm) piece.Prm0 = uint32_t(3 * (it - prms.begin()));
   }
 }
 
 std::string_view TZEQReadDOC::PieceGrpprl(const TPiece& APiece) const {
   // Prm with fComplex: an index into the clx's Prc entries; without, the
   // single modifier ReadPrm0 made a grpprl of.
-  if (!(APiece.Prm & 1)) return APiece.Prm0 < FPrc.size() ? FPrc[APiece.Prm0] : std::string_view();
+  if (!(APiece.Prm & 1))
+    return APiece.Prm0 < FPrm0.size() ? std::string_view(FPrm0).substr(APiece.Prm0, 3) : std::string_view();
   const uint32_t index = APiece.Prm >> 1;
-  return index < FPrm0Base && index < FPrc.size() ? FPrc[index] : std::string_view();
+  return index < FPrc.size() ? FPrc[index] : std::string_view();
 }
 
 uint32_t TZEQReadDOC::RunPropsIndex(const TFkpRange* ARange, const TPiece& APiece, uint16_t AParaIstd) {
   std::string_view grpprl = ARange ? ARange->Grpprl : std::string_view();
   std::string_view piece = PieceGrpprl(APiece);
-  // Runs take turns among a few sets of modifiers: the last answers first.
+  // Runs take turns among a few sets of modifiers: the last answers first
+  // (views into the load's buffers: the same view, the same bytes).
+  auto same = [](std::string_view A, std::string_view B) { return A.data() == B.data() && A.size() == B.size(); };
   for (const TPropsMemo& m : FPropsMemo)
-    if (m.Set && m.Istd == AParaIstd && m.Grpprl == grpprl && m.Piece == piece) return m.Index;
+    if (m.Set && m.Istd == AParaIstd && same(m.Grpprl, grpprl) && same(m.Piece, piece)) return m.Index;
+  // Past the file's allowance of modifier bytes a run keeps its style's properties only.
+  if (!ChargeModifiers(uint64_t(grpprl.size()) + piece.size())) grpprl = piece = {};
   TPropsMemo& memo = FPropsMemo[FPropsMemoNext];
   FPropsMemoNext = (FPropsMemoNext + 1) % std::size(FPropsMemo);
   memo = {grpprl, piece, AParaIstd, 0, true};
@@ -569,22 +572,36 @@ const TZEQCHPX* TZEQReadDOC::RunCHPX(uint32_t AIndex) {
   return chpx.get();
 }
 
+bool TZEQReadDOC::ChargeModifiers(uint64_t ABytes) {
+  if (ABytes > FModifierBudget) return false;
+  FModifierBudget -= ABytes;
+  return true;
+}
+
 TZEQReadDOC::TParaProps TZEQReadDOC::ParaPropsAt(size_t AAfter, uint32_t AFc, const TPiece& APiece) {
   // The last range starting at or before AFc, if it reaches AFc.
-  const size_t range = AAfter > 0 && AFc < FPapx[AAfter - 1].FcEnd ? AAfter - 1 : SIZE_MAX;
+  const TFkpRange* range = AAfter > 0 && AFc < FPapx[AAfter - 1].FcEnd ? &FPapx[AAfter - 1] : nullptr;
+  const std::string_view grpprl = range ? range->Grpprl : std::string_view();
   const std::string_view piece = PieceGrpprl(APiece);
-  if (FParaMemo.Set && FParaMemo.Range == range && FParaMemo.Piece.data() == piece.data() &&
-      FParaMemo.Piece.size() == piece.size())
-    return FParaMemo.Props;
-  TParaProps props;
-  if (range != SIZE_MAX) {
-    props.Istd = FPapx[range].Istd;
-    props.Grpprl = FPapx[range].Grpprl;
-    ApplyPapx(props.Grpprl, props, true);
+  // Paragraphs in a row mostly share their modifiers (ranges of one page
+  // name the same bytes; a crafted file may name one large set from every
+  // range): the same views give the same properties, but for the style.
+  auto same = [](std::string_view A, std::string_view B) { return A.data() == B.data() && A.size() == B.size(); };
+  if (!FParaMemo.Set || FParaMemo.InRange != bool(range) || !same(FParaMemo.Grpprl, grpprl) ||
+      !same(FParaMemo.Piece, piece)) {
+    TParaProps props;
+    // A file that has made the reader walk more modifiers than its size
+    // allows keeps its text, not its paragraph properties.
+    if (ChargeModifiers(uint64_t(grpprl.size()) + piece.size())) {
+      ApplyPapx(grpprl, props, true);
+      // A piece's modifiers are mostly character ones: only a paragraph's own are recorded.
+      ApplyPapx(piece, props, false);
+    }
+    FParaMemo = {bool(range), grpprl, piece, props, true};
   }
-  // A piece's modifiers are mostly character ones: only a paragraph's own are recorded.
-  ApplyPapx(piece, props, false);
-  FParaMemo = {range, piece, props, true};
+  TParaProps props = FParaMemo.Props;
+  props.Istd = range ? range->Istd : 0;
+  props.Grpprl = grpprl;
   return props;
 }
 
@@ -728,35 +745,15 @@ void TZEQReadDOC::GiveRowCells(std::string_view AGrpprl, TZEQTableRow& ARow) con
     props.Width = defs[k].Width / 20.0;
     props.WidthType = atwtPoints;
   }
-  // A horizontal merge is one cell spanning the others, as a grid span is.
-  for (size_t k = 0; k < n; ++k) {
-    if (defs[k].Horz != 1) continue;
-    size_t end = k + 1;
-    while (end < n && defs[end].Horz >= 2) ++end;
-    if (end - k < 2) continue;
-    TZEQTableCell& first = *ARow.GetCells(int32_t(k));
-    first.SetGridSpan(int32_t(end - k));
-    for (size_t m = k + 1; m < end; ++m) {
-      TZEQTableCell& covered = *ARow.GetCells(int32_t(m));
-      covered.SetMerged(true);
-      if (defs[m].Width > 0) {
-        first.Props()->Width += covered.Props()->Width;
-        covered.Props()->Width = 0;
-      }
-    }
-    k = end - 1;
-  }
+  // A horizontal merge keeps its cells, as a .docx hMerge does: the ones
+  // after the first are placeholders of the merge.
+  for (size_t k = 0; k < n; ++k)
+    if (defs[k].Horz >= 2 && k > 0) ARow.GetCells(int32_t(k))->SetMerged(true);
   // Vertical merges: a merged cell becomes the merge's last in place of the
   // cell above it.
-  const TZEQTableRow* above = ARow.Index() > 0 ? ARow.Table()->GetRows(ARow.Index() - 1) : nullptr;
   for (size_t k = 0; k < n; ++k) {
     TZEQTableCell& cell = *ARow.GetCells(int32_t(k));
-    if (defs[k].Vert == 3) {
-      cell.SetMergedRoot(true);
-    } else if (defs[k].Vert == 1) {
-      cell.SetMerged(true);
-      if (above && above->Count() > 0) above->GetCells(int32_t(k))->SetMergedLast(false);
-      cell.SetMergedLast(true);
-    }
+    if (defs[k].Vert == 3) cell.SetMergedRoot(true);
+    else if (defs[k].Vert == 1) cell.ContinueVerticalMerge();
   }
 }

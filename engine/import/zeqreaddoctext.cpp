@@ -353,7 +353,8 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
   const bool rowEnd = depth == 1 ? AProps.Ttp : depth > 1 && AProps.InnerTtp;
   if (rowEnd) {
     // The row mark's paragraph holds the row's properties, not text.
-    if (TZEQTableRow* row = S.Tables.back().Row) GiveRowCells(AProps.Grpprl, *row);
+    TZEQTableRow* row = S.Tables.back().Row;
+    if (row && ChargeModifiers(AProps.Grpprl.size())) GiveRowCells(AProps.Grpprl, *row);
     S.Tables.back().Row = nullptr;
     S.Tables.back().Cell = nullptr;
     S.Clear();

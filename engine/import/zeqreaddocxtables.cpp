@@ -159,13 +159,7 @@ void ReadVMerge(const TCT_VMerge& AMerge, TZEQTableCell& ACell) {
     ACell.SetMergedRoot(true);
     return;
   }
-  ACell.SetMerged(true);
-  const TZEQTableRow* row = ACell.Row();
-  if (row->Index() > 0) {
-    const TZEQTableRow* above = row->Table()->GetRows(row->Index() - 1);
-    if (above->Count() > 0) above->GetCells(ACell.Index())->SetMergedLast(false);
-  }
-  ACell.SetMergedLast(true);
+  ACell.ContinueVerticalMerge();
 }
 
 }  // namespace

@@ -1456,6 +1456,16 @@ TZEQTableCell::~TZEQTableCell() {
 
 void TZEQTableCell::ClearContent() { FParas->SetEmpty(); }
 
+void TZEQTableCell::ContinueVerticalMerge() {
+  SetMerged(true);
+  const TZEQTableRow* row = Row();
+  if (row && row->Index() > 0) {
+    const TZEQTableRow* above = row->Table()->GetRows(row->Index() - 1);
+    if (above->Count() > 0) above->GetCells(Index())->SetMergedLast(false);
+  }
+  SetMergedLast(true);
+}
+
 void TZEQTableCell::Assign(const TZEQTableCell& ACell, bool AAssignText) {
   if (&ACell == this) return;
   Flags = ACell.Flags;

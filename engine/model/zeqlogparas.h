@@ -825,6 +825,10 @@ class TZEQTableCell final : public TZEQLogParaIterator {
   void SetMergedRoot(bool AValue) { SetFlag(atcfMergedRoot, AValue); }
   bool MergedLast() const { return Flag(atcfMergedLast); }
   void SetMergedLast(bool AValue) { SetFlag(atcfMergedLast, AValue); }
+  // A cell that continues a vertical merge: merged, and the merge's last
+  // cell in place of the cell above it (the previous row's cell at this
+  // index, clamped to that row's last).
+  void ContinueVerticalMerge();
 
   void AddProps() {}
   // Leaves one empty paragraph.

@@ -225,6 +225,35 @@ TEST(DocReader, ParagraphPropertiesInTheDataStream) {
   }
 }
 
+// Every paragraph naming one of two large sets of modifiers in turn: the
+// reader walks modifiers only so far for a file of that size; the text is
+// all there, the properties of the paragraphs past that point are not.
+TEST(DocReader, ModifiersNamedOverAndOverAreWalkedOnlySoFar) {
+  auto prcData = [](const std::string& AGrpprl) { return W(uint16_t(AGrpprl.size())) + AGrpprl; };
+  std::string centre, right;
+  while (centre.size() + 3 <= 0x3F00) centre += Sprm(0x2403, B(1));
+  while (right.size() + 3 <= 0x3F00) right += Sprm(0x2403, B(2));
+  doctest::Doc d;
+  d.data = prcData(centre) + prcData(right);
+  const uint32_t rightAt = uint32_t(2 + centre.size());
+  const int n = 6000;
+  std::u16string text;
+  for (int i = 0; i < n; ++i) {
+    text += u"a\r";
+    d.papx.push_back({uint32_t(2 * i), uint32_t(2 * i + 2), Sprm(0x6646, doctest::L(i % 2 ? rightAt : 0))});
+  }
+  d.pieces.push_back({text, true});
+  TWordmill mill;
+  TZEQMemoryStream s(doctest::Build(d));
+  mill.LoadFromStream(s, aftDOC);
+  const TZEQLogParas& body = *mill.Editor().Paras();
+  ASSERT_EQ(body.Count(), n);
+  for (int i = 0; i < n; ++i) ASSERT_EQ(body.GetParas(i)->PlainText(), u"a");
+  EXPECT_EQ(body.GetParas(0)->PAPX()->Alignment(), zqptaCenter);
+  EXPECT_EQ(body.GetParas(1)->PAPX()->Alignment(), zqptaRight);
+  EXPECT_EQ(body.GetParas(n - 1)->PAPX()->Alignment(), zqptaLeft);
+}
+
 TEST(DocReader, FastSavedFileReadsThroughItsPieceTable) {
   // Complex flag set, Prc entries ahead of the piece table, a piece whose
   // Prm names one of them (bold).

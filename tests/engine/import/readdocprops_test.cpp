@@ -228,7 +228,7 @@ TEST(DocTableCells, WidthsAndMergesFromTheRowsTableProperties) {
       {{u"a", u"b", u"c"}, DefTable({0, 1440, 2880, 4320}, {0x0060, 0, 0})},
       // Fewer TC80s than cells; sprmTVertMerge merges the first into the one above.
       {{u"", u"e", u"f"}, DefTable({0, 1440, 2880, 4320}, {}) + Sprm(0xD62B, B(2) + B(0) + B(1))},
-      // The first two cells merged across: one cell spanning two.
+      // The first two cells merged across: the second a placeholder of the merge.
       {{u"g", u"", u"i"}, DefTable({100, 1100, 2100, 4420}, {0x0001, 0x0002, 0})},
       // A definition cut short gives nothing; a boundary before the one left of it gives 0.
       {{u"j", u"k"}, Sprm(0xD608, W(4) + B(5) + W(0) + W(10))},
@@ -261,7 +261,7 @@ TEST(DocTableCells, WidthsAndMergesFromTheRowsTableProperties) {
   const std::vector<std::vector<TCellWant>> want = {
       {{72, 0, false, true, false}, {72, 0, false, false, false}, {72, 0, false, false, false}},
       {{72, 0, true, false, true}, {72, 0, false, false, false}, {72, 0, false, false, false}},
-      {{100, 2, false, false, false}, {0, 0, true, false, false}, {116, 0, false, false, false}},
+      {{50, 0, false, false, false}, {50, 0, true, false, false}, {116, 0, false, false, false}},
       {{-1, 0, false, false, false}, {-1, 0, false, false, false}},
       {{0, 0, false, false, false}, {100, 0, false, false, false}},
   };
