@@ -150,6 +150,15 @@ void Toggle(int8_t& AValue, uint8_t AOperand, int8_t AStyleValue) {
   }
 }
 
+// Whether two grpprls (views into the load's buffers) hold the same
+// modifiers: the same view, or the same bytes of one that is short. Long
+// ones (a piece's, or one from the Data stream) are told apart by place
+// only, so a memo never compares many bytes again and again.
+bool SameModifiers(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  return A.data() == B.data() || (A.size() <= 256 && A == B);
+}
+
 }  // namespace
 
 void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::string& APages,
@@ -474,11 +483,10 @@ std::string_view TZEQReadDOC::PieceGrpprl(const TPiece& APiece) const {
 uint32_t TZEQReadDOC::RunPropsIndex(const TFkpRange* ARange, const TPiece& APiece, uint16_t AParaIstd) {
   std::string_view grpprl = ARange ? ARange->Grpprl : std::string_view();
   std::string_view piece = PieceGrpprl(APiece);
-  // Runs take turns among a few sets of modifiers: the last answers first
-  // (views into the load's buffers: the same view, the same bytes).
-  auto same = [](std::string_view A, std::string_view B) { return A.data() == B.data() && A.size() == B.size(); };
+  // Runs take turns among a few sets of modifiers: the last answers first.
   for (const TPropsMemo& m : FPropsMemo)
-    if (m.Set && m.Istd == AParaIstd && same(m.Grpprl, grpprl) && same(m.Piece, piece)) return m.Index;
+    if (m.Set && m.Istd == AParaIstd && SameModifiers(m.Grpprl, grpprl) && SameModifiers(m.Piece, piece))
+      return m.Index;
   // Past the file's allowance of modifier bytes a run keeps its style's properties only.
   if (!ChargeModifiers(uint64_t(grpprl.size()) + piece.size())) grpprl = piece = {};
   TPropsMemo& memo = FPropsMemo[FPropsMemoNext];
@@ -586,9 +594,8 @@ TZEQReadDOC::TParaProps TZEQReadDOC::ParaPropsAt(size_t AAfter, uint32_t AFc, co
   // Paragraphs in a row mostly share their modifiers (ranges of one page
   // name the same bytes; a crafted file may name one large set from every
   // range): the same views give the same properties, but for the style.
-  auto same = [](std::string_view A, std::string_view B) { return A.data() == B.data() && A.size() == B.size(); };
-  if (!FParaMemo.Set || FParaMemo.InRange != bool(range) || !same(FParaMemo.Grpprl, grpprl) ||
-      !same(FParaMemo.Piece, piece)) {
+  if (!FParaMemo.Set || FParaMemo.InRange != bool(range) || !SameModifiers(FParaMemo.Grpprl, grpprl) ||
+      !SameModifiers(FParaMemo.Piece, piece)) {
     TParaProps props;
     // A file that has made the reader walk more modifiers than its size
     // allows keeps its text, not its paragraph properties.
