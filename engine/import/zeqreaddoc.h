@@ -81,11 +81,9 @@ class TZEQReadDOC {
     int32_t Left = INT32_MIN, Right = INT32_MIN, First = INT32_MIN;  // twips
     int32_t Before = -1, After = -1;                                   // twips
     int64_t Shade = -1;
-    // Paragraph borders (Brc: colour, width, type, space): Brc[i] holds the
-    // side's 8 operand bytes, little-endian, while bit i of Borders is set;
-    // sides top, left, bottom, right.
-    uint8_t Borders = 0;
-    uint64_t Brc[4] = {};
+    // Paragraph borders (Brc: colour, width, type, space): each side's 8
+    // operand bytes, top, left, bottom, right; empty for none (views like Grpprl).
+    std::string_view Brc[4];
     // The paragraph's own modifiers: at a row end, the row's table
     // properties (a view into the property pages, good during the load).
     std::string_view Grpprl;

@@ -116,19 +116,17 @@ TST_Border BorderStyleOf(uint8_t AType) {
 }
 
 // A Brc's 8 bytes: COLORREF, width, type, space (5 bits) and flags.
-void ReadBorder(uint64_t ABrc, TZEQDocPropBorder& ADest) {
-  char bytes[8];
-  for (int i = 0; i < 8; ++i) bytes[i] = char((ABrc >> (8 * i)) & 0xFF);
-  const int64_t cv = ColorRef(std::string_view(bytes, 4));
+void ReadBorder(std::string_view ABrc, TZEQDocPropBorder& ADest) {
+  const int64_t cv = ColorRef(ABrc.substr(0, 4));
   ADest.Color = cv >= 0 ? uint32_t(cv) : zeq::ColorNone;
-  const uint8_t width = uint8_t(bytes[4]), type = uint8_t(bytes[5]);
+  const uint8_t width = uint8_t(ABrc[4]), type = uint8_t(ABrc[5]);
   ADest.Style = BorderStyleOf(type);
   // Art borders count whole points; line borders eighths, at least two.
   if (type > 63)
     ADest.Width = width;
   else
     ADest.Width = width > 1 ? width / 8.0 : 0.25;
-  ADest.Space = double((uint8_t(bytes[6]) | (uint8_t(bytes[7]) << 8)) & 0x1F);
+  ADest.Space = double((uint8_t(ABrc[6]) | (uint8_t(ABrc[7]) << 8)) & 0x1F);
 }
 
 uint8_t Byte(std::string_view AOperand) { return AOperand.empty() ? 0 : uint8_t(AOperand[0]); }
@@ -383,12 +381,7 @@ void TZEQReadDOC::ApplyPapx(std::string_view AGrpprl, TParaProps& AProps, bool A
       case 0xC64F:                                                  // sprmPBrcLeft
       case 0xC650:                                                  // sprmPBrcBottom
       case 0xC651: {                                                // sprmPBrcRight
-        if (AOp.size() < 8) break;
-        const unsigned side = ASprm - 0xC64Eu;
-        uint64_t brc = 0;
-        for (int i = 7; i >= 0; --i) brc = (brc << 8) | uint8_t(AOp[size_t(i)]);
-        AProps.Brc[side] = brc;
-        AProps.Borders = uint8_t(AProps.Borders | (1u << side));
+        if (AOp.size() >= 8) AProps.Brc[ASprm - 0xC64Eu] = AOp.substr(0, 8);
         break;
       }
       case 0x6412:                                                  // sprmPDyaLine
@@ -593,7 +586,7 @@ TZEQReadDOC::TParaProps TZEQReadDOC::ParaPropsAt(size_t AAfter, uint32_t AFc, co
   const std::string_view piece = PieceGrpprl(APiece);
   // Paragraphs in a row mostly share their modifiers (ranges of one page
   // name the same bytes; a crafted file may name one large set from every
-  // range): the same views give the same properties, but for the style.
+  // range): the same modifiers give the same properties, but for the style.
   if (!FParaMemo.Set || FParaMemo.InRange != bool(range) || !SameModifiers(FParaMemo.Grpprl, grpprl) ||
       !SameModifiers(FParaMemo.Piece, piece)) {
     TParaProps props;
@@ -704,12 +697,10 @@ void TZEQReadDOC::GiveParaProps(const TParaProps& P, TZEQPAPX& X) const {
   if (P.Before >= 0) X.SetSpaceBefore(P.Before / 20.0);
   if (P.After >= 0) X.SetSpaceAfter(P.After / 20.0);
   if (P.Shade >= 0) X.SetColor(uint32_t(P.Shade));
-  if (P.Borders) {
-    if (P.Borders & 1) ReadBorder(P.Brc[0], *X.AddBorderTop());
-    if (P.Borders & 2) ReadBorder(P.Brc[1], *X.AddBorderLeft());
-    if (P.Borders & 4) ReadBorder(P.Brc[2], *X.AddBorderBottom());
-    if (P.Borders & 8) ReadBorder(P.Brc[3], *X.AddBorderRight());
-  }
+  if (!P.Brc[0].empty()) ReadBorder(P.Brc[0], *X.AddBorderTop());
+  if (!P.Brc[1].empty()) ReadBorder(P.Brc[1], *X.AddBorderLeft());
+  if (!P.Brc[2].empty()) ReadBorder(P.Brc[2], *X.AddBorderBottom());
+  if (!P.Brc[3].empty()) ReadBorder(P.Brc[3], *X.AddBorderRight());
 }
 
 void TZEQReadDOC::GiveRowCells(std::string_view AGrpprl, TZEQTableRow& ARow) const {
