@@ -300,6 +300,7 @@ void TQMTReader::Restart() {
   FCurrent = FRoot;
   FMode = TMode::Normal;
   FBranchTaken = false;
+  FPreserveSpace = false;
   SetIncludeNamespace(false);
 }
 
@@ -322,6 +323,12 @@ void TQMTReader::ScanDeclarations() {
   TQmtXMLAttributeList& attrs = Attributes();
   for (int i = 0; i < attrs.Count(); ++i) {
     const std::u16string& name = attrs.GetAttributes(i);
+    if (name.size() == 9 && name == u"xml:space") {
+      // "default" or "preserve"; any other value leaves the scope's rule.
+      const std::u16string& value = attrs.GetValues(i);
+      if (value == u"preserve" || value == u"default") FPreserveSpace = value == u"preserve";
+      continue;
+    }
     if (!zeq::StartsWith(name, u"xmlns")) continue;
     std::string prefix;
     if (name.size() == 5) {
@@ -414,7 +421,8 @@ void TQMTReader::HandleAttributes() {
 }
 
 void TQMTReader::BeginTag() {
-  FStack.push_back({FCurrent, FMode, FBranchTaken, IncludeNamespace(), false, uint32_t(FBindings.size())});
+  FStack.push_back(
+      {FCurrent, FMode, FBranchTaken, IncludeNamespace(), false, uint32_t(FBindings.size()), FPreserveSpace});
   ScanDeclarations();
   FTagNs = Resolve(HasNamespace() ? NamespaceView() : std::string_view());
 
@@ -450,6 +458,9 @@ void TQMTReader::BeginTag() {
   }
   FCurrent->BeforeTag(*this);
   FStack.back().Before = true;
+  // Outside xml:space="preserve" the blanks around a w:t text are no part of
+  // it: Word shows none (indented parts would give the indentation).
+  const bool trimText = !FPreserveSpace && FTagNs == TNs::W && TagView() == "t";
   if (!IncludeNamespace()) ClearNamespace();
   qmtZEQCommon::TQMTBase* next = FCurrent->HandleElement(*this);
   if (!next) {
@@ -460,7 +471,7 @@ void TQMTReader::BeginTag() {
   HandleAttributes();
   if (HasText()) {
     TextTo(FContent);
-    FCurrent->AssignContent(FContent);
+    FCurrent->AssignContent(trimText ? zeq::TrimBlanks(FContent) : std::u16string_view(FContent));
   }
 }
 
@@ -471,6 +482,7 @@ void TQMTReader::EndTag() {
   FCurrent = f.Current;
   FMode = f.Mode;
   FBranchTaken = f.BranchTaken;
+  FPreserveSpace = f.PreserveSpace;
   SetIncludeNamespace(f.IncludeNamespace);
   if (FBindings.size() != f.Bindings) {
     FBindings.resize(f.Bindings);

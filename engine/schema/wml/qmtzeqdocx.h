@@ -317,6 +317,7 @@ class TQMTReader : public TQmtReadXML {
     bool IncludeNamespace;   // the prefix mode
     bool Before;             // Current.BeforeTag ran for this element
     uint32_t Bindings;       // namespace bindings in scope
+    bool PreserveSpace;      // xml:space="preserve" in scope
   };
   struct TBinding {
     std::string Prefix;
@@ -342,6 +343,8 @@ class TQMTReader : public TQmtReadXML {
   mutable TNs FResolvedNs = TNs::Unknown;
   mutable bool FResolvedValid = false;
   TNs FTagNs = TNs::Unknown;
+  // xml:space of the innermost element that sets it is "preserve".
+  bool FPreserveSpace = false;
   uint32_t FMaxElementDepth = DefaultMaxElementDepth;
   uint32_t FChoiceSupported;
   TQmtXMLAttributeList FFiltered;  // the tag's attributes without directives

@@ -229,10 +229,10 @@ TEST(ReadDrawing, EveryPictureOfADrawingGivesItsOwnObject) {
 }
 
 TEST(ReadDrawing, PlainTextIsTheSameWithAndWithoutDrawings) {
-  const std::string text = "<w:p><w:r><w:t>One </w:t></w:r><w:r><w:t>two</w:t></w:r></w:p>"
+  const std::string text = "<w:p><w:r><w:t xml:space=\"preserve\">One </w:t></w:r><w:r><w:t>two</w:t></w:r></w:p>"
                            "<w:p><w:r><w:tab/><w:t>three</w:t></w:r></w:p>";
   const std::string drawn =
-      "<w:p><w:r><w:t>One </w:t></w:r><w:r>" + Inline(Pic("")) + "</w:r><w:r><w:t>two</w:t>" +
+      "<w:p><w:r><w:t xml:space=\"preserve\">One </w:t></w:r><w:r>" + Inline(Pic("")) + "</w:r><w:r><w:t>two</w:t>" +
       Anchor("behindDoc=\"0\"", kExtent + "<wp:wrapNone/>", Pic("")) + "</w:r></w:p><w:p><w:r><w:tab/>" +
       Inline(Pic("")) + "<w:t>three</w:t></w:r></w:p>";
   TWordmill plain, withDrawings;

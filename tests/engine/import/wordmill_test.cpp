@@ -97,7 +97,18 @@ INSTANTIATE_TEST_SUITE_P(
               P(R("<w:ruby><w:rt>" + R(T("kan")) + "</w:rt><w:rubyBase>" + R(T("\xE6\xBC\xA2")) +
                   "</w:rubyBase></w:ruby>")),
               u"\u6F22"},
-        TCase{"NoControlCharacters", P(R(T("a&#x1;b") + "<w:softHyphen/>" + T("c"))), u"abc"}),
+        TCase{"NoControlCharacters", P(R(T("a&#x1;b") + "<w:softHyphen/>" + T("c"))), u"abc"},
+        // Without xml:space="preserve" the blanks around a text are not shown:
+        // an indented part gives no indentation, inner blanks stay.
+        TCase{"BlanksAroundTextNotPreserved",
+              P(R("<w:t> a </w:t>") + R("<w:t>\n      b\n    </w:t>") + R("<w:t>   </w:t>") +
+                R("<w:tab/><w:t> in  side </w:t>")),
+              u"ab\tin  side"},
+        // The rule is the innermost element's that sets it, up to its end tag.
+        TCase{"PreserveInheritedAndOverridden",
+              "<w:p xml:space=\"preserve\">" + R("<w:t> c </w:t>") + R("<w:t xml:space=\"default\"> d </w:t>") +
+                  "</w:p>" + P(R("<w:t> e </w:t>")),
+              u" c d\r\ne"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The body is built as the model's items: text, tab and break runs in
