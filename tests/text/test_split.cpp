@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 
+#include "fsizelimit.h"
 #include "text/ansicodec.h"
 #include "testfiles.h"
 #include "text/txtencoding.h"
@@ -517,6 +518,23 @@ TEST_F(SplitDir, ErrorsLeaveEarlierOutputAlone) {
   Spit(FDir + "d.txt", "abc");
   EXPECT_THROW(SplitTextFile(FDir + "d.txt", kEncUtf8, 3, "", Mode(kSplitChars, 1)), TxtError);
   EXPECT_EQ(Slurp(FDir + "d"), "a file");
+}
+
+TEST_F(SplitDir, PieceCutShortByAFailedWriteIsNotLeftBehind) {
+  Spit(FDir + "a.txt", std::string(300, 'x'));
+  {
+    const TFileSizeLimit limit(150);  // piece 0 (200 bytes) fails part way
+    ASSERT_TRUE(limit.Ok());
+    EXPECT_THROW(SplitTextFile(FDir + "a.txt", kEncUtf8, 300, "", Mode(kSplitChars, 200)), TxtError);
+  }
+  EXPECT_FALSE(fs::exists(FDir + "a/a_0.txt"));
+  // The rerun finds no file it would have to ask about and writes every piece.
+  TSplitSettings s = Mode(kSplitChars, 200);
+  int asked = 0;
+  s.askReplace = [&asked](const std::string&) { return ++asked, false; };
+  ASSERT_EQ(SplitTextFile(FDir + "a.txt", kEncUtf8, 300, "", s), TSplitOutcome::kDone);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(Output("a", 0, 1), (std::vector<std::string>{std::string(200, 'x'), std::string(100, 'x')}));
 }
 
 TEST_F(SplitDir, CountsPatternMatchesOfTheWholeText) {
