@@ -212,7 +212,7 @@ std::vector<std::u16string> FastChapters(const std::u16string& t, const std::vec
 TEST(SplitByChapters, EqualsTheNaiveCutOnRandomTexts) {
   // Titles that repeat, differ only in case, overlap, begin with line ends or hold them.
   const std::u16string patterns[] = {u"C[12]", u"[Cc][12]x?", u"(\r\n)+C\\d", u"x+", u"C1|1C",
-                                     u"C\r\n\r\n1", u"C\\d\\s+", u"\n\\s*c"};
+                                     u"C\r\n\r\n1", u"C\\d\\s+", u"\n\\s*c", u"\n[Cc]\\d", u"\r[Cc]\\d"};
   // Half the texts from three letters: cut seams then make new titles often.
   const std::u16string alphabets[] = {u"Cc12xX \r\n", u"C1c"};
   std::mt19937 rng(2024);
