@@ -122,6 +122,7 @@ TEST(SplitByChars, CutsAtTheLastBreakOfEachWindow) {
       {"space is no break in mode 0", "ab cd ef", 4, 0, {"ab c", "d ef"}},
       {"bar only in mode 2", "ab|cd。ef", 4, 2, {"ab|", "cd。e", "f"}},
       {"surrogate pair kept whole", "ab\xF0\x9F\x98\x80" "cd", 3, 0, {"ab", "\xF0\x9F\x98\x80" "c", "d"}},
+      {"CR LF kept whole", "abc\r\ndef", 4, 0, {"abc", "\r\nde", "f"}},
       {"empty text", "", 3, 0, {}},
   };
   for (const Case& c : cases) {
