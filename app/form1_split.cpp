@@ -21,9 +21,12 @@ int EntryCode(const TFileEntry& entry) {
   return ok ? code : txt::kEncUnreadable;
 }
 
-int64_t EntryCount(const TFileEntry& entry) {
+int64_t EntryCount(const TFileEntry& entry, int code) {
   int64_t count = 0;
   if (!txt::ParsePieceSize(entry[0], count) || count < 0) {
+    // Not counted at import: reading the file again tells why (too large, unreadable,
+    // not decodable).
+    if (entry[0].empty()) txt::ReadTextByCode(ToPath(FromU16(entry[2])), code);
     throw txt::TxtError("File \"" + ToPath(FromU16(entry[2])) + "\": its character count \"" +
                         txt::EncodeUtf8(entry[0]) + "\" is not a number (the file could not be decoded).");
   }
@@ -82,7 +85,7 @@ void TForm1::btn2Click() {
     const int code = EntryCode(entry);
     if (code < 0 || code > txt::kEncAnsi) continue;
     SetRowState(row, QStringLiteral("run..."));
-    const int64_t count = EntryCount(entry);
+    const int64_t count = EntryCount(entry, code);
     const txt::TSplitOutcome outcome =
         txt::SplitTextFile(ToPath(FromU16(entry[2])), code, count, saveField, settings);
     SetRowState(row, outcome == txt::TSplitOutcome::kJump ? QStringLiteral("jmp") : QStringLiteral("done"));

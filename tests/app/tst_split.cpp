@@ -196,8 +196,22 @@ class TstSplit : public QObject {
     SetSize(QStringLiteral("1"));
     Split();
     QCOMPARE(FMain->Errors.size(), 1);
+    QVERIFY2(FMain->Errors[0].contains(QStringLiteral("is not valid UTF-8")), qPrintable(FMain->Errors[0]));
     QCOMPARE(States(), (QStringList{"run...", QString()}));
     QVERIFY(!QFileInfo::exists(Path(QStringLiteral("b"))));
+  }
+
+  void tooLargeEntrySaysSo() {
+    // A sparse file of more than 1 GiB: imported without a count.
+    const QString big = Write(QStringLiteral("big.txt"), "abc");
+    QVERIFY(QFile(big).resize((qint64(1) << 30) + 1));
+    FMain->ImportFiles({big});
+    QCOMPARE(FMain->CellText(1, 3), QString());
+    SetSize(QStringLiteral("1"));
+    Split();
+    QCOMPARE(FMain->Errors.size(), 1);
+    QVERIFY2(FMain->Errors[0].contains(QStringLiteral("too large")), qPrintable(FMain->Errors[0]));
+    QVERIFY(!QFileInfo::exists(Path(QStringLiteral("big"))));
   }
 
   // Chapters, one or two a piece, of a.txt into a/; files of the user's in a/ between a
