@@ -2,6 +2,9 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
+#include <map>
+#include <string>
+
 #include "form1.h"
 #include "text/txtconvert.h"
 #include "text/txtencoding.h"
@@ -16,6 +19,17 @@ void TForm1::Button1Click() {
   // ANSI only when the item "ANSI" is selected, not for text typed into the box.
   const bool toAnsi = cbb_Bm->currentIndex() == 1 && cbb_Bm->currentText() == cbb_Bm->itemText(1);
   const auto to = toAnsi ? txt::TTextEncoding::Ansi : txt::TTextEncoding::Utf8;
+  // The copies written in this run, with their sources: another source of the same
+  // name would overwrite one of them, and both rows would say "done".
+  std::map<std::string, std::string> written;
+  auto convert = [&](const std::string& path, txt::TTextEncoding from) {
+    const std::string dest = txt::ConvertedFileName(folder, path, to);
+    const auto [it, fresh] = written.emplace(dest, path);
+    if (!fresh && it->second != path)
+      throw txt::TxtError("File \"" + path + "\" is not converted: its copy \"" + dest +
+                          "\" would replace the one just written from \"" + it->second + "\".");
+    txt::ConvertTxtEncoding(path, dest, from, to);
+  };
 
   for (size_t i = 0; i < arr_files.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
@@ -29,9 +43,9 @@ void TForm1::Button1Click() {
     SetRowState(row, QStringLiteral("convert.."));
     QCoreApplication::processEvents();
     if (toAnsi && (code == txt::kEncUtf8 || code == txt::kEncUtf8Bom))
-      txt::ConvertTxtEncoding(path, txt::ConvertedFileName(folder, path, to), txt::TTextEncoding::Utf8, to);
+      convert(path, txt::TTextEncoding::Utf8);
     else if (!toAnsi && code == txt::kEncAnsi)
-      txt::ConvertTxtEncoding(path, txt::ConvertedFileName(folder, path, to), txt::TTextEncoding::Ansi, to);
+      convert(path, txt::TTextEncoding::Ansi);
     SetRowState(row, QStringLiteral("done"));
   }
   ShowStatus(QStringLiteral("编码转换任务完成."));

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QLineEdit>
 
+#include <map>
 #include <optional>
+#include <string>
 
 #include "form1.h"
 #include "radiogroup.h"
@@ -21,9 +23,12 @@ int EntryCode(const TFileEntry& entry) {
   return ok ? code : txt::kEncUnreadable;
 }
 
-int64_t EntryCount(const TFileEntry& entry) {
+int64_t EntryCount(const TFileEntry& entry, int code) {
   int64_t count = 0;
   if (!txt::ParsePieceSize(entry[0], count) || count < 0) {
+    // Not counted at import: reading the file again tells why (too large, unreadable,
+    // not decodable).
+    if (entry[0].empty()) txt::ReadTextByCode(ToPath(FromU16(entry[2])), code);
     throw txt::TxtError("File \"" + ToPath(FromU16(entry[2])) + "\": its character count \"" +
                         txt::EncodeUtf8(entry[0]) + "\" is not a number (the file could not be decoded).");
   }
@@ -72,6 +77,9 @@ void TForm1::btn2Click() {
     return answer == QMessageBox::Yes || answer == QMessageBox::YesToAll;
   };
   const std::string saveField = ToPath(edt_save->text());
+  // The folders written in this run, with their sources: another source of the same
+  // name would take the pieces of the first for its own and clear them away.
+  std::map<std::string, std::string> written;
 
   for (size_t i = 0; i < arr_files.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
@@ -82,9 +90,15 @@ void TForm1::btn2Click() {
     const int code = EntryCode(entry);
     if (code < 0 || code > txt::kEncAnsi) continue;
     SetRowState(row, QStringLiteral("run..."));
-    const int64_t count = EntryCount(entry);
+    const int64_t count = EntryCount(entry, code);
+    const std::string path = ToPath(FromU16(entry[2]));
+    const std::string folder = txt::SplitOutputFolder(saveField, path);
+    if (const auto it = written.find(folder); it != written.end() && it->second != path)
+      throw txt::TxtError("File \"" + path + "\" is not split: its folder \"" + folder +
+                          "\" holds the pieces just written from \"" + it->second + "\".");
     const txt::TSplitOutcome outcome =
-        txt::SplitTextFile(ToPath(FromU16(entry[2])), code, count, saveField, settings);
+        txt::SplitTextFile(path, code, count, saveField, settings);
+    if (outcome != txt::TSplitOutcome::kJump) written.emplace(folder, path);
     SetRowState(row, outcome == txt::TSplitOutcome::kJump ? QStringLiteral("jmp") : QStringLiteral("done"));
   }
   ShowStatus(QStringLiteral("文本分割任务完成."));

@@ -1,6 +1,7 @@
 // ConvertTxtEncoding on a 90 MB file in both directions, side by side with the
 // system iconv command on the same file. Counters: iconv_s (the command's time),
-// ratio (ours / iconv; the goal is at most 2).
+// ratio (ours / iconv; the goal is at most 2). A 90 MB GBK file of one line reports
+// heap_x_file, the conversion's heap peak over the file size (it works in blocks).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "heapcount.h"
 #include "text/ansicodec.h"
 #include "text/txtconvert.h"
 
@@ -24,6 +26,7 @@ struct TFixture {
   fs::path dir;
   std::string utf8, ansi;  // the same text in UTF-8 and in GBK
   TFixture() {
+    gCounting = false;  // weighed only by the one-line round
     txt::SetAnsiCodePage("CP936");
     dir = fs::temp_directory_path() / ("bench_convert_" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -82,7 +85,33 @@ void Compare(benchmark::State& state, txt::TTextEncoding from, txt::TTextEncodin
 void BM_Utf8ToAnsi(benchmark::State& state) { Compare(state, txt::TTextEncoding::Utf8, txt::TTextEncoding::Ansi); }
 void BM_AnsiToUtf8(benchmark::State& state) { Compare(state, txt::TTextEncoding::Ansi, txt::TTextEncoding::Utf8); }
 
+// One line of double-byte characters without a byte below 0x30.
+void BM_AnsiToUtf8OneLine(benchmark::State& state) {
+  TFixture& f = Fixture();
+  const std::string source = (f.dir / "one_line_ansi.txt").string();
+  const std::string dest = (f.dir / "out.txt").string();
+  {
+    std::string line;
+    line.reserve(kFileBytes + 8);
+    while (line.size() < kFileBytes) line += "\xD6\xD0\xCE\xC4\xA1\xA3";  // 中文。
+    std::ofstream(source, std::ios::binary).write(line.data(), std::streamsize(line.size()));
+  }
+  int64_t peak = 0;
+  for (auto _ : state) {
+    gCounting = true;
+    gPeak = gLive.load();
+    const int64_t before = gLive.load();
+    txt::ConvertTxtEncoding(source, dest, txt::TTextEncoding::Ansi, txt::TTextEncoding::Utf8);
+    peak = std::max(peak, gPeak.load() - before);
+    gCounting = false;
+  }
+  state.counters["heap_x_file"] = double(peak) / double(fs::file_size(source));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(source)));
+  fs::remove(source);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Utf8ToAnsi)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AnsiToUtf8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AnsiToUtf8OneLine)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -143,6 +143,6 @@ BENCHMARK(BM_DocLoadAndPlainText)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(15);
 
 }  // namespace

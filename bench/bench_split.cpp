@@ -117,12 +117,15 @@ void BM_SystemSplitLines(benchmark::State& state) {
   f.systemSplitSeconds = total / double(state.iterations());
 }
 
-void RunSplit(benchmark::State& state, int mode, int64_t n) {
+void RunSplit(benchmark::State& state, int mode, int64_t n,
+              std::u16string pattern = u"第[一二两三四五六七八九十○零百千0-9１２３４５６７８９０]{1,12}(章|节|節|集|回)",
+              bool delNull = false) {
   TBenchFile& f = File();
   txt::TSplitSettings s;
   s.mode = mode;
   s.n = n;
-  s.pattern = u"第[一二两三四五六七八九十○零百千0-9１２３４５６７８９０]{1,12}(章|节|節|集|回)";
+  s.pattern = std::move(pattern);
+  s.delNull = delNull;
   double total = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -142,6 +145,11 @@ void RunSplit(benchmark::State& state, int mode, int64_t n) {
 void BM_Characters5000(benchmark::State& state) { RunSplit(state, txt::kSplitChars, 5000); }
 void BM_Chapters1(benchmark::State& state) { RunSplit(state, txt::kSplitChapters, 1); }
 void BM_Chapters10(benchmark::State& state) { RunSplit(state, txt::kSplitChapters, 10); }
+// Titles matched from the line end before them, blank lines dropped: the groups are
+// changed by the cleaning and are no longer found in the text.
+void BM_ChaptersAtLineStartDelNull(benchmark::State& state) {
+  RunSplit(state, txt::kSplitChapters, 1, u"\\n第[0-9]{1,12}章", true);
+}
 void BM_Lines1000(benchmark::State& state) { RunSplit(state, txt::kSplitLines, 1000); }
 
 }  // namespace
@@ -152,4 +160,5 @@ BENCHMARK(BM_SystemSplitLines)->Unit(benchmark::kMillisecond)->Iterations(5)->Us
 BENCHMARK(BM_Characters5000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Chapters1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Chapters10)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ChaptersAtLineStartDelNull)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Lines1000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

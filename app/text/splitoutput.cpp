@@ -210,11 +210,16 @@ bool TSplitOutput::Write(int64_t number, std::string_view head, std::string_view
     MoveToTrash(path);
   }
   TFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
-  int err = fd.IsOpen() ? 0 : errno;
+  if (!fd.IsOpen()) throw TxtError(FileErrorText("write piece file", path, errno));
+  int err = 0;
   for (std::string_view part : {head, bytes})
     if (!err) err = WriteFull(fd.Get(), part);
   if (!err) err = fd.Close();
-  if (err) throw TxtError(FileErrorText("write piece file", path, err));
+  // A piece cut short is not left behind: a later split would take it for the user's.
+  if (err) {
+    ::unlink(path.c_str());
+    throw TxtError(FileErrorText("write piece file", path, err));
+  }
   const std::string line = std::to_string(number) + ' ' + std::to_string(head.size() + bytes.size()) + ' ' +
                            [&] {
                              char hex[17];
@@ -222,8 +227,10 @@ bool TSplitOutput::Write(int64_t number, std::string_view head, std::string_view
                              return std::string(hex, r.ptr);
                            }() +
                            '\n';
-  if (const int e = WriteFull(FRecord.Get(), line))
+  if (const int e = WriteFull(FRecord.Get(), line)) {
+    ::unlink(path.c_str());  // a piece off the record would be taken for the user's
     throw TxtError(FileErrorText("write file", RecordPath(), e));
+  }
   return true;
 }
 

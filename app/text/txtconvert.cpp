@@ -148,6 +148,22 @@ class TAnsiTables {
     return {start, size_t(o - start)};
   }
 
+  // A place near the end of bytes (which begin at a character) where DecodeToUtf8 may
+  // cut them, found by reading the characters from the start: in a line of double-byte
+  // characters no single byte tells where one ends. 0 when the tables are not used.
+  size_t LastCharStart(std::string_view bytes) const {
+    if (!FCanDecode) return 0;
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i + 1 < n) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      const TSeq* seq = &FSingle[b];
+      if (!seq->len) seq = &FPair[b << 8 | static_cast<unsigned char>(bytes[i + 1])];
+      i += seq->used;
+    }
+    return i;
+  }
+
  private:
   struct TSeq {
     uint8_t len = 0;   // bytes written; 0: no character, or not known yet
@@ -356,7 +372,9 @@ void ConvertTxtEncoding(const std::string& source, const std::string& dest,
     }
     if (atStart) continue;
     const std::string_view view = buf.View();
-    const size_t cut = more ? CutPoint(view, searched, from) : view.size();
+    size_t cut = more ? CutPoint(view, searched, from) : view.size();
+    if (cut == 0 && from == TTextEncoding::Ansi && view.size() >= kLongLine)
+      cut = TAnsiTables::ForCodePage().LastCharStart(view);
     if (cut == 0) {
       searched = view.empty() ? 0 : view.size() - 1;
       continue;

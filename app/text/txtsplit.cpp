@@ -142,9 +142,10 @@ TChapterText::TChapterText(const std::u16string& t, const std::vector<TTextSpan>
   std::unordered_map<std::u16string, int> formIds;
   for (size_t i = 0; i < FTitles.size(); ++i) {
     // A group begins with its title less some leading CR LF pairs, and collapsing blank
-    // lines changes nothing before the first line end: the forms are those beginnings.
+    // lines changes nothing before the first CR (a lone LF stays): the forms are those
+    // beginnings.
     for (std::u16string_view rest = FTitles[i];; rest.remove_prefix(2)) {
-      const std::u16string_view form = rest.substr(0, std::min(rest.find(u'\r'), rest.find(u'\n')));
+      const std::u16string_view form = rest.substr(0, rest.find(u'\r'));
       if (!form.empty()) {
         std::u16string up(form.size(), u'\0');
         for (size_t j = 0; j < form.size(); ++j) up[j] = upper[form[j]];
@@ -318,23 +319,17 @@ size_t TChapterText::FindCaseBlindAnchored(int form, const std::u16string& acc) 
 }
 
 size_t TChapterText::FindCaseBlindPlain(const std::u16string& acc) const {
-  const auto& upper = UpperTable();
-  std::u16string left, accUp(acc.size(), u'\0');
-  std::vector<size_t> where;
-  for (size_t i = 0; i < acc.size(); ++i) accUp[i] = upper[acc[i]];
-  if (FSize > 0 && IsLeft(0)) {
-    for (TWalker w(FGaps, 0); w.pos < FSize; w.Step()) {
-      left.push_back(FUp[FText[w.pos]]);
-      where.push_back(w.pos);
-    }
-  } else if (auto it = FGaps.begin(); it != FGaps.end() && it->second < FSize) {
-    for (TWalker w(FGaps, it->second); w.pos < FSize; w.Step()) {
-      left.push_back(FUp[FText[w.pos]]);
-      where.push_back(w.pos);
-    }
+  // The runs left between the gaps are scanned for acc's first unit, and a candidate is
+  // compared across the gaps; nothing is copied, and the search ends at the first find.
+  const char16_t first = FUp[acc[0]];
+  size_t p = 0;
+  for (auto it = FGaps.begin();; ++it) {
+    const size_t end = it == FGaps.end() ? FSize : it->first;
+    for (; p < end; ++p)
+      if (FUp[FText[p]] == first && CaseBlindAccAt(p, acc)) return p;
+    if (it == FGaps.end()) return kNone;
+    p = it->second;
   }
-  const size_t i = left.find(accUp);
-  return i == kNone ? kNone : where[i];
 }
 
 void TChapterText::AddUnique(std::vector<size_t>& list, size_t p) {
@@ -418,7 +413,7 @@ void TChapterText::CutFirstCaseBlind(const std::u16string& acc, int firstTitle) 
     }
   }
   // A group that begins with none of its title's forms (its chunk was shorter than the
-  // title, or the title began with a line end left alone) is searched for directly.
+  // title, or the title began with a CR left alone) is searched for directly.
   if (!anchored) p = FindCaseBlindPlain(acc);
   if (p != kNone) Remove(p, acc.size());
 }
@@ -471,6 +466,7 @@ void ForEachCharPiece(std::u16string_view s, int64_t n, int mode, const TPieceSi
       while (p > 0 && !IsBreakUnit(s[from + p - 1], mode)) --p;
       if (p > 0) len = p;
       else if (w >= 2 && IsHighSurrogate(s[from + w - 1]) && IsLowSurrogate(s[from + w])) len = w - 1;
+      else if (w >= 2 && s[from + w - 1] == u'\r' && s[from + w] == u'\n') len = w - 1;
     }
     const std::u16string_view piece = s.substr(from, len);
     if (!IsBlankText(piece)) sink(piece);

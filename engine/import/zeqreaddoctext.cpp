@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/zeqbytecursor.h"
 #include "base/zeqcore.h"
@@ -27,21 +30,38 @@ inline bool Plain(char16_t c) { return c >= 0x20 && c < 0xFFFE; }
 enum TSegKind : uint8_t { skText, skTab, skLine, skPage, skColumn };
 
 // How many of the ACount 16-bit characters at AFrom are plain, from the
-// first: blocks of 32 tested whole (a loop without early exit, which the
-// compiler turns into vector compares), the block that holds one that is
-// not plain character by character.
+// first: blocks of 32 tested whole, then eight at a time (vector compares
+// where there are any), the last few one by one.
 size_t PlainPrefix16(const char* AFrom, size_t ACount) {
+  constexpr size_t kBlock = 32;
   size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    constexpr size_t kBlock = 32;
+#if defined(__SSE2__)
+    // Plain is 0x20 <= c < 0xFFFE: c - 0x20, wrapping, at most 0xFFDD, so
+    // the saturating difference to 0xFFDD is zero in every plain lane.
+    const __m128i low = _mm_set1_epi16(0x20), limit = _mm_set1_epi16(short(0xFFDD)), zero = _mm_setzero_si128();
+    auto over = [&](size_t AAt) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AFrom + 2 * AAt));
+      return _mm_subs_epu16(_mm_sub_epi16(v, low), limit);
+    };
+    for (; i + kBlock <= ACount; i += kBlock) {
+      const __m128i bad = _mm_or_si128(_mm_or_si128(over(i), over(i + 8)), _mm_or_si128(over(i + 16), over(i + 24)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(bad, zero)) != 0xFFFF) break;
+    }
+    // Eight at a time to the first that is not plain: two mask bits a lane.
+    for (; i + 8 <= ACount; i += 8) {
+      const unsigned bad = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(over(i), zero))) ^ 0xFFFFu;
+      if (bad) return i + size_t(std::countr_zero(bad)) / 2;
+    }
+#else
     for (; i + kBlock <= ACount; i += kBlock) {
       uint16_t v[kBlock];
       std::memcpy(v, AFrom + 2 * i, sizeof v);
-      // Plain is 0x20 <= c < 0xFFFE: c - 0x20 below 0xFFDE, in 16 bits.
       unsigned bad = 0;
       for (size_t k = 0; k < kBlock; ++k) bad |= unsigned(uint16_t(v[k] - 0x20) >= 0xFFDE);
       if (bad) break;
     }
+#endif
   }
   for (; i < ACount; ++i) {
     const char16_t c = char16_t(uint8_t(AFrom[2 * i]) | (uint8_t(AFrom[2 * i + 1]) << 8));

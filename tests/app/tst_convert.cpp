@@ -152,6 +152,23 @@ class TstConvert : public QObject {
     QVERIFY(!QFile::exists(Path(QStringLiteral("later_ansi.txt"))));
     QVERIFY(FMain->stat1->PanelText(0) != QStringLiteral("编码转换任务完成."));
   }
+
+  // Two sources of one name into one folder: the second would overwrite the first's
+  // copy, so it ends the batch instead; the same file listed twice converts again.
+  void sameNameFromTwoFoldersEndsTheBatch() {
+    const QString one = Write(QStringLiteral("one/x.txt"), "first\n");
+    const QString again = one;
+    const QString two = Write(QStringLiteral("two/x.txt"), "second\n");
+    QDir().mkpath(Path(QStringLiteral("out")));
+    FMain->ImportFiles({one, again, two});
+    FMain->edt_save->setText(Path(QStringLiteral("out")) + QLatin1Char('/'));
+    FMain->cbb_Bm->setCurrentIndex(1);
+    Convert();
+    QCOMPARE(FMain->Errors.size(), 1);
+    QVERIFY2(FMain->Errors[0].contains(two) && FMain->Errors[0].contains(one), qPrintable(FMain->Errors[0]));
+    QCOMPARE(States(), (QStringList{QStringLiteral("done"), QStringLiteral("done"), QStringLiteral("convert..")}));
+    QCOMPARE(ReadAll(Path(QStringLiteral("out/x_ansi.txt"))), QByteArray("first\r\n"));
+  }
 };
 
 QTEST_MAIN(TstConvert)

@@ -151,6 +151,23 @@ class TstSplit : public QObject {
     QCOMPARE(States(), QStringList{"done"});
   }
 
+  // Two sources of one name into one output folder: the second would clear the first's
+  // pieces away, so it ends the batch; after a source that jumped, it goes on.
+  void sameNameFromTwoFoldersEndsTheBatch() {
+    for (const char* dir : {"zero", "one", "two", "out"}) QDir().mkpath(Path(QLatin1String(dir)));
+    const QString small = Write(QStringLiteral("zero/x.txt"), "ab\n");
+    const QString one = Write(QStringLiteral("one/x.txt"), "abcdefgh");
+    const QString two = Write(QStringLiteral("two/x.txt"), "uvwxyz");
+    FMain->ImportFiles({small, one, one, two});
+    FMain->edt_save->setText(Path(QStringLiteral("out/")));
+    SetSize(QStringLiteral("4"));
+    Split();
+    QCOMPARE(FMain->Errors.size(), 1);
+    QVERIFY2(FMain->Errors[0].contains(two) && FMain->Errors[0].contains(one), qPrintable(FMain->Errors[0]));
+    QCOMPARE(States(), (QStringList{"jmp", "done", "done", "run..."}));
+    QCOMPARE(Read(Path(QStringLiteral("out/x/x_1.txt"))), QByteArray("efgh"));
+  }
+
   void statusPaddedWithSpacesAndSecondClickIgnored() {
     QStringList names;
     for (int i = 1; i <= 12; ++i) names << Write(QStringLiteral("f%1.txt").arg(i), i == 12 ? "abc" : "x");
@@ -196,8 +213,22 @@ class TstSplit : public QObject {
     SetSize(QStringLiteral("1"));
     Split();
     QCOMPARE(FMain->Errors.size(), 1);
+    QVERIFY2(FMain->Errors[0].contains(QStringLiteral("is not valid UTF-8")), qPrintable(FMain->Errors[0]));
     QCOMPARE(States(), (QStringList{"run...", QString()}));
     QVERIFY(!QFileInfo::exists(Path(QStringLiteral("b"))));
+  }
+
+  void tooLargeEntrySaysSo() {
+    // A sparse file of more than 1 GiB: imported without a count.
+    const QString big = Write(QStringLiteral("big.txt"), "abc");
+    QVERIFY(QFile(big).resize((qint64(1) << 30) + 1));
+    FMain->ImportFiles({big});
+    QCOMPARE(FMain->CellText(1, 3), QString());
+    SetSize(QStringLiteral("1"));
+    Split();
+    QCOMPARE(FMain->Errors.size(), 1);
+    QVERIFY2(FMain->Errors[0].contains(QStringLiteral("too large")), qPrintable(FMain->Errors[0]));
+    QVERIFY(!QFileInfo::exists(Path(QStringLiteral("big"))));
   }
 
   // Chapters, one or two a piece, of a.txt into a/; files of the user's in a/ between a

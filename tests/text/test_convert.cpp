@@ -90,7 +90,11 @@ TEST_F(Convert, LargeFilesMatchWholeTextConversion) {
   while (mixed.size() < 9'000'000) mixed += pieces[rng() % 8];
   std::string longLine;
   while (longLine.size() < 9'000'000) longLine += "\xE4\xB8\xAD\xE6\x96\x87 x";
-  for (const std::string* text : {&mixed, &longLine}) {
+  // No byte below 0x30 in the code page: the line is cut where its characters end.
+  const char* cjk[] = {"\xE4\xB8\xAD", "a", "\xE6\x96\x87", "\xE3\x80\x82", "Z", "\xE2\x82\xAC"};
+  std::string cjkLine;
+  while (cjkLine.size() < 9'000'000) cjkLine += cjk[rng() % std::size(cjk)];
+  for (const std::string* text : {&mixed, &longLine, &cjkLine}) {
     const std::string expectedUtf8 = kBom + CrLfLines(*text);
     const std::u16string wide = [&] {
       std::u16string w;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 
+#include "fsizelimit.h"
 #include "text/ansicodec.h"
 #include "testfiles.h"
 #include "text/txtencoding.h"
@@ -121,6 +122,7 @@ TEST(SplitByChars, CutsAtTheLastBreakOfEachWindow) {
       {"space is no break in mode 0", "ab cd ef", 4, 0, {"ab c", "d ef"}},
       {"bar only in mode 2", "ab|cd。ef", 4, 2, {"ab|", "cd。e", "f"}},
       {"surrogate pair kept whole", "ab\xF0\x9F\x98\x80" "cd", 3, 0, {"ab", "\xF0\x9F\x98\x80" "c", "d"}},
+      {"CR LF kept whole", "abc\r\ndef", 4, 0, {"abc", "\r\nde", "f"}},
       {"empty text", "", 3, 0, {}},
   };
   for (const Case& c : cases) {
@@ -211,7 +213,7 @@ std::vector<std::u16string> FastChapters(const std::u16string& t, const std::vec
 TEST(SplitByChapters, EqualsTheNaiveCutOnRandomTexts) {
   // Titles that repeat, differ only in case, overlap, begin with line ends or hold them.
   const std::u16string patterns[] = {u"C[12]", u"[Cc][12]x?", u"(\r\n)+C\\d", u"x+", u"C1|1C",
-                                     u"C\r\n\r\n1", u"C\\d\\s+", u"\n\\s*c"};
+                                     u"C\r\n\r\n1", u"C\\d\\s+", u"\n\\s*c", u"\n[Cc]\\d", u"\r[Cc]\\d"};
   // Half the texts from three letters: cut seams then make new titles often.
   const std::u16string alphabets[] = {u"Cc12xX \r\n", u"C1c"};
   std::mt19937 rng(2024);
@@ -517,6 +519,23 @@ TEST_F(SplitDir, ErrorsLeaveEarlierOutputAlone) {
   Spit(FDir + "d.txt", "abc");
   EXPECT_THROW(SplitTextFile(FDir + "d.txt", kEncUtf8, 3, "", Mode(kSplitChars, 1)), TxtError);
   EXPECT_EQ(Slurp(FDir + "d"), "a file");
+}
+
+TEST_F(SplitDir, PieceCutShortByAFailedWriteIsNotLeftBehind) {
+  Spit(FDir + "a.txt", std::string(300, 'x'));
+  {
+    const TFileSizeLimit limit(150);  // piece 0 (200 bytes) fails part way
+    ASSERT_TRUE(limit.Ok());
+    EXPECT_THROW(SplitTextFile(FDir + "a.txt", kEncUtf8, 300, "", Mode(kSplitChars, 200)), TxtError);
+  }
+  EXPECT_FALSE(fs::exists(FDir + "a/a_0.txt"));
+  // The rerun finds no file it would have to ask about and writes every piece.
+  TSplitSettings s = Mode(kSplitChars, 200);
+  int asked = 0;
+  s.askReplace = [&asked](const std::string&) { return ++asked, false; };
+  ASSERT_EQ(SplitTextFile(FDir + "a.txt", kEncUtf8, 300, "", s), TSplitOutcome::kDone);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(Output("a", 0, 1), (std::vector<std::string>{std::string(200, 'x'), std::string(100, 'x')}));
 }
 
 TEST_F(SplitDir, CountsPatternMatchesOfTheWholeText) {
