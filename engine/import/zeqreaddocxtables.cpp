@@ -232,6 +232,7 @@ void TZEQReadDOCX::ReadRow(const TCT_RowContent& ARow, TZEQTable& ATable) {
       if (pr->FTrHeight && pr->FTrHeight->FVal != qmtZEQDOCX::kUnsetInt)
         row.AHeight = double(pr->FTrHeight->FVal) / 20.0;
       if (pr->FCnfStyle) row.CnfStyle = CnfOf(*pr->FCnfStyle);
+      row.Deleted = pr->FDel != nullptr;
     }
     ReadCells(tr->FEG_ContentCellContents.get(), row);
   }

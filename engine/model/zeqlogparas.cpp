@@ -1259,16 +1259,25 @@ void TZEQTable::ForEachCellList(const std::function<void(TZEQLogParas&)>& AVisit
 }
 
 // Rows joined by CR LF, cells by a tab; a merged placeholder keeps its tab
-// but gives no text.
+// but gives no text. A row deleted by a tracked change whose cells give no
+// text (their content went with it) gives nothing, not a line of tabs.
 void TZEQTable::AppendPlainTextTo(std::u16string& AOut) const {
+  bool first = true;
   for (int32_t r = 0; r < Count(); ++r) {
-    if (r > 0) AOut += u"\r\n";
     const TZEQTableRow* row = GetRows(r);
+    const size_t start = AOut.size();
+    if (!first) AOut += u"\r\n";
+    bool text = false;
     for (int32_t c = 0; c < row->Count(); ++c) {
       if (c > 0) AOut += u'\t';
       const TZEQTableCell* cell = row->GetCells(c);
-      if (!cell->Merged()) cell->Paras()->AppendPlainTextTo(AOut);
+      if (cell->Merged()) continue;
+      const size_t at = AOut.size();
+      cell->Paras()->AppendPlainTextTo(AOut);
+      text = text || AOut.size() > at;
     }
+    if (row->Deleted && !text) AOut.resize(start);
+    else first = false;
   }
 }
 
@@ -1397,6 +1406,7 @@ void TZEQTableRow::Assign(const TZEQTableRow& ARow, bool AAssignText) {
   if (&ARow == this) return;
   FHeight = ARow.Height();
   AHeight = ARow.AHeight;
+  Deleted = ARow.Deleted;
   TZEQIndexObjectList::Clear();
   for (int32_t i = 0; i < ARow.Count(); ++i) Add()->Assign(*ARow.GetCells(i), AAssignText);
 }

@@ -754,6 +754,9 @@ class TZEQTableRow final : public TZEQIndexObject, public TZEQIndexObjectList {
   bool ReportData = false;
   uint16_t CnfStyle = 0;
   bool Permission = false;
+  // Deleted by a tracked change: without text left in it, the row gives no
+  // plain text.
+  bool Deleted = false;
   TZEQTableRowProps* Props() const { return FProps.get(); }
   TZEQTableRowProps* AddProps();
 

@@ -76,6 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "<w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p><w:r><w:t>hidden</w:t></w:r></w:p></w:tc>" +
                   "</w:tr></w:tbl>" + P(R(T("after"))),
               u"before\r\na\tb\r\nc\t\r\nafter"},
+        // A row deleted by a tracked change is gone, as after accepting it.
+        TCase{"DeletedRowGivesNothing",
+              "<w:tbl><w:tr>" + kCell + "a" + kCellEnd + "</w:tr><w:tr><w:trPr><w:del w:id=\"6\" w:author=\"x\"/>"
+              "</w:trPr><w:tc><w:p><w:del w:id=\"7\" w:author=\"x\"><w:r><w:delText>b</w:delText></w:r></w:del>"
+              "</w:p></w:tc></w:tr><w:tr>" + kCell + "c" + kCellEnd + "</w:tr></w:tbl>",
+              u"a\r\nc"},
+        // Text left in it (a rejected deletion) keeps the row.
+        TCase{"DeletedRowWithTextKept",
+              "<w:tbl><w:tr><w:trPr><w:del w:id=\"8\" w:author=\"x\"/></w:trPr>" + kCell + "k" + kCellEnd +
+                  "<w:tc><w:p/></w:tc></w:tr><w:tr>" + kCell + "c" + kCellEnd + "</w:tr></w:tbl>",
+              u"k\t\r\nc"},
         TCase{"NestedTableAndTwoParagraphCell",
               "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>p1</w:t></w:r></w:p><w:tbl><w:tr>" + kCell + "n" + kCellEnd +
                   kCell + "m" + kCellEnd + "</w:tr></w:tbl><w:p/></w:tc>" + kCell + "z" + kCellEnd +
