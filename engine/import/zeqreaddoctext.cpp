@@ -101,6 +101,50 @@ size_t RangeAfter(const std::vector<TRange>& ARanges, uint64_t AFc, size_t& AHin
   return AHint = size_t(it - ARanges.begin());
 }
 
+// The text an EQ field without a result shows through its \o (overstrike)
+// form: the group's last argument, the base of a phonetic guide
+// (EQ \* jc2 \o\ad(\s\up 9(ruby),base)) or the character of an enclosed one
+// (EQ \o\ac(○,字)). "\," "\(" and "\)" stand for themselves. Nothing for
+// other codes, or when the argument holds switches of its own.
+std::u16string EqOverstrikeBase(std::u16string_view ACode) {
+  const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+  size_t i = ACode.find_first_not_of(u' ');
+  if (i == std::u16string_view::npos || ACode.size() < i + 3 || lower(ACode[i]) != u'e' ||
+      lower(ACode[i + 1]) != u'q' || (ACode[i + 2] != u' ' && ACode[i + 2] != u'\\'))
+    return {};
+  size_t o = std::u16string_view::npos;
+  for (size_t k = i + 2; k + 2 < ACode.size(); ++k)
+    if (ACode[k] == u'\\' && lower(ACode[k + 1]) == u'o' &&
+        (ACode[k + 2] == u'\\' || ACode[k + 2] == u'(' || ACode[k + 2] == u' ')) {
+      o = k;
+      break;
+    }
+  const size_t open = o == std::u16string_view::npos ? o : ACode.find(u'(', o);
+  if (open == std::u16string_view::npos) return {};
+  std::u16string arg;
+  bool switches = false;
+  int depth = 1;
+  for (size_t k = open + 1; k < ACode.size(); ++k) {
+    const char16_t c = ACode[k];
+    if (c == u'\\' && k + 1 < ACode.size() && (ACode[k + 1] == u',' || ACode[k + 1] == u'(' || ACode[k + 1] == u')')) {
+      arg += ACode[++k];
+      continue;
+    }
+    if (c == u'(') {
+      ++depth;
+    } else if (c == u')') {
+      if (--depth == 0) return switches ? std::u16string() : arg;
+    } else if (c == u',' && depth == 1) {
+      arg.clear();
+      switches = false;
+      continue;
+    }
+    if (c == u'\\') switches = true;
+    arg += c;
+  }
+  return {};
+}
+
 }  // namespace
 
 struct TZEQReadDOC::TTextState {
@@ -145,6 +189,12 @@ struct TZEQReadDOC::TTextState {
   std::vector<bool> FieldInCode;
   size_t InCodeCount = 0;
   bool InCode = false;
+  // The code of the innermost open field (at depth CodeDepth, 0 for none)
+  // while it has no result and no field inside: an EQ field shows text made
+  // from it. Longer codes than kMaxEqCode are not kept.
+  static constexpr size_t kMaxEqCode = 1024;
+  std::u16string Code;
+  size_t CodeDepth = 0;
   struct TOpen {
     TZEQTable* Table = nullptr;  // not owned: items of the document's lists
     TZEQTableRow* Row = nullptr;
@@ -158,6 +208,8 @@ struct TZEQReadDOC::TTextState {
     FieldInCode.push_back(true);
     ++InCodeCount;
     InCode = true;
+    Code.clear();
+    CodeDepth = FieldInCode.size();
   }
   void SeparateField() {
     if (!FieldInCode.empty() && FieldInCode.back()) {
@@ -165,13 +217,25 @@ struct TZEQReadDOC::TTextState {
       --InCodeCount;
     }
     InCode = InCodeCount > 0;
+    CodeDepth = 0;
   }
-  void EndField() {
+  // A character of a field's code.
+  void CodeChar(char16_t AChar) {
+    if (CodeDepth == 0 || CodeDepth != FieldInCode.size()) return;
+    if (Code.size() < kMaxEqCode) Code += AChar;
+    else CodeDepth = 0;
+  }
+  // The text the field shows from its code, when it ends without a result.
+  std::u16string EndField() {
+    std::u16string shown;
     if (!FieldInCode.empty()) {
+      if (CodeDepth == FieldInCode.size()) shown = EqOverstrikeBase(Code);
       if (FieldInCode.back()) --InCodeCount;
       FieldInCode.pop_back();
     }
     InCode = InCodeCount > 0;
+    CodeDepth = 0;
+    return InCode ? std::u16string() : shown;
   }
   // The paragraph's segments are done with.
   void Clear() {
@@ -300,7 +364,11 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
       const uint64_t charFc = at;
       at += width;
       if (Plain(c)) {
-        if (S.InCode || deleted) continue;
+        if (S.InCode) {
+          if (!deleted) S.CodeChar(c);
+          continue;
+        }
+        if (deleted) continue;
         if (special && c == 0x28 && props.Symbol >= 0) {
           S.Text().Append(char16_t(props.Symbol));
           continue;
@@ -344,7 +412,15 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
           break;
         case 0x13: S.BeginField(); break;
         case 0x14: S.SeparateField(); break;
-        case 0x15: S.EndField(); break;
+        case 0x15: {
+          const std::u16string shown = S.EndField();
+          if (!shown.empty() && !deleted) {
+            TTextState::TSeg& seg = S.Text();
+            seg.Keep();
+            seg.Text.append(shown);
+          }
+          break;
+        }
         default:
           // Pictures, note and comment marks, optional hyphens and other controls.
           break;

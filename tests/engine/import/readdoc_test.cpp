@@ -144,6 +144,15 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"NestedFieldInCode",
               Pieces({{u"\u0013 IF \u0013 PAGE \u00142\u0015 = 2 \u0014yes\u0015!\r", false}}), u"yes!"},
         TCase{"FieldWithoutResult", Pieces({{u"a\u0013 TC x \u0015b\r", true}}), u"ab"},
+        // A phonetic guide and an enclosed character show their base; other EQ
+        // forms, an EQ with a result and one inside another field's code show nothing.
+        TCase{"EqOverstrikeShowsItsBase",
+              Pieces({{u"a\u0013 EQ \\* jc2 \\* \"Font:SimSun\" \\* hps10 \\o\\ad(\\s\\up 9(h\u00E0n z\u00EC),"
+                       u"\u6F22\u5B57)\u0015b\u0013eq \\o\\ac(\u25CB,\u5B57)\u0015c\u0013 EQ \\o(x\\,y)\u0015d"
+                       u"\u0013 EQ \\f(1,2)\u0015e\u0013 EQ \\o(p,q)\u0014r\u0015f"
+                       u"\u0013 IF \u0013 EQ \\o(m,n)\u0015 \u0014g\u0015\r",
+                       false}}),
+              u"a\u6F22\u5B57b\u5B57cx,yderfg"},
         TCase{"Controls",
               Pieces({{u"a\u000Bb\u000Cc\u000Ed\te\u001Ef\u001Fg\u0001\u0002\u0005\u0008h\r", false}}),
               u"a\r\nb\r\nc\r\nd\te\u2011fgh"},
