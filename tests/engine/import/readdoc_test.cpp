@@ -38,7 +38,7 @@ TEST_P(DocTwin, PlainTextEqualsTheDocxTwin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DocTwin,
-                         ::testing::Values("latin", "chinese", "table", "field", "footnote", "format"));
+                         ::testing::Values("latin", "chinese", "table", "field", "footnote", "format", "ruby"));
 
 TEST(DocFixtures, TableIsAModelTable) {
   TWordmill mill;
