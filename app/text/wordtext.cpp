@@ -19,8 +19,11 @@ bool ListFolderFiles(const std::string& folder, std::vector<std::string>& list) 
   if (ec) throw TxtError("Cannot read folder " + folder + ": " + ec.message());
   for (; it != end; it.increment(ec)) {
     if (ec) throw TxtError("Cannot read folder " + folder + ": " + ec.message());
-    std::error_code dirEc;
-    if (it->is_directory(dirEc)) continue;  // a folder is never a document
+    std::error_code typeEc;
+    const fs::file_type type = it->status(typeEc).type();
+    if (type == fs::file_type::directory) continue;  // a folder is never a document
+    // A pipe, socket or device would block or never end a read.
+    if (type != fs::file_type::regular && type != fs::file_type::not_found && type != fs::file_type::none) continue;
     names.push_back(it->path().filename().string());
   }
   if (ec) throw TxtError("Cannot read folder " + folder + ": " + ec.message());
@@ -30,7 +33,7 @@ bool ListFolderFiles(const std::string& folder, std::vector<std::string>& list) 
 }
 
 bool IsWordDocumentName(const std::string& name) {
-  if (name.size() < 4) return false;
+  if (name.size() < 4 || FileNameOfPath(name).starts_with("~$")) return false;
   std::string tail = name.substr(name.size() - 4);
   for (char& c : tail)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -62,11 +65,13 @@ void TWordTextWriter::Add(std::u16string_view piece) {
   FPending.append(piece);
   // A pattern may span pieces: with a replacement list the text is cleaned whole.
   if (FOptions.replace) return;
-  // A CR at the end may start a CR LF that the next piece completes.
-  const bool heldCr = !FPending.empty() && FPending.back() == u'\r';
-  if (heldCr) FPending.pop_back();
+  // A CR at the end may start a CR LF that the next piece completes, and a high
+  // surrogate at the end a pair; either is held for the next piece.
+  const char16_t last = FPending.empty() ? u'\0' : FPending.back();
+  const bool held = last == u'\r' || (last >= 0xD800 && last < 0xDC00);
+  if (held) FPending.pop_back();
   Flush();
-  if (heldCr) FPending += u'\r';
+  if (held) FPending += last;
 }
 
 void TWordTextWriter::Flush() {

@@ -11,12 +11,14 @@
 
 namespace txt {
 
-// Adds folder + name for each entry of the folder that is not a directory
-// (links followed), sorted by name; not recursive. Always true. Throws
+// Adds folder + name for each entry of the folder that is not a directory, pipe,
+// socket or device (links followed), sorted by name; not recursive. Always true. Throws
 // TxtError when the folder cannot be read.
 bool ListFolderFiles(const std::string& folder, std::vector<std::string>& list);
 
-// Whether the last four characters of the name, lower-cased, are ".doc" or "docx".
+// Whether the last four characters of the name, lower-cased, are ".doc" or "docx",
+// and the file name does not start with "~$" (the owner file Word keeps beside an
+// open document, never a document itself).
 bool IsWordDocumentName(const std::string& name);
 
 struct TWordTextOptions {

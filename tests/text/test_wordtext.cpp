@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "testfiles.h"
@@ -52,7 +54,7 @@ class WordTextWriter : public testfiles::TTempDirTest {};
 // whole text gives.
 TEST_F(WordTextWriter, PiecesWriteTheWholeTextsBytes) {
   const std::u16string texts[] = {u"\r\n\r\na\r\n\r\n\r\nb\u4E2D\r\n", u"\r\r\n\n\r\n\r\n", u"\r", u"", u"x\r\n",
-                                  u"\r\n\r\n\r\n\r\n"};
+                                  u"\r\n\r\n\r\n\r\n", u"a\U0001F600\r\n\r\n\U00020000"};
   for (int mode = 0; mode < 4; ++mode) {
     txt::TWordTextOptions o;
     o.removeLineEnds = mode & 1;
@@ -77,11 +79,29 @@ TEST_F(WordTextWriter, PiecesWriteTheWholeTextsBytes) {
 TEST(WordText, DocumentNames) {
   const std::pair<const char*, bool> cases[] = {{"a.doc", true},   {"B.DOCX", true},         {"mydocx", true},
                                                 {"a.dot", false},  {"notes.docx.bak", false}, {"doc", false},
-                                                {"x.Doc", true}};
+                                                {"x.Doc", true},
+                                                {"/in/~$port.docx", false}, {"~$old.doc", false},
+                                                {"/in/a~$b.docx", true}};
   for (const auto& [name, taken] : cases) EXPECT_EQ(txt::IsWordDocumentName(name), taken) << name;
   EXPECT_EQ(txt::WordTextFileName("/o/", "/in/report.docx"), "/o/report.docx.txt");
   EXPECT_EQ(txt::WithTrailingSeparator("/in"), "/in/");
   EXPECT_EQ(txt::WithTrailingSeparator("/in/"), "/in/");
+}
+
+class WordFolder : public testfiles::TTempDirTest {};
+
+// Only files and what links resolve to are taken: a pipe named like a document would
+// block its read forever. A dangling link stays, for its load to name it.
+TEST_F(WordFolder, ListsFilesNotDirectoriesOrPipes) {
+  testfiles::Spit(Path("a.docx"), "x");
+  std::filesystem::create_directory(Path("dir.doc"));
+  ASSERT_EQ(::mkfifo(Path("pipe.docx").c_str(), 0600), 0);
+  std::filesystem::create_symlink(Path("a.docx"), Path("link.docx"));
+  std::filesystem::create_symlink(Path("gone.docx"), Path("dangling.docx"));
+  std::vector<std::string> list;
+  EXPECT_TRUE(txt::ListFolderFiles(FDir.string() + "/", list));
+  const std::vector<std::string> want = {Path("a.docx"), Path("dangling.docx"), Path("link.docx")};
+  EXPECT_EQ(list, want);
 }
 
 }  // namespace
