@@ -169,6 +169,18 @@ class TstWord : public QObject {
     QCOMPARE(Status(), QStringLiteral("开始进行Word转txt[1/1]"));
   }
 
+  // The owner file Word keeps beside an open document is no document: the batch
+  // converts the document and does not end at the owner file.
+  void ownerFileOfAnOpenDocumentIsSkipped() {
+    Write(QStringLiteral("report.docx"), Paras({QStringLiteral("body")}));
+    Write(QStringLiteral("~$report.docx"), QByteArray(162, '\x05'));
+    Run();
+    QVERIFY2(FMain->Errors.isEmpty(), qPrintable(FMain->Errors.value(0)));
+    QCOMPARE(ReadAll(Out(QStringLiteral("report.docx.txt"))), QByteArray("body"));
+    QVERIFY(!QFile::exists(Out(QStringLiteral("~$report.docx.txt"))));
+    QCOMPARE(Status(), QStringLiteral("Word转txt任务完成！"));
+  }
+
   void emptyOutputFieldWritesBesideDocuments() {
     FMain->edt_save->setText(QStringLiteral("   "));
     Write(QStringLiteral("mydocx"), Paras({QStringLiteral("named oddly")}));
