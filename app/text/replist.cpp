@@ -401,14 +401,43 @@ TRepApplier::TRepApplier(const TRepList& reps, const TPatternList& patterns) : F
 
 TRepApplier::~TRepApplier() = default;
 
+namespace {
+
+// Whether the text holds a surrogate that is not part of a pair.
+bool HasLoneSurrogate(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) ++i;
+    else if (c >= 0xD800 && c < 0xE000) return true;
+  }
+  return false;
+}
+
+// The text with each lone surrogate as U+FFFD: the same length, so offsets agree.
+std::u16string WithLoneSurrogatesReplaced(std::u16string text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) ++i;
+    else if (c >= 0xD800 && c < 0xE000) text[i] = u'\uFFFD';
+  }
+  return text;
+}
+
+}  // namespace
+
 std::u16string TRepApplier::Apply(const std::u16string& text) const {
-  std::u16string t = text, buffer;
+  std::u16string t = text, buffer, valid;
   for (const TRepPair& p : FReps)
     if (ReplaceInto(t, p.find, p.repl, buffer)) t.swap(buffer);
   for (const QRegularExpression& re : FPatterns) {
     TTextIds ids;
+    // The matcher finds nothing at all in a text with a lone surrogate, so it reads
+    // a copy with U+FFFD there; the matches are taken from the text itself.
+    const bool lone = HasLoneSurrogate(t);
+    if (lone) valid = WithLoneSurrogatesReplaced(t);
+    const std::u16string& matched = lone ? valid : t;
     const QString subject =
-        QString::fromRawData(reinterpret_cast<const QChar*>(t.data()), qsizetype(t.size()));
+        QString::fromRawData(reinterpret_cast<const QChar*>(matched.data()), qsizetype(matched.size()));
     for (auto it = re.globalMatch(subject); it.hasNext();) {
       const QRegularExpressionMatch m = it.next();
       ids.Add(std::u16string_view(t).substr(size_t(m.capturedStart()), size_t(m.capturedLength())));

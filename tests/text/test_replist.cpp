@@ -200,6 +200,10 @@ TEST(RepList, ApplyCases) {
       {{}, {u"http[s]{0,1}://\\w+\\.\\w+\\.\\w+"},
        u"see http://www.a.com/x and https://b.c.org, again http://www.a.com", u"see /x and , again "},
       {{{u"1", u"22"}}, {u"\\d+", u"[ab]"}, u"a1b22c1", u"c"},
+      // A lone surrogate (a broken pair in a document) does not stop the patterns
+      // matching elsewhere, and stays itself.
+      {{}, {u"\\d+"}, u"a1\xD800" u"b2\xDC00\U0001F600 3", u"a\xD800" u"b\xDC00\U0001F600 "},
+      {{}, {u"b.c"}, u"ab\xD800" u"cd", u"ad"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ApplyRepList(c.text, c.reps, c.patterns), c.result) << QString::fromStdU16String(c.text).toStdString();
