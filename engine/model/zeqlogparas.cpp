@@ -828,7 +828,15 @@ namespace {
 // last one when it is a paragraph whose mark shows.
 void AppendItemText(const TZEQLogParas& AParas, int32_t AIndex, std::u16string& AOut) {
   const TZEQLogParaItem* it = AParas.GetItems(AIndex);
+  const size_t start = AOut.size();
   it->AppendPlainTextTo(AOut);
+  // A table whose rows are all deleted (and empty) is gone: no line of its own.
+  if (it->Type_() == alptTable && AOut.size() == start && AIndex + 1 < AParas.Count()) {
+    const auto* table = static_cast<const TZEQTable*>(it);
+    bool gone = table->Count() > 0;
+    for (int32_t r = 0; gone && r < table->Count(); ++r) gone = table->GetRows(r)->Deleted;
+    if (gone) return;
+  }
   if (it->Type_() == alptPara) AppendTextBoxesPlainText(*static_cast<const TZEQLogPara*>(it), AOut);
   if (AIndex + 1 < AParas.Count()) AOut += u"\r\n";
   else if (it->Type_() == alptPara && static_cast<const TZEQLogPara*>(it)->Pilcrow()) AOut += u"\r\n";

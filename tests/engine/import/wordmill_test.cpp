@@ -82,6 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
               "</w:trPr><w:tc><w:p><w:del w:id=\"7\" w:author=\"x\"><w:r><w:delText>b</w:delText></w:r></w:del>"
               "</w:p></w:tc></w:tr><w:tr>" + kCell + "c" + kCellEnd + "</w:tr></w:tbl>",
               u"a\r\nc"},
+        TCase{"DeletedTableGivesNoLine",
+              P(R(T("before"))) + "<w:tbl><w:tr><w:trPr><w:del w:id=\"9\" w:author=\"x\"/></w:trPr><w:tc><w:p/>"
+              "</w:tc></w:tr></w:tbl>" + P(R(T("after"))),
+              u"before\r\nafter"},
         // Text left in it (a rejected deletion) keeps the row.
         TCase{"DeletedRowWithTextKept",
               "<w:tbl><w:tr><w:trPr><w:del w:id=\"8\" w:author=\"x\"/></w:trPr>" + kCell + "k" + kCellEnd +
