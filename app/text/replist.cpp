@@ -1,5 +1,6 @@
 #include "text/replist.h"
 
+#include <QChar>
 #include <QRegularExpression>
 #include <QString>
 
@@ -403,24 +404,21 @@ TRepApplier::~TRepApplier() = default;
 
 namespace {
 
-// Whether the text holds a surrogate that is not part of a pair.
-bool HasLoneSurrogate(std::u16string_view text) {
+// The text with each surrogate that is not part of a pair as U+FFFD (the same
+// length, so offsets agree) into out; false, out untouched, when there is none.
+bool ReplaceLoneSurrogates(std::u16string_view text, std::u16string& out) {
+  bool found = false;
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) ++i;
-    else if (c >= 0xD800 && c < 0xE000) return true;
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1])) {
+      ++i;
+    } else if (QChar::isSurrogate(c)) {
+      if (!found) out.assign(text);
+      found = true;
+      out[i] = u'\uFFFD';
+    }
   }
-  return false;
-}
-
-// The text with each lone surrogate as U+FFFD: the same length, so offsets agree.
-std::u16string WithLoneSurrogatesReplaced(std::u16string text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) ++i;
-    else if (c >= 0xD800 && c < 0xE000) text[i] = u'\uFFFD';
-  }
-  return text;
+  return found;
 }
 
 }  // namespace
@@ -433,9 +431,7 @@ std::u16string TRepApplier::Apply(const std::u16string& text) const {
     TTextIds ids;
     // The matcher finds nothing at all in a text with a lone surrogate, so it reads
     // a copy with U+FFFD there; the matches are taken from the text itself.
-    const bool lone = HasLoneSurrogate(t);
-    if (lone) valid = WithLoneSurrogatesReplaced(t);
-    const std::u16string& matched = lone ? valid : t;
+    const std::u16string& matched = ReplaceLoneSurrogates(t, valid) ? valid : t;
     const QString subject =
         QString::fromRawData(reinterpret_cast<const QChar*>(matched.data()), qsizetype(matched.size()));
     for (auto it = re.globalMatch(subject); it.hasNext();) {
