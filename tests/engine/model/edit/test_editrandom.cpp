@@ -1,0 +1,597 @@
+// Random edit sequences checked against a reference model of plain strings:
+// after each step every paragraph's text, the body's plain text, the run
+// invariants and the other selections' positions are compared.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "editdoc.h"
+#include "model/zeqlogselection.h"
+#include "model/zeqrevision.h"
+
+namespace {
+
+// ---- reference model -------------------------------------------------------------------
+
+struct TRList;
+struct TRNode {
+  bool Table = false;
+  std::u16string Text;
+  std::vector<std::vector<TRList>> Rows;  // rows of cells
+};
+struct TRList {
+  std::vector<TRNode> Nodes;
+};
+struct TRPara {
+  TRList* List;
+  size_t Index;
+  std::u16string& Text() const { return List->Nodes[Index].Text; }
+};
+
+void Flow(TRList& AList, std::vector<TRPara>& AOut) {
+  for (size_t i = 0; i < AList.Nodes.size(); ++i) {
+    TRNode& n = AList.Nodes[i];
+    if (!n.Table) {
+      AOut.push_back({&AList, i});
+      continue;
+    }
+    for (auto& row : n.Rows)
+      for (auto& cell : row) Flow(cell, AOut);
+  }
+}
+
+void Render(const TRList& AList, std::u16string& AOut) {
+  for (size_t i = 0; i < AList.Nodes.size(); ++i) {
+    if (i) AOut += u"\r\n";
+    const TRNode& n = AList.Nodes[i];
+    if (!n.Table) {
+      AOut += n.Text;
+      continue;
+    }
+    for (size_t r = 0; r < n.Rows.size(); ++r) {
+      if (r) AOut += u"\r\n";
+      for (size_t c = 0; c < n.Rows[r].size(); ++c) {
+        if (c) AOut += u'\t';
+        Render(n.Rows[r][c], AOut);
+      }
+    }
+  }
+}
+
+// ---- the document under test -------------------------------------------------------------
+
+std::vector<TZEQLogPara*> ModelFlow(const TZEQLogParas& ABody) {
+  std::vector<TZEQLogPara*> out;
+  for (TZEQLogPara* p = ABody.First(); p; p = p->Next()) out.push_back(p);
+  return out;
+}
+
+int32_t FlowIndex(const std::vector<TZEQLogPara*>& AFlow, const TZEQLogPara* APara) {
+  for (size_t i = 0; i < AFlow.size(); ++i)
+    if (AFlow[i] == APara) return int32_t(i);
+  return -1;
+}
+
+class THarness {
+ public:
+  explicit THarness(uint32_t ASeed) : FRnd(ASeed) {
+    Build();
+    for (int i = 0; i < 3; ++i) FSels.Add();
+  }
+
+  // One random edit; false (with a message) when the model left the reference.
+  bool Step(std::string& AWhat) {
+    const std::string before = Dump();
+    PlaceSelections();
+    const int op = Pick(0, 13);
+    FLast.clear();
+    switch (op) {
+      case 0: TypeText(); break;
+      case 1: DeleteInPara(); break;
+      case 2: case 3: DeleteBetween(false); break;
+      case 4: Split(); break;
+      case 5: Merge(); break;
+      case 6: case 7: SelectionEdit(); break;
+      case 8: Format(); break;
+      case 9: InsertAtom(); break;
+      case 10: Paste(); break;
+      case 11: TrackedDelete(); break;
+      case 12: DeleteBetween(true); break;
+      default: SelectionsDelete(); break;
+    }
+    AWhat = FLast;
+    if (Check(AWhat)) return true;
+    AWhat += "\nbefore:\n" + before + "after:\n" + Dump();
+    return false;
+  }
+
+  // The flow's paragraphs: the model's runs and the reference's text.
+  std::string Dump() {
+    auto narrow = [](std::u16string_view S) {
+      std::string o;
+      for (char16_t c : S) o += c < 128 ? (c == u'\t' ? std::string("\\t") : std::string(1, char(c))) : std::string("?");
+      return o;
+    };
+    std::string o = "  items:";
+    for (int32_t i = 0; i < D.Body().Count(); ++i) {
+      const TZEQLogParaItem* it = D.Body().GetItems(i);
+      if (it->Type_() == alptPara) o += " P";
+      else o += " T" + std::to_string(static_cast<const TZEQTable*>(it)->Count());
+    }
+    o += "\n";
+    std::vector<TRPara> ref;
+    Flow(FRef, ref);
+    std::vector<TZEQLogPara*> flow = ModelFlow(D.Body());
+    for (size_t i = 0; i < std::max(ref.size(), flow.size()); ++i) {
+      o += "  " + std::to_string(i) + (i < flow.size() && flow[i]->Cell() ? " cell " : " ") + "[";
+      if (i < flow.size()) o += narrow(Shape(flow[i]));
+      o += "] '";
+      if (i < ref.size()) o += narrow(ref[i].Text());
+      o += "'\n";
+    }
+    return o;
+  }
+
+  TEditDoc D;
+
+ private:
+  int Pick(int A, int B) { return std::uniform_int_distribution<int>(A, B)(FRnd); }
+
+  std::u16string Word() {
+    static const char16_t* words[] = {u"a", u"bc", u"def", u" ", u"xy z", u"\u4E2D\u6587"};
+    return words[Pick(0, 5)];
+  }
+
+  void Build() {
+    const int n = Pick(2, 5);
+    for (int i = 0; i < n; ++i) AddPara(D.Body(), FRef);
+    const int at = Pick(0, n);
+    TZEQTable* t = D.Body().InsertTable(at);
+    const int rows = Pick(1, 3), cols = Pick(1, 3);
+    t->AddRows(cols, rows);
+    TRNode tn;
+    tn.Table = true;
+    tn.Rows.assign(size_t(rows), std::vector<TRList>(size_t(cols)));
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        TZEQLogParas& cell = *t->GetCells(c, r)->Paras();
+        cell.Clear();
+        const int k = Pick(1, 2);
+        for (int i = 0; i < k; ++i) AddPara(cell, tn.Rows[size_t(r)][size_t(c)]);
+      }
+    FRef.Nodes.insert(FRef.Nodes.begin() + at, std::move(tn));
+    // The bookmark registry only knows names; the harness adds marks of its own.
+  }
+
+  // A paragraph of runs: plain, bold, a tab, a bookmark, a simple field.
+  void AddPara(TZEQLogParas& AList, TRList& ARef) {
+    TZEQLogPara* p = AList._Add();
+    std::u16string text;
+    const int runs = Pick(0, 4);
+    for (int i = 0; i < runs; ++i) {
+      switch (Pick(0, 4)) {
+        case 0: {
+          const std::u16string w = Word();
+          p->AppendTextUncond(nullptr, w);
+          text += w;
+          break;
+        }
+        case 1: {
+          TZEQCHPX bold(D.Editor->MasterCHP());
+          bold.SetBold(true);
+          const std::u16string w = Word();
+          p->AppendTextUncond(&bold, w);
+          text += w;
+          break;
+        }
+        case 2:
+          p->AppendTab(1);
+          text += u'\t';
+          break;
+        case 3: p->AppendBookmark(NewName()); break;
+        default: {
+          const std::u16string w = Word();
+          p->AppendField(nullptr, w, u"MERGEFIELD x");
+          text += w;
+        }
+      }
+    }
+    if (p->Count() == 0) p->AppendTextUncond(nullptr, u"");
+    p->Runs()->UpdatePositions(0);
+    ARef.Nodes.push_back(TRNode{false, text, {}});
+  }
+
+  std::u16string NewName() {
+    const int n = FNames++;
+    return u"m" + std::u16string(1, char16_t(u'A' + n % 26)) + char16_t(u'0' + n / 26 % 10) + char16_t(u'0' + n / 260 % 10);
+  }
+
+  // A random position: a flow paragraph and a character position in it.
+  struct TPos {
+    int32_t Flow;
+    int32_t CP;
+  };
+  TPos RandomPos() {
+    std::vector<TRPara> flow;
+    Flow(FRef, flow);
+    const int32_t f = Pick(0, int(flow.size()) - 1);
+    return {f, Pick(1, int(flow[size_t(f)].Text().size()) + 1)};
+  }
+  TZEQLogPos ModelPos(const TPos& A) { return TZEQLogPos(ModelFlow(D.Body())[size_t(A.Flow)], A.CP); }
+  static bool Before(const TPos& A, const TPos& B) { return A.Flow < B.Flow || (A.Flow == B.Flow && A.CP < B.CP); }
+  void Order(TPos& A, TPos& B) {
+    if (Before(B, A)) std::swap(A, B);
+  }
+  void Note(const char* AOp, const TPos& A, const TPos* B = nullptr, std::u16string_view S = {}) {
+    FLast = std::string(AOp) + " (" + std::to_string(A.Flow) + "," + std::to_string(A.CP) + ")";
+    if (B) FLast += " (" + std::to_string(B->Flow) + "," + std::to_string(B->CP) + ")";
+    if (!S.empty()) FLast += " len " + std::to_string(S.size());
+  }
+
+  // The reference's edits.
+  TRPara RefPara(int32_t AFlow) {
+    std::vector<TRPara> flow;
+    Flow(FRef, flow);
+    return flow[size_t(AFlow)];
+  }
+  void RefDelete(TPos A, TPos B) {
+    std::vector<TRPara> flow;
+    Flow(FRef, flow);
+    TRPara p1 = flow[size_t(A.Flow)], p2 = flow[size_t(B.Flow)];
+    if (A.Flow == B.Flow) {
+      p1.Text().erase(size_t(A.CP - 1), size_t(B.CP - A.CP));
+      return;
+    }
+    if (p1.List != p2.List) {
+      for (int32_t f = A.Flow; f <= B.Flow; ++f) {
+        std::u16string& t = flow[size_t(f)].Text();
+        const size_t from = f == A.Flow ? size_t(A.CP - 1) : 0;
+        const size_t to = f == B.Flow ? size_t(B.CP - 1) : t.size();
+        t.erase(from, to - from);
+      }
+      return;
+    }
+    std::u16string joined = p1.Text().substr(0, size_t(A.CP - 1)) + p2.Text().substr(size_t(B.CP - 1));
+    TRList* list = p1.List;
+    list->Nodes.erase(list->Nodes.begin() + long(p1.Index) + 1, list->Nodes.begin() + long(p2.Index) + 1);
+    list->Nodes[p1.Index].Text = joined;
+  }
+  void RefInsert(const TPos& A, std::u16string_view S) {
+    // Text with CR LF splits paragraphs.
+    TRPara p = RefPara(A.Flow);
+    std::u16string tail = p.Text().substr(size_t(A.CP - 1));
+    p.Text().erase(size_t(A.CP - 1));
+    size_t at = 0, idx = p.Index;
+    for (;;) {
+      const size_t crlf = S.find(u"\r\n", at);
+      p.List->Nodes[idx].Text += S.substr(at, crlf == std::u16string_view::npos ? std::u16string_view::npos : crlf - at);
+      if (crlf == std::u16string_view::npos) break;
+      at = crlf + 2;
+      p.List->Nodes.insert(p.List->Nodes.begin() + long(++idx), TRNode{});
+    }
+    p.List->Nodes[idx].Text += tail;
+  }
+  void RefSplit(const TPos& A) { RefInsert(A, u"\r\n"); }
+
+  // ---- operations ----
+
+  void TypeText() {
+    const TPos a = RandomPos();
+    const std::u16string s = Word();
+    Note("InsertText", a, nullptr, s);
+    ModelFlow(D.Body())[size_t(a.Flow)]->InsertText(s, a.CP, false);
+    RefInsert(a, s);
+  }
+
+  void DeleteInPara() {
+    TPos a = RandomPos();
+    TPos b{a.Flow, Pick(1, int(RefPara(a.Flow).Text().size()) + 1)};
+    Order(a, b);
+    Note("Para.DeleteText", a, &b);
+    TZEQLogPara* p = ModelFlow(D.Body())[size_t(a.Flow)];
+    p->DeleteText(a.CP, b.CP, nullptr);
+    // As the list's edits do, a paragraph keeps a run.
+    if (p->Count() == 0) p->AppendTextUncond(nullptr, u"");
+    RefDelete(a, b);
+  }
+
+  void DeleteBetween(bool AViaCellList) {
+    TPos a = RandomPos(), b = RandomPos();
+    Order(a, b);
+    Note(AViaCellList ? "Paras.DeleteText(cell list)" : "Paras.DeleteText", a, &b);
+    TZEQLogPos pa = ModelPos(a), pb = ModelPos(b);
+    TZEQLogParas* list = AViaCellList ? pa.Para()->Paras() : &D.Body();
+    list->DeleteText(pa, pb);
+    RefDelete(a, b);
+  }
+
+  void Split() {
+    const TPos a = RandomPos();
+    Note("SplitAtPos", a);
+    D.Body().SplitAtPos(ModelPos(a));
+    RefSplit(a);
+  }
+
+  void Merge() {
+    const TPos a = RandomPos();
+    TZEQLogPara* p = ModelFlow(D.Body())[size_t(a.Flow)];
+    Note("MergeNext", a);
+    TZEQLogParas* list = p->Paras();
+    const int32_t i = list->IndexOf(p);
+    TRPara r = RefPara(a.Flow);
+    list->MergeNext(i);
+    if (r.Index + 1 < r.List->Nodes.size() && !r.List->Nodes[r.Index + 1].Table) {
+      r.Text() += r.List->Nodes[r.Index + 1].Text;
+      r.List->Nodes.erase(r.List->Nodes.begin() + long(r.Index) + 1);
+    }
+  }
+
+  // Puts each selection of the list on a random range and notes its text.
+  void PlaceSelections() {
+    FSelPos.clear();
+    FSelText.clear();
+    for (int32_t i = 0; i < FSels.Count(); ++i) {
+      TPos a = RandomPos(), b = Pick(0, 2) ? TPos{a.Flow, Pick(1, int(RefPara(a.Flow).Text().size()) + 1)} : RandomPos();
+      Order(a, b);
+      FSels.GetItems(i)->FirstPos().Assign(ModelPos(a));
+      FSels.GetItems(i)->LastPos().Assign(ModelPos(b));
+      FSelPos.push_back({a, b});
+      FSelText.push_back(FSels.GetItems(i)->PlainText());
+    }
+    FEdited = -1;
+  }
+
+  // The cells of one table the range ends in, when they differ.
+  bool CellRange(const TPos& A, const TPos& B) {
+    TZEQLogPos pa = ModelPos(A), pb = ModelPos(B);
+    TZEQTableCell* c1 = pa.Para()->Cell();
+    TZEQTableCell* c2 = pb.Para()->Cell();
+    return c1 != c2;
+  }
+
+  void RefEmptyCells(const TPos& A, const TPos& B) {
+    // The harness's table is not nested: a rectangle of its cells each becomes one empty paragraph.
+    TZEQLogPos pa = ModelPos(A), pb = ModelPos(B);
+    TZEQTableCell* c1 = pa.Para()->Cell();
+    TZEQTableCell* c2 = pb.Para()->Cell();
+    const int32_t r1 = std::min(c1->Row()->Index(), c2->Row()->Index()), r2 = std::max(c1->Row()->Index(), c2->Row()->Index());
+    const int32_t k1 = std::min(c1->Index(), c2->Index()), k2 = std::max(c1->Index(), c2->Index());
+    for (TRNode& n : FRef.Nodes)
+      if (n.Table)
+        for (int32_t r = r1; r <= r2; ++r)
+          for (int32_t k = k1; k <= k2; ++k) n.Rows[size_t(r)][size_t(k)].Nodes.assign(1, TRNode{});
+  }
+
+  void SelectionEdit() {
+    const int32_t i = Pick(0, FSels.Count() - 1);
+    TZEQLogSelection* s = FSels.GetItems(i);
+    const TPos a = FSelPos[size_t(i)].first, b = FSelPos[size_t(i)].second;
+    FEdited = i;
+    if (Pick(0, 1)) {
+      const std::u16string t = Pick(0, 3) ? Word() : u"";
+      Note("Selection.SetPlainText", a, &b, t);
+      s->SetPlainText(t);
+      RefDelete(a, b);
+      if (!t.empty()) RefInsert(a, t);
+      return;
+    }
+    Note("Selection.Delete", a, &b);
+    TZEQLogPos pa = ModelPos(a), pb = ModelPos(b);
+    TZEQTableCell* c1 = pa.Para()->Cell();
+    TZEQTableCell* c2 = pb.Para()->Cell();
+    const bool sameTable = c1 && c2 && c1->Table() == c2->Table();
+    if (c1 == c2) RefDelete(a, b);
+    else if (sameTable) {
+      FCellsEmptied = true;
+      RefEmptyCells(a, b);
+    }
+    s->Delete();
+  }
+
+  void SelectionsDelete() {
+    // Every selection deleted, the last first: only when they do not overlap
+    // and none crosses a cell, so that the reference is plain.
+    std::vector<std::pair<TPos, TPos>> r = FSelPos;
+    for (auto& [a, b] : r)
+      if (CellRange(a, b)) return;
+    std::vector<size_t> order(r.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    for (size_t x = 0; x < order.size(); ++x)
+      for (size_t y = 0; y < order.size(); ++y)
+        if (x != y && !(Before(r[x].second, r[y].first) || Before(r[y].second, r[x].first) ||
+                        (r[x].second.Flow == r[y].first.Flow && r[x].second.CP == r[y].first.CP) ||
+                        (r[y].second.Flow == r[x].first.Flow && r[y].second.CP == r[x].first.CP)))
+          return;
+    FLast = "Selections.Delete";
+    for (auto& [a, b] : r) FLast += " (" + std::to_string(a.Flow) + "," + std::to_string(a.CP) + ")-(" +
+                                    std::to_string(b.Flow) + "," + std::to_string(b.CP) + ")";
+    FSels.Delete();
+    // Later ranges first, so earlier positions stay put in the reference.
+    std::sort(r.begin(), r.end(), [](auto& x, auto& y) { return Before(y.first, x.first); });
+    for (auto& [a, b] : r) RefDelete(a, b);
+    for (int i = 0; i < 3; ++i) FSels.Add();
+    FSelPos.clear();
+  }
+
+  void Format() {
+    TPos a = RandomPos(), b = RandomPos();
+    Order(a, b);
+    TZEQCHPX c(D.Editor->MasterCHP());
+    c.SetItalic(true);
+    switch (Pick(0, 2)) {
+      case 0: Note("FormatRange", a, &b); D.Body().FormatRange(&c, ModelPos(a), ModelPos(b)); break;
+      case 1: Note("FormatRangeUncond", a, &b); D.Body().FormatRangeUncond(&c, ModelPos(a), ModelPos(b)); break;
+      default: Note("ToggleFormat", a, &b); D.Body().ToggleFormat(zqciBold, ModelPos(a), ModelPos(b));
+    }
+  }
+
+  void InsertAtom() {
+    const TPos a = RandomPos();
+    TZEQLogPara* p = ModelFlow(D.Body())[size_t(a.Flow)];
+    switch (Pick(0, 3)) {
+      case 0:
+        Note("InsertTab", a);
+        p->InsertTab(a.CP);
+        RefInsert(a, u"\t");
+        break;
+      case 1:
+        Note("InsertBookmark", a);
+        p->InsertBookmark(a.CP, NewName());
+        break;
+      case 2: {
+        const std::u16string w = Word();
+        Note("InsertField", a, nullptr, w);
+        p->InsertField(nullptr, a.CP, w, u"MERGEFIELD y");
+        RefInsert(a, w);
+        break;
+      }
+      default: {
+        TPos b{a.Flow, Pick(1, int(RefPara(a.Flow).Text().size()) + 1)};
+        TPos aa = a;
+        Order(aa, b);
+        Note("InsertBookmark range", aa, &b);
+        p->InsertBookmark(aa.CP, b.CP, NewName());
+      }
+    }
+  }
+
+  void Paste() {
+    // A range within the body's own paragraphs copied and pasted elsewhere.
+    TPos a = RandomPos(), b = RandomPos();
+    Order(a, b);
+    // Within one list, no table between the ends: the reference pastes text.
+    std::vector<TRPara> flow;
+    Flow(FRef, flow);
+    for (int32_t f = a.Flow; f <= b.Flow; ++f)
+      if (flow[size_t(f)].List != flow[size_t(a.Flow)].List) return;
+    TZEQLogSelection s;
+    s.FirstPos().Assign(ModelPos(a));
+    s.LastPos().Assign(ModelPos(b));
+    if (s.IsEmpty()) return;
+    // A range to the list's end takes its last paragraph mark.
+    const std::u16string text = s.PlainText() + (s.LastPosIsPilcrow() && !s.LastPos().CPIsAtBOP() ? u"\r\n" : u"");
+    FClip.Body().Clear();
+    s.CopyContent(&FClip.Body());
+    const TPos at = RandomPos();
+    Note("Paste", a, &b);
+    FLast += " at (" + std::to_string(at.Flow) + "," + std::to_string(at.CP) + ")";
+    D.Body().Insert(ModelPos(at), FClip.Body());
+    RefInsert(at, text);
+  }
+
+  void TrackedDelete() {
+    TPos a = RandomPos(), b = RandomPos();
+    Order(a, b);
+    Note("tracked DeleteText + RejectAll", a, &b);
+    TZEQRevisionData del;
+    del.RevType = artDelete;
+    del.Id = 7;
+    D.Body().DeleteText(ModelPos(a), ModelPos(b), &del);
+    D.Editor->Revisions()->RejectAll();
+  }
+
+  bool Check(std::string& AWhat) {
+    std::vector<TZEQLogPara*> flow = ModelFlow(D.Body());
+    std::vector<TRPara> ref;
+    Flow(FRef, ref);
+    if (flow.size() != ref.size()) {
+      AWhat += ": " + std::to_string(flow.size()) + " paragraphs, expected " + std::to_string(ref.size());
+      return false;
+    }
+    for (size_t i = 0; i < flow.size(); ++i) {
+      TZEQLogPara* p = flow[i];
+      if (!Consistent(p)) {
+        AWhat += ": paragraph " + std::to_string(i) + " inconsistent runs";
+        return false;
+      }
+      if (p->PlainText() != ref[i].Text()) {
+        AWhat += ": paragraph " + std::to_string(i) + " text differs";
+        return false;
+      }
+      // Empty text runs do not pile up: at most one beside each run that has length or is a mark.
+      int32_t empty = 0, other = 0;
+      for (int32_t k = 0; k < p->Count(); ++k) {
+        const TZEQCharRun* r = p->GetItems(k);
+        (r->Type_() == acrtText && r->Len() == 0 ? empty : other)++;
+      }
+      if (empty > 2 * other + 2) {
+        AWhat += ": paragraph " + std::to_string(i) + " holds " + std::to_string(empty) + " empty runs";
+        return false;
+      }
+    }
+    std::u16string plain;
+    Render(FRef, plain);
+    if (D.Body().PlainText() != plain) {
+      auto show = [](std::u16string_view S) {
+        std::string o;
+        for (char16_t c : S) o += c == u'\r' ? std::string("\\r") : c == u'\n' ? std::string("\\n") : c == u'\t' ? std::string("\\t") : c < 128 ? std::string(1, char(c)) : std::string("?");
+        return o;
+      };
+      AWhat += ": body text differs\n  model '" + show(D.Body().PlainText()) + "'\n  ref   '" + show(plain) + "'";
+      return false;
+    }
+    // The other selections stay on paragraphs of the flow, within them; a
+    // range wholly before or after the edited one keeps its text.
+    // (Edits made without a selection do not move positions.)
+    for (int32_t i = 0; i < FSels.Count() && FEdited >= 0; ++i) {
+      if (i == FEdited) continue;
+      const TZEQLogSelection* s = FSels.GetItems(i);
+      for (const TZEQLogPos* pos : {&s->FirstPos(), &s->LastPos()}) {
+        if (!pos->Assigned()) continue;
+        if (FlowIndex(flow, pos->Para()) < 0 || !pos->Valid()) {
+          AWhat += ": selection " + std::to_string(i) + " left off the flow";
+          return false;
+        }
+      }
+      if (FCellsEmptied) continue;
+      const auto& e = FSelPos[size_t(FEdited)];
+      const auto& o = FSelPos[size_t(i)];
+      const bool apart = Before(o.second, e.first) || Before(e.second, o.first);
+      if (apart && s->PlainText() != FSelText[size_t(i)]) {
+        AWhat += ": selection " + std::to_string(i) + " text changed";
+        return false;
+      }
+    }
+    FCellsEmptied = false;
+    return true;
+  }
+
+  std::mt19937 FRnd;
+  TEditDoc FClip;  // the copied flow
+  TRList FRef;
+  TZEQLogSelections FSels;
+  std::vector<std::pair<TPos, TPos>> FSelPos;
+  std::vector<std::u16string> FSelText;
+  int32_t FEdited = -1;
+  bool FCellsEmptied = false;
+  int FNames = 0;
+  std::string FLast;
+};
+
+TEST(EditRandom, EditsMatchTheReference) {
+  std::vector<uint32_t> seeds = {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u};
+  if (const char* n = std::getenv("HUNT_SEEDS")) {
+    seeds.clear();
+    for (uint32_t k = 0; k < uint32_t(std::atoi(n)); ++k) seeds.push_back(1000 + k);
+  }
+  int fails = 0;
+  for (uint32_t seed : seeds) {
+    if (fails > 12) break;
+    SCOPED_TRACE(seed);
+    THarness h(seed);
+    std::string what;
+    for (int step = 0; step < 60; ++step) {
+      if (!h.Step(what)) {
+        ADD_FAILURE() << "seed " << seed << " step " << step << ": " << what;
+        ++fails;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
