@@ -561,8 +561,13 @@ void TZEQLogPara::Clone(TZEQLogParas* AParas, int32_t ACharPos1, int32_t ACharPo
   p->Assign(*this, false);
   p->FPilcrow = FPilcrow;
   const TZEQCharRun* r1 = Runs()->FindAbsolute(ACharPos1, false);
-  const TZEQCharRun* r2 = Runs()->FindAbsolute(ACharPos2 - 1, false);
+  // The run holding the last character itself: an empty run before it
+  // would end the copy ahead of that character.
+  const TZEQCharRun* r2 = Runs()->FindAbsolute(ACharPos2 - 1, true);
   if (!r1 || ACharPos2 <= ACharPos1) return;  // an empty range: the paragraph without runs
+  // From the end on only the mark is copied: the last run found there lies
+  // before the range (an empty text-like run still carries the formatting).
+  if (r1->EndPos() <= ACharPos1 && !(r1->Len() == 0 && r1->IsNotAtom())) return;
   auto put = [p](std::unique_ptr<TZEQCharRun> r) {
     r->SetParent(p->Runs());
     p->AppendRun(std::move(r));
