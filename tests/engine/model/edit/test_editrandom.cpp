@@ -87,7 +87,7 @@ class THarness {
   bool Step(std::string& AWhat) {
     const std::string before = Dump();
     PlaceSelections();
-    const int op = Pick(0, 13);
+    const int op = Pick(0, 17);
     FLast.clear();
     switch (op) {
       case 0: TypeText(); break;
@@ -101,7 +101,11 @@ class THarness {
       case 10: Paste(); break;
       case 11: TrackedDelete(); break;
       case 12: DeleteBetween(true); break;
-      default: SelectionsDelete(); break;
+      case 13: SelectionsDelete(); break;
+      case 14: BookmarkText(); break;
+      case 15: MakeBookmark(); break;
+      case 16: SplitParas(); break;
+      default: TrackedDeleteAccepted(); break;
     }
     AWhat = FLast;
     if (Check(AWhat)) return true;
@@ -494,6 +498,100 @@ class THarness {
     D.Editor->Revisions()->RejectAll();
   }
 
+  TPos FlowPos(const std::vector<TZEQLogPara*>& AFlow, TZEQLogPara* APara, int32_t ACP) {
+    return {FlowIndex(AFlow, APara), ACP};
+  }
+
+  // A bookmark's text replaced through its range.
+  void BookmarkText() {
+    TZEQBookmarks* marks = D.Editor->Bookmarks();
+    if (!marks || marks->Count() == 0) return;
+    TZEQBookmark* b = marks->GetItems(Pick(0, marks->Count() - 1));
+    auto* sel = b ? dynamic_cast<TZEQFieldSelectionImpl*>(b->Selection()) : nullptr;
+    if (!sel || !sel->FirstRun()) return;
+    std::vector<TZEQLogPara*> flow = ModelFlow(D.Body());
+    const TPos a = FlowPos(flow, sel->FirstPara(), sel->FirstRun()->StartPos());
+    const TPos e = sel->IsRange() ? FlowPos(flow, sel->LastPara(), sel->LastRun()->StartPos()) : a;
+    if (a.Flow < 0 || e.Flow < 0 || Before(e, a)) return;
+    const std::u16string t = Pick(0, 2) ? Word() : u"";
+    Note("Bookmark.SetPlainText", a, &e, t);
+    sel->SetPlainText(t);
+    RefDelete(a, e);
+    if (!t.empty()) RefInsert(a, t);
+  }
+
+  void MakeBookmark() {
+    TPos a = RandomPos(), b = RandomPos();
+    Order(a, b);
+    Note("Selection.MakeBookmark", a, &b);
+    TZEQLogSelection s;
+    s.FirstPos().Assign(ModelPos(a));
+    s.LastPos().Assign(ModelPos(b));
+    s.MakeBookmark(NewName());
+  }
+
+  void SplitParas() {
+    TPos a = RandomPos(), b = RandomPos();
+    Order(a, b);
+    if (RefPara(a.Flow).List != RefPara(b.Flow).List) return;
+    Note("Selection.SplitParas", a, &b);
+    TZEQLogSelection s;
+    s.FirstPos().Assign(ModelPos(a));
+    s.LastPos().Assign(ModelPos(b));
+    const bool bop = s.FirstPos().CPIsAtBOP(), eop = s.LastPos().CPIsAtEOP();
+    s.SplitParas();
+    if (bop) {
+      RefSplit(b);
+    } else if (eop) {
+      RefSplit(a);
+    } else {
+      RefSplit(b);
+      RefSplit(a);
+    }
+  }
+
+  // A tracked deletion accepted: the text goes, no paragraphs join; a
+  // paragraph left without runs goes.
+  void TrackedDeleteAccepted() {
+    TPos a = RandomPos(), b = RandomPos();
+    Order(a, b);
+    std::vector<TRPara> flow;
+    Flow(FRef, flow);
+    for (int32_t f = a.Flow; f <= b.Flow; ++f)
+      if (flow[size_t(f)].List != flow[size_t(a.Flow)].List) return;
+    Note("tracked DeleteText + AcceptAll", a, &b);
+    TZEQRevisionData del;
+    del.RevType = artDelete;
+    del.Id = 8;
+    D.Body().DeleteText(ModelPos(a), ModelPos(b), &del);
+    for (int32_t f = a.Flow; f <= b.Flow; ++f) {
+      std::u16string& t = flow[size_t(f)].Text();
+      const size_t from = f == a.Flow ? size_t(a.CP - 1) : 0;
+      const size_t to = f == b.Flow ? size_t(b.CP - 1) : t.size();
+      t.erase(from, to - from);
+    }
+    D.Editor->Revisions()->AcceptAll();
+    // The paragraphs of the range the model dropped (all empty) leave the
+    // reference; outside the range the flow keeps its length.
+    const std::vector<TZEQLogPara*> model = ModelFlow(D.Body());
+    const size_t after = flow.size() - size_t(b.Flow) - 1;
+    if (model.size() < size_t(a.Flow) + after) return;  // Check reports it
+    size_t left = model.size() - after - size_t(a.Flow);  // model paragraphs of the range
+    size_t j = size_t(a.Flow);
+    TRList* list = flow[size_t(a.Flow)].List;
+    size_t at = flow[size_t(a.Flow)].Index;
+    for (int32_t f = a.Flow; f <= b.Flow; ++f) {
+      const size_t refLeft = size_t(b.Flow - f) + 1;
+      const std::u16string& t = list->Nodes[at].Text;
+      if (left > 0 && model[j]->PlainText() == t && refLeft >= left) {
+        ++j, ++at, --left;
+        continue;
+      }
+      if (!t.empty() || refLeft <= left) return;  // Check reports it
+      list->Nodes.erase(list->Nodes.begin() + long(at));
+    }
+  }
+
   bool Check(std::string& AWhat) {
     std::vector<TZEQLogPara*> flow = ModelFlow(D.Body());
     std::vector<TRPara> ref;
@@ -526,6 +624,20 @@ class THarness {
       return false;
     }
     FEmpty = empty;
+    // Every bookmark's marks stand in paragraphs of the flow.
+    if (TZEQBookmarks* marks = D.Editor->Bookmarks())
+      for (int32_t i = 0; i < marks->Count(); ++i) {
+        auto* sel = dynamic_cast<TZEQFieldSelectionImpl*>(marks->GetItems(i)->Selection());
+        if (!sel || !sel->FirstRun()) continue;
+        for (TZEQCharRun* r : {sel->FirstRun(), sel->LastRun()}) {
+          if (!r) continue;
+          TZEQLogPara* p = r->Parent() ? r->Parent()->Para() : nullptr;
+          if (!p || FlowIndex(flow, p) < 0 || p->Runs()->IndexOf(r) < 0) {
+            AWhat += ": bookmark " + std::to_string(i) + " mark off the flow";
+            return false;
+          }
+        }
+      }
     std::u16string plain;
     Render(FRef, plain);
     if (D.Body().PlainText() != plain) {
