@@ -82,11 +82,22 @@ void TZEQLogParas::DeleteText(const TZEQLogPos& AFirstPos, const TZEQLogPos& ALa
     return;
   }
   const int32_t i1 = list->IndexOf(p1), i2 = list->IndexOf(p2);
-  for (int32_t i = i2 - 1; i > i1; --i) {
-    TZEQLogParaItem* it = list->GetItems(i);
-    if (!ARevision) list->Delete(i);
-    else if (it->Type_() == alptPara) static_cast<TZEQLogPara*>(it)->ApplyRevision(*ARevision);
-    else static_cast<TZEQTable*>(it)->ApplyRevision(*ARevision);  // a tracked deletion covers tables too
+  if (!ARevision) {
+    // The items between go in one pass: one at a time would move the rest
+    // of the list once per item.
+    if (i2 - i1 > 1) {
+      int32_t at = 0;
+      list->DeleteIf([&at, i1, i2](const TZEQIndexObject&) {
+        const int32_t i = at++;
+        return i > i1 && i < i2;
+      });
+    }
+  } else {
+    for (int32_t i = i2 - 1; i > i1; --i) {
+      TZEQLogParaItem* it = list->GetItems(i);
+      if (it->Type_() == alptPara) static_cast<TZEQLogPara*>(it)->ApplyRevision(*ARevision);
+      else static_cast<TZEQTable*>(it)->ApplyRevision(*ARevision);  // a tracked deletion covers tables too
+    }
   }
   bool merge = ARevision == nullptr;
   bool firstLost = false;

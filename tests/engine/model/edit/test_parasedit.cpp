@@ -40,6 +40,22 @@ TEST(ParasEdit, DeleteAcrossParagraphsTable) {
   }
 }
 
+TEST(ParasEdit, DeletedMiddleParagraphsHandTheirLastSectionBreakOn) {
+  TEditDoc d;
+  TZEQLogPara* a = AddRuns(d.Body(), u"abc");
+  AddRuns(d.Body(), u"m1")->AddSEP(nullptr, nullptr, astNextPage);
+  AddRuns(d.Body(), u"m2")->AddSEP(nullptr, nullptr, astContinous);
+  TZEQLogPara* b = AddRuns(d.Body(), u"def");
+  AddRuns(d.Body(), u"tail");
+  d.Body().DeleteText(TZEQLogPos(a, 2), TZEQLogPos(b, 2));
+  ASSERT_EQ(d.Body().Count(), 2);
+  EXPECT_EQ(Texts(d.Body()), u"aef\r\ntail");
+  // The break nearest the joint ends the joined paragraph.
+  ASSERT_NE(a->SEP(), nullptr);
+  EXPECT_EQ(a->SEP()->Type_, astContinous);
+  EXPECT_EQ(d.Body().GetParas(1)->SEP(), nullptr);
+}
+
 TEST(ParasEdit, TrackedDeleteAcrossParagraphsMarksAndKeepsThem) {
   TEditDoc d;
   AddRuns(d.Body(), u"abc");
