@@ -44,6 +44,21 @@ TZEQLogParaItem* ItemBefore(const TZEQLogParaItem* AItem) {
   return i > 0 ? l->GetItems(i - 1) : nullptr;
 }
 
+// The first paragraph of AItem and the items after it: a table without
+// rows has none and is stepped over.
+TZEQLogPara* FirstParaFrom(TZEQLogParaItem* AItem) {
+  for (; AItem; AItem = ItemAfter(AItem))
+    if (TZEQLogPara* p = AsFirstPara(AItem)) return p;
+  return nullptr;
+}
+
+// The same backwards: the last paragraph of AItem and the items before it.
+TZEQLogPara* LastParaUpTo(TZEQLogParaItem* AItem) {
+  for (; AItem; AItem = ItemBefore(AItem))
+    if (TZEQLogPara* p = AsLastPara(AItem)) return p;
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- item base -------------------------------------------------------------------------
@@ -794,16 +809,16 @@ TZEQTable* TZEQLogParas::GetTables(int32_t AIndex) const {
   return static_cast<TZEQTable*>(it);
 }
 
-TZEQLogPara* TZEQLogParas::First() const { return Count() ? AsFirstPara(_First()) : nullptr; }
-TZEQLogPara* TZEQLogParas::Last() const { return Count() ? AsLastPara(_Last()) : nullptr; }
+TZEQLogPara* TZEQLogParas::First() const { return Count() ? FirstParaFrom(_First()) : nullptr; }
+TZEQLogPara* TZEQLogParas::Last() const { return Count() ? LastParaUpTo(_Last()) : nullptr; }
 
 TZEQLogPara* TZEQLogParas::Next(const TZEQLogParaItem* APara) const {
   const int32_t i = IndexOf(APara);
-  return i >= 0 && i + 1 < Count() ? AsFirstPara(GetItems(i + 1)) : nullptr;
+  return i >= 0 && i + 1 < Count() ? FirstParaFrom(GetItems(i + 1)) : nullptr;
 }
 
 TZEQLogPara* TZEQLogParas::Prev(int32_t AIndex) const {
-  return AIndex > 0 && AIndex - 1 < Count() ? AsLastPara(GetItems(AIndex - 1)) : nullptr;
+  return AIndex > 0 && AIndex - 1 < Count() ? LastParaUpTo(GetItems(AIndex - 1)) : nullptr;
 }
 
 TZEQLogPara* TZEQLogParas::ParaAtIndex(int32_t AIndex) const { return AsFirstPara(GetItems(AIndex)); }
@@ -1576,10 +1591,8 @@ TZEQLogPara* TZEQTableCell::NextAfter(const TZEQLogParaItem* AItem, bool ADown) 
   const TZEQTableCell* cell = this;
   const TZEQLogParaItem* item = AItem;
   while (cell) {
-    if (item) {
-      if (TZEQLogParaItem* n = ItemAfter(item))
-        if (TZEQLogPara* p = AsFirstPara(n)) return p;
-    }
+    if (item)
+      if (TZEQLogPara* p = FirstParaFrom(ItemAfter(item))) return p;
     const TZEQTableCell* next = ADown ? cell->NextCellDown() : cell->NextCellRight();
     if (!next && !ADown && !cell->FRow->IsBottom()) next = cell->Table()->GetRows(cell->FRow->Index() + 1)->Count()
                                                              ? cell->Table()->GetRows(cell->FRow->Index() + 1)->GetCells(0)
@@ -1592,8 +1605,7 @@ TZEQLogPara* TZEQTableCell::NextAfter(const TZEQLogParaItem* AItem, bool ADown) 
     }
     // Out of the table into the flow that holds it.
     const TZEQTable* t = cell->Table();
-    if (TZEQLogParaItem* n = ItemAfter(t))
-      if (TZEQLogPara* p = AsFirstPara(n)) return p;
+    if (TZEQLogPara* p = FirstParaFrom(ItemAfter(t))) return p;
     cell = t->Paras()->Cell();
     item = t;
   }
@@ -1611,8 +1623,7 @@ TZEQLogPara* TZEQTableCell::PrevPara(const TZEQLogPara* APara) const {
   const TZEQLogParaItem* item = APara;
   while (cell) {
     if (item)
-      if (TZEQLogParaItem* b = ItemBefore(item))
-        if (TZEQLogPara* p = AsLastPara(b)) return p;
+      if (TZEQLogPara* p = LastParaUpTo(ItemBefore(item))) return p;
     const TZEQTableCell* prev = cell->NextCellLeft();
     if (!prev && !cell->FRow->IsTop()) prev = cell->Table()->GetRows(cell->FRow->Index() - 1)->Last();
     if (prev) {
@@ -1622,8 +1633,7 @@ TZEQLogPara* TZEQTableCell::PrevPara(const TZEQLogPara* APara) const {
       continue;
     }
     const TZEQTable* t = cell->Table();
-    if (TZEQLogParaItem* b = ItemBefore(t))
-      if (TZEQLogPara* p = AsLastPara(b)) return p;
+    if (TZEQLogPara* p = LastParaUpTo(ItemBefore(t))) return p;
     cell = t->Paras()->Cell();
     item = t;
   }

@@ -87,7 +87,12 @@ class THarness {
   bool Step(std::string& AWhat) {
     const std::string before = Dump();
     PlaceSelections();
-    const int op = Pick(0, 17);
+    {
+      std::vector<TRPara> flow;
+      Flow(FRef, flow);
+      if (flow.empty()) return true;  // nothing left to place a position in
+    }
+    const int op = Pick(0, 19);
     FLast.clear();
     switch (op) {
       case 0: TypeText(); break;
@@ -105,7 +110,8 @@ class THarness {
       case 14: BookmarkText(); break;
       case 15: MakeBookmark(); break;
       case 16: SplitParas(); break;
-      default: TrackedDeleteAccepted(); break;
+      case 17: TrackedDeleteAccepted(); break;
+      default: TableEdit(); break;
     }
     AWhat = FLast;
     if (Check(AWhat)) return true;
@@ -472,6 +478,13 @@ class THarness {
     Flow(FRef, flow);
     for (int32_t f = a.Flow; f <= b.Flow; ++f)
       if (flow[size_t(f)].List != flow[size_t(a.Flow)].List) return;
+    {
+      // (nor a table left without rows, which the flow steps over)
+      TZEQLogPos pa = ModelPos(a), pb = ModelPos(b);
+      TZEQLogParas* list = pa.Para()->Paras();
+      for (int32_t i = list->IndexOf(pa.Para()); i < list->IndexOf(pb.Para()); ++i)
+        if (list->GetItems(i)->Type_() == alptTable) return;
+    }
     TZEQLogSelection s;
     s.FirstPos().Assign(ModelPos(a));
     s.LastPos().Assign(ModelPos(b));
@@ -496,6 +509,66 @@ class THarness {
     del.Id = 7;
     D.Body().DeleteText(ModelPos(a), ModelPos(b), &del);
     D.Editor->Revisions()->RejectAll();
+  }
+
+  // Rows and columns inserted and deleted, cells of a row merged.
+  void TableEdit() {
+    TZEQTable* t = nullptr;
+    TRNode* rt = nullptr;
+    for (int32_t i = 0; i < D.Body().Count() && !t; ++i)
+      if (D.Body().GetItems(i)->Type_() == alptTable) t = D.Body().GetTables(i);
+    for (TRNode& n : FRef.Nodes)
+      if (n.Table && !rt) rt = &n;
+    if (!t || !rt || t->Count() == 0) return;
+    auto& rows = rt->Rows;
+    const int32_t r = Pick(0, t->Count() - 1);
+    TZEQTableRow* row = t->GetRows(r);
+    const int32_t c = Pick(0, row->Count() - 1);
+    switch (Pick(0, 4)) {
+      case 0: {
+        const bool above = Pick(0, 1);
+        FLast = "InsertRow " + std::to_string(r) + "," + std::to_string(c) + (above ? " above" : " below");
+        t->InsertRow(row->GetCells(c), above);
+        rows.insert(rows.begin() + r + (above ? 0 : 1), std::vector<TRList>(rows[size_t(r)].size(), TRList{{TRNode{}}}));
+        break;
+      }
+      case 1:
+        FLast = "DeleteRow " + std::to_string(r);
+        t->DeleteRow(r);
+        rows.erase(rows.begin() + r);
+        break;
+      case 2: {
+        const bool left = Pick(0, 1);
+        FLast = "InsertCol " + std::to_string(r) + "," + std::to_string(c) + (left ? " left" : " right");
+        t->InsertCol(row->GetCells(c), left);
+        const int32_t col = c + (left ? 0 : 1);
+        for (auto& cells : rows)
+          if (!cells.empty()) cells.insert(cells.begin() + std::min<int32_t>(col, int32_t(cells.size())), TRList{{TRNode{}}});
+        break;
+      }
+      case 3: {
+        FLast = "DeleteCol " + std::to_string(c);
+        t->DeleteCol(c, 0, Pick(0, 1));
+        for (size_t k = rows.size(); k-- > 0;) {
+          auto& cells = rows[k];
+          if (cells.empty()) continue;
+          cells.erase(cells.begin() + std::min<int32_t>(c, int32_t(cells.size()) - 1));
+          if (cells.empty()) rows.erase(rows.begin() + long(k));
+        }
+        break;
+      }
+      default: {
+        const int32_t c2 = Pick(0, row->Count() - 1);
+        FLast = "MergeCells row " + std::to_string(r) + " " + std::to_string(c) + ".." + std::to_string(c2);
+        t->MergeCells(c, r, c2, r);
+        auto& cells = rows[size_t(r)];
+        for (int32_t k = c + 1; k <= c2 && c < c2; ++k) {
+          auto& from = cells[size_t(c + 1)].Nodes;
+          cells[size_t(c)].Nodes.insert(cells[size_t(c)].Nodes.end(), from.begin(), from.end());
+          cells.erase(cells.begin() + c + 1);
+        }
+      }
+    }
   }
 
   TPos FlowPos(const std::vector<TZEQLogPara*>& AFlow, TZEQLogPara* APara, int32_t ACP) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editdoc.h"
+#include "model/zeqlogselection.h"
 
 namespace {
 
@@ -215,6 +216,42 @@ TEST(TableLayout, CopyKeepsEachCellsParagraphs) {
       EXPECT_EQ(copy->GetCells(c, r)->Paras()->Count(), t->GetCells(c, r)->Paras()->Count()) << r << c;
       EXPECT_EQ(copy->GetCells(c, r)->Paras()->PlainText(), t->GetCells(c, r)->Paras()->PlainText()) << r << c;
     }
+}
+
+TEST(TableEdit, ATableLeftWithoutRowsIsSteppedOverByTheFlow) {
+  struct TCase {
+    const char* Name;
+    bool Nested;   // the table stands in a cell, between two of its paragraphs
+    bool ByColumn;  // emptied by deleting its only column, else its only row
+  };
+  for (const TCase& c : {TCase{"row, body", false, false}, TCase{"column, body", false, true},
+                         TCase{"row, in a cell", true, false}, TCase{"column, in a cell", true, true}}) {
+    SCOPED_TRACE(c.Name);
+    TEditDoc d;
+    TZEQLogParas* list = &d.Body();
+    if (c.Nested) {
+      TZEQTable* outer = d.Body().AddTable(1, 1);
+      list = outer->GetCells(0, 0)->Paras();
+      list->Clear();
+    }
+    TZEQLogPara* a = AddRuns(*list, u"abc");
+    TZEQTable* t = list->AddTable(1, 1);
+    TZEQLogPara* b = AddRuns(*list, u"def");
+    if (c.ByColumn) t->DeleteCol(0, 0, false);
+    else t->DeleteRow(0);
+    ASSERT_EQ(t->Count(), 0);
+    EXPECT_EQ(a->Next(), b);
+    EXPECT_EQ(b->Prev(), a);
+    TZEQLogSelection s;
+    s.FirstPos().Assign(a, 2);
+    s.LastPos().Assign(b, 3);
+    EXPECT_EQ(s.PlainText(), u"bc\r\nde");
+    TZEQCHPX bold(d.Editor->MasterCHP());
+    bold.SetBold(true);
+    list->FormatRange(&bold, TZEQLogPos(a, 1), TZEQLogPos(b, 4));
+    ASSERT_NE(b->GetItems(0)->CHPX(), nullptr);
+    EXPECT_TRUE(b->GetItems(0)->CHPX()->Bold());
+  }
 }
 
 }  // namespace
