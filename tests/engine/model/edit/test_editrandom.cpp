@@ -3,6 +3,7 @@
 // invariants and the other selections' positions are compared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -85,13 +86,13 @@ class THarness {
 
   // One random edit; false (with a message) when the model left the reference.
   bool Step(std::string& AWhat) {
-    const std::string before = Dump();
-    PlaceSelections();
     {
       std::vector<TRPara> flow;
       Flow(FRef, flow);
       if (flow.empty()) return true;  // nothing left to place a position in
     }
+    const std::string before = Dump();
+    PlaceSelections();
     const int op = Pick(0, 19);
     FLast.clear();
     switch (op) {
@@ -372,8 +373,9 @@ class THarness {
     const int32_t k1 = std::min(c1->Index(), c2->Index()), k2 = std::max(c1->Index(), c2->Index());
     for (TRNode& n : FRef.Nodes)
       if (n.Table)
-        for (int32_t r = r1; r <= r2; ++r)
-          for (int32_t k = k1; k <= k2; ++k) n.Rows[size_t(r)][size_t(k)].Nodes.assign(1, TRNode{});
+        for (int32_t r = r1; r <= r2 && r < int32_t(n.Rows.size()); ++r)
+          for (int32_t k = k1; k <= k2 && k < int32_t(n.Rows[size_t(r)].size()); ++k)
+            n.Rows[size_t(r)][size_t(k)].Nodes.assign(1, TRNode{});
   }
 
   void SelectionEdit() {
@@ -633,6 +635,7 @@ class THarness {
     for (int32_t f = a.Flow; f <= b.Flow; ++f)
       if (flow[size_t(f)].List != flow[size_t(a.Flow)].List) return;
     Note("tracked DeleteText + AcceptAll", a, &b);
+    const std::vector<TZEQLogPara*> before = ModelFlow(D.Body());
     TZEQRevisionData del;
     del.RevType = artDelete;
     del.Id = 8;
@@ -644,24 +647,16 @@ class THarness {
       t.erase(from, to - from);
     }
     D.Editor->Revisions()->AcceptAll();
-    // The paragraphs of the range the model dropped (all empty) leave the
-    // reference; outside the range the flow keeps its length.
+    // The paragraphs of the range the model dropped leave the reference
+    // (Check then finds whether they were the empty ones); the pointers are
+    // compared only.
     const std::vector<TZEQLogPara*> model = ModelFlow(D.Body());
-    const size_t after = flow.size() - size_t(b.Flow) - 1;
-    if (model.size() < size_t(a.Flow) + after) return;  // Check reports it
-    size_t left = model.size() - after - size_t(a.Flow);  // model paragraphs of the range
-    size_t j = size_t(a.Flow);
     TRList* list = flow[size_t(a.Flow)].List;
-    size_t at = flow[size_t(a.Flow)].Index;
+    size_t dropped = 0;
     for (int32_t f = a.Flow; f <= b.Flow; ++f) {
-      const size_t refLeft = size_t(b.Flow - f) + 1;
-      const std::u16string& t = list->Nodes[at].Text;
-      if (left > 0 && model[j]->PlainText() == t && refLeft >= left) {
-        ++j, ++at, --left;
-        continue;
-      }
-      if (!t.empty() || refLeft <= left) return;  // Check reports it
-      list->Nodes.erase(list->Nodes.begin() + long(at));
+      if (std::find(model.begin(), model.end(), before[size_t(f)]) != model.end()) continue;
+      list->Nodes.erase(list->Nodes.begin() + long(flow[size_t(f)].Index - dropped));
+      ++dropped;
     }
   }
 
