@@ -354,6 +354,7 @@ class THarness {
       FSelText.push_back(FSels.GetItems(i)->PlainText());
     }
     FEdited = -1;
+    FExpect.clear();
   }
 
   // The cells of one table the range ends in, when they differ.
@@ -383,9 +384,11 @@ class THarness {
     TZEQLogSelection* s = FSels.GetItems(i);
     const TPos a = FSelPos[size_t(i)].first, b = FSelPos[size_t(i)].second;
     FEdited = i;
+    const bool sameList = RefPara(a.Flow).List == RefPara(b.Flow).List;
     if (Pick(0, 1)) {
       const std::u16string t = Pick(0, 3) ? Word() : u"";
       Note("Selection.SetPlainText", a, &b, t);
+      Expect(a, b, int32_t(t.size()), sameList);
       s->SetPlainText(t);
       RefDelete(a, b);
       if (!t.empty()) RefInsert(a, t);
@@ -396,12 +399,30 @@ class THarness {
     TZEQTableCell* c1 = pa.Para()->Cell();
     TZEQTableCell* c2 = pb.Para()->Cell();
     const bool sameTable = c1 && c2 && c1->Table() == c2->Table();
+    if (c1 == c2) Expect(a, b, 0, sameList);
+    else if (!sameTable) Expect(a, a, 0, true);  // nothing happens
     if (c1 == c2) RefDelete(a, b);
     else if (sameTable) {
       FCellsEmptied = true;
       RefEmptyCells(a, b);
     }
     s->Delete();
+  }
+
+  // Where the other selections' positions belong after [A, B) gave way to
+  // AInserted characters: before A they stay, inside they go to the end of
+  // the new text (across lists to the last paragraph's start), from B on
+  // they follow the text.
+  void Expect(const TPos& A, const TPos& B, int32_t AInserted, bool ASameList) {
+    FExpect.assign(FSelPos.size(), {});
+    const int32_t removed = ASameList ? B.Flow - A.Flow : 0;
+    auto at = [&](const TPos& P) -> TPos {
+      if (Before(P, A) || (P.Flow == A.Flow && P.CP == A.CP)) return P;
+      if (Before(P, B)) return ASameList ? TPos{A.Flow, A.CP + AInserted} : TPos{B.Flow, 1};
+      if (P.Flow == B.Flow) return ASameList ? TPos{A.Flow, A.CP + AInserted + P.CP - B.CP} : TPos{B.Flow, 1 + P.CP - B.CP};
+      return {P.Flow - removed, P.CP};
+    };
+    for (size_t k = 0; k < FSelPos.size(); ++k) FExpect[k] = {at(FSelPos[k].first), at(FSelPos[k].second)};
   }
 
   void SelectionsDelete() {
@@ -731,6 +752,17 @@ class THarness {
         }
       }
       if (FCellsEmptied) continue;
+      if (!FExpect.empty()) {
+        const TPos* want[] = {&FExpect[size_t(i)].first, &FExpect[size_t(i)].second};
+        const TZEQLogPos* got[] = {&s->FirstPos(), &s->LastPos()};
+        for (int k = 0; k < 2; ++k)
+          if (FlowIndex(flow, got[k]->Para()) != want[k]->Flow || got[k]->CharPos() != want[k]->CP) {
+            AWhat += ": selection " + std::to_string(i) + (k ? " last" : " first") + " at (" +
+                     std::to_string(FlowIndex(flow, got[k]->Para())) + "," + std::to_string(got[k]->CharPos()) +
+                     "), expected (" + std::to_string(want[k]->Flow) + "," + std::to_string(want[k]->CP) + ")";
+            return false;
+          }
+      }
       const auto& e = FSelPos[size_t(FEdited)];
       const auto& o = FSelPos[size_t(i)];
       const bool apart = Before(o.second, e.first) || Before(e.second, o.first);
@@ -749,6 +781,7 @@ class THarness {
   TZEQLogSelections FSels;
   std::vector<std::pair<TPos, TPos>> FSelPos;
   std::vector<std::u16string> FSelText;
+  std::vector<std::pair<TPos, TPos>> FExpect;  // the other selections' places after the edit
   int32_t FEdited = -1;
   bool FCellsEmptied = false;
   int FNames = 0;
@@ -768,7 +801,8 @@ TEST(EditRandom, EditsMatchTheReference) {
     SCOPED_TRACE(seed);
     THarness h(seed);
     std::string what;
-    for (int step = 0; step < 60; ++step) {
+    const int steps = std::getenv("HUNT_STEPS") ? std::atoi(std::getenv("HUNT_STEPS")) : 60;
+    for (int step = 0; step < steps; ++step) {
       if (!h.Step(what)) {
         ADD_FAILURE() << "seed " << seed << " step " << step << ": " << what;
         ++fails;
