@@ -89,7 +89,7 @@ class THarness {
     {
       std::vector<TRPara> flow;
       Flow(FRef, flow);
-      if (flow.empty()) return true;  // nothing left to place a position in
+      if (flow.empty()) AddPara(D.Body(), FRef);  // somewhere to place a position
     }
     const std::string before = Dump();
     PlaceSelections();
@@ -789,19 +789,22 @@ class THarness {
   std::string FLast;
 };
 
+// ZEQ_EDIT_SEEDS=n runs n other seeds, ZEQ_EDIT_STEPS=k steps each (for hunting).
 TEST(EditRandom, EditsMatchTheReference) {
-  std::vector<uint32_t> seeds = {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u};
-  if (const char* n = std::getenv("HUNT_SEEDS")) {
+  std::vector<uint32_t> seeds;
+  for (uint32_t k = 1; k <= 16; ++k) seeds.push_back(k);
+  if (const char* n = std::getenv("ZEQ_EDIT_SEEDS")) {
     seeds.clear();
     for (uint32_t k = 0; k < uint32_t(std::atoi(n)); ++k) seeds.push_back(1000 + k);
   }
+  const char* k = std::getenv("ZEQ_EDIT_STEPS");
+  const int steps = k ? std::atoi(k) : 100;
   int fails = 0;
   for (uint32_t seed : seeds) {
     if (fails > 12) break;
     SCOPED_TRACE(seed);
     THarness h(seed);
     std::string what;
-    const int steps = std::getenv("HUNT_STEPS") ? std::atoi(std::getenv("HUNT_STEPS")) : 60;
     for (int step = 0; step < steps; ++step) {
       if (!h.Step(what)) {
         ADD_FAILURE() << "seed " << seed << " step " << step << ": " << what;
