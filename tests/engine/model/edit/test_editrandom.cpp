@@ -531,7 +531,23 @@ class THarness {
     del.RevType = artDelete;
     del.Id = 7;
     D.Body().DeleteText(ModelPos(a), ModelPos(b), &del);
-    D.Editor->Revisions()->RejectAll();
+    if (Pick(0, 1)) {
+      D.Editor->Revisions()->RejectAll();
+      return;
+    }
+    FLast += " (one range at a time)";
+    Resolve(false);
+  }
+
+  // Every range accepted or rejected by itself, from a random one on.
+  void Resolve(bool AAccept) {
+    TZEQRevision* rev = D.Editor->Revisions();
+    rev->Collect();
+    for (int guard = 0; rev->Ranges()->Count() > 0 && guard < 1000; ++guard) {
+      TZEQRevisionRange* r = rev->Ranges()->GetItems(Pick(0, rev->Ranges()->Count() - 1));
+      if (AAccept) rev->Accept(r);
+      else rev->Reject(r);
+    }
   }
 
   // Rows and columns inserted and deleted, cells of a row merged.
@@ -661,13 +677,19 @@ class THarness {
     del.RevType = artDelete;
     del.Id = 8;
     D.Body().DeleteText(ModelPos(a), ModelPos(b), &del);
+    const bool one = Pick(0, 1);
     for (int32_t f = a.Flow; f <= b.Flow; ++f) {
       std::u16string& t = flow[size_t(f)].Text();
       const size_t from = f == a.Flow ? size_t(a.CP - 1) : 0;
       const size_t to = f == b.Flow ? size_t(b.CP - 1) : t.size();
       t.erase(from, to - from);
     }
-    D.Editor->Revisions()->AcceptAll();
+    if (one) {
+      FLast += " (one range at a time)";
+      Resolve(true);
+    } else {
+      D.Editor->Revisions()->AcceptAll();
+    }
     // The paragraphs of the range the model dropped leave the reference
     // (Check then finds whether they were the empty ones); the pointers are
     // compared only.
