@@ -248,9 +248,15 @@ void TZEQLogParas::Insert(const TZEQLogPos& ALogPos, const TZEQLogParas& AParas)
 
 void TZEQLogParas::InsertPageBreak(const TZEQLogPos& APos) {
   if (!APos.Para()) return;
-  if (!APos.CPIsAtEOP()) SplitAtPos(APos);
-  APos.Para()->AppendBreak(acrbtPageBreak);
-  APos.Para()->Edited();
+  TZEQLogPara* p = APos.Para();
+  // At the beginning the split puts a new paragraph before: the break ends
+  // that one, ahead of the text.
+  if (!APos.CPIsAtEOP()) {
+    TZEQLogPara* q = SplitAtPos(APos);
+    if (APos.CPIsAtBOP() && q) p = q;
+  }
+  p->AppendBreak(acrbtPageBreak);
+  p->Edited();
 }
 
 TZEQTable* TZEQLogParas::InsertTableAtPos(const TZEQLogPos& APos) {

@@ -465,7 +465,43 @@ class THarness {
   void InsertAtom() {
     const TPos a = RandomPos();
     TZEQLogPara* p = ModelFlow(D.Body())[size_t(a.Flow)];
-    switch (Pick(0, 3)) {
+    switch (Pick(0, 7)) {
+      case 4: {
+        const std::u16string w = Word();
+        Note("InsertHyperlink", a, nullptr, w);
+        p->InsertHyperlink(nullptr, u"http://example.com/" + NewName(), w, a.CP);
+        RefInsert(a, w);
+        break;
+      }
+      case 5: {
+        TPos b{a.Flow, Pick(1, int(RefPara(a.Flow).Text().size()) + 1)};
+        TPos aa = a;
+        Order(aa, b);
+        Note("MakeHyperlink", aa, &b);
+        p->MakeHyperlink(u"#" + NewName(), aa.CP, b.CP);
+        break;
+      }
+      case 6: {
+        Note("InsertFormFieldText", a);
+        p->InsertFormFieldText(a.CP, NewName(), u"", 0);
+        RefInsert(a, u"    ");
+        break;
+      }
+      case 7: {
+        Note("InsertTableAtPos", a);
+        TZEQLogParas* list = p->Paras();
+        const int32_t before = list->Count();
+        TZEQTable* t = D.Body().InsertTableAtPos(ModelPos(a));
+        if (!t) break;
+        // A table without rows: the reference's list gets one where the model put it.
+        TRPara r = RefPara(a.Flow);
+        const int32_t at = list->IndexOf(t);
+        EXPECT_EQ(list->Count(), before + 1);
+        TRNode n;
+        n.Table = true;
+        r.List->Nodes.insert(r.List->Nodes.begin() + long(r.Index) + (at < list->IndexOf(p) ? 0 : 1), std::move(n));
+        break;
+      }
       case 0:
         Note("InsertTab", a);
         p->InsertTab(a.CP);

@@ -56,6 +56,23 @@ TEST(ParasEdit, DeletedMiddleParagraphsHandTheirLastSectionBreakOn) {
   EXPECT_EQ(d.Body().GetParas(1)->SEP(), nullptr);
 }
 
+TEST(ParasEdit, PageBreakStandsWhereItWasPut) {
+  struct TCase {
+    int32_t Pos;
+    std::u16string_view Plain;  // the break gives CR LF
+    int32_t Count;
+  };
+  for (const TCase& c : {TCase{1, u"\r\n\r\nabc", 2}, TCase{2, u"a\r\n\r\nbc", 2}, TCase{4, u"abc\r\n", 1}}) {
+    SCOPED_TRACE(c.Pos);
+    TEditDoc d;
+    TZEQLogPara* p = AddRuns(d.Body(), u"abc");
+    d.Body().InsertPageBreak(TZEQLogPos(p, c.Pos));
+    EXPECT_EQ(Texts(d.Body()), c.Plain);
+    EXPECT_EQ(d.Body().Count(), c.Count);
+    EXPECT_TRUE(d.Body().GetParas(0)->HasPageBreak());
+  }
+}
+
 TEST(ParasEdit, TrackedDeleteAcrossParagraphsMarksAndKeepsThem) {
   TEditDoc d;
   AddRuns(d.Body(), u"abc");
