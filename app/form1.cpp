@@ -223,7 +223,9 @@ void TForm1::RunHandler(const std::function<void()>& handler) {
 }
 
 void TForm1::ShowErrorBox(const QString& message) {
-  QMessageBox::critical(this, QCoreApplication::applicationName(), message);
+  QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), message, QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);  // messages name files: "<b>.txt" is shown as typed
+  box.exec();
 }
 
 void TForm1::FormCreate() {
@@ -317,6 +319,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::btn3Click() {
   if (!Form2) return;
+  // A minimised window is brought back: showing it again would leave it an icon.
+  Form2->setWindowState(Form2->windowState() & ~Qt::WindowMinimized);
   Form2->show();
   Form2->raise();
   Form2->activateWindow();
@@ -386,7 +390,10 @@ void TForm1::dropEvent(QDropEvent* event) {
     if (url.isLocalFile()) names << QDir::toNativeSeparators(url.toLocalFile());
   event->acceptProposedAction();
   const QStringList kept = FilterDroppedNames(names);
-  RunHandler([this, kept] { ImportFiles(kept); });
+  if (kept.isEmpty() || FBatchRunning) return;
+  // Imported once the drop is delivered: the drag source waits until this returns.
+  QMetaObject::invokeMethod(
+      this, [this, kept] { RunHandler([this, kept] { ImportFiles(kept); }); }, Qt::QueuedConnection);
 }
 
 void TForm1::ImportFiles(const QStringList& names) {

@@ -1,4 +1,5 @@
 // The main window driven offscreen: controls, file list, import by menu and drop, clear.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
@@ -429,12 +430,23 @@ class TstForm1 : public QObject {
     QCOMPARE(FForm->opened, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
   }
 
+  void editReplacementListShowsForm2_data() {
+    QTest::addColumn<bool>("minimisedBefore");
+    QTest::newRow("hidden") << false;
+    QTest::newRow("minimised") << true;
+  }
   void editReplacementListShowsForm2() {
+    QFETCH(bool, minimisedBefore);
     TForm2 form2;
+    if (minimisedBefore) {
+      form2.showMinimized();
+      QVERIFY(form2.isMinimized());
+    }
     Form2 = &form2;
     QTest::mouseClick(FForm->btn3, Qt::LeftButton);
     Form2 = nullptr;
     QVERIFY(form2.isVisible());
+    QVERIFY(!form2.isMinimized());
     QVERIFY(!form2.isModal());
     QCOMPARE(form2.windowTitle(), QStringLiteral("编辑替换列表"));
   }
@@ -500,6 +512,25 @@ class TstForm1 : public QObject {
     delete translator;
   }
 
+  // File names are the user's: one that looks like markup is shown as it is named.
+  void errorBoxShowsTheMessageAsWritten() {
+    const QString message = QStringLiteral("File \"/tmp/<b>x</b>.txt\" is not valid UTF-8.");
+    QString shown;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        if (QAccessibleInterface* shownText = QAccessible::queryAccessibleInterface(label))
+          shown = shownText->text(QAccessible::Name);
+      box->accept();
+    });
+    watcher.start(10);
+    FForm->TForm1::ShowErrorBox(message);
+    watcher.stop();
+    QCOMPARE(shown, message);
+  }
+
   void handlerErrorsGoToTheErrorBox() {
     FForm->RunHandler([] { throw std::runtime_error("File \"x.txt\" is not valid UTF-8."); });
     QCOMPARE(FForm->errors, QStringList{QStringLiteral("File \"x.txt\" is not valid UTF-8.")});
@@ -520,7 +551,12 @@ class TstForm1 : public QObject {
     QCoreApplication::sendEvent(FForm, &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    const std::vector<TFileEntry> before = arr_files;
     QCoreApplication::sendEvent(FForm, &drop);
+    // The drop returns to the drag source at once; the files are read afterwards.
+    QVERIFY(!FForm->BatchRunning());
+    QVERIFY(arr_files == before);
+    QCoreApplication::processEvents();
   }
 
   QTemporaryDir FHome;
