@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+#include <cstdio>
 #include <map>
 
 #include "form1.h"
@@ -396,6 +397,21 @@ class TstForm1 : public QObject {
       QCOMPARE(Row(*FForm, i + 1), (QStringList{QString("%1").arg(i + 1, 3, 10, QChar('0')), kept[i], "UTF8", "5", ""}));
     }
     QCOMPARE(FForm->stat1->PanelText(0), QStringLiteral("txt文件导入完成."));
+  }
+
+  // A name whose bytes are not UTF-8 (a GBK name from an old archive) is read like any
+  // other, under its own bytes.
+  void dropNameThatIsNotUtf8() {
+    QTemporaryDir dir;
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/\xB0\xA1.txt";
+    std::FILE* f = std::fopen(raw.constData(), "wb");
+    QVERIFY(f && std::fputs("abc", f) >= 0 && std::fclose(f) == 0);
+    Drop({QUrl::fromEncoded("file://" + raw.toPercentEncoding("/"))});
+    const QStringList row = Row(*FForm, 1);
+    const std::string path = arr_files.empty() ? std::string() : ToPath(FromU16(arr_files[0][2]));
+    std::remove(raw.constData());
+    QCOMPARE(row.mid(2), (QStringList{"UTF8", "3", ""}));
+    QCOMPARE(path, raw.toStdString());
   }
 
   void statusUrl_data() {
