@@ -354,7 +354,7 @@ void TForm1::btn3Click() {
 }
 
 QUrl TForm1::StatusUrlToOpen(const QString& setting) {
-  const QUrl url(setting.trimmed(), QUrl::StrictMode);
+  const QUrl url(setting.trimmed(), QUrl::TolerantMode);  // a browser takes "a b.zip" too
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
     return QUrl();

@@ -419,7 +419,9 @@ class TstForm1 : public QObject {
     QTest::addColumn<QString>("opened");
     QTest::newRow("https") << "https://example.com/a?b=1" << "https://example.com/a?b=1";
     QTest::newRow("http") << " http://example.com " << "http://example.com";
+    QTest::newRow("blank in the path") << "https://example.com/新版 v2.zip" << "https://example.com/新版 v2.zip";
     QTest::newRow("file") << "file:///etc/passwd" << "";
+    QTest::newRow("file, sloppy") << "file:///etc/a b" << "";
     QTest::newRow("script") << "javascript:alert(1)" << "";
     QTest::newRow("program") << "/usr/bin/xterm" << "";
     QTest::newRow("empty") << "" << "";
