@@ -24,6 +24,7 @@
 #include <QtTest>
 #include <cstdio>
 #include <map>
+#include <random>
 
 #include "form1.h"
 #include "form2.h"
@@ -412,6 +413,20 @@ class TstForm1 : public QObject {
     std::remove(raw.constData());
     QCOMPARE(row.mid(2), (QStringList{"UTF8", "3", ""}));
     QCOMPARE(path, raw.toStdString());
+  }
+
+  // Any bytes come back from the path text; UTF-8 names read as their characters.
+  void pathBytesRoundTrip() {
+    const QByteArray cases[] = {"/tmp/\xE4\xB8\xAD.txt", "/tmp/\xB0\xA1\xD6\xD0.txt", "a\xE4\xB8",
+                                "\xF0\x9F\x98\x80\x80x", "\xED\xA0\x80", "\xC0\xAF\xFF"};
+    for (const QByteArray& bytes : cases) QCOMPARE(ToPath(FromU16(ToU16(PathFromBytes(bytes)))), bytes.toStdString());
+    QCOMPARE(PathFromBytes("/tmp/\xE4\xB8\xAD.txt"), QStringLiteral("/tmp/中.txt"));
+    std::mt19937 rng(7);
+    for (int round = 0; round < 2000; ++round) {
+      QByteArray bytes(static_cast<int>(rng() % 12), '\0');
+      for (char& b : bytes) b = static_cast<char>(rng() % 2 ? 0x80 + rng() % 0x80 : 1 + rng() % 0x7F);
+      QCOMPARE(ToPath(PathFromBytes(bytes)), bytes.toStdString());
+    }
   }
 
   void statusUrl_data() {
