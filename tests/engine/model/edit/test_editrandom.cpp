@@ -93,7 +93,7 @@ class THarness {
     }
     const std::string before = Dump();
     PlaceSelections();
-    const int op = Pick(0, 19);
+    const int op = Pick(0, 20);
     FLast.clear();
     switch (op) {
       case 0: TypeText(); break;
@@ -112,6 +112,7 @@ class THarness {
       case 15: MakeBookmark(); break;
       case 16: SplitParas(); break;
       case 17: TrackedDeleteAccepted(); break;
+      case 19: SelectionsSetText(); break;
       default: TableEdit(); break;
     }
     AWhat = FLast;
@@ -413,16 +414,44 @@ class THarness {
   // AInserted characters: before A they stay, inside they go to the end of
   // the new text (across lists to the last paragraph's start), from B on
   // they follow the text.
+  static TPos Moved(const TPos& P, const TPos& A, const TPos& B, int32_t AInserted, bool ASameList) {
+    const int32_t removed = ASameList ? B.Flow - A.Flow : 0;
+    if (Before(P, A) || (P.Flow == A.Flow && P.CP == A.CP)) return P;
+    if (Before(P, B)) return ASameList ? TPos{A.Flow, A.CP + AInserted} : TPos{B.Flow, 1};
+    if (P.Flow == B.Flow) return ASameList ? TPos{A.Flow, A.CP + AInserted + P.CP - B.CP} : TPos{B.Flow, 1 + P.CP - B.CP};
+    return {P.Flow - removed, P.CP};
+  }
   void Expect(const TPos& A, const TPos& B, int32_t AInserted, bool ASameList) {
     FExpect.assign(FSelPos.size(), {});
-    const int32_t removed = ASameList ? B.Flow - A.Flow : 0;
-    auto at = [&](const TPos& P) -> TPos {
-      if (Before(P, A) || (P.Flow == A.Flow && P.CP == A.CP)) return P;
-      if (Before(P, B)) return ASameList ? TPos{A.Flow, A.CP + AInserted} : TPos{B.Flow, 1};
-      if (P.Flow == B.Flow) return ASameList ? TPos{A.Flow, A.CP + AInserted + P.CP - B.CP} : TPos{B.Flow, 1 + P.CP - B.CP};
-      return {P.Flow - removed, P.CP};
-    };
-    for (size_t k = 0; k < FSelPos.size(); ++k) FExpect[k] = {at(FSelPos[k].first), at(FSelPos[k].second)};
+    for (size_t k = 0; k < FSelPos.size(); ++k)
+      FExpect[k] = {Moved(FSelPos[k].first, A, B, AInserted, ASameList), Moved(FSelPos[k].second, A, B, AInserted, ASameList)};
+  }
+
+  // Every selection's text replaced, in list order: each edit moves the
+  // others; only for ranges apart from each other within one list each.
+  void SelectionsSetText() {
+    std::vector<std::pair<TPos, TPos>> cur = FSelPos;
+    for (auto& [a, b] : cur)
+      if (RefPara(a.Flow).List != RefPara(b.Flow).List) return;
+    for (size_t x = 0; x < cur.size(); ++x)
+      for (size_t y = 0; y < cur.size(); ++y)
+        if (x != y && !(Before(cur[x].second, cur[y].first) || Before(cur[y].second, cur[x].first))) return;
+    const std::u16string t = Pick(0, 3) ? Word() : u"";
+    FLast = "Selections.SetPlainText len " + std::to_string(t.size());
+    for (auto& [a, b] : cur)
+      FLast += " (" + std::to_string(a.Flow) + "," + std::to_string(a.CP) + ")-(" + std::to_string(b.Flow) + "," +
+               std::to_string(b.CP) + ")";
+    FSels.SetPlainText(t);
+    for (size_t i = 0; i < cur.size(); ++i) {
+      const TPos a = cur[i].first, b = cur[i].second;
+      for (size_t j = 0; j < cur.size(); ++j)
+        if (j != i) cur[j] = {Moved(cur[j].first, a, b, int32_t(t.size()), true), Moved(cur[j].second, a, b, int32_t(t.size()), true)};
+      RefDelete(a, b);
+      if (!t.empty()) RefInsert(a, t);
+      cur[i] = {a, TPos{a.Flow, a.CP + int32_t(t.size())}};
+    }
+    FEdited = -2;  // every selection moved: all are checked against FExpect
+    FExpect = cur;
   }
 
   void SelectionsDelete() {
@@ -799,7 +828,7 @@ class THarness {
     // The other selections stay on paragraphs of the flow, within them; a
     // range wholly before or after the edited one keeps its text.
     // (Edits made without a selection do not move positions.)
-    for (int32_t i = 0; i < FSels.Count() && FEdited >= 0; ++i) {
+    for (int32_t i = 0; i < FSels.Count() && FEdited != -1; ++i) {
       if (i == FEdited) continue;
       const TZEQLogSelection* s = FSels.GetItems(i);
       for (const TZEQLogPos* pos : {&s->FirstPos(), &s->LastPos()}) {
@@ -810,6 +839,17 @@ class THarness {
         }
       }
       if (FCellsEmptied) continue;
+      if (FEdited < 0) {
+        // (all moved: only the expected places are checked)
+      } else {
+        const auto& e = FSelPos[size_t(FEdited)];
+        const auto& o = FSelPos[size_t(i)];
+        const bool apart = Before(o.second, e.first) || Before(e.second, o.first);
+        if (apart && s->PlainText() != FSelText[size_t(i)]) {
+          AWhat += ": selection " + std::to_string(i) + " text changed";
+          return false;
+        }
+      }
       if (!FExpect.empty()) {
         const TPos* want[] = {&FExpect[size_t(i)].first, &FExpect[size_t(i)].second};
         const TZEQLogPos* got[] = {&s->FirstPos(), &s->LastPos()};
@@ -820,13 +860,6 @@ class THarness {
                      "), expected (" + std::to_string(want[k]->Flow) + "," + std::to_string(want[k]->CP) + ")";
             return false;
           }
-      }
-      const auto& e = FSelPos[size_t(FEdited)];
-      const auto& o = FSelPos[size_t(i)];
-      const bool apart = Before(o.second, e.first) || Before(e.second, o.first);
-      if (apart && s->PlainText() != FSelText[size_t(i)]) {
-        AWhat += ": selection " + std::to_string(i) + " text changed";
-        return false;
       }
     }
     FCellsEmptied = false;
