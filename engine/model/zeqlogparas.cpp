@@ -1229,8 +1229,23 @@ TZEQTableCell* TZEQTable::FirstCell() const {
 
 TZEQTableCell* TZEQTable::LastCell() const { return Count() ? LastRow()->Last() : nullptr; }
 
-TZEQLogPara* TZEQTable::FirstPara() const { return Count() ? GetRows(0)->FirstPara() : nullptr; }
-TZEQLogPara* TZEQTable::LastPara() const { return Count() ? LastRow()->LastPara() : nullptr; }
+// The first (last) paragraph of a cell a merge does not cover, as the walks
+// across cells step.
+TZEQLogPara* TZEQTable::FirstPara() const {
+  for (int32_t r = 0; r < Count(); ++r)
+    for (int32_t i = 0; i < GetRows(r)->Count(); ++i)
+      if (const TZEQTableCell* c = GetRows(r)->GetCells(i); !c->Merged())
+        if (TZEQLogPara* p = c->FirstPara()) return p;
+  return nullptr;
+}
+
+TZEQLogPara* TZEQTable::LastPara() const {
+  for (int32_t r = Count() - 1; r >= 0; --r)
+    for (int32_t i = GetRows(r)->Count() - 1; i >= 0; --i)
+      if (const TZEQTableCell* c = GetRows(r)->GetCells(i); !c->Merged())
+        if (TZEQLogPara* p = c->LastPara()) return p;
+  return nullptr;
+}
 
 TZEQLogPara* TZEQTable::LastRowCell0LastPara() const {
   return Count() && LastRow()->Count() ? LastRow()->GetCells(0)->LastPara() : nullptr;
@@ -1594,9 +1609,13 @@ TZEQLogPara* TZEQTableCell::NextAfter(const TZEQLogParaItem* AItem, bool ADown) 
     if (item)
       if (TZEQLogPara* p = FirstParaFrom(ItemAfter(item))) return p;
     const TZEQTableCell* next = ADown ? cell->NextCellDown() : cell->NextCellRight();
-    if (!next && !ADown && !cell->FRow->IsBottom()) next = cell->Table()->GetRows(cell->FRow->Index() + 1)->Count()
-                                                             ? cell->Table()->GetRows(cell->FRow->Index() + 1)->GetCells(0)
-                                                             : nullptr;
+    // Past a row's end: the first cell of a row below that a merge does not
+    // cover, as within a row.
+    for (int32_t r = cell->FRow->Index() + 1; !next && !ADown && r < cell->Table()->Count(); ++r) {
+      const TZEQTableRow* row = cell->Table()->GetRows(r);
+      for (int32_t i = 0; !next && i < row->Count(); ++i)
+        if (!row->GetCells(i)->Merged()) next = row->GetCells(i);
+    }
     if (next) {
       if (TZEQLogPara* p = next->FirstPara()) return p;
       cell = next;
@@ -1625,7 +1644,11 @@ TZEQLogPara* TZEQTableCell::PrevPara(const TZEQLogPara* APara) const {
     if (item)
       if (TZEQLogPara* p = LastParaUpTo(ItemBefore(item))) return p;
     const TZEQTableCell* prev = cell->NextCellLeft();
-    if (!prev && !cell->FRow->IsTop()) prev = cell->Table()->GetRows(cell->FRow->Index() - 1)->Last();
+    for (int32_t r = cell->FRow->Index() - 1; !prev && r >= 0; --r) {
+      const TZEQTableRow* row = cell->Table()->GetRows(r);
+      for (int32_t i = row->Count() - 1; !prev && i >= 0; --i)
+        if (!row->GetCells(i)->Merged()) prev = row->GetCells(i);
+    }
     if (prev) {
       if (TZEQLogPara* p = prev->LastPara()) return p;
       cell = prev;

@@ -254,4 +254,42 @@ TEST(TableEdit, ATableLeftWithoutRowsIsSteppedOverByTheFlow) {
   }
 }
 
+TEST(TableEdit, TheFlowSkipsCoveredCellsAndRowsWithoutCellsBothWays) {
+  struct TCase {
+    const char* Name;
+    int32_t Rows, Cols;
+    void (*Shape)(TZEQTable&);
+    std::vector<std::u16string> Flow;  // the cells' texts in reading order
+  };
+  const TCase cases[] = {
+      // The covered cell's text moves to the merge's first cell; the covered cell is not entered.
+      {"merged down the first column", 3, 2, [](TZEQTable& t) { t.MergeCells(0, 0, 0, 1); },
+       {u"before", u"r0c0", u"r1c0", u"r0c1", u"r1c1", u"r2c0", u"r2c1", u"after"}},
+      {"merged down the last column", 2, 2, [](TZEQTable& t) { t.MergeCells(1, 0, 1, 1); },
+       {u"before", u"r0c0", u"r0c1", u"r1c1", u"r1c0", u"after"}},
+      {"a row without cells", 3, 2, [](TZEQTable& t) { t.GetRows(1)->Clear(); },
+       {u"before", u"r0c0", u"r0c1", u"r2c0", u"r2c1", u"after"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEditDoc d;
+    AddRuns(d.Body(), u"before");
+    TZEQTable* t = d.Body().AddTable(c.Cols, c.Rows);
+    for (int32_t r = 0; r < c.Rows; ++r)
+      for (int32_t k = 0; k < c.Cols; ++k) {
+        TZEQLogParas* cell = t->GetCells(k, r)->Paras();
+        cell->Clear();
+        AddRuns(*cell, u"r" + std::u16string(1, char16_t(u'0' + r)) + u"c" + std::u16string(1, char16_t(u'0' + k)));
+      }
+    AddRuns(d.Body(), u"after");
+    c.Shape(*t);
+    std::vector<std::u16string> forward, backward;
+    for (TZEQLogPara* p = d.Body().First(); p && forward.size() < 20; p = p->Next()) forward.push_back(p->PlainText());
+    for (TZEQLogPara* p = d.Body().Last(); p && backward.size() < 20; p = p->Prev())
+      backward.insert(backward.begin(), p->PlainText());
+    EXPECT_EQ(forward, c.Flow);
+    EXPECT_EQ(backward, c.Flow);
+  }
+}
+
 }  // namespace
