@@ -26,6 +26,7 @@ struct TRNode {
 };
 struct TRList {
   std::vector<TRNode> Nodes;
+  bool Covered = false;  // a cell covered by a merge: no text, never stepped into
 };
 struct TRPara {
   TRList* List;
@@ -41,7 +42,8 @@ void Flow(TRList& AList, std::vector<TRPara>& AOut) {
       continue;
     }
     for (auto& row : n.Rows)
-      for (auto& cell : row) Flow(cell, AOut);
+      for (auto& cell : row)
+        if (!cell.Covered) Flow(cell, AOut);
   }
 }
 
@@ -57,7 +59,7 @@ void Render(const TRList& AList, std::u16string& AOut) {
       if (r) AOut += u"\r\n";
       for (size_t c = 0; c < n.Rows[r].size(); ++c) {
         if (c) AOut += u'\t';
-        Render(n.Rows[r][c], AOut);
+        if (!n.Rows[r][c].Covered) Render(n.Rows[r][c], AOut);
       }
     }
   }
@@ -135,6 +137,29 @@ class THarness {
       else o += " T" + std::to_string(static_cast<const TZEQTable*>(it)->Count());
     }
     o += "\n";
+    // The first table's cells: paragraphs in the model and the reference, "c" when covered.
+    for (int32_t i = 0; i < D.Body().Count(); ++i)
+      if (D.Body().GetItems(i)->Type_() == alptTable) {
+        const TZEQTable* t = D.Body().GetTables(i);
+        o += "  model cells:";
+        for (int32_t r = 0; r < t->Count(); ++r) {
+          o += " |";
+          for (int32_t k = 0; k < t->GetRows(r)->Count(); ++k)
+            o += " " + std::to_string(t->GetRows(r)->GetCells(k)->Paras()->Count()) + (t->GetRows(r)->GetCells(k)->Merged() ? "c" : "");
+        }
+        o += "\n";
+        break;
+      }
+    for (const TRNode& n : FRef.Nodes)
+      if (n.Table) {
+        o += "  ref cells:  ";
+        for (const auto& row : n.Rows) {
+          o += " |";
+          for (const auto& cell : row) o += " " + std::to_string(cell.Nodes.size()) + (cell.Covered ? "c" : "");
+        }
+        o += "\n";
+        break;
+      }
     std::vector<TRPara> ref;
     Flow(FRef, ref);
     std::vector<TZEQLogPara*> flow = ModelFlow(D.Body());
@@ -628,7 +653,26 @@ class THarness {
     const int32_t r = Pick(0, t->Count() - 1);
     TZEQTableRow* row = t->GetRows(r);
     const int32_t c = Pick(0, row->Count() - 1);
-    switch (Pick(0, 4)) {
+    switch (Pick(0, 5)) {
+      case 5: {
+        // Down a column: the lower cells' paragraphs go to the top one, which they leave covered.
+        const int32_t r2 = Pick(r, t->Count() - 1);
+        // (Merging into a covered cell hides what it takes: left out.)
+        if (row->GetCells(c)->Merged()) break;
+        FLast = "MergeCells column " + std::to_string(c) + " rows " + std::to_string(r) + ".." + std::to_string(r2);
+        t->MergeCells(c, r, c, r2);
+        if (r2 <= r || rows[size_t(r)].empty()) break;
+        TRList& root = rows[size_t(r)][size_t(std::min<int32_t>(c, int32_t(rows[size_t(r)].size()) - 1))];
+        for (int32_t k = r + 1; k <= r2; ++k) {
+          auto& cells = rows[size_t(k)];
+          if (cells.empty()) continue;
+          TRList& from = cells[size_t(std::min<int32_t>(c, int32_t(cells.size()) - 1))];
+          root.Nodes.insert(root.Nodes.end(), from.Nodes.begin(), from.Nodes.end());
+          from.Nodes.assign(1, TRNode{});
+          from.Covered = true;
+        }
+        break;
+      }
       case 0: {
         const bool above = Pick(0, 1);
         FLast = "InsertRow " + std::to_string(r) + "," + std::to_string(c) + (above ? " above" : " below");
@@ -663,6 +707,8 @@ class THarness {
       }
       default: {
         const int32_t c2 = Pick(0, row->Count() - 1);
+        for (int32_t k = c; k <= c2; ++k)
+          if (row->GetCells(k)->Merged()) return;  // (as above)
         FLast = "MergeCells row " + std::to_string(r) + " " + std::to_string(c) + ".." + std::to_string(c2);
         t->MergeCells(c, r, c2, r);
         auto& cells = rows[size_t(r)];
