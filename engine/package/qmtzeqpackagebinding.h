@@ -109,7 +109,9 @@ class TQMTBaseObjectList {
   std::vector<std::unique_ptr<T>> FItems;
 };
 
-// Drives element objects from the reader's events.
+// Drives element objects from the reader's events. Elements are named
+// without a prefix; a prefix bound to the unit's namespace (Unit::Namespace)
+// names them as well, as other writers' "ns0:Relationships" does.
 template <class Unit>
 class TQMTReader : public TQmtReadXML {
  public:
@@ -119,6 +121,14 @@ class TQMTReader : public TQmtReadXML {
 
   void BeginTag() override {
     FStack.push_back(FCurrent);
+    FScopes.push_back(FBindings.size());
+    const TQmtXMLAttributeList& attrs = Attributes();
+    for (int i = 0; i < attrs.Count(); ++i) {
+      std::u16string_view name = attrs.GetAttributes(i);
+      if (name.size() > 6 && name.substr(0, 6) == u"xmlns:")
+        FBindings.push_back({zeq::ToUtf8(name.substr(6)), attrs.GetValues(i) == Unit::Namespace});
+    }
+    if (HasNamespace() && OwnPrefix(NamespaceView())) ClearNamespace();
     FCurrent = FCurrent->HandleElement(*this);
     FCurrent->AssignAttributes(Attributes());
   }
@@ -126,12 +136,26 @@ class TQMTReader : public TQmtReadXML {
     if (FStack.empty()) return;  // a stray end tag
     FCurrent = FStack.back();
     FStack.pop_back();
+    FBindings.resize(FScopes.back());
+    FScopes.pop_back();
     FCurrent->AfterTag();
   }
 
  private:
+  struct TBinding {
+    std::string Prefix;
+    bool Own;  // bound to Unit::Namespace
+  };
+  bool OwnPrefix(std::string_view APrefix) const {
+    for (size_t i = FBindings.size(); i-- > 0;)
+      if (FBindings[i].Prefix == APrefix) return FBindings[i].Own;
+    return false;
+  }
+
   TQMTBase<Unit>* FCurrent;               // in the tree of the part document
   std::vector<TQMTBase<Unit>*> FStack;    // not owned
+  std::vector<TBinding> FBindings;        // prefix declarations in scope, innermost last
+  std::vector<size_t> FScopes;            // FBindings' size at each open tag
   TQmtPErrors* FErrors;                   // not owned; the part document's reporter
 };
 

@@ -66,6 +66,18 @@ TEST(OtherWriters, EntryNamesOfOtherZipToolsAndEscapedTargets) {
   EXPECT_TRUE(mill.Errors().Text().empty());
 }
 
+// ElementTree writes the namespace of a part it rewrote under a prefix of its own.
+TEST(OtherWriters, RelationshipsUnderAPrefix) {
+  std::string rels = pkgtest::Rels({{"rId1", "officeDocument", "word/document.xml"}});
+  rels.replace(rels.find("<Relationships xmlns="), 21, "<ns0:Relationships xmlns:ns0=");
+  rels.replace(rels.find("<Relationship "), 14, "<ns0:Relationship ");
+  rels.replace(rels.find("</Relationships>"), 16, "</ns0:Relationships>");
+  EXPECT_EQ(Load(pkgtest::MakeZip({{"[Content_Types].xml", pkgtest::ContentTypes()},
+                                   {"_rels/.rels", rels},
+                                   {"word/document.xml", docxtest::DocumentXml(kPara)}})),
+            "text");
+}
+
 TEST(OtherWriters, EqualEntryNamesRefuseThePackage) {
   std::string twice = pkgtest::MakeZip({{"[Content_Types].xml", pkgtest::ContentTypes()},
                                         {"_rels/.rels", pkgtest::Rels({{"rId1", "officeDocument", "word/document.xml"}})},

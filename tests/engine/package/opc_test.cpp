@@ -120,6 +120,18 @@ TEST(OPCRelationships, ParserReadsAttributesAndTargetModes) {
   TZEQMemoryStream p(Xml("<r:Relationships xmlns:r=\"x\"><Relationship Id=\"a\" Target=\"x\"/></r:Relationships>"));
   prefixed.LoadFromStream(p);
   EXPECT_EQ(prefixed.Relationships()->FRelationshipQmtList.Count(), 0);
+
+  // A prefix bound to the relationships namespace names the elements too.
+  TQMTDocOPC bound;
+  TZEQMemoryStream b(Xml(std::string("<ns0:Relationships xmlns:ns0=\"") + pkgtest::kRelsNs +
+                         "\"><ns0:Relationship Id=\"a\" Target=\"x\"/>"
+                         "<ns1:Relationship xmlns:ns1=\"y\" Id=\"b\"/><ns0:Relationship Id=\"c\"/></ns0:Relationships>"));
+  bound.LoadFromStream(b);
+  const auto& items = bound.Relationships()->FRelationshipQmtList;
+  ASSERT_EQ(items.Count(), 2);
+  EXPECT_EQ(items.GetItems(0)->FId, u"a");
+  EXPECT_EQ(items.GetItems(0)->FTarget, u"x");
+  EXPECT_EQ(items.GetItems(1)->FId, u"c");
 }
 
 TEST(OPCPackage, ContentTypesDefaultsAndOverrides) {
