@@ -17,6 +17,7 @@
 #include "xml/qmtzeqplists.h"
 #include "xml/qmtzeqpxml.h"
 #include "xml/qmtzeqperrors.h"
+#include "xml/zeqprefixbindings.h"
 
 namespace zeq::packagebinding {
 
@@ -121,14 +122,17 @@ class TQMTReader : public TQmtReadXML {
 
   void BeginTag() override {
     FStack.push_back(FCurrent);
-    FScopes.push_back(FBindings.size());
+    FScopes.push_back(FBindings.Size());
     const TQmtXMLAttributeList& attrs = Attributes();
     for (int i = 0; i < attrs.Count(); ++i) {
       std::u16string_view name = attrs.GetAttributes(i);
       if (name.size() > 6 && name.substr(0, 6) == u"xmlns:")
-        FBindings.push_back({zeq::ToUtf8(name.substr(6)), attrs.GetValues(i) == Unit::Namespace});
+        FBindings.Push(zeq::ToUtf8(name.substr(6)), attrs.GetValues(i) == Unit::Namespace);
     }
-    if (HasNamespace() && OwnPrefix(NamespaceView())) ClearNamespace();
+    if (HasNamespace()) {
+      const bool* own = FBindings.Find(NamespaceView());
+      if (own && *own) ClearNamespace();
+    }
     FCurrent = FCurrent->HandleElement(*this);
     FCurrent->AssignAttributes(Attributes());
   }
@@ -136,25 +140,15 @@ class TQMTReader : public TQmtReadXML {
     if (FStack.empty()) return;  // a stray end tag
     FCurrent = FStack.back();
     FStack.pop_back();
-    FBindings.resize(FScopes.back());
+    FBindings.PopTo(FScopes.back());
     FScopes.pop_back();
     FCurrent->AfterTag();
   }
 
  private:
-  struct TBinding {
-    std::string Prefix;
-    bool Own;  // bound to Unit::Namespace
-  };
-  bool OwnPrefix(std::string_view APrefix) const {
-    for (size_t i = FBindings.size(); i-- > 0;)
-      if (FBindings[i].Prefix == APrefix) return FBindings[i].Own;
-    return false;
-  }
-
   TQMTBase<Unit>* FCurrent;               // in the tree of the part document
   std::vector<TQMTBase<Unit>*> FStack;    // not owned
-  std::vector<TBinding> FBindings;        // prefix declarations in scope, innermost last
+  zeq::TPrefixBindings<bool> FBindings;   // prefixes in scope: bound to Unit::Namespace
   std::vector<size_t> FScopes;            // FBindings' size at each open tag
   TQmtPErrors* FErrors;                   // not owned; the part document's reporter
 };
