@@ -100,6 +100,9 @@ TEST(OtherWriters, XmlThatWordNeverWrites) {
   } cases[] = {
       {"processing instruction inside w:t",
        docxtest::DocumentXml("<w:p><w:r><w:t>a<?pi x?>b</w:t></w:r><?pi?><w:r><w:t>c</w:t></w:r></w:p>"), "abc"},
+      {"character references for a pair and a tab",
+       docxtest::DocumentXml("<w:p><w:r><w:t>a&#x1F600;&#128512;&#9;b</w:t></w:r></w:p>"),
+       "a\xF0\x9F\x98\x80\xF0\x9F\x98\x80\tb"},
       {"encoding UTF8", "<?xml version=\"1.0\" encoding=\"UTF8\"?><w:document xmlns:w=\"" + w +
                             "\"><w:body>" + kPara + "</w:body></w:document>", "text"},
       {"encoding us-ascii", "<?xml version=\"1.0\" encoding=\"us-ascii\"?><w:document xmlns:w=\"" + w +
