@@ -19,7 +19,7 @@ class TPrefixBindings {
   size_t Size() const { return FItems.size(); }
 
   void Push(std::string_view APrefix, T AValue) {
-    auto [it, fresh] = FInnermost.try_emplace(std::string(APrefix), 0);
+    auto it = FInnermost.try_emplace(std::string(APrefix), 0).first;
     FItems.push_back({it->first, std::move(AValue), it->second});
     it->second = FItems.size();
   }
