@@ -55,10 +55,7 @@ void TZEQIndexObjectList::CheckIndex(int32_t AIndex, int32_t AMax) const {
   if (AIndex < 0 || AIndex > AMax) RaiseIndexError(AIndex);
 }
 
-TZEQIndexObject* TZEQIndexObjectList::GetItems(int32_t AIndex) const {
-  CheckIndex(AIndex, Count() - 1);
-  return FItems[size_t(AIndex)].get();
-}
+void TZEQIndexObjectList::RaiseIndexError(int32_t AIndex) { ::RaiseIndexError(AIndex); }
 
 int32_t TZEQIndexObjectList::Add(std::unique_ptr<TZEQIndexObject> AObject) {
   // Insert at the end, without its shifting and renumbering.
