@@ -51,7 +51,34 @@ QString FromU16(const std::u16string& s) {
   return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-std::string ToPath(const QString& s) { return QFile::encodeName(s).toStdString(); }
+std::string ToPath(const QString& s) {
+  std::string out;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i].unicode();
+    if (c < 0xDC80 || c > 0xDCFF || (i > 0 && QChar::isHighSurrogate(s[i - 1].unicode()))) continue;
+    out += QFile::encodeName(s.mid(start, i - start)).toStdString();
+    out += static_cast<char>(c - 0xDC00);
+    start = i + 1;
+  }
+  return out + QFile::encodeName(s.mid(start)).toStdString();
+}
+
+QString PathFromBytes(const QByteArray& bytes) {
+  QString out;
+  std::string_view rest(bytes.constData(), static_cast<size_t>(bytes.size()));
+  while (!rest.empty()) {
+    const txt::TUtf8Scan scan = txt::ScanUtf8(rest);
+    const size_t good = scan.ok ? rest.size() : static_cast<size_t>(scan.errorOffset);
+    std::u16string text;
+    txt::DecodeUtf8Strict(rest.substr(0, good), text);
+    out += FromU16(text);
+    if (good == rest.size()) break;
+    out += QChar(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(rest[good])));
+    rest.remove_prefix(good + 1);
+  }
+  return out;
+}
 
 namespace {
 
@@ -223,7 +250,9 @@ void TForm1::RunHandler(const std::function<void()>& handler) {
 }
 
 void TForm1::ShowErrorBox(const QString& message) {
-  QMessageBox::critical(this, QCoreApplication::applicationName(), message);
+  QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), message, QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);  // messages name files: "<b>.txt" is shown as typed
+  box.exec();
 }
 
 void TForm1::FormCreate() {
@@ -317,13 +346,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::btn3Click() {
   if (!Form2) return;
+  // A minimised window is brought back: showing it again would leave it an icon.
+  Form2->setWindowState(Form2->windowState() & ~Qt::WindowMinimized);
   Form2->show();
   Form2->raise();
   Form2->activateWindow();
 }
 
 QUrl TForm1::StatusUrlToOpen(const QString& setting) {
-  const QUrl url(setting.trimmed(), QUrl::StrictMode);
+  const QUrl url(setting.trimmed(), QUrl::TolerantMode);  // a browser takes "a b.zip" too
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
     return QUrl();
@@ -383,10 +414,19 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
 void TForm1::dropEvent(QDropEvent* event) {
   QStringList names;
   for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) names << QDir::toNativeSeparators(url.toLocalFile());
+    if (url.isLocalFile()) {
+      // The name's bytes, also where they are not UTF-8 (toLocalFile would lose them).
+      const QString path = url.host().isEmpty()
+                               ? PathFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()))
+                               : url.toLocalFile();
+      names << QDir::toNativeSeparators(path);
+    }
   event->acceptProposedAction();
   const QStringList kept = FilterDroppedNames(names);
-  RunHandler([this, kept] { ImportFiles(kept); });
+  if (kept.isEmpty() || FBatchRunning) return;
+  // Imported once the drop is delivered: the drag source waits until this returns.
+  QMetaObject::invokeMethod(
+      this, [this, kept] { RunHandler([this, kept] { ImportFiles(kept); }); }, Qt::QueuedConnection);
 }
 
 void TForm1::ImportFiles(const QStringList& names) {

@@ -177,5 +177,8 @@ extern TForm2* Form2;
 // QString <-> std::u16string at the window edge.
 std::u16string ToU16(const QString& s);
 QString FromU16(const std::u16string& s);
-// A path in the form the text library takes (the file-system encoding).
+// A path in the form the text library takes (the file-system encoding); U+DC80..U+DCFF
+// give back the bytes PathFromBytes kept in them.
 std::string ToPath(const QString& s);
+// A local path from its bytes: bytes that are not UTF-8 are kept as U+DC80..U+DCFF.
+QString PathFromBytes(const QByteArray& bytes);

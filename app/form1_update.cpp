@@ -83,7 +83,9 @@ bool TForm1::RunUpdateCheck() {
   if (plain.empty())
     throw txt::TxtError("The start-up configuration could not be decrypted: the answer is not "
                         "hexadecimal text or the key does not match.");
-  if (!txt::DesDecryptsToText(hex, key) || !txt::IsAnsiText(plain))
+  // Bytes the code page does not hold are read as "?" (a message written in another
+  // encoding); only the key decides whether the answer is text.
+  if (!txt::DesDecryptsToText(hex, key))
     throw txt::TxtError("The start-up configuration does not decrypt to text: the DesKey set in " +
                         ToPath(QDir::toNativeSeparators(txt::SettingsPath())) + " does not fit it.");
   // Not JSON, not an object, or "Ferrow" not an object: raised to FormCreate's error box.

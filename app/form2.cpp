@@ -83,8 +83,11 @@ void TForm2::RunHandler(void (TForm2::*handler)()) {
 void TForm2::ShowErrorBox(const QString& message) {
   if (Form1)
     Form1->ShowErrorBox(message);
-  else
-    QMessageBox::critical(this, QCoreApplication::applicationName(), message);
+  else {
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), message, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+  }
 }
 
 void TForm2::showEvent(QShowEvent* event) {

@@ -1,6 +1,8 @@
 #pragma once
 // Program settings: an INI file beside the program ("TxtTool.ini"), or the file named
-// by the environment variable TXTTOOL_INI. No secret has a built-in value.
+// by the environment variable TXTTOOL_INI. No secret has a built-in value. Keys of the
+// [General] section, one "Key=value" a line; the value is the text after "=" as typed
+// (commas, semicolons and backslashes included), or the text inside double quotes.
 #include <QString>
 
 namespace txt {

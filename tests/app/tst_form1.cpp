@@ -1,4 +1,5 @@
 // The main window driven offscreen: controls, file list, import by menu and drop, clear.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
@@ -21,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+#include <cstdio>
 #include <map>
+#include <random>
 
 #include "form1.h"
 #include "form2.h"
@@ -397,12 +400,43 @@ class TstForm1 : public QObject {
     QCOMPARE(FForm->stat1->PanelText(0), QStringLiteral("txt文件导入完成."));
   }
 
+  // A name whose bytes are not UTF-8 (a GBK name from an old archive) is read like any
+  // other, under its own bytes.
+  void dropNameThatIsNotUtf8() {
+    QTemporaryDir dir;
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/\xB0\xA1.txt";
+    std::FILE* f = std::fopen(raw.constData(), "wb");
+    QVERIFY(f && std::fputs("abc", f) >= 0 && std::fclose(f) == 0);
+    Drop({QUrl::fromEncoded("file://" + raw.toPercentEncoding("/"))});
+    const QStringList row = Row(*FForm, 1);
+    const std::string path = arr_files.empty() ? std::string() : ToPath(FromU16(arr_files[0][2]));
+    std::remove(raw.constData());
+    QCOMPARE(row.mid(2), (QStringList{"UTF8", "3", ""}));
+    QCOMPARE(path, raw.toStdString());
+  }
+
+  // Any bytes come back from the path text; UTF-8 names read as their characters.
+  void pathBytesRoundTrip() {
+    const QByteArray cases[] = {"/tmp/\xE4\xB8\xAD.txt", "/tmp/\xB0\xA1\xD6\xD0.txt", "a\xE4\xB8",
+                                "\xF0\x9F\x98\x80\x80x", "\xED\xA0\x80", "\xC0\xAF\xFF"};
+    for (const QByteArray& bytes : cases) QCOMPARE(ToPath(FromU16(ToU16(PathFromBytes(bytes)))), bytes.toStdString());
+    QCOMPARE(PathFromBytes("/tmp/\xE4\xB8\xAD.txt"), QStringLiteral("/tmp/中.txt"));
+    std::mt19937 rng(7);
+    for (int round = 0; round < 2000; ++round) {
+      QByteArray bytes(static_cast<int>(rng() % 12), '\0');
+      for (char& b : bytes) b = static_cast<char>(rng() % 2 ? 0x80 + rng() % 0x80 : 1 + rng() % 0x7F);
+      QCOMPARE(ToPath(PathFromBytes(bytes)), bytes.toStdString());
+    }
+  }
+
   void statusUrl_data() {
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("opened");
     QTest::newRow("https") << "https://example.com/a?b=1" << "https://example.com/a?b=1";
     QTest::newRow("http") << " http://example.com " << "http://example.com";
+    QTest::newRow("blank in the path") << "https://example.com/新版 v2.zip" << "https://example.com/新版 v2.zip";
     QTest::newRow("file") << "file:///etc/passwd" << "";
+    QTest::newRow("file, sloppy") << "file:///etc/a b" << "";
     QTest::newRow("script") << "javascript:alert(1)" << "";
     QTest::newRow("program") << "/usr/bin/xterm" << "";
     QTest::newRow("empty") << "" << "";
@@ -429,12 +463,23 @@ class TstForm1 : public QObject {
     QCOMPARE(FForm->opened, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
   }
 
+  void editReplacementListShowsForm2_data() {
+    QTest::addColumn<bool>("minimisedBefore");
+    QTest::newRow("hidden") << false;
+    QTest::newRow("minimised") << true;
+  }
   void editReplacementListShowsForm2() {
+    QFETCH(bool, minimisedBefore);
     TForm2 form2;
+    if (minimisedBefore) {
+      form2.showMinimized();
+      QVERIFY(form2.isMinimized());
+    }
     Form2 = &form2;
     QTest::mouseClick(FForm->btn3, Qt::LeftButton);
     Form2 = nullptr;
     QVERIFY(form2.isVisible());
+    QVERIFY(!form2.isMinimized());
     QVERIFY(!form2.isModal());
     QCOMPARE(form2.windowTitle(), QStringLiteral("编辑替换列表"));
   }
@@ -500,6 +545,25 @@ class TstForm1 : public QObject {
     delete translator;
   }
 
+  // File names are the user's: one that looks like markup is shown as it is named.
+  void errorBoxShowsTheMessageAsWritten() {
+    const QString message = QStringLiteral("File \"/tmp/<b>x</b>.txt\" is not valid UTF-8.");
+    QString shown;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        if (QAccessibleInterface* shownText = QAccessible::queryAccessibleInterface(label))
+          shown = shownText->text(QAccessible::Name);
+      box->accept();
+    });
+    watcher.start(10);
+    FForm->TForm1::ShowErrorBox(message);
+    watcher.stop();
+    QCOMPARE(shown, message);
+  }
+
   void handlerErrorsGoToTheErrorBox() {
     FForm->RunHandler([] { throw std::runtime_error("File \"x.txt\" is not valid UTF-8."); });
     QCOMPARE(FForm->errors, QStringList{QStringLiteral("File \"x.txt\" is not valid UTF-8.")});
@@ -520,7 +584,12 @@ class TstForm1 : public QObject {
     QCoreApplication::sendEvent(FForm, &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    const std::vector<TFileEntry> before = arr_files;
     QCoreApplication::sendEvent(FForm, &drop);
+    // The drop returns to the drag source at once; the files are read afterwards.
+    QVERIFY(!FForm->BatchRunning());
+    QVERIFY(arr_files == before);
+    QCoreApplication::processEvents();
   }
 
   QTemporaryDir FHome;

@@ -324,8 +324,12 @@ class TstSplit : public QObject {
       FMain->MenuItem1->trigger();
       QMimeData mime;
       mime.setUrls({QUrl::fromLocalFile(other)});
+      // Qt hands a drop only to the widget that accepted the drag's entry.
+      QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(FMain, &enter);
       QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
       QCoreApplication::sendEvent(FMain, &drop);
+      QVERIFY(drop.isAccepted());
       after = Status();
     });
     QTest::mouseClick(batch == QLatin1String("split") ? FMain->btn2 : FMain->Button1, Qt::LeftButton);

@@ -137,6 +137,13 @@ void TstUpdate::check_data() {
                                  .arg(OwnVersion())))
       << ocRuns << "" << "" << ok << QString();
 
+  // The message in UTF-8, not the code page: the key fits and the version matches.
+  QTest::newRow("message not in the code page")
+      << "serve"
+      << Http(200, QByteArray::fromStdString(txt::DesEncryptHex(
+                       Config(OwnVersion(), QStringLiteral("请更新")).toUtf8().toStdString(), kKey.toStdString())))
+      << ocRuns << "" << "" << ok << QString();
+
   QTest::newRow("different version")
       << "serve" << Http(200, Encrypted(Config(QStringLiteral("0.0.0.1"), QStringLiteral("a||b||c"))))
       << ocUpdate << "a\r\nb\r\nc" << url << ok << QString();

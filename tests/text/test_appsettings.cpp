@@ -69,3 +69,38 @@ TEST(AppSettings, DefaultFileIsBesideTheProgram) {
   EXPECT_EQ(txt::SettingsPath(), txt::ProgramDir() + QStringLiteral("/TxtTool.ini"));
   EXPECT_FALSE(txt::ProgramDir().isEmpty());
 }
+
+// A key, an address or a status text holds what was typed after "=", whatever
+// characters it has; the quoted form QSettings writes reads the same.
+TEST(AppSettings, ValuesAreTakenAsTyped) {
+  struct {
+    const char* name;
+    const char* ini;
+    const char* key;
+    const char* text;
+  } cases[] = {
+      {"comma", "[General]\nDesKey=ab,cd-1234\nStatusText=欢迎使用,作者\n", "ab,cd-1234", "欢迎使用,作者"},
+      {"semicolon and hash", "[General]\nDesKey=k;ey#12345\nStatusText=a;b\n", "k;ey#12345", "a;b"},
+      {"backslash", "[General]\nDesKey=k\\ey\\12345\nStatusText=C:\\x\n", "k\\ey\\12345", "C:\\x"},
+      {"blanks around, CR LF, BOM", "\xEF\xBB\xBF[General]\r\nDesKey =  0123456789 \r\nStatusText=a b\r\n",
+       "0123456789", "a b"},
+      {"quoted as QSettings writes it", "[General]\nDesKey=\" ab,cd\\\\\\\"x \"\nStatusText=\"a,b\"\n",
+       " ab,cd\\\"x ", "a,b"},
+      {"other sections and comments ignored",
+       "; DesKey=no\nDesKey=top\n[Other]\nDesKey=other\n[General]\n#StatusText=no\nStatusText=t\n", "top", "t"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIniFile ini(c.ini);
+    const txt::TAppSettings s = txt::LoadAppSettings();
+    EXPECT_EQ(s.DesKey.toStdString(), c.key);
+    EXPECT_EQ(s.StatusText.toStdString(), c.text);
+  }
+}
+
+TEST(AppSettings, AddressWithCommaIsKept) {
+  TIniFile ini("[General]\nConfigUrl=https://example.com/c.json?a=1,2\nStatusUrl=https://example.com/x,y\n");
+  const txt::TAppSettings s = txt::LoadAppSettings();
+  EXPECT_EQ(s.ConfigUrl.toStdString(), "https://example.com/c.json?a=1,2");
+  EXPECT_EQ(s.StatusUrl.toStdString(), "https://example.com/x,y");
+}
