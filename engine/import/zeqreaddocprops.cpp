@@ -152,7 +152,7 @@ void Toggle(int8_t& AValue, uint8_t AOperand, int8_t AStyleValue) {
 // modifiers: the same view, or the same bytes of one that is short. Long
 // ones (a piece's, or one from the Data stream) are told apart by place
 // only, so a memo never compares many bytes again and again.
-bool SameModifiers(std::string_view A, std::string_view B) {
+inline bool SameModifiers(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
   return A.data() == B.data() || (A.size() <= 256 && A == B);
 }
