@@ -1,6 +1,7 @@
 #include "base/zequtils.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -82,6 +83,21 @@ void TZEQIndexObjectList::Insert(int32_t AIndex, std::unique_ptr<TZEQIndexObject
   if (AIndex == Count() - 1) item->FIndex = AIndex;
   else Changed(AIndex, Count());
   Notify(item, lnAdded);
+}
+
+void TZEQIndexObjectList::InsertAll(int32_t AIndex, std::vector<std::unique_ptr<TZEQIndexObject>> AObjects) {
+  CheckIndex(AIndex, Count());
+  for (const auto& o : AObjects)
+    if (!o) throw zeq::Exception("Cannot add a nil object to a list");
+  if (AObjects.size() >= size_t(std::numeric_limits<int32_t>::max()) - FItems.size())
+    throw zeq::Exception("List capacity exceeded");
+  if (AObjects.empty()) return;
+  std::vector<TZEQIndexObject*> added;
+  added.reserve(AObjects.size());
+  for (const auto& o : AObjects) added.push_back(o.get());
+  FItems.insert(FItems.begin() + AIndex, std::make_move_iterator(AObjects.begin()), std::make_move_iterator(AObjects.end()));
+  Changed(AIndex, Count());
+  for (TZEQIndexObject* item : added) Notify(item, lnAdded);
 }
 
 std::unique_ptr<TZEQIndexObject> TZEQIndexObjectList::ExtractAt(int32_t AIndex) {

@@ -88,6 +88,9 @@ class TZEQIndexObjectList {
   int32_t Add(std::unique_ptr<TZEQIndexObject> AObject);
   // Inserts at AIndex (0..Count).
   void Insert(int32_t AIndex, std::unique_ptr<TZEQIndexObject> AObject);
+  // Inserts the objects at AIndex (0..Count) in their order, moving the
+  // items after them once.
+  void InsertAll(int32_t AIndex, std::vector<std::unique_ptr<TZEQIndexObject>> AObjects);
   // Frees the item at AIndex.
   void Delete(int32_t AIndex);
   // Frees every item APred holds true for (asked once per item, in order), in

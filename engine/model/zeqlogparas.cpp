@@ -44,6 +44,21 @@ TZEQLogParaItem* ItemBefore(const TZEQLogParaItem* AItem) {
   return i > 0 ? l->GetItems(i - 1) : nullptr;
 }
 
+// The first paragraph of AItem and the items after it: a table without
+// rows has none and is stepped over.
+TZEQLogPara* FirstParaFrom(TZEQLogParaItem* AItem) {
+  for (; AItem; AItem = ItemAfter(AItem))
+    if (TZEQLogPara* p = AsFirstPara(AItem)) return p;
+  return nullptr;
+}
+
+// The same backwards: the last paragraph of AItem and the items before it.
+TZEQLogPara* LastParaUpTo(TZEQLogParaItem* AItem) {
+  for (; AItem; AItem = ItemBefore(AItem))
+    if (TZEQLogPara* p = AsLastPara(AItem)) return p;
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- item base -------------------------------------------------------------------------
@@ -562,8 +577,13 @@ void TZEQLogPara::Clone(TZEQLogParas* AParas, int32_t ACharPos1, int32_t ACharPo
   p->Assign(*this, false);
   p->FPilcrow = FPilcrow;
   const TZEQCharRun* r1 = Runs()->FindAbsolute(ACharPos1, false);
-  const TZEQCharRun* r2 = Runs()->FindAbsolute(ACharPos2 - 1, false);
+  // The run holding the last character itself: an empty run before it
+  // would end the copy ahead of that character.
+  const TZEQCharRun* r2 = Runs()->FindAbsolute(ACharPos2 - 1, true);
   if (!r1 || ACharPos2 <= ACharPos1) return;  // an empty range: the paragraph without runs
+  // From the end on only the mark is copied: the last run found there lies
+  // before the range (an empty text-like run still carries the formatting).
+  if (r1->EndPos() <= ACharPos1 && !(r1->Len() == 0 && r1->IsNotAtom())) return;
   auto put = [p](std::unique_ptr<TZEQCharRun> r) {
     r->SetParent(p->Runs());
     p->AppendRun(std::move(r));
@@ -790,16 +810,16 @@ TZEQTable* TZEQLogParas::GetTables(int32_t AIndex) const {
   return static_cast<TZEQTable*>(it);
 }
 
-TZEQLogPara* TZEQLogParas::First() const { return Count() ? AsFirstPara(_First()) : nullptr; }
-TZEQLogPara* TZEQLogParas::Last() const { return Count() ? AsLastPara(_Last()) : nullptr; }
+TZEQLogPara* TZEQLogParas::First() const { return Count() ? FirstParaFrom(_First()) : nullptr; }
+TZEQLogPara* TZEQLogParas::Last() const { return Count() ? LastParaUpTo(_Last()) : nullptr; }
 
 TZEQLogPara* TZEQLogParas::Next(const TZEQLogParaItem* APara) const {
   const int32_t i = IndexOf(APara);
-  return i >= 0 && i + 1 < Count() ? AsFirstPara(GetItems(i + 1)) : nullptr;
+  return i >= 0 && i + 1 < Count() ? FirstParaFrom(GetItems(i + 1)) : nullptr;
 }
 
 TZEQLogPara* TZEQLogParas::Prev(int32_t AIndex) const {
-  return AIndex > 0 && AIndex - 1 < Count() ? AsLastPara(GetItems(AIndex - 1)) : nullptr;
+  return AIndex > 0 && AIndex - 1 < Count() ? LastParaUpTo(GetItems(AIndex - 1)) : nullptr;
 }
 
 TZEQLogPara* TZEQLogParas::ParaAtIndex(int32_t AIndex) const { return AsFirstPara(GetItems(AIndex)); }
@@ -1210,8 +1230,23 @@ TZEQTableCell* TZEQTable::FirstCell() const {
 
 TZEQTableCell* TZEQTable::LastCell() const { return Count() ? LastRow()->Last() : nullptr; }
 
-TZEQLogPara* TZEQTable::FirstPara() const { return Count() ? GetRows(0)->FirstPara() : nullptr; }
-TZEQLogPara* TZEQTable::LastPara() const { return Count() ? LastRow()->LastPara() : nullptr; }
+// The first (last) paragraph of a cell a merge does not cover, as the walks
+// across cells step.
+TZEQLogPara* TZEQTable::FirstPara() const {
+  for (int32_t r = 0; r < Count(); ++r)
+    for (int32_t i = 0; i < GetRows(r)->Count(); ++i)
+      if (const TZEQTableCell* c = GetRows(r)->GetCells(i); !c->Merged())
+        if (TZEQLogPara* p = c->FirstPara()) return p;
+  return nullptr;
+}
+
+TZEQLogPara* TZEQTable::LastPara() const {
+  for (int32_t r = Count() - 1; r >= 0; --r)
+    for (int32_t i = GetRows(r)->Count() - 1; i >= 0; --i)
+      if (const TZEQTableCell* c = GetRows(r)->GetCells(i); !c->Merged())
+        if (TZEQLogPara* p = c->LastPara()) return p;
+  return nullptr;
+}
 
 TZEQLogPara* TZEQTable::LastRowCell0LastPara() const {
   return Count() && LastRow()->Count() ? LastRow()->GetCells(0)->LastPara() : nullptr;
@@ -1572,14 +1607,16 @@ TZEQLogPara* TZEQTableCell::NextAfter(const TZEQLogParaItem* AItem, bool ADown) 
   const TZEQTableCell* cell = this;
   const TZEQLogParaItem* item = AItem;
   while (cell) {
-    if (item) {
-      if (TZEQLogParaItem* n = ItemAfter(item))
-        if (TZEQLogPara* p = AsFirstPara(n)) return p;
-    }
+    if (item)
+      if (TZEQLogPara* p = FirstParaFrom(ItemAfter(item))) return p;
     const TZEQTableCell* next = ADown ? cell->NextCellDown() : cell->NextCellRight();
-    if (!next && !ADown && !cell->FRow->IsBottom()) next = cell->Table()->GetRows(cell->FRow->Index() + 1)->Count()
-                                                             ? cell->Table()->GetRows(cell->FRow->Index() + 1)->GetCells(0)
-                                                             : nullptr;
+    // Past a row's end: the first cell of a row below that a merge does not
+    // cover, as within a row.
+    for (int32_t r = cell->FRow->Index() + 1; !next && !ADown && r < cell->Table()->Count(); ++r) {
+      const TZEQTableRow* row = cell->Table()->GetRows(r);
+      for (int32_t i = 0; !next && i < row->Count(); ++i)
+        if (!row->GetCells(i)->Merged()) next = row->GetCells(i);
+    }
     if (next) {
       if (TZEQLogPara* p = next->FirstPara()) return p;
       cell = next;
@@ -1588,8 +1625,7 @@ TZEQLogPara* TZEQTableCell::NextAfter(const TZEQLogParaItem* AItem, bool ADown) 
     }
     // Out of the table into the flow that holds it.
     const TZEQTable* t = cell->Table();
-    if (TZEQLogParaItem* n = ItemAfter(t))
-      if (TZEQLogPara* p = AsFirstPara(n)) return p;
+    if (TZEQLogPara* p = FirstParaFrom(ItemAfter(t))) return p;
     cell = t->Paras()->Cell();
     item = t;
   }
@@ -1607,10 +1643,13 @@ TZEQLogPara* TZEQTableCell::PrevPara(const TZEQLogPara* APara) const {
   const TZEQLogParaItem* item = APara;
   while (cell) {
     if (item)
-      if (TZEQLogParaItem* b = ItemBefore(item))
-        if (TZEQLogPara* p = AsLastPara(b)) return p;
+      if (TZEQLogPara* p = LastParaUpTo(ItemBefore(item))) return p;
     const TZEQTableCell* prev = cell->NextCellLeft();
-    if (!prev && !cell->FRow->IsTop()) prev = cell->Table()->GetRows(cell->FRow->Index() - 1)->Last();
+    for (int32_t r = cell->FRow->Index() - 1; !prev && r >= 0; --r) {
+      const TZEQTableRow* row = cell->Table()->GetRows(r);
+      for (int32_t i = row->Count() - 1; !prev && i >= 0; --i)
+        if (!row->GetCells(i)->Merged()) prev = row->GetCells(i);
+    }
     if (prev) {
       if (TZEQLogPara* p = prev->LastPara()) return p;
       cell = prev;
@@ -1618,8 +1657,7 @@ TZEQLogPara* TZEQTableCell::PrevPara(const TZEQLogPara* APara) const {
       continue;
     }
     const TZEQTable* t = cell->Table();
-    if (TZEQLogParaItem* b = ItemBefore(t))
-      if (TZEQLogPara* p = AsLastPara(b)) return p;
+    if (TZEQLogPara* p = LastParaUpTo(ItemBefore(t))) return p;
     cell = t->Paras()->Cell();
     item = t;
   }

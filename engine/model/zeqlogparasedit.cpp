@@ -82,11 +82,22 @@ void TZEQLogParas::DeleteText(const TZEQLogPos& AFirstPos, const TZEQLogPos& ALa
     return;
   }
   const int32_t i1 = list->IndexOf(p1), i2 = list->IndexOf(p2);
-  for (int32_t i = i2 - 1; i > i1; --i) {
-    TZEQLogParaItem* it = list->GetItems(i);
-    if (!ARevision) list->Delete(i);
-    else if (it->Type_() == alptPara) static_cast<TZEQLogPara*>(it)->ApplyRevision(*ARevision);
-    else static_cast<TZEQTable*>(it)->ApplyRevision(*ARevision);  // a tracked deletion covers tables too
+  if (!ARevision) {
+    // The items between go in one pass: one at a time would move the rest
+    // of the list once per item.
+    if (i2 - i1 > 1) {
+      int32_t at = 0;
+      list->DeleteIf([&at, i1, i2](const TZEQIndexObject&) {
+        const int32_t i = at++;
+        return i > i1 && i < i2;
+      });
+    }
+  } else {
+    for (int32_t i = i2 - 1; i > i1; --i) {
+      TZEQLogParaItem* it = list->GetItems(i);
+      if (it->Type_() == alptPara) static_cast<TZEQLogPara*>(it)->ApplyRevision(*ARevision);
+      else static_cast<TZEQTable*>(it)->ApplyRevision(*ARevision);  // a tracked deletion covers tables too
+    }
   }
   bool merge = ARevision == nullptr;
   bool firstLost = false;
@@ -182,30 +193,45 @@ void TZEQLogParas::Insert(const TZEQLogPos& ALogPos, const TZEQLogParas& AParas)
   const TZEQLogParaItem* tail = AParas._Last();
   const bool tailWhole = tail->Type_() == alptPara && static_cast<const TZEQLogPara*>(tail)->Pilcrow();
   const int32_t n = tailWhole ? AParas.Count() : AParas.Count() - 1;
+  auto fill = [](TZEQLogPara& ATarget, const TZEQLogPara& ASrc) {
+    ATarget.Assign(ASrc, false);
+    ATarget.Append(ASrc);
+    if (ATarget.Count() == 0) ATarget.AppendTextUncond(nullptr, u"");
+    ATarget.CombineCharRuns();
+  };
+  // Whole paragraphs before the position's paragraph go in together: one
+  // at a time would move the rest of the list once per paragraph.
+  std::vector<std::unique_ptr<TZEQIndexObject>> pending;
+  auto flush = [&] {
+    if (pending.empty()) return;
+    std::vector<TZEQLogPara*> added;
+    for (const auto& q : pending) added.push_back(static_cast<TZEQLogPara*>(q.get()));
+    TZEQLogParas* list = p.Para()->Paras();
+    list->InsertAll(list->IndexOf(p.Para()), std::move(pending));
+    pending.clear();
+    for (TZEQLogPara* q : added) q->Edited();
+  };
   for (int32_t i = 0; i < n; ++i) {
     const TZEQLogParaItem* it = AParas.GetItems(i);
     if (it->Type_() == alptTable) {
+      flush();
       Insert(p, *static_cast<const TZEQTable*>(it));
       continue;
     }
     const auto& src = *static_cast<const TZEQLogPara*>(it);
-    TZEQLogPara* target = nullptr;
     if (p.CPIsAtBOP()) {
-      // A whole paragraph before the position's paragraph.
-      TZEQLogParas* list = p.Para()->Paras();
-      target = list->_Insert(list->IndexOf(p.Para()), p.Para(), u"");
-      target->Runs()->Clear();
-    } else {
-      TZEQLogPara* right = SplitAtPos(p);
-      target = p.Para();
-      p.Assign(right);
+      std::unique_ptr<TZEQLogPara> q = p.Para()->Paras()->NewPara();
+      fill(*q, src);
+      pending.push_back(std::move(q));
+      continue;
     }
-    target->Assign(src, false);
-    target->Append(src);
-    if (target->Count() == 0) target->AppendTextUncond(nullptr, u"");
-    target->CombineCharRuns();
+    TZEQLogPara* right = SplitAtPos(p);
+    TZEQLogPara* target = p.Para();
+    p.Assign(right);
+    fill(*target, src);
     target->Edited();
   }
+  flush();
   if (tailWhole) return;
   if (tail->Type_() == alptTable) {
     Insert(p, *static_cast<const TZEQTable*>(tail));
@@ -222,9 +248,15 @@ void TZEQLogParas::Insert(const TZEQLogPos& ALogPos, const TZEQLogParas& AParas)
 
 void TZEQLogParas::InsertPageBreak(const TZEQLogPos& APos) {
   if (!APos.Para()) return;
-  if (!APos.CPIsAtEOP()) SplitAtPos(APos);
-  APos.Para()->AppendBreak(acrbtPageBreak);
-  APos.Para()->Edited();
+  TZEQLogPara* p = APos.Para();
+  // At the beginning the split puts a new paragraph before: the break ends
+  // that one, ahead of the text.
+  if (!APos.CPIsAtEOP()) {
+    TZEQLogPara* q = SplitAtPos(APos);
+    if (APos.CPIsAtBOP() && q) p = q;
+  }
+  p->AppendBreak(acrbtPageBreak);
+  p->Edited();
 }
 
 TZEQTable* TZEQLogParas::InsertTableAtPos(const TZEQLogPos& APos) {

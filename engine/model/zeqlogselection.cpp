@@ -402,6 +402,13 @@ void TZEQLogSelection::Delete(const TZEQRevisionData* ARevision) {
 
 bool TZEQLogSelection::CopyContent(TZEQLogParas* AParas) {
   if (!AParas || IsEmpty() || !Valid()) return false;
+  // The marks are tagged for the copy only: a source paragraph's own flag
+  // shows in its list's text, so each comes back afterwards.
+  std::vector<std::pair<TZEQLogPara*, bool>> kept;
+  TZEQLogPara* p2 = FLast->Para();
+  for (TZEQLogPara* p = FFirst->Para(); p && p != p2 && !PastLast(*FLast, p); p = p->Next())
+    kept.emplace_back(p, p->Pilcrow());
+  kept.emplace_back(p2, p2->Pilcrow());
   TagPilcrow();
   TZEQLogPos e(*FLast);
   if (e.CPIsAtBOP()) {
@@ -412,6 +419,7 @@ bool TZEQLogSelection::CopyContent(TZEQLogParas* AParas) {
     if (prev.Para()->Paras() == e.Para()->Paras()) e.Assign(prev);
   }
   FFirst->Para()->Paras()->Clone(AParas, FFirst->Para(), FFirst->CharPos(), e.Para(), e.CharPos());
+  for (const auto& [p, flag] : kept) p->SetPilcrow(flag);
   return true;
 }
 

@@ -102,6 +102,8 @@ class TZEQLogSelection {
   // positions. A range that ends just past a paragraph mark takes the mark
   // with it and joins the two paragraphs.
   void Delete(const TZEQRevisionData* ARevision = nullptr);
+  // Clones the range into AParas, each copied paragraph's Pilcrow telling
+  // whether its mark was in the range; the source's flags stay as they were.
   bool CopyContent(TZEQLogParas* AParas);
   void TagPilcrow();
   // Paragraph breaks at both ends; the selection then covers whole paragraphs.

@@ -63,6 +63,12 @@ RecordingList* Filled(RecordingList& AList, int ACount) {
   return &AList;
 }
 
+std::vector<std::unique_ptr<TZEQIndexObject>> Items(std::initializer_list<int> AIds) {
+  std::vector<std::unique_ptr<TZEQIndexObject>> items;
+  for (int id : AIds) items.push_back(std::make_unique<Item>(id));
+  return items;
+}
+
 bool Odd(const TZEQIndexObject& AItem) { return static_cast<const Item&>(AItem).Id % 2 == 1; }
 bool Above9(const TZEQIndexObject& AItem) { return static_cast<const Item&>(AItem).Id > 9; }
 
@@ -92,6 +98,9 @@ TEST(IndexObjectList, ChangesInTheMiddleRenumberOnlyWhatMoved) {
       {"exchange", [](TZEQIndexObjectList& l) { l.Exchange(0, 5); }, {5, 1, 2, 3, 4, 0}, {{0, 1}, {5, 6}}},
       {"delete if", [](TZEQIndexObjectList& l) { EXPECT_EQ(l.DeleteIf(Odd), 3); }, {0, 2, 4}, {{1, 3}}},
       {"delete if none", [](TZEQIndexObjectList& l) { EXPECT_EQ(l.DeleteIf(Above9), 0); }, {0, 1, 2, 3, 4, 5}, {}},
+      {"insert all", [](TZEQIndexObjectList& l) { l.InsertAll(2, Items({7, 8, 9})); }, {0, 1, 7, 8, 9, 2, 3, 4, 5}, {{2, 9}}},
+      {"insert all at the end", [](TZEQIndexObjectList& l) { l.InsertAll(6, Items({7, 8})); }, {0, 1, 2, 3, 4, 5, 7, 8}, {{6, 8}}},
+      {"insert none", [](TZEQIndexObjectList& l) { l.InsertAll(3, {}); }, {0, 1, 2, 3, 4, 5}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,6 +152,7 @@ TEST(IndexObjectList, OwnershipRemovalAndErrors) {
     EXPECT_THROW(list.Insert(4, std::make_unique<Item>(9)), zeq::Exception);
     EXPECT_THROW(list.Move(0, 2), zeq::Exception);
     EXPECT_THROW(list.Add(nullptr), zeq::Exception);
+    EXPECT_THROW(list.InsertAll(4, Items({9})), zeq::Exception);
     list.Notes.clear();
   }
   EXPECT_EQ(freed.size(), 4u);  // the extracted item too, freed by its holder

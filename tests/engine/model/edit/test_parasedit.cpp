@@ -40,6 +40,39 @@ TEST(ParasEdit, DeleteAcrossParagraphsTable) {
   }
 }
 
+TEST(ParasEdit, DeletedMiddleParagraphsHandTheirLastSectionBreakOn) {
+  TEditDoc d;
+  TZEQLogPara* a = AddRuns(d.Body(), u"abc");
+  AddRuns(d.Body(), u"m1")->AddSEP(nullptr, nullptr, astNextPage);
+  AddRuns(d.Body(), u"m2")->AddSEP(nullptr, nullptr, astContinous);
+  TZEQLogPara* b = AddRuns(d.Body(), u"def");
+  AddRuns(d.Body(), u"tail");
+  d.Body().DeleteText(TZEQLogPos(a, 2), TZEQLogPos(b, 2));
+  ASSERT_EQ(d.Body().Count(), 2);
+  EXPECT_EQ(Texts(d.Body()), u"aef\r\ntail");
+  // The break nearest the joint ends the joined paragraph.
+  ASSERT_NE(a->SEP(), nullptr);
+  EXPECT_EQ(a->SEP()->Type_, astContinous);
+  EXPECT_EQ(d.Body().GetParas(1)->SEP(), nullptr);
+}
+
+TEST(ParasEdit, PageBreakStandsWhereItWasPut) {
+  struct TCase {
+    int32_t Pos;
+    std::u16string_view Plain;  // the break gives CR LF
+    int32_t Count;
+  };
+  for (const TCase& c : {TCase{1, u"\r\n\r\nabc", 2}, TCase{2, u"a\r\n\r\nbc", 2}, TCase{4, u"abc\r\n", 1}}) {
+    SCOPED_TRACE(c.Pos);
+    TEditDoc d;
+    TZEQLogPara* p = AddRuns(d.Body(), u"abc");
+    d.Body().InsertPageBreak(TZEQLogPos(p, c.Pos));
+    EXPECT_EQ(Texts(d.Body()), c.Plain);
+    EXPECT_EQ(d.Body().Count(), c.Count);
+    EXPECT_TRUE(d.Body().GetParas(0)->HasPageBreak());
+  }
+}
+
 TEST(ParasEdit, TrackedDeleteAcrossParagraphsMarksAndKeepsThem) {
   TEditDoc d;
   AddRuns(d.Body(), u"abc");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editdoc.h"
+#include "model/zeqlogselection.h"
 
 namespace {
 
@@ -215,6 +216,80 @@ TEST(TableLayout, CopyKeepsEachCellsParagraphs) {
       EXPECT_EQ(copy->GetCells(c, r)->Paras()->Count(), t->GetCells(c, r)->Paras()->Count()) << r << c;
       EXPECT_EQ(copy->GetCells(c, r)->Paras()->PlainText(), t->GetCells(c, r)->Paras()->PlainText()) << r << c;
     }
+}
+
+TEST(TableEdit, ATableLeftWithoutRowsIsSteppedOverByTheFlow) {
+  struct TCase {
+    const char* Name;
+    bool Nested;   // the table stands in a cell, between two of its paragraphs
+    bool ByColumn;  // emptied by deleting its only column, else its only row
+  };
+  for (const TCase& c : {TCase{"row, body", false, false}, TCase{"column, body", false, true},
+                         TCase{"row, in a cell", true, false}, TCase{"column, in a cell", true, true}}) {
+    SCOPED_TRACE(c.Name);
+    TEditDoc d;
+    TZEQLogParas* list = &d.Body();
+    if (c.Nested) {
+      TZEQTable* outer = d.Body().AddTable(1, 1);
+      list = outer->GetCells(0, 0)->Paras();
+      list->Clear();
+    }
+    TZEQLogPara* a = AddRuns(*list, u"abc");
+    TZEQTable* t = list->AddTable(1, 1);
+    TZEQLogPara* b = AddRuns(*list, u"def");
+    if (c.ByColumn) t->DeleteCol(0, 0, false);
+    else t->DeleteRow(0);
+    ASSERT_EQ(t->Count(), 0);
+    EXPECT_EQ(a->Next(), b);
+    EXPECT_EQ(b->Prev(), a);
+    TZEQLogSelection s;
+    s.FirstPos().Assign(a, 2);
+    s.LastPos().Assign(b, 3);
+    EXPECT_EQ(s.PlainText(), u"bc\r\nde");
+    TZEQCHPX bold(d.Editor->MasterCHP());
+    bold.SetBold(true);
+    list->FormatRange(&bold, TZEQLogPos(a, 1), TZEQLogPos(b, 4));
+    ASSERT_NE(b->GetItems(0)->CHPX(), nullptr);
+    EXPECT_TRUE(b->GetItems(0)->CHPX()->Bold());
+  }
+}
+
+TEST(TableEdit, TheFlowSkipsCoveredCellsAndRowsWithoutCellsBothWays) {
+  struct TCase {
+    const char* Name;
+    int32_t Rows, Cols;
+    void (*Shape)(TZEQTable&);
+    std::vector<std::u16string> Flow;  // the cells' texts in reading order
+  };
+  const TCase cases[] = {
+      // The covered cell's text moves to the merge's first cell; the covered cell is not entered.
+      {"merged down the first column", 3, 2, [](TZEQTable& t) { t.MergeCells(0, 0, 0, 1); },
+       {u"before", u"r0c0", u"r1c0", u"r0c1", u"r1c1", u"r2c0", u"r2c1", u"after"}},
+      {"merged down the last column", 2, 2, [](TZEQTable& t) { t.MergeCells(1, 0, 1, 1); },
+       {u"before", u"r0c0", u"r0c1", u"r1c1", u"r1c0", u"after"}},
+      {"a row without cells", 3, 2, [](TZEQTable& t) { t.GetRows(1)->Clear(); },
+       {u"before", u"r0c0", u"r0c1", u"r2c0", u"r2c1", u"after"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEditDoc d;
+    AddRuns(d.Body(), u"before");
+    TZEQTable* t = d.Body().AddTable(c.Cols, c.Rows);
+    for (int32_t r = 0; r < c.Rows; ++r)
+      for (int32_t k = 0; k < c.Cols; ++k) {
+        TZEQLogParas* cell = t->GetCells(k, r)->Paras();
+        cell->Clear();
+        AddRuns(*cell, u"r" + std::u16string(1, char16_t(u'0' + r)) + u"c" + std::u16string(1, char16_t(u'0' + k)));
+      }
+    AddRuns(d.Body(), u"after");
+    c.Shape(*t);
+    std::vector<std::u16string> forward, backward;
+    for (TZEQLogPara* p = d.Body().First(); p && forward.size() < 20; p = p->Next()) forward.push_back(p->PlainText());
+    for (TZEQLogPara* p = d.Body().Last(); p && backward.size() < 20; p = p->Prev())
+      backward.insert(backward.begin(), p->PlainText());
+    EXPECT_EQ(forward, c.Flow);
+    EXPECT_EQ(backward, c.Flow);
+  }
 }
 
 }  // namespace

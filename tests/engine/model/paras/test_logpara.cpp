@@ -157,6 +157,37 @@ TEST(LogPara, CloneOfARangeCopiesPartsOfTheEndRuns) {
   EXPECT_EQ(e.Body->GetParas(2)->Text(), u"abc\tdef");
 }
 
+TEST(LogPara, CloneOfARangeBesideEmptyRunsAndAtTheEnd) {
+  // Runs: "", tab, "ab", "" then a trailing tab; positions: tab 1, a 2, b 3, tab 4, end 5.
+  struct TCase {
+    const char* Name;
+    int32_t Pos1, Pos2;
+    std::u16string_view Text;
+  };
+  const TCase cases[] = {
+      {"the tab after an empty run", 1, 2, u"\t"},
+      {"from an empty run into text", 1, 3, u"\ta"},
+      {"text up to the empty run", 2, 4, u"ab"},
+      {"from the end: the mark only", 5, 2147483647, u""},
+      {"the trailing tab", 4, 5, u"\t"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TParaDoc d;
+    TZEQLogPara* p = d.Body->_Add();
+    p->AppendTextUncond(nullptr, u"");
+    p->AppendTab(1);
+    p->AppendPlainText(u"ab");
+    p->AppendTextUncond(nullptr, u"");
+    p->AppendTab(1);
+    p->Runs()->UpdatePositions(0);
+    TParaDoc e;
+    p->Clone(e.Body.get(), c.Pos1, c.Pos2);
+    ASSERT_EQ(e.Body->Count(), 1);
+    EXPECT_EQ(e.Body->GetParas(0)->PlainText(), c.Text);
+  }
+}
+
 TEST(LogPara, FormatRangeSplitsAtBothEnds) {
   TParaDoc d;
   TZEQLogPara* p = AddText(*d.Body, u"abcdef");

@@ -634,12 +634,17 @@ TEST(Selection, AssignmentsAndCopies) {
   TEditDoc copy;
   TZEQLogSelection range;
   Set(range, p1, 2, p3, 1);
+  const std::u16string source = p1->Paras()->PlainText();
   ASSERT_TRUE(range.CopyContent(&copy.Body()));
-  EXPECT_TRUE(p1->Pilcrow());
-  EXPECT_TRUE(p3->Pilcrow());  // the range ends at its start: the mark before is taken
+  // The copy carries the marks; the source's flags and text stay.
+  EXPECT_FALSE(p1->Pilcrow());
+  EXPECT_FALSE(p3->Pilcrow());
+  EXPECT_EQ(p1->Paras()->PlainText(), source);
   // The table before the range's end comes whole; the last paragraph gives no text.
   ASSERT_EQ(copy.Body().Count(), 3);
   EXPECT_EQ(copy.Body().GetItems(0)->PlainText(), u"bc");
+  EXPECT_TRUE(copy.Body().GetParas(0)->Pilcrow());
+  EXPECT_TRUE(copy.Body().GetParas(2)->Pilcrow());  // the range ends at its start: the mark before is taken
   ASSERT_EQ(copy.Body().GetItems(1)->Type_(), alptTable);
   EXPECT_EQ(copy.Body().GetTables(1)->GetCells(0, 0)->FirstPara()->PlainText(), u"x");
   EXPECT_EQ(copy.Body().GetParas(2)->Count(), 0);
