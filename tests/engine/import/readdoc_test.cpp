@@ -46,12 +46,14 @@ TEST(DocFixtures, MixedTwinGivesEachFeaturesText) {
   const std::string text = zeq::ToUtf8(TextOfFile(kData / "mixed.doc"));
   for (const char* line : {"Pg 1 link out.\r\n", "\r\nfirst item\r\n", "\r\nKept inserted tail.\r\n",
                            "\r\nKept tail.\r\n", "\r\nOld new\r\npara tail\r\n", "\r\nwide\tc1\r\n",
-                           "\r\ntall\tb1\r\n\tb2\r\n", "\r\nbig\tc1\r\n\tc2\r\n", "\r\nouter\r\nin1\tin2\r\nafter inner\tright\r\n",
-                           "\r\n\tx\r\n\t\r\n", "\r\nainsb\txy\r\n", "\r\nnon break\u2011hyphen\r\n",
-                           "\r\nsmile \U0001F600 done\r\n", "\r\next \U00020000\U0002A6D6 done\r\n", "\r\nR \u6F22\u5B57 e\r\n",
+                           "\r\ntall\tb1\r\n\tb2\r\n", "\r\nbig\tc1\r\n\tc2\r\n",
+                           "\r\nouter\r\nin1\tin2\r\nafter inner\tright\r\n", "\r\n\tx\r\n\t\r\n",
+                           "\r\nainsb\txy\r\n", "\r\nnon break\u2011hyphen\r\n", "\r\nsmile \U0001F600 done\r\n",
+                           "\r\next \U00020000\U0002A6D6 done\r\n", "\r\nR \u6F22\u5B57 e\r\n",
                            "\r\nSym \uF04A\uF0FC end.\r\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
-  for (const char* gone : {"gone", "The note", "A remark", "\u304B\u3093\u3058"}) EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+  for (const char* gone : {"gone", "The note", "A remark", "\u304B\u3093\u3058"})
+    EXPECT_EQ(text.find(gone), std::string::npos) << gone;
 }
 
 TEST(DocFixtures, TableIsAModelTable) {
