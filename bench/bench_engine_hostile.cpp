@@ -1,7 +1,8 @@
 // Hostile documents, generated: load time of fields left open against the
-// same fields closed (counter ratio, goal <= 1.5), and the peak resident size
-// of loading large tables, long paragraphs and many paragraphs, each in a
-// child process of its own (counters peak_mb and goal_mb; base_mb is the
+// same fields closed (counter ratio, goal <= 1.5), of paragraphs under many
+// prefixes in scope against the same under one (ratio, goal <= 2), and the
+// peak resident size of loading large tables, long paragraphs and many
+// paragraphs, each in a child process of its own (counters peak_mb and goal_mb; base_mb is the
 // peak of a child that loads nothing, model_mb the heap the loaded document
 // still holds at the end).
 #include <benchmark/benchmark.h>
@@ -24,11 +25,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::filesystem::path WriteDocx(const std::string& AName, const std::string& ABody) {
+std::filesystem::path WritePackage(const std::string& AName, const std::string& ABytes) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / ("bench_engine_hostile_" + AName + ".docx");
-  const std::string bytes = docxtest::MakeDocx(ABody);
-  std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+  std::ofstream(file, std::ios::binary).write(ABytes.data(), std::streamsize(ABytes.size()));
   return file;
+}
+
+std::filesystem::path WriteDocx(const std::string& AName, const std::string& ABody) {
+  return WritePackage(AName, docxtest::MakeDocx(ABody));
 }
 
 std::string Fields(int AFields, bool AClosed) {
@@ -67,6 +71,44 @@ void BM_UnclosedFields(benchmark::State& AState) {
   std::filesystem::remove(open);
 }
 BENCHMARK(BM_UnclosedFields)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Paragraphs each under a prefix of its own against the same paragraphs
+// under w:, both with the same 100000 prefixes declared on the root (counter
+// ratio, goal <= 2: a prefix resolves in constant time however many are in
+// scope).
+void BM_ManyPrefixesInScope(benchmark::State& AState) {
+  const int n = 100000;
+  std::string decl, own, shared;
+  for (int i = 0; i < n; ++i) {
+    const std::string p = "p" + std::to_string(i);
+    decl += " xmlns:" + p + "=\"" + docxtest::kWNs + "\"";
+    own += "<" + p + ":p><" + p + ":r><" + p + ":t>x</" + p + ":t></" + p + ":r></" + p + ":p>";
+    shared += "<w:p><w:r><w:t>x</w:t></w:r></w:p>";
+  }
+  auto package = [&](const std::string& AName, const std::string& ABody) {
+    return WritePackage(
+        AName, pkgtest::MakeZip({{"[Content_Types].xml", pkgtest::ContentTypes()},
+                                 {"_rels/.rels", pkgtest::Rels({{"rId1", "officeDocument", "word/document.xml"}})},
+                                 {"word/document.xml", pkgtest::Xml("<w:document xmlns:w=\"" + std::string(docxtest::kWNs) +
+                                                                    "\"" + decl + "><w:body>" + ABody +
+                                                                    "</w:body></w:document>")}}));
+  };
+  const std::filesystem::path ownFile = package("prefixes_own", own);
+  const std::filesystem::path sharedFile = package("prefixes_shared", shared);
+  double ownMs = 0, sharedMs = 0;
+  LoadMs(sharedFile);  // the heap grown once for both
+  for (auto _ : AState) {
+    sharedMs = LoadMs(sharedFile);
+    ownMs = LoadMs(ownFile);
+  }
+  AState.counters["shared_ms"] = sharedMs;
+  AState.counters["own_ms"] = ownMs;
+  AState.counters["ratio"] = ownMs / sharedMs;
+  AState.counters["goal"] = 2;
+  std::filesystem::remove(ownFile);
+  std::filesystem::remove(sharedFile);
+}
+BENCHMARK(BM_ManyPrefixesInScope)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Peak resident size in MB of a child that runs AWork; AHeldMb is the heap
 // AWork reports as in use at its end (the loaded model), sent over a pipe.

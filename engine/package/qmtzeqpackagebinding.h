@@ -17,6 +17,7 @@
 #include "xml/qmtzeqplists.h"
 #include "xml/qmtzeqpxml.h"
 #include "xml/qmtzeqperrors.h"
+#include "xml/zeqprefixbindings.h"
 
 namespace zeq::packagebinding {
 
@@ -109,7 +110,9 @@ class TQMTBaseObjectList {
   std::vector<std::unique_ptr<T>> FItems;
 };
 
-// Drives element objects from the reader's events.
+// Drives element objects from the reader's events. Elements are named
+// without a prefix; a prefix bound to the unit's namespace (Unit::Namespace)
+// names them as well, as other writers' "ns0:Relationships" does.
 template <class Unit>
 class TQMTReader : public TQmtReadXML {
  public:
@@ -119,6 +122,17 @@ class TQMTReader : public TQmtReadXML {
 
   void BeginTag() override {
     FStack.push_back(FCurrent);
+    FScopes.push_back(FBindings.Size());
+    const TQmtXMLAttributeList& attrs = Attributes();
+    for (int i = 0; i < attrs.Count(); ++i) {
+      std::u16string_view name = attrs.GetAttributes(i);
+      if (name.size() > 6 && name.substr(0, 6) == u"xmlns:")
+        FBindings.Push(zeq::ToUtf8(name.substr(6)), attrs.GetValues(i) == Unit::Namespace);
+    }
+    if (HasNamespace()) {
+      const bool* own = FBindings.Find(NamespaceView());
+      if (own && *own) ClearNamespace();
+    }
     FCurrent = FCurrent->HandleElement(*this);
     FCurrent->AssignAttributes(Attributes());
   }
@@ -126,12 +140,16 @@ class TQMTReader : public TQmtReadXML {
     if (FStack.empty()) return;  // a stray end tag
     FCurrent = FStack.back();
     FStack.pop_back();
+    FBindings.PopTo(FScopes.back());
+    FScopes.pop_back();
     FCurrent->AfterTag();
   }
 
  private:
   TQMTBase<Unit>* FCurrent;               // in the tree of the part document
   std::vector<TQMTBase<Unit>*> FStack;    // not owned
+  zeq::TPrefixBindings<bool> FBindings;   // prefixes in scope: bound to Unit::Namespace
+  std::vector<size_t> FScopes;            // FBindings' size at each open tag
   TQmtPErrors* FErrors;                   // not owned; the part document's reporter
 };
 

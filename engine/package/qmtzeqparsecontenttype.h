@@ -8,7 +8,9 @@
 #include "package/qmtzeqpackagebinding.h"
 
 namespace qmtZEQParseContentType {
-struct TUnit;
+struct TUnit {
+  static constexpr std::u16string_view Namespace = u"http://schemas.openxmlformats.org/package/2006/content-types";
+};
 using TQMTDocBase = zeq::packagebinding::TQMTDocBase<TUnit>;
 using TQMTBase = zeq::packagebinding::TQMTBase<TUnit>;
 template <class T>

@@ -9,7 +9,9 @@
 #include "package/qmtzeqpackagebinding.h"
 
 namespace qmtZEQParseOPC {
-struct TUnit;
+struct TUnit {
+  static constexpr std::u16string_view Namespace = u"http://schemas.openxmlformats.org/package/2006/relationships";
+};
 using TQMTDocBase = zeq::packagebinding::TQMTDocBase<TUnit>;
 using TQMTBase = zeq::packagebinding::TQMTBase<TUnit>;
 template <class T>

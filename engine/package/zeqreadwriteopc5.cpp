@@ -107,13 +107,13 @@ bool TOPCItem::IsRoot() const { return FType == kRootType; }
 
 TOPCItem* TOPCItem::AddChild(std::u16string AId, std::unique_ptr<TOPCItem> AChild) {
   AChild->FId = std::move(AId);
-  FChildIndex.emplace(zeq::FoldEntryName(AChild->FId), FChilds.size());
+  FChildIndex.emplace(zeq::LowerAscii(AChild->FId), FChilds.size());
   FChilds.push_back(std::move(AChild));
   return FChilds.back().get();
 }
 
 TOPCItem* TOPCItem::Find(std::u16string_view AId) const {
-  auto it = FChildIndex.find(zeq::FoldEntryName(AId));
+  auto it = FChildIndex.find(zeq::LowerAscii(AId));
   return it == FChildIndex.end() ? nullptr : FChilds[it->second].get();
 }
 

@@ -31,7 +31,48 @@ std::string ErrorText(const std::exception& AError) {
   return text;
 }
 
-std::u16string FoldEntryName(std::u16string_view name) { return LowerAscii(name); }
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The name with its %XX escapes decoded, when they spell UTF-8; escapes of
+// "/" and "\" stay, as they would change the folders.
+std::u16string DecodePercent(std::u16string_view AName) {
+  const std::string utf8 = ToUtf8(AName);
+  std::string bytes;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] == '%' && i + 2 < utf8.size()) {
+      const int hi = HexDigit(utf8[i + 1]), lo = HexDigit(utf8[i + 2]);
+      const char c = char(hi * 16 + lo);
+      if (hi >= 0 && lo >= 0 && c != '/' && c != '\\') {
+        bytes += c;
+        i += 2;
+        continue;
+      }
+    }
+    bytes += utf8[i];
+  }
+  std::u16string decoded = FromUtf8(bytes);
+  if (ToUtf8(decoded) != bytes) return std::u16string(AName);  // escapes of no UTF-8 text
+  return decoded;
+}
+
+}  // namespace
+
+// Part names are IRIs: a relationship's target may escape what the entry
+// name holds as it stands ("my%20doc.xml" for "my doc.xml"), or the other
+// way round. Writers on Windows put "\" between folders.
+std::u16string FoldEntryName(std::u16string_view name) {
+  std::u16string s(name);
+  if (s.find(u'%') != std::u16string::npos) s = DecodePercent(s);
+  std::replace(s.begin(), s.end(), u'\\', u'/');
+  return LowerAscii(s);
+}
 
 struct ZipShared {
   struct ZipCloser {
@@ -563,7 +604,10 @@ void TZRBZipArchiveIntfRtl::OpenSource(std::shared_ptr<zeq::ZipShared> AShared, 
   for (zip_int64_t i = 0; i < n; ++i) {
     const char* raw = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
     FNames.push_back(raw ? zeq::FromUtf8(raw) : std::u16string());
-    FIndex.emplace(zeq::FoldEntryName(FNames.back()), int(i));  // first of equal names wins
+    // Equal part names make the package ambiguous: it is refused, not read
+    // from one of them.
+    if (!FIndex.emplace(zeq::FoldEntryName(FNames.back()), int(i)).second && !FNames.back().empty())
+      zeq::RaiseBrokenPackage("archive: two entries named " + zeq::ToUtf8(FNames.back()));
   }
 }
 

@@ -47,7 +47,8 @@ std::string ErrorText(const std::exception& AError);
 // shared by the archive and the entry streams it opened.
 struct ZipShared;
 
-// Folds ASCII letters to lower case; entry names are compared this way.
+// Entry names are compared in this form: %XX escapes decoded (when they
+// spell UTF-8), "\" as "/", ASCII letters lower case.
 std::u16string FoldEntryName(std::u16string_view name);
 
 }  // namespace zeq

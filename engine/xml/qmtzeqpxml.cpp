@@ -429,9 +429,9 @@ TQmtReadXML::TStep TQmtReadXML::ScanTag(size_t p, TTag& tag) {
   return TStep::Done;
 }
 
-// The text after a start tag: up to the next "<" that opens neither a
-// comment nor a CDATA section. Comments are left out of it, CDATA content
-// is taken as written.
+// The text after a start tag: up to the next "<" that opens no comment,
+// CDATA section or processing instruction. Comments and processing
+// instructions are left out of it, CDATA content is taken as written.
 TQmtReadXML::TStep TQmtReadXML::ScanText(size_t from, size_t& next) {
   size_t n = FWin.size();
   const char* b = FWin.data();
@@ -448,6 +448,16 @@ TQmtReadXML::TStep TQmtReadXML::ScanText(size_t from, size_t& next) {
     size_t q = size_t(hit - b);
     if (q > k) FText.push_back({std::string_view(b + k, q - k), false});
     if (next == std::string::npos) next = q;
+    if (q + 1 < n && b[q + 1] == '?') {
+      // A processing instruction is no character data: the text goes on after it.
+      size_t end = FindLiteral(FWin, q + 2, "?>");
+      if (end == std::string::npos) {
+        if (!FEof) return TStep::NeedMore;
+        break;
+      }
+      k = end + 2;
+      continue;
+    }
     if (q + 1 < n && b[q + 1] != '!') break;
     TMark mark = Classify(b + q, n - q);
     if (mark == TMark::Partial) {
@@ -521,7 +531,9 @@ void TQmtReadXML::Declaration() {
     std::string lower(declared);
     for (char& c : lower)
       if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    bool ok = lower == "utf-8" || (FUtf16 && (lower == "utf-16" || lower == "utf-16le" || lower == "utf-16be"));
+    // "utf8" is a common misspelling, and ASCII a subset of UTF-8.
+    bool ok = lower == "utf-8" || lower == "utf8" || lower == "us-ascii" ||
+              (FUtf16 && (lower == "utf-16" || lower == "utf-16le" || lower == "utf-16be"));
     if (!ok) RaiseEncoding(declared);
     return;
   }

@@ -118,7 +118,8 @@ class TQmtReadXML {
   // The local name has exactly the characters of S (compared by low byte).
   bool CmpTag(std::u16string_view S) const;
   // The text that follows the current start tag up to the next tag; comments
-  // inside it are left out and CDATA sections are taken as written.
+  // and processing instructions inside it are left out and CDATA sections
+  // are taken as written.
   bool HasText() const { return FHasText; }
   std::u16string Text() const;
   // The same into AOut, which keeps its capacity.

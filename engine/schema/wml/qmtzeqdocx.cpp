@@ -295,7 +295,7 @@ bool TQMTReader::ChoiceSupported(TNs ANs) const { return (FChoiceSupported & Bit
 
 void TQMTReader::Restart() {
   FStack.clear();
-  FBindings.clear();
+  FBindings.Clear();
   FResolvedValid = false;
   FCurrent = FRoot;
   FMode = TMode::Normal;
@@ -338,7 +338,7 @@ void TQMTReader::ScanDeclarations() {
     } else {
       continue;  // an attribute that only begins with "xmlns"
     }
-    FBindings.push_back({std::move(prefix), NamespaceOfUri(attrs.GetValues(i))});
+    FBindings.Push(prefix, NamespaceOfUri(attrs.GetValues(i)));
     FResolvedValid = false;
   }
 }
@@ -346,14 +346,8 @@ void TQMTReader::ScanDeclarations() {
 TNs TQMTReader::Resolve(std::string_view APrefix) const {
   // Most tags and attributes of a part share one prefix.
   if (FResolvedValid && FResolvedPrefix == APrefix) return FResolvedNs;
-  TNs ns = TNs::Unknown;
-  bool bound = false;
-  for (size_t i = FBindings.size(); i-- > 0 && !bound;)
-    if (FBindings[i].Prefix == APrefix) {
-      ns = FBindings[i].Ns;
-      bound = true;
-    }
-  if (!bound) ns = NamespaceOfPrefix(APrefix);
+  const TNs* bound = FBindings.Find(APrefix);
+  const TNs ns = bound ? *bound : NamespaceOfPrefix(APrefix);
   FResolvedPrefix.assign(APrefix);
   FResolvedNs = ns;
   FResolvedValid = true;
@@ -422,7 +416,7 @@ void TQMTReader::HandleAttributes() {
 
 void TQMTReader::BeginTag() {
   FStack.push_back(
-      {FCurrent, FMode, FBranchTaken, IncludeNamespace(), false, uint32_t(FBindings.size()), FPreserveSpace});
+      {FCurrent, FMode, FBranchTaken, IncludeNamespace(), false, uint32_t(FBindings.Size()), FPreserveSpace});
   ScanDeclarations();
   FTagNs = Resolve(HasNamespace() ? NamespaceView() : std::string_view());
 
@@ -484,8 +478,8 @@ void TQMTReader::EndTag() {
   FBranchTaken = f.BranchTaken;
   FPreserveSpace = f.PreserveSpace;
   SetIncludeNamespace(f.IncludeNamespace);
-  if (FBindings.size() != f.Bindings) {
-    FBindings.resize(f.Bindings);
+  if (FBindings.Size() != f.Bindings) {
+    FBindings.PopTo(f.Bindings);
     FResolvedValid = false;
   }
   if (f.Before) FCurrent->AfterTag();

@@ -27,6 +27,7 @@
 #include "xml/qmtzeqplists.h"
 #include "xml/qmtzeqpxml.h"
 #include "xml/qmtzeqpxmlutils.h"
+#include "xml/zeqprefixbindings.h"
 #include "schema/wml/wmlenums.gen.h"
 
 namespace qmtZEQDOCX {
@@ -319,11 +320,6 @@ class TQMTReader : public TQmtReadXML {
     uint32_t Bindings;       // namespace bindings in scope
     bool PreserveSpace;      // xml:space="preserve" in scope
   };
-  struct TBinding {
-    std::string Prefix;
-    TNs Ns;
-  };
-
   void Restart();
   void ScanDeclarations();
   TNs Resolve(std::string_view APrefix) const;
@@ -337,7 +333,7 @@ class TQMTReader : public TQmtReadXML {
   TMode FMode = TMode::Normal;
   bool FBranchTaken = false;
   std::vector<TFrame> FStack;
-  std::vector<TBinding> FBindings;
+  zeq::TPrefixBindings<TNs> FBindings;
   // The last prefix resolved through FBindings, while they stay as they are.
   mutable std::string FResolvedPrefix;
   mutable TNs FResolvedNs = TNs::Unknown;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "package/qmtzeqparsecontenttype.h"
 #include "package/qmtzeqparseopc.h"
 #include "package/zeqreadwriteopc5.h"
 #include "package_checks.h"
@@ -120,6 +121,18 @@ TEST(OPCRelationships, ParserReadsAttributesAndTargetModes) {
   TZEQMemoryStream p(Xml("<r:Relationships xmlns:r=\"x\"><Relationship Id=\"a\" Target=\"x\"/></r:Relationships>"));
   prefixed.LoadFromStream(p);
   EXPECT_EQ(prefixed.Relationships()->FRelationshipQmtList.Count(), 0);
+
+  // A prefix bound to the relationships namespace names the elements too.
+  TQMTDocOPC bound;
+  TZEQMemoryStream b(Xml(std::string("<ns0:Relationships xmlns:ns0=\"") + pkgtest::kRelsNs +
+                         "\"><ns0:Relationship Id=\"a\" Target=\"x\"/>"
+                         "<ns1:Relationship xmlns:ns1=\"y\" Id=\"b\"/><ns0:Relationship Id=\"c\"/></ns0:Relationships>"));
+  bound.LoadFromStream(b);
+  const auto& items = bound.Relationships()->FRelationshipQmtList;
+  ASSERT_EQ(items.Count(), 2);
+  EXPECT_EQ(items.GetItems(0)->FId, u"a");
+  EXPECT_EQ(items.GetItems(0)->FTarget, u"x");
+  EXPECT_EQ(items.GetItems(1)->FId, u"c");
 }
 
 TEST(OPCPackage, ContentTypesDefaultsAndOverrides) {
@@ -138,6 +151,17 @@ TEST(OPCPackage, ContentTypesDefaultsAndOverrides) {
   EXPECT_EQ(list.Count(), 10);
   EXPECT_EQ(list.GetItems(list.FindDefault(u"png"))->ContentType(), u"image/png");
   EXPECT_EQ(list.GetItems(list.FindOverride(u"/word/x.xml"))->ContentType(), u"a");
+
+  // Under a prefix bound to the content-types namespace.
+  TQMTDocContentType prefixed;
+  TZEQMemoryStream s(Xml("<ns0:Types xmlns:ns0=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                         "<ns0:Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                         "<ns0:Override PartName=\"/a.xml\" ContentType=\"t\"/></ns0:Types>"));
+  prefixed.LoadFromStream(s);
+  ASSERT_EQ(prefixed.Types()->FDefaultQmtList.Count(), 1);
+  EXPECT_EQ(prefixed.Types()->FDefaultQmtList.GetItems(0)->FExtension, u"xml");
+  ASSERT_EQ(prefixed.Types()->FOverrideQmtList.Count(), 1);
+  EXPECT_EQ(prefixed.Types()->FOverrideQmtList.GetItems(0)->FPartName, u"/a.xml");
 }
 
 TEST(OPCPackage, WordPartsAndRelationshipTargets) {

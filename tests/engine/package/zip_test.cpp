@@ -27,6 +27,54 @@ TEST(ZipArchive, FindsEntriesInAnyCase) {
   for (const Case& c : cases) EXPECT_EQ(zip.Find(c.name), c.index) << zeq::ToUtf8(c.name);
 }
 
+// Other zip tools write "\" between folders, and part names may be escaped
+// on one side only (a target "my%20doc.xml" for an entry "my doc.xml").
+TEST(ZipArchive, FindsEntriesAcrossEscapesAndSeparators) {
+  TZRBZipArchiveIntfRtl zip;
+  zip.LoadFromBytes(MakeZip({{"word\\document.xml", "0"},
+                             {"word/my doc.xml", "1"},
+                             {"media/\xC3\xA9.png", "2"},
+                             {"word/a%2Fb.xml", "3"},
+                             {"100%.xml", "4"},
+                             {"x/%FF.bin", "5"},
+                             {"y/a%20b.xml", "6"}}));
+  struct Case {
+    std::u16string name;
+    int index;
+  } cases[] = {
+      {u"word/document.xml", 0},  {u"WORD\\Document.xml", 0}, {u"word/my%20doc.xml", 1}, {u"word/my%20DOC.xml", 1},
+      {u"media/\u00E9.png", 2},   {u"media/%c3%A9.PNG", 2},   {u"word/a/b.xml", -1},     {u"word/a%2fb.xml", 3},
+      {u"100%.xml", 4},           {u"x/%ff.bin", 5},          {u"x/\u00FF.bin", -1},     {u"y/a b.xml", 6},
+      {u"word/my%2520doc.xml", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zip.Find(c.name), c.index) << zeq::ToUtf8(c.name);
+  EXPECT_EQ(zip.ReadBytes(u"word/my%20doc.xml"), "1");
+}
+
+// Names that compare equal make the package ambiguous: it is refused rather
+// than read from whichever entry comes first.
+TEST(ZipArchive, EqualEntryNamesAreRefused) {
+  std::string twice = MakeZip({{"word/document.xml", "a"}, {"word/documenX.xml", "b"}});
+  for (size_t at; (at = twice.find("documenX")) != std::string::npos;) twice[at + 7] = 't';
+  struct Case {
+    const char* what;
+    std::string archive;
+    std::string detail;
+  } cases[] = {
+      {"the same name twice", twice, "archive: two entries named word/document.xml"},
+      {"names differing in case", MakeZip({{"word/document.xml", "a"}, {"Word/Document.XML", "b"}}),
+       "archive: two entries named Word/Document.XML"},
+      {"names differing in separators", MakeZip({{"word/a.xml", "a"}, {"word\\a.xml", "b"}}),
+       "archive: two entries named word\\a.xml"},
+      {"names differing in escapes", MakeZip({{"a b.xml", "a"}, {"a%20b.xml", "b"}}),
+       "archive: two entries named a%20b.xml"},
+  };
+  for (const Case& c : cases) {
+    TZRBZipArchiveIntfRtl zip;
+    EXPECT_EQ(BrokenDetail([&] { zip.LoadFromBytes(c.archive); }), c.detail) << c.what;
+  }
+}
+
 TEST(ZipArchive, StoredAndDeflatedEntriesReadBack) {
   const std::string big = Noise(300000) + std::string(200000, 'x');
   TZRBZipArchiveIntfRtl zip;

@@ -43,6 +43,8 @@ const std::vector<LogCase>& LogCases() {
       {"text after a comment kept", "<a>x<!--c-->y</a>", "<a>'xy'<!--c--></a>"},
       {"cdata is text", "<a><![CDATA[<b>&amp;</b>]]></a>", "<a>'<b>&amp;</b>'</a>"},
       {"cdata among text", "<a>1<![CDATA[2]]>3<!--x-->4</a>", "<a>'1234'<!--x--></a>"},
+      {"processing instruction inside text", "<a>x<?pi <y>?>z<?q?></a>", "<a>'xz'<?pi?><?q?></a>"},
+      {"unterminated processing instruction in text", "<a>x<?pi", "<a>'x'"},
       {"cdata after end tag skipped", "<a><b></b><![CDATA[x</a>]]><c/></a>", "<a><b></b><c></c></a>"},
       {"unterminated comment", "<a><!-- open", "<a><!-- open-->"},
       {"unterminated cdata", "<a><![CDATA[abc", "<a>'abc'"},
@@ -113,6 +115,9 @@ TEST(QmtReadXML, DeclarationCheck) {
   } cases[] = {
       {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", ""},
       {"<?xml version=\"1.0\" encoding=\"utf-8\"?><a/>", ""},
+      {"<?xml version=\"1.0\" encoding=\"UTF8\"?><a/>", ""},
+      {"<?xml version=\"1.0\" encoding=\"US-ASCII\"?><a/>", ""},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", "Unsupported encoding of xml: \"ISO-8859-1\". Must be utf-8"},
       {"<?xml version=\"1.0\"?><a/>", ""},
       {"<?xml version=\"1.0\" encoding=\"windows-1252\"?><a/>", refused},
       {"<?xml encoding = 'windows-1252' ?><a/>", refused},
