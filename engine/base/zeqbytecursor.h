@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -83,7 +84,11 @@ class TZEQByteCursor {
       return 0;
     }
     uint64_t v = 0;
-    for (size_t i = 0; i < AWidth; ++i) v |= uint64_t(uint8_t(FBytes[FPos + i])) << (8 * i);
+    // On a little-endian machine the bytes are the value's low bytes as they stand.
+    if constexpr (std::endian::native == std::endian::little)
+      std::memcpy(&v, FBytes.data() + FPos, AWidth);
+    else
+      for (size_t i = 0; i < AWidth; ++i) v |= uint64_t(uint8_t(FBytes[FPos + i])) << (8 * i);
     FPos += AWidth;
     return v;
   }

@@ -174,6 +174,17 @@ unsigned char* EncodeUtf8(std::u16string_view AText, unsigned char* d) {
   const char16_t* s = AText.data();
   const size_t n = AText.size();
   for (size_t i = 0; i < n; ++i) {
+    // Stretches of one kind (Latin, or the BMP beyond U+07FF, CJK text) go
+    // through a loop of their own, without the other kinds' tests.
+    while (i < n && s[i] < 0x80) *d++ = static_cast<unsigned char>(s[i++]);
+    while (i < n && s[i] >= 0x800 && !IsSurrogate(s[i])) {
+      const char16_t c = s[i++];
+      d[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+      d[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      d[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+      d += 3;
+    }
+    if (i == n) break;
     char32_t cp = s[i];
     if (cp < 0x80) {
       *d++ = static_cast<unsigned char>(cp);

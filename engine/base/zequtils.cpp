@@ -55,13 +55,17 @@ void TZEQIndexObjectList::CheckIndex(int32_t AIndex, int32_t AMax) const {
   if (AIndex < 0 || AIndex > AMax) RaiseIndexError(AIndex);
 }
 
-TZEQIndexObject* TZEQIndexObjectList::GetItems(int32_t AIndex) const {
-  CheckIndex(AIndex, Count() - 1);
-  return FItems[size_t(AIndex)].get();
-}
+void TZEQIndexObjectList::RaiseIndexError(int32_t AIndex) { ::RaiseIndexError(AIndex); }
 
 int32_t TZEQIndexObjectList::Add(std::unique_ptr<TZEQIndexObject> AObject) {
-  Insert(Count(), std::move(AObject));
+  // Insert at the end, without its shifting and renumbering.
+  if (!AObject) throw zeq::Exception("Cannot add a nil object to a list");
+  if (FItems.size() >= size_t(std::numeric_limits<int32_t>::max())) throw zeq::Exception("List capacity exceeded");
+  TZEQIndexObject* item = AObject.get();
+  if (FItems.capacity() == 0) FItems.reserve(3);
+  FItems.push_back(std::move(AObject));
+  item->FIndex = Count() - 1;
+  Notify(item, lnAdded);
   return Count() - 1;
 }
 

@@ -77,7 +77,10 @@ class TZEQIndexObjectList {
 
   int32_t Count() const { return int32_t(FItems.size()); }
   // Raises the list index error outside 0..Count-1.
-  TZEQIndexObject* GetItems(int32_t AIndex) const;
+  TZEQIndexObject* GetItems(int32_t AIndex) const {
+    if (uint32_t(AIndex) >= FItems.size()) RaiseIndexError(AIndex);
+    return FItems[size_t(AIndex)].get();
+  }
   TZEQIndexObject* First() const { return FItems.empty() ? nullptr : FItems.front().get(); }
   TZEQIndexObject* Last() const { return FItems.empty() ? nullptr : FItems.back().get(); }
 
@@ -116,6 +119,7 @@ class TZEQIndexObjectList {
   virtual void Renumber(int32_t AFrom, int32_t ATo);
 
  private:
+  [[noreturn]] static void RaiseIndexError(int32_t AIndex);
   void CheckIndex(int32_t AIndex, int32_t AMax) const;
   // Renumbers [AFrom, ATo) now, or remembers the span while updating.
   void Changed(int32_t AFrom, int32_t ATo);

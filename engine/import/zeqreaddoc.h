@@ -33,6 +33,7 @@
 #include "package/zeqcompoundfile.h"
 
 class TZEQCHPX;
+class TZEQLogPara;
 class TZEQPAPX;
 class TZEQTableRow;
 
@@ -163,7 +164,7 @@ class TZEQReadDOC {
   // The character properties of FRunProps[AIndex] as a list runs copy,
   // made once; nil when they set nothing.
   const TZEQCHPX* RunCHPX(uint32_t AIndex);
-  void GiveParaProps(const TParaProps& AProps, TZEQPAPX& APAPX) const;
+  void GiveParaProps(const TParaProps& AProps, TZEQLogPara& APara) const;
   // The cell widths and merges of a row's table properties (sprmTDefTable,
   // sprmTVertMerge) to the row's cells.
   void GiveRowCells(std::string_view AGrpprl, TZEQTableRow& ARow) const;

@@ -152,7 +152,7 @@ void Toggle(int8_t& AValue, uint8_t AOperand, int8_t AStyleValue) {
 // modifiers: the same view, or the same bytes of one that is short. Long
 // ones (a piece's, or one from the Data stream) are told apart by place
 // only, so a memo never compares many bytes again and again.
-bool SameModifiers(std::string_view A, std::string_view B) {
+inline bool SameModifiers(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
   return A.data() == B.data() || (A.size() <= 256 && A == B);
 }
@@ -684,23 +684,25 @@ void TZEQReadDOC::GiveRunProps(const TRunProps& P, TZEQCHPX& C) const {
   if (P.FontEastAsia >= 0 && size_t(P.FontEastAsia) < FFonts.size()) C.SetEastAsia(FFonts[size_t(P.FontEastAsia)]);
 }
 
-void TZEQReadDOC::GiveParaProps(const TParaProps& P, TZEQPAPX& X) const {
-  if (P.Align >= 0) X.SetAlignment(TZEQPapTextAlign(P.Align));
-  if (P.Left != INT32_MIN) X.SetIndentLeft(P.Left / 20.0);
-  if (P.Right != INT32_MIN) X.SetIndentRight(P.Right / 20.0);
+void TZEQReadDOC::GiveParaProps(const TParaProps& P, TZEQLogPara& APara) const {
+  // The list is made by the first property given: a paragraph without any holds none.
+  auto papx = [&APara]() -> TZEQPAPX& { return *APara.PAPX(); };
+  if (P.Align >= 0) papx().SetAlignment(TZEQPapTextAlign(P.Align));
+  if (P.Left != INT32_MIN) papx().SetIndentLeft(P.Left / 20.0);
+  if (P.Right != INT32_MIN) papx().SetIndentRight(P.Right / 20.0);
   if (P.First != INT32_MIN) {
     if (P.First >= 0)
-      X.SetIndentFirstLine(P.First / 20.0);
+      papx().SetIndentFirstLine(P.First / 20.0);
     else
-      X.SetIndentHanging(-P.First / 20.0);
+      papx().SetIndentHanging(-P.First / 20.0);
   }
-  if (P.Before >= 0) X.SetSpaceBefore(P.Before / 20.0);
-  if (P.After >= 0) X.SetSpaceAfter(P.After / 20.0);
-  if (P.Shade >= 0) X.SetColor(uint32_t(P.Shade));
-  if (!P.Brc[0].empty()) ReadBorder(P.Brc[0], *X.AddBorderTop());
-  if (!P.Brc[1].empty()) ReadBorder(P.Brc[1], *X.AddBorderLeft());
-  if (!P.Brc[2].empty()) ReadBorder(P.Brc[2], *X.AddBorderBottom());
-  if (!P.Brc[3].empty()) ReadBorder(P.Brc[3], *X.AddBorderRight());
+  if (P.Before >= 0) papx().SetSpaceBefore(P.Before / 20.0);
+  if (P.After >= 0) papx().SetSpaceAfter(P.After / 20.0);
+  if (P.Shade >= 0) papx().SetColor(uint32_t(P.Shade));
+  if (!P.Brc[0].empty()) ReadBorder(P.Brc[0], *papx().AddBorderTop());
+  if (!P.Brc[1].empty()) ReadBorder(P.Brc[1], *papx().AddBorderLeft());
+  if (!P.Brc[2].empty()) ReadBorder(P.Brc[2], *papx().AddBorderBottom());
+  if (!P.Brc[3].empty()) ReadBorder(P.Brc[3], *papx().AddBorderRight());
 }
 
 void TZEQReadDOC::GiveRowCells(std::string_view AGrpprl, TZEQTableRow& ARow) const {

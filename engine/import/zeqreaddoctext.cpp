@@ -460,7 +460,7 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
   // A paragraph of its own: the model's AppendPara would take over the
   // last paragraph's properties.
   TZEQLogPara* para = list->_Add();
-  GiveParaProps(AProps, *para->PAPX());
+  GiveParaProps(AProps, *para);
   TZEQCharRuns& runs = *para->Runs();
   for (size_t i = 0; i < S.Count; ++i) {
     const TTextState::TSeg& seg = S.Segs[i];

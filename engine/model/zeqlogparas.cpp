@@ -63,11 +63,12 @@ std::u16string TZEQLogParaItem::PlainText() const {
 TZEQLogPara::TZEQLogPara(TZEQLogParas* AOwner) : TZEQLogParaItem(AOwner) {
   TZEQRootData* root = AOwner->RootData();
   // The master's hook may give a new list an item; a list it leaves empty
-  // is not kept (one made later is the same empty list).
+  // is not kept (one made later is the same empty list), so it is tried on
+  // one of the stack first.
   TZEQPAP* master = root->MasterPAP();
   if (master && master->OnCreatePAPX) {
-    FPAPX = std::make_unique<TZEQPAPX>(master);
-    if (FPAPX->Count() == 0 && !FPAPX->CHPX() && !FPAPX->RTL) FPAPX.reset();
+    TZEQPAPX made(master);
+    if (made.Count() != 0 || made.CHPX() || made.RTL) FPAPX = std::make_unique<TZEQPAPX>(std::move(made));
   }
   FireDirty();
 }

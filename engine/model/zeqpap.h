@@ -79,6 +79,10 @@ class TZEQPAPX : public TZEQPropList {
   // The same without calling AMaster's OnCreatePAPX.
   struct TNoHook {};
   TZEQPAPX(TZEQPAP* AMaster, TNoHook) : FPAP(AMaster) {}
+  // Takes AList's properties over, with its master; AList is left empty.
+  TZEQPAPX(TZEQPAPX&& AList) noexcept
+      : TZEQPropList(std::move(AList)), RTL(std::exchange(AList.RTL, false)), FPAP(AList.FPAP),
+        FCHPX(std::move(AList.FCHPX)) {}
   ~TZEQPAPX() override;
 
   TZEQPAP* PAP() const { return FPAP; }

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -292,6 +293,11 @@ class TZEQPropList {
   std::u16string AsText() const;
 
  protected:
+  // Takes AList's items over; AList is left empty.
+  TZEQPropList(TZEQPropList&& AList) noexcept
+      : FItems(std::exchange(AList.FItems, nullptr)),
+        FCount(std::exchange(AList.FCount, 0)),
+        FCapacityCode(std::exchange(AList.FCapacityCode, 0)) {}
   // Stores AStyle under AId and marks it used; nil removes AId.
   void SetStyleObject(int32_t AId, zeq::IPropStyle* AStyle);
   // Inserts after any items of the same id; returns the new item.

@@ -55,6 +55,33 @@ TEST(Utf8, DecodesWellFormedAndReplacesEachIllFormedSubsequence) {
   }
 }
 
+// Stretches of one kind and the units where they end: the two- and
+// three-byte bounds, the surrogate range's edges, pairs and unpaired halves
+// beside CJK text, at the start, inside and at the end.
+TEST(Utf8, EncodesAcrossStretchBounds) {
+  struct Case {
+    std::u16string text;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {u"\u0800", "\xE0\xA0\x80"},
+      {u"\u4E2D\u6587ab\u4E2D", "\xE4\xB8\xAD\xE6\x96\x87" "ab\xE4\xB8\xAD"},
+      {u"a\u07FF\u0800a", "a\xDF\xBF\xE0\xA0\x80" "a"},
+      {u"\uD7FF\uE000\uFFFF", "\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"},
+      {u"\u4E2D\U0001F600\u4E2D", "\xE4\xB8\xAD\xF0\x9F\x98\x80\xE4\xB8\xAD"},
+      {u"\u4E2D\xD800\u4E2D", "\xE4\xB8\xAD\xEF\xBF\xBD\xE4\xB8\xAD"},
+      {u"\u4E2D\xDC00", "\xE4\xB8\xAD\xEF\xBF\xBD"},
+      {u"\u4E2D\xD800", "\xE4\xB8\xAD\xEF\xBF\xBD"},
+      {u"\xDC00\u4E2Da", "\xEF\xBF\xBD\xE4\xB8\xAD" "a"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ToUtf8(c.text), c.bytes);
+    std::string appended = "x";
+    AppendUtf8(appended, c.text);
+    EXPECT_EQ(appended, "x" + c.bytes);
+  }
+}
+
 TEST(Utf8, EncodesAndRoundTripsAndReplacesUnpairedSurrogates) {
   const std::u16string text = u"a\u00E9\u4E2D\U0001F600z";
   EXPECT_EQ(FromUtf8(ToUtf8(text)), text);

@@ -473,6 +473,8 @@ TEST(DocReader, ParagraphPropertiesDoNotCarryOver) {
   TWordmill mill;
   TZEQMemoryStream s(doctest::Build(d));
   mill.LoadFromStream(s, aftDOC);
+  // A paragraph without properties of its own holds no list.
+  EXPECT_EQ(mill.Editor().Paras()->GetParas(1)->MadePAPX(), nullptr);
   EXPECT_EQ(mill.Editor().Paras()->GetParas(0)->PAPX()->Alignment(), zqptaCenter);
   const TZEQPAPX& second = *mill.Editor().Paras()->GetParas(1)->PAPX();
   EXPECT_EQ(second.Count(), 0);

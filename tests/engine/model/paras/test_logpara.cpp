@@ -247,14 +247,20 @@ TEST(LogPara, EmptyRunAndPropertiesMadeOnFirstUse) {
 }
 
 // A hook on the master runs for every new paragraph; a list it leaves empty
-// is dropped, one it fills is kept, and a list made later does not call it.
+// is dropped, one it fills is kept whole (items, owned values, the mark's
+// properties, the direction and the master), and a list made later does not
+// call it.
 TEST(LogPara, PropertiesHookRunsAtCreationOnly) {
   TParaDoc d;
   int calls = 0;
   bool fill = false;
   d.PAP.OnCreatePAPX = [&](TZEQPAPX& AList) {
     ++calls;
-    if (fill) AList.SetKeepNext(true);
+    if (!fill) return;
+    AList.SetKeepNext(true);
+    AList.AddBorderTop()->Width = 3;
+    AList.AddCHPX(nullptr)->SetBold(true);
+    AList.RTL = true;
   };
   TZEQLogPara* p = d.Body->_Add();
   EXPECT_EQ(calls, 1);
@@ -264,6 +270,12 @@ TEST(LogPara, PropertiesHookRunsAtCreationOnly) {
   EXPECT_EQ(calls, 2);
   ASSERT_NE(q->MadePAPX(), nullptr);
   EXPECT_TRUE(q->PAPX()->KeepNext());
+  ASSERT_NE(q->PAPX()->BorderTop(), nullptr);
+  EXPECT_EQ(q->PAPX()->BorderTop()->Width, 3);
+  ASSERT_NE(q->PAPX()->CHPX(), nullptr);
+  EXPECT_TRUE(q->PAPX()->CHPX()->Bold());
+  EXPECT_TRUE(q->PAPX()->RTL);
+  EXPECT_EQ(q->PAPX()->PAP(), &d.PAP);
   EXPECT_FALSE(p->PAPX()->KeepNext());
   EXPECT_EQ(calls, 2);
   d.PAP.OnCreatePAPX = nullptr;
