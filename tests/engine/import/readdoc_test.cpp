@@ -27,7 +27,7 @@ std::u16string TextOfFile(const std::filesystem::path& APath) {
   return mill.Editor().PlainText();
 }
 
-// The .doc LibreOffice wrote from each .docx reads as the same text.
+// The .doc LibreOffice wrote of a document reads as the .docx it wrote of it.
 class DocTwin : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DocTwin, PlainTextEqualsTheDocxTwin) {
@@ -38,7 +38,23 @@ TEST_P(DocTwin, PlainTextEqualsTheDocxTwin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DocTwin,
-                         ::testing::Values("latin", "chinese", "table", "field", "footnote", "format", "ruby"));
+                         ::testing::Values("latin", "chinese", "table", "field", "footnote", "format", "ruby",
+                                           "mixed"));
+
+// The twin of many features at once: what the text holds there, line by line.
+TEST(DocFixtures, MixedTwinGivesEachFeaturesText) {
+  const std::string text = zeq::ToUtf8(TextOfFile(kData / "mixed.doc"));
+  for (const char* line : {"Pg 1 link out.\r\n", "\r\nfirst item\r\n", "\r\nKept inserted tail.\r\n",
+                           "\r\nKept tail.\r\n", "\r\nOld new\r\npara tail\r\n", "\r\nwide\tc1\r\n",
+                           "\r\ntall\tb1\r\n\tb2\r\n", "\r\nbig\tc1\r\n\tc2\r\n",
+                           "\r\nouter\r\nin1\tin2\r\nafter inner\tright\r\n", "\r\n\tx\r\n\t\r\n",
+                           "\r\nainsb\txy\r\n", "\r\nnon break\u2011hyphen\r\n", "\r\nsmile \U0001F600 done\r\n",
+                           "\r\next \U00020000\U0002A6D6 done\r\n", "\r\nR \u6F22\u5B57 e\r\n",
+                           "\r\nSym \uF04A\uF0FC end.\r\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  for (const char* gone : {"gone", "The note", "A remark", "\u304B\u3093\u3058"})
+    EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+}
 
 TEST(DocFixtures, TableIsAModelTable) {
   TWordmill mill;
