@@ -7,26 +7,16 @@
 
 #include <memory>
 
-#include "model/zeqchp.h"
-#include "model/zeqdocdata.h"
 #include "model/zeqlogparas.h"
 #include "model/zeqlogpos.h"
-#include "model/zeqpap.h"
-#include "model/zeqtap.h"
 
+#include "modelcontext.h"
 #include "scaling.h"
 
 namespace {
 
-struct Context {
-  TZEQTAP TAP;
-  TZEQPAP PAP;
-  TZEQCHP CHP;
-  TZEQRootData Root{&TAP, &PAP, &CHP, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-};
-
 void BM_DeleteFirstHalf(benchmark::State& state) {
-  Context c;
+  TModelContext c;
   const int32_t n = int32_t(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
@@ -44,7 +34,7 @@ void BM_DeleteFirstHalf(benchmark::State& state) {
 BENCHMARK(BM_DeleteFirstHalf)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_PasteHalfNearTheStart(benchmark::State& state) {
-  Context c;
+  TModelContext c;
   const int32_t n = int32_t(state.range(0));
   TZEQLogParas clip(nullptr, &c.Root);
   for (int32_t i = 0; i < n / 2; ++i) {

@@ -7,22 +7,12 @@
 
 #include <memory>
 
-#include "model/zeqchp.h"
-#include "model/zeqdocdata.h"
 #include "model/zeqlogparas.h"
-#include "model/zeqpap.h"
-#include "model/zeqtap.h"
 
+#include "modelcontext.h"
 #include "scaling.h"
 
 namespace {
-
-struct Context {
-  TZEQTAP TAP;
-  TZEQPAP PAP;
-  TZEQCHP CHP;
-  TZEQRootData Root{&TAP, &PAP, &CHP, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-};
 
 void Fill(TZEQLogParas& AParas, int64_t ACount) {
   for (int64_t i = 0; i < ACount; ++i) {
@@ -33,7 +23,7 @@ void Fill(TZEQLogParas& AParas, int64_t ACount) {
 }
 
 void BM_AppendParagraphs(benchmark::State& state) {
-  Context c;
+  TModelContext c;
   for (auto _ : state) {
     TZEQLogParas paras(nullptr, &c.Root);
     Fill(paras, state.range(0));
@@ -44,7 +34,7 @@ void BM_AppendParagraphs(benchmark::State& state) {
 BENCHMARK(BM_AppendParagraphs)->Arg(50000)->Arg(100000)->MinTime(1)->Unit(benchmark::kMillisecond);
 
 void BM_AppendRows(benchmark::State& state) {
-  Context c;
+  TModelContext c;
   for (auto _ : state) {
     TZEQLogParas paras(nullptr, &c.Root);
     TZEQTable* t = paras.AddTable();
@@ -56,7 +46,7 @@ void BM_AppendRows(benchmark::State& state) {
 BENCHMARK(BM_AppendRows)->Arg(50000)->Arg(100000)->MinTime(1)->Unit(benchmark::kMillisecond);
 
 void BM_FlowPlainText(benchmark::State& state) {
-  Context c;
+  TModelContext c;
   TZEQLogParas paras(nullptr, &c.Root);
   Fill(paras, state.range(0));
   size_t n = 0;
