@@ -132,9 +132,19 @@ bool HaveTrash() {
   return trash.mkpath(QStringLiteral("files")) && trash.mkpath(QStringLiteral("info"));
 }
 
-// To the desktop trash where there is one for the file, else deleted.
-void MoveToTrash(const std::string& path) {
-  if (HaveTrash() && QFile::moveToTrash(QFile::decodeName(QByteArray::fromStdString(path)))) return;
+// To the desktop trash where there is one for the file, else deleted. The trash takes
+// names as text: a name whose bytes do not survive that is deleted only if it is an
+// unchanged piece of ours (AUsersFile false); the user's file is kept and the split stops.
+void MoveToTrash(const std::string& path, bool AUsersFile) {
+  if (HaveTrash()) {
+    const QByteArray bytes = QByteArray::fromStdString(path);
+    const QString name = QFile::decodeName(bytes);
+    if (QFile::encodeName(name) == bytes) {
+      if (QFile::moveToTrash(name)) return;
+    } else if (AUsersFile) {
+      throw TxtError("Cannot move file \"" + path + "\" to the trash: its name is not valid UTF-8.");
+    }
+  }
   if (::unlink(path.c_str()) != 0 && errno != ENOENT)
     throw TxtError(FileErrorText("delete file", path, errno));
 }
@@ -172,7 +182,7 @@ void TSplitOutput::RemoveRecorded() {
   if (!ParseRecord(ReadFileBytes(record), entries)) NotARecord(record);
   for (const TRecordEntry& e : entries) {
     const std::string piece = PieceFilePath(FFolder, FSource, e.number);
-    if (IsUnchanged(piece, e.size, e.hash)) MoveToTrash(piece);
+    if (IsUnchanged(piece, e.size, e.hash)) MoveToTrash(piece, false);
   }
   if (::unlink(record.c_str()) != 0 && errno != ENOENT)
     throw TxtError(FileErrorText("delete file", record, errno));
@@ -207,7 +217,7 @@ bool TSplitOutput::Write(int64_t number, std::string_view head, std::string_view
     // Not a piece of ours: the record's unchanged pieces were removed before.
     if (!FAskReplace || !FAskReplace(path)) return false;
     if (S_ISDIR(st.st_mode)) throw TxtError("Cannot write piece file \"" + path + "\". A folder of that name exists.");
-    MoveToTrash(path);
+    MoveToTrash(path, true);
   }
   TFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
   if (!fd.IsOpen()) throw TxtError(FileErrorText("write piece file", path, errno));

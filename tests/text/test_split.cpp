@@ -469,6 +469,23 @@ TEST_F(SplitDir, OnlyRecordedUnchangedPiecesGoAndToTheTrash) {
   EXPECT_FALSE(fs::exists(FDir + "a/" + kPieceRecordName));
 }
 
+// Names that are not UTF-8: the trash cannot be given them, so a user's file is kept
+// (the split stops with an error) and only unchanged pieces of ours are deleted instead.
+TEST_F(SplitDir, NameTheTrashCannotTakeNeverDeletesTheUsersFile) {
+  const std::string base = "\xB0\xA1";
+  const std::string text = "第1章a第2章b第3章c";
+  ASSERT_EQ(Split(base + ".txt", text, Mode(kSplitChapters, 1)), TSplitOutcome::kDone);
+  const std::string users = FDir + base + "/" + base + "_4.txt";
+  Spit(users, "the user's own");
+  TSplitSettings s = Mode(kSplitChapters, 1);
+  s.askReplace = [](const std::string&) { return true; };
+  EXPECT_THROW(Split(base + ".txt", text + "第4章d", s), TxtError);
+  EXPECT_EQ(Slurp(users), "the user's own");
+
+  ASSERT_EQ(Split(base + ".txt", text, Mode(kSplitChapters, 3)), TSplitOutcome::kDone);
+  EXPECT_EQ(Output(base, 1, 4), (std::vector<std::string>{text, "<none>", "<none>", "the user's own"}));
+}
+
 TEST_F(SplitDir, RecordOfAnotherKindStopsTheSplit) {
   fs::create_directory(FDir + "a");
   Spit(FDir + "a/a_0.txt", "keep");
