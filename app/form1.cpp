@@ -395,9 +395,11 @@ void TForm1::MenuItem1Click() {
 QMessageBox::StandardButton TForm1::AskReplaceFile(const QString& path) {
   const QString text = QStringLiteral("“%1”已存在，不是本程序写的分割文件。\n要把它移到回收站，再写入新的分割文件吗？")
                            .arg(QDir::toNativeSeparators(path));
-  return QMessageBox::question(this, QStringLiteral("提示"), text,
-                               QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll,
-                               QMessageBox::No);
+  QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), text,
+                  QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll, this);
+  box.setDefaultButton(QMessageBox::No);
+  box.setTextFormat(Qt::PlainText);  // the text names a file
+  return QMessageBox::StandardButton(box.exec());
 }
 
 QStringList TForm1::FilterDroppedNames(const QStringList& names) {

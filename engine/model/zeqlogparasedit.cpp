@@ -252,8 +252,9 @@ void TZEQLogParas::InsertPageBreak(const TZEQLogPos& APos) {
   // At the beginning the split puts a new paragraph before: the break ends
   // that one, ahead of the text.
   if (!APos.CPIsAtEOP()) {
+    const bool atBop = APos.CPIsAtBOP();
     TZEQLogPara* q = SplitAtPos(APos);
-    if (APos.CPIsAtBOP() && q) p = q;
+    if (atBop && q) p = q;
   }
   p->AppendBreak(acrbtPageBreak);
   p->Edited();
