@@ -20,13 +20,15 @@ bool SameRelationshipType(std::u16string_view AType, std::u16string_view AKnown)
 
 std::u16string ResolvePartName(std::u16string_view ASourcePart, std::u16string_view ATarget) {
   std::u16string joined;
-  if (!ATarget.empty() && ATarget.front() == u'/') {
+  if (!ATarget.empty() && (ATarget.front() == u'/' || ATarget.front() == u'\\')) {
     joined = ATarget;
   } else {
     size_t slash = ASourcePart.rfind(u'/');
     if (slash != std::u16string_view::npos) joined = ASourcePart.substr(0, slash + 1);
     joined += ATarget;
   }
+  // Windows tools write a backslash for "/", in targets as in entry names.
+  std::replace(joined.begin(), joined.end(), u'\\', u'/');
   std::vector<std::u16string_view> segs;
   std::u16string_view rest(joined);
   bool lastNamesPart = false;

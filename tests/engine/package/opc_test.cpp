@@ -91,6 +91,8 @@ TEST(OPCResolve, TargetsResolveInsideThePackage) {
       {u"word/document.xml", u"", u""},
       {u"word/document.xml", u"media/", u""},
       {u"word/document.xml", u"..", u""},
+      {u"word/document.xml", u"..\\media\\image1.png", u"media/image1.png"},
+      {u"word/document.xml", u"\\word\\header1.xml", u"word/header1.xml"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(zeq::ResolvePartName(c.source, c.target), c.part) << zeq::ToUtf8(c.source + u" + " + c.target);
