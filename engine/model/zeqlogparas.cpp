@@ -1405,6 +1405,16 @@ TZEQTableCell* TZEQTableRow::GetCells(int32_t AIndex) const {
 }
 
 TZEQTableCell* TZEQTableRow::Last() const { return Count() ? GetCells(Count() - 1) : nullptr; }
+TZEQTableCell* TZEQTableRow::FirstUnmergedCell() const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (!GetCells(i)->Merged()) return GetCells(i);
+  return nullptr;
+}
+TZEQTableCell* TZEQTableRow::LastUnmergedCell() const {
+  for (int32_t i = Count() - 1; i >= 0; --i)
+    if (!GetCells(i)->Merged()) return GetCells(i);
+  return nullptr;
+}
 TZEQLogPara* TZEQTableRow::FirstPara() const { return Count() ? GetCells(0)->FirstPara() : nullptr; }
 TZEQLogPara* TZEQTableRow::LastPara() const { return Count() ? Last()->LastPara() : nullptr; }
 bool TZEQTableRow::IsBottom() const { return Index() == FTable->Count() - 1; }
@@ -1612,11 +1622,8 @@ TZEQLogPara* TZEQTableCell::NextAfter(const TZEQLogParaItem* AItem, bool ADown) 
     const TZEQTableCell* next = ADown ? cell->NextCellDown() : cell->NextCellRight();
     // Past a row's end: the first cell of a row below that a merge does not
     // cover, as within a row.
-    for (int32_t r = cell->FRow->Index() + 1; !next && !ADown && r < cell->Table()->Count(); ++r) {
-      const TZEQTableRow* row = cell->Table()->GetRows(r);
-      for (int32_t i = 0; !next && i < row->Count(); ++i)
-        if (!row->GetCells(i)->Merged()) next = row->GetCells(i);
-    }
+    for (int32_t r = cell->FRow->Index() + 1; !next && !ADown && r < cell->Table()->Count(); ++r)
+      next = cell->Table()->GetRows(r)->FirstUnmergedCell();
     if (next) {
       if (TZEQLogPara* p = next->FirstPara()) return p;
       cell = next;
@@ -1645,11 +1652,8 @@ TZEQLogPara* TZEQTableCell::PrevPara(const TZEQLogPara* APara) const {
     if (item)
       if (TZEQLogPara* p = LastParaUpTo(ItemBefore(item))) return p;
     const TZEQTableCell* prev = cell->NextCellLeft();
-    for (int32_t r = cell->FRow->Index() - 1; !prev && r >= 0; --r) {
-      const TZEQTableRow* row = cell->Table()->GetRows(r);
-      for (int32_t i = row->Count() - 1; !prev && i >= 0; --i)
-        if (!row->GetCells(i)->Merged()) prev = row->GetCells(i);
-    }
+    for (int32_t r = cell->FRow->Index() - 1; !prev && r >= 0; --r)
+      prev = cell->Table()->GetRows(r)->LastUnmergedCell();
     if (prev) {
       if (TZEQLogPara* p = prev->LastPara()) return p;
       cell = prev;

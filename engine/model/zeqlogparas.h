@@ -766,6 +766,9 @@ class TZEQTableRow final : public TZEQIndexObject, public TZEQIndexObjectList {
   TZEQTableCell* GetCells(int32_t AIndex) const;
   int32_t CellN(int32_t ACol) const { return ACol < Count() ? ACol : Count() - 1; }
   TZEQTableCell* Last() const;
+  // The first (last) cell no merge covers; nil when the row has none.
+  TZEQTableCell* FirstUnmergedCell() const;
+  TZEQTableCell* LastUnmergedCell() const;
   TZEQLogPara* FirstPara() const;
   TZEQLogPara* LastPara() const;
   bool IsTop() const { return Index() == 0; }
