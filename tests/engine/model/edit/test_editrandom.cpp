@@ -582,15 +582,21 @@ class THarness {
     }
   }
 
+  // Whether a to b lies in one paragraph list of the reference; AFlow gets its flow.
+  bool InOneList(const TPos& a, const TPos& b, std::vector<TRPara>& AFlow) {
+    Flow(FRef, AFlow);
+    for (int32_t f = a.Flow; f <= b.Flow; ++f)
+      if (AFlow[size_t(f)].List != AFlow[size_t(a.Flow)].List) return false;
+    return true;
+  }
+
   void Paste() {
     // A range within the body's own paragraphs copied and pasted elsewhere.
     TPos a = RandomPos(), b = RandomPos();
     Order(a, b);
     // Within one list, no table between the ends: the reference pastes text.
     std::vector<TRPara> flow;
-    Flow(FRef, flow);
-    for (int32_t f = a.Flow; f <= b.Flow; ++f)
-      if (flow[size_t(f)].List != flow[size_t(a.Flow)].List) return;
+    if (!InOneList(a, b, flow)) return;
     {
       // (nor a table left without rows, which the flow steps over)
       TZEQLogPos pa = ModelPos(a), pb = ModelPos(b);
@@ -779,9 +785,7 @@ class THarness {
     TPos a = RandomPos(), b = RandomPos();
     Order(a, b);
     std::vector<TRPara> flow;
-    Flow(FRef, flow);
-    for (int32_t f = a.Flow; f <= b.Flow; ++f)
-      if (flow[size_t(f)].List != flow[size_t(a.Flow)].List) return;
+    if (!InOneList(a, b, flow)) return;
     Note("tracked DeleteText + AcceptAll", a, &b);
     const std::vector<TZEQLogPara*> before = ModelFlow(D.Body());
     TZEQRevisionData del;
