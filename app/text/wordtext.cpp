@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QChar>
+
 #include "text/fileio.h"
 #include "text/textclean.h"
 #include "text/txtencoding.h"
@@ -68,7 +70,7 @@ void TWordTextWriter::Add(std::u16string_view piece) {
   // A CR at the end may start a CR LF that the next piece completes, and a high
   // surrogate at the end a pair; either is held for the next piece.
   const char16_t last = FPending.empty() ? u'\0' : FPending.back();
-  const bool held = last == u'\r' || (last >= 0xD800 && last < 0xDC00);
+  const bool held = last == u'\r' || QChar::isHighSurrogate(last);
   if (held) FPending.pop_back();
   Flush();
   if (held) FPending += last;

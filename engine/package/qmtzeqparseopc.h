@@ -7,10 +7,11 @@
 #include <string>
 
 #include "package/qmtzeqpackagebinding.h"
+#include "package/zeqreadwriteopc5.h"
 
 namespace qmtZEQParseOPC {
 struct TUnit {
-  static constexpr std::u16string_view Namespace = u"http://schemas.openxmlformats.org/package/2006/relationships";
+  static constexpr std::u16string_view Namespace = zeq::PackageRelationshipsNamespace;
 };
 using TQMTDocBase = zeq::packagebinding::TQMTDocBase<TUnit>;
 using TQMTBase = zeq::packagebinding::TQMTBase<TUnit>;
