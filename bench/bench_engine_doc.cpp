@@ -9,7 +9,10 @@
 // The heap is weighed in one round of its own before the timed ones, which
 // run without the accounting.
 // Counters: read_ms (baseline), load_ms (load and plain text), plain_ms (the
-// plain text alone), ratio (load_ms over read_ms; goal <= 3), peak_ratio (peak
+// plain text alone), ratio (load_ms over read_ms; goal <= 3), floor_ratio (the
+// least any loader handing out the text does, over read_ms: the file through
+// a 256 KiB window into one fresh string, and that string copied once, as a
+// model holding the text and its plain text would), peak_ratio (peak
 // heap growth during load and plain text over the file size; goal <= 3),
 // model_ratio (the heap the loaded document holds over the file size), file_MB.
 #include <benchmark/benchmark.h>
@@ -17,11 +20,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "../tests/engine/import/doc_fixture.h"
 #include "base/zeqstream.h"
@@ -85,6 +91,26 @@ double ReadMs(const TInput& in, std::string& bytes) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+// The floor: the file's bytes through a reused 256 KiB window into a fresh
+// string, then one copy of it.
+double FloorMs(const TInput& in, std::vector<char>& AWindow) {
+  const auto t0 = Clock::now();
+  TZEQFileStream f(in.file);
+  const size_t units = size_t(f.Size()) / 2;
+  const std::unique_ptr<char16_t[]> text(new char16_t[units]);  // left unset: filled below
+  char* to = reinterpret_cast<char*>(text.get());
+  size_t at = 0;
+  while (at < units * 2) {
+    const size_t n = f.Read(AWindow.data(), std::min(AWindow.size(), units * 2 - at));
+    if (n == 0) break;
+    std::memcpy(to + at, AWindow.data(), n);
+    at += n;
+  }
+  const std::u16string copy(text.get(), units);
+  benchmark::DoNotOptimize(copy.data());
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
 // Heap growth during one load and plain text, and what the loaded document
 // holds, over the file size.
 void Weigh(const TInput& in, double& APeakRatio, double& AModelRatio) {
@@ -100,7 +126,8 @@ void Weigh(const TInput& in, double& APeakRatio, double& AModelRatio) {
 
 void BM_DocLoadAndPlainText(benchmark::State& state) {
   const TInput& in = Input(state.range(0) != 0);
-  double read = 0, load = 0, plain = 0, peakRatio = 0, modelRatio = 0;
+  double read = 0, load = 0, plain = 0, floor = 0, peakRatio = 0, modelRatio = 0;
+  std::vector<char> window(256 << 10);
   int64_t rounds = 0;
   std::string bytes(in.size, '\0');
   Weigh(in, peakRatio, modelRatio);
@@ -115,6 +142,7 @@ void BM_DocLoadAndPlainText(benchmark::State& state) {
   }
   for (auto _ : state) {
     read += ReadMs(in, bytes);
+    floor += FloorMs(in, window);
     TWordmill mill;
     const auto t0 = Clock::now();
     mill.LoadFromFile(in.file);
@@ -133,6 +161,7 @@ void BM_DocLoadAndPlainText(benchmark::State& state) {
   state.counters["load_ms"] = load / double(rounds);
   state.counters["plain_ms"] = plain / double(rounds);
   state.counters["ratio"] = load / read;
+  state.counters["floor_ratio"] = floor / read;
   state.counters["peak_ratio"] = peakRatio;
   state.counters["model_ratio"] = modelRatio;
   state.counters["file_MB"] = double(in.size) / 1e6;
