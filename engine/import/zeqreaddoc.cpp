@@ -40,7 +40,8 @@ constexpr uint64_t kModifierBytesFloor = uint64_t(64) << 20;
 
 }  // namespace
 
-TZEQReadDOC::TZEQReadDOC(TZEQLogDocEditor& AEditor) : FDoc(AEditor) {}
+TZEQReadDOC::TZEQReadDOC(TZEQLogDocEditor& AEditor, const TReadLimits& ALimits)
+    : FDoc(AEditor), FLimits(ALimits) {}
 
 TZEQReadDOC::~TZEQReadDOC() = default;
 
@@ -88,6 +89,7 @@ void TZEQReadDOC::Load(TSource& ASource) {
       std::string().swap(R.FPrm0);
     }
   } release{*this};
+  FParaCount = FRunCount = FRowCount = FCellCount = 0;
   TZEQUpdateScope update(FDoc);
   const TZEQCompoundFile storage(ASource);
   Read(storage);

@@ -29,6 +29,7 @@
 
 #include "base/zeqbytecursor.h"
 #include "base/zeqstream.h"
+#include "import/zeqreadlimits.h"
 #include "model/zeqlogeditor.h"
 #include "package/zeqcompoundfile.h"
 
@@ -39,14 +40,15 @@ class TZEQTableRow;
 
 class TZEQReadDOC {
  public:
-  explicit TZEQReadDOC(TZEQLogDocEditor& AEditor);
+  explicit TZEQReadDOC(TZEQLogDocEditor& AEditor, const TReadLimits& ALimits = TReadLimits());
   ~TZEQReadDOC();
   TZEQReadDOC(const TZEQReadDOC&) = delete;
   TZEQReadDOC& operator=(const TZEQReadDOC&) = delete;
 
   // Reads the document from the stream's position to its end, between the
   // editor's BeginUpdate and EndUpdate. Only what the document needs is
-  // read, a window at a time: the whole file is never held in memory.
+  // read, a window at a time: the whole file is never held in memory. A
+  // load past one of the limits' caps ends with "Document has too many ...".
   void LoadFromStream(TZEQStream& AStream);
   // The file's bytes; the buffer is only read during the call.
   void LoadFromBytes(std::string_view ABytes);
@@ -181,6 +183,10 @@ class TZEQReadDOC {
   void EmitParagraph(TTextState& AState, const TParaProps& AProps, bool ACellMark);
 
   TZEQLogDocEditor& FDoc;
+  // The items of a load against their caps: every paragraph mark (a row
+  // end's too: it may open tables), run, table row and cell made.
+  TReadLimits FLimits;
+  uint32_t FParaCount = 0, FRunCount = 0, FRowCount = 0, FCellCount = 0;
   // WordDocument, read a window at a time during a load.
   TZEQCompoundFile::TReader FWordDoc;
   std::unique_ptr<char16_t[]> FWindow;  // filled byte by byte

@@ -67,11 +67,6 @@ void TZEQReadDOCX::Report(std::u16string_view AText, int32_t ANumber) {
   if (TZEQErrorManager* errors = FDoc.Errors()) errors->Warning(AText, ANumber);
 }
 
-void TZEQReadDOCX::CountItem(uint32_t& ACount, uint32_t AMax, const char* AMessage, uint32_t AItems) {
-  if (AItems > AMax - std::min(ACount, AMax)) throw zeq::Exception(AMessage);
-  ACount += AItems;
-}
-
 void TZEQReadDOCX::ReadDocument(const TDocxDocument& ADocx) {
   const TCT_Document* doc = ADocx.Document();
   if (!doc || !doc->FBody) return;
@@ -114,7 +109,7 @@ void TZEQReadDOCX::ReadStreamedContent(const TCT_P& AP, const TEG_PContent& ACon
     TZEQLogPara* para = AJoinNext ? LastParagraph(AParas) : nullptr;
     FStreamedPara = para ? para : AParas.AppendPara();
     FStreamedP = &AP;
-    CountItem(FParaCount, FLimits.MaxParagraphs, "Document has too many paragraphs");
+    CountReadItem(FParaCount, FLimits.MaxParagraphs, "Document has too many paragraphs");
     BeginBodyPara(*FStreamedPara);
   }
   ReadPContent(AContent, *FStreamedPara);

@@ -20,6 +20,7 @@
 
 #include "base/zeqcore.h"
 #include "import/zeqdocxmanager.h"
+#include "import/zeqreadlimits.h"
 #include "model/zeqlogeditor.h"
 #include "base/zeqstream.h"
 #include "schema/wml/docxdocument.h"
@@ -61,15 +62,6 @@ class TCT_Group;
 inline constexpr int32_t ZEQReadFieldCapWarning = 3610;    // a field begin over the cap, ignored
 inline constexpr int32_t ZEQReadPartSkippedWarning = 3611;  // a damaged part other than the main document
 inline constexpr int32_t ZEQReadPackageWarning = 3612;      // what the package layer reported
-
-// Caps on the items of one load; defaults from zeq::Limits. Beyond one the
-// load ends with "Document has too many ...".
-struct TReadLimits {
-  uint32_t MaxParagraphs = zeq::Limits::MaxParagraphs;
-  uint32_t MaxRuns = zeq::Limits::MaxRuns;
-  uint32_t MaxRows = zeq::Limits::MaxRows;
-  uint32_t MaxCells = zeq::Limits::MaxCells;
-};
 
 class TZEQReadDOCX {
  public:
@@ -285,8 +277,6 @@ class TZEQReadDOCX {
   bool InFormField() const { return FFields.FormTexts > 0; }
   // A report of this load to the editor's error manager (when it has one).
   void Report(std::u16string_view AText, int32_t ANumber);
-  // Counts AItems more against AMax; raises AMessage beyond it.
-  static void CountItem(uint32_t& ACount, uint32_t AMax, const char* AMessage, uint32_t AItems = 1);
   TReadLimits FLimits;
   uint32_t FParaCount = 0, FRunCount = 0, FRowCount = 0, FCellCount = 0;
   // Tables open around the one being read.

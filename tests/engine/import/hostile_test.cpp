@@ -8,6 +8,7 @@
 
 #include "../package/package_checks.h"
 #include "docx_fixture.h"
+#include "readlimits_check.h"
 #include "import/zeqreaddocx.h"
 #include "import/zeqwordmill.h"
 #include "base/zeqcore.h"
@@ -74,13 +75,6 @@ TEST(HostileDocuments, FieldsLeftOpenKeepTheirResultsAndABeginOverTheCapIsReport
 
 // Each cap: a body just at it loads, one item more gives the error.
 TEST(HostileDocuments, ItemCapsOfOneLoad) {
-  struct Case {
-    const char* Name;
-    uint32_t TReadLimits::*Cap;
-    uint32_t Value;
-    std::string AtCap, OverCap;
-    const char* Message;
-  };
   auto tbl = [](int rows, int cols) {
     std::string s = "<w:tbl>";
     for (int r = 0; r < rows; ++r) {
@@ -90,7 +84,7 @@ TEST(HostileDocuments, ItemCapsOfOneLoad) {
     }
     return s + "</w:tbl>";
   };
-  const Case cases[] = {
+  const capcheck::TCase<std::string> cases[] = {
       {"paragraphs", &TReadLimits::MaxParagraphs, 3, "<w:p/><w:p/><w:p/>", "<w:p/><w:p/><w:p/><w:p/>",
        "Document has too many paragraphs"},
       // a run of text counts one, a tab in it one more
@@ -106,20 +100,12 @@ TEST(HostileDocuments, ItemCapsOfOneLoad) {
       {"rows", &TReadLimits::MaxRows, 2, tbl(2, 1), tbl(3, 1), "Document has too many table rows"},
       {"cells", &TReadLimits::MaxCells, 4, tbl(2, 2), tbl(1, 5), "Document has too many table cells"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TReadLimits limits;
-    limits.*c.Cap = c.Value;
-    for (const bool over : {false, true}) {
-      TWordmill mill;
-      TZEQReadDOCX reader(mill.Editor(), limits);
-      TZEQMemoryStream s(docxtest::MakeDocx(over ? c.OverCap : c.AtCap));
-      if (over)
-        EXPECT_EQ(pkgtest::Message([&] { reader.Read(s); }), c.Message);
-      else
-        EXPECT_NO_THROW(reader.Read(s));
-    }
-  }
+  capcheck::Check(cases, [](const TReadLimits& ALimits, const std::string& ABody) {
+    TWordmill mill;
+    TZEQReadDOCX reader(mill.Editor(), ALimits);
+    TZEQMemoryStream s(docxtest::MakeDocx(ABody));
+    reader.Read(s);
+  });
 }
 
 TEST(HostileDocuments, DeepNestingIsReadOrRefusedNeverDropped) {

@@ -7,6 +7,7 @@
 #include "base/zeqbytecursor.h"
 #include "base/zeqcore.h"
 #include "doc_fixture.h"
+#include "readlimits_check.h"
 #include "import/zeqreaddoc.h"
 #include "package/zeqcompoundfile.h"
 #include "import/zeqwordmill.h"
@@ -568,6 +569,49 @@ TEST(DocReader, OverlappingPiecesAreRefused) {
   // One such piece alone reads.
   for (uint32_t i = 1; i <= 5; ++i) cfbtest::Put32(tbl, fcClx + 5 + i * 4, 1000);
   EXPECT_EQ(MessageOf(cfbtest::Build({{u"WordDocument", wd}, {u"1Table", tbl}}).bytes), "");
+}
+
+// Each cap of the items of a load, as the .docx reader has them: a file
+// just at it loads, one item more gives the error. One byte of text makes a
+// paragraph or a run, one paragraph mark many nested tables.
+TEST(DocReader, ItemCapsOfOneLoad) {
+  auto tbl = [](int ARows, int ACols) {
+    std::u16string text;
+    std::vector<doctest::Props> props;
+    uint32_t cp = 0;
+    for (int r = 0; r < ARows; ++r) {
+      for (int c = 0; c < ACols; ++c, cp += 2) {
+        text += u"x\u0007";
+        props.push_back({cp, cp + 2, kInTable});
+      }
+      text += u"\u0007";
+      props.push_back({cp, cp + 1, kTtp});
+      ++cp;
+    }
+    return Papx(Pieces({{text, true}}), props);
+  };
+  // A paragraph in the innermost of ADepth tables: a row and a cell in each.
+  auto nested = [](uint32_t ADepth) {
+    return Papx(Pieces({{u"x\r", true}}), {{0, 2, kInTable + Sprm(0x6649, doctest::L(ADepth))}});
+  };
+  const capcheck::TCase<doctest::Doc> cases[] = {
+      // text after the last mark makes a paragraph too
+      {"paragraphs", &TReadLimits::MaxParagraphs, 3, Pieces({{u"a\r\rb\r", true}}), Pieces({{u"a\r\rb\rc", true}}),
+       "Document has too many paragraphs"},
+      // a row end is a paragraph mark
+      {"row ends", &TReadLimits::MaxParagraphs, 3, tbl(1, 2), tbl(1, 3), "Document has too many paragraphs"},
+      // text, tab and break runs
+      {"runs", &TReadLimits::MaxRuns, 3, Pieces({{u"a\tb\r", true}}), Pieces({{u"a\tb\u000B\r", true}}),
+       "Document has too many runs"},
+      {"rows", &TReadLimits::MaxRows, 2, tbl(2, 1), tbl(3, 1), "Document has too many table rows"},
+      {"nested rows", &TReadLimits::MaxRows, 2, nested(2), nested(3), "Document has too many table rows"},
+      {"cells", &TReadLimits::MaxCells, 4, tbl(2, 2), tbl(1, 5), "Document has too many table cells"},
+  };
+  capcheck::Check(cases, [](const TReadLimits& ALimits, const doctest::Doc& ADoc) {
+    TWordmill mill;
+    TZEQReadDOC reader(mill.Editor(), ALimits);
+    reader.LoadFromBytes(doctest::Build(ADoc));
+  });
 }
 
 TEST(DocReader, WordmillReadsDocFilesByName) {
