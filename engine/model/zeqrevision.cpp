@@ -296,7 +296,7 @@ std::unique_ptr<TZEQRevisionData> TZEQRevision::Add(std::u16string_view AAuthor,
 
 TZEQRevisionData* TZEQRevision::FileAdd(int32_t AFileId, std::u16string_view AAuthor, TZEQRevisionType AType,
                                         TZEQDateTime ADate) {
-  auto& slot = FFile[AFileId];
+  auto& slot = FFile[{AFileId, AType, std::u16string(AAuthor)}];
   if (!slot) {
     slot = Add(AAuthor, AType);
     // Kept by the registry, not in the flow: its death is no change of the flow.
@@ -308,8 +308,8 @@ TZEQRevisionData* TZEQRevision::FileAdd(int32_t AFileId, std::u16string_view AAu
 }
 
 TZEQRevisionData* TZEQRevision::FindFileId(int32_t AFileId) const {
-  auto it = FFile.find(AFileId);
-  return it == FFile.end() ? nullptr : it->second.get();
+  auto it = FFile.lower_bound({AFileId, TZEQRevisionType{}, std::u16string()});
+  return it == FFile.end() || std::get<0>(it->first) != AFileId ? nullptr : it->second.get();
 }
 
 std::unique_ptr<TZEQRevisionData> TZEQRevision::NewFormat(std::u16string_view AAuthor, TZEQRevisionType AType) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/zeqhashedlist.h"
@@ -179,11 +180,13 @@ class TZEQRevision {
   // name ("name10001" first): the CHPX variant for artFormatCHPX, the PAPX
   // variant for artFormatPAPX. Its death tells the registry.
   std::unique_ptr<TZEQRevisionData> Add(std::u16string_view AAuthor, TZEQRevisionType AType);
-  // The revision of that file id, created on first use (with the file's id
-  // and date and a generated name); owned by the registry (runs and lists
-  // take clones of it).
+  // The revision of that file id, type and author, created on first use
+  // (with the file's id and date and a generated name); owned by the
+  // registry (runs and lists take clones of it). Writers number insertions
+  // and deletions apart, so one id may name both.
   TZEQRevisionData* FileAdd(int32_t AFileId, std::u16string_view AAuthor, TZEQRevisionType AType,
                             TZEQDateTime ADate);
+  // The first revision of that file id by type and author.
   TZEQRevisionData* FindFileId(int32_t AFileId) const;
   int32_t FileCount() const { return int32_t(FFile.size()); }
   // A format revision made by editing (id -1): Add for artFormatPAPX, else
@@ -253,7 +256,7 @@ class TZEQRevision {
   TZEQLogParas* FParas;  // not owned
   std::unique_ptr<TZEQRevisionRanges> FRanges;
   std::unique_ptr<TZEQRevisionAuthors> FAuthors;
-  std::map<int32_t, std::unique_ptr<TZEQRevisionData>> FFile;
+  std::map<std::tuple<int32_t, TZEQRevisionType, std::u16string>, std::unique_ptr<TZEQRevisionData>> FFile;
   // What revisions hold to reach the registry; emptied when it dies.
   std::shared_ptr<TZEQRevision*> FSelf;
   int32_t FIterIndex = -1;

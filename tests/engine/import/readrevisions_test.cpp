@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "docx_fixture.h"
@@ -103,6 +104,36 @@ TEST(ReadRevisions, DecidingChangesGivesTheExpectedText) {
     r.Collect();
     EXPECT_EQ(r.Ranges()->Count(), c.Left);
   }
+}
+
+// pandoc numbers insertions and deletions apart: one id names an insertion
+// and a deletion, each its own revision.
+TEST(ReadRevisions, InsertionAndDeletionSharingAnId) {
+  auto change = [](const char* AKind, int AId, const char* AAuthor, const std::string& ARun) {
+    return "<w:" + std::string(AKind) + " w:id=\"" + std::to_string(AId) + "\" w:author=\"" + AAuthor + "\">" + ARun +
+           "</w:" + AKind + ">";
+  };
+  auto del = [](const char* AText) { return "<w:r><w:delText>" + std::string(AText) + "</w:delText></w:r>"; };
+  TWordmill mill;
+  TZEQMemoryStream s(docxtest::MakeDocx(P(R("a ") + change("ins", 1, "Ann", R("in1 ")) + change("del", 1, "Bob", del("de1 ")) +
+                                          change("ins", 2, "Bob", R("in2 ")) + change("del", 2, "Ann", del("de2 ")) +
+                                          change("ins", 1, "Cy", R("in3 ")) + R("z"))));
+  mill.LoadFromStream(s, aftDOCX);
+  TZEQRevision& r = *mill.Editor().Revisions();
+  EXPECT_EQ(mill.Editor().PlainText(), u"a in1 in2 in3 z");
+  r.Collect();
+  std::vector<std::pair<TZEQRevisionType, std::u16string>> ranges;
+  for (int32_t i = 0; i < r.Ranges()->Count(); ++i) {
+    const TZEQRevisionData* d = r.Ranges()->GetItems(i)->Revision();
+    ranges.emplace_back(d->RevType, d->Author);
+  }
+  EXPECT_EQ(ranges, (std::vector<std::pair<TZEQRevisionType, std::u16string>>{{artInsert, u"Ann"},
+                                                                              {artDelete, u"Bob"},
+                                                                              {artInsert, u"Bob"},
+                                                                              {artDelete, u"Ann"},
+                                                                              {artInsert, u"Cy"}}));
+  r.RejectAll();
+  EXPECT_EQ(mill.Editor().PlainText(), u"a de1 de2 z");
 }
 
 TEST(ReadRevisions, TrackRevisionsOffValuesStayOff) {

@@ -281,15 +281,21 @@ TEST_F(EditorTest, TrackChangeHooksBelongToTheMainEditor) {
   EXPECT_NE(tracked.Revision(), nullptr);
 }
 
-TEST_F(EditorTest, FileRevisionsOnePerId) {
+TEST_F(EditorTest, FileRevisionsOnePerIdTypeAndAuthor) {
   TZEQRevision& r = *Ed.Revisions();
   TZEQRevisionData* ins = r.FileAdd(3, u"bo", artInsert, 1.5);
-  EXPECT_EQ(r.FileAdd(3, u"other", artDelete, 0), ins);
+  EXPECT_EQ(r.FileAdd(3, u"bo", artInsert, 0), ins);
+  TZEQRevisionData* del = r.FileAdd(3, u"other", artDelete, 0);
+  EXPECT_NE(del, ins);
+  EXPECT_EQ(del->Author, u"other");
+  EXPECT_EQ(del->RevType, artDelete);
+  EXPECT_EQ(del->Id, 3);
   EXPECT_EQ(ins->Author, u"bo");
   EXPECT_EQ(ins->RevType, artInsert);
   EXPECT_NE(dynamic_cast<TZEQRevisionDataCHPX*>(r.FileAdd(4, u"bo", artFormatCHPX, 0)), nullptr);
+  EXPECT_EQ(r.FindFileId(3), ins);
   EXPECT_EQ(r.FindFileId(5), nullptr);
-  EXPECT_EQ(r.FileCount(), 2);
+  EXPECT_EQ(r.FileCount(), 3);
   Ed.Clear();
   EXPECT_EQ(r.FileCount(), 0);
 }
