@@ -41,7 +41,7 @@ constexpr uint64_t kModifierBytesFloor = uint64_t(64) << 20;
 }  // namespace
 
 TZEQReadDOC::TZEQReadDOC(TZEQLogDocEditor& AEditor, const TReadLimits& ALimits)
-    : FDoc(AEditor), FLimits(ALimits) {}
+    : FDoc(AEditor), FCounts(ALimits) {}
 
 TZEQReadDOC::~TZEQReadDOC() = default;
 
@@ -89,7 +89,7 @@ void TZEQReadDOC::Load(TSource& ASource) {
       std::string().swap(R.FPrm0);
     }
   } release{*this};
-  FParaCount = FRunCount = FRowCount = FCellCount = 0;
+  FCounts.Reset();
   TZEQUpdateScope update(FDoc);
   const TZEQCompoundFile storage(ASource);
   Read(storage);

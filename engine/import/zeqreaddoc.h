@@ -185,8 +185,7 @@ class TZEQReadDOC {
   TZEQLogDocEditor& FDoc;
   // The items of a load against their caps: every paragraph mark (a row
   // end's too: it may open tables), run, table row and cell made.
-  TReadLimits FLimits;
-  uint32_t FParaCount = 0, FRunCount = 0, FRowCount = 0, FCellCount = 0;
+  TReadCounts FCounts;
   // WordDocument, read a window at a time during a load.
   TZEQCompoundFile::TReader FWordDoc;
   std::unique_ptr<char16_t[]> FWindow;  // filled byte by byte

@@ -203,10 +203,9 @@ struct TZEQReadDOC::TTextState {
   std::vector<TOpen> Tables;
   uint32_t Props = 0;  // properties of the characters being read
   size_t ChpxHint = 0, PapxHint = 0;  // the last answers of the range lookups
-  // The load's count of runs and its cap: each segment becomes a run, so
-  // segments are counted as they are made, before a paragraph holds many.
-  uint32_t* RunCount = nullptr;  // not owned: the reader's
-  uint32_t MaxRuns = 0;
+  // The load's counts: each segment becomes a run, so segments are
+  // counted as they are made, before a paragraph holds many.
+  TReadCounts* Counts = nullptr;  // not owned: the reader's
 
   void BeginField() {
     FieldInCode.push_back(true);
@@ -247,7 +246,7 @@ struct TZEQReadDOC::TTextState {
     Kept = 0;
   }
   TSeg& Push(TSegKind AKind) {
-    CountReadItem(*RunCount, MaxRuns, "Document has too many runs");
+    Counts->Runs();
     if (Count == Segs.size()) Segs.emplace_back();
     TSeg& seg = Segs[Count++];
     seg.Kind = AKind;
@@ -272,8 +271,7 @@ struct TZEQReadDOC::TTextState {
 
 void TZEQReadDOC::ReadMainText() {
   TTextState state;
-  state.RunCount = &FRunCount;
-  state.MaxRuns = FLimits.MaxRuns;
+  state.Counts = &FCounts;
   // Pieces never share bytes: text longer than the stream means pieces
   // that overlap, and reading them would not be linear in the file.
   uint64_t total = 0;
@@ -442,16 +440,16 @@ void TZEQReadDOC::EndParagraph(TTextState& S, char16_t AMark, uint32_t AFc, cons
 }
 
 void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool ACellMark) {
-  CountReadItem(FParaCount, FLimits.MaxParagraphs, "Document has too many paragraphs");
+  FCounts.Paragraph();
   const size_t depth = AProps.InTable ? size_t(std::max<int32_t>(1, AProps.Itap)) : 0;
   while (S.Tables.size() > depth) S.Tables.pop_back();
   auto cell = [this](TTextState::TOpen& AOpen) {
     if (!AOpen.Row) {
-      CountReadItem(FRowCount, FLimits.MaxRows, "Document has too many table rows");
+      FCounts.Row();
       AOpen.Row = AOpen.Table->Add();
     }
     if (!AOpen.Cell) {
-      CountReadItem(FCellCount, FLimits.MaxCells, "Document has too many table cells");
+      FCounts.Cell();
       AOpen.Cell = AOpen.Row->Add();
     }
     return AOpen.Cell;

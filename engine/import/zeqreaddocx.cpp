@@ -109,7 +109,7 @@ void TZEQReadDOCX::ReadStreamedContent(const TCT_P& AP, const TEG_PContent& ACon
     TZEQLogPara* para = AJoinNext ? LastParagraph(AParas) : nullptr;
     FStreamedPara = para ? para : AParas.AppendPara();
     FStreamedP = &AP;
-    CountReadItem(FParaCount, FLimits.MaxParagraphs, "Document has too many paragraphs");
+    FCounts.Paragraph();
     BeginBodyPara(*FStreamedPara);
   }
   ReadPContent(AContent, *FStreamedPara);

@@ -67,7 +67,7 @@ class TZEQReadDOCX {
  public:
   explicit TZEQReadDOCX(TZEQLogDocEditor& AEditor);
   explicit TZEQReadDOCX(TZEQLogDocEditor& AEditor, const TReadLimits& ALimits) : TZEQReadDOCX(AEditor) {
-    FLimits = ALimits;
+    FCounts = TReadCounts(ALimits);
   }
   ~TZEQReadDOCX();
   TZEQReadDOCX(const TZEQReadDOCX&) = delete;
@@ -277,8 +277,7 @@ class TZEQReadDOCX {
   bool InFormField() const { return FFields.FormTexts > 0; }
   // A report of this load to the editor's error manager (when it has one).
   void Report(std::u16string_view AText, int32_t ANumber);
-  TReadLimits FLimits;
-  uint32_t FParaCount = 0, FRunCount = 0, FRowCount = 0, FCellCount = 0;
+  TReadCounts FCounts;
   // Tables open around the one being read.
   uint32_t FTableDepth = 0;
   // Text boxes open around the one being read.

@@ -69,7 +69,7 @@ void TZEQReadDOCX::ReadRangeMarkup(const TEG_RunLevelElts& AElts, TZEQLogPara& A
     TZEQPermissions* perms = FDoc.Permissions();
     // Column permissions of table rows are not kept as ranges.
     if (!perms || AStart.FColFirst >= 0 || AStart.FColLast >= 0 || FRanges.Permissions.count(AStart.FId)) return;
-    CountReadItem(FRunCount, FLimits.MaxRuns, "Document has too many runs", 2);
+    FCounts.Runs(2);
     auto sel = std::make_unique<TZEQFieldSelectionImpl>();
     TZEQFieldSelectionImpl* s = sel.get();
     std::unique_ptr<TZEQPermission> p = perms->Add(AStart.FId, std::move(sel));
@@ -122,7 +122,7 @@ void TZEQReadDOCX::ReadRangeEnds(const TEG_RangeMarkupElements& AGroup, TZEQLogP
 void TZEQReadDOCX::QueueRangeStarts(const TEG_RangeMarkupElements& AGroup) {
   auto queue = [&](TOpenRanges::TStart AStart) {
     // A range costs up to two marks: they count against the runs' cap.
-    CountReadItem(FRunCount, FLimits.MaxRuns, "Document has too many runs", 2);
+    FCounts.Runs(2);
     FRanges.PendingIds[PendingKey(AStart.Kind, AStart.Id)] = FRanges.Pending.size();
     FRanges.Pending.push_back(std::move(AStart));
   };

@@ -337,7 +337,7 @@ std::unique_ptr<TZEQCHPX> TZEQReadDOCX::ReadRunCHPX(const TCT_R& ARun) {
 
 void TZEQReadDOCX::ReadParagraph(const TCT_P& AP, TZEQLogPara& APara, bool ACounted) {
   if (!ACounted) {
-    CountReadItem(FParaCount, FLimits.MaxParagraphs, "Document has too many paragraphs");
+    FCounts.Paragraph();
     BeginBodyPara(APara);
   }
   // A field open at the end of a paragraph goes on in the next one.
@@ -483,7 +483,7 @@ void TZEQReadDOCX::ReadRun(const TCT_R& ARun, TZEQLogPara& APara) {
   // child is read, whatever comes first (a leading tab included).
   const TEG_RunInnerContentQmtList* list = ARun.FEG_RunInnerContents.get();
   // Each inner item makes at most one run, the text one more.
-  CountReadItem(FRunCount, FLimits.MaxRuns, "Document has too many runs", uint32_t(list ? list->Count() : 0) + 1);
+  FCounts.Runs(uint32_t(list ? list->Count() : 0) + 1);
   for (int i = 0; list && i < list->Count(); ++i) {
     const TEG_RunInnerContent* c = list->GetItems(i);
     if (c->FT) Emit(c->FT->FContent, chpx, APara);

@@ -220,7 +220,7 @@ void TZEQReadDOCX::ReadRows(const TCT_RowContentQmtList* AList, TZEQTable& ATabl
 void TZEQReadDOCX::ReadRow(const TCT_RowContent& ARow, TZEQTable& ATable) {
   const TCT_RowContent* r = &ARow;
   if (const TCT_Row* tr = r->FTr.get()) {
-    CountReadItem(FRowCount, FLimits.MaxRows, "Document has too many table rows");
+    FCounts.Row();
     TZEQTableRow& row = *ATable.Add();
     if (tr->FTblPrEx && tr->FTblPrEx->FTblBorders) {
       const TCT_TblBorders& b = *tr->FTblPrEx->FTblBorders;
@@ -246,7 +246,7 @@ void TZEQReadDOCX::ReadCells(const TEG_ContentCellContentQmtList* AList, TZEQTab
   for (int i = 0; i < AList->Count(); ++i) {
     const TEG_ContentCellContent* c = AList->GetItems(i);
     if (c->FTc) {
-      CountReadItem(FCellCount, FLimits.MaxCells, "Document has too many table cells");
+      FCounts.Cell();
       ReadCell(*c->FTc, *ARow.Add());
     }
     if (c->FSdt && c->FSdt->FSdtContent) ReadCells(c->FSdt->FSdtContent->FEG_ContentCellContents.get(), ARow);
