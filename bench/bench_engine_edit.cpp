@@ -15,13 +15,19 @@
 
 namespace {
 
+// A flow of AN one-line paragraphs.
+std::unique_ptr<TZEQLogParas> Lines(TModelContext& AContext, int32_t AN) {
+  auto paras = std::make_unique<TZEQLogParas>(nullptr, &AContext.Root);
+  for (int32_t i = 0; i < AN; ++i) paras->_Add()->AppendPlainText(u"A line of paragraph text");
+  return paras;
+}
+
 void BM_DeleteFirstHalf(benchmark::State& state) {
   TModelContext c;
   const int32_t n = int32_t(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    auto paras = std::make_unique<TZEQLogParas>(nullptr, &c.Root);
-    for (int32_t i = 0; i < n; ++i) paras->_Add()->AppendPlainText(u"A line of paragraph text");
+    std::unique_ptr<TZEQLogParas> paras = Lines(c, n);
     state.ResumeTiming();
     paras->DeleteText(TZEQLogPos(paras->GetParas(0), 3), TZEQLogPos(paras->GetParas(n / 2), 3));
     benchmark::DoNotOptimize(paras->Count());
@@ -44,8 +50,7 @@ void BM_PasteHalfNearTheStart(benchmark::State& state) {
   }
   for (auto _ : state) {
     state.PauseTiming();
-    auto paras = std::make_unique<TZEQLogParas>(nullptr, &c.Root);
-    for (int32_t i = 0; i < n; ++i) paras->_Add()->AppendPlainText(u"A line of paragraph text");
+    std::unique_ptr<TZEQLogParas> paras = Lines(c, n);
     state.ResumeTiming();
     paras->Insert(TZEQLogPos(paras->GetParas(0), 3), clip);
     benchmark::DoNotOptimize(paras->Count());

@@ -55,20 +55,27 @@ double LoadMs(const std::filesystem::path& AFile) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+// Loads ABase and then AOther each round; counters: both times under their
+// names, ratio (AOther over ABase) and its goal. Both files are removed.
+void CompareLoads(benchmark::State& AState, const std::filesystem::path& ABase, const char* ABaseName,
+                  const std::filesystem::path& AOther, const char* AOtherName, double AGoal) {
+  double baseMs = 0, otherMs = 0;
+  for (auto _ : AState) {
+    baseMs = LoadMs(ABase);
+    otherMs = LoadMs(AOther);
+  }
+  AState.counters[ABaseName] = baseMs;
+  AState.counters[AOtherName] = otherMs;
+  AState.counters["ratio"] = otherMs / baseMs;
+  AState.counters["goal"] = AGoal;
+  std::filesystem::remove(ABase);
+  std::filesystem::remove(AOther);
+}
+
 void BM_UnclosedFields(benchmark::State& AState) {
   const std::filesystem::path closed = WriteDocx("closed", Fields(200000, true));
   const std::filesystem::path open = WriteDocx("unclosed", Fields(200000, false));
-  double closedMs = 0, openMs = 0;
-  for (auto _ : AState) {
-    closedMs = LoadMs(closed);
-    openMs = LoadMs(open);
-  }
-  AState.counters["closed_ms"] = closedMs;
-  AState.counters["unclosed_ms"] = openMs;
-  AState.counters["ratio"] = openMs / closedMs;
-  AState.counters["goal"] = 1.5;
-  std::filesystem::remove(closed);
-  std::filesystem::remove(open);
+  CompareLoads(AState, closed, "closed_ms", open, "unclosed_ms", 1.5);
 }
 BENCHMARK(BM_UnclosedFields)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -95,18 +102,8 @@ void BM_ManyPrefixesInScope(benchmark::State& AState) {
   };
   const std::filesystem::path ownFile = package("prefixes_own", own);
   const std::filesystem::path sharedFile = package("prefixes_shared", shared);
-  double ownMs = 0, sharedMs = 0;
   LoadMs(sharedFile);  // the heap grown once for both
-  for (auto _ : AState) {
-    sharedMs = LoadMs(sharedFile);
-    ownMs = LoadMs(ownFile);
-  }
-  AState.counters["shared_ms"] = sharedMs;
-  AState.counters["own_ms"] = ownMs;
-  AState.counters["ratio"] = ownMs / sharedMs;
-  AState.counters["goal"] = 2;
-  std::filesystem::remove(ownFile);
-  std::filesystem::remove(sharedFile);
+  CompareLoads(AState, sharedFile, "shared_ms", ownFile, "own_ms", 2);
 }
 BENCHMARK(BM_ManyPrefixesInScope)->Iterations(1)->Unit(benchmark::kMillisecond);
 
