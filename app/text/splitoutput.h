@@ -1,8 +1,9 @@
 #pragma once
 // The output folder of a split. The pieces written there are listed, with their size
-// and a hash of their bytes, in a record file in the folder, so that a later split
-// (also after a restart) removes exactly those it wrote and that nobody changed since.
-// Any other file, also one named like a piece, is never removed without asking.
+// and a hash of their bytes, in the record file ".txttool-pieces" in the folder, so
+// that a later split (also after a restart) removes exactly those it wrote and that
+// nobody changed since, to the desktop trash. Any other file, also one named like a
+// piece, is never removed without asking (TAskReplaceFile).
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -1,6 +1,8 @@
 // Model utilities: the index-keeping object list under the run and paragraph
 // lists, integer and field-parameter lists, and the free helpers for
 // characters, quote-aware splitting, colours, units and picture types.
+// An index list starts with room for three items, the smallest heap block:
+// most lists (a paragraph's runs, a cell's paragraphs) stay within it.
 #pragma once
 
 #include <cstdint>

@@ -18,6 +18,14 @@
 // control characters and deleted text give nothing. 8-bit pieces are
 // code page 1252. Footnotes, headers, comments and text boxes are other
 // stories and are not read into the body.
+//
+// Memory: the file is never held whole. WordDocument is read through a
+// 256 KiB window, the property pages the bin tables name into buffers of
+// their own, the table stream whole; text runs keep the window's characters
+// in place until their paragraph is made. Every paragraph mark (a row end's
+// too) counts against the paragraph cap and each text segment against the
+// run cap as it is made; the modifier bytes walked per load are capped at a
+// multiple of the file's size.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,33 @@
 // sheet, numberings and theme fonts, notes, the body's paragraphs and tables
 // with their properties, sections with their headers and footers, and the
 // document properties.
+//
+// Reading plan (Read): the package opened and its parts parsed
+// (TDocxManager); theme fonts, numbering, style sheet; notes; the comments
+// part's texts; the body, streamed block by block as each closes in the XML
+// (a body table row by row, a body paragraph content item by content item),
+// then its final section; ranges left open ended; document properties; the
+// default paragraph style merged; runs joined; the settings' default tab
+// stop and protection.
+//   zeqreaddocx.cpp          load sequence, block level, shared conversions;
+//   zeqreaddocxruns.cpp      paragraph content and runs: the plain text;
+//                            complex fields as begin, separator and end marks
+//                            with their form data, one that can be kept
+//                            simple replaced by one simple-field or hyperlink
+//                            run holding its result;
+//   zeqreaddocxprops.cpp     paragraph and character properties;
+//   zeqreaddocxtables.cpp    tables, rows, cells and their properties;
+//   zeqreaddocxstyles.cpp    style sheet, numbering, theme fonts;
+//   zeqreaddocxsections.cpp  sections, headers, footers and notes, each read
+//                            into a sub-document of the editor;
+//   zeqreaddocxmarkup.cpp    the body's range markup as marks, the comments
+//                            part, the settings;
+//   zeqreaddocxvml.cpp       VML shapes, shape types, groups and text boxes,
+//                            with zeqvmlstyle for a shape's inline style;
+//   zeqreaddocxdrawing.cpp   pictures of w:drawing over undecoded store
+//                            pictures, resolved in the part being read.
+// Reports go to the editor's error manager (the numbers below).
+//
 // Plain-text rules: tabs give U+0009, breaks CR LF; deleted and moved-away
 // text gives nothing; field codes give nothing, field results do; hyperlinks,
 // content controls, smart tags, custom XML, dir/bdo and ruby base text are

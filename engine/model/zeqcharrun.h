@@ -7,6 +7,17 @@
 // Positions: a run occupies Len() positions (the length of its stored text),
 // for every kind. Case formatting (all caps, small caps) is applied only when
 // Text() is read; everything structural moves the stored text.
+//
+// Plain text: text, hyperlink and simple-field runs give their text, a tab
+// U+0009, a line, page or column break CR LF, every other kind nothing. A
+// run deleted or moved away by a tracked change stays in the list with its
+// revision (rejecting brings it back) and gives nothing.
+//
+// Memory: a run is five words. Its text is one pointer to a block holding
+// length, capacity and characters (TZEQRunText; RawText copies, RawTextView
+// reads in place); its own CHPX and revision share one word (a block with
+// both once it has a revision); its flags ride in the low bits of its parent
+// pointer.
 #pragma once
 
 #include <cstddef>

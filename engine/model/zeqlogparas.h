@@ -7,6 +7,28 @@
 // Teardown: a list frees its items from the end with no events; a table frees
 // its rows, each row its cells, each cell its list. Nothing a destructor
 // touches belongs to an owner that is already half gone.
+//
+// Walks: the flow's next and previous paragraph step over a table without
+// rows, a row without cells and a cell a merge covers.
+//
+// Plain text (the text the Word-to-text batch writes): a list joins its
+// items by CR LF, one more after a last paragraph whose pilcrow flag is set;
+// a paragraph gives its runs' text, then for each text box it anchors, in
+// run order, CR LF and the box's text (AppendTextBoxesPlainText, to
+// zeq::Limits::MaxTextBoxDepth); a table its rows joined by CR LF, cells by
+// a tab. A row a tracked change deleted with no text left gives nothing, a
+// table of such rows not even a line. WritePlainText hands the same text to
+// a sink in pieces.
+//
+// Memory: a paragraph's run list and properties and a cell's properties are
+// made on first use (MadeRuns, MadePAPX look without making), a paragraph's
+// rarely set members sit in one block made when first set, and the lists'
+// events are zeq::TEventSlot. A paragraph's run list and a cell's paragraph
+// list tell their owner directly, without handlers of their own.
+//
+// Editing: zeqlogparaedit.cpp within one paragraph, zeqlogparasedit.cpp
+// between positions of a flow (the items a deletion or a paste spans go or
+// come in together), zeqtablelayout.cpp tables.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 // Logical positions in a flow (a paragraph and a 1-based character position
-// in it) and the run range of a field, bookmark or comment.
+// in it) and the run range of a field, bookmark or comment
+// (TZEQFieldSelectionImpl), kept current by its marks; the range reads and
+// replaces its text through a temporary selection.
 //
 // A position does not register with the document: deleting paragraphs does
 // not update it; SetWithinLimits repairs one whose paragraph left its list.

@@ -1,4 +1,5 @@
-// Selections: ranges of document text between two logical positions, and
+// Selections: ranges of document text between two logical positions, with
+// their text, deleting, formatting, lists, links and cell operations, and
 // the list of the selections that are active at once.
 //
 // A selection covers the characters from FirstPos up to, not including,

@@ -1,6 +1,8 @@
 // Sparse property lists: a run, paragraph, table, style or numbering level
 // holds only the properties set on it, each an item keyed by a small id and
-// kept sorted by id; everything else is read from a master record.
+// kept sorted by id; everything else is read from a master record. An item
+// is 16 bytes (TZEQPropValue; strings and owned values out of line), a list
+// a pointer, a count and a capacity byte.
 #pragma once
 
 #include <bit>

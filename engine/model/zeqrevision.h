@@ -1,7 +1,10 @@
 // Tracked-changes registry of one flow: the flag that turns change tracking
-// on, the revisions read from the file (one per file id), the revisions made
-// while tracking is on, the authors, and on demand the ranges of runs that
-// carry equal revisions, to be listed, iterated, accepted or rejected.
+// on, the revisions read from the file (one per file id, type and author),
+// the revisions made while tracking is on, the authors and their colours,
+// and on demand the ranges of runs that carry equal revisions (runs, move
+// ranges between their marks, format and paragraph format changes) in
+// reading order, to be listed, iterated, accepted or rejected one at a time
+// (a move's two halves, paired by their move name, together) or all at once.
 //
 // Revision data hangs on runs, character property lists and paragraph
 // property lists (each owns its own copy). A range points at the runs and

@@ -1,5 +1,8 @@
 // Table properties: the master record TZEQTAP, the sparse list TZEQTAPX of a
 // table or table style, and the border, row and cell properties.
+// A cell's properties point back at their cell, which passes a changed side
+// on to its neighbours; a cell's diagonals and margins, like the inside
+// borders of rows and tables, sit apart and are made when first set.
 #pragma once
 
 #include <cstdint>

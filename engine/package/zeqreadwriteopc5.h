@@ -1,4 +1,10 @@
 // OPC package (relationship graph, content types) and the Word package on top of it.
+//
+// The relationship graph is read breadth first, each distinct part's
+// relationships once, below the first item that reaches it, so the items
+// stay linear in the relationship parts; a damaged relationship part below
+// the main parts is reported and left out. A Strict package's relationship
+// types match their transitional ones (zeq::SameRelationshipType).
 #pragma once
 
 #include <cstdint>

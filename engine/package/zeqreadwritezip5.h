@@ -1,4 +1,13 @@
 // ZIP archive interface of the package layer and its libzip adapter.
+//
+// Entry names compare through zeq::FoldEntryName; two entries of one name
+// refuse the archive. Entries inflate as their stream is read, the caps
+// counted as bytes arrive: a deflate entry up to 4 MiB inflates in one call
+// with libdeflate, checked before its first byte is handed out; a larger one
+// inflates ahead on a thread of its own into a ring of chunks, the thread
+// stopped when the stream goes. Every libzip call on a shared handle holds
+// the archive's lock. Failures raise zeq::EBrokenPackage, whose detail names
+// the check and the entry.
 #pragma once
 
 #include <cstdint>

@@ -43,6 +43,10 @@ Attribute kinds: string, int, hex, date, hexcolor, lang, onoff, enum:<TST_X>, an
 ignore (field "-": the attribute is taken without a field and without a report).
 An attribute field "FColor.FVal" writes into a part object.
 
+An enumeration with decl=<header> belongs to another layer (the border styles
+of base/zeqborderstyle.h): its enumerators go to <header stem>.gen.h beside
+that header, which includes them.
+
 Usage: wml.py [--data FILE]... [--base FILE]... [--out DIR] [--schema XSD]
 Defaults: tools/gen/wml.tsv and tools/gen/wml_*.tsv, engine/schema/wml.
 --base files are read for their classes and enumerations only (no output). The
