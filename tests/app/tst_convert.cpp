@@ -21,6 +21,7 @@ class TstConvert : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir FDir;
+  QTemporaryDir FData;
   TTestForm1* FMain = nullptr;
 
   QString Path(const QString& name) const { return FDir.filePath(name); }
@@ -40,6 +41,7 @@ class TstConvert : public QObject {
     QVERIFY(FDir.isValid());
     qputenv("TXTTOOL_INI", Path(QStringLiteral("TxtTool.ini")).toUtf8());
     qputenv("TXTTOOL_DICT", Path(QStringLiteral("dict.txt")).toUtf8());
+    qputenv("XDG_DATA_HOME", FData.path().toUtf8());  // the desktop trash of these tests
   }
 
   void init() {

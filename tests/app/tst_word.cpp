@@ -39,6 +39,7 @@ class TstWord : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir FDir;
+  QTemporaryDir FData;
   TWordForm* FMain = nullptr;
 
   QString In(const QString& name) const { return FDir.filePath(QStringLiteral("in/") + name); }
@@ -52,6 +53,7 @@ class TstWord : public QObject {
     QVERIFY(FDir.isValid());
     qputenv("TXTTOOL_INI", FDir.filePath(QStringLiteral("TxtTool.ini")).toUtf8());
     qputenv("TXTTOOL_DICT", FDir.filePath(QStringLiteral("dict.txt")).toUtf8());
+    qputenv("XDG_DATA_HOME", FData.path().toUtf8());  // the desktop trash of these tests
   }
 
   void init() {
