@@ -17,6 +17,7 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +28,8 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QUrl>
+
+#include <dirent.h>
 
 #include <exception>
 
@@ -87,6 +90,29 @@ QString PathForDisplay(const QString& path) {
     const char16_t c = out[i].unicode();
     if (c >= 0xDC80 && c <= 0xDCFF && !(i > 0 && QChar::isHighSurrogate(out[i - 1].unicode())))
       out[i] = QChar(QChar::ReplacementCharacter);
+  }
+  return out;
+}
+
+QString PathFromDialog(const QString& chosen) {
+  if (!chosen.contains(QChar::ReplacementCharacter) || QFileInfo::exists(chosen)) return chosen;
+  const QStringList parts = chosen.split(QLatin1Char('/'));
+  QString out;  // the path so far, ending in '/' before each name after the first
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += QLatin1Char('/');
+    QString part = parts[i];
+    if (part.contains(QChar::ReplacementCharacter)) {
+      const std::string folder = out.isEmpty() ? std::string(".") : ToPath(out);
+      QByteArray found;
+      int matches = 0;
+      if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d))
+          if (QString::fromUtf8(e->d_name) == part && ++matches == 1) found = e->d_name;
+        ::closedir(d);
+      }
+      if (matches == 1) part = PathFromBytes(found);
+    }
+    out += part;
   }
   return out;
 }
@@ -249,11 +275,17 @@ void TForm1::ConnectHandlers() {
   connect(stat1, &TStatusBar::Click, this, guarded(&TForm1::stat1Click));
   connect(MenuItem1, &QAction::triggered, this, guarded(&TForm1::MenuItem1Click));
   connect(N17, &QAction::triggered, this, guarded(&TForm1::N17Click));
-  connect(strgrid, &QTableWidget::cellClicked, this,
-          [this](int row, int col) { RunHandler([=, this] { strgridClickCell(row, col); }); });
+  // A click that took the row's highlight away (Ctrl) chooses none: see below.
+  connect(strgrid, &QTableWidget::cellClicked, this, [this](int row, int col) {
+    if (strgrid->selectionModel()->isRowSelected(row, QModelIndex())) RunHandler([=, this] { strgridClickCell(row, col); });
+  });
   // The keys move the highlight as a click does.
   connect(strgrid, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
     if (!FArrangingGrid && row >= 0) RunHandler([=, this] { strgridClickCell(row, col); });
+  });
+  // A click that leaves no row highlighted (Ctrl, or below the rows) leaves none chosen.
+  connect(strgrid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (!FArrangingGrid && !strgrid->selectionModel()->hasSelection()) sel_row = 0;
   });
   // A right click selects the row it lands on, as a left click does.
   connect(strgrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -367,7 +399,7 @@ QString TForm1::BrowseFolder(const QString& caption) {
 }
 
 void TForm1::btn_saveClick() {
-  QString dir = BrowseFolder(QStringLiteral("选择保存目录 "));
+  QString dir = PathFromDialog(BrowseFolder(QStringLiteral("选择保存目录 ")));
   if (dir.isEmpty()) return;
   dir = QDir::toNativeSeparators(dir);
   if (!dir.endsWith(QDir::separator())) dir += QDir::separator();
@@ -440,7 +472,9 @@ QStringList TForm1::OpenFilesDialog(const QString& mask) {
 
 void TForm1::MenuItem1Click() {
   if (RefusedForBatch()) return;
-  ImportFiles(OpenFilesDialog(QStringLiteral("*.txt")));
+  QStringList names = OpenFilesDialog(QStringLiteral("*.txt"));
+  for (QString& name : names) name = PathFromDialog(name);
+  ImportFiles(names);
 }
 
 QMessageBox::StandardButton TForm1::AskReplaceFile(const QString& path, bool changedPiece) {

@@ -192,6 +192,10 @@ QString FromU16(const std::u16string& s);
 std::string ToPath(const QString& s);
 // A local path from its bytes: bytes that are not UTF-8 are kept as U+DC80..U+DCFF.
 QString PathFromBytes(const QByteArray& bytes);
+// A path a dialog gave, whose names it decoded with U+FFFD for bytes that are not UTF-8:
+// each such name is looked up in its folder and, where exactly one entry shows as it,
+// replaced by that entry's bytes (as PathFromBytes keeps them). Other paths are kept.
+QString PathFromDialog(const QString& chosen);
 // A path (or name) as shown to the user: each byte kept by PathFromBytes is U+FFFD.
 QString PathForDisplay(const QString& path);
 // A path in the text library's form (bytes) as shown to the user: bytes that are not

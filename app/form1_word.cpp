@@ -15,7 +15,7 @@ void TForm1::Button2Click() {
   const TBatch batch(*this);
   if (!batch.Started()) return;
 
-  const QString chosen = BrowseFolder(QString());
+  const QString chosen = PathFromDialog(BrowseFolder(QString()));
   if (chosen.isEmpty()) return;
   const std::string folder = txt::WithTrailingSeparator(ToPath(QDir::toNativeSeparators(chosen)));
   std::string outputFolder = ToPath(edt_save->text().trimmed());

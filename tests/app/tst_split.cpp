@@ -446,6 +446,11 @@ class TstSplit : public QObject {
     FMain->N17->trigger();
     QCOMPARE(sel_row, 3);
     QCOMPARE(highlighted(), QList<int>{3});
+    // A click that takes the highlight away leaves no row chosen.
+    const QRect third = FMain->strgrid->visualRect(FMain->strgrid->model()->index(3, 1));
+    QTest::mouseClick(FMain->strgrid->viewport(), Qt::LeftButton, Qt::ControlModifier, third.center());
+    QCOMPARE(highlighted(), QList<int>{});
+    QCOMPARE(sel_row, 0);
   }
 
   void patternTestMessages_data() {

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "../engine/import/docx_fixture.h"
@@ -223,6 +226,32 @@ class TstWord : public QObject {
     QVERIFY2(FMain->Errors[0].startsWith(In(QStringLiteral("\uFFFD\uFFFD.docx: Broken package"))),
              qPrintable(FMain->Errors[0]));
     QCOMPARE(Status(), QStringLiteral("开始进行Word转txt[3/3]"));
+  }
+
+  // A folder the dialog shows with U+FFFD is listed under its own bytes.
+  void byteNamedFolder() {
+    const QByteArray folder = QFile::encodeName(In(QString())) + "\xB0\xA1";
+    const QByteArray output = folder + "/a.docx.txt";
+    const auto removeMade = qScopeGuard([&] {
+      std::remove((folder + "/a.docx").constData());
+      std::remove(output.constData());
+      ::rmdir(folder.constData());
+    });
+    QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+    const QByteArray docx = Paras({QStringLiteral("inside")});
+    std::FILE* f = std::fopen((folder + "/a.docx").constData(), "wb");
+    QVERIFY(f && std::fwrite(docx.constData(), 1, size_t(docx.size()), f) == size_t(docx.size()) && std::fclose(f) == 0);
+    FMain->Folder = In(QStringLiteral("\uFFFD\uFFFD"));
+    FMain->edt_save->clear();
+    Run();
+    QVERIFY2(FMain->Errors.isEmpty(), qPrintable(FMain->Errors.value(0)));
+    QCOMPARE(Status(), QStringLiteral("Word转txt任务完成！"));
+    f = std::fopen(output.constData(), "rb");
+    QVERIFY(f);
+    char buf[16];
+    const size_t n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    QCOMPARE(QByteArray(buf, qsizetype(n)), QByteArray("inside"));
   }
 
   // An output already there: the same text is left as it is, another goes to the trash
