@@ -148,3 +148,28 @@ TEST_F(Trash, ReplacedOutputGoesToTheTrashUnlessTheSame) {
   EXPECT_EQ(Slurp(target), "new text");
   EXPECT_EQ(FileCount(), 3);  // data, blocker, out.txt: no temporary file left beside it
 }
+
+// A file on another file system than the home trash goes to that file system's own
+// trash, its path recorded relative to the top folder.
+TEST_F(Trash, OtherFileSystemHasItsOwnTrash) {
+  struct stat shm {}, home {};
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(FDir.c_str(), &home) != 0 || shm.st_dev == home.st_dev)
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  const std::string top = "/dev/shm/.Trash-" + std::to_string(::getuid());
+  if (fs::exists(top)) GTEST_SKIP() << top << " is there already";
+  char tmpl[] = "/dev/shm/txttest_XXXXXX";
+  ASSERT_TRUE(::mkdtemp(tmpl));
+  const std::string dir = tmpl;
+  Spit(dir + "/a.txt", "elsewhere");
+  std::string why;
+  const bool moved = MoveToTrash(dir + "/a.txt", why);
+  const std::string kept = Slurp(top + "/files/a.txt");
+  const std::string info = Slurp(top + "/info/a.txt.trashinfo");
+  const mode_t mode = ModeOf(top);
+  fs::remove_all(top);
+  fs::remove_all(dir);
+  ASSERT_TRUE(moved) << why;
+  EXPECT_EQ(kept, "elsewhere");
+  EXPECT_NE(info.find("\nPath=" + dir.substr(std::string("/dev/shm/").size()) + "/a.txt\n"), std::string::npos) << info;
+  EXPECT_EQ(mode, 0700u);
+}
