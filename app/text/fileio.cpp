@@ -126,6 +126,7 @@ void TFileReplacer::Commit(bool syncData) {
   if (const int err = FFd.Close()) Fail("write", err);
   struct stat st {};
   if (FOld == TOldTarget::kTrash && ::lstat(FTarget.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) Fail("replace", EISDIR);  // a folder is never taken for an old output
     if (TargetHoldsTheSame()) return Discard();
     std::string why;
     if (!MoveToTrash(FTarget, why)) {

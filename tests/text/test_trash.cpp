@@ -147,6 +147,14 @@ TEST_F(Trash, ReplacedOutputGoesToTheTrashUnlessTheSame) {
   }
   EXPECT_EQ(Slurp(target), "new text");
   EXPECT_EQ(FileCount(), 3);  // data, blocker, out.txt: no temporary file left beside it
+
+  // A folder of the output's name stays where it is.
+  fs::remove(target);
+  fs::create_directory(target);
+  SetEnv("XDG_DATA_HOME", Path("data"));
+  EXPECT_THROW(write("text"), TxtError);
+  EXPECT_TRUE(fs::is_directory(target));
+  EXPECT_FALSE(fs::exists(trash + "/files/out.2.txt"));
 }
 
 // A file on another file system than the home trash goes to that file system's own
