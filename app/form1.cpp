@@ -277,7 +277,8 @@ void TForm1::ConnectHandlers() {
   connect(N17, &QAction::triggered, this, guarded(&TForm1::N17Click));
   // A click that took the row's highlight away (Ctrl) chooses none: see below.
   connect(strgrid, &QTableWidget::cellClicked, this, [this](int row, int col) {
-    if (strgrid->selectionModel()->isRowSelected(row, QModelIndex())) RunHandler([=, this] { strgridClickCell(row, col); });
+    if (strgrid->selectionModel()->isRowSelected(row, QModelIndex()))
+      RunHandler([=, this] { strgridClickCell(row, col); });
   });
   // The keys move the highlight as a click does.
   connect(strgrid, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
@@ -340,7 +341,10 @@ void TForm1::FormCreate() {
   LoadRepList();
 }
 
-void TForm1::ShowStatus(const QString& text) { stat1->SetPanelText(0, text); }
+void TForm1::ShowStatus(const QString& text) {
+  stat1->SetPanelText(0, text);
+  stat1->Panel(0)->setToolTip(QString());
+}
 
 void TForm1::SetRowState(int row, const QString& text) { SetCellText(row, 4, text); }
 
@@ -478,9 +482,10 @@ void TForm1::MenuItem1Click() {
 }
 
 QMessageBox::StandardButton TForm1::AskReplaceFile(const QString& path, bool changedPiece) {
-  const QString text = (changedPiece ? QStringLiteral("“%1”是本程序写的分割文件，写入后已被修改。\n要把它移到回收站，再写入新的分割文件吗？")
-                                     : QStringLiteral("“%1”已存在，不是本程序写的分割文件。\n要把它移到回收站，再写入新的分割文件吗？"))
-                           .arg(QDir::toNativeSeparators(path));
+  const QString found = changedPiece ? QStringLiteral("“%1”是本程序写的分割文件，写入后已被修改。")
+                                     : QStringLiteral("“%1”已存在，不是本程序写的分割文件。");
+  const QString text = found.arg(QDir::toNativeSeparators(path)) +
+                       QStringLiteral("\n要把它移到回收站，再写入新的分割文件吗？");
   QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), text,
                   QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll, this);
   box.setDefaultButton(QMessageBox::No);

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <map>
@@ -10,6 +11,7 @@
 
 #include "form1.h"
 #include "radiogroup.h"
+#include "statusbar.h"
 #include "text/txtencoding.h"
 #include "text/txtsplit.h"
 
@@ -115,6 +117,7 @@ void TForm1::btn2Click() {
     if (outcome != txt::TSplitOutcome::kJump) written.emplace(folder, path);
     keptInAll.byAnswer += kept.byAnswer;
     keptInAll.noTrash += kept.noTrash;
+    if (keptInAll.why.empty()) keptInAll.why = kept.why;
     if (outcome == txt::TSplitOutcome::kJump)
       SetRowState(row, QStringLiteral("jmp"));
     else if (kept.Total() > 0)
@@ -123,4 +126,6 @@ void TForm1::btn2Click() {
       SetRowState(row, QStringLiteral("done"));
   }
   ShowStatus(SplitFinishedText(keptInAll));
+  // Why the trash could not take a file: the first file and the reason, on the status line.
+  stat1->Panel(0)->setToolTip(PathForDisplay(keptInAll.why));
 }

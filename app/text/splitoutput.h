@@ -38,9 +38,9 @@ class TSplitOutput {
   TSplitOutput(std::string folder, const std::string& sourcePath, TAskReplaceFile askReplace);
 
   // Removes the recorded pieces that are unchanged (to the desktop trash where there is
-  // one, else deleted; the changed ones are noted for the question), then the record; then the folder, when a record was in it and
-  // it is left empty. Throws TxtError when the record is not one of this program's or a
-  // piece cannot be removed.
+  // one, else deleted; the changed ones are noted for the question), then the record;
+  // then the folder, when a record was in it and it is left empty. Throws TxtError when
+  // the record is not one of this program's or a piece cannot be removed.
   void RemoveRecorded();
   // Creates the folder (and missing parents) and an empty record in it.
   void Start();

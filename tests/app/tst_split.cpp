@@ -1,6 +1,7 @@
 // The split batch and the chapter-pattern test of the main window on the offscreen platform.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
@@ -404,6 +405,8 @@ class TstSplit : public QObject {
       QCOMPARE(Read(Path(QStringLiteral("a/a_2.txt"))), QByteArray("mine"));
       QCOMPARE(States(), QStringList{"kept 1"});
       QCOMPARE(Status(), kFinished + QStringLiteral("有1个分割文件未写入，同名的原有文件已保留（其中1个无法移到回收站）。"));
+      const QString why = FMain->stat1->Panel(0)->toolTip();
+      QVERIFY2(why.contains(Path(QStringLiteral("a/a_2.txt"))) && why.contains(QStringLiteral("Trash")), qPrintable(why));
       return;
     }
     QCOMPARE(Read(Path(QStringLiteral("a/a_2.txt"))), QByteArray("第2章b"));
@@ -413,6 +416,7 @@ class TstSplit : public QObject {
              info.constData());
     QCOMPARE(States(), QStringList{"done"});
     QCOMPARE(Status(), kFinished);
+    QCOMPARE(FMain->stat1->Panel(0)->toolTip(), QString());
   }
 
   // A right click, like a left click or the keys, selects the row it lands on: the
