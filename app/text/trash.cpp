@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "text/fileio.h"
 
@@ -109,19 +110,21 @@ bool FindTrash(const std::string& folder, dev_t dev, TTrashPlace& place, std::st
   const std::string top = TopFolder(folder, dev);
   const std::string uid = std::to_string(::getuid());
   const std::string shared = (top == "/" ? std::string() : top) + "/.Trash";
-  std::string trash = shared + "-" + uid;
+  std::vector<std::string> candidates;
   // A shared .Trash counts only as a folder of its own with the sticky bit.
-  if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) trash = shared + "/" + uid;
-  if (const int err = MakeTrash(trash)) {
-    if (why.empty()) why = "no trash can be made on its file system (\"" + trash + "\"). " + ErrnoText(err);
-    return false;
+  if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX))
+    candidates.push_back(shared + "/" + uid);
+  candidates.push_back(shared + "-" + uid);
+  for (const std::string& trash : candidates) {
+    const int err = MakeTrash(trash);
+    if (!err && ::stat(trash.c_str(), &st) == 0 && st.st_dev == dev) {
+      place = {trash, top};
+      return true;
+    }
+    if (why.empty())
+      why = "no trash can be made on its file system (\"" + trash + "\")" + (err ? ". " + ErrnoText(err) : "");
   }
-  if (::stat(trash.c_str(), &st) != 0 || st.st_dev != dev) {
-    if (why.empty()) why = "no trash on its file system";
-    return false;
-  }
-  place = {trash, top};
-  return true;
+  return false;
 }
 
 std::string DeletionDate() {
