@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -507,6 +508,13 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
     event->ignore();
   else
     event->acceptProposedAction();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (RefusedForBatch())
+    event->ignore();
+  else
+    QWidget::closeEvent(event);
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event) {

@@ -314,8 +314,8 @@ class TstSplit : public QObject {
       for (const QString& name : trashed) QCOMPARE(Read(FData.filePath(QStringLiteral("Trash/files/") + name)), QByteArray("mine"));
   }
 
-  // While a batch walks the list, the actions that change it are refused (a drop to its
-  // source) and the status line says so.
+  // While a batch walks the list, the actions that change it, and closing the window, are
+  // refused (a drop to its source) and the status line says so.
   void listActionsWaitForTheBatch_data() {
     QTest::addColumn<QString>("batch");
     QTest::newRow("split") << QStringLiteral("split");
@@ -326,7 +326,7 @@ class TstSplit : public QObject {
     FMain->ImportFiles({Write(QStringLiteral("a.txt"), "abc"), Write(QStringLiteral("b.txt"), "abcd")});
     const QString other = Write(QStringLiteral("other.txt"), "x");
     SetSize(QStringLiteral("1"));
-    bool probed = false, enterRefused = false, dropRefused = false;
+    bool probed = false, enterRefused = false, dropRefused = false, closeRefused = false;
     QString after;
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(other)});
@@ -346,12 +346,14 @@ class TstSplit : public QObject {
       QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
       QCoreApplication::sendEvent(FMain, &enter);
       enterRefused = !enter.isAccepted();
+      closeRefused = !FMain->close() && FMain->isVisible();
       after = Status();
     });
     QTest::mouseClick(batch == QLatin1String("split") ? FMain->btn2 : FMain->Button1, Qt::LeftButton);
     QVERIFY(probed);
     QVERIFY(enterRefused);
     QVERIFY(dropRefused);
+    QVERIFY(closeRefused);
     QCOMPARE(after, TForm1::BusyText());
     QCOMPARE(FMain->OpenCalls, 0);
     QCOMPARE(arr_files.size(), size_t{2});
