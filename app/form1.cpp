@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -17,15 +18,19 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTableWidget>
 #include <QUrl>
+
+#include <dirent.h>
 
 #include <exception>
 
@@ -79,6 +84,41 @@ QString PathFromBytes(const QByteArray& bytes) {
   }
   return out;
 }
+
+QString PathForDisplay(const QString& path) {
+  QString out = path;
+  for (qsizetype i = 0; i < out.size(); ++i) {
+    const char16_t c = out[i].unicode();
+    if (c >= 0xDC80 && c <= 0xDCFF && !(i > 0 && QChar::isHighSurrogate(out[i - 1].unicode())))
+      out[i] = QChar(QChar::ReplacementCharacter);
+  }
+  return out;
+}
+
+QString PathFromDialog(const QString& chosen) {
+  if (!chosen.contains(QChar::ReplacementCharacter) || QFileInfo::exists(chosen)) return chosen;
+  const QStringList parts = chosen.split(QLatin1Char('/'));
+  QString out;  // the path so far, ending in '/' before each name after the first
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += QLatin1Char('/');
+    QString part = parts[i];
+    if (part.contains(QChar::ReplacementCharacter)) {
+      const std::string folder = out.isEmpty() ? std::string(".") : ToPath(out);
+      QByteArray found;
+      int matches = 0;
+      if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d))
+          if (QString::fromUtf8(e->d_name) == part && ++matches == 1) found = e->d_name;
+        ::closedir(d);
+      }
+      if (matches == 1) part = PathFromBytes(found);
+    }
+    out += part;
+  }
+  return out;
+}
+
+QString PathForDisplay(const std::string& path) { return QString::fromUtf8(path.data(), qsizetype(path.size())); }
 
 namespace {
 
@@ -203,7 +243,8 @@ void TForm1::CreateControls() {
   strgrid->verticalHeader()->setDefaultSectionSize(25);
   strgrid->verticalHeader()->setMinimumSectionSize(25);
   strgrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  strgrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // One row highlighted, the one the pattern test uses.
+  strgrid->setSelectionMode(QAbstractItemView::SingleSelection);
   strgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   strgrid->setShowGrid(true);
   strgrid->setWordWrap(false);
@@ -235,10 +276,28 @@ void TForm1::ConnectHandlers() {
   connect(stat1, &TStatusBar::Click, this, guarded(&TForm1::stat1Click));
   connect(MenuItem1, &QAction::triggered, this, guarded(&TForm1::MenuItem1Click));
   connect(N17, &QAction::triggered, this, guarded(&TForm1::N17Click));
-  connect(strgrid, &QTableWidget::cellClicked, this,
-          [this](int row, int col) { RunHandler([=, this] { strgridClickCell(row, col); }); });
-  connect(strgrid, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& pos) { pm_importTXT->popup(strgrid->viewport()->mapToGlobal(pos)); });
+  // A click that took the row's highlight away (Ctrl) chooses none: see below.
+  connect(strgrid, &QTableWidget::cellClicked, this, [this](int row, int col) {
+    if (strgrid->selectionModel()->isRowSelected(row, QModelIndex()))
+      RunHandler([=, this] { strgridClickCell(row, col); });
+  });
+  // The keys move the highlight as a click does.
+  connect(strgrid, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
+    if (!FArrangingGrid && row >= 0) RunHandler([=, this] { strgridClickCell(row, col); });
+  });
+  // A click that leaves no row highlighted (Ctrl, or below the rows) leaves none chosen.
+  connect(strgrid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (!FArrangingGrid && !strgrid->selectionModel()->hasSelection()) sel_row = 0;
+  });
+  // A right click selects the row it lands on, as a left click does.
+  connect(strgrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    const QModelIndex at = strgrid->indexAt(pos);
+    if (at.isValid()) {
+      strgrid->setCurrentCell(at.row(), at.column());
+      RunHandler([=, this] { strgridClickCell(at.row(), at.column()); });
+    }
+    pm_importTXT->popup(strgrid->viewport()->mapToGlobal(pos));
+  });
 }
 
 void TForm1::RunHandler(const std::function<void()>& handler) {
@@ -283,7 +342,10 @@ void TForm1::FormCreate() {
   LoadRepList();
 }
 
-void TForm1::ShowStatus(const QString& text) { stat1->SetPanelText(0, text); }
+void TForm1::ShowStatus(const QString& text) {
+  stat1->SetPanelText(0, text);
+  stat1->Panel(0)->setToolTip(QString());
+}
 
 void TForm1::SetRowState(int row, const QString& text) { SetCellText(row, 4, text); }
 
@@ -303,13 +365,28 @@ void TForm1::SetCellText(int row, int col, const QString& text) {
   item->setText(text);
 }
 
-void TForm1::ClearGrid() { strgrid->clearContents(); }
+void TForm1::ClearGrid() {
+  const QScopedValueRollback<bool> arranging(FArrangingGrid, true);
+  strgrid->clearContents();
+}
 
 void TForm1::SetupFileList(int rowCount) {
+  const QScopedValueRollback<bool> arranging(FArrangingGrid, true);
   strgrid->setRowCount(rowCount);
   for (int c = 0; c < 5; ++c) {
     strgrid->setColumnWidth(c, kColWidths[c]);
     SetCellText(0, c, QString::fromUtf16(kHeadings[c]));
+  }
+  ShowSelectedRow();
+}
+
+void TForm1::ShowSelectedRow() {
+  const QScopedValueRollback<bool> arranging(FArrangingGrid, true);
+  if (sel_row > 0 && sel_row < strgrid->rowCount()) {
+    strgrid->setCurrentCell(sel_row, qMax(0, strgrid->currentColumn()));
+  } else {
+    strgrid->setCurrentIndex(QModelIndex());
+    strgrid->clearSelection();
   }
 }
 
@@ -327,7 +404,7 @@ QString TForm1::BrowseFolder(const QString& caption) {
 }
 
 void TForm1::btn_saveClick() {
-  QString dir = BrowseFolder(QStringLiteral("选择保存目录 "));
+  QString dir = PathFromDialog(BrowseFolder(QStringLiteral("选择保存目录 ")));
   if (dir.isEmpty()) return;
   dir = QDir::toNativeSeparators(dir);
   if (!dir.endsWith(QDir::separator())) dir += QDir::separator();
@@ -368,14 +445,25 @@ void TForm1::stat1Click() {
   if (url.isValid()) OpenWebUrl(url);
 }
 
-TForm1::TBatch::TBatch(TForm1& form) : FForm(form), FStarted(!form.FBatchRunning) { FForm.FBatchRunning = true; }
+TForm1::TBatch::TBatch(TForm1& form) : FForm(form), FStarted(!form.FBatchRunning) {
+  if (!FStarted) FForm.ShowStatus(BusyText());
+  FForm.FBatchRunning = true;
+}
+
+QString TForm1::BusyText() { return QStringLiteral("正在处理中，请等当前任务完成后再试。"); }
+
+bool TForm1::RefusedForBatch() {
+  if (!FBatchRunning) return false;
+  ShowStatus(BusyText());
+  return true;
+}
 
 TForm1::TBatch::~TBatch() {
   if (FStarted) FForm.FBatchRunning = false;
 }
 
 void TForm1::N17Click() {
-  if (FBatchRunning) return;  // the batch walks arr_files
+  if (RefusedForBatch()) return;  // the batch walks arr_files
   ClearGrid();
   SetupFileList(kStartRows);
   arr_files.clear();
@@ -388,13 +476,17 @@ QStringList TForm1::OpenFilesDialog(const QString& mask) {
 }
 
 void TForm1::MenuItem1Click() {
-  if (FBatchRunning) return;
-  ImportFiles(OpenFilesDialog(QStringLiteral("*.txt")));
+  if (RefusedForBatch()) return;
+  QStringList names = OpenFilesDialog(QStringLiteral("*.txt"));
+  for (QString& name : names) name = PathFromDialog(name);
+  ImportFiles(names);
 }
 
-QMessageBox::StandardButton TForm1::AskReplaceFile(const QString& path) {
-  const QString text = QStringLiteral("“%1”已存在，不是本程序写的分割文件。\n要把它移到回收站，再写入新的分割文件吗？")
-                           .arg(QDir::toNativeSeparators(path));
+QMessageBox::StandardButton TForm1::AskReplaceFile(const QString& path, bool changedPiece) {
+  const QString found = changedPiece ? QStringLiteral("“%1”是本程序写的分割文件，写入后已被修改。")
+                                     : QStringLiteral("“%1”已存在，不是本程序写的分割文件。");
+  const QString text = found.arg(QDir::toNativeSeparators(path)) +
+                       QStringLiteral("\n要把它移到回收站，再写入新的分割文件吗？");
   QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), text,
                   QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll, this);
   box.setDefaultButton(QMessageBox::No);
@@ -409,11 +501,32 @@ QStringList TForm1::FilterDroppedNames(const QStringList& names) {
   return kept;
 }
 
+// During a batch a drag is refused to its source, which shows that nothing is taken.
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  if (!event->mimeData()->hasUrls()) return;
+  if (RefusedForBatch())
+    event->ignore();
+  else
+    event->acceptProposedAction();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (RefusedForBatch())
+    event->ignore();
+  else
+    QWidget::closeEvent(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+  if (FBatchRunning) event->ignore();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
+  if (RefusedForBatch()) {
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+    return;
+  }
   QStringList names;
   for (const QUrl& url : event->mimeData()->urls())
     if (url.isLocalFile()) {
@@ -425,7 +538,7 @@ void TForm1::dropEvent(QDropEvent* event) {
     }
   event->acceptProposedAction();
   const QStringList kept = FilterDroppedNames(names);
-  if (kept.isEmpty() || FBatchRunning) return;
+  if (kept.isEmpty()) return;
   // Imported once the drop is delivered: the drag source waits until this returns.
   QMetaObject::invokeMethod(
       this, [this, kept] { RunHandler([this, kept] { ImportFiles(kept); }); }, Qt::QueuedConnection);
@@ -449,7 +562,7 @@ void TForm1::ImportOneFile(int index, const QString& name) {
   const int row = index + 1;
   const txt::TTextFileInfo info = txt::InspectTextFile(ToPath(name));
   SetCellText(row, 0, QStringLiteral("%1").arg(row, 3, 10, QLatin1Char('0')));
-  SetCellText(row, 1, QFileInfo(name).fileName());
+  SetCellText(row, 1, PathForDisplay(QFileInfo(name).fileName()));
   SetCellText(row, 2, FromU16(txt::EncodingLabel(info.code)));
   TFileEntry& entry = arr_files.at(static_cast<size_t>(index));
   entry[2] = ToU16(name);

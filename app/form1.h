@@ -87,7 +87,7 @@ class TForm1 : public QWidget {
   // One batch at a time (import, split, conversion, Word to text). Pending events run
   // during a batch, so a click may arrive in the middle of one: a second batch, and the
   // actions that change the file list (import, drop, clear), are then refused and the
-  // status line keeps the batch's text.
+  // status line says so (BusyText); a drop is refused to its source.
   class TBatch {
    public:
     explicit TBatch(TForm1& form);
@@ -115,10 +115,14 @@ class TForm1 : public QWidget {
   virtual void ShowErrorBox(const QString& message);
   // Opens an address in the default browser.
   virtual void OpenWebUrl(const QUrl& url);
-  // Asked before a piece is written where a file the program did not write has its
-  // name: Yes moves that file to the trash and writes the piece, No keeps it; YesToAll
-  // and NoToAll answer the same for the rest of the batch.
-  virtual QMessageBox::StandardButton AskReplaceFile(const QString& path);
+  // Asked before a piece is written where a file the program did not write, or a piece
+  // of its own changed since (changedPiece), has its name: Yes moves that file to the
+  // trash and writes the piece, No keeps it; YesToAll and NoToAll answer the same for
+  // the rest of the batch.
+  virtual QMessageBox::StandardButton AskReplaceFile(const QString& path, bool changedPiece);
+
+  // The status text of an action refused while a batch runs.
+  static QString BusyText();
 
  public slots:
   void FormCreate();
@@ -137,7 +141,10 @@ class TForm1 : public QWidget {
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // The window stays open while a batch runs: it would go on writing unseen.
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -146,10 +153,15 @@ class TForm1 : public QWidget {
   void ConnectHandlers();
   void ImportOneFile(int index, const QString& name);
   void ClearGrid();
+  // The grid's highlight on row sel_row, none when it is not a row of the grid.
+  void ShowSelectedRow();
+  // Refuses an action while a batch runs, saying so in the status line: true when refused.
+  bool RefusedForBatch();
 
   bool FRunUpdateCheck;
   bool FTerminateRequested = false;
   bool FBatchRunning = false;
+  bool FArrangingGrid = false;  // the grid's rows are set up: its current cell is not a click
 
   // ---- start-up update check (form1_update.cpp)
   // True when the program goes on; false ends it.
@@ -182,3 +194,12 @@ QString FromU16(const std::u16string& s);
 std::string ToPath(const QString& s);
 // A local path from its bytes: bytes that are not UTF-8 are kept as U+DC80..U+DCFF.
 QString PathFromBytes(const QByteArray& bytes);
+// A path a dialog gave, whose names it decoded with U+FFFD for bytes that are not UTF-8:
+// each such name is looked up in its folder and, where exactly one entry shows as it,
+// replaced by that entry's bytes (as PathFromBytes keeps them). Other paths are kept.
+QString PathFromDialog(const QString& chosen);
+// A path (or name) as shown to the user: each byte kept by PathFromBytes is U+FFFD.
+QString PathForDisplay(const QString& path);
+// A path in the text library's form (bytes) as shown to the user: bytes that are not
+// UTF-8 are U+FFFD.
+QString PathForDisplay(const std::string& path);

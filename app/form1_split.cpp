@@ -2,7 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <map>
@@ -11,6 +11,7 @@
 
 #include "form1.h"
 #include "radiogroup.h"
+#include "statusbar.h"
 #include "text/txtencoding.h"
 #include "text/txtsplit.h"
 
@@ -33,6 +34,16 @@ int64_t EntryCount(const TFileEntry& entry, int code) {
                         txt::EncodeUtf8(entry[0]) + "\" is not a number (the file could not be decoded).");
   }
   return count;
+}
+
+// The status at the end of a split: how many pieces were not written, and of those how
+// many because no trash could take the file in their place.
+QString SplitFinishedText(const txt::TKeptFiles& kept) {
+  QString text = QStringLiteral("文本分割任务完成.");
+  if (kept.Total() == 0) return text;
+  text += QStringLiteral("有%1个分割文件未写入，同名的原有文件已保留").arg(kept.Total());
+  if (kept.noTrash > 0) text += QStringLiteral("（其中%1个无法移到回收站）").arg(kept.noTrash);
+  return text + QStringLiteral("。");
 }
 
 }  // namespace
@@ -67,12 +78,16 @@ void TForm1::btn2Click() {
   settings.delRep = chk_delRep->isChecked();
   settings.delRN = chk_delRN->isChecked();
   settings.delNull = chk_delnull->isChecked();
-  settings.reps = &arr_rep;
-  settings.patterns = &arr_zz;
+  // The lists as they are now: the list window may save new ones while the batch runs.
+  const txt::TRepList reps = arr_rep;
+  const txt::TPatternList patterns = arr_zz;
+  settings.reps = &reps;
+  settings.patterns = &patterns;
   std::optional<bool> replaceAll;  // a "to all" answer holds for the rest of the batch
-  settings.askReplace = [this, &replaceAll](const std::string& path) {
+  settings.askReplace = [this, &replaceAll](const std::string& path, txt::TReplaceCase kind) {
     if (replaceAll) return *replaceAll;
-    const QMessageBox::StandardButton answer = AskReplaceFile(QFile::decodeName(QByteArray::fromStdString(path)));
+    const QMessageBox::StandardButton answer =
+        AskReplaceFile(PathForDisplay(path), kind == txt::TReplaceCase::kChangedPiece);
     if (answer == QMessageBox::YesToAll || answer == QMessageBox::NoToAll) replaceAll = answer == QMessageBox::YesToAll;
     return answer == QMessageBox::Yes || answer == QMessageBox::YesToAll;
   };
@@ -80,6 +95,7 @@ void TForm1::btn2Click() {
   // The folders written in this run, with their sources: another source of the same
   // name would take the pieces of the first for its own and clear them away.
   std::map<std::string, std::string> written;
+  txt::TKeptFiles keptInAll;
 
   for (size_t i = 0; i < arr_files.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
@@ -96,10 +112,20 @@ void TForm1::btn2Click() {
     if (const auto it = written.find(folder); it != written.end() && it->second != path)
       throw txt::TxtError("File \"" + path + "\" is not split: its folder \"" + folder +
                           "\" holds the pieces just written from \"" + it->second + "\".");
-    const txt::TSplitOutcome outcome =
-        txt::SplitTextFile(path, code, count, saveField, settings);
+    txt::TKeptFiles kept;
+    const txt::TSplitOutcome outcome = txt::SplitTextFile(path, code, count, saveField, settings, &kept);
     if (outcome != txt::TSplitOutcome::kJump) written.emplace(folder, path);
-    SetRowState(row, outcome == txt::TSplitOutcome::kJump ? QStringLiteral("jmp") : QStringLiteral("done"));
+    keptInAll.byAnswer += kept.byAnswer;
+    keptInAll.noTrash += kept.noTrash;
+    if (keptInAll.why.empty()) keptInAll.why = kept.why;
+    if (outcome == txt::TSplitOutcome::kJump)
+      SetRowState(row, QStringLiteral("jmp"));
+    else if (kept.Total() > 0)
+      SetRowState(row, QStringLiteral("kept %1").arg(kept.Total()));  // pieces not written
+    else
+      SetRowState(row, QStringLiteral("done"));
   }
-  ShowStatus(QStringLiteral("文本分割任务完成."));
+  ShowStatus(SplitFinishedText(keptInAll));
+  // Why the trash could not take a file: the first file and the reason, on the status line.
+  stat1->Panel(0)->setToolTip(PathForDisplay(keptInAll.why));
 }

@@ -15,7 +15,7 @@ void TForm1::Button2Click() {
   const TBatch batch(*this);
   if (!batch.Started()) return;
 
-  const QString chosen = BrowseFolder(QString());
+  const QString chosen = PathFromDialog(BrowseFolder(QString()));
   if (chosen.isEmpty()) return;
   const std::string folder = txt::WithTrailingSeparator(ToPath(QDir::toNativeSeparators(chosen)));
   std::string outputFolder = ToPath(edt_save->text().trimmed());
@@ -33,8 +33,11 @@ void TForm1::Button2Click() {
   const QString n = QString::number(documents.size());
   ShowStatus(QStringLiteral("开始进行Word转txt[0/") + n + QStringLiteral("]"));
   // Patterns are compiled once per batch; an invalid one ends the batch here.
+  // The lists as they are now: the list window may save new ones while the batch runs.
+  const txt::TRepList reps = arr_rep;
+  const txt::TPatternList patterns = arr_zz;
   std::unique_ptr<txt::TRepApplier> applier;
-  if (chk_delRep->isChecked()) applier = std::make_unique<txt::TRepApplier>(arr_rep, arr_zz);
+  if (chk_delRep->isChecked()) applier = std::make_unique<txt::TRepApplier>(reps, patterns);
   const txt::TWordTextOptions options{applier.get(), chk_delRN->isChecked(), chk_delnull->isChecked()};
 
   if (!WordmillVcl1) WordmillVcl1 = std::make_shared<TWordmill>();

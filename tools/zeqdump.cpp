@@ -1,6 +1,7 @@
 // Prints the plain text of Word documents as UTF-8, one document after another.
 // A load that fails prints the file, the fixed message and what failed to
-// stderr; with --reports, what each load reported and left out follows.
+// stderr; with --reports, what each load reported and left out follows. Files
+// are opened by their bytes; names are shown with U+FFFD for bytes not UTF-8.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -17,9 +18,12 @@
 
 namespace {
 
+// A file name as shown: bytes that are not UTF-8 (a GBK name) are U+FFFD.
+std::string Shown(const char* AFile) { return zeq::ToUtf8(zeq::FromUtf8(AFile)); }
+
 void PrintReports(const char* AFile, const TZEQErrorManager& AErrors) {
   for (const TZEQErrorEntry& e : AErrors.Text())
-    std::fprintf(stderr, "%s: report: %s\n", AFile, zeq::ToUtf8(e.FText).c_str());
+    std::fprintf(stderr, "%s: report: %s\n", Shown(AFile).c_str(), zeq::ToUtf8(e.FText).c_str());
 }
 
 }  // namespace
@@ -76,7 +80,7 @@ int main(int argc, char** argv) {
       });
       std::fputs("\n", stdout);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s: %s\n", argv[i], zeq::ErrorText(e).c_str());
+      std::fprintf(stderr, "%s: %s\n", Shown(argv[i]).c_str(), zeq::ErrorText(e).c_str());
       status = 1;
     }
     if (reports) PrintReports(argv[i], mill.Errors());

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
+#include "trash.h"
 #include "txtencoding.h"
 
 namespace txt {
@@ -88,7 +90,7 @@ int WriteFull(int fd, std::string_view bytes) {
   return 0;
 }
 
-TFileReplacer::TFileReplacer(std::string target) : FTarget(std::move(target)) {
+TFileReplacer::TFileReplacer(std::string target, TOldTarget old) : FTarget(std::move(target)), FOld(old) {
   static std::atomic<unsigned> counter{0};
   const std::string folder = FolderOfPath(FTarget);
   for (int attempt = 0; !FFd.IsOpen(); ++attempt) {
@@ -122,8 +124,35 @@ void TFileReplacer::Write(std::string_view bytes) {
 void TFileReplacer::Commit(bool syncData) {
   if (syncData && ::fdatasync(FFd.Get()) != 0) Fail("write", errno);
   if (const int err = FFd.Close()) Fail("write", err);
+  struct stat st {};
+  if (FOld == TOldTarget::kTrash && ::lstat(FTarget.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) Fail("replace", EISDIR);  // a folder is never taken for an old output
+    if (TargetHoldsTheSame()) return Discard();
+    std::string why;
+    if (!MoveToTrash(FTarget, why)) {
+      Discard();
+      throw TxtError("Cannot replace file \"" + FTarget + "\": it cannot be moved to the trash, so it is kept. " + why);
+    }
+  }
   if (::rename(FTempPath.c_str(), FTarget.c_str()) != 0) Fail("replace", errno);
   FTempPath.clear();
+}
+
+bool TFileReplacer::TargetHoldsTheSame() const {
+  const TFd old = OpenRegular(FTarget);
+  const TFd fresh = OpenRegular(FTempPath);
+  struct stat a {}, b {};
+  if (!old.IsOpen() || !fresh.IsOpen() || ::fstat(old.Get(), &a) != 0 || ::fstat(fresh.Get(), &b) != 0 ||
+      a.st_size != b.st_size)
+    return false;
+  constexpr size_t kBlock = 1 << 16;
+  std::unique_ptr<char[]> x(new char[kBlock]), y(new char[kBlock]);
+  for (;;) {
+    const ssize_t r = ReadFull(old.Get(), x.get(), kBlock);
+    if (r < 0 || ReadFull(fresh.Get(), y.get(), kBlock) != r || std::memcmp(x.get(), y.get(), size_t(r)) != 0)
+      return false;
+    if (static_cast<size_t>(r) < kBlock) return true;
+  }
 }
 
 std::string FolderOfPath(const std::string& path) {

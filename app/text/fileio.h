@@ -1,6 +1,7 @@
 #pragma once
 // File I/O of the text library: the text of an errno value, an owned descriptor, whole
-// reads and writes, a file written beside its target and moved over it, and the parts
+// reads and writes, a file written beside its target and moved over it (the old one to
+// the trash unless it holds the same bytes), and the parts
 // of a path the batches name their files with ('/' separates folders).
 #include <sys/types.h>
 
@@ -48,12 +49,17 @@ size_t ReadSome(const TFd& fd, char* buf, size_t len, const std::string& path);
 // Writes all bytes: 0, or the errno of the failure.
 int WriteFull(int fd, std::string_view bytes);
 
+// What Commit does with a target that is there: kOverwrite replaces it; kTrash leaves
+// it as it is when it holds the same bytes, else moves it to the desktop trash first
+// (where no trash can take it, it is kept and Commit throws TxtError naming it).
+enum class TOldTarget { kOverwrite, kTrash };
+
 // A file written under a temporary name in the target's folder; Commit moves it over
 // the target. Without Commit the temporary file is removed and the target untouched.
 // Every failure throws TxtError naming the target and the reason.
 class TFileReplacer {
  public:
-  explicit TFileReplacer(std::string target);
+  explicit TFileReplacer(std::string target, TOldTarget old = TOldTarget::kOverwrite);
   ~TFileReplacer();
   TFileReplacer(const TFileReplacer&) = delete;
   TFileReplacer& operator=(const TFileReplacer&) = delete;
@@ -66,7 +72,11 @@ class TFileReplacer {
   [[noreturn]] void Fail(const char* verb, int err);
   void Discard();
 
+  // True when the target is a regular file holding the temporary file's bytes.
+  bool TargetHoldsTheSame() const;
+
   std::string FTarget;
+  TOldTarget FOld;
   std::string FTempPath;
   TFd FFd;
 };

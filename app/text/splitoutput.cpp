@@ -4,12 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
-#include <QString>
-
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -18,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "text/trash.h"
 #include "text/txtencoding.h"
 
 namespace txt {
@@ -122,31 +117,11 @@ bool IsUnchanged(const std::string& path, uint64_t size, uint64_t hash) {
   return h.Value() == hash;
 }
 
-// The user's trash can take files: its folders exist or can be made in the data folder.
-// (QFile::moveToTrash, asked without them, moves a file to a folder named relative to
-// the working directory.)
-bool HaveTrash() {
-  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  if (data.isEmpty() || !QFileInfo(data).isDir()) return false;
-  const QDir trash(data + QStringLiteral("/Trash"));
-  return trash.mkpath(QStringLiteral("files")) && trash.mkpath(QStringLiteral("info"));
-}
-
-// To the desktop trash where there is one for the file, else deleted. The trash takes
-// names as text: a name whose bytes do not survive that is deleted only if it is an
-// unchanged piece of ours (AUsersFile false); the user's file is kept and the split stops.
-void MoveToTrash(const std::string& path, bool AUsersFile) {
-  if (HaveTrash()) {
-    const QByteArray bytes = QByteArray::fromStdString(path);
-    const QString name = QFile::decodeName(bytes);
-    if (QFile::encodeName(name) == bytes) {
-      if (QFile::moveToTrash(name)) return;
-    } else if (AUsersFile) {
-      throw TxtError("Cannot move file \"" + path + "\" to the trash: its name is not valid UTF-8.");
-    }
-  }
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-    throw TxtError(FileErrorText("delete file", path, errno));
+// An unchanged piece of ours goes to the trash, or is deleted where there is none.
+void RemoveOwnPiece(const std::string& path) {
+  std::string why;
+  if (MoveToTrash(path, why)) return;
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw TxtError(FileErrorText("delete file", path, errno));
 }
 
 [[noreturn]] void NotARecord(const std::string& path) {
@@ -174,6 +149,7 @@ std::string TSplitOutput::RecordPath() const { return FFolder + kPieceRecordName
 void TSplitOutput::RemoveRecorded() {
   namespace fs = std::filesystem;
   FRecord.Close();
+  FChanged.clear();
   const std::string record = RecordPath();
   struct stat st {};
   if (::lstat(record.c_str(), &st) != 0) return;  // nothing was written here
@@ -182,7 +158,10 @@ void TSplitOutput::RemoveRecorded() {
   if (!ParseRecord(ReadFileBytes(record), entries)) NotARecord(record);
   for (const TRecordEntry& e : entries) {
     const std::string piece = PieceFilePath(FFolder, FSource, e.number);
-    if (IsUnchanged(piece, e.size, e.hash)) MoveToTrash(piece, false);
+    if (IsUnchanged(piece, e.size, e.hash))
+      RemoveOwnPiece(piece);
+    else
+      FChanged.insert(e.number);
   }
   if (::unlink(record.c_str()) != 0 && errno != ENOENT)
     throw TxtError(FileErrorText("delete file", record, errno));
@@ -214,10 +193,19 @@ bool TSplitOutput::Write(int64_t number, std::string_view head, std::string_view
   const std::string path = PieceFilePath(FFolder, FSource, number);
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) {
-    // Not a piece of ours: the record's unchanged pieces were removed before.
-    if (!FAskReplace || !FAskReplace(path)) return false;
+    // Not a piece of ours, or one changed since: the record's unchanged pieces were
+    // removed before.
+    const TReplaceCase kind = FChanged.count(number) ? TReplaceCase::kChangedPiece : TReplaceCase::kNotOurs;
+    if (!FAskReplace || !FAskReplace(path, kind)) {
+      ++FKept.byAnswer;
+      return false;
+    }
     if (S_ISDIR(st.st_mode)) throw TxtError("Cannot write piece file \"" + path + "\". A folder of that name exists.");
-    MoveToTrash(path, true);
+    std::string why;
+    if (!MoveToTrash(path, why)) {
+      if (FKept.noTrash++ == 0) FKept.why = "Cannot move file \"" + path + "\" to the trash: " + why;
+      return false;
+    }
   }
   TFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
   if (!fd.IsOpen()) throw TxtError(FileErrorText("write piece file", path, errno));

@@ -6,6 +6,7 @@
 // piece, is never removed without asking (TAskReplaceFile).
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,21 @@ namespace txt {
 // The record file's name in the output folder.
 extern const char* const kPieceRecordName;
 
-// Asked before a piece is written where a file this program did not write (or that was
-// changed since) has its name: true moves that file to the trash and writes the piece,
-// false keeps the file and writes no piece there.
-using TAskReplaceFile = std::function<bool(const std::string& path)>;
+// What is in a piece's place: a file this program did not write, or a piece it wrote
+// that was changed since.
+enum class TReplaceCase { kNotOurs, kChangedPiece };
+
+// Asked before a piece is written where another file has its name: true moves that file
+// to the trash and writes the piece, false keeps the file and writes no piece there.
+using TAskReplaceFile = std::function<bool(const std::string& path, TReplaceCase kind)>;
+
+// The pieces not written because a file in their place was kept.
+struct TKeptFiles {
+  int64_t byAnswer = 0;  // the user answered to keep it
+  int64_t noTrash = 0;   // it could not be moved to the trash
+  std::string why;       // the first of those, naming the file and the reason
+  int64_t Total() const { return byAnswer + noTrash; }
+};
 
 class TSplitOutput {
  public:
@@ -27,15 +39,17 @@ class TSplitOutput {
   TSplitOutput(std::string folder, const std::string& sourcePath, TAskReplaceFile askReplace);
 
   // Removes the recorded pieces that are unchanged (to the desktop trash where there is
-  // one, else deleted), then the record; then the folder, when a record was in it and
-  // it is left empty. Throws TxtError when the record is not one of this program's or a
-  // piece cannot be removed.
+  // one, else deleted; the changed ones are noted for the question), then the record;
+  // then the folder, when a record was in it and it is left empty. Throws TxtError when
+  // the record is not one of this program's or a piece cannot be removed.
   void RemoveRecorded();
   // Creates the folder (and missing parents) and an empty record in it.
   void Start();
   // Writes piece `number` as head + bytes and records it. False when a file of that
-  // name is kept (the user's answer); throws TxtError when it cannot be written.
+  // name is kept (the user's answer, or no trash could take it; counted in Kept());
+  // throws TxtError when it cannot be written.
   bool Write(int64_t number, std::string_view head, std::string_view bytes);
+  const TKeptFiles& Kept() const { return FKept; }
 
   std::string RecordPath() const;
 
@@ -44,6 +58,8 @@ class TSplitOutput {
   std::string FSource;
   TAskReplaceFile FAskReplace;
   TFd FRecord;  // open from Start on
+  std::set<int64_t> FChanged;  // recorded pieces found changed by RemoveRecorded
+  TKeptFiles FKept;
 };
 
 // folder + the source's name without extension + "_" + number + ".txt".

@@ -355,7 +355,7 @@ class TAnsiTables {
 void ConvertTxtEncoding(const std::string& source, const std::string& dest,
                         TTextEncoding from, TTextEncoding to) {
   TInputFile in(source);
-  TFileReplacer out(dest);
+  TFileReplacer out(dest, TOldTarget::kTrash);
   if (to == TTextEncoding::Utf8) out.Write(kUtf8Bom);
 
   TByteBuffer buf;

@@ -13,8 +13,10 @@ enum class TTextEncoding { Utf8, Ansi };
 // encoding (a leading UTF-8 byte-order mark is skipped; lines end at CR, LF or CR LF),
 // each written followed by CR LF; UTF-8 output begins with the byte-order mark and
 // characters the ANSI code page cannot hold become "?". Works in blocks cut at line
-// ends. Throws TxtError when the source cannot be read or decoded or dest cannot be
-// written; dest is then left as it was.
+// ends. An existing dest is left as it is when it holds the same bytes, else moved to
+// the trash before the copy takes its place. Throws TxtError when the source cannot be
+// read or decoded, dest cannot be written or no trash can take the old dest; dest is
+// then left as it was.
 void ConvertTxtEncoding(const std::string& source, const std::string& dest,
                         TTextEncoding from, TTextEncoding to);
 

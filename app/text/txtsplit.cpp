@@ -659,7 +659,7 @@ void ForEachUtf8FileLine(const std::string& path, Line&& line) {
 }  // namespace
 
 TSplitOutcome SplitTextFile(const std::string& path, int code, int64_t count,
-                            const std::string& saveField, const TSplitSettings& settings) {
+                            const std::string& saveField, const TSplitSettings& settings, TKeptFiles* kept) {
   if (settings.mode < kSplitChars || settings.mode > kSplitLines) throw TxtError("Unknown split mode.");
   const std::string folder = SplitOutputFolder(saveField, path);
   const bool rep = settings.delRep && settings.reps && settings.patterns;
@@ -691,6 +691,10 @@ TSplitOutcome SplitTextFile(const std::string& path, int code, int64_t count,
     output.RemoveRecorded();
     return TSplitOutcome::kJump;
   };
+  auto done = [&] {
+    if (kept) *kept = output.Kept();
+    return TSplitOutcome::kDone;
+  };
   const int64_t n = settings.n;
 
   if (settings.mode == kSplitChars) {
@@ -705,7 +709,7 @@ TSplitOutcome SplitTextFile(const std::string& path, int code, int64_t count,
       if (settings.delNull) CollapseBlankLines(piece);
       write(number++, piece, false);
     });
-    return TSplitOutcome::kDone;
+    return done();
   }
 
   if (settings.mode == kSplitChapters) {
@@ -713,7 +717,7 @@ TSplitOutcome SplitTextFile(const std::string& path, int code, int64_t count,
     int64_t number = 0;
     SplitByChapters(t, matches, n, settings.delNull,
                     [&](std::u16string_view piece) { write(++number, piece, false); });
-    return TSplitOutcome::kDone;
+    return done();
   }
 
   // Lines: each line of a piece is followed by CR LF; UTF-8 pieces carry the mark.
@@ -722,7 +726,7 @@ TSplitOutcome SplitTextFile(const std::string& path, int code, int64_t count,
     TLineGroups<char> groups(n, settings.delNull,
                              [&](int64_t k, std::string_view piece) { writeBytes(k, kUtf8Mark, piece); });
     ForEachUtf8FileLine(path, [&](std::string_view line) { groups.Add(line, [](std::string_view l) { return l; }); });
-    return groups.Finish() ? TSplitOutcome::kDone : jump();
+    return groups.Finish() ? done() : jump();
   }
   TLineGroups<char16_t> groups(n, settings.delNull,
                                [&](int64_t k, std::u16string_view piece) { write(k, piece, utf8); });
@@ -738,7 +742,7 @@ TSplitOutcome SplitTextFile(const std::string& path, int code, int64_t count,
       return line;
     });
   });
-  return groups.Finish() ? TSplitOutcome::kDone : jump();
+  return groups.Finish() ? done() : jump();
 }
 
 int64_t CountPatternMatches(const std::string& path, int code, std::u16string_view pattern) {

@@ -76,9 +76,11 @@ std::string SplitOutputFolder(const std::string& saveField, const std::string& s
 // Splits one file of the list (code 0 to 2, count c from the list) into D: the pieces
 // an earlier split wrote there go first (TSplitOutput), then the new ones are written.
 // Throws TxtError for a read, decoding, pattern or write error; pieces written before
-// the error stay, on the record.
+// the error stay, on the record. kept (when given) gets the pieces of a done split that
+// were not written because a file in their place was kept.
 TSplitOutcome SplitTextFile(const std::string& path, int code, int64_t count,
-                            const std::string& saveField, const TSplitSettings& settings);
+                            const std::string& saveField, const TSplitSettings& settings,
+                            TKeptFiles* kept = nullptr);
 
 // Number of non-empty matches of the pattern in the whole-text read of the file.
 int64_t CountPatternMatches(const std::string& path, int code, std::u16string_view pattern);

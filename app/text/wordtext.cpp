@@ -55,13 +55,13 @@ std::string WordTextFileName(const std::string& outputFolder, const std::string&
 }
 
 void WriteUtf8TextFile(const std::string& path, const std::u16string& text) {
-  TFileReplacer file(path);
+  TFileReplacer file(path, TOldTarget::kTrash);
   file.Write(EncodeUtf8(text));
   file.Commit();
 }
 
 TWordTextWriter::TWordTextWriter(const std::string& path, const TWordTextOptions& options)
-    : FFile(path), FOptions(options) {}
+    : FFile(path, TOldTarget::kTrash), FOptions(options) {}
 
 void TWordTextWriter::Add(std::u16string_view piece) {
   FPending.append(piece);

@@ -36,7 +36,8 @@ std::u16string CleanWordText(std::u16string text, const TWordTextOptions& option
 std::string WordTextFileName(const std::string& outputFolder, const std::string& document);
 
 // Writes the text as UTF-8 without byte-order mark, replacing an existing file
-// only once the new one is complete. Throws TxtError.
+// only once the new one is complete: one holding the same bytes is left as it is,
+// another goes to the trash first. Throws TxtError (also when no trash can take it).
 void WriteUtf8TextFile(const std::string& path, const std::u16string& text);
 
 // CleanWordText and WriteUtf8TextFile for a text handed over in pieces: the

@@ -12,8 +12,9 @@ namespace {
 
 constexpr const char* kUnknownType = "Do not know how to read this file.";
 
+// On the name's own bytes: no conversion, so any bytes are a name.
 std::string LowerExtension(const std::filesystem::path& AFileName) {
-  std::string ext = AFileName.extension().string();
+  std::string ext = AFileName.extension().native();
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
   return ext;
@@ -63,7 +64,8 @@ void TWordmill::LoadFromFile(const std::filesystem::path& AFileName) {
   // A Word package under another name is still a Word package.
   if (type == aftDOC && LowerExtension(AFileName) != ".doc" && StartsWithZipSignature(stream)) type = aftDOCX;
   LoadFromStream(stream, type);
-  FFileName = AFileName.u16string();
+  // The name's bytes need not be UTF-8 (a GBK name from an archive): decoded, never converted.
+  FFileName = zeq::FromUtf8(AFileName.native());
 }
 
 void TWordmill::LoadFromStream(TZEQStream& AStream, TZEQFileType AType) {

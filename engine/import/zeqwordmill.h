@@ -37,6 +37,7 @@ class TWordmill {
   TZEQLogDocEditor& Editor() { return *FEditor; }
   const TZEQLogDocEditor& Editor() const { return *FEditor; }
   TZEQErrorManager& Errors() { return *FErrors; }
+  // The last file loaded; bytes of its name that are not UTF-8 are U+FFFD.
   const std::u16string& FileName() const { return FFileName; }
 
   static const std::u16string& ComponentVersion();

@@ -10,8 +10,9 @@ class TTestForm1 : public TForm1 {
  public:
   TTestForm1() : TForm1(nullptr, false) {}
   void ShowErrorBox(const QString& message) override { Errors << message; }
-  QMessageBox::StandardButton AskReplaceFile(const QString& path) override {
+  QMessageBox::StandardButton AskReplaceFile(const QString& path, bool changedPiece) override {
     Asked << path;
+    AskedChanged << changedPiece;
     return ReplaceAnswer;
   }
   QStringList OpenFilesDialog(const QString&) override {
@@ -21,6 +22,7 @@ class TTestForm1 : public TForm1 {
   QStringList Errors;
   int OpenCalls = 0;           // open dialogs shown (each answered with no names)
   QStringList Asked;           // files a piece would have replaced
+  QList<bool> AskedChanged;    // for each: a piece of ours changed since
   QMessageBox::StandardButton ReplaceAnswer = QMessageBox::No;  // the answer to each
 };
 

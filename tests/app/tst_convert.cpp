@@ -2,8 +2,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 
 #include "statusbar.h"
 #include "testform1.h"
@@ -21,6 +24,7 @@ class TstConvert : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir FDir;
+  QTemporaryDir FData;
   TTestForm1* FMain = nullptr;
 
   QString Path(const QString& name) const { return FDir.filePath(name); }
@@ -40,6 +44,7 @@ class TstConvert : public QObject {
     QVERIFY(FDir.isValid());
     qputenv("TXTTOOL_INI", Path(QStringLiteral("TxtTool.ini")).toUtf8());
     qputenv("TXTTOOL_DICT", Path(QStringLiteral("dict.txt")).toUtf8());
+    qputenv("XDG_DATA_HOME", FData.path().toUtf8());  // the desktop trash of these tests
   }
 
   void init() {
@@ -50,8 +55,10 @@ class TstConvert : public QObject {
   void cleanup() {
     delete FMain;
     FMain = nullptr;
-    QDir(FDir.path()).removeRecursively();
-    QDir().mkpath(FDir.path());
+    for (const QTemporaryDir* d : {&FDir, &FData}) {
+      QDir(d->path()).removeRecursively();
+      QDir().mkpath(d->path());
+    }
   }
 
   void convert_data() {
@@ -151,6 +158,75 @@ class TstConvert : public QObject {
     QVERIFY(!QFile::exists(Path(QStringLiteral("bad_ansi.txt"))));
     QVERIFY(!QFile::exists(Path(QStringLiteral("later_ansi.txt"))));
     QVERIFY(FMain->stat1->PanelText(0) != QStringLiteral("编码转换任务完成."));
+  }
+
+  // A copy already there: the same bytes are left as they are, other bytes go to the
+  // trash first; where no trash can be had the batch stops at it and it is kept.
+  void existingCopy_data() {
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QString>("dataHome");  // XDG_DATA_HOME under the trash folder
+    QTest::addColumn<bool>("trashed");
+    const QByteArray copy = kBom + kUtf8Zw + "\r\n";
+    QTest::newRow("the same text") << copy << QString() << false;
+    QTest::newRow("another text") << QByteArray("the user's own") << QString() << true;
+    QTest::newRow("another text, no trash") << QByteArray("the user's own") << "blocker/data" << false;
+  }
+  void existingCopy() {
+    QFETCH(QByteArray, old);
+    QFETCH(QString, dataHome);
+    QFETCH(bool, trashed);
+    const QString src = Write(QStringLiteral("a.txt"), kGbkZw);
+    const QString later = Write(QStringLiteral("later.txt"), kGbkZw);
+    const QString dest = Write(QStringLiteral("a_utf8.txt"), old);
+    {
+      QFile touch(dest);
+      QVERIFY(touch.open(QIODevice::ReadWrite) &&
+              touch.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000), QFileDevice::FileModificationTime));
+    }
+    QVERIFY(WriteAll(FData.filePath(QStringLiteral("blocker")), "a file"));
+    if (!dataHome.isEmpty()) qputenv("XDG_DATA_HOME", FData.filePath(dataHome).toUtf8());
+    FMain->ImportFiles({src, later});
+    Convert();
+    qputenv("XDG_DATA_HOME", FData.path().toUtf8());
+    const QString trash = FData.filePath(QStringLiteral("Trash/files/a_utf8.txt"));
+    QCOMPARE(ReadAll(trash), trashed ? old : QByteArray("<missing>"));
+    QCOMPARE(QFile::exists(FData.filePath(QStringLiteral("Trash/info/a_utf8.txt.trashinfo"))), trashed);
+    if (!dataHome.isEmpty()) {
+      QCOMPARE(ReadAll(dest), old);
+      QCOMPARE(FMain->Errors.size(), 1);
+      QVERIFY2(FMain->Errors[0].contains(QStringLiteral("\"") + dest + QStringLiteral("\"")), qPrintable(FMain->Errors[0]));
+      QCOMPARE(States(), (QStringList{QStringLiteral("convert.."), QString()}));
+      return;
+    }
+    QCOMPARE(FMain->Errors, QStringList());
+    QCOMPARE(ReadAll(dest), kBom + kUtf8Zw + "\r\n");
+    // Left as it was: not even written again.
+    QCOMPARE(QFileInfo(dest).lastModified() == QDateTime::fromSecsSinceEpoch(1000000000), !trashed);
+    QCOMPARE(States(), (QStringList{QStringLiteral("done"), QStringLiteral("done")}));
+  }
+
+  // A source whose name is not UTF-8 is shown with U+FFFD and its copy keeps its bytes.
+  void byteNamedSourceGivesByteNamedCopy() {
+    const QByteArray raw = QFile::encodeName(FDir.path()) + "/\xB0\xA1.txt";
+    const QByteArray copy = QFile::encodeName(FDir.path()) + "/\xB0\xA1_utf8.txt";
+    // QDir cannot remove names that are not UTF-8: these go by their bytes.
+    const auto removeMade = qScopeGuard([&] {
+      std::remove(raw.constData());
+      std::remove(copy.constData());
+    });
+    std::FILE* f = std::fopen(raw.constData(), "wb");
+    QVERIFY(f && std::fwrite(kGbkZw.constData(), 1, 4, f) == 4 && std::fclose(f) == 0);
+    FMain->ImportFiles({PathFromBytes(raw)});
+    QCOMPARE(FMain->CellText(1, 1), QStringLiteral("\uFFFD\uFFFD.txt"));
+    Convert();
+    QCOMPARE(FMain->Errors, QStringList());
+    QCOMPARE(States(), QStringList{QStringLiteral("done")});
+    f = std::fopen(copy.constData(), "rb");
+    QVERIFY(f);
+    char buf[32];
+    const size_t n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    QCOMPARE(QByteArray(buf, qsizetype(n)), kBom + kUtf8Zw + "\r\n");
   }
 
   // Two sources of one name into one folder: the second would overwrite the first's

@@ -415,6 +415,28 @@ class TstForm1 : public QObject {
     QCOMPARE(path, raw.toStdString());
   }
 
+  // The open dialog shows a name that is not UTF-8 with U+FFFD: the file is found by that
+  // name in its folder and read under its own bytes, unless two names show alike.
+  void dialogNameThatIsNotUtf8() {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray one = folder + "/\xB0\xA1.txt", two = folder + "/\xB0\xA2.txt";
+    auto spit = [](const QByteArray& path) {
+      std::FILE* f = std::fopen(path.constData(), "wb");
+      return f && std::fputs("abc", f) >= 0 && std::fclose(f) == 0;
+    };
+    QVERIFY(spit(one));
+    FForm->openAnswer = {dir.path() + QStringLiteral("/\uFFFD\uFFFD.txt")};
+    FForm->MenuItem1->trigger();
+    QCOMPARE(Row(*FForm, 1), (QStringList{"001", QStringLiteral("\uFFFD\uFFFD.txt"), "UTF8", "3", ""}));
+    QCOMPARE(ToPath(FromU16(arr_files.at(0)[2])), one.toStdString());
+    QVERIFY(spit(two));
+    FForm->MenuItem1->trigger();
+    std::remove(one.constData());
+    std::remove(two.constData());
+    QCOMPARE(Row(*FForm, 1).mid(2), (QStringList{"Other", "0", "Err"}));
+  }
+
   // Any bytes come back from the path text; UTF-8 names read as their characters.
   void pathBytesRoundTrip() {
     const QByteArray cases[] = {"/tmp/\xE4\xB8\xAD.txt", "/tmp/\xB0\xA1\xD6\xD0.txt", "a\xE4\xB8",

@@ -1,8 +1,10 @@
 // The split batch and the chapter-pattern test of the main window on the offscreen platform.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -11,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <unistd.h>
 
 #include "form1.h"
 #include "radiogroup.h"
@@ -190,7 +194,7 @@ class TstSplit : public QObject {
     probe.stop();
     QVERIFY2(seen.contains(QStringLiteral("开始处理  1...")), qPrintable(seen.join('|')));
     QVERIFY2(seen.contains(QStringLiteral("开始处理 12...")), qPrintable(seen.join('|')));
-    QCOMPARE(afterSecondClick, QStringLiteral("开始处理  1..."));
+    QCOMPARE(afterSecondClick, TForm1::BusyText());  // refused, and says so
     QCOMPARE(Status(), kFinished);
   }
 
@@ -241,33 +245,37 @@ class TstSplit : public QObject {
     QTest::addColumn<int>("secondN");
     QTest::addColumn<TFiles>("files");
     QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QList<bool>>("changed");  // for each question: a piece of ours changed since
     QTest::addColumn<QStringList>("trashed");
+    QTest::addColumn<int>("kept");  // pieces not written
+    const QList<bool> none_, notOurs{false}, changed{true};
     const QByteArray c1 = "第1章a", c2 = "第2章b", c3 = "第3章c", mine = "mine", none = "<missing>";
     const QStringList no;
     QTest::newRow("user file named like a piece")
         << 0 << QStringList{"a_7.txt"} << B::No << 1
-        << TFiles{{"a_1.txt", c1}, {"a_2.txt", c2}, {"a_3.txt", c3}, {"a_7.txt", mine}} << no << no;
+        << TFiles{{"a_1.txt", c1}, {"a_2.txt", c2}, {"a_3.txt", c3}, {"a_7.txt", mine}} << no << none_ << no << 0;
     QTest::newRow("user file in a piece's place, kept")
         << 0 << QStringList{"a_2.txt"} << B::No << 1 << TFiles{{"a_1.txt", c1}, {"a_2.txt", mine}, {"a_3.txt", c3}}
-        << QStringList{"a_2.txt"} << no;
+        << QStringList{"a_2.txt"} << notOurs << no << 1;
     QTest::newRow("user file in a piece's place, replaced")
         << 0 << QStringList{"a_2.txt"} << B::Yes << 1 << TFiles{{"a_1.txt", c1}, {"a_2.txt", c2}, {"a_3.txt", c3}}
-        << QStringList{"a_2.txt"} << QStringList{"a_2.txt"};
+        << QStringList{"a_2.txt"} << notOurs << QStringList{"a_2.txt"} << 0;
     QTest::newRow("no to all") << 0 << QStringList{"a_1.txt", "a_3.txt"} << B::NoToAll << 1
                                << TFiles{{"a_1.txt", mine}, {"a_2.txt", c2}, {"a_3.txt", mine}}
-                               << QStringList{"a_1.txt"} << no;
+                               << QStringList{"a_1.txt"} << notOurs << no << 2;
     QTest::newRow("yes to all") << 0 << QStringList{"a_1.txt", "a_3.txt"} << B::YesToAll << 1
                                 << TFiles{{"a_1.txt", c1}, {"a_2.txt", c2}, {"a_3.txt", c3}}
-                                << QStringList{"a_1.txt"} << QStringList{"a_1.txt", "a_3.txt"};
+                                << QStringList{"a_1.txt"} << notOurs << QStringList{"a_1.txt", "a_3.txt"} << 0;
     QTest::newRow("re-split with fewer pieces")
-        << 1 << no << B::No << 2 << TFiles{{"a_1.txt", c1 + c2}, {"a_2.txt", c3}, {"a_3.txt", none}} << no
-        << QStringList{"a_1.txt", "a_2.txt", "a_3.txt"};
+        << 1 << no << B::No << 2 << TFiles{{"a_1.txt", c1 + c2}, {"a_2.txt", c3}, {"a_3.txt", none}} << no << none_
+        << QStringList{"a_1.txt", "a_2.txt", "a_3.txt"} << 0;
     QTest::newRow("recorded piece changed since")
         << 1 << QStringList{"a_3.txt"} << B::No << 2
-        << TFiles{{"a_1.txt", c1 + c2}, {"a_2.txt", c3}, {"a_3.txt", mine}} << no << QStringList{"a_1.txt", "a_2.txt"};
+        << TFiles{{"a_1.txt", c1 + c2}, {"a_2.txt", c3}, {"a_3.txt", mine}} << no << none_
+        << QStringList{"a_1.txt", "a_2.txt"} << 0;
     QTest::newRow("recorded piece changed since, in a piece's place")
         << 1 << QStringList{"a_2.txt"} << B::No << 1 << TFiles{{"a_1.txt", c1}, {"a_2.txt", mine}, {"a_3.txt", c3}}
-        << QStringList{"a_2.txt"} << QStringList{"a_1.txt", "a_3.txt"};
+        << QStringList{"a_2.txt"} << changed << QStringList{"a_1.txt", "a_3.txt"} << 1;
   }
   void onlyRecordedPiecesGo() {
     QFETCH(int, firstN);
@@ -276,7 +284,9 @@ class TstSplit : public QObject {
     QFETCH(int, secondN);
     QFETCH(TFiles, files);
     QFETCH(QStringList, asked);
+    QFETCH(QList<bool>, changed);
     QFETCH(QStringList, trashed);
+    QFETCH(int, kept);
     FMain->ImportFiles({Write(QStringLiteral("a.txt"), "第1章a第2章b第3章c")});
     SetMode(1);
     if (firstN > 0) {
@@ -290,20 +300,22 @@ class TstSplit : public QObject {
     SetSize(QString::number(secondN));
     Split();
     QCOMPARE(FMain->Errors, QStringList());
-    QCOMPARE(States(), QStringList{"done"});
-    QCOMPARE(Status(), kFinished);
+    // A piece not written is said on its row and in the status line.
+    QCOMPARE(States(), QStringList{kept ? QStringLiteral("kept %1").arg(kept) : QStringLiteral("done")});
+    QCOMPARE(Status(), kept ? kFinished + QStringLiteral("有%1个分割文件未写入，同名的原有文件已保留。").arg(kept) : kFinished);
     for (auto it = files.cbegin(); it != files.cend(); ++it)
       QCOMPARE(Read(Path(QStringLiteral("a/") + it.key())), it.value());
     QStringList askedNames;
     for (const QString& p : FMain->Asked) askedNames << QFileInfo(p).fileName();
     QCOMPARE(askedNames, asked);
+    QCOMPARE(FMain->AskedChanged, changed);
     QCOMPARE(Trashed(), trashed);
     if (firstN == 0)  // what went to the trash is the user's
       for (const QString& name : trashed) QCOMPARE(Read(FData.filePath(QStringLiteral("Trash/files/") + name)), QByteArray("mine"));
   }
 
-  // While a batch walks the list, the actions that change it are refused and the status
-  // line keeps the batch's text.
+  // While a batch walks the list, the actions that change it, and closing the window, are
+  // refused (a drop to its source) and the status line says so.
   void listActionsWaitForTheBatch_data() {
     QTest::addColumn<QString>("batch");
     QTest::newRow("split") << QStringLiteral("split");
@@ -314,27 +326,35 @@ class TstSplit : public QObject {
     FMain->ImportFiles({Write(QStringLiteral("a.txt"), "abc"), Write(QStringLiteral("b.txt"), "abcd")});
     const QString other = Write(QStringLiteral("other.txt"), "x");
     SetSize(QStringLiteral("1"));
-    bool probed = false;
-    QString before, after;
+    bool probed = false, enterRefused = false, dropRefused = false, closeRefused = false;
+    QString after;
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(other)});
+    // A drag that enters before the batch starts (Qt hands a drop only to the widget
+    // that accepted the drag's entry) and is dropped during it.
+    QDragEnterEvent early(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(FMain, &early);
+    QVERIFY(early.isAccepted());
     QTimer::singleShot(0, FMain, [&] {
       probed = true;
       QVERIFY(FMain->BatchRunning());
-      before = Status();
       FMain->N17->trigger();
       FMain->MenuItem1->trigger();
-      QMimeData mime;
-      mime.setUrls({QUrl::fromLocalFile(other)});
-      // Qt hands a drop only to the widget that accepted the drag's entry.
-      QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-      QCoreApplication::sendEvent(FMain, &enter);
       QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
       QCoreApplication::sendEvent(FMain, &drop);
-      QVERIFY(drop.isAccepted());
+      dropRefused = !drop.isAccepted() && drop.dropAction() == Qt::IgnoreAction;
+      QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(FMain, &enter);
+      enterRefused = !enter.isAccepted();
+      closeRefused = !FMain->close() && FMain->isVisible();
       after = Status();
     });
     QTest::mouseClick(batch == QLatin1String("split") ? FMain->btn2 : FMain->Button1, Qt::LeftButton);
     QVERIFY(probed);
-    QCOMPARE(after, before);
+    QVERIFY(enterRefused);
+    QVERIFY(dropRefused);
+    QVERIFY(closeRefused);
+    QCOMPARE(after, TForm1::BusyText());
     QCOMPARE(FMain->OpenCalls, 0);
     QCOMPARE(arr_files.size(), size_t{2});
     QCOMPARE(FMain->CellText(2, 1), QStringLiteral("b.txt"));
@@ -344,6 +364,99 @@ class TstSplit : public QObject {
     // Once it has ended, they act again.
     FMain->N17->trigger();
     QVERIFY(arr_files.empty());
+  }
+
+  // A yes to the question moves the user's file to the trash, made where it is missing;
+  // where none can be had the file stays byte for byte and its piece is not written.
+  void userFileWithoutATrash_data() {
+    QTest::addColumn<QString>("dataHome");  // XDG_DATA_HOME, under the data folder; empty: unset
+    QTest::addColumn<QString>("home");      // HOME, under the data folder
+    QTest::addColumn<QString>("trash");     // the trash it goes to; empty: it stays
+    QTest::newRow("data folder missing") << "no/such/data" << QString() << "no/such/data/Trash";
+    QTest::newRow("home without .local/share") << QString() << "home" << "home/.local/share/Trash";
+    QTest::newRow("data folder under a file") << "blocker/data" << QString() << QString();
+    if (::geteuid() != 0) QTest::newRow("data folder unwritable") << "readonly/data" << QString() << QString();
+  }
+  void userFileWithoutATrash() {
+    QFETCH(QString, dataHome);
+    QFETCH(QString, home);
+    QFETCH(QString, trash);
+    const QByteArray savedHome = qgetenv("HOME");
+    QVERIFY(WriteAll(FData.filePath(QStringLiteral("blocker")), "a file"));
+    QVERIFY(QDir().mkpath(FData.filePath(QStringLiteral("home"))));
+    QVERIFY(QDir().mkpath(FData.filePath(QStringLiteral("readonly"))));
+    QFile::setPermissions(FData.filePath(QStringLiteral("readonly")), QFile::ReadOwner | QFile::ExeOwner);
+    if (dataHome.isEmpty())
+      qunsetenv("XDG_DATA_HOME");
+    else
+      qputenv("XDG_DATA_HOME", FData.filePath(dataHome).toUtf8());
+    if (!home.isEmpty()) qputenv("HOME", FData.filePath(home).toUtf8());
+    FMain->ImportFiles({Write(QStringLiteral("a.txt"), "第1章a第2章b")});
+    QDir().mkpath(Path(QStringLiteral("a")));
+    QVERIFY(WriteAll(Path(QStringLiteral("a/a_2.txt")), "mine"));
+    FMain->ReplaceAnswer = QMessageBox::Yes;
+    SetMode(1);
+    SetSize(QStringLiteral("1"));
+    Split();
+    qputenv("XDG_DATA_HOME", FData.path().toUtf8());
+    qputenv("HOME", savedHome);
+    QFile::setPermissions(FData.filePath(QStringLiteral("readonly")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(FMain->Errors, QStringList());
+    QCOMPARE(Read(Path(QStringLiteral("a/a_1.txt"))), QByteArray("第1章a"));
+    if (trash.isEmpty()) {
+      QCOMPARE(Read(Path(QStringLiteral("a/a_2.txt"))), QByteArray("mine"));
+      QCOMPARE(States(), QStringList{"kept 1"});
+      QCOMPARE(Status(), kFinished + QStringLiteral("有1个分割文件未写入，同名的原有文件已保留（其中1个无法移到回收站）。"));
+      const QString why = FMain->stat1->Panel(0)->toolTip();
+      QVERIFY2(why.contains(Path(QStringLiteral("a/a_2.txt"))) && why.contains(QStringLiteral("Trash")), qPrintable(why));
+      return;
+    }
+    QCOMPARE(Read(Path(QStringLiteral("a/a_2.txt"))), QByteArray("第2章b"));
+    QCOMPARE(Read(FData.filePath(trash + QStringLiteral("/files/a_2.txt"))), QByteArray("mine"));
+    const QByteArray info = Read(FData.filePath(trash + QStringLiteral("/info/a_2.txt.trashinfo")));
+    QVERIFY2(info.startsWith("[Trash Info]\nPath=" + QFile::encodeName(Path(QStringLiteral("a/a_2.txt"))) + "\n"),
+             info.constData());
+    QCOMPARE(States(), QStringList{"done"});
+    QCOMPARE(Status(), kFinished);
+    QCOMPARE(FMain->stat1->Panel(0)->toolTip(), QString());
+  }
+
+  // A right click, like a left click or the keys, selects the row it lands on: the
+  // highlighted row is the one the pattern test counts.
+  void highlightedRowIsTheTestedOne() {
+    FMain->ImportFiles({Write(QStringLiteral("a.txt"), "第1章a第2章b"), Write(QStringLiteral("b.txt"), "nothing"),
+                        Write(QStringLiteral("c.txt"), "第1章c")});
+    auto highlighted = [this] {
+      QList<int> rows;
+      for (const QModelIndex& i : FMain->strgrid->selectionModel()->selectedRows()) rows << i.row();
+      return rows;
+    };
+    ClickRow(1);
+    const QRect r = FMain->strgrid->visualRect(FMain->strgrid->model()->index(2, 1));
+    QTest::mouseClick(FMain->strgrid->viewport(), Qt::RightButton, {}, r.center());
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, r.center(), FMain->strgrid->viewport()->mapToGlobal(r.center()));
+    QCoreApplication::sendEvent(FMain->strgrid->viewport(), &menu);
+    QTRY_VERIFY(FMain->pm_importTXT->isVisible());
+    FMain->pm_importTXT->hide();
+    QCOMPARE(highlighted(), QList<int>{2});
+    Test();
+    QCOMPARE(Status(), QStringLiteral("002：无匹配，请根据txt内容检查调整正则表达式后再试！"));
+    FMain->strgrid->setFocus();
+    QTest::keyClick(FMain->strgrid, Qt::Key_Down);
+    QCOMPARE(highlighted(), QList<int>{3});
+    Test();
+    QCOMPARE(Status(), QStringLiteral("003：成功匹配章节数：【1】"));
+    // A new list keeps the row, and so does its highlight.
+    FMain->ImportFiles({Write(QStringLiteral("d.txt"), "第1章d第2章d")});
+    QCOMPARE(highlighted(), QList<int>{});  // row 3 is past the list's two rows
+    FMain->N17->trigger();
+    QCOMPARE(sel_row, 3);
+    QCOMPARE(highlighted(), QList<int>{3});
+    // A click that takes the highlight away leaves no row chosen.
+    const QRect third = FMain->strgrid->visualRect(FMain->strgrid->model()->index(3, 1));
+    QTest::mouseClick(FMain->strgrid->viewport(), Qt::LeftButton, Qt::ControlModifier, third.center());
+    QCOMPARE(highlighted(), QList<int>{});
+    QCOMPARE(sel_row, 0);
   }
 
   void patternTestMessages_data() {

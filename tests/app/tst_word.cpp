@@ -2,8 +2,14 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "../engine/import/docx_fixture.h"
 #include "statusbar.h"
@@ -39,6 +45,7 @@ class TstWord : public QObject {
   Q_OBJECT
  private:
   QTemporaryDir FDir;
+  QTemporaryDir FData;
   TWordForm* FMain = nullptr;
 
   QString In(const QString& name) const { return FDir.filePath(QStringLiteral("in/") + name); }
@@ -52,6 +59,7 @@ class TstWord : public QObject {
     QVERIFY(FDir.isValid());
     qputenv("TXTTOOL_INI", FDir.filePath(QStringLiteral("TxtTool.ini")).toUtf8());
     qputenv("TXTTOOL_DICT", FDir.filePath(QStringLiteral("dict.txt")).toUtf8());
+    qputenv("XDG_DATA_HOME", FData.path().toUtf8());  // the desktop trash of these tests
   }
 
   void init() {
@@ -179,6 +187,107 @@ class TstWord : public QObject {
     QCOMPARE(ReadAll(Out(QStringLiteral("report.docx.txt"))), QByteArray("body"));
     QVERIFY(!QFile::exists(Out(QStringLiteral("~$report.docx.txt"))));
     QCOMPARE(Status(), QStringLiteral("Word转txt任务完成！"));
+  }
+
+  // Names that are not UTF-8 (GBK from a Windows archive): each document is read and
+  // its text written under its own bytes with ".txt"; the error box shows U+FFFD.
+  void byteNamedDocuments() {
+    QFile doc(QStringLiteral(ZEQ_TEST_DATA "/doc/chinese.doc"));
+    QVERIFY(doc.open(QIODevice::ReadOnly));
+    const QByteArray in = QFile::encodeName(In(QString())), out = QFile::encodeName(Out(QString()));
+    auto spit = [](const QByteArray& path, const QByteArray& bytes) {
+      std::FILE* f = std::fopen(path.constData(), "wb");
+      return f && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size()) &&
+             std::fclose(f) == 0;
+    };
+    auto slurp = [](const QByteArray& path) {
+      QByteArray bytes;
+      std::FILE* f = std::fopen(path.constData(), "rb");
+      if (!f) return QByteArray("<missing>");
+      char buf[4096];
+      for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, qsizetype(n));
+      std::fclose(f);
+      return bytes;
+    };
+    // QDir cannot remove names that are not UTF-8: these go by their bytes.
+    const QByteArray made[] = {in + "\xB0\xA1.doc", in + "\xD6\xD0\xCE\xC4.docx", in + "\xD7\xD7.docx",
+                               out + "\xB0\xA1.doc.txt", out + "\xD6\xD0\xCE\xC4.docx.txt"};
+    const auto removeMade = qScopeGuard([&made] {
+      for (const QByteArray& path : made) std::remove(path.constData());
+    });
+    QVERIFY(spit(in + "\xB0\xA1.doc", doc.readAll()));
+    QVERIFY(spit(in + "\xD6\xD0\xCE\xC4.docx", Paras({QStringLiteral("hello")})));
+    QVERIFY(spit(in + "\xD7\xD7.docx", "PK\x03\x04 not really a package"));  // listed last
+    Run();
+    QVERIFY2(slurp(out + "\xB0\xA1.doc.txt").startsWith(QStringLiteral("中文文本的第一段。").toUtf8()),
+             slurp(out + "\xB0\xA1.doc.txt").constData());
+    QCOMPARE(slurp(out + "\xD6\xD0\xCE\xC4.docx.txt"), QByteArray("hello"));
+    QCOMPARE(FMain->Errors.size(), 1);
+    QVERIFY2(FMain->Errors[0].startsWith(In(QStringLiteral("\uFFFD\uFFFD.docx: Broken package"))),
+             qPrintable(FMain->Errors[0]));
+    QCOMPARE(Status(), QStringLiteral("开始进行Word转txt[3/3]"));
+  }
+
+  // A folder the dialog shows with U+FFFD is listed under its own bytes.
+  void byteNamedFolder() {
+    const QByteArray folder = QFile::encodeName(In(QString())) + "\xB0\xA1";
+    const QByteArray output = folder + "/a.docx.txt";
+    const auto removeMade = qScopeGuard([&] {
+      std::remove((folder + "/a.docx").constData());
+      std::remove(output.constData());
+      ::rmdir(folder.constData());
+    });
+    QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+    const QByteArray docx = Paras({QStringLiteral("inside")});
+    std::FILE* f = std::fopen((folder + "/a.docx").constData(), "wb");
+    QVERIFY(f && std::fwrite(docx.constData(), 1, size_t(docx.size()), f) == size_t(docx.size()) && std::fclose(f) == 0);
+    FMain->Folder = In(QStringLiteral("\uFFFD\uFFFD"));
+    FMain->edt_save->clear();
+    Run();
+    QVERIFY2(FMain->Errors.isEmpty(), qPrintable(FMain->Errors.value(0)));
+    QCOMPARE(Status(), QStringLiteral("Word转txt任务完成！"));
+    f = std::fopen(output.constData(), "rb");
+    QVERIFY(f);
+    char buf[16];
+    const size_t n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    QCOMPARE(QByteArray(buf, qsizetype(n)), QByteArray("inside"));
+  }
+
+  // An output already there: the same text is left as it is, another goes to the trash
+  // first; where no trash can be had the batch stops at it and it is kept.
+  void existingOutput_data() {
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<bool>("noTrash");
+    QTest::newRow("the same text") << QByteArray("body") << false;
+    QTest::newRow("another text") << QByteArray("the user's own") << false;
+    QTest::newRow("another text, no trash") << QByteArray("the user's own") << true;
+  }
+  void existingOutput() {
+    QFETCH(QByteArray, old);
+    QFETCH(bool, noTrash);
+    Write(QStringLiteral("a.docx"), Paras({QStringLiteral("body")}));
+    Write(QStringLiteral("b.docx"), Paras({QStringLiteral("later")}));
+    const QString dest = Out(QStringLiteral("a.docx.txt"));
+    QVERIFY(WriteAll(dest, old));
+    const QString data = FDir.filePath(QStringLiteral("data"));
+    QVERIFY(WriteAll(FDir.filePath(QStringLiteral("blocker")), "a file"));
+    qputenv("XDG_DATA_HOME", noTrash ? FDir.filePath(QStringLiteral("blocker/data")).toUtf8() : data.toUtf8());
+    Run();
+    qputenv("XDG_DATA_HOME", FData.path().toUtf8());
+    const bool trashed = !noTrash && old != "body";
+    QCOMPARE(ReadAll(data + QStringLiteral("/Trash/files/a.docx.txt")), trashed ? old : QByteArray("<missing>"));
+    QCOMPARE(QFile::exists(data + QStringLiteral("/Trash/info/a.docx.txt.trashinfo")), trashed);
+    if (noTrash) {
+      QCOMPARE(ReadAll(dest), old);
+      QCOMPARE(FMain->Errors.size(), 1);
+      QVERIFY2(FMain->Errors[0].contains(QStringLiteral("\"") + dest + QStringLiteral("\"")), qPrintable(FMain->Errors[0]));
+      QVERIFY(!QFile::exists(Out(QStringLiteral("b.docx.txt"))));
+      return;
+    }
+    QVERIFY2(FMain->Errors.isEmpty(), qPrintable(FMain->Errors.value(0)));
+    QCOMPARE(ReadAll(dest), QByteArray("body"));
+    QCOMPARE(ReadAll(Out(QStringLiteral("b.docx.txt"))), QByteArray("later"));
   }
 
   void emptyOutputFieldWritesBesideDocuments() {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -53,6 +54,7 @@ class SplitDir : public ::testing::Test {
     FDir += "/";
     // The desktop trash of these tests.
     fs::create_directory(FDir + ".data");
+    if (const char* data = std::getenv("XDG_DATA_HOME")) FSavedData = data;
     ::setenv("XDG_DATA_HOME", (FDir + ".data").c_str(), 1);
   }
   std::vector<std::string> Trashed() const {
@@ -65,7 +67,9 @@ class SplitDir : public ::testing::Test {
   void TearDown() override {
     ::chmod(FDir.c_str(), 0755);
     fs::remove_all(FDir);
+    ::setenv("XDG_DATA_HOME", FSavedData.c_str(), 1);
   }
+  std::string FSavedData;
 
   // Writes the source file and splits it with the code its bytes give.
   TSplitOutcome Split(const std::string& name, std::string_view bytes, TSplitSettings s, int code = -1) {
@@ -432,16 +436,22 @@ TEST_F(SplitDir, OnlyRecordedUnchangedPiecesGoAndToTheTrash) {
   // Fewer pieces: the recorded, unchanged ones go to the trash; the changed one and the
   // user's file stay, and the new piece 2 is not written over the changed file.
   std::vector<std::string> asked;
-  auto answer = [&asked](bool yes) {
-    return [&asked, yes](const std::string& path) {
+  std::vector<TReplaceCase> kinds;
+  auto answer = [&](bool yes) {
+    return [&asked, &kinds, yes](const std::string& path, TReplaceCase kind) {
       asked.push_back(path);
+      kinds.push_back(kind);
       return yes;
     };
   };
   TSplitSettings s = Mode(kSplitChapters, 3);
   s.askReplace = answer(false);
-  ASSERT_EQ(Split("a.txt", text, s), TSplitOutcome::kDone);
+  TKeptFiles kept;
+  ASSERT_EQ(SplitTextFile(FDir + "a.txt", kEncUtf8, 8, "", s, &kept), TSplitOutcome::kDone);
   EXPECT_EQ(asked, std::vector<std::string>{FDir + "a/a_2.txt"});
+  EXPECT_EQ(kinds, std::vector<TReplaceCase>{TReplaceCase::kChangedPiece});
+  EXPECT_EQ(kept.byAnswer, 1);
+  EXPECT_EQ(kept.noTrash, 0);
   EXPECT_EQ(Output("a", 1, 4), (std::vector<std::string>{"第1章a第2章b第3章c", "changed by the user", "<none>", "<none>"}));
   EXPECT_EQ(Slurp(FDir + "a/a_7.txt"), "the user's own");
   EXPECT_EQ(Trashed(), (std::vector<std::string>{"a_1.txt", "a_3.txt", "a_4.txt"}));
@@ -450,9 +460,11 @@ TEST_F(SplitDir, OnlyRecordedUnchangedPiecesGoAndToTheTrash) {
   // a yes sends the user's file to the trash before the piece is written.
   s = Mode(kSplitChapters, 1);
   asked.clear();
+  kinds.clear();
   s.askReplace = answer(true);
   ASSERT_EQ(Split("a.txt", text, s), TSplitOutcome::kDone);
   EXPECT_EQ(asked, std::vector<std::string>{FDir + "a/a_2.txt"});
+  EXPECT_EQ(kinds, std::vector<TReplaceCase>{TReplaceCase::kNotOurs});
   EXPECT_EQ(Output("a", 1, 4), (std::vector<std::string>{"第1章a", "第2章b", "第3章c", "第4章d"}));
   EXPECT_EQ(Slurp(FDir + ".data/Trash/files/a_2.txt"), "changed by the user");
 
@@ -469,21 +481,42 @@ TEST_F(SplitDir, OnlyRecordedUnchangedPiecesGoAndToTheTrash) {
   EXPECT_FALSE(fs::exists(FDir + "a/" + kPieceRecordName));
 }
 
-// Names that are not UTF-8: the trash cannot be given them, so a user's file is kept
-// (the split stops with an error) and only unchanged pieces of ours are deleted instead.
-TEST_F(SplitDir, NameTheTrashCannotTakeNeverDeletesTheUsersFile) {
+// Names that are not UTF-8 go to the trash under their own bytes, the old path
+// percent-encoded in the .trashinfo.
+TEST_F(SplitDir, NameThatIsNotUtf8GoesToTheTrashUnderItsBytes) {
   const std::string base = "\xB0\xA1";
   const std::string text = "第1章a第2章b第3章c";
   ASSERT_EQ(Split(base + ".txt", text, Mode(kSplitChapters, 1)), TSplitOutcome::kDone);
   const std::string users = FDir + base + "/" + base + "_4.txt";
   Spit(users, "the user's own");
   TSplitSettings s = Mode(kSplitChapters, 1);
-  s.askReplace = [](const std::string&) { return true; };
-  EXPECT_THROW(Split(base + ".txt", text + "第4章d", s), TxtError);
-  EXPECT_EQ(Slurp(users), "the user's own");
+  s.askReplace = [](const std::string&, TReplaceCase) { return true; };
+  ASSERT_EQ(Split(base + ".txt", text + "第4章d", s), TSplitOutcome::kDone);
+  EXPECT_EQ(Output(base, 1, 4), (std::vector<std::string>{"第1章a", "第2章b", "第3章c", "第4章d"}));
+  EXPECT_EQ(Slurp(FDir + ".data/Trash/files/" + base + "_4.txt"), "the user's own");
+  const std::string info = Slurp(FDir + ".data/Trash/info/" + base + "_4.txt.trashinfo");
+  EXPECT_NE(info.find("Path=" + FDir + "%B0%A1/%B0%A1_4.txt\n"), std::string::npos) << info;
+}
 
-  ASSERT_EQ(Split(base + ".txt", text, Mode(kSplitChapters, 3)), TSplitOutcome::kDone);
-  EXPECT_EQ(Output(base, 1, 4), (std::vector<std::string>{text, "<none>", "<none>", "the user's own"}));
+// Where no trash can be had, a user's file stays and its piece is not written; the
+// split goes on and says how many were kept.
+TEST_F(SplitDir, NoTrashKeepsTheUsersFile) {
+  const std::string text = "第1章a第2章b第3章c";
+  ASSERT_EQ(Split("a.txt", text, Mode(kSplitChapters, 1)), TSplitOutcome::kDone);
+  Spit(FDir + "a/a_2.txt", "the user's own");
+  Spit(FDir + "a/a_4.txt", "also the user's");
+  Spit(FDir + "blocker", "a file where the data folder would be");
+  ::setenv("XDG_DATA_HOME", (FDir + "blocker/data").c_str(), 1);
+  TSplitSettings s = Mode(kSplitChapters, 1);
+  s.askReplace = [](const std::string&, TReplaceCase) { return true; };
+  TKeptFiles kept;
+  Spit(FDir + "a.txt", text + "第4章d");
+  ASSERT_EQ(SplitTextFile(FDir + "a.txt", kEncUtf8, 9, "", s, &kept), TSplitOutcome::kDone);
+  EXPECT_EQ(Output("a", 1, 4), (std::vector<std::string>{"第1章a", "the user's own", "第3章c", "also the user's"}));
+  EXPECT_EQ(kept.byAnswer, 0);
+  EXPECT_EQ(kept.noTrash, 2);
+  EXPECT_NE(kept.why.find(FDir + "a/a_2.txt"), std::string::npos) << kept.why;
+  EXPECT_NE(kept.why.find("Not a directory"), std::string::npos) << kept.why;
 }
 
 TEST_F(SplitDir, RecordOfAnotherKindStopsTheSplit) {
@@ -549,7 +582,7 @@ TEST_F(SplitDir, PieceCutShortByAFailedWriteIsNotLeftBehind) {
   // The rerun finds no file it would have to ask about and writes every piece.
   TSplitSettings s = Mode(kSplitChars, 200);
   int asked = 0;
-  s.askReplace = [&asked](const std::string&) { return ++asked, false; };
+  s.askReplace = [&asked](const std::string&, TReplaceCase) { return ++asked, false; };
   ASSERT_EQ(SplitTextFile(FDir + "a.txt", kEncUtf8, 300, "", s), TSplitOutcome::kDone);
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(Output("a", 0, 1), (std::vector<std::string>{std::string(200, 'x'), std::string(100, 'x')}));

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "docx_fixture.h"
 #include "import/zeqwordmill.h"
@@ -244,6 +245,31 @@ TEST_F(WordmillFiles, LoadsAndErrors) {
   EXPECT_EQ(mill.Editor().Paras()->Updating(), false);  // the update ended on every failure
   // Nothing of an earlier load survives a failed one.
   EXPECT_EQ(mill.Editor().PlainText(), u"");
+}
+
+// A name whose bytes are not UTF-8 (GBK from a Windows archive) is read by its extension's
+// reader; the name it keeps shows those bytes as U+FFFD.
+TEST_F(WordmillFiles, NameThatIsNotUtf8) {
+  TWordmill mill;
+  std::ifstream in(std::filesystem::path(ZEQ_TEST_DATA) / "doc" / "chinese.doc", std::ios::binary);
+  const std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string docx = docxtest::MakeDocx(P(R(T("hello"))));
+  const struct {
+    std::string name, bytes;
+    TZEQFileType type;
+    std::u16string shown;
+  } cases[] = {
+      {"\xD6\xD0\xCE\xC4.docx", docx, aftDOCX, u"\uFFFD\uFFFD\uFFFD\uFFFD.docx"},
+      {"\xB0\xA1.DOC", doc, aftDOC, u"\uFFFD\uFFFD.DOC"},
+      {"\xB0\xA1", docx, aftDOC, u"\uFFFD\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path path = Write(c.name, c.bytes);
+    EXPECT_EQ(TWordmill::FiletypeFromExt(path), c.type) << c.name;
+    ASSERT_EQ(Message(mill, path), "") << c.name;
+    EXPECT_EQ(mill.FileName(), dir.u16string() + u"/" + c.shown);
+    EXPECT_EQ(mill.Editor().PlainText().substr(0, 2), c.bytes == docx ? u"he" : u"中文");
+  }
 }
 
 TEST(Wordmill, UnknownTypeClearsThenRaises) {
