@@ -729,8 +729,10 @@ void TZEQLogPara::HyperlinkStyleStep(TZEQCharRun& ARun) const {
   TZEQStyle* link = styles ? styles->FindOfType(u"Hyperlink", astCharRun) : nullptr;
   if (!link) return;
   TZEQCHPX* chpx = ARun.AddCHPX();
-  if (zeq::IPropStyle* own = chpx->Style()) {
-    if (TZEQCHPX* props = own->StyleCHPX()) chpx->Merge(props);
+  // A run that names a style of its own keeps it and takes the link
+  // style's properties over it.
+  if (chpx->Style()) {
+    if (TZEQCHPX* props = link->StyleCHPX()) chpx->Merge(props);
   } else {
     chpx->SetStyle(link);
   }
@@ -897,10 +899,13 @@ namespace {
 class TParaNumbering final : public zeq::ILogParaNumbering {
  public:
   void BeginBullet(TZEQLogPara& APara, TZEQBulletListStyle /*AStyle*/) override { APara.BeginBullet(); }
+  // A multilevel list whose first level takes ANumberStyle (a numbered style).
   void BeginMultilevel(TZEQLogPara& APara, TZEQMultilevelListStyle AStyle,
                        TZEQNumberingStyleType ANumberStyle) override {
-    if (ANumberStyle == anstNone || ANumberStyle == anstBullet) APara.BeginMultilevel(AStyle);
-    else APara.BeginNumbering(ANumberStyle);
+    const bool had = APara.PAPX()->Numbering() != nullptr;
+    APara.BeginMultilevel(AStyle);
+    if (had || ANumberStyle <= anstBullet) return;
+    if (auto* n = dynamic_cast<TZEQNumbering*>(APara.PAPX()->Numbering())) n->Style = ANumberStyle;
   }
   zeq::IPropNumbering* LevelOf(zeq::IPropNumbering* ANumbering, int32_t ALevel) override {
     auto* n = dynamic_cast<TZEQNumbering*>(ANumbering);

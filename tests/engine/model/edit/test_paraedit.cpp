@@ -371,4 +371,46 @@ TEST(ParaNumbering, NewParagraphsContinueOrStartTheirList) {
   EXPECT_NE(b->NumList(), n1->NumList());
 }
 
+// Automatic numbering starts a 1/a/i list whose first level takes the
+// list's style; the deeper levels keep theirs.
+TEST(ParaNumbering, AutomaticNumberingStartsAMultilevelList) {
+  for (TZEQNumberingStyleType style : {anstDecimal, anstLowerRoman, anstUpperLetter}) {
+    SCOPED_TRACE(int(style));
+    TEditDoc d;
+    d.Body().AutoNumbering = style;
+    auto* n = dynamic_cast<TZEQNumbering*>(d.Body().AppendPara()->PAPX()->Numbering());
+    ASSERT_NE(n, nullptr);
+    ASSERT_EQ(n->NumList()->Count(), ZEQMaxListLevel + 1);
+    EXPECT_EQ(n->Level(), 0);
+    EXPECT_EQ(n->Style, style);
+    EXPECT_EQ(n->NumList()->GetItems(1)->Style, anstLowerLetter);
+    EXPECT_EQ(n->NumList()->GetItems(2)->Style, anstLowerRoman);
+    EXPECT_EQ(n->PAPX()->IndentLeft(), 18);
+    EXPECT_EQ(n->NumList()->GetItems(1)->PAPX()->IndentLeft(), 36);
+  }
+}
+
+// The link style goes onto a run that names no style; a run that names one
+// keeps it and takes the link style's properties over it.
+TEST(ParaMarks, HyperlinkStyleStepMergesTheLinkStyle) {
+  TEditDoc d;
+  TZEQStyles& styles = *d.Editor->Styles();
+  TZEQCharStyle* link = styles.AddChar(u"Hyperlink", u"Hyperlink")->AsChar();
+  link->CHPX()->SetUnderline(zqcuSingle);
+  TZEQCharStyle* emph = styles.AddChar(u"Emph", u"Emph")->AsChar();
+  emph->CHPX()->SetBold(true);
+  TZEQLogPara* p = AddRuns(d.Body(), u"ab");
+  TZEQHyperlink* h = d.Editor->Hyperlinks()->Add(u"http://a.example", ahtURL);
+
+  TZEQCharRunHyperlink* plain = p->InsertHyperlink(nullptr, h, u"L1", End);
+  EXPECT_EQ(plain->CHPX()->Style(), static_cast<zeq::IPropStyle*>(link));
+
+  TZEQCHPX named(d.Editor->MasterCHP());
+  named.SetStyle(emph);
+  TZEQCharRunHyperlink* styled = p->InsertHyperlink(&named, h, u"L2", End);
+  EXPECT_EQ(styled->CHPX()->Style(), static_cast<zeq::IPropStyle*>(emph));
+  EXPECT_GE(styled->CHPX()->Find(zqciUnderline), 0);  // from the link style
+  EXPECT_LT(styled->CHPX()->Find(zqciBold), 0);       // the run's own style stays a reference
+}
+
 }  // namespace
