@@ -11,6 +11,7 @@
 #include "model/zeqlogparas.h"
 #include "model/zeqlogparaswalkers.h"
 #include "model/zeqlogpos.h"
+#include "model/zeqlogselection.h"
 #include "model/zeqsep.h"
 #include "model/zeqstyles.h"
 
@@ -146,6 +147,64 @@ void TZEQLogPara::InsertPlainText(int32_t ACharPos, std::u16string_view AText) {
   r->SetRawText(AText);
   if (r->Index() > 0) Runs()->Combine(Runs()->GetItems(r->Index() - 1), r);
   Edited();
+}
+
+void TZEQLogPara::InsertFileText(int32_t ACharPos, std::u16string_view AText) {
+  TZEQLogPara* para = this;
+  int32_t cp = std::clamp(ACharPos, 1, std::max(1, EndOfParaPos()));
+  std::u16string pending;
+  auto flush = [&] {
+    if (pending.empty()) return;
+    para->InsertPlainText(cp, pending);
+    cp = int32_t(std::min<int64_t>(int64_t(cp) + int64_t(pending.size()), MaxPos));
+    pending.clear();
+  };
+  for (size_t i = 0; i < AText.size(); ++i) {
+    const char16_t c = AText[i];
+    if (c == u'\t') {
+      flush();
+      para->InsertTab(cp);
+      cp = cp < MaxPos ? cp + 1 : cp;
+    } else if (c == u'\r') {
+      flush();
+      TZEQLogParas* list = para->Paras();
+      if (!list) return;
+      TZEQLogPara* next = list->SplitAtPos(TZEQLogPos(para, cp));
+      if (!next || next == para) return;  // refused under protection
+      // At the paragraph's start the new, empty paragraph comes before it
+      // and the rest is the paragraph itself.
+      if (next->Paras() == list && list->IndexOf(next) < list->IndexOf(para)) next = para;
+      para = next;
+      cp = 1;
+    } else if (c >= u' ') {
+      pending += c;  // LF and other control characters are dropped
+    }
+  }
+  flush();
+}
+
+bool TZEQLogPara::Insert(int32_t ADestCharPos, const TZEQLogPara& ASrcPara, int32_t ASrcCharPos1,
+                         int32_t ASrcCharPos2) {
+  if (Count() == 0 || !Runs()->FindAbsolute(ADestCharPos, false)) return false;
+  // Copied before anything changes here: the source may be this paragraph.
+  std::vector<std::unique_ptr<TZEQCharRun>> copies;
+  ASrcPara.CopyRuns(ASrcCharPos1, ASrcCharPos2,
+                    [&copies](std::unique_ptr<TZEQCharRun> r) { copies.push_back(std::move(r)); });
+  int32_t at = BoundaryIndex(ADestCharPos);
+  for (auto& r : copies) {
+    r->SetParent(Runs());
+    Runs()->Insert(at++, std::move(r));
+  }
+  Runs()->Combine2();
+  Runs()->UpdatePositions(0);
+  Edited();
+  return true;
+}
+
+bool TZEQLogPara::Insert(int32_t ADestCharPos, const TZEQLogSelection& ASelection) {
+  if (!ASelection.Valid() || !ASelection.SamePara()) return false;
+  return Insert(ADestCharPos, *ASelection.FirstPos().Para(), ASelection.FirstPos().CharPos(),
+                ASelection.LastPos().CharPos());
 }
 
 void TZEQLogPara::InsertFormattedText(const TZEQCHPX* ACHPX, int32_t ACharPos, std::u16string_view AText) {

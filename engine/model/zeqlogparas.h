@@ -35,6 +35,7 @@ class TZEQGraphicObj;
 class TZEQGraphicObjList;
 class TZEQLogParas;
 class TZEQLogPos;
+class TZEQLogSelection;
 class TZEQParaFrame;
 class ZEQLogParaFindData;
 class TZEQRootData;
@@ -236,6 +237,10 @@ class TZEQLogPara final : public TZEQLogParaItem {
   void Clone(TZEQLogParas* AParas) const override;
   // Appends a copy of the runs between the two character positions.
   void Clone(TZEQLogParas* AParas, int32_t ACharPos1, int32_t ACharPos2) const;
+  // Copies of the runs of [ACharPos1, ACharPos2), each of its own kind, text
+  // cut at the positions, handed to APut in order (parented to this run list).
+  void CopyRuns(int32_t ACharPos1, int32_t ACharPos2,
+                const std::function<void(std::unique_ptr<TZEQCharRun>)>& APut) const;
 
   // Remaining item slots.
   TZEQLogParaType Type_() const override { return alptPara; }
@@ -271,6 +276,18 @@ class TZEQLogPara final : public TZEQLogParaItem {
   // Typing: S goes into the run at ACP (at a boundary, the text-like run on the left).
   void InsertText(std::u16string_view S, int32_t ACP, bool InCRLeft = false);
   void InsertPlainText(int32_t ACharPos, std::u16string_view AText);
+  // Text as a file holds it: a tab gives a tab run, CR (or CR LF) a
+  // paragraph break that carries the rest of the paragraph on, other
+  // control characters are dropped. A break refused under protection ends
+  // the insertion there.
+  void InsertFileText(int32_t ACharPos, std::u16string_view AText);
+  // Copies of ASrcPara's runs in [ASrcCharPos1, ASrcCharPos2), each of its
+  // own kind, put in at ADestCharPos (ASrcPara may be this paragraph).
+  // False, and nothing changed, when this paragraph has no run.
+  bool Insert(int32_t ADestCharPos, const TZEQLogPara& ASrcPara, int32_t ASrcCharPos1, int32_t ASrcCharPos2);
+  // The same for a valid selection within one paragraph; false for any
+  // other (a range across paragraphs is pasted by the list's Insert).
+  bool Insert(int32_t ADestCharPos, const TZEQLogSelection& ASelection);
   // Text with leading formatting codes ("\B" and the like), each "\" starting a new run.
   void InsertFormattedText(const TZEQCHPX* ACHPX, int32_t ACharPos, std::u16string_view AText);
   void InsertFormattedText(int32_t ACharPos, std::u16string_view AText) { InsertFormattedText(nullptr, ACharPos, AText); }
@@ -572,6 +589,9 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   // place once the parts are joined; the start moves on when its paragraph went).
   void DeleteText(const TZEQLogPos& AFirstPos, const TZEQLogPos& ALastPos, const TZEQRevisionData* ARevision,
                   TZEQLogPos& AStart, TZEQLogPos& AEnd);
+  // Between the selection's two positions (the selections of its list are
+  // not adjusted: TZEQLogSelection::Delete does that).
+  void DeleteText(const TZEQLogSelection& ASelection, const TZEQRevisionData* ARevision = nullptr);
   // The paragraph break at APos; the paragraph that begins at the break.
   TZEQLogPara* SplitAtPos(const TZEQLogPos& APos);
   // A copy of ATable (with its text) before APos's paragraph, split at APos first.

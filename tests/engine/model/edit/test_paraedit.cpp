@@ -6,6 +6,7 @@
 
 #include "editdoc.h"
 #include "model/zeqfields.h"
+#include "model/zeqlogselection.h"
 #include "model/zeqlogparaswalkers.h"
 #include "model/zeqrevision.h"
 #include "model/zeqstyles.h"
@@ -411,6 +412,68 @@ TEST(ParaMarks, HyperlinkStyleStepMergesTheLinkStyle) {
   EXPECT_EQ(styled->CHPX()->Style(), static_cast<zeq::IPropStyle*>(emph));
   EXPECT_GE(styled->CHPX()->Find(zqciUnderline), 0);  // from the link style
   EXPECT_LT(styled->CHPX()->Find(zqciBold), 0);       // the run's own style stays a reference
+}
+
+// File text at a position: tabs become tab runs, CR breaks the paragraph
+// and the rest of it follows the last line, LF and control characters go.
+TEST(ParaEdit, InsertFileTextTable) {
+  struct TCase {
+    const char* Name;
+    std::u16string_view Runs;
+    int32_t Pos;
+    std::u16string_view Text;
+    std::u16string_view Plain;
+  };
+  const TCase cases[] = {
+      {"tab inside", u"ab", 2, u"x\ty", u"ax\tyb"},
+      {"break inside", u"XY", 2, u"a\r\nb", u"Xa\r\nbY"},
+      {"break at the start", u"XY", 1, u"\rb", u"\r\nbXY"},
+      {"breaks at the end", u"XY", End, u"a\rb\r", u"XYa\r\nb\r\n"},
+      {"control characters dropped", u"XY", End, u"a\x01\nb", u"XYab"},
+      {"into an empty paragraph", u"", 1, u"a\tb\rc", u"a\tb\r\nc"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEditDoc d;
+    AddRuns(d.Body(), c.Runs)->InsertFileText(c.Pos, c.Text);
+    EXPECT_EQ(d.Body().PlainText(), c.Plain);
+    d.Body().ForEachPara([](TZEQLogPara& p) { EXPECT_TRUE(Consistent(&p)); });
+  }
+  // A break refused under protection ends the insertion there.
+  TEditDoc d;
+  TZEQLogPara* p = AddRuns(d.Body(), u"XY");
+  d.Editor->DOP()->Protection().Enforcement = true;
+  p->InsertFileText(2, u"a\rb");
+  EXPECT_EQ(d.Body().Count(), 1);
+  EXPECT_EQ(d.Body().PlainText(), u"XaY");
+}
+
+// Copies of a range of runs go in at a position, each of its own kind.
+TEST(ParaEdit, InsertCopiesARangeOfRuns) {
+  TEditDoc d;
+  TZEQLogPara* dest = AddRuns(d.Body(), u"abc");
+  TZEQLogPara* src = AddRuns(d.Body(), u"12\t34");
+  ASSERT_TRUE(dest->Insert(2, *src, 2, 5));
+  EXPECT_EQ(Shape(dest), u"a2|\t|3bc");
+  EXPECT_EQ(Shape(src), u"12|\t|34");  // the source is left as it was
+  ASSERT_TRUE(dest->Insert(End, *dest, 1, 2));  // from itself
+  EXPECT_EQ(dest->PlainText(), u"a2\t3bca");
+  EXPECT_TRUE(Consistent(dest));
+
+  TZEQLogSelection s;
+  s.FirstPos().Assign(src, 4);
+  s.LastPos().Assign(src, 6);
+  ASSERT_TRUE(dest->Insert(1, s));
+  EXPECT_EQ(dest->PlainText(), u"34a2\t3bca");
+  // Across paragraphs, or into a paragraph without runs: nothing.
+  TZEQLogSelection across;
+  across.FirstPos().Assign(dest, 1);
+  across.LastPos().Assign(src, 2);
+  EXPECT_FALSE(dest->Insert(1, across));
+  EXPECT_EQ(dest->PlainText(), u"34a2\t3bca");
+  TZEQLogPara* bare = d.Body()._Add();
+  EXPECT_FALSE(bare->Insert(1, *src, 1, 3));
+  EXPECT_EQ(bare->Count(), 0);
 }
 
 }  // namespace
