@@ -29,7 +29,10 @@ class TZEQComment;
 class TZEQBookmark;
 class TZEQGraphicObj;
 class TZEQGraphicPicture;
+class TZEQGraphicShape;
 class TZEQHyperlink;
+class TZEQPicture;
+class TZEQStream;
 class TZEQLogPara;
 class TZEQGraphicObj;
 class TZEQGraphicObjList;
@@ -348,17 +351,43 @@ class TZEQLogPara final : public TZEQLogParaItem {
   TZEQComment* AppendComment(std::u16string_view AAuthor, std::u16string_view AText) {
     return AppendComment(nullptr, AAuthor, AText);
   }
+  // One comment line per string (a string's own line breaks make more).
+  TZEQComment* AppendComment(const TZEQCHPX* ACHPX, std::u16string_view AAuthor,
+                             const std::vector<std::u16string>& AStrings);
+  TZEQComment* AppendComment(std::u16string_view AAuthor, const std::vector<std::u16string>& AStrings) {
+    return AppendComment(nullptr, AAuthor, AStrings);
+  }
   void EndComment(TZEQComment* AComment);
   TZEQComplexField* AppendFormFieldText(const TZEQCHPX* ACHPX, std::u16string_view AName, int32_t AMaxLength,
                                         std::u16string_view ADefault);
   TZEQComplexField* AppendFormFieldComboBox(const TZEQCHPX* ACHPX, std::u16string_view AName,
                                             const std::vector<std::u16string>& AValues, int32_t ADefault);
+  // AValues as a comma text: items apart by commas or blanks, a quoted item
+  // ("a, b") taken whole with "" for a quote.
+  TZEQComplexField* AppendFormFieldComboBox(const TZEQCHPX* ACHPX, std::u16string_view AName,
+                                            std::u16string_view AValues, int32_t ADefault);
   TZEQComplexField* AppendFormFieldCheckBox(const TZEQCHPX* ACHPX, std::u16string_view AName, bool ADefault);
+  TZEQComplexField* AppendFormFieldText(std::u16string_view AName, int32_t AMaxLength, std::u16string_view ADefault) {
+    return AppendFormFieldText(nullptr, AName, AMaxLength, ADefault);
+  }
+  TZEQComplexField* AppendFormFieldComboBox(std::u16string_view AName, const std::vector<std::u16string>& AValues,
+                                            int32_t ADefault) {
+    return AppendFormFieldComboBox(nullptr, AName, AValues, ADefault);
+  }
+  TZEQComplexField* AppendFormFieldComboBox(std::u16string_view AName, std::u16string_view AValues,
+                                            int32_t ADefault) {
+    return AppendFormFieldComboBox(nullptr, AName, AValues, ADefault);
+  }
+  TZEQComplexField* AppendFormFieldCheckBox(std::u16string_view AName, bool ADefault) {
+    return AppendFormFieldCheckBox(nullptr, AName, ADefault);
+  }
   // Nil (and nothing inserted) when no run is found at ACharPos.
   TZEQComplexField* InsertFormFieldText(int32_t ACharPos, std::u16string_view AName, std::u16string_view ADefault,
                                         int32_t AMaxLength);
   TZEQComplexField* InsertFormFieldComboBox(int32_t ACharPos, std::u16string_view AName, int32_t ADefault,
                                             const std::vector<std::u16string>& AValues);
+  TZEQComplexField* InsertFormFieldComboBox(int32_t ACharPos, std::u16string_view AName, int32_t ADefault,
+                                            std::u16string_view AValues);
   TZEQComplexField* InsertFormFieldCheckBox(int32_t ACharPos, std::u16string_view AName, bool ADefault);
   TZEQCharRunHyperlink* InsertHyperlink(const TZEQCHPX* ACHPX, TZEQHyperlink* AHyperlink, std::u16string_view AText,
                                         int32_t ACharPos);
@@ -377,7 +406,27 @@ class TZEQLogPara final : public TZEQLogParaItem {
   }
   // APicture belongs to the document's picture store.
   TZEQGraphicPicture* InsertPicture(TZEQPicture* APicture, int32_t ACharPos);
+  // The picture added to the document's store from the stream (by its
+  // content for aptUnknown, else with the type's extension) or from the
+  // file, then inserted; nil, and nothing inserted, when the store takes no
+  // picture of it. A missing file raises "Can not find picture: ".
+  TZEQGraphicPicture* InsertPicture(TZEQStream& AStream, TZEQPictureType APictType, int32_t ACharPos);
+  TZEQGraphicPicture* InsertPicture(const std::u16string& AFileName, int32_t ACharPos);
+  TZEQGraphicPicture* AppendPicture(TZEQPicture* APicture) { return InsertPicture(APicture, 2147483647); }
+  TZEQGraphicPicture* AppendPicture(TZEQStream& AStream, TZEQPictureType APictType) {
+    return InsertPicture(AStream, APictType, 2147483647);
+  }
+  TZEQGraphicPicture* AppendPicture(const std::u16string& AFileName) { return InsertPicture(AFileName, 2147483647); }
   TZEQGraphicObj* InsertHorizontalLine(int32_t ACharPos, TZEQGrObjHorizAlignmentType AAlign, double AHeight);
+  // The same line in a full-width graphic run appended at the end.
+  TZEQCharRunGraphic* _AppendHorizontalLine(TZEQGrObjHorizAlignmentType AAlign, double AHeight);
+  TZEQGraphicObj* AppendHorizontalLine(TZEQGrObjHorizAlignmentType AAlign, double AHeight);
+  // An inline shape over the document's text-box shape type holding a text
+  // box whose text is a new sub-document of the main editor (one empty
+  // paragraph). Raises "Document can not have sub docs" when the flow
+  // belongs to no editor.
+  TZEQGraphicShape* InsertTextBox(int32_t ACharPos);
+  TZEQGraphicShape* AppendTextBox() { return InsertTextBox(2147483647); }
   void BeginBullet();
   void BeginNumbering(TZEQNumberingStyleType AListStyle);
   void BeginMultilevel(TZEQMultilevelListStyle AListStyle);

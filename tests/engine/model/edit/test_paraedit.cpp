@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,10 +12,13 @@
 #include "model/zeqlogparaswalkers.h"
 #include "model/zeqrevision.h"
 #include "model/zeqstyles.h"
+#include "model/zeqvcl.h"
 
 namespace {
 
 constexpr int32_t End = 2147483647;
+// 2 x 2 opaque pixels for the pictures.
+const std::vector<uint32_t> kPixels = {0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF};
 
 struct TEditCase {
   const char* Name;
@@ -474,6 +479,132 @@ TEST(ParaEdit, InsertCopiesARangeOfRuns) {
   TZEQLogPara* bare = d.Body()._Add();
   EXPECT_FALSE(bare->Insert(1, *src, 1, 3));
   EXPECT_EQ(bare->Count(), 0);
+}
+
+// Pictures go into the document's store and sit in graphic runs.
+TEST(ParaMarks, PicturesFromStreamsFilesAndTheStore) {
+  TEditDoc d;
+  TZEQPictures& store = *d.Editor->Pictures();
+  TZEQLogPara* p = AddRuns(d.Body(), u"ab");
+  TZEQMemoryStream png(zeq::EncodePng(kPixels.data(), 2, 2));
+  TZEQGraphicPicture* byContent = p->AppendPicture(png, aptUnknown);
+  ASSERT_NE(byContent, nullptr);
+  EXPECT_EQ(byContent->Picture()->OrigType(), aptPNG);
+  EXPECT_EQ(byContent->Picture()->Owner(), &store);
+  TZEQMemoryStream jpeg(zeq::EncodeJpeg(kPixels.data(), 2, 2));
+  TZEQGraphicPicture* byType = p->InsertPicture(jpeg, aptJPG, 2);
+  ASSERT_NE(byType, nullptr);
+  EXPECT_EQ(byType->Picture()->OrigType(), aptJPG);
+  p->AppendPicture(byType->Picture());
+  EXPECT_EQ(byType->Picture()->RefCount(), 2);
+
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "zeq_edit_picture_test.png";
+  {
+    std::ofstream out(file, std::ios::binary);
+    const std::string bytes = zeq::EncodePng(kPixels.data(), 2, 2);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+  }
+  const std::u16string name = zeq::FromUtf8(file.string());
+  TZEQGraphicPicture* fromFile = p->InsertPicture(name, 1);
+  ASSERT_NE(fromFile, nullptr);
+  EXPECT_EQ(p->AppendPicture(name)->Picture(), fromFile->Picture());  // the store knows the file
+  std::filesystem::remove(file);
+  EXPECT_EQ(Shape(p), u"#|a|#|b|#|#|#");
+  EXPECT_EQ(store.Count(), 3);
+  for (int32_t i = 0; i < p->Count(); ++i) EXPECT_NE(p->GetItems(i)->Type_(), acrtPicture);
+
+  // Data the store cannot type, and a missing file.
+  TZEQMemoryStream junk(std::string("not a picture"));
+  EXPECT_EQ(p->AppendPicture(junk, aptUnknown), nullptr);
+  EXPECT_THROW(p->AppendPicture(zeq::FromUtf8((file.parent_path() / "zeq_edit_no_such_picture.png").string())),
+               zeq::Exception);
+  EXPECT_EQ(store.Count(), 3);
+  EXPECT_EQ(p->Count(), 7);
+  EXPECT_TRUE(Consistent(p));
+}
+
+TEST(ParaMarks, HorizontalLinesAppended) {
+  TEditDoc d;
+  TZEQLogPara* p = AddRuns(d.Body(), u"ab");
+  TZEQCharRunGraphic* run = p->_AppendHorizontalLine(agohatRight, 3);
+  EXPECT_TRUE(run->FullWidth);
+  EXPECT_EQ(run->Index(), 1);
+  auto* line = static_cast<TZEQGraphicHorizLine*>(p->AppendHorizontalLine(agohatLeft, 1.5));
+  EXPECT_EQ(line->Width(), 150);
+  EXPECT_EQ(line->Height(), 1.5);
+  EXPECT_EQ(line->FStrokeWeight, 1.5);
+  EXPECT_EQ(line->FAlign, agohatLeft);
+  EXPECT_EQ(static_cast<TZEQGraphicHorizLine*>(run->Graphic())->FAlign, agohatRight);
+  EXPECT_EQ(Shape(p), u"ab|#|#");
+  EXPECT_TRUE(Consistent(p));
+}
+
+// A text box's text is a sub-document of the main editor, boxes in boxes too.
+TEST(ParaMarks, TextBoxesAreSubDocumentsOfTheMainEditor) {
+  TEditDoc d;
+  TZEQLogPara* p = AddRuns(d.Body(), u"ab");
+  TZEQGraphicShape* shape = p->InsertTextBox(2);
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(Shape(p), u"a|#|b");
+  ASSERT_NE(shape->ShapeType(), nullptr);
+  EXPECT_EQ(shape->ShapeType()->Id(), ZEQTextBoxShapeTypeId);
+  ASSERT_EQ(d.Editor->TextBoxes()->Count(), 1);
+  TZEQLogDocEditor* sub = d.Editor->TextBoxes()->GetItems(0);
+  EXPECT_EQ(sub->TextBox(), shape->TextBox());
+  EXPECT_EQ(sub->OwnerPara(), p);
+  ASSERT_EQ(sub->Paras()->Count(), 1);
+  sub->Paras()->GetParas(0)->SetPlainText(u"boxed");
+  EXPECT_EQ(d.Body().PlainText(), u"ab\r\nboxed");
+  sub->Paras()->GetParas(0)->AppendTextBox();
+  EXPECT_EQ(d.Editor->TextBoxes()->Count(), 2);
+  // The box's run deleted: its sub-document no longer points at it.
+  p->DeleteText(2, 3);
+  EXPECT_EQ(sub->TextBox(), nullptr);
+  EXPECT_EQ(d.Body().PlainText(), u"ab");
+
+  // A flow of a document that holds no sub-documents.
+  TZEQLogDocument plain(&d.Errors, nullptr);
+  TZEQLogPara* q = plain.Paras()->AppendPara(u"x");
+  EXPECT_THROW(q->AppendTextBox(), zeq::Exception);
+  EXPECT_EQ(q->Count(), 1);
+}
+
+TEST(ParaMarks, CommentLinesAndComboBoxValuesAsCommaText) {
+  TEditDoc d;
+  TZEQLogPara* p = AddRuns(d.Body(), u"ab");
+  TZEQComment* c = p->AppendComment(u"ann", std::vector<std::u16string>{u"one", u"two\r\nthree"});
+  EXPECT_EQ(c->Text, (std::vector<std::u16string>{u"one", u"two", u"three"}));
+  EXPECT_EQ(c->Author, u"ann");
+  EXPECT_EQ(p->AppendComment(u"bob", std::vector<std::u16string>{})->Text, std::vector<std::u16string>{u""});
+
+  struct TCase {
+    std::u16string_view Text;
+    std::vector<std::u16string> Values;
+  };
+  const TCase cases[] = {
+      {u"a,b,c", {u"a", u"b", u"c"}},
+      {u" a b ", {u"a", u"b"}},
+      {u"\"x, y\",z", {u"x, y", u"z"}},
+      {u"a,,b", {u"a", u"", u"b"}},
+      {u"a,", {u"a", u""}},
+      {u"\"say \"\"hi\"\"\"", {u"say \"hi\""}},
+      {u"\"open", {u"open"}},
+      {u"", {}},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(zeq::ToUtf8(k.Text));
+    TZEQLogPara* q = AddRuns(d.Body(), u"");
+    TZEQComplexField* f = q->AppendFormFieldComboBox(u"f", k.Text, 1);
+    EXPECT_EQ(f->AsComboBox().Values, k.Values);
+    EXPECT_EQ(q->PlainText(), k.Values.size() > 1 ? k.Values[1] : u"    ");
+  }
+  TZEQLogPara* r = AddRuns(d.Body(), u"ab");
+  TZEQComplexField* g = r->InsertFormFieldComboBox(2, u"g", 0, u"x,y");
+  EXPECT_EQ(g->AsComboBox().Values, (std::vector<std::u16string>{u"x", u"y"}));
+  EXPECT_EQ(r->PlainText(), u"axb");
+  EXPECT_EQ(r->AppendFormFieldText(u"t", 5, u"")->AsText().MaxLength, 5);
+  EXPECT_TRUE(r->AppendFormFieldCheckBox(u"c", true)->AsCheckBox().Checked);
+  EXPECT_EQ(r->PlainText(), u"axb        ");
 }
 
 }  // namespace
