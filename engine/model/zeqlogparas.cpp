@@ -6,6 +6,7 @@
 #include "model/zeqdocdata.h"
 #include "model/zeqgraphics.h"
 #include "model/zeqlogparaswalkers.h"
+#include "model/zeqlogpos.h"
 #include "model/zeqstyles.h"
 
 namespace {
@@ -989,6 +990,30 @@ void TZEQLogParas::ForEachPara(const std::function<void(TZEQLogPara&)>& AVisit) 
     for (int32_t r = 0; r < t->Count(); ++r)
       for (int32_t c = 0; c < t->GetRows(r)->Count(); ++c) t->GetRows(r)->GetCells(c)->Paras()->ForEachPara(AVisit);
   }
+}
+
+bool TZEQLogParas::FindGraphic(const TZEQGraphicObj* AGraphic, TZEQLogPos& ALP) const {
+  if (!AGraphic) return false;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TZEQLogParaItem* it = GetItems(i);
+    if (it->Type_() == alptPara) {
+      auto* p = static_cast<TZEQLogPara*>(it);
+      const TZEQCharRuns* runs = p->MadeRuns();
+      for (int32_t k = 0; runs && k < runs->Count(); ++k) {
+        const TZEQCharRun* r = runs->GetItems(k);
+        if (r->Type_() == acrtGraphic && static_cast<const TZEQCharRunGraphic*>(r)->Graphic() == AGraphic) {
+          ALP.Assign(p, r->StartPos());
+          return true;
+        }
+      }
+      continue;
+    }
+    const TZEQTable* t = static_cast<TZEQTable*>(it);
+    for (int32_t r = 0; r < t->Count(); ++r)
+      for (int32_t c = 0; c < t->GetRows(r)->Count(); ++c)
+        if (t->GetRows(r)->GetCells(c)->Paras()->FindGraphic(AGraphic, ALP)) return true;
+  }
+  return false;
 }
 
 void TZEQLogParas::CombineCharRuns() {

@@ -609,6 +609,9 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   // APara changed: OnDirtyPara, else the owning cell's row is told.
   void NotifyDirty(TZEQLogPara* APara) const;
   bool FindMarker(int32_t AStartIndex, int32_t AId, TZEQLogPara*& APara, TZEQCharRun*& ACharRun) const;
+  // The first graphic run holding AGraphic, tables descended into: ALP :=
+  // (its paragraph, its start position). False, ALP untouched, when none.
+  bool FindGraphic(const TZEQGraphicObj* AGraphic, TZEQLogPos& ALP) const;
   double PixHeight() const;
   double PixWidth() const;
   double SpaceBefore() const;
@@ -758,6 +761,9 @@ class TZEQTable final : public TZEQLogParaItem {
   // The available width of a top-level table: the ParentWidth callback, else 400.
   double AvailableWidth() const;
   double PixWidth2() const;
+  // The widest laid-out flow of the cells at min(ACol, last) of every row
+  // (their lists' PixWidth: the widths layout stored); 0 without rows.
+  double ColPaginatedPixWidth(int32_t ACol) const;
   double GetColWidth(int32_t /*ACol*/) const { return 0; }
   void SetColWidth(int32_t ACol, double Value);
   void SetColDeltaWidth(int32_t Index, double AX, double Value);

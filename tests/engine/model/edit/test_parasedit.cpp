@@ -258,4 +258,21 @@ TEST(ParasEdit, DeleteTextOfASelection) {
   EXPECT_EQ(Texts(e.Body()), u"af");
 }
 
+TEST(ParasEdit, FindGraphicLooksIntoTables) {
+  TEditDoc d;
+  AddRuns(d.Body(), u"ab");
+  TZEQTable* t = d.Body().AddTable(2, 1);
+  TZEQLogPara* cell = t->GetCells(1, 0)->FirstPara();
+  cell->SetPlainText(u"xyz");
+  TZEQGraphicObj* g = cell->InsertGraphic(std::make_unique<TZEQGraphicRectangle>(), 3);
+  TZEQLogPos at;
+  ASSERT_TRUE(d.Body().FindGraphic(g, at));
+  EXPECT_EQ(at.Para(), cell);
+  EXPECT_EQ(at.CharPos(), 3);
+  TZEQGraphicRectangle elsewhere;
+  EXPECT_FALSE(d.Body().FindGraphic(&elsewhere, at));
+  EXPECT_FALSE(d.Body().FindGraphic(nullptr, at));
+  EXPECT_EQ(at.Para(), cell);  // untouched
+}
+
 }  // namespace
