@@ -1,6 +1,9 @@
-// Editing a paragraph at character positions: run boundaries, text, breaks
+// Editing a paragraph at character positions: run boundaries, text (typed,
+// formatted, as a file holds it), copies of another paragraph's runs, breaks
 // and marks, formatting, words and search; fields, bookmarks, comments, form
-// fields, hyperlinks, graphics and list numbering placed into it.
+// fields, hyperlinks, pictures of the document's store, lines, inline text
+// boxes (their text a sub-document of the main editor) and list numbering
+// placed into it.
 #include <algorithm>
 
 #include "base/zeqcore.h"
