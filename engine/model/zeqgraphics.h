@@ -284,10 +284,19 @@ class TZEQGraphicLine : public TZEQGraphicObj {
 class TZEQGrTextBox {
  public:
   explicit TZEQGrTextBox(TZEQGraphicRotate* AGrObj) : FGrObj(AGrObj) {}
+  // Clears the owner's link to this box: an edit may free the box first.
+  ~TZEQGrTextBox() {
+    if (FOwnerLink && *FOwnerLink == this) *FOwnerLink = nullptr;
+  }
   void Assign(const TZEQGrTextBox& ABox);
   TZEQGraphicRotate* GrObj() const { return FGrObj; }
   void* Owner() const { return FOwner; }
-  void SetOwner(void* A) { FOwner = A; }
+  // ALink: the owner's pointer to this box (nil: none), outliving the box
+  // or unset by the owner first.
+  void SetOwner(void* A, TZEQGrTextBox** ALink = nullptr) {
+    FOwner = A;
+    FOwnerLink = ALink;
+  }
   TZEQGrTextBoxType Type_() const { return FType; }
   void SetType(TZEQGrTextBoxType A);
   double RealMargLeft() const;
@@ -312,6 +321,7 @@ class TZEQGrTextBox {
   double HalfStroke() const;
 
   void* FOwner = nullptr;  // the editor's sub-document; set and kept by the editor
+  TZEQGrTextBox** FOwnerLink = nullptr;  // not owned: the owner's pointer to this box
   TZEQGrTextBoxType FType = atbtNormal;
   TZEQGraphicRotate* FGrObj;  // the object owning this box
 };

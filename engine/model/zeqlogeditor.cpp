@@ -274,6 +274,7 @@ TZEQLogDocEditor::~TZEQLogDocEditor() {
   RemoveHooks();
   // Text boxes go before the body that holds their graphics, so the graphic
   // is still there to forget this editor.
+  // A box freed first (its graphic run deleted) has cleared FTextBox.
   if (FTextBox && FTextBox->Owner() == this) FTextBox->SetOwner(nullptr);
   FRevision->Clear();
   // Sub-documents, then the body, then the note lists: a note's entry is
@@ -368,7 +369,7 @@ TZEQLogDocEditor* TZEQLogDocEditor::CreateTextBoxDoc(TZEQLogPara* AOwnerPara, TZ
   auto doc = std::make_unique<TZEQLogDocEditor>(aldtTextBox, this, Errors());
   doc->FOwnerPara = AOwnerPara;
   doc->FTextBox = ATextBox;
-  if (ATextBox) ATextBox->SetOwner(doc.get());
+  if (ATextBox) ATextBox->SetOwner(doc.get(), &doc->FTextBox);
   // A text box's owner is always the editor that holds its text.
   if (ASource && ASource->Owner())
     doc->Paras()->Assign(*static_cast<TZEQLogDocEditor*>(ASource->Owner())->Paras(), true);

@@ -6,7 +6,9 @@
 // registries; a sub-document points to its parent's. A main editor owns its
 // header and footer sets, text boxes, note flows, note lists and document
 // properties. Teardown runs sub-documents first, then the body, then the
-// registries, then the style sheet that owns the property masters.
+// registries, then the style sheet that owns the property masters. A
+// text-box sub-document and its box (owned by a graphic in some flow) point
+// at each other; whichever goes first clears the other's link.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,9 @@
-// Editing a paragraph at character positions: run boundaries, text, breaks
+// Editing a paragraph at character positions: run boundaries, text (typed,
+// formatted, as a file holds it), copies of another paragraph's runs, breaks
 // and marks, formatting, words and search; fields, bookmarks, comments, form
-// fields, hyperlinks, graphics and list numbering placed into it.
+// fields, hyperlinks, pictures of the document's store, lines, inline text
+// boxes (their text a sub-document of the main editor) and list numbering
+// placed into it.
 #include <algorithm>
 
 #include "base/zeqcore.h"
@@ -8,9 +11,11 @@
 #include "model/zeqdocdata.h"
 #include "model/zeqfields.h"
 #include "model/zeqgraphics.h"
+#include "model/zeqlogeditor.h"
 #include "model/zeqlogparas.h"
 #include "model/zeqlogparaswalkers.h"
 #include "model/zeqlogpos.h"
+#include "model/zeqlogselection.h"
 #include "model/zeqsep.h"
 #include "model/zeqstyles.h"
 
@@ -146,6 +151,64 @@ void TZEQLogPara::InsertPlainText(int32_t ACharPos, std::u16string_view AText) {
   r->SetRawText(AText);
   if (r->Index() > 0) Runs()->Combine(Runs()->GetItems(r->Index() - 1), r);
   Edited();
+}
+
+void TZEQLogPara::InsertFileText(int32_t ACharPos, std::u16string_view AText) {
+  TZEQLogPara* para = this;
+  int32_t cp = std::clamp(ACharPos, 1, std::max(1, EndOfParaPos()));
+  std::u16string pending;
+  auto flush = [&] {
+    if (pending.empty()) return;
+    para->InsertPlainText(cp, pending);
+    cp = int32_t(std::min<int64_t>(int64_t(cp) + int64_t(pending.size()), MaxPos));
+    pending.clear();
+  };
+  for (size_t i = 0; i < AText.size(); ++i) {
+    const char16_t c = AText[i];
+    if (c == u'\t') {
+      flush();
+      para->InsertTab(cp);
+      cp = cp < MaxPos ? cp + 1 : cp;
+    } else if (c == u'\r') {
+      flush();
+      TZEQLogParas* list = para->Paras();
+      if (!list) return;
+      TZEQLogPara* next = list->SplitAtPos(TZEQLogPos(para, cp));
+      if (!next || next == para) return;  // refused under protection
+      // At the paragraph's start the new, empty paragraph comes before it
+      // and the rest is the paragraph itself.
+      if (next->Paras() == list && list->IndexOf(next) < list->IndexOf(para)) next = para;
+      para = next;
+      cp = 1;
+    } else if (c >= u' ') {
+      pending += c;  // LF and other control characters are dropped
+    }
+  }
+  flush();
+}
+
+bool TZEQLogPara::Insert(int32_t ADestCharPos, const TZEQLogPara& ASrcPara, int32_t ASrcCharPos1,
+                         int32_t ASrcCharPos2) {
+  if (Count() == 0 || !Runs()->FindAbsolute(ADestCharPos, false)) return false;
+  // Copied before anything changes here: the source may be this paragraph.
+  std::vector<std::unique_ptr<TZEQCharRun>> copies;
+  ASrcPara.CopyRuns(ASrcCharPos1, ASrcCharPos2,
+                    [&copies](std::unique_ptr<TZEQCharRun> r) { copies.push_back(std::move(r)); });
+  int32_t at = BoundaryIndex(ADestCharPos);
+  for (auto& r : copies) {
+    r->SetParent(Runs());
+    Runs()->Insert(at++, std::move(r));
+  }
+  Runs()->Combine2();
+  Runs()->UpdatePositions(0);
+  Edited();
+  return true;
+}
+
+bool TZEQLogPara::Insert(int32_t ADestCharPos, const TZEQLogSelection& ASelection) {
+  if (!ASelection.Valid() || !ASelection.SamePara()) return false;
+  return Insert(ADestCharPos, *ASelection.FirstPos().Para(), ASelection.FirstPos().CharPos(),
+                ASelection.LastPos().CharPos());
 }
 
 void TZEQLogPara::InsertFormattedText(const TZEQCHPX* ACHPX, int32_t ACharPos, std::u16string_view AText) {
@@ -606,6 +669,16 @@ TZEQComment* TZEQLogPara::AppendComment(const TZEQCHPX* ACHPX, std::u16string_vi
   return c;
 }
 
+TZEQComment* TZEQLogPara::AppendComment(const TZEQCHPX* ACHPX, std::u16string_view AAuthor,
+                                        const std::vector<std::u16string>& AStrings) {
+  std::u16string text;
+  for (size_t i = 0; i < AStrings.size(); ++i) {
+    if (i) text += u"\r\n";
+    text += AStrings[i];
+  }
+  return AppendComment(ACHPX, AAuthor, text);
+}
+
 void TZEQLogPara::EndComment(TZEQComment* AComment) {
   if (!AComment) return;
   TZEQCharRunLinked* start = StartMarkOf(this, AComment);
@@ -667,6 +740,44 @@ std::unique_ptr<TZEQComplexField> NewFormField(TZEQComplexFieldType AType, std::
   f->Name = AName;
   return f;
 }
+// A comma text: items apart by commas, blanks and control characters; a
+// quoted item is taken whole, "" in it standing for a quote; a comma at the
+// very end gives one more, empty item.
+std::vector<std::u16string> SplitCommaText(std::u16string_view AText) {
+  std::vector<std::u16string> items;
+  auto blank = [](char16_t c) { return c <= u' '; };
+  size_t i = 0;
+  const size_t n = AText.size();
+  while (i < n && blank(AText[i])) ++i;
+  while (i < n) {
+    std::u16string item;
+    if (AText[i] == u'"') {
+      for (++i; i < n; ++i) {
+        if (AText[i] != u'"') {
+          item += AText[i];
+        } else if (i + 1 < n && AText[i + 1] == u'"') {
+          item += u'"';
+          ++i;
+        } else {
+          ++i;
+          break;
+        }
+      }
+    } else {
+      const size_t from = i;
+      while (i < n && !blank(AText[i]) && AText[i] != u',') ++i;
+      item.assign(AText.substr(from, i - from));
+    }
+    items.push_back(std::move(item));
+    while (i < n && blank(AText[i])) ++i;
+    if (i < n && AText[i] == u',') {
+      if (i + 1 == n) items.emplace_back();
+      for (++i; i < n && blank(AText[i]);) ++i;
+    }
+  }
+  return items;
+}
+
 std::u16string ComboResult(const std::vector<std::u16string>& AValues, int32_t ADefault) {
   if (ADefault < 0 || size_t(ADefault) >= AValues.size()) return FourSpaces;
   return AValues[size_t(ADefault)];
@@ -688,6 +799,11 @@ TZEQComplexField* TZEQLogPara::AppendFormFieldComboBox(const TZEQCHPX* ACHPX, st
   f->AsComboBox().Default_ = ADefault;
   f->AsComboBox().Result = ADefault;
   return FormFieldAppend(ACHPX, std::move(f), ComboResult(AValues, ADefault), true);
+}
+
+TZEQComplexField* TZEQLogPara::AppendFormFieldComboBox(const TZEQCHPX* ACHPX, std::u16string_view AName,
+                                                       std::u16string_view AValues, int32_t ADefault) {
+  return AppendFormFieldComboBox(ACHPX, AName, SplitCommaText(AValues), ADefault);
 }
 
 TZEQComplexField* TZEQLogPara::AppendFormFieldCheckBox(const TZEQCHPX* ACHPX, std::u16string_view AName,
@@ -715,6 +831,11 @@ TZEQComplexField* TZEQLogPara::InsertFormFieldComboBox(int32_t ACharPos, std::u1
   return FormFieldInsert(ACharPos, std::move(f), ComboResult(AValues, ADefault));
 }
 
+TZEQComplexField* TZEQLogPara::InsertFormFieldComboBox(int32_t ACharPos, std::u16string_view AName, int32_t ADefault,
+                                                       std::u16string_view AValues) {
+  return InsertFormFieldComboBox(ACharPos, AName, ADefault, SplitCommaText(AValues));
+}
+
 TZEQComplexField* TZEQLogPara::InsertFormFieldCheckBox(int32_t ACharPos, std::u16string_view AName, bool ADefault) {
   auto f = NewFormField(acftFormCheckBox, AName);
   f->AsCheckBox().Checked = ADefault;
@@ -729,8 +850,10 @@ void TZEQLogPara::HyperlinkStyleStep(TZEQCharRun& ARun) const {
   TZEQStyle* link = styles ? styles->FindOfType(u"Hyperlink", astCharRun) : nullptr;
   if (!link) return;
   TZEQCHPX* chpx = ARun.AddCHPX();
-  if (zeq::IPropStyle* own = chpx->Style()) {
-    if (TZEQCHPX* props = own->StyleCHPX()) chpx->Merge(props);
+  // A run that names a style of its own keeps it and takes the link
+  // style's properties over it.
+  if (chpx->Style()) {
+    if (TZEQCHPX* props = link->StyleCHPX()) chpx->Merge(props);
   } else {
     chpx->SetStyle(link);
   }
@@ -808,8 +931,15 @@ TZEQGraphicPicture* TZEQLogPara::InsertPicture(TZEQPicture* APicture, int32_t AC
   return p;
 }
 
-TZEQGraphicObj* TZEQLogPara::InsertHorizontalLine(int32_t ACharPos, TZEQGrObjHorizAlignmentType AAlign,
-                                                  double AHeight) {
+namespace {
+// The file extension the store reads a picture type by.
+std::u16string_view PictureTypeExt(TZEQPictureType AType) {
+  static constexpr std::u16string_view kExts[] = {u"bmp", u"jpg", u"png", u"gif", u"emf",
+                                                  u"wmf", u"pic", u"tif", u"raw"};
+  return AType >= aptBMP && AType <= aptRAW ? kExts[AType] : std::u16string_view();
+}
+
+std::unique_ptr<TZEQGraphicHorizLine> NewHorizontalLine(TZEQGrObjHorizAlignmentType AAlign, double AHeight) {
   auto line = std::make_unique<TZEQGraphicHorizLine>();
   line->FStrokeWeight = AHeight;
   line->SetHeight(AHeight);
@@ -817,7 +947,60 @@ TZEQGraphicObj* TZEQLogPara::InsertHorizontalLine(int32_t ACharPos, TZEQGrObjHor
   line->FStrokeColor = 0;
   line->FAlign = AAlign;
   line->FIsFullWidth = true;
-  return InsertGraphic(std::move(line), ACharPos, true);
+  return line;
+}
+
+// The main editor of APara's flow: text boxes in boxes, headers or notes
+// are its sub-documents too. Nil when the flow belongs to no editor.
+TZEQLogDocument* MainDocument(const TZEQLogPara& APara) {
+  const TZEQLogParas* root = APara.Paras() ? APara.Paras()->RootParas() : nullptr;
+  auto* doc = root ? dynamic_cast<TZEQLogDocument*>(root->Iterator()) : nullptr;
+  for (auto* ed = dynamic_cast<TZEQLogDocEditor*>(doc); ed && ed->Parent(); ed = ed->Parent()) doc = ed->Parent();
+  return doc;
+}
+}  // namespace
+
+TZEQGraphicPicture* TZEQLogPara::InsertPicture(TZEQStream& AStream, TZEQPictureType APictType, int32_t ACharPos) {
+  TZEQPictures* store = RootData()->Pictures();
+  if (!store) return nullptr;
+  TZEQPicture* picture = APictType == aptUnknown ? store->AddPicture(AStream)
+                                                 : store->AddPicture(AStream, PictureTypeExt(APictType));
+  return picture ? InsertPicture(picture, ACharPos) : nullptr;
+}
+
+TZEQGraphicPicture* TZEQLogPara::InsertPicture(const std::u16string& AFileName, int32_t ACharPos) {
+  TZEQPictures* store = RootData()->Pictures();
+  TZEQPicture* picture = store ? store->AddPicture(AFileName) : nullptr;
+  return picture ? InsertPicture(picture, ACharPos) : nullptr;
+}
+
+TZEQGraphicObj* TZEQLogPara::InsertHorizontalLine(int32_t ACharPos, TZEQGrObjHorizAlignmentType AAlign,
+                                                  double AHeight) {
+  return InsertGraphic(NewHorizontalLine(AAlign, AHeight), ACharPos, true);
+}
+
+TZEQCharRunGraphic* TZEQLogPara::_AppendHorizontalLine(TZEQGrObjHorizAlignmentType AAlign, double AHeight) {
+  TZEQCharRunGraphic* r = Runs()->AddGraphic(NewHorizontalLine(AAlign, AHeight));
+  r->FullWidth = true;
+  DoInheritCHPX(r);
+  Edited();
+  return r;
+}
+
+TZEQGraphicObj* TZEQLogPara::AppendHorizontalLine(TZEQGrObjHorizAlignmentType AAlign, double AHeight) {
+  return _AppendHorizontalLine(AAlign, AHeight)->Graphic();
+}
+
+TZEQGraphicShape* TZEQLogPara::InsertTextBox(int32_t ACharPos) {
+  TZEQLogDocument* doc = MainDocument(*this);
+  if (!doc) throw zeq::Exception("Document can not have sub docs");
+  TZEQShapeTypes* types = RootData()->ShapeTypes();
+  auto shape = std::make_unique<TZEQGraphicShape>(types ? types->AddIfNotHasTextBox() : nullptr);
+  TZEQGrTextBox* box = shape->AddTextBox();
+  // The sub-document first: when it cannot be made nothing is inserted.
+  TZEQLogDocEditor* sub = doc->CreateTextBoxDoc(this, box, nullptr);
+  if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();
+  return static_cast<TZEQGraphicShape*>(InsertGraphic(std::move(shape), ACharPos, false));
 }
 
 // ---- numbering --------------------------------------------------------------------------
@@ -897,10 +1080,13 @@ namespace {
 class TParaNumbering final : public zeq::ILogParaNumbering {
  public:
   void BeginBullet(TZEQLogPara& APara, TZEQBulletListStyle /*AStyle*/) override { APara.BeginBullet(); }
+  // A multilevel list whose first level takes ANumberStyle (a numbered style).
   void BeginMultilevel(TZEQLogPara& APara, TZEQMultilevelListStyle AStyle,
                        TZEQNumberingStyleType ANumberStyle) override {
-    if (ANumberStyle == anstNone || ANumberStyle == anstBullet) APara.BeginMultilevel(AStyle);
-    else APara.BeginNumbering(ANumberStyle);
+    const bool had = APara.PAPX()->Numbering() != nullptr;
+    APara.BeginMultilevel(AStyle);
+    if (had || ANumberStyle <= anstBullet) return;
+    if (auto* n = dynamic_cast<TZEQNumbering*>(APara.PAPX()->Numbering())) n->Style = ANumberStyle;
   }
   zeq::IPropNumbering* LevelOf(zeq::IPropNumbering* ANumbering, int32_t ALevel) override {
     auto* n = dynamic_cast<TZEQNumbering*>(ANumbering);

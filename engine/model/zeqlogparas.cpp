@@ -6,6 +6,7 @@
 #include "model/zeqdocdata.h"
 #include "model/zeqgraphics.h"
 #include "model/zeqlogparaswalkers.h"
+#include "model/zeqlogpos.h"
 #include "model/zeqstyles.h"
 
 namespace {
@@ -576,26 +577,31 @@ void TZEQLogPara::Clone(TZEQLogParas* AParas, int32_t ACharPos1, int32_t ACharPo
   TZEQLogPara* p = AParas->_Add();
   p->Assign(*this, false);
   p->FPilcrow = FPilcrow;
+  CopyRuns(ACharPos1, ACharPos2, [p](std::unique_ptr<TZEQCharRun> r) {
+    r->SetParent(p->Runs());
+    p->AppendRun(std::move(r));
+  });
+}
+
+void TZEQLogPara::CopyRuns(int32_t ACharPos1, int32_t ACharPos2,
+                           const std::function<void(std::unique_ptr<TZEQCharRun>)>& APut) const {
+  if (Count() == 0) return;
   const TZEQCharRun* r1 = Runs()->FindAbsolute(ACharPos1, false);
   // The run holding the last character itself: an empty run before it
   // would end the copy ahead of that character.
   const TZEQCharRun* r2 = Runs()->FindAbsolute(ACharPos2 - 1, true);
-  if (!r1 || ACharPos2 <= ACharPos1) return;  // an empty range: the paragraph without runs
+  if (!r1 || ACharPos2 <= ACharPos1) return;  // an empty range: no run
   // From the end on only the mark is copied: the last run found there lies
   // before the range (an empty text-like run still carries the formatting).
   if (r1->EndPos() <= ACharPos1 && !(r1->Len() == 0 && r1->IsNotAtom())) return;
-  auto put = [p](std::unique_ptr<TZEQCharRun> r) {
-    r->SetParent(p->Runs());
-    p->AppendRun(std::move(r));
-  };
   if (r1 == r2) {
-    put(r1->Clone(ACharPos1, ACharPos2));
+    APut(r1->Clone(ACharPos1, ACharPos2));
     return;
   }
-  put(r1->Clone(ACharPos1, MaxPos));
+  APut(r1->Clone(ACharPos1, MaxPos));
   const int32_t end = r2 ? r2->Index() : Count();
-  for (int32_t i = r1->Index() + 1; i < end; ++i) put(GetItems(i)->Clone());
-  if (r2) put(r2->Clone(r2->StartPos(), ACharPos2));
+  for (int32_t i = r1->Index() + 1; i < end; ++i) APut(GetItems(i)->Clone());
+  if (r2) APut(r2->Clone(r2->StartPos(), ACharPos2));
 }
 
 // ---- paragraph list ----------------------------------------------------------------------
@@ -984,6 +990,30 @@ void TZEQLogParas::ForEachPara(const std::function<void(TZEQLogPara&)>& AVisit) 
     for (int32_t r = 0; r < t->Count(); ++r)
       for (int32_t c = 0; c < t->GetRows(r)->Count(); ++c) t->GetRows(r)->GetCells(c)->Paras()->ForEachPara(AVisit);
   }
+}
+
+bool TZEQLogParas::FindGraphic(const TZEQGraphicObj* AGraphic, TZEQLogPos& ALP) const {
+  if (!AGraphic) return false;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TZEQLogParaItem* it = GetItems(i);
+    if (it->Type_() == alptPara) {
+      auto* p = static_cast<TZEQLogPara*>(it);
+      const TZEQCharRuns* runs = p->MadeRuns();
+      for (int32_t k = 0; runs && k < runs->Count(); ++k) {
+        const TZEQCharRun* r = runs->GetItems(k);
+        if (r->Type_() == acrtGraphic && static_cast<const TZEQCharRunGraphic*>(r)->Graphic() == AGraphic) {
+          ALP.Assign(p, r->StartPos());
+          return true;
+        }
+      }
+      continue;
+    }
+    const TZEQTable* t = static_cast<TZEQTable*>(it);
+    for (int32_t r = 0; r < t->Count(); ++r)
+      for (int32_t c = 0; c < t->GetRows(r)->Count(); ++c)
+        if (t->GetRows(r)->GetCells(c)->Paras()->FindGraphic(AGraphic, ALP)) return true;
+  }
+  return false;
 }
 
 void TZEQLogParas::CombineCharRuns() {

@@ -51,12 +51,16 @@ class TZEQComment;
 class TZEQBookmark;
 class TZEQGraphicObj;
 class TZEQGraphicPicture;
+class TZEQGraphicShape;
 class TZEQHyperlink;
+class TZEQPicture;
+class TZEQStream;
 class TZEQLogPara;
 class TZEQGraphicObj;
 class TZEQGraphicObjList;
 class TZEQLogParas;
 class TZEQLogPos;
+class TZEQLogSelection;
 class TZEQParaFrame;
 class ZEQLogParaFindData;
 class TZEQRootData;
@@ -258,6 +262,10 @@ class TZEQLogPara final : public TZEQLogParaItem {
   void Clone(TZEQLogParas* AParas) const override;
   // Appends a copy of the runs between the two character positions.
   void Clone(TZEQLogParas* AParas, int32_t ACharPos1, int32_t ACharPos2) const;
+  // Copies of the runs of [ACharPos1, ACharPos2), each of its own kind, text
+  // cut at the positions, handed to APut in order (parented to this run list).
+  void CopyRuns(int32_t ACharPos1, int32_t ACharPos2,
+                const std::function<void(std::unique_ptr<TZEQCharRun>)>& APut) const;
 
   // Remaining item slots.
   TZEQLogParaType Type_() const override { return alptPara; }
@@ -293,6 +301,18 @@ class TZEQLogPara final : public TZEQLogParaItem {
   // Typing: S goes into the run at ACP (at a boundary, the text-like run on the left).
   void InsertText(std::u16string_view S, int32_t ACP, bool InCRLeft = false);
   void InsertPlainText(int32_t ACharPos, std::u16string_view AText);
+  // Text as a file holds it: a tab gives a tab run, CR (or CR LF) a
+  // paragraph break that carries the rest of the paragraph on, other
+  // control characters are dropped. A break refused under protection ends
+  // the insertion there.
+  void InsertFileText(int32_t ACharPos, std::u16string_view AText);
+  // Copies of ASrcPara's runs in [ASrcCharPos1, ASrcCharPos2), each of its
+  // own kind, put in at ADestCharPos (ASrcPara may be this paragraph).
+  // False, and nothing changed, when this paragraph has no run.
+  bool Insert(int32_t ADestCharPos, const TZEQLogPara& ASrcPara, int32_t ASrcCharPos1, int32_t ASrcCharPos2);
+  // The same for a valid selection within one paragraph; false for any
+  // other (a range across paragraphs is pasted by the list's Insert).
+  bool Insert(int32_t ADestCharPos, const TZEQLogSelection& ASelection);
   // Text with leading formatting codes ("\B" and the like), each "\" starting a new run.
   void InsertFormattedText(const TZEQCHPX* ACHPX, int32_t ACharPos, std::u16string_view AText);
   void InsertFormattedText(int32_t ACharPos, std::u16string_view AText) { InsertFormattedText(nullptr, ACharPos, AText); }
@@ -353,17 +373,43 @@ class TZEQLogPara final : public TZEQLogParaItem {
   TZEQComment* AppendComment(std::u16string_view AAuthor, std::u16string_view AText) {
     return AppendComment(nullptr, AAuthor, AText);
   }
+  // One comment line per string (a string's own line breaks make more).
+  TZEQComment* AppendComment(const TZEQCHPX* ACHPX, std::u16string_view AAuthor,
+                             const std::vector<std::u16string>& AStrings);
+  TZEQComment* AppendComment(std::u16string_view AAuthor, const std::vector<std::u16string>& AStrings) {
+    return AppendComment(nullptr, AAuthor, AStrings);
+  }
   void EndComment(TZEQComment* AComment);
   TZEQComplexField* AppendFormFieldText(const TZEQCHPX* ACHPX, std::u16string_view AName, int32_t AMaxLength,
                                         std::u16string_view ADefault);
   TZEQComplexField* AppendFormFieldComboBox(const TZEQCHPX* ACHPX, std::u16string_view AName,
                                             const std::vector<std::u16string>& AValues, int32_t ADefault);
+  // AValues as a comma text: items apart by commas or blanks, a quoted item
+  // ("a, b") taken whole with "" for a quote.
+  TZEQComplexField* AppendFormFieldComboBox(const TZEQCHPX* ACHPX, std::u16string_view AName,
+                                            std::u16string_view AValues, int32_t ADefault);
   TZEQComplexField* AppendFormFieldCheckBox(const TZEQCHPX* ACHPX, std::u16string_view AName, bool ADefault);
+  TZEQComplexField* AppendFormFieldText(std::u16string_view AName, int32_t AMaxLength, std::u16string_view ADefault) {
+    return AppendFormFieldText(nullptr, AName, AMaxLength, ADefault);
+  }
+  TZEQComplexField* AppendFormFieldComboBox(std::u16string_view AName, const std::vector<std::u16string>& AValues,
+                                            int32_t ADefault) {
+    return AppendFormFieldComboBox(nullptr, AName, AValues, ADefault);
+  }
+  TZEQComplexField* AppendFormFieldComboBox(std::u16string_view AName, std::u16string_view AValues,
+                                            int32_t ADefault) {
+    return AppendFormFieldComboBox(nullptr, AName, AValues, ADefault);
+  }
+  TZEQComplexField* AppendFormFieldCheckBox(std::u16string_view AName, bool ADefault) {
+    return AppendFormFieldCheckBox(nullptr, AName, ADefault);
+  }
   // Nil (and nothing inserted) when no run is found at ACharPos.
   TZEQComplexField* InsertFormFieldText(int32_t ACharPos, std::u16string_view AName, std::u16string_view ADefault,
                                         int32_t AMaxLength);
   TZEQComplexField* InsertFormFieldComboBox(int32_t ACharPos, std::u16string_view AName, int32_t ADefault,
                                             const std::vector<std::u16string>& AValues);
+  TZEQComplexField* InsertFormFieldComboBox(int32_t ACharPos, std::u16string_view AName, int32_t ADefault,
+                                            std::u16string_view AValues);
   TZEQComplexField* InsertFormFieldCheckBox(int32_t ACharPos, std::u16string_view AName, bool ADefault);
   TZEQCharRunHyperlink* InsertHyperlink(const TZEQCHPX* ACHPX, TZEQHyperlink* AHyperlink, std::u16string_view AText,
                                         int32_t ACharPos);
@@ -382,7 +428,27 @@ class TZEQLogPara final : public TZEQLogParaItem {
   }
   // APicture belongs to the document's picture store.
   TZEQGraphicPicture* InsertPicture(TZEQPicture* APicture, int32_t ACharPos);
+  // The picture added to the document's store from the stream (by its
+  // content for aptUnknown, else with the type's extension) or from the
+  // file, then inserted; nil, and nothing inserted, when the store takes no
+  // picture of it. A missing file raises "Can not find picture: ".
+  TZEQGraphicPicture* InsertPicture(TZEQStream& AStream, TZEQPictureType APictType, int32_t ACharPos);
+  TZEQGraphicPicture* InsertPicture(const std::u16string& AFileName, int32_t ACharPos);
+  TZEQGraphicPicture* AppendPicture(TZEQPicture* APicture) { return InsertPicture(APicture, 2147483647); }
+  TZEQGraphicPicture* AppendPicture(TZEQStream& AStream, TZEQPictureType APictType) {
+    return InsertPicture(AStream, APictType, 2147483647);
+  }
+  TZEQGraphicPicture* AppendPicture(const std::u16string& AFileName) { return InsertPicture(AFileName, 2147483647); }
   TZEQGraphicObj* InsertHorizontalLine(int32_t ACharPos, TZEQGrObjHorizAlignmentType AAlign, double AHeight);
+  // The same line in a full-width graphic run appended at the end.
+  TZEQCharRunGraphic* _AppendHorizontalLine(TZEQGrObjHorizAlignmentType AAlign, double AHeight);
+  TZEQGraphicObj* AppendHorizontalLine(TZEQGrObjHorizAlignmentType AAlign, double AHeight);
+  // An inline shape over the document's text-box shape type holding a text
+  // box whose text is a new sub-document of the main editor (one empty
+  // paragraph). Raises "Document can not have sub docs" when the flow
+  // belongs to no editor.
+  TZEQGraphicShape* InsertTextBox(int32_t ACharPos);
+  TZEQGraphicShape* AppendTextBox() { return InsertTextBox(2147483647); }
   void BeginBullet();
   void BeginNumbering(TZEQNumberingStyleType AListStyle);
   void BeginMultilevel(TZEQMultilevelListStyle AListStyle);
@@ -565,6 +631,9 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   // APara changed: OnDirtyPara, else the owning cell's row is told.
   void NotifyDirty(TZEQLogPara* APara) const;
   bool FindMarker(int32_t AStartIndex, int32_t AId, TZEQLogPara*& APara, TZEQCharRun*& ACharRun) const;
+  // The first graphic run holding AGraphic, tables descended into: ALP :=
+  // (its paragraph, its start position). False, ALP untouched, when none.
+  bool FindGraphic(const TZEQGraphicObj* AGraphic, TZEQLogPos& ALP) const;
   double PixHeight() const;
   double PixWidth() const;
   double SpaceBefore() const;
@@ -594,6 +663,9 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   // place once the parts are joined; the start moves on when its paragraph went).
   void DeleteText(const TZEQLogPos& AFirstPos, const TZEQLogPos& ALastPos, const TZEQRevisionData* ARevision,
                   TZEQLogPos& AStart, TZEQLogPos& AEnd);
+  // Between the selection's two positions (the selections of its list are
+  // not adjusted: TZEQLogSelection::Delete does that).
+  void DeleteText(const TZEQLogSelection& ASelection, const TZEQRevisionData* ARevision = nullptr);
   // The paragraph break at APos; the paragraph that begins at the break.
   TZEQLogPara* SplitAtPos(const TZEQLogPos& APos);
   // A copy of ATable (with its text) before APos's paragraph, split at APos first.
@@ -711,6 +783,9 @@ class TZEQTable final : public TZEQLogParaItem {
   // The available width of a top-level table: the ParentWidth callback, else 400.
   double AvailableWidth() const;
   double PixWidth2() const;
+  // The widest laid-out flow of the cells at min(ACol, last) of every row
+  // (their lists' PixWidth: the widths layout stored); 0 without rows.
+  double ColPaginatedPixWidth(int32_t ACol) const;
   double GetColWidth(int32_t /*ACol*/) const { return 0; }
   void SetColWidth(int32_t ACol, double Value);
   void SetColDeltaWidth(int32_t Index, double AX, double Value);

@@ -7,6 +7,7 @@
 #include "model/zeqdocdata.h"
 #include "model/zeqlogparas.h"
 #include "model/zeqlogpos.h"
+#include "model/zeqlogselection.h"
 #include "model/zeqsep.h"
 #include "model/zeqstyles.h"
 
@@ -127,6 +128,10 @@ void TZEQLogParas::DeleteText(const TZEQLogPos& AFirstPos, const TZEQLogPos& ALa
     list->MergeNext(list->IndexOf(p1));
   }
   if (list->Count() == 0) list->AppendPara()->AppendTextUncond(nullptr, u"");
+}
+
+void TZEQLogParas::DeleteText(const TZEQLogSelection& ASelection, const TZEQRevisionData* ARevision) {
+  DeleteText(ASelection.FirstPos(), ASelection.LastPos(), ARevision);
 }
 
 // ---- splitting and joining ----------------------------------------------------------------

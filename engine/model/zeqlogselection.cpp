@@ -495,18 +495,32 @@ void TZEQLogSelection::ForRangeParas(F&& AVisit) const {
   for (int32_t i = i1; i <= i2; ++i) AVisit(*ListPara(i));
 }
 
+// Every paragraph from the first position's to the last position's in
+// reading order, into and out of tables.
+template <class F>
+void TZEQLogSelection::ForFlowParas(F&& AVisit) const {
+  std::vector<TZEQLogPara*> paras;
+  TZEQLogPara* p2 = FLast->Para();
+  for (TZEQLogPara* p = FFirst->Para(); p && !PastLast(*FLast, p); p = p->Next()) {
+    paras.push_back(p);
+    if (p == p2) break;
+  }
+  for (TZEQLogPara* p : paras) AVisit(*p);
+}
+
 namespace {
-// The numbering of the item before APara in its list, which must be a
-// paragraph; nil at the list's start.
+// The numbering of the item before APara in its list; nil at the list's
+// start and after a table.
 TZEQNumbering* NumberingBefore(const TZEQLogPara& APara) {
   const int32_t i = APara.Index();
-  return i > 0 ? NumberingOf(*APara.Paras()->GetParas(i - 1)) : nullptr;
+  const TZEQLogParaItem* before = i > 0 ? APara.Paras()->GetItems(i - 1) : nullptr;
+  return before && before->Type_() == alptPara ? NumberingOf(*static_cast<const TZEQLogPara*>(before)) : nullptr;
 }
 }  // namespace
 
 void TZEQLogSelection::MakeBullet(TZEQBulletListStyle ABulletStyle) {
   const char16_t ch = BulletChar(ABulletStyle);
-  if (!Valid() || !ch || FFirst->Para()->Paras() != FLast->Para()->Paras()) return;
+  if (!Valid() || !ch) return;
   const std::u16string text(1, ch);
   TZEQNumbering* level = nullptr;
   if (TZEQNumbering* n = NumberingBefore(*FFirst->Para())) {
@@ -515,7 +529,7 @@ void TZEQLogSelection::MakeBullet(TZEQBulletListStyle ABulletStyle) {
   } else if (TZEQNumberings* store = FFirst->Para()->RootData()->Numberings()) {
     level = store->AddNewBullet(text);
   }
-  if (level) ForRangeParas([level](TZEQLogPara& P) { P.MakeNumbering(level); });
+  if (level) ForFlowParas([level](TZEQLogPara& P) { P.MakeNumbering(level); });
 }
 
 namespace {
@@ -535,20 +549,20 @@ TZEQNumbering* ListLevel(const TZEQLogPara& APara, int32_t ALevel, F&& AMake) {
 }  // namespace
 
 void TZEQLogSelection::MakeNumbering(TZEQNumberingStyleType ANumberingStyle) {
-  if (!Valid() || FFirst->Para()->Paras() != FLast->Para()->Paras()) return;
+  if (!Valid()) return;
   TZEQNumbering* level = ListLevel(*FFirst->Para(), 0, [ANumberingStyle](TZEQNumberings& AStore) {
     return AStore.AddNewNumbering(ANumberingStyle);
   });
-  if (level) ForRangeParas([level](TZEQLogPara& P) { P.MakeNumbering(level); });
+  if (level) ForFlowParas([level](TZEQLogPara& P) { P.MakeNumbering(level); });
 }
 
 void TZEQLogSelection::MakeMultilevelList(TZEQMultilevelListStyle AMultilevelStyle, int32_t ALevel) {
-  if (!Valid() || FFirst->Para()->Paras() != FLast->Para()->Paras()) return;
+  if (!Valid()) return;
   if (ALevel < 0) throw zeq::Exception("List index out of bounds (" + std::to_string(ALevel) + ")");
   TZEQNumbering* level = ListLevel(*FFirst->Para(), ALevel, [AMultilevelStyle](TZEQNumberings& AStore) {
     return AStore.AddNewMultilevel(AMultilevelStyle);
   });
-  if (level) ForRangeParas([level](TZEQLogPara& P) { P.MakeNumbering(level); });
+  if (level) ForFlowParas([level](TZEQLogPara& P) { P.MakeNumbering(level); });
 }
 
 void TZEQLogSelection::ApplyListLevel(const std::function<zeq::IPropNumbering*(TZEQLogPara&)>& ALevel) {

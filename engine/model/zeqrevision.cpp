@@ -633,7 +633,8 @@ void TZEQRevision::ResolveAll(bool AAccept) {
       if (const TZEQRevisionData* c = r->RevisionCHPX(); c && c->Enabled) r->CHPX()->RemoveRevision();
       const TZEQRevisionData* rev = r->Revision();
       if (!rev || !rev->Enabled) continue;
-      switch (OwnAction(rev->RevType, AAccept, r->Type_() == acrtLinked)) {
+      // Only the move's own range marks go with it: a field's marks inside stay.
+      switch (OwnAction(rev->RevType, AAccept, IsRevisionMark(r))) {
         case raDelete: gone.push_back(r); break;
         case raUnmark: r->RemoveRevision(); break;
         case raKeep: break;

@@ -224,6 +224,15 @@ double TZEQTable::PixWidth() const {
   return w;
 }
 
+double TZEQTable::ColPaginatedPixWidth(int32_t ACol) const {
+  double w = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TZEQTableRow* row = GetRows(i);
+    if (row->Count() > 0) w = std::max(w, row->GetCells(std::max(0, ACol))->Paras()->PixWidth());
+  }
+  return w;
+}
+
 double TZEQTable::PixWidth2() const {
   const TZEQTableRow* row = GetRows(0);
   if (row->Count() == 0) return 0;

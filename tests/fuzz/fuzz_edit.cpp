@@ -1,7 +1,9 @@
-// Random edit sequences on a small document (paragraphs, a table, marks):
-// after every step each paragraph's positions follow its runs, its plain
-// text is its runs' own, and the marks of every bookmark are still in the
-// document.
+// Random edit sequences on a small document (paragraphs, a table, marks,
+// file text, run copies, pictures, lines, text boxes, comments, combo boxes
+// from a comma text): after every step each paragraph's positions follow
+// its runs, its plain text is its runs' own, the marks of every bookmark are
+// still in the document, and every text box's sub-document points at a box
+// that is there.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +17,9 @@
 #include "model/zeqgraphics.h"
 #include "model/zeqlogeditor.h"
 #include "model/zeqlogpos.h"
+#include "model/zeqlogselection.h"
 #include "model/zeqrevision.h"
+#include "model/zeqvcl.h"
 
 namespace {
 
@@ -60,7 +64,19 @@ void Check(TZEQLogDocEditor& AEditor) {
     for (const TZEQCharRun* run : {r->FirstRun(), r->LastRun()})
       if (run && run->Parent()->IndexOf(run) < 0) std::abort();
   }
+  for (int32_t i = 0; i < AEditor.TextBoxes()->Count(); ++i) {
+    TZEQLogDocEditor* sub = AEditor.TextBoxes()->GetItems(i);
+    if (sub->TextBox() && sub->TextBox()->Owner() != sub) std::abort();
+  }
   (void)AEditor.Paras()->PlainText();
+}
+
+// Up to eight characters of text with tabs, breaks, quotes and commas.
+std::u16string SomeText(TBytes& AIn) {
+  static constexpr char16_t kChars[] = u"ab ,\"\t\r\n\x01x";
+  std::u16string s;
+  for (int n = AIn.Next() % 9; n > 0; --n) s += kChars[AIn.Next() % (sizeof(kChars) / sizeof(kChars[0]) - 1)];
+  return s;
 }
 
 // The n-th paragraph of the flow in reading order.
@@ -89,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   ins.RevType = artInsert;
   ins.Id = 3;
   TZEQRevision& revisions = *editor.Revisions();
+  const uint32_t pixels[4] = {0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF};
+  const std::string png = zeq::EncodePng(pixels, 2, 2);
   TBytes in{AData, ASize};
   int32_t names = 0;
   for (int step = 0; step < 64 && in.More(); ++step) {
@@ -99,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     const int32_t a = int32_t(in.Next() % uint32_t(eop + 3)) - 1;
     const int32_t b = int32_t(in.Next() % uint32_t(eop + 3)) - 1;
     try {
-      switch (op % 22) {
+      switch (op % 32) {
         case 0: p->InsertText(u"xy", a); break;
         case 1: p->DeleteText(a, b, (op & 0x80) ? &del : nullptr); break;
         case 2: p->InsertTab(a); break;
@@ -161,6 +179,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
           else if (op & 0x40) revisions.IterateNext();
           else revisions.Collect();
           break;
+        case 22: p->InsertFileText(a, SomeText(in)); break;
+        case 23:
+        case 24: {
+          TZEQLogPara* q = PickPara(editor, in.Next());
+          if (!q) break;
+          const int32_t c = int32_t(in.Next() % uint32_t(q->EndOfParaPos() + 3)) - 1;
+          if (op % 32 == 23) {
+            p->Insert(a, *q, b, c);
+          } else {
+            TZEQLogSelection s;
+            s.FirstPos().Assign(q, std::max(1, b));
+            s.LastPos().Assign(q, std::max(1, c));
+            if (op & 0x80) body.DeleteText(s);
+            else p->Insert(a, s);
+          }
+          break;
+        }
+        case 25: {
+          TZEQMemoryStream stream(png);
+          if (op & 0x80) p->InsertPicture(stream, (op & 0x40) ? aptUnknown : aptJPG, a);
+          else if (editor.Pictures()->Count() > 0) p->AppendPicture(editor.Pictures()->Items(0));
+          break;
+        }
+        case 26:
+          if (op & 0x80) p->_AppendHorizontalLine(agohatCentered, 2);
+          else p->AppendHorizontalLine(agohatLeft, 1);
+          break;
+        case 27:
+          if (editor.TextBoxes()->Count() >= 8) break;
+          if (op & 0x80) p->InsertTextBox(a);
+          else p->AppendTextBox();
+          break;
+        case 28: p->EndComment(p->AppendComment(u"ann", std::vector<std::u16string>{u"x", SomeText(in)})); break;
+        case 29:
+          if (op & 0x80) p->AppendFormFieldComboBox(u"c", SomeText(in), int32_t(op % 4) - 1);
+          else p->InsertFormFieldComboBox(a, u"c", int32_t(op % 4) - 1, SomeText(in));
+          break;
+        case 30: p->AppendFormFieldCheckBox(u"k", op & 0x80); break;
+        case 31: p->InsertFormFieldText(a, u"t", SomeText(in), 8); break;
       }
     } catch (const zeq::Exception&) {
       // An operation's own refusal ("Invalid char pos" and the like) is fine.

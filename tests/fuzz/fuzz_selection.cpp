@@ -1,5 +1,6 @@
 // Random edits through a list of selections over a small document
-// (paragraphs, a table, a bookmark across paragraphs): after every step each
+// (paragraphs, a table, a bookmark across paragraphs), with copies of a
+// selection's runs, list numbering and deletions: after every step each
 // position of every selection names a paragraph that is still in the
 // document, and every paragraph's positions follow its runs.
 #include <cstddef>
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     const int32_t b = int32_t(in.Next() % uint32_t(q->EndOfParaPos() + 2)) + 1;
     TZEQLogSelection* s = list.Count() > 0 ? list.GetItems(in.Next() % uint32_t(list.Count())) : nullptr;
     try {
-      switch (op % 12) {
+      switch (op % 15) {
         case 0:
         case 1: list.Add(p, a, q, b); break;
         case 2: if (s) s->SetPlainText((op & 0x80) ? u"" : u"xyz"); break;
@@ -101,6 +102,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
         case 9: if (s) s->MoveWordNext(); break;
         case 10: list.SetPlainText(u"all"); break;
         case 11: if (s) s->IterateCharRuns([](TZEQCharRun*, bool& AContinue) { AContinue = true; }); break;
+        case 12:
+          if (!s) break;
+          if ((op & 0xC0) == 0xC0) s->MakeBullet(TZEQBulletListStyle(op % 7));
+          else if (op & 0x80) s->MakeNumbering(TZEQNumberingStyleType(op % 9));
+          else if (op & 0x40) s->MakeMultilevelList(TZEQMultilevelListStyle(op & 1), int32_t(op % 10) - 1);
+          else s->RemoveBulletNumbering();
+          break;
+        case 13: if (s) p->Insert(a, *s); break;
+        case 14:
+          // The list's own deletion keeps no selection current.
+          if (s) body.DeleteText(*s, (op & 0x80) ? &del : nullptr);
+          list.Clear();
+          break;
       }
     } catch (const zeq::Exception&) {
       // Table items where a paragraph is needed raise; the model stays whole.

@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "editdoc.h"
 #include "model/zeqfields.h"
+#include "model/zeqlogselection.h"
 #include "model/zeqlogparaswalkers.h"
 #include "model/zeqrevision.h"
 #include "model/zeqstyles.h"
+#include "model/zeqvcl.h"
 
 namespace {
 
 constexpr int32_t End = 2147483647;
+// 2 x 2 opaque pixels for the pictures.
+const std::vector<uint32_t> kPixels = {0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF};
 
 struct TEditCase {
   const char* Name;
@@ -369,6 +375,236 @@ TEST(ParaNumbering, NewParagraphsContinueOrStartTheirList) {
   auto* b = dynamic_cast<TZEQNumbering*>(bullet->PAPX()->Numbering());
   ASSERT_NE(b, nullptr);
   EXPECT_NE(b->NumList(), n1->NumList());
+}
+
+// Automatic numbering starts a 1/a/i list whose first level takes the
+// list's style; the deeper levels keep theirs.
+TEST(ParaNumbering, AutomaticNumberingStartsAMultilevelList) {
+  for (TZEQNumberingStyleType style : {anstDecimal, anstLowerRoman, anstUpperLetter}) {
+    SCOPED_TRACE(int(style));
+    TEditDoc d;
+    d.Body().AutoNumbering = style;
+    auto* n = dynamic_cast<TZEQNumbering*>(d.Body().AppendPara()->PAPX()->Numbering());
+    ASSERT_NE(n, nullptr);
+    ASSERT_EQ(n->NumList()->Count(), ZEQMaxListLevel + 1);
+    EXPECT_EQ(n->Level(), 0);
+    EXPECT_EQ(n->Style, style);
+    EXPECT_EQ(n->NumList()->GetItems(1)->Style, anstLowerLetter);
+    EXPECT_EQ(n->NumList()->GetItems(2)->Style, anstLowerRoman);
+    EXPECT_EQ(n->PAPX()->IndentLeft(), 18);
+    EXPECT_EQ(n->NumList()->GetItems(1)->PAPX()->IndentLeft(), 36);
+  }
+}
+
+// The link style goes onto a run that names no style; a run that names one
+// keeps it and takes the link style's properties over it.
+TEST(ParaMarks, HyperlinkStyleStepMergesTheLinkStyle) {
+  TEditDoc d;
+  TZEQStyles& styles = *d.Editor->Styles();
+  TZEQCharStyle* link = styles.AddChar(u"Hyperlink", u"Hyperlink")->AsChar();
+  link->CHPX()->SetUnderline(zqcuSingle);
+  TZEQCharStyle* emph = styles.AddChar(u"Emph", u"Emph")->AsChar();
+  emph->CHPX()->SetBold(true);
+  TZEQLogPara* p = AddRuns(d.Body(), u"ab");
+  TZEQHyperlink* h = d.Editor->Hyperlinks()->Add(u"http://a.example", ahtURL);
+
+  TZEQCharRunHyperlink* plain = p->InsertHyperlink(nullptr, h, u"L1", End);
+  EXPECT_EQ(plain->CHPX()->Style(), static_cast<zeq::IPropStyle*>(link));
+
+  TZEQCHPX named(d.Editor->MasterCHP());
+  named.SetStyle(emph);
+  TZEQCharRunHyperlink* styled = p->InsertHyperlink(&named, h, u"L2", End);
+  EXPECT_EQ(styled->CHPX()->Style(), static_cast<zeq::IPropStyle*>(emph));
+  EXPECT_GE(styled->CHPX()->Find(zqciUnderline), 0);  // from the link style
+  EXPECT_LT(styled->CHPX()->Find(zqciBold), 0);       // the run's own style stays a reference
+}
+
+// File text at a position: tabs become tab runs, CR breaks the paragraph
+// and the rest of it follows the last line, LF and control characters go.
+TEST(ParaEdit, InsertFileTextTable) {
+  struct TCase {
+    const char* Name;
+    std::u16string_view Runs;
+    int32_t Pos;
+    std::u16string_view Text;
+    std::u16string_view Plain;
+  };
+  const TCase cases[] = {
+      {"tab inside", u"ab", 2, u"x\ty", u"ax\tyb"},
+      {"break inside", u"XY", 2, u"a\r\nb", u"Xa\r\nbY"},
+      {"break at the start", u"XY", 1, u"\rb", u"\r\nbXY"},
+      {"breaks at the end", u"XY", End, u"a\rb\r", u"XYa\r\nb\r\n"},
+      {"control characters dropped", u"XY", End, u"a\x01\nb", u"XYab"},
+      {"into an empty paragraph", u"", 1, u"a\tb\rc", u"a\tb\r\nc"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEditDoc d;
+    AddRuns(d.Body(), c.Runs)->InsertFileText(c.Pos, c.Text);
+    EXPECT_EQ(d.Body().PlainText(), c.Plain);
+    d.Body().ForEachPara([](TZEQLogPara& p) { EXPECT_TRUE(Consistent(&p)); });
+  }
+  // A break refused under protection ends the insertion there.
+  TEditDoc d;
+  TZEQLogPara* p = AddRuns(d.Body(), u"XY");
+  d.Editor->DOP()->Protection().Enforcement = true;
+  p->InsertFileText(2, u"a\rb");
+  EXPECT_EQ(d.Body().Count(), 1);
+  EXPECT_EQ(d.Body().PlainText(), u"XaY");
+}
+
+// Copies of a range of runs go in at a position, each of its own kind.
+TEST(ParaEdit, InsertCopiesARangeOfRuns) {
+  TEditDoc d;
+  TZEQLogPara* dest = AddRuns(d.Body(), u"abc");
+  TZEQLogPara* src = AddRuns(d.Body(), u"12\t34");
+  ASSERT_TRUE(dest->Insert(2, *src, 2, 5));
+  EXPECT_EQ(Shape(dest), u"a2|\t|3bc");
+  EXPECT_EQ(Shape(src), u"12|\t|34");  // the source is left as it was
+  ASSERT_TRUE(dest->Insert(End, *dest, 1, 2));  // from itself
+  EXPECT_EQ(dest->PlainText(), u"a2\t3bca");
+  EXPECT_TRUE(Consistent(dest));
+
+  TZEQLogSelection s;
+  s.FirstPos().Assign(src, 4);
+  s.LastPos().Assign(src, 6);
+  ASSERT_TRUE(dest->Insert(1, s));
+  EXPECT_EQ(dest->PlainText(), u"34a2\t3bca");
+  // Across paragraphs, or into a paragraph without runs: nothing.
+  TZEQLogSelection across;
+  across.FirstPos().Assign(dest, 1);
+  across.LastPos().Assign(src, 2);
+  EXPECT_FALSE(dest->Insert(1, across));
+  EXPECT_EQ(dest->PlainText(), u"34a2\t3bca");
+  TZEQLogPara* bare = d.Body()._Add();
+  EXPECT_FALSE(bare->Insert(1, *src, 1, 3));
+  EXPECT_EQ(bare->Count(), 0);
+}
+
+// Pictures go into the document's store and sit in graphic runs.
+TEST(ParaMarks, PicturesFromStreamsFilesAndTheStore) {
+  TEditDoc d;
+  TZEQPictures& store = *d.Editor->Pictures();
+  TZEQLogPara* p = AddRuns(d.Body(), u"ab");
+  TZEQMemoryStream png(zeq::EncodePng(kPixels.data(), 2, 2));
+  TZEQGraphicPicture* byContent = p->AppendPicture(png, aptUnknown);
+  ASSERT_NE(byContent, nullptr);
+  EXPECT_EQ(byContent->Picture()->OrigType(), aptPNG);
+  EXPECT_EQ(byContent->Picture()->Owner(), &store);
+  TZEQMemoryStream jpeg(zeq::EncodeJpeg(kPixels.data(), 2, 2));
+  TZEQGraphicPicture* byType = p->InsertPicture(jpeg, aptJPG, 2);
+  ASSERT_NE(byType, nullptr);
+  EXPECT_EQ(byType->Picture()->OrigType(), aptJPG);
+  p->AppendPicture(byType->Picture());
+  EXPECT_EQ(byType->Picture()->RefCount(), 2);
+
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "zeq_edit_picture_test.png";
+  {
+    std::ofstream out(file, std::ios::binary);
+    const std::string bytes = zeq::EncodePng(kPixels.data(), 2, 2);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+  }
+  const std::u16string name = zeq::FromUtf8(file.string());
+  TZEQGraphicPicture* fromFile = p->InsertPicture(name, 1);
+  ASSERT_NE(fromFile, nullptr);
+  EXPECT_EQ(p->AppendPicture(name)->Picture(), fromFile->Picture());  // the store knows the file
+  std::filesystem::remove(file);
+  EXPECT_EQ(Shape(p), u"#|a|#|b|#|#|#");
+  EXPECT_EQ(store.Count(), 3);
+  for (int32_t i = 0; i < p->Count(); ++i) EXPECT_NE(p->GetItems(i)->Type_(), acrtPicture);
+
+  // Data the store cannot type, and a missing file.
+  TZEQMemoryStream junk(std::string("not a picture"));
+  EXPECT_EQ(p->AppendPicture(junk, aptUnknown), nullptr);
+  EXPECT_THROW(p->AppendPicture(zeq::FromUtf8((file.parent_path() / "zeq_edit_no_such_picture.png").string())),
+               zeq::Exception);
+  EXPECT_EQ(store.Count(), 3);
+  EXPECT_EQ(p->Count(), 7);
+  EXPECT_TRUE(Consistent(p));
+}
+
+TEST(ParaMarks, HorizontalLinesAppended) {
+  TEditDoc d;
+  TZEQLogPara* p = AddRuns(d.Body(), u"ab");
+  TZEQCharRunGraphic* run = p->_AppendHorizontalLine(agohatRight, 3);
+  EXPECT_TRUE(run->FullWidth);
+  EXPECT_EQ(run->Index(), 1);
+  auto* line = static_cast<TZEQGraphicHorizLine*>(p->AppendHorizontalLine(agohatLeft, 1.5));
+  EXPECT_EQ(line->Width(), 150);
+  EXPECT_EQ(line->Height(), 1.5);
+  EXPECT_EQ(line->FStrokeWeight, 1.5);
+  EXPECT_EQ(line->FAlign, agohatLeft);
+  EXPECT_EQ(static_cast<TZEQGraphicHorizLine*>(run->Graphic())->FAlign, agohatRight);
+  EXPECT_EQ(Shape(p), u"ab|#|#");
+  EXPECT_TRUE(Consistent(p));
+}
+
+// A text box's text is a sub-document of the main editor, boxes in boxes too.
+TEST(ParaMarks, TextBoxesAreSubDocumentsOfTheMainEditor) {
+  TEditDoc d;
+  TZEQLogPara* p = AddRuns(d.Body(), u"ab");
+  TZEQGraphicShape* shape = p->InsertTextBox(2);
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(Shape(p), u"a|#|b");
+  ASSERT_NE(shape->ShapeType(), nullptr);
+  EXPECT_EQ(shape->ShapeType()->Id(), ZEQTextBoxShapeTypeId);
+  ASSERT_EQ(d.Editor->TextBoxes()->Count(), 1);
+  TZEQLogDocEditor* sub = d.Editor->TextBoxes()->GetItems(0);
+  EXPECT_EQ(sub->TextBox(), shape->TextBox());
+  EXPECT_EQ(sub->OwnerPara(), p);
+  ASSERT_EQ(sub->Paras()->Count(), 1);
+  sub->Paras()->GetParas(0)->SetPlainText(u"boxed");
+  EXPECT_EQ(d.Body().PlainText(), u"ab\r\nboxed");
+  sub->Paras()->GetParas(0)->AppendTextBox();
+  EXPECT_EQ(d.Editor->TextBoxes()->Count(), 2);
+  // The box's run deleted: its sub-document no longer points at it.
+  p->DeleteText(2, 3);
+  EXPECT_EQ(sub->TextBox(), nullptr);
+  EXPECT_EQ(d.Body().PlainText(), u"ab");
+
+  // A flow of a document that holds no sub-documents.
+  TZEQLogDocument plain(&d.Errors, nullptr);
+  TZEQLogPara* q = plain.Paras()->AppendPara(u"x");
+  EXPECT_THROW(q->AppendTextBox(), zeq::Exception);
+  EXPECT_EQ(q->Count(), 1);
+}
+
+TEST(ParaMarks, CommentLinesAndComboBoxValuesAsCommaText) {
+  TEditDoc d;
+  TZEQLogPara* p = AddRuns(d.Body(), u"ab");
+  TZEQComment* c = p->AppendComment(u"ann", std::vector<std::u16string>{u"one", u"two\r\nthree"});
+  EXPECT_EQ(c->Text, (std::vector<std::u16string>{u"one", u"two", u"three"}));
+  EXPECT_EQ(c->Author, u"ann");
+  EXPECT_EQ(p->AppendComment(u"bob", std::vector<std::u16string>{})->Text, std::vector<std::u16string>{u""});
+
+  struct TCase {
+    std::u16string_view Text;
+    std::vector<std::u16string> Values;
+  };
+  const TCase cases[] = {
+      {u"a,b,c", {u"a", u"b", u"c"}},
+      {u" a b ", {u"a", u"b"}},
+      {u"\"x, y\",z", {u"x, y", u"z"}},
+      {u"a,,b", {u"a", u"", u"b"}},
+      {u"a,", {u"a", u""}},
+      {u"\"say \"\"hi\"\"\"", {u"say \"hi\""}},
+      {u"\"open", {u"open"}},
+      {u"", {}},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(zeq::ToUtf8(k.Text));
+    TZEQLogPara* q = AddRuns(d.Body(), u"");
+    TZEQComplexField* f = q->AppendFormFieldComboBox(u"f", k.Text, 1);
+    EXPECT_EQ(f->AsComboBox().Values, k.Values);
+    EXPECT_EQ(q->PlainText(), k.Values.size() > 1 ? k.Values[1] : u"    ");
+  }
+  TZEQLogPara* r = AddRuns(d.Body(), u"ab");
+  TZEQComplexField* g = r->InsertFormFieldComboBox(2, u"g", 0, u"x,y");
+  EXPECT_EQ(g->AsComboBox().Values, (std::vector<std::u16string>{u"x", u"y"}));
+  EXPECT_EQ(r->PlainText(), u"axb");
+  EXPECT_EQ(r->AppendFormFieldText(u"t", 5, u"")->AsText().MaxLength, 5);
+  EXPECT_TRUE(r->AppendFormFieldCheckBox(u"c", true)->AsCheckBox().Checked);
+  EXPECT_EQ(r->PlainText(), u"axb        ");
 }
 
 }  // namespace

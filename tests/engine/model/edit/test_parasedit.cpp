@@ -5,6 +5,7 @@
 
 #include "editdoc.h"
 #include "model/zeqfields.h"
+#include "model/zeqlogselection.h"
 #include "model/zeqlogparaswalkers.h"
 #include "model/zeqrevision.h"
 
@@ -229,6 +230,49 @@ TEST(ParasEdit, TableBeforeCountsAsNoNumbering) {
   TZEQLogPara* split = d.Body().SplitAtPos(TZEQLogPos(after, 1));
   EXPECT_EQ(split->PAPX()->Numbering(), nullptr);
   EXPECT_EQ(after->PAPX()->Numbering(), nullptr);
+}
+
+TEST(ParasEdit, DeleteTextOfASelection) {
+  TEditDoc d;
+  TZEQLogPara* a = AddRuns(d.Body(), u"abc");
+  TZEQLogPara* b = AddRuns(d.Body(), u"def");
+  TZEQLogSelection s;
+  d.Body().DeleteText(s);  // no positions: nothing
+  EXPECT_EQ(Texts(d.Body()), u"abc\r\ndef");
+  s.FirstPos().Assign(a, 2);
+  s.LastPos().Assign(b, 3);
+  TZEQRevisionData rev;
+  rev.RevType = artDelete;
+  d.Body().DeleteText(s, &rev);  // tracked: both kept, marked
+  EXPECT_EQ(d.Body().Count(), 2);
+  EXPECT_EQ(Texts(d.Body()), u"a\r\nf");
+  EXPECT_NE(b->CRFirst()->Revision(), nullptr);
+
+  TEditDoc e;
+  TZEQLogPara* x = AddRuns(e.Body(), u"abc");
+  TZEQLogPara* y = AddRuns(e.Body(), u"def");
+  TZEQLogSelection t;
+  t.FirstPos().Assign(y, 3);  // reversed: taken in order
+  t.LastPos().Assign(x, 2);
+  e.Body().DeleteText(t);
+  EXPECT_EQ(Texts(e.Body()), u"af");
+}
+
+TEST(ParasEdit, FindGraphicLooksIntoTables) {
+  TEditDoc d;
+  AddRuns(d.Body(), u"ab");
+  TZEQTable* t = d.Body().AddTable(2, 1);
+  TZEQLogPara* cell = t->GetCells(1, 0)->FirstPara();
+  cell->SetPlainText(u"xyz");
+  TZEQGraphicObj* g = cell->InsertGraphic(std::make_unique<TZEQGraphicRectangle>(), 3);
+  TZEQLogPos at;
+  ASSERT_TRUE(d.Body().FindGraphic(g, at));
+  EXPECT_EQ(at.Para(), cell);
+  EXPECT_EQ(at.CharPos(), 3);
+  TZEQGraphicRectangle elsewhere;
+  EXPECT_FALSE(d.Body().FindGraphic(&elsewhere, at));
+  EXPECT_FALSE(d.Body().FindGraphic(nullptr, at));
+  EXPECT_EQ(at.Para(), cell);  // untouched
 }
 
 }  // namespace

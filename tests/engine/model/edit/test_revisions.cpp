@@ -497,4 +497,45 @@ TEST(Revisions, DisabledAuthorsKeepTheirChanges) {
   EXPECT_EQ(r.Ranges()->Count(), 0);
 }
 
+// A form field inside the kept half of a move: deciding the move, one range
+// or all at once, takes only the move's own marks and keeps the field.
+TEST(Revisions, DecidingAMoveKeepsTheMarksOfAFieldInside) {
+  struct TCase {
+    bool Accept;
+    bool All;
+  };
+  for (const TCase& c : {TCase{true, false}, TCase{true, true}, TCase{false, false}, TCase{false, true}}) {
+    SCOPED_TRACE(testing::Message() << (c.Accept ? "accept" : "reject") << (c.All ? " all" : " one"));
+    // Accepting keeps the moved-to text, rejecting the moved-away text: the field goes there.
+    const TZEQRevisionType kept = c.Accept ? artMoveTo : artMoveFrom;
+    const TZEQRevisionType other = c.Accept ? artMoveFrom : artMoveTo;
+    TEditDoc d;
+    TZEQLogPara* p = AddRuns(d.Body(), u"keep ");
+    TZEQComplexField* field = p->AppendFormFieldText(nullptr, u"f", 0, u"val");
+    p->AppendTextUncond(nullptr, u" tail");
+    for (int32_t i = 1; i <= 4; ++i) Rev(p->GetItems(i), kept, 10, u"ann", u"m1");
+    MoveMarks(p, 1, 4, kept, u"m1");
+    TZEQLogPara* q = AddRuns(d.Body(), u"other");
+    Rev(q->GetItems(0), other, 11, u"ann", u"m1");
+    MoveMarks(q, 0, 0, other, u"m1");
+    ASSERT_EQ(Shapes(d.Body()), u"keep |^|^|^|val|^|^| tail/^|other|^");
+
+    TZEQRevision& r = *d.Editor->Revisions();
+    r.Collect();
+    if (c.All) {
+      if (c.Accept) r.AcceptAll();
+      else r.RejectAll();
+    } else {
+      TZEQRevisionRange* range = r.Ranges()->FindMove(r.Ranges()->GetItems(0));
+      ASSERT_NE(range, nullptr);
+      if (c.Accept) r.Accept(range);
+      else r.Reject(range);
+    }
+    ASSERT_EQ(Shapes(d.Body()), u"keep |^|^|val|^| tail");  // the field holds its marks
+    EXPECT_EQ(d.Body().PlainText(), u"keep val tail");
+    EXPECT_EQ(field->Selection()->PlainText(), u"val");
+    EXPECT_TRUE(Consistent(p));
+  }
+}
+
 }  // namespace

@@ -292,4 +292,22 @@ TEST(TableEdit, TheFlowSkipsCoveredCellsAndRowsWithoutCellsBothWays) {
   }
 }
 
+// A column's laid-out width: the widest of its cells' flows in any row, a
+// short row giving its last cell.
+TEST(TableLayout, ColumnPaginatedWidth) {
+  TEditDoc d;
+  TZEQTable* t = d.Body().AddTable(2, 2);
+  EXPECT_EQ(t->ColPaginatedPixWidth(0), 0);  // nothing laid out yet
+  t->GetCells(0, 0)->FirstPara()->SetPixSize(40, 10);
+  t->GetCells(0, 1)->FirstPara()->SetPixSize(70, 10);
+  t->GetCells(1, 1)->FirstPara()->SetPixSize(90, 10);
+  EXPECT_EQ(t->ColPaginatedPixWidth(0), 70);
+  EXPECT_EQ(t->ColPaginatedPixWidth(1), 90);
+  EXPECT_EQ(t->ColPaginatedPixWidth(5), 90);  // beyond the last column: the last cells
+  t->GetRows(0)->Insert(2)->Paras()->AppendPara()->SetPixSize(120, 10);
+  EXPECT_EQ(t->ColPaginatedPixWidth(2), 120);  // row 1 gives its last cell
+  while (t->Count() > 0) t->DeleteRow(0);
+  EXPECT_EQ(t->ColPaginatedPixWidth(0), 0);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@
 namespace {
 
 TZEQLogPara* Para(TEditDoc& D, int32_t AIndex) { return D.Body().GetParas(AIndex); }
+
+TZEQNumbering* NumberingOf(const TZEQLogPara* APara) {
+  return dynamic_cast<TZEQNumbering*>(APara->PAPX()->Numbering());
+}
 
 // A free-standing selection from (APara1, ACP1) to (APara2, ACP2).
 void Set(TZEQLogSelection& S, TZEQLogPara* APara1, int32_t ACP1, TZEQLogPara* APara2, int32_t ACP2) {
@@ -651,6 +656,46 @@ TEST(Selection, AssignmentsAndCopies) {
   TZEQLogSelection empty;
   Set(empty, p1, 2, p1, 2);
   EXPECT_FALSE(empty.CopyContent(&copy.Body()));
+}
+
+// The list makers after a table and into a table's cell: the table before
+// is no list to continue, and every paragraph up to the cell is numbered.
+TEST(Selection, ListMakersBesideTables) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TZEQLogSelection&)> Make;
+    int32_t Level;
+  };
+  const TCase cases[] = {
+      {"bullet", [](TZEQLogSelection& S) { S.MakeBullet(ablsDisc); }, 0},
+      {"numbering", [](TZEQLogSelection& S) { S.MakeNumbering(anstDecimal); }, 0},
+      {"multilevel", [](TZEQLogSelection& S) { S.MakeMultilevelList(amls_1_1_1, 2); }, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEditDoc d;
+    TZEQLogPara* before = AddRuns(d.Body(), u"before");
+    TZEQTable* t = d.Body().AddTable(1, 1);
+    TZEQLogPara* cell = t->GetCells(0, 0)->FirstPara();
+    cell->SetPlainText(u"cell");
+    TZEQLogPara* after = AddRuns(d.Body(), u"after");
+    cell->BeginBullet();  // a list inside the table is not continued after it
+
+    TZEQLogSelection s;
+    Set(s, after, 1, after, 3);
+    c.Make(s);
+    auto* n = NumberingOf(after);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->Level(), c.Level);
+    EXPECT_NE(n->NumList(), NumberingOf(cell)->NumList());
+
+    Set(s, before, 2, cell, 2);
+    c.Make(s);
+    auto* b = NumberingOf(before);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(NumberingOf(cell), b);
+    EXPECT_EQ(NumberingOf(after), n);
+  }
 }
 
 }  // namespace
