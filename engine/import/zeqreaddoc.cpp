@@ -46,6 +46,7 @@ TZEQReadDOC::TZEQReadDOC(TZEQLogDocEditor& AEditor, const TReadLimits& ALimits)
 TZEQReadDOC::~TZEQReadDOC() = default;
 
 void TZEQReadDOC::LoadFromStream(TZEQStream& AStream) {
+  FDoc.Clear();
   const uint64_t at = AStream.Position();
   const uint64_t size = AStream.Size() > at ? AStream.Size() - at : 0;
   if (size > zeq::Limits::MaxCompoundFileSize) throw zeq::Exception("File is too large");
@@ -62,6 +63,7 @@ void TZEQReadDOC::LoadFromStream(TZEQStream& AStream) {
 }
 
 void TZEQReadDOC::LoadFromBytes(std::string_view ABytes) {
+  FDoc.Clear();
   CheckKind(ABytes);
   Load(ABytes);
 }
@@ -89,7 +91,19 @@ void TZEQReadDOC::Load(TSource& ASource) {
       std::string().swap(R.FPrm0);
     }
   } release{*this};
+  // What an earlier load through this reader left.
   FCounts.Reset();
+  FFonts.clear();
+  FUnknownSprm.clear();
+  FUnknownSeen.clear();
+  FPieces.clear();
+  FSectionEnds.clear();
+  FStyles.clear();
+  FRunProps.clear();
+  FRunPropsAny.clear();
+  FRunCHPX.clear();
+  FRunPropsIndex.clear();
+  FPropsMemoNext = 0;
   TZEQUpdateScope update(FDoc);
   const TZEQCompoundFile storage(ASource);
   Read(storage);
@@ -150,9 +164,11 @@ void TZEQReadDOC::ReadFib() {
   FNFib = c.U16();
   c.Skip(6);  // unused, lid, pnNext
   FFlags = c.U16();
-  if (!c.ok() || ident != 0xA5EC) throw zeq::Exception(kNotWord);
-  // Word 97 and later write 193; Word 6.0 and 95 wrote 101 to 105.
-  if (FNFib < 0x00C0) throw zeq::Exception("File is a Word 6.0/95 document, which is not supported");
+  if (!c.ok()) throw zeq::Exception(kNotWord);
+  // Word 97 and later write 193 and up; Word 6.0 and 95 wrote 101 to 105,
+  // under the identifier 0xA5DC or (Word 95) 0xA5EC.
+  if (FNFib < 0x00C1) throw zeq::Exception("File is a Word 6.0/95 document, which is not supported");
+  if (ident != 0xA5EC) throw zeq::Exception(kNotWord);
   if (FFlags & 0x0100) throw zeq::Exception("Document is encrypted.");
   // A fast-saved ("complex") file is read through its piece table like any other.
   c.Seek(32);

@@ -71,8 +71,8 @@ class TZEQReadDOC {
     int32_t HalfPoints = -1;
     int32_t Font = -1, FontEastAsia = -1;
     int32_t CharStyle = -1;  // istd of sprmCIstd
-    bool Special = false;    // fSpec: the character is an object, not text
-    bool Deleted = false;    // removed by a tracked change
+    int8_t Special = -1;     // fSpec: the character is an object, not text
+    int8_t Deleted = -1;     // removed by a tracked change
     int32_t Symbol = -1;     // the character of sprmCSymbol
   };
   // Paragraph properties, with the table marks.
@@ -179,8 +179,9 @@ class TZEQReadDOC {
   void ReadMainText();
   struct TTextState;
   void ReadPieceText(TTextState& AState, const TPiece& APiece, uint32_t ACpEnd);
-  void EndParagraph(TTextState& AState, char16_t AMark, uint32_t AFc, const TPiece& APiece);
-  void EmitParagraph(TTextState& AState, const TParaProps& AProps, bool ACellMark);
+  // ADeleted: the mark is deleted by a tracked change.
+  void EndParagraph(TTextState& AState, char16_t AMark, uint32_t AFc, const TPiece& APiece, bool ADeleted = false);
+  void EmitParagraph(TTextState& AState, const TParaProps& AProps, bool ACellMark, bool ADeleted = false);
 
   TZEQLogDocEditor& FDoc;
   // The items of a load against their caps: every paragraph mark (a row

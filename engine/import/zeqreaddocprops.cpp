@@ -287,9 +287,12 @@ const TZEQReadDOC::TRunProps& TZEQReadDOC::StyleProps(uint16_t AIstd, int ADepth
 void TZEQReadDOC::ApplyChpx(std::string_view AGrpprl, TRunProps& AProps, const TRunProps* ABase) {
   static const TRunProps none;
   const TRunProps& base = ABase ? *ABase : none;
+  // Every character modifier of spra 0 (0x0800-0x09FF) takes a toggle; of
+  // those the ones below change what the reader keeps. The insertion mark
+  // (0x0801) keeps its text, as every other toggle not named here does.
   ForEachSprm(AGrpprl, [&](uint16_t ASprm, std::string_view AOp) {
     switch (ASprm) {
-      case 0x0800: AProps.Deleted = Byte(AOp) == 1; break;        // sprmCFRMarkDel
+      case 0x0800: Toggle(AProps.Deleted, Byte(AOp), base.Deleted); break;  // sprmCFRMarkDel
       case 0x0835: Toggle(AProps.Bold, Byte(AOp), base.Bold); break;
       case 0x0836: Toggle(AProps.Italic, Byte(AOp), base.Italic); break;
       case 0x0837: Toggle(AProps.Strike, Byte(AOp), base.Strike); break;
@@ -298,7 +301,7 @@ void TZEQReadDOC::ApplyChpx(std::string_view AGrpprl, TRunProps& AProps, const T
       case 0x083A: Toggle(AProps.SmallCaps, Byte(AOp), base.SmallCaps); break;
       case 0x083B: Toggle(AProps.Caps, Byte(AOp), base.Caps); break;
       case 0x083C: Toggle(AProps.Hidden, Byte(AOp), base.Hidden); break;
-      case 0x0855: AProps.Special = Byte(AOp) == 1; break;        // sprmCFSpec
+      case 0x0855: Toggle(AProps.Special, Byte(AOp), base.Special); break;  // sprmCFSpec
       case 0x2A3E: {                                               // sprmCKul
         const int8_t u = UnderlineOf(Byte(AOp));
         if (u >= 0) AProps.Underline = u;
@@ -319,10 +322,14 @@ void TZEQReadDOC::ApplyChpx(std::string_view AGrpprl, TRunProps& AProps, const T
       case 0x4A50: AProps.FontEastAsia = Word(AOp); break;         // sprmCRgFtc1
       case 0x4A30: AProps.CharStyle = Word(AOp); break;            // sprmCIstd
       case 0x6A09: {                                               // sprmCSymbol: font, character
+        // The character code as Word writes it (Symbol's mu 0xF06D), in its font, as w:sym gives it.
         zeq::TZEQByteCursor c(AOp);
-        c.U16();
+        const uint16_t ftc = c.U16();
         const uint16_t ch = c.U16();
-        if (c.ok()) AProps.Symbol = ch;
+        if (c.ok() && ch != 0) {
+          AProps.Symbol = ch;
+          AProps.Font = ftc;
+        }
         break;
       }
       default: break;
@@ -523,14 +530,15 @@ uint32_t TZEQReadDOC::RunPropsIndexOf(std::string_view AGrpprl, std::string_view
     over(props.HalfPoints, cs.HalfPoints, int32_t(-1));
     over(props.Font, cs.Font, int32_t(-1));
     over(props.FontEastAsia, cs.FontEastAsia, int32_t(-1));
+    over(props.Deleted, cs.Deleted, int8_t(-1));
+    over(props.Special, cs.Special, int8_t(-1));
     // Toggles relative to the style read again over the character style.
     direct = TRunProps();
     ApplyChpx(AGrpprl, direct, &props);
     ApplyChpx(APiece, direct, &props);
   }
-  // Deleted, special and symbol belong to the run alone.
-  props.Deleted = direct.Deleted;
-  props.Special = direct.Special;
+  // The symbol belongs to the run alone; deletion and fSpec are toggles
+  // like the others, over the style's value.
   props.Symbol = direct.Symbol;
   props.CharStyle = direct.CharStyle;
   auto over = [](auto& ADest, auto ASrc, auto AUnset) {
@@ -549,6 +557,8 @@ uint32_t TZEQReadDOC::RunPropsIndexOf(std::string_view AGrpprl, std::string_view
   over(props.HalfPoints, direct.HalfPoints, int32_t(-1));
   over(props.Font, direct.Font, int32_t(-1));
   over(props.FontEastAsia, direct.FontEastAsia, int32_t(-1));
+  over(props.Deleted, direct.Deleted, int8_t(-1));
+  over(props.Special, direct.Special, int8_t(-1));
   const uint32_t index = uint32_t(FRunProps.size());
   const TRunProps unset;
   FRunPropsAny.push_back(props.Bold != unset.Bold || props.Italic != unset.Italic || props.Strike != unset.Strike ||

@@ -323,8 +323,10 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
     const uint16_t istd = p > 0 && fc < FPapx[p - 1].FcEnd ? FPapx[p - 1].Istd : 0;
     S.Props = RunPropsIndex(range, APiece, istd);
     const TRunProps& props = FRunProps[S.Props];
-    const bool special = props.Special;
-    const bool deleted = props.Deleted;
+    const bool deleted = props.Deleted == 1;
+    // A symbol run holds 0x28 in place of its character, with fSpec or
+    // without (as Word writes it): its characters are looked at one by one.
+    const bool special = props.Special == 1 || props.Symbol >= 0;
 
     // Characters up to segEnd, or up to the first paragraph end, after
     // which the properties are looked up again.
@@ -374,7 +376,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
           continue;
         }
         if (deleted) continue;
-        if (special && c == 0x28 && props.Symbol >= 0) {
+        if (c == 0x28 && props.Symbol >= 0) {
           S.Text().Append(char16_t(props.Symbol));
           continue;
         }
@@ -389,7 +391,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
           segEnd = at;
           break;
         case 0x07:
-          EndParagraph(S, c, uint32_t(charFc), APiece);
+          EndParagraph(S, c, uint32_t(charFc), APiece, deleted);
           segEnd = at;
           break;
         case 0x0C: {
@@ -435,11 +437,11 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
   }
 }
 
-void TZEQReadDOC::EndParagraph(TTextState& S, char16_t AMark, uint32_t AFc, const TPiece& APiece) {
-  EmitParagraph(S, ParaPropsAt(RangeAfter(FPapx, AFc, S.PapxHint), AFc, APiece), AMark == 0x07);
+void TZEQReadDOC::EndParagraph(TTextState& S, char16_t AMark, uint32_t AFc, const TPiece& APiece, bool ADeleted) {
+  EmitParagraph(S, ParaPropsAt(RangeAfter(FPapx, AFc, S.PapxHint), AFc, APiece), AMark == 0x07, ADeleted);
 }
 
-void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool ACellMark) {
+void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool ACellMark, bool ADeleted) {
   FCounts.Paragraph();
   const size_t depth = AProps.InTable ? size_t(std::max<int32_t>(1, AProps.Itap)) : 0;
   while (S.Tables.size() > depth) S.Tables.pop_back();
@@ -463,6 +465,8 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
     // The row mark's paragraph holds the row's properties, not text.
     TZEQTableRow* row = S.Tables.back().Row;
     if (row && ChargeModifiers(AProps.Grpprl.size())) GiveRowCells(AProps.Grpprl, *row);
+    // A deleted row mark deletes the row: with no text left in it, it gives no line.
+    if (row && ADeleted) row->Deleted = true;
     S.Tables.back().Row = nullptr;
     S.Tables.back().Cell = nullptr;
     S.Clear();

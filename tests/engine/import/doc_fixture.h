@@ -37,6 +37,7 @@ struct Doc {
   std::vector<std::u16string> fonts;
   std::vector<Style> styles;
   std::vector<uint32_t> sectionEnds;
+  uint16_t wIdent = 0xA5EC;
   uint16_t nFib = 0x00C1;
   uint16_t flags = 0x0200;  // the 1Table flag
   uint16_t csw = 14, cslw = 22;
@@ -254,7 +255,7 @@ inline std::string Build(const Doc& D) {
 
   // File information block.
   std::string fib;
-  Add16(fib, 0xA5EC);
+  Add16(fib, D.wIdent);
   Add16(fib, D.nFib);
   Add16(fib, 0);
   Add16(fib, 0x0409);

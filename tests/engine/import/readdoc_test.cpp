@@ -182,6 +182,19 @@ INSTANTIATE_TEST_SUITE_P(
               u"keep end"},
         TCase{"PrmWithoutModifierOfItsOwn", Pieces({{u"a", true, 0x41 << 1}, {u"b", true, 0x7F << 1 | 1 << 8}, {u"\r", true}}),
               u"ab"},
+        // sprmCSymbol names the character the text's 0x28 stands for, with fSpec or without.
+        TCase{"SymbolRun8Bit", Chpx(Pieces({{u"Greek mu( end\r", true}}), {{8, 9, Sprm(0x6A09, W(0) + W(0xF06D))}}),
+              u"Greek mu\uF06D end"},
+        TCase{"SymbolRunSpecial",
+              Chpx(Pieces({{u"a(b(\r", false}}), {{1, 2, Sprm(0x0855, B(1)) + Sprm(0x6A09, W(0) + W(0xF0B7))}}),
+              u"a\uF0B7b("},
+        // A row whose text and row mark are deleted gives no line; one whose mark stays keeps its cells.
+        TCase{"DeletedRow",
+              Chpx(Papx(Pieces({{u"a\u0007b\u0007\u0007c\u0007d\u0007\u0007e\u0007\u0007\u0007after\r", false}}),
+                        {{0, 2, kInTable}, {2, 4, kInTable}, {4, 5, kTtp}, {5, 7, kInTable}, {7, 9, kInTable},
+                         {9, 10, kTtp}, {10, 12, kInTable}, {12, 13, kInTable}, {13, 14, kTtp}}),
+                   {{0, 5, Sprm(0x0800, B(0x81))}, {5, 10, ""}, {10, 11, kDeleted}, {11, 21, ""}}),
+              u"c\td\r\n\t\r\nafter"},
         TCase{"DeletedTextAndMark",
               Chpx(Pieces({{u"keep gone\rjoined\r", true}}), {{5, 10, kDeleted}}), u"keep joined"},
         TCase{"Table",
@@ -449,6 +462,76 @@ TEST(DocReader, CharacterModifiers) {
   }
 }
 
+// Revision marks are toggles: 0x80 takes the style's value, 0x81 its
+// opposite. Deleted text gives nothing; inserted text is kept.
+TEST(DocReader, RevisionMarksToggleAgainstTheStyle) {
+  struct TMark {
+    const char* name;
+    std::string grpprl;
+    uint16_t istd;  // 1 a plain style, 2 one whose text is marked deleted
+    bool kept;
+  };
+  const std::vector<TMark> marks = {
+      {"DelOn", Sprm(0x0800, B(1)), 1, false},
+      {"DelOff", Sprm(0x0800, B(0)), 2, true},
+      {"DelOppositeOfPlain", Sprm(0x0800, B(0x81)), 1, false},
+      {"DelAsPlain", Sprm(0x0800, B(0x80)), 1, true},
+      {"DelOppositeOfMarked", Sprm(0x0800, B(0x81)), 2, true},
+      {"DelAsMarked", Sprm(0x0800, B(0x80)), 2, false},
+      {"MarkedStyleAlone", "", 2, false},
+      {"InsOppositeOfPlain", Sprm(0x0801, B(0x81)), 1, true},
+      {"InsAsPlain", Sprm(0x0801, B(0x80)), 1, true},
+      {"InsAndDelOpposite", Sprm(0x0801, B(0x81)) + Sprm(0x0800, B(0x81)), 1, false},
+  };
+  doctest::Doc d;
+  std::u16string text, expected;
+  for (const TMark& m : marks) {
+    const uint32_t start = uint32_t(text.size());
+    text += zeq::Widen(m.name);
+    d.chpx.push_back({start, uint32_t(text.size()), m.grpprl});
+    // The mark kept whatever the style, so each paragraph gives a line.
+    d.chpx.push_back({uint32_t(text.size()), uint32_t(text.size()) + 1, Sprm(0x0800, B(0))});
+    text += u"\r";
+    d.papx.push_back({start, uint32_t(text.size()), "", m.istd});
+    if (&m != &marks.front()) expected += u"\r\n";
+    if (m.kept) expected += zeq::Widen(m.name);
+  }
+  d.pieces.push_back({text, true});
+  d.styles = {{1, 0x0FFF, ""}, {1, 0, ""}, {1, 0, Sprm(0x0800, B(1))}};
+  EXPECT_EQ(zeq::ToUtf8(TextOf(d)), zeq::ToUtf8(expected));
+}
+
+// A reader used twice keeps nothing of its first file: the document is
+// cleared, and fonts, styles and run properties are the second file's.
+TEST(DocReader, SecondLoadThroughTheReader) {
+  doctest::Doc first = Pieces({{u"first\r", true}});
+  first.fonts = {u"Arial", u"Courier New"};
+  first.styles = {{1, 0x0FFF, Sprm(0x0835, B(1))}};
+  first.chpx = {{0, 5, Sprm(0x4A4F, W(1))}};
+  first.papx = {{0, 6, Sprm(0x2405, B(1))}};
+  doctest::Doc second = Pieces({{u"second\r", true}});
+  second.fonts = {u"Times New Roman", u"Verdana"};
+  second.chpx = {{0, 6, Sprm(0x4A4F, W(1))}};
+  TWordmill mill;
+  TZEQLogDocEditor& editor = mill.Editor();
+  TZEQReadDOC reader(editor);
+  reader.LoadFromBytes(doctest::Build(first));
+  ASSERT_EQ(editor.PlainText(), u"first");
+  EXPECT_EQ(reader.UnknownSprm().size(), 1u);
+  reader.LoadFromBytes(doctest::Build(second));
+  EXPECT_EQ(editor.PlainText(), u"second");
+  ASSERT_EQ(editor.Paras()->Count(), 1);
+  const TZEQCHPX* chpx = editor.Paras()->GetParas(0)->GetItems(0)->CHPX();
+  ASSERT_TRUE(chpx);
+  EXPECT_EQ(chpx->FontName(), u"Verdana");
+  EXPECT_FALSE(chpx->Bold());
+  EXPECT_TRUE(reader.UnknownSprm().empty());
+  // Through a stream too, over a document filled before.
+  TZEQMemoryStream s(doctest::Build(first));
+  reader.LoadFromStream(s);
+  EXPECT_EQ(editor.PlainText(), u"first");
+}
+
 TEST(DocReader, ParagraphModifiers) {
   doctest::Doc d = Pieces({{u"p\r", true}});
   // A table definition longer than 256 bytes is skipped whole.
@@ -494,6 +577,7 @@ std::string MessageOf(const std::string& ABytes) {
 }
 
 TEST(DocReader, FilesThatAreNoWord97DocumentAreNamed) {
+  const char* kWord6 = "File is a Word 6.0/95 document, which is not supported";
   const doctest::Doc good = Pieces({{u"text\r", true}});
   auto with = [&](auto AChange) {
     doctest::Doc d = good;
@@ -508,7 +592,12 @@ TEST(DocReader, FilesThatAreNoWord97DocumentAreNamed) {
       {"{\\rtf1\\ansi hello}", "File is an RTF document, not a .doc file"},
       {"plain text", "File is not a MS Word file"},
       {cfbtest::Build({{u"Other", "x"}}).bytes, "File is not a MS Word file"},
-      {with([](doctest::Doc& d) { d.nFib = 0x0068; }), "File is a Word 6.0/95 document, which is not supported"},
+      // Word 6.0 wrote the identifier 0xA5DC, Word 95 0xA5EC; both under 193.
+      {with([](doctest::Doc& d) { d.wIdent = 0xA5DC, d.nFib = 0x0065; }), kWord6},
+      {with([](doctest::Doc& d) { d.nFib = 0x0068; }), kWord6},
+      {with([](doctest::Doc& d) { d.nFib = 0x00C0; }), kWord6},
+      {with([](doctest::Doc& d) { d.wIdent = 0xA5DC, d.nFib = 0x0065, d.flags |= 0x0100; }), kWord6},
+      {with([](doctest::Doc& d) { d.wIdent = 0x1234; }), "File is not a MS Word file"},
       {with([](doctest::Doc& d) { d.flags |= 0x0100; }), "Document is encrypted."},
       {with([](doctest::Doc& d) { d.csw = 13; }), "Invalid DOC file"},
       {with([](doctest::Doc& d) { d.cslw = 21; }), "Invalid DOC file"},
