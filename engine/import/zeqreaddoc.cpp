@@ -97,6 +97,8 @@ void TZEQReadDOC::Load(TSource& ASource) {
   FUnknownSprm.clear();
   FUnknownSeen.clear();
   FPieces.clear();
+  FTextBoxes.clear();
+  FAnchors.clear();
   FSectionEnds.clear();
   FStyles.clear();
   FRunProps.clear();
@@ -153,12 +155,15 @@ void TZEQReadDOC::Read(const TZEQCompoundFile& AStorage) {
   ReadBinTable(FBtePapx.Fc, FBtePapx.Lcb, true, FPapxPages, FPapx);
   ReadHugePapx(AStorage);
   FModifierBudget += kModifierBytesPerByte * FHugePapx.size();
+  ReadTextBoxes();
   ReadMainText();
+  ReadTextBoxTexts();
 }
 
 void TZEQReadDOC::ReadFib() {
-  // Everything read of the file information block lies in its first 512 bytes.
-  const uint64_t head = std::min<uint64_t>(FWordDoc.Size(), 512);
+  // Everything read of the file information block lies in its first 1024
+  // bytes (Word 97's pairs end at 898).
+  const uint64_t head = std::min<uint64_t>(FWordDoc.Size(), 1024);
   zeq::TZEQByteCursor c(WordBytes(0, head, head));
   const uint16_t ident = c.U16();
   FNFib = c.U16();
@@ -184,6 +189,12 @@ void TZEQReadDOC::ReadFib() {
   if (!c.ok()) Invalid();
   c.Seek(rgLw + 12);
   FCcpText = c.U32();
+  FCcpFtn = c.U32();
+  FCcpHdd = c.U32();
+  c.U32();  // reserved (once the macro story, always 0)
+  FCcpAtn = c.U32();
+  FCcpEdn = c.U32();
+  FCcpTxbx = c.U32();
   auto pair = [&](uint32_t AIndex) {
     TFcLcb r;
     if (AIndex >= pairs) return r;
@@ -199,6 +210,8 @@ void TZEQReadDOC::ReadFib() {
   FBtePapx = pair(13);
   FSttbfFfn = pair(15);
   FClx = pair(33);
+  FPlcSpaMom = pair(40);
+  FPlcftxbxTxt = pair(56);
   if (!c.ok()) Invalid();
 }
 

@@ -175,10 +175,23 @@ class TZEQReadDOC {
   // The pieces' single modifiers (Prm without fComplex) as grpprls.
   void ReadPrm0();
 
+  // zeqreaddoctextbox.cpp
+  // The text boxes of the text-box story (PlcftxbxTxt) and the main story's
+  // shape anchors (PlcSpaMom) linked to them by shape identifier.
+  void ReadTextBoxes();
+  // Boxes whose anchor was not met go after the body's last paragraph; then
+  // each box's text is read into its sub-document.
+  void ReadTextBoxTexts();
+  // A rectangle holding the sub-document of text box ABox, a graphic run of APara.
+  void PlaceTextBox(uint32_t ABox, TZEQLogPara& APara);
+
   // zeqreaddoctext.cpp
   void ReadMainText();
   struct TTextState;
-  void ReadPieceText(TTextState& AState, const TPiece& APiece, uint32_t ACpEnd);
+  // The characters ACpStart..ACpEnd into AParas; AAnchors: shape anchors
+  // there place text boxes.
+  void ReadStory(uint32_t ACpStart, uint32_t ACpEnd, TZEQLogParas& AParas, bool AAnchors);
+  void ReadPieceText(TTextState& AState, const TPiece& APiece, uint32_t ACpStart, uint32_t ACpEnd);
   // ADeleted: the mark is deleted by a tracked change.
   void EndParagraph(TTextState& AState, char16_t AMark, uint32_t AFc, const TPiece& APiece, bool ADeleted = false);
   void EmitParagraph(TTextState& AState, const TParaProps& AProps, bool ACellMark, bool ADeleted = false);
@@ -200,10 +213,11 @@ class TZEQReadDOC {
   uint16_t FNFib = 0;
   uint16_t FFlags = 0;
   uint32_t FCcpText = 0;
+  uint32_t FCcpFtn = 0, FCcpHdd = 0, FCcpAtn = 0, FCcpEdn = 0, FCcpTxbx = 0;
   struct TFcLcb {
     uint32_t Fc = 0, Lcb = 0;
   };
-  TFcLcb FStshf, FPlcfSed, FBteChpx, FBtePapx, FSttbfFfn, FClx;
+  TFcLcb FStshf, FPlcfSed, FBteChpx, FBtePapx, FSttbfFfn, FClx, FPlcSpaMom, FPlcftxbxTxt;
 
   std::vector<std::u16string> FFonts;
   std::vector<TUnknownSprm> FUnknownSprm;
@@ -211,6 +225,22 @@ class TZEQReadDOC {
   std::vector<std::string_view> FPrc;  // grpprls of the clx's Prc entries
   std::string FPrm0;  // the pieces' single modifiers, three bytes each, distinct
   std::vector<TPiece> FPieces;
+  // A text box: its text's characters (the whole text's positions), the
+  // shape identifier of the first shape of its chain, and once placed, the
+  // sub-document that takes its text (owned by the editor).
+  struct TTextBox {
+    uint32_t CpStart = 0, CpEnd = 0;
+    uint32_t Lid = 0;
+    TZEQLogDocEditor* Doc = nullptr;
+    bool Met = false;      // its anchor was read
+    bool Dropped = false;  // its anchor was deleted by a tracked change
+  };
+  std::vector<TTextBox> FTextBoxes;  // in the story's order
+  // Main-story positions of the shapes whose box is FTextBoxes[Box], sorted.
+  struct TShapeAnchor {
+    uint32_t Cp = 0, Box = 0;
+  };
+  std::vector<TShapeAnchor> FAnchors;
   std::vector<uint32_t> FSectionEnds;  // CPs, sorted
   std::vector<TFkpRange> FChpx, FPapx;  // sorted by FcStart
   std::vector<TStyle> FStyles;

@@ -27,7 +27,7 @@ inline char16_t Cp1252(uint8_t AByte) {
 // Characters that need more than copying: controls and the two non-characters.
 inline bool Plain(char16_t c) { return c >= 0x20 && c < 0xFFFE; }
 
-enum TSegKind : uint8_t { skText, skTab, skLine, skPage, skColumn };
+enum TSegKind : uint8_t { skText, skTab, skLine, skPage, skColumn, skTextBox };
 
 // How many of the ACount 16-bit characters at AFrom are plain, from the
 // first: blocks of 32 tested whole, then eight at a time (vector compares
@@ -150,7 +150,7 @@ std::u16string EqOverstrikeBase(std::u16string_view ACode) {
 struct TZEQReadDOC::TTextState {
   struct TSeg {
     TSegKind Kind = skText;
-    uint32_t Props = 0;
+    uint32_t Props = 0;  // an index of FRunProps; of FTextBoxes for a text box
     // The characters: Text, or while Text is empty, View, characters of the
     // reader's window standing for them until it moves on.
     std::u16string Text;
@@ -206,6 +206,8 @@ struct TZEQReadDOC::TTextState {
   // The load's counts: each segment becomes a run, so segments are
   // counted as they are made, before a paragraph holds many.
   TReadCounts* Counts = nullptr;  // not owned: the reader's
+  TZEQLogParas* Body = nullptr;   // not owned: the list the story fills
+  bool Anchors = false;           // shape anchors place text boxes
 
   void BeginField() {
     FieldInCode.push_back(true);
@@ -270,32 +272,42 @@ struct TZEQReadDOC::TTextState {
 };
 
 void TZEQReadDOC::ReadMainText() {
-  TTextState state;
-  state.Counts = &FCounts;
   // Pieces never share bytes: text longer than the stream means pieces
-  // that overlap, and reading them would not be linear in the file.
+  // that overlap, and reading them would not be linear in the file. The
+  // text read lies below the main story's end, or the last text box's.
+  const uint32_t last = FTextBoxes.empty() ? FCcpText : std::max(FCcpText, FTextBoxes.back().CpEnd);
   uint64_t total = 0;
   for (const TPiece& piece : FPieces) {
-    if (piece.CpStart >= FCcpText) break;
-    const uint32_t end = std::min(piece.CpEnd, FCcpText);
+    if (piece.CpStart >= last) break;
+    const uint32_t end = std::min(piece.CpEnd, last);
     total += uint64_t(end - piece.CpStart) * (piece.Compressed ? 1 : 2);
     if (total > FWordDoc.Size()) throw zeq::Exception("Text lies outside the WordDocument stream");
   }
-  for (const TPiece& piece : FPieces) {
-    if (piece.CpStart >= FCcpText) break;
-    const uint32_t end = std::min(piece.CpEnd, FCcpText);
-    if (end > piece.CpStart) ReadPieceText(state, piece, end);
+  ReadStory(0, FCcpText, *FDoc.Paras(), true);
+}
+
+void TZEQReadDOC::ReadStory(uint32_t ACpStart, uint32_t ACpEnd, TZEQLogParas& AParas, bool AAnchors) {
+  TTextState state;
+  state.Counts = &FCounts;
+  state.Body = &AParas;
+  state.Anchors = AAnchors && !FAnchors.empty();
+  // The pieces are in text order (the piece table is checked so).
+  auto it = std::upper_bound(FPieces.begin(), FPieces.end(), ACpStart,
+                             [](uint32_t AValue, const TPiece& P) { return AValue < P.CpEnd; });
+  for (; it != FPieces.end() && it->CpStart < ACpEnd; ++it) {
+    const uint32_t from = std::max(it->CpStart, ACpStart), to = std::min(it->CpEnd, ACpEnd);
+    if (to > from) ReadPieceText(state, *it, from, to);
   }
   // Text after the last paragraph mark still makes a paragraph.
   if (state.Count > 0) EmitParagraph(state, TParaProps(), false);
 }
 
-void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t ACpEnd) {
+void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t ACpStart, uint32_t ACpEnd) {
   const uint32_t width = APiece.Compressed ? 1 : 2;
   uint64_t bytes = 0;
   if (!zeq::MulSize(ACpEnd - APiece.CpStart, width, bytes) || !zeq::SpanFits(APiece.Fc, bytes, FWordDoc.Size()))
     throw zeq::Exception("Text lies outside the WordDocument stream");
-  uint64_t fc = APiece.Fc;
+  uint64_t fc = APiece.Fc + uint64_t(ACpStart - APiece.CpStart) * width;
   const uint64_t fcEnd = APiece.Fc + bytes;
   while (fc < fcEnd) {
     // The bytes from fc in the window, at least one whole character.
@@ -419,6 +431,22 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
           break;
         case 0x13: S.BeginField(); break;
         case 0x14: S.SeparateField(); break;
+        case 0x08:
+          // A drawn object: the text boxes anchored here follow their paragraph.
+          if (S.Anchors && !S.InCode) {
+            const uint32_t cp = APiece.CpStart + uint32_t((charFc - APiece.Fc) / width);
+            auto a = std::lower_bound(FAnchors.begin(), FAnchors.end(), cp,
+                                      [](const TShapeAnchor& A, uint32_t AValue) { return A.Cp < AValue; });
+            for (; a != FAnchors.end() && a->Cp == cp; ++a) {
+              TTextBox& box = FTextBoxes[a->Box];
+              if (box.Met) continue;
+              box.Met = true;
+              // A deleted drawing takes its text box with it.
+              box.Dropped = deleted;
+              if (!deleted) S.Push(skTextBox).Props = a->Box;
+            }
+          }
+          break;
         case 0x15: {
           const std::u16string shown = S.EndField();
           if (!shown.empty() && !deleted) {
@@ -457,7 +485,7 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
     return AOpen.Cell;
   };
   while (S.Tables.size() < depth) {
-    TZEQLogParas* list = S.Tables.empty() ? FDoc.Paras() : cell(S.Tables.back())->Paras();
+    TZEQLogParas* list = S.Tables.empty() ? S.Body : cell(S.Tables.back())->Paras();
     S.Tables.push_back({list->AddTable(), nullptr, nullptr});
   }
   const bool rowEnd = depth == 1 ? AProps.Ttp : depth > 1 && AProps.InnerTtp;
@@ -472,7 +500,7 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
     S.Clear();
     return;
   }
-  TZEQLogParas* list = depth == 0 ? FDoc.Paras() : cell(S.Tables.back())->Paras();
+  TZEQLogParas* list = depth == 0 ? S.Body : cell(S.Tables.back())->Paras();
   // A paragraph of its own: the model's AppendPara would take over the
   // last paragraph's properties.
   TZEQLogPara* para = list->_Add();
@@ -490,6 +518,7 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
       case skLine: runs.AddBreak(acrbtLineBreak); break;
       case skPage: runs.AddBreak(acrbtPageBreak); break;
       case skColumn: runs.AddBreak(acrbtColumn); break;
+      case skTextBox: PlaceTextBox(seg.Props, *para); break;
     }
   }
   if (runs.Count() == 0) runs.Add();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -530,6 +531,101 @@ TEST(DocReader, SecondLoadThroughTheReader) {
   TZEQMemoryStream s(doctest::Build(first));
   reader.LoadFromStream(s);
   EXPECT_EQ(editor.PlainText(), u"first");
+}
+
+// Text boxes follow their anchoring paragraph in anchor order, a linked
+// chain's text once, one anchored in a cell within the cell; a box whose
+// shape has no anchor comes after the body, one whose anchor is deleted
+// goes with it.
+doctest::Doc TextBoxes() {
+  doctest::Doc d;
+  std::u16string text;
+  std::vector<doctest::Props> papx;
+  auto para = [&](std::u16string AText, const std::string& AGrpprl = "") {
+    const uint32_t at = uint32_t(text.size());
+    text += AText;
+    papx.push_back({at, uint32_t(text.size()), AGrpprl});
+    return at;
+  };
+  const uint32_t intro = para(u"Intro\u0008\u0008 text\r");
+  const uint32_t linked = para(u"Linked\u0008 and\u0008\r");
+  const uint32_t cell = para(u"cell\u0008\u0007", kInTable);
+  para(u"x\u0007", kInTable);
+  para(u"\u0007", kTtp);
+  const uint32_t gone = para(u"Gone\u0008 anchor\r");
+  para(u"End\r");
+  d.ccpText = int64_t(text.size());
+  text += u"note\r";
+  d.ccpFtn = 5;
+  const uint32_t story = uint32_t(text.size());
+  auto box = [&](std::u16string AText, uint32_t ALid, bool AReusable = false) {
+    d.txbx.push_back({uint32_t(text.size()) - story, ALid, AReusable});
+    const uint32_t at = uint32_t(text.size());
+    text += AText;
+    // Paragraph properties run on over the boxes: they are in no table.
+    papx.push_back({at, uint32_t(text.size()), ""});
+  };
+  box(u"B text\r", 2);
+  box(u"A text\r", 1);
+  box(u"\r", 0, true);
+  box(u"C one\rC two\r", 3);
+  box(u"D text\r", 5);
+  box(u"E text\r", 9);
+  box(u"F text\r", 6);
+  box(u"\r", 0);  // the spare at the end
+  d.ccpTxbx = uint32_t(text.size()) - story;
+  // The chain's second shape (4) names no box; shape 7 has none of its own.
+  d.shapes = {{intro + 5, 1}, {intro + 6, 2}, {linked + 6, 3}, {linked + 11, 4}, {cell + 4, 5}, {gone + 4, 6},
+              {gone + 4, 7}};
+  d.pieces.push_back({text, false});
+  d.papx = papx;
+  d.chpx = {{0, gone, ""}, {gone, gone + 5, kDeleted}, {gone + 5, uint32_t(text.size()), ""}};
+  return d;
+}
+
+TEST(DocReader, TextBoxesFollowTheirAnchoringParagraph) {
+  EXPECT_EQ(zeq::ToUtf8(TextOf(TextBoxes())),
+            "Intro text\r\nA text\r\nB text\r\nLinked and\r\nC one\r\nC two\r\ncell\r\nD text\tx\r\n anchor\r\n"
+            "End\r\nE text");
+  // Each box is a sub-document of the editor, anchored by a graphic run.
+  TWordmill mill;
+  TZEQMemoryStream s(doctest::Build(TextBoxes()));
+  mill.LoadFromStream(s, aftDOC);
+  const TZEQLogPara* first = mill.Editor().Paras()->GetParas(0);
+  int32_t graphics = 0;
+  for (int32_t i = 0; i < first->Count(); ++i) graphics += first->GetItems(i)->Type_() == acrtGraphic;
+  EXPECT_EQ(graphics, 2);
+}
+
+// Links and positions outside their stories place no box and read nothing
+// twice; the body is read whatever they say.
+TEST(DocReader, BrokenTextBoxTablesCostOnlyTheBoxes) {
+  struct TCase {
+    const char* name;
+    std::function<void(doctest::Doc&)> change;
+    std::string text;
+  };
+  const std::string body = "Intro text\r\nLinked and\r\ncell\tx\r\n anchor\r\nEnd";
+  const std::vector<TCase> cases = {
+      {"StoryPastThePieces", [](doctest::Doc& d) { d.ccpTxbx += 100; }, body},
+      {"NoBoxTable", [](doctest::Doc& d) { d.txbx.clear(); }, body},
+      // A position running backwards costs the range that ends there and the one over it.
+      {"PositionsBackwards", [](doctest::Doc& d) { d.txbx[2].cp = 1; },
+       "Intro text\r\nB text\r\nLinked and\r\nC one\r\nC two\r\ncell\r\nD text\tx\r\n anchor\r\nEnd\r\nE text"},
+      // Two anchors of one shape place its box once.
+      {"ShapeTwice", [](doctest::Doc& d) { d.shapes[1].spid = 1; },
+       "Intro text\r\nA text\r\nLinked and\r\nC one\r\nC two\r\ncell\r\nD text\tx\r\n anchor\r\nEnd\r\nB text\r\n"
+       "E text"},
+      // An anchor that names a position holding no drawn object.
+      {"AnchorOnText", [](doctest::Doc& d) { d.shapes[0].cp = 0; },
+       "Intro text\r\nB text\r\nLinked and\r\nC one\r\nC two\r\ncell\r\nD text\tx\r\n anchor\r\nEnd\r\nA text\r\n"
+       "E text"},
+  };
+  for (const TCase& c : cases) {
+    doctest::Doc d = TextBoxes();
+    c.change(d);
+    EXPECT_EQ(zeq::ToUtf8(TextOf(d)), c.text) << c.name;
+  }
 }
 
 TEST(DocReader, ParagraphModifiers) {
