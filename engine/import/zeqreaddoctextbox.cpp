@@ -96,10 +96,13 @@ void TZEQReadDOC::ReadTextBoxTexts() {
     FCounts.Runs();
     PlaceTextBox(i, *last);
   }
-  // The boxes' texts in the story's order, each range once.
+  // The boxes' texts in the story's order, each range once. A range ends
+  // in the 13 that parts it from the next: after its own last paragraph
+  // mark (as LibreOffice writes it), or as that mark, when the text without
+  // it still makes the last paragraph.
   for (const TTextBox& box : FTextBoxes) {
     if (!box.Doc) continue;
-    ReadStory(box.CpStart, box.CpEnd, *box.Doc->Paras(), false);
+    ReadStory(box.CpStart, box.CpEnd - 1, *box.Doc->Paras(), false);
     if (box.Doc->Paras()->Count() == 0) box.Doc->Paras()->AppendPara();
   }
 }

@@ -41,7 +41,7 @@ TEST_P(DocTwin, PlainTextEqualsTheDocxTwin) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DocTwin,
                          ::testing::Values("latin", "chinese", "table", "field", "footnote", "format", "ruby",
-                                           "mixed"));
+                                           "mixed", "textbox"));
 
 // The twin of many features at once: what the text holds there, line by line.
 TEST(DocFixtures, MixedTwinGivesEachFeaturesText) {
@@ -56,6 +56,14 @@ TEST(DocFixtures, MixedTwinGivesEachFeaturesText) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   for (const char* gone : {"gone", "The note", "A remark", "\u304B\u3093\u3058"})
     EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+}
+
+// Text boxes after their anchoring paragraphs, one in a table cell.
+TEST(DocFixtures, TextBoxTwinGivesEachBoxOnce) {
+  const std::string text = zeq::ToUtf8(TextOfFile(kData / "textbox.doc"));
+  EXPECT_EQ(text,
+            "First paragraph with a box here.\r\nBox one says hello.\r\nSecond paragraph.\r\nBox two, line one.\r\n"
+            "Box two, line two.\r\nCell with box\r\nBox in a cell.\tRight cell\r\nLast paragraph.");
 }
 
 TEST(DocFixtures, TableIsAModelTable) {
