@@ -93,10 +93,10 @@ class TZEQReadDOC {
   };
 
  private:
-  // One piece of the piece table.
-  struct TPiece {
-    uint32_t CpStart = 0, CpEnd = 0;
-    uint32_t Fc = 0;  // byte offset of its text in WordDocument
+  // One piece of the piece table: its characters CP..CpEnd.
+  struct TZEQTextChunk {
+    uint32_t CP = 0, CpEnd = 0;
+    uint32_t Offs = 0;  // byte offset of its text in WordDocument
     bool Compressed = false;
     uint16_t Prm = 0;
     uint32_t Prm0 = UINT32_MAX;  // offset in FPrm0 of the single modifier in Prm
@@ -133,16 +133,27 @@ class TZEQReadDOC {
   // The 16-bit characters at AByte, a byte of the window, read in place:
   // nil when they do not lie there as this machine stores them.
   const char16_t* WindowChars(const char* AByte) const;
-  void ReadFib();
+  void ReadFIB();
   void ReadFonts();
   void ReadClx();
+  // The piece table after the clx's Prc entries; AClx stands at its lcb.
+  void ReadPcdt(zeq::TZEQByteCursor& AClx);
+  // FTextChunks from the PlcPcd (checked to hold whole descriptors).
+  void BuildTextChunks(std::string_view APlcPcd);
   void ReadSections();
   // The table stream's bytes fc..fc+lcb, or raises naming AWhat.
   std::string_view TableSpan(uint32_t AFc, uint32_t ALcb, const char* AWhat) const;
 
   // zeqreaddocprops.cpp
-  // The bin table's pages are read into APages, which the ranges' views point into.
+  // The bin tables' pages into FChpxPages and FPapxPages, their ranges into
+  // FChpx and FPapx (views into the pages).
+  void ReadChpxBinTable();
+  void ReadPapxBinTable();
   void ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::string& APages, std::vector<TFkpRange>& ARanges);
+  // One 512-byte page's ranges.
+  static void ReadChpxFkp(std::string_view APage, std::vector<TFkpRange>& ARanges);
+  static void ReadPapxFkp(std::string_view APage, std::vector<TFkpRange>& ARanges);
+  static void ReadFkp(std::string_view APage, bool APapx, std::vector<TFkpRange>& ARanges);
   // Paragraph ranges whose page holds only sprmPHugePapx get the modifiers
   // it points to in the Data stream.
   void ReadHugePapx(const TZEQCompoundFile& AStorage);
@@ -156,12 +167,12 @@ class TZEQReadDOC {
   void AddUnknownSprm(uint16_t ACode);
   // The properties of the run that starts at AFc; ARange is the index
   // lookup's result (nil: no CHPX).
-  uint32_t RunPropsIndex(const TFkpRange* ARange, const TPiece& APiece, uint16_t AParaIstd);
+  uint32_t RunPropsIndex(const TFkpRange* ARange, const TZEQTextChunk& AChunk, uint16_t AParaIstd);
   // The same by the character modifiers of the run and of its piece.
-  uint32_t RunPropsIndexOf(std::string_view AGrpprl, std::string_view APiece, uint16_t AParaIstd);
+  uint32_t RunPropsIndexOf(std::string_view AGrpprl, std::string_view AChunk, uint16_t AParaIstd);
   // The paragraph properties at AFc; AAfter is the index of the first PAPX
   // range starting after it.
-  TParaProps ParaPropsAt(size_t AAfter, uint32_t AFc, const TPiece& APiece);
+  TParaProps ParaPropsAt(size_t AAfter, uint32_t AFc, const TZEQTextChunk& AChunk);
   void GiveRunProps(const TRunProps& AProps, TZEQCHPX& ACHPX) const;
   // The character properties of FRunProps[AIndex] as a list runs copy,
   // made once; nil when they set nothing.
@@ -171,7 +182,7 @@ class TZEQReadDOC {
   // sprmTVertMerge) to the row's cells.
   void GiveRowCells(std::string_view AGrpprl, TZEQTableRow& ARow) const;
   // The piece's modifiers (a Prc entry, or the single one its Prm holds); empty for none.
-  std::string_view PieceGrpprl(const TPiece& APiece) const;
+  std::string_view PieceGrpprl(const TZEQTextChunk& AChunk) const;
   // The pieces' single modifiers (Prm without fComplex) as grpprls.
   void ReadPrm0();
 
@@ -186,45 +197,76 @@ class TZEQReadDOC {
   void PlaceTextBox(uint32_t ABox, TZEQLogPara& APara);
 
   // zeqreaddoctext.cpp
-  void ReadMainText();
+  // The main story, checked first to be no longer than the stream.
+  void ReadText();
   struct TTextState;
   // The characters ACpStart..ACpEnd into AParas; AAnchors: shape anchors
   // there place text boxes.
   void ReadStory(uint32_t ACpStart, uint32_t ACpEnd, TZEQLogParas& AParas, bool AAnchors);
-  void ReadPieceText(TTextState& AState, const TPiece& APiece, uint32_t ACpStart, uint32_t ACpEnd);
+  void ReadPieceText(TTextState& AState, const TZEQTextChunk& AChunk, uint32_t ACpStart, uint32_t ACpEnd);
   // ADeleted: the mark is deleted by a tracked change.
-  void EndParagraph(TTextState& AState, char16_t AMark, uint32_t AFc, const TPiece& APiece, bool ADeleted = false);
+  void EndParagraph(TTextState& AState, char16_t AMark, uint32_t AFc, const TZEQTextChunk& AChunk, bool ADeleted = false);
   void EmitParagraph(TTextState& AState, const TParaProps& AProps, bool ACellMark, bool ADeleted = false);
 
   TZEQLogDocEditor& FDoc;
   // The items of a load against their caps: every paragraph mark (a row
   // end's too: it may open tables), run, table row and cell made.
   TReadCounts FCounts;
-  // WordDocument, read a window at a time during a load.
-  TZEQCompoundFile::TReader FWordDoc;
+  // The file's streams during a load: WordDocument (Doc), read a window
+  // at a time, and the table stream (Tbl, 0Table or 1Table) whole. The Data
+  // stream is opened only for the paragraph modifiers kept there.
+  using TZqMSWordStream = TZEQCompoundFile::TReader;
+  struct TZqMSWordStreams {
+    TZqMSWordStream Doc;
+    std::string_view Tbl;
+    std::string TblScratch;  // the table stream's bytes when they are not in place
+  };
+  TZqMSWordStreams FStreams;
   std::unique_ptr<char16_t[]> FWindow;  // filled byte by byte
   uint64_t FWindowAt = 0, FWindowSize = 0;
-  std::string_view FTable;  // 0Table or 1Table
-  std::string FTableScratch;
   std::string FChpxPages, FPapxPages;  // the property pages the bin tables name
   std::string FHugePapx;  // paragraph modifiers read from the Data stream
 
-  // File information block.
-  uint16_t FNFib = 0;
-  uint16_t FFlags = 0;
-  uint32_t FCcpText = 0;
-  uint32_t FCcpFtn = 0, FCcpHdd = 0, FCcpAtn = 0, FCcpEdn = 0, FCcpTxbx = 0;
-  struct TFcLcb {
-    uint32_t Fc = 0, Lcb = 0;
+  // The file information block: of each part, the fields the reader uses,
+  // under their names in the format.
+  struct TZEQDocFibBase {
+    uint16_t wIdent = 0, nFib = 0, wFlags1 = 0;
   };
-  TFcLcb FStshf, FPlcfSed, FBteChpx, FBtePapx, FSttbfFfn, FClx, FPlcSpaMom, FPlcftxbxTxt;
+  struct TZEQDocFibRgW {
+    uint16_t lidFE = 0;
+  };
+  struct TZEQDocFibRgLw {
+    uint32_t ccpText = 0, ccpFtn = 0, ccpHdd = 0, ccpAtn = 0, ccpEdn = 0, ccpTxbx = 0;
+  };
+  struct TZEQDocFibRgFcLcb {
+    uint32_t fcStshf = 0, lcbStshf = 0;
+    uint32_t fcPlcfSed = 0, lcbPlcfSed = 0;
+    uint32_t fcPlcfBteChpx = 0, lcbPlcfBteChpx = 0;
+    uint32_t fcPlcfBtePapx = 0, lcbPlcfBtePapx = 0;
+    uint32_t fcSttbfFfn = 0, lcbSttbfFfn = 0;
+    uint32_t fcClx = 0, lcbClx = 0;
+    uint32_t fcPlcSpaMom = 0, lcbPlcSpaMom = 0;
+    uint32_t fcPlcftxbxTxt = 0, lcbPlcftxbxTxt = 0;
+  };
+  struct TZEQDocFIB {
+    TZEQDocFibBase FibBase;
+    TZEQDocFibRgW FibRgW;
+    TZEQDocFibRgLw FibRgLw;
+    TZEQDocFibRgFcLcb FibRgFcLcb;
+  };
+  TZEQDocFIB FFIB;
 
-  std::vector<std::u16string> FFonts;
+  // A font table entry: its name (an index into the table names a font).
+  struct TZEQDocFont {
+    std::u16string Name;
+  };
+  using TZEQDocFonts = std::vector<TZEQDocFont>;
+  TZEQDocFonts FFonts;
   std::vector<TUnknownSprm> FUnknownSprm;
   std::vector<uint64_t> FUnknownSeen;  // a bit per code in FUnknownSprm; sized when first needed
   std::vector<std::string_view> FPrc;  // grpprls of the clx's Prc entries
   std::string FPrm0;  // the pieces' single modifiers, three bytes each, distinct
-  std::vector<TPiece> FPieces;
+  std::vector<TZEQTextChunk> FTextChunks;
   // A text box: its text's characters (the whole text's positions), the
   // shape identifier of the first shape of its chain, and once placed, the
   // sub-document that takes its text (owned by the editor).

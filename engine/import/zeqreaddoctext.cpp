@@ -271,19 +271,19 @@ struct TZEQReadDOC::TTextState {
   }
 };
 
-void TZEQReadDOC::ReadMainText() {
+void TZEQReadDOC::ReadText() {
   // Pieces never share bytes: text longer than the stream means pieces
   // that overlap, and reading them would not be linear in the file. The
   // text read lies below the main story's end, or the last text box's.
-  const uint32_t last = FTextBoxes.empty() ? FCcpText : std::max(FCcpText, FTextBoxes.back().CpEnd);
+  const uint32_t last = FTextBoxes.empty() ? FFIB.FibRgLw.ccpText : std::max(FFIB.FibRgLw.ccpText, FTextBoxes.back().CpEnd);
   uint64_t total = 0;
-  for (const TPiece& piece : FPieces) {
-    if (piece.CpStart >= last) break;
-    const uint32_t end = std::min(piece.CpEnd, last);
-    total += uint64_t(end - piece.CpStart) * (piece.Compressed ? 1 : 2);
-    if (total > FWordDoc.Size()) throw zeq::Exception("Text lies outside the WordDocument stream");
+  for (const TZEQTextChunk& chunk : FTextChunks) {
+    if (chunk.CP >= last) break;
+    const uint32_t end = std::min(chunk.CpEnd, last);
+    total += uint64_t(end - chunk.CP) * (chunk.Compressed ? 1 : 2);
+    if (total > FStreams.Doc.Size()) throw zeq::Exception("Text lies outside the WordDocument stream");
   }
-  ReadStory(0, FCcpText, *FDoc.Paras(), true);
+  ReadStory(0, FFIB.FibRgLw.ccpText, *FDoc.Paras(), true);
 }
 
 void TZEQReadDOC::ReadStory(uint32_t ACpStart, uint32_t ACpEnd, TZEQLogParas& AParas, bool AAnchors) {
@@ -292,23 +292,23 @@ void TZEQReadDOC::ReadStory(uint32_t ACpStart, uint32_t ACpEnd, TZEQLogParas& AP
   state.Body = &AParas;
   state.Anchors = AAnchors && !FAnchors.empty();
   // The pieces are in text order (the piece table is checked so).
-  auto it = std::upper_bound(FPieces.begin(), FPieces.end(), ACpStart,
-                             [](uint32_t AValue, const TPiece& P) { return AValue < P.CpEnd; });
-  for (; it != FPieces.end() && it->CpStart < ACpEnd; ++it) {
-    const uint32_t from = std::max(it->CpStart, ACpStart), to = std::min(it->CpEnd, ACpEnd);
+  auto it = std::upper_bound(FTextChunks.begin(), FTextChunks.end(), ACpStart,
+                             [](uint32_t AValue, const TZEQTextChunk& P) { return AValue < P.CpEnd; });
+  for (; it != FTextChunks.end() && it->CP < ACpEnd; ++it) {
+    const uint32_t from = std::max(it->CP, ACpStart), to = std::min(it->CpEnd, ACpEnd);
     if (to > from) ReadPieceText(state, *it, from, to);
   }
   // Text after the last paragraph mark still makes a paragraph.
   if (state.Count > 0) EmitParagraph(state, TParaProps(), false);
 }
 
-void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t ACpStart, uint32_t ACpEnd) {
-  const uint32_t width = APiece.Compressed ? 1 : 2;
+void TZEQReadDOC::ReadPieceText(TTextState& S, const TZEQTextChunk& AChunk, uint32_t ACpStart, uint32_t ACpEnd) {
+  const uint32_t width = AChunk.Compressed ? 1 : 2;
   uint64_t bytes = 0;
-  if (!zeq::MulSize(ACpEnd - APiece.CpStart, width, bytes) || !zeq::SpanFits(APiece.Fc, bytes, FWordDoc.Size()))
+  if (!zeq::MulSize(ACpEnd - AChunk.CP, width, bytes) || !zeq::SpanFits(AChunk.Offs, bytes, FStreams.Doc.Size()))
     throw zeq::Exception("Text lies outside the WordDocument stream");
-  uint64_t fc = APiece.Fc + uint64_t(ACpStart - APiece.CpStart) * width;
-  const uint64_t fcEnd = APiece.Fc + bytes;
+  uint64_t fc = AChunk.Offs + uint64_t(ACpStart - AChunk.CP) * width;
+  const uint64_t fcEnd = AChunk.Offs + bytes;
   while (fc < fcEnd) {
     // The bytes from fc in the window, at least one whole character.
     if (!WindowHolds(fc, width)) S.KeepAll();
@@ -333,7 +333,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
     // The paragraph's style decides what the run's toggles are relative to.
     const size_t p = RangeAfter(FPapx, fc, S.PapxHint);
     const uint16_t istd = p > 0 && fc < FPapx[p - 1].FcEnd ? FPapx[p - 1].Istd : 0;
-    S.Props = RunPropsIndex(range, APiece, istd);
+    S.Props = RunPropsIndex(range, AChunk, istd);
     const TRunProps& props = FRunProps[S.Props];
     const bool deleted = props.Deleted == 1;
     // A symbol run holds 0x28 in place of its character, with fSpec or
@@ -399,18 +399,18 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
         case 0x0D:
           // A deleted paragraph mark joins the paragraph to the next one.
           if (deleted) continue;
-          EndParagraph(S, c, uint32_t(charFc), APiece);
+          EndParagraph(S, c, uint32_t(charFc), AChunk);
           segEnd = at;
           break;
         case 0x07:
-          EndParagraph(S, c, uint32_t(charFc), APiece, deleted);
+          EndParagraph(S, c, uint32_t(charFc), AChunk, deleted);
           segEnd = at;
           break;
         case 0x0C: {
-          const uint32_t cp = APiece.CpStart + uint32_t((charFc - APiece.Fc) / width);
+          const uint32_t cp = AChunk.CP + uint32_t((charFc - AChunk.Offs) / width);
           if (std::binary_search(FSectionEnds.begin(), FSectionEnds.end(), cp + 1)) {
             // A section mark ends its paragraph; the section break is no text.
-            EndParagraph(S, c, uint32_t(charFc), APiece);
+            EndParagraph(S, c, uint32_t(charFc), AChunk);
             segEnd = at;
           } else if (!deleted) {
             S.Add(skPage);
@@ -434,7 +434,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
         case 0x08:
           // A drawn object: the text boxes anchored here follow their paragraph.
           if (S.Anchors && !S.InCode) {
-            const uint32_t cp = APiece.CpStart + uint32_t((charFc - APiece.Fc) / width);
+            const uint32_t cp = AChunk.CP + uint32_t((charFc - AChunk.Offs) / width);
             auto a = std::lower_bound(FAnchors.begin(), FAnchors.end(), cp,
                                       [](const TShapeAnchor& A, uint32_t AValue) { return A.Cp < AValue; });
             for (; a != FAnchors.end() && a->Cp == cp; ++a) {
@@ -465,8 +465,8 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
   }
 }
 
-void TZEQReadDOC::EndParagraph(TTextState& S, char16_t AMark, uint32_t AFc, const TPiece& APiece, bool ADeleted) {
-  EmitParagraph(S, ParaPropsAt(RangeAfter(FPapx, AFc, S.PapxHint), AFc, APiece), AMark == 0x07, ADeleted);
+void TZEQReadDOC::EndParagraph(TTextState& S, char16_t AMark, uint32_t AFc, const TZEQTextChunk& AChunk, bool ADeleted) {
+  EmitParagraph(S, ParaPropsAt(RangeAfter(FPapx, AFc, S.PapxHint), AFc, AChunk), AMark == 0x07, ADeleted);
 }
 
 void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool ACellMark, bool ADeleted) {

@@ -26,16 +26,16 @@ constexpr uint32_t kFspaSize = 26;
 }  // namespace
 
 void TZEQReadDOC::ReadTextBoxes() {
-  if (FCcpTxbx == 0 || FPlcftxbxTxt.Lcb < 4 || FPieces.empty()) return;
+  if (FFIB.FibRgLw.ccpTxbx == 0 || FFIB.FibRgFcLcb.lcbPlcftxbxTxt < 4 || FTextChunks.empty()) return;
   // A table that cannot be read costs the boxes, not the body.
-  if (!zeq::SpanFits(FPlcftxbxTxt.Fc, FPlcftxbxTxt.Lcb, FTable.size())) return;
-  const uint64_t start = uint64_t(FCcpText) + FCcpFtn + FCcpHdd + FCcpAtn + FCcpEdn;
-  const uint64_t end = start + FCcpTxbx;
-  if (end > FPieces.back().CpEnd) return;
+  if (!zeq::SpanFits(FFIB.FibRgFcLcb.fcPlcftxbxTxt, FFIB.FibRgFcLcb.lcbPlcftxbxTxt, FStreams.Tbl.size())) return;
+  const uint64_t start = uint64_t(FFIB.FibRgLw.ccpText) + FFIB.FibRgLw.ccpFtn + FFIB.FibRgLw.ccpHdd + FFIB.FibRgLw.ccpAtn + FFIB.FibRgLw.ccpEdn;
+  const uint64_t end = start + FFIB.FibRgLw.ccpTxbx;
+  if (end > FTextChunks.back().CpEnd) return;
   // n + 1 positions in the story, then n FTXBXS; the last one is a spare.
-  const uint32_t n = (FPlcftxbxTxt.Lcb - 4) / (4 + kFtxbxsSize);
-  zeq::TZEQByteCursor cps(FTable.substr(FPlcftxbxTxt.Fc, FPlcftxbxTxt.Lcb));
-  zeq::TZEQByteCursor data(FTable.substr(FPlcftxbxTxt.Fc + (uint64_t(n) + 1) * 4, uint64_t(n) * kFtxbxsSize));
+  const uint32_t n = (FFIB.FibRgFcLcb.lcbPlcftxbxTxt - 4) / (4 + kFtxbxsSize);
+  zeq::TZEQByteCursor cps(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcPlcftxbxTxt, FFIB.FibRgFcLcb.lcbPlcftxbxTxt));
+  zeq::TZEQByteCursor data(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcPlcftxbxTxt + (uint64_t(n) + 1) * 4, uint64_t(n) * kFtxbxsSize));
   uint32_t from = cps.U32(), done = 0;
   for (uint32_t i = 0; i + 1 < n && cps.ok(); ++i) {
     const uint32_t to = cps.U32();
@@ -45,7 +45,7 @@ void TZEQReadDOC::ReadTextBoxes() {
     f.Skip(4);  // itxbxsDest
     const uint32_t lid = f.U32();
     // Ranges in order inside the story, none over another; a spare holds no box.
-    const bool fits = cps.ok() && f.ok() && from >= done && to > from && to <= FCcpTxbx;
+    const bool fits = cps.ok() && f.ok() && from >= done && to > from && to <= FFIB.FibRgLw.ccpTxbx;
     if (fits && !(reusable & 1)) FTextBoxes.push_back({uint32_t(start + from), uint32_t(start + to), lid});
     if (fits) done = to;
     from = to;
@@ -54,17 +54,17 @@ void TZEQReadDOC::ReadTextBoxes() {
   // Each box at the first anchor of its shape.
   std::unordered_map<uint32_t, uint32_t> byLid;
   for (uint32_t i = 0; i < FTextBoxes.size(); ++i) byLid.emplace(FTextBoxes[i].Lid, i);
-  if (FPlcSpaMom.Lcb < 4 || !zeq::SpanFits(FPlcSpaMom.Fc, FPlcSpaMom.Lcb, FTable.size())) return;
-  const uint32_t m = (FPlcSpaMom.Lcb - 4) / (4 + kFspaSize);
-  zeq::TZEQByteCursor acps(FTable.substr(FPlcSpaMom.Fc, FPlcSpaMom.Lcb));
-  zeq::TZEQByteCursor spa(FTable.substr(FPlcSpaMom.Fc + (uint64_t(m) + 1) * 4, uint64_t(m) * kFspaSize));
+  if (FFIB.FibRgFcLcb.lcbPlcSpaMom < 4 || !zeq::SpanFits(FFIB.FibRgFcLcb.fcPlcSpaMom, FFIB.FibRgFcLcb.lcbPlcSpaMom, FStreams.Tbl.size())) return;
+  const uint32_t m = (FFIB.FibRgFcLcb.lcbPlcSpaMom - 4) / (4 + kFspaSize);
+  zeq::TZEQByteCursor acps(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcPlcSpaMom, FFIB.FibRgFcLcb.lcbPlcSpaMom));
+  zeq::TZEQByteCursor spa(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcPlcSpaMom + (uint64_t(m) + 1) * 4, uint64_t(m) * kFspaSize));
   for (uint32_t i = 0; i < m; ++i) {
     const uint32_t cp = acps.U32();
     zeq::TZEQByteCursor f(spa.Take(kFspaSize));
     const uint32_t spid = f.U32();
     if (!acps.ok() || !f.ok()) break;
     auto it = byLid.find(spid);
-    if (cp >= FCcpText || it == byLid.end()) continue;
+    if (cp >= FFIB.FibRgLw.ccpText || it == byLid.end()) continue;
     FAnchors.push_back({cp, it->second});
     byLid.erase(it);
   }
