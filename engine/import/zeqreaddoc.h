@@ -2,22 +2,42 @@
 // (a compound file holding "WordDocument", "0Table" or "1Table").
 //
 // Reading plan:
-//   zeqreaddoc.cpp       storage, file information block, font table, piece
-//                        table (Prc entries skipped), section ends;
-//   zeqreaddocprops.cpp  property pages (CHPX and PAPX bin tables and their
-//                        512-byte pages) into sorted offset indexes, the style
-//                        sheet's toggles, property modifiers (sprms) sized and
-//                        applied to runs, paragraphs and table rows' cells;
-//   zeqdoctypes.cpp      the sprm name table that names the paragraph
-//                        modifiers met and not applied;
-//   zeqreaddoctext.cpp   the main story (ccpText) piece by piece into
-//                        paragraphs, runs and tables.
+//   zeqreaddoc.cpp        storage (TZqMSWordStreams), file information block
+//                         (ReadFIB into TZEQDocFIB), font table (TZEQDocFonts),
+//                         piece table (ReadClx, ReadPcdt, BuildTextChunks into
+//                         TZEQTextChunk; Prc entries kept), section ends;
+//   zeqreaddocprops.cpp   property pages (ReadChpxBinTable, ReadPapxBinTable,
+//                         ReadChpxFkp, ReadPapxFkp) into sorted offset indexes,
+//                         the style sheet's character modifiers, property
+//                         modifiers (sprms) sized and applied (ApplyChpx,
+//                         ApplyPapx) to runs, paragraphs and table rows' cells;
+//   zeqdoctypes.cpp       the sprm name table that names the paragraph
+//                         modifiers met and not applied (AddUnknownSprm);
+//   zeqreaddoctextbox.cpp the text boxes: the text-box story's boxes linked to
+//                         the main story's shape anchors;
+//   zeqreaddoctext.cpp    the main story (ccpText) and each text box's text,
+//                         text chunk by text chunk, into paragraphs, runs and
+//                         tables.
+// The file is never held whole, so no pass goes over the whole text: ReadText
+// reads the main story through a window on WordDocument, cutting it at
+// paragraph marks as it goes (the work of CreateDocParas), each paragraph
+// made in the model as its mark is read (CreateParagraph, once per paragraph,
+// is CreateParagraphs' work); TTextState holds the paragraph being read as
+// its character runs (TZEQDocCharRun), so there is no list of every
+// paragraph (TZEQDocParas, TZEQDocPara) and no whole text to check against
+// the runs (FText, CheckText). A run ends where its CHPX range ends: the range
+// lookups (RangeAfter over FChpx and FPapx) find a run's and a paragraph's
+// properties (FindCharRun, AddCharRuns), and the ranges hold views of their
+// modifiers in the pages (TFkpRange::Grpprl) in place of page offsets
+// (ChpxOffs, PapxOffs).
 // Plain-text rules, as for .docx: field codes give nothing, field results do;
 // 7 ends a cell (or row), 11 is a line break, 12 a page break (a section
-// mark ends a paragraph), 13 ends a paragraph, 14 is a column break; other
-// control characters and deleted text give nothing. 8-bit pieces are
-// code page 1252. Footnotes, headers, comments and text boxes are other
-// stories and are not read into the body.
+// mark ends a paragraph), 13 ends a paragraph, 14 is a column break, 8
+// anchors a drawn object (its text box follows the paragraph); other
+// control characters and deleted text give nothing (a row whose mark is
+// deleted gives no line when nothing of it is left). 8-bit pieces are code
+// page 1252. Footnotes, headers and comments are other stories and are not
+// read; text boxes are read into sub-documents of the editor.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +65,8 @@ class TZEQReadDOC {
   TZEQReadDOC(const TZEQReadDOC&) = delete;
   TZEQReadDOC& operator=(const TZEQReadDOC&) = delete;
 
-  // Reads the document from the stream's position to its end, between the
-  // editor's BeginUpdate and EndUpdate. Only what the document needs is
+  // Clears the document, then reads it from the stream's position to its
+  // end, between the editor's BeginUpdate and EndUpdate. Only what the document needs is
   // read, a window at a time: the whole file is never held in memory. A
   // load past one of the limits' caps ends with "Document has too many ...".
   void LoadFromStream(TZEQStream& AStream);
@@ -206,7 +226,7 @@ class TZEQReadDOC {
   void ReadPieceText(TTextState& AState, const TZEQTextChunk& AChunk, uint32_t ACpStart, uint32_t ACpEnd);
   // ADeleted: the mark is deleted by a tracked change.
   void EndParagraph(TTextState& AState, char16_t AMark, uint32_t AFc, const TZEQTextChunk& AChunk, bool ADeleted = false);
-  void EmitParagraph(TTextState& AState, const TParaProps& AProps, bool ACellMark, bool ADeleted = false);
+  void CreateParagraph(TTextState& AState, const TParaProps& AProps, bool ACellMark, bool ADeleted = false);
 
   TZEQLogDocEditor& FDoc;
   // The items of a load against their caps: every paragraph mark (a row

@@ -1,4 +1,4 @@
-// The main story of the .doc reader: pieces into paragraphs, runs and tables.
+// The stories of the .doc reader: text chunks into paragraphs, runs and tables.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -147,8 +147,12 @@ std::u16string EqOverstrikeBase(std::u16string_view ACode) {
 
 }  // namespace
 
+// A story being read: the paragraph being read as its character runs, the
+// open fields and the open tables.
 struct TZEQReadDOC::TTextState {
-  struct TSeg {
+  // One character run of the paragraph being read: characters of one set
+  // of properties, or a tab, a break or a text box.
+  struct TZEQDocCharRun {
     TSegKind Kind = skText;
     uint32_t Props = 0;  // an index of FRunProps; of FTextBoxes for a text box
     // The characters: Text, or while Text is empty, View, characters of the
@@ -179,7 +183,8 @@ struct TZEQReadDOC::TTextState {
   };
   // Segments of the paragraph being read: the first Count are in use; the
   // others keep their buffers for the next paragraph.
-  std::vector<TSeg> Segs;
+  using TZEQDocCharRuns = std::vector<TZEQDocCharRun>;
+  TZEQDocCharRuns CharRuns;
   size_t Count = 0;
   // Segments before this one hold no characters of the window: only the
   // last segment takes more characters.
@@ -247,26 +252,26 @@ struct TZEQReadDOC::TTextState {
     Count = 0;
     Kept = 0;
   }
-  TSeg& Push(TSegKind AKind) {
+  TZEQDocCharRun& Push(TSegKind AKind) {
     Counts->Runs();
-    if (Count == Segs.size()) Segs.emplace_back();
-    TSeg& seg = Segs[Count++];
+    if (Count == CharRuns.size()) CharRuns.emplace_back();
+    TZEQDocCharRun& seg = CharRuns[Count++];
     seg.Kind = AKind;
     seg.Props = Props;
     seg.Text.clear();
     seg.View = {};
     return seg;
   }
-  TSeg& Text() {
-    if (Count == 0 || Segs[Count - 1].Kind != skText || Segs[Count - 1].Props != Props) return Push(skText);
-    return Segs[Count - 1];
+  TZEQDocCharRun& Text() {
+    if (Count == 0 || CharRuns[Count - 1].Kind != skText || CharRuns[Count - 1].Props != Props) return Push(skText);
+    return CharRuns[Count - 1];
   }
   void Add(TSegKind AKind) {
     if (!InCode) Push(AKind);
   }
   // Before the window moves: every segment's characters copied out of it.
   void KeepAll() {
-    for (size_t i = Kept; i < Count; ++i) Segs[i].Keep();
+    for (size_t i = Kept; i < Count; ++i) CharRuns[i].Keep();
     Kept = Count ? Count - 1 : 0;
   }
 };
@@ -299,7 +304,7 @@ void TZEQReadDOC::ReadStory(uint32_t ACpStart, uint32_t ACpEnd, TZEQLogParas& AP
     if (to > from) ReadPieceText(state, *it, from, to);
   }
   // Text after the last paragraph mark still makes a paragraph.
-  if (state.Count > 0) EmitParagraph(state, TParaProps(), false);
+  if (state.Count > 0) CreateParagraph(state, TParaProps(), false);
 }
 
 void TZEQReadDOC::ReadPieceText(TTextState& S, const TZEQTextChunk& AChunk, uint32_t ACpStart, uint32_t ACpEnd) {
@@ -348,7 +353,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TZEQTextChunk& AChunk, uint
         // A stretch of ordinary 8-bit characters decoded at once.
         const size_t n = PlainPrefix8(chunk.data() + (at - fc), size_t(segEnd - at));
         if (n > 0) {
-          TTextState::TSeg& seg = S.Text();
+          TTextState::TZEQDocCharRun& seg = S.Text();
           seg.Keep();
           std::u16string& text = seg.Text;
           const size_t old = text.size();
@@ -363,7 +368,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TZEQTextChunk& AChunk, uint
         // The common case: a stretch of ordinary 16-bit characters copied at once.
         const uint64_t stop = at + 2 * PlainPrefix16(chunk.data() + (at - fc), size_t((segEnd - at) / 2));
         if (stop > at) {
-          TTextState::TSeg& seg = S.Text();
+          TTextState::TZEQDocCharRun& seg = S.Text();
           const size_t n = size_t((stop - at) / 2);
           const char16_t* chars = WindowChars(chunk.data() + (at - fc));
           if (chars) {
@@ -450,7 +455,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TZEQTextChunk& AChunk, uint
         case 0x15: {
           const std::u16string shown = S.EndField();
           if (!shown.empty() && !deleted) {
-            TTextState::TSeg& seg = S.Text();
+            TTextState::TZEQDocCharRun& seg = S.Text();
             seg.Keep();
             seg.Text.append(shown);
           }
@@ -466,10 +471,10 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TZEQTextChunk& AChunk, uint
 }
 
 void TZEQReadDOC::EndParagraph(TTextState& S, char16_t AMark, uint32_t AFc, const TZEQTextChunk& AChunk, bool ADeleted) {
-  EmitParagraph(S, ParaPropsAt(RangeAfter(FPapx, AFc, S.PapxHint), AFc, AChunk), AMark == 0x07, ADeleted);
+  CreateParagraph(S, ParaPropsAt(RangeAfter(FPapx, AFc, S.PapxHint), AFc, AChunk), AMark == 0x07, ADeleted);
 }
 
-void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool ACellMark, bool ADeleted) {
+void TZEQReadDOC::CreateParagraph(TTextState& S, const TParaProps& AProps, bool ACellMark, bool ADeleted) {
   FCounts.Paragraph();
   const size_t depth = AProps.InTable ? size_t(std::max<int32_t>(1, AProps.Itap)) : 0;
   while (S.Tables.size() > depth) S.Tables.pop_back();
@@ -507,7 +512,7 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
   GiveParaProps(AProps, *para);
   TZEQCharRuns& runs = *para->Runs();
   for (size_t i = 0; i < S.Count; ++i) {
-    const TTextState::TSeg& seg = S.Segs[i];
+    const TTextState::TZEQDocCharRun& seg = S.CharRuns[i];
     switch (seg.Kind) {
       case skText: {
         if (seg.Chars().empty()) break;
