@@ -212,6 +212,7 @@ void TZEQReadDOC::ReadFIB() {
   pair(15, f.fcSttbfFfn, f.lcbSttbfFfn);
   pair(33, f.fcClx, f.lcbClx);
   pair(40, f.fcPlcSpaMom, f.lcbPlcSpaMom);
+  pair(50, f.fcDggInfo, f.lcbDggInfo);
   pair(56, f.fcPlcftxbxTxt, f.lcbPlcftxbxTxt);
   if (!c.ok()) Invalid();
 }

@@ -213,6 +213,9 @@ class TZEQReadDOC {
   // Boxes whose anchor was not met go after the body's last paragraph; then
   // each box's text is read into its sub-document.
   void ReadTextBoxTexts();
+  // The top-level group of each shape in a group of the main document's
+  // drawing, by shape identifier.
+  void ReadShapeGroups(std::unordered_map<uint32_t, uint32_t>& AGroupOf) const;
   // A rectangle holding the sub-document of text box ABox, a graphic run of APara.
   void PlaceTextBox(uint32_t ABox, TZEQLogPara& APara);
 
@@ -267,6 +270,7 @@ class TZEQReadDOC {
     uint32_t fcClx = 0, lcbClx = 0;
     uint32_t fcPlcSpaMom = 0, lcbPlcSpaMom = 0;
     uint32_t fcPlcftxbxTxt = 0, lcbPlcftxbxTxt = 0;
+    uint32_t fcDggInfo = 0, lcbDggInfo = 0;
   };
   struct TZEQDocFIB {
     TZEQDocFibBase FibBase;

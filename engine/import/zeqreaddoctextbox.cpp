@@ -8,7 +8,10 @@
 // shape. The main story's shape anchors (PlcSpaMom) give each shape's
 // position with an FSPA naming its identifier; the anchor character (8) of
 // a shape whose identifier a box names places the box after the paragraph
-// holding it. A box no anchor places goes after the body's last paragraph.
+// holding it; a shape of a group (or a drawing canvas) is anchored where
+// its group is, as the drawing data (DggInfo, OfficeArt records) gives the
+// groups' members. A box no anchor places goes after the body's last
+// paragraph.
 #include <algorithm>
 #include <unordered_map>
 
@@ -51,25 +54,117 @@ void TZEQReadDOC::ReadTextBoxes() {
     from = to;
   }
   if (FTextBoxes.empty()) return;
-  // Each box at the first anchor of its shape.
-  std::unordered_map<uint32_t, uint32_t> byLid;
-  for (uint32_t i = 0; i < FTextBoxes.size(); ++i) byLid.emplace(FTextBoxes[i].Lid, i);
-  if (FFIB.FibRgFcLcb.lcbPlcSpaMom < 4 || !zeq::SpanFits(FFIB.FibRgFcLcb.fcPlcSpaMom, FFIB.FibRgFcLcb.lcbPlcSpaMom, FStreams.Tbl.size())) return;
-  const uint32_t m = (FFIB.FibRgFcLcb.lcbPlcSpaMom - 4) / (4 + kFspaSize);
-  zeq::TZEQByteCursor acps(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcPlcSpaMom, FFIB.FibRgFcLcb.lcbPlcSpaMom));
-  zeq::TZEQByteCursor spa(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcPlcSpaMom + (uint64_t(m) + 1) * 4, uint64_t(m) * kFspaSize));
+  // Each shape's first anchor in the main story.
+  const TZEQDocFibRgFcLcb& f = FFIB.FibRgFcLcb;
+  if (f.lcbPlcSpaMom < 4 || !zeq::SpanFits(f.fcPlcSpaMom, f.lcbPlcSpaMom, FStreams.Tbl.size())) return;
+  const uint32_t m = (f.lcbPlcSpaMom - 4) / (4 + kFspaSize);
+  zeq::TZEQByteCursor acps(FStreams.Tbl.substr(f.fcPlcSpaMom, f.lcbPlcSpaMom));
+  zeq::TZEQByteCursor spa(FStreams.Tbl.substr(f.fcPlcSpaMom + (uint64_t(m) + 1) * 4, uint64_t(m) * kFspaSize));
+  std::unordered_map<uint32_t, uint32_t> anchorOf;
   for (uint32_t i = 0; i < m; ++i) {
     const uint32_t cp = acps.U32();
-    zeq::TZEQByteCursor f(spa.Take(kFspaSize));
-    const uint32_t spid = f.U32();
-    if (!acps.ok() || !f.ok()) break;
-    auto it = byLid.find(spid);
-    if (cp >= FFIB.FibRgLw.ccpText || it == byLid.end()) continue;
-    FAnchors.push_back({cp, it->second});
-    byLid.erase(it);
+    zeq::TZEQByteCursor fspa(spa.Take(kFspaSize));
+    const uint32_t spid = fspa.U32();
+    if (!acps.ok() || !fspa.ok()) break;
+    if (cp < FFIB.FibRgLw.ccpText) anchorOf.emplace(spid, cp);
   }
+  // A box whose shape lies in a group (a drawing canvas too) is anchored
+  // where the group is: the drawing data gives the groups' members.
+  std::unordered_map<uint32_t, uint32_t> groupOf;
+  bool grouped = false;
+  for (uint32_t i = 0; i < FTextBoxes.size(); ++i) {
+    auto it = anchorOf.find(FTextBoxes[i].Lid);
+    if (it == anchorOf.end() && !grouped) {
+      ReadShapeGroups(groupOf);
+      grouped = true;
+    }
+    if (it == anchorOf.end()) {
+      auto g = groupOf.find(FTextBoxes[i].Lid);
+      if (g != groupOf.end()) it = anchorOf.find(g->second);
+    }
+    if (it != anchorOf.end()) FAnchors.push_back({it->second, i});
+  }
+  // In anchor order; the boxes of one group in the story's order.
   std::stable_sort(FAnchors.begin(), FAnchors.end(),
                    [](const TShapeAnchor& A, const TShapeAnchor& B) { return A.Cp < B.Cp; });
+}
+
+namespace {
+
+// OfficeArt records: an 8-byte header (version in the low 4 bits, 0xF a
+// container; type; length), then the body.
+constexpr uint16_t kDgContainer = 0xF002, kSpgrContainer = 0xF003, kSpContainer = 0xF004, kFSP = 0xF00A;
+// Groups in groups deeper than this are not looked into.
+constexpr int kMaxGroupDepth = 32;
+
+struct TRecord {
+  uint16_t Type = 0;
+  bool Container = false;
+  std::string_view Body;
+};
+
+// The next record of ACursor; false at the end or on a record cut short.
+bool NextRecord(zeq::TZEQByteCursor& ACursor, TRecord& ARecord) {
+  if (ACursor.Remaining() < 8) return false;
+  const uint16_t verInstance = ACursor.U16();
+  ARecord.Type = ACursor.U16();
+  const uint32_t length = ACursor.U32();
+  ARecord.Container = (verInstance & 0xF) == 0xF;
+  ARecord.Body = ACursor.Take(length);
+  return ACursor.ok();
+}
+
+// The shape identifier of a shape container (its FSP's first field); 0 for none.
+uint32_t ShapeId(std::string_view ABody) {
+  zeq::TZEQByteCursor c(ABody);
+  TRecord r;
+  while (NextRecord(c, r))
+    if (r.Type == kFSP) {
+      zeq::TZEQByteCursor fsp(r.Body);
+      const uint32_t spid = fsp.U32();
+      return fsp.ok() ? spid : 0;
+    }
+  return 0;
+}
+
+// A group container's shapes: the first is the group's own. Below the
+// drawing's top group every shape belongs to AOwner, the top-level group
+// that holds it (the group itself when AOwner is 0).
+void WalkGroup(std::string_view ABody, int ADepth, uint32_t AOwner, std::unordered_map<uint32_t, uint32_t>& AGroupOf) {
+  zeq::TZEQByteCursor c(ABody);
+  TRecord r;
+  bool first = true;
+  while (NextRecord(c, r)) {
+    if (r.Type == kSpContainer) {
+      const uint32_t spid = ShapeId(r.Body);
+      if (ADepth > 0 && first && AOwner == 0) AOwner = spid;
+      else if (ADepth > 0 && spid != 0) AGroupOf.emplace(spid, AOwner);
+      first = false;
+    } else if (r.Type == kSpgrContainer && ADepth < kMaxGroupDepth) {
+      WalkGroup(r.Body, ADepth + 1, ADepth == 0 ? 0 : AOwner, AGroupOf);
+    }
+  }
+}
+
+}  // namespace
+
+void TZEQReadDOC::ReadShapeGroups(std::unordered_map<uint32_t, uint32_t>& AGroupOf) const {
+  const TZEQDocFibRgFcLcb& f = FFIB.FibRgFcLcb;
+  if (f.lcbDggInfo < 8 || !zeq::SpanFits(f.fcDggInfo, f.lcbDggInfo, FStreams.Tbl.size())) return;
+  // The drawing group, then per drawing a byte naming its story (0 the
+  // main document) and the drawing.
+  zeq::TZEQByteCursor c(FStreams.Tbl.substr(f.fcDggInfo, f.lcbDggInfo));
+  TRecord r;
+  if (!NextRecord(c, r)) return;
+  while (c.Remaining() > 0) {
+    const uint8_t dgglbl = c.U8();
+    if (!NextRecord(c, r)) return;
+    if (dgglbl != 0 || r.Type != kDgContainer) continue;
+    zeq::TZEQByteCursor dg(r.Body);
+    TRecord top;
+    while (NextRecord(dg, top))
+      if (top.Type == kSpgrContainer) WalkGroup(top.Body, 0, 0, AGroupOf);
+  }
 }
 
 void TZEQReadDOC::PlaceTextBox(uint32_t ABox, TZEQLogPara& APara) {

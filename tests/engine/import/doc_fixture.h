@@ -65,6 +65,8 @@ struct Doc {
     uint32_t cp = 0, spid = 0;
   };
   std::vector<Shape> shapes;
+  // The drawing data (DggInfo), as OfficeArt records OfficeArt() builds.
+  std::string dggInfo;
 };
 
 inline void Add16(std::string& s, uint32_t v) {
@@ -89,6 +91,22 @@ inline std::string L(uint32_t v) {
   std::string s;
   Add32(s, v);
   return s;
+}
+
+// An OfficeArt record: version (0xF a container), type, then the body.
+inline std::string OfficeArt(uint16_t AType, const std::string& ABody, bool AContainer = true) {
+  std::string r;
+  Add16(r, AContainer ? 0x000F : 0x0002);
+  Add16(r, AType);
+  Add32(r, uint32_t(ABody.size()));
+  return r + ABody;
+}
+// A shape container holding its FSP with the shape identifier ASpid.
+inline std::string OfficeArtShape(uint32_t ASpid) {
+  std::string fsp;
+  Add32(fsp, ASpid);
+  Add32(fsp, 0);
+  return OfficeArt(0xF004, OfficeArt(0xF00A, fsp, false));
 }
 
 struct FcRange {
@@ -291,6 +309,7 @@ inline std::string Build(const Doc& D) {
     }
   }
   const Pair pSpa = put(plcSpa);
+  const Pair pDgg = put(D.dggInfo);
   tbl.resize(std::max<size_t>(tbl.size(), 8), '\0');
 
   // File information block.
@@ -330,6 +349,7 @@ inline std::string Build(const Doc& D) {
   setPair(15, pFfn);
   setPair(33, pClx);
   setPair(40, pSpa);
+  setPair(50, pDgg);
   setPair(56, pTxbx);
   fib += pairs;
   Add16(fib, 0);

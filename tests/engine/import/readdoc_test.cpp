@@ -605,6 +605,37 @@ TEST(DocReader, TextBoxesFollowTheirAnchoringParagraph) {
   EXPECT_EQ(graphics, 2);
 }
 
+// Boxes whose shapes lie in a group (a drawing canvas) follow the group's
+// anchor; a header drawing's groups place nothing in the body.
+TEST(DocReader, TextBoxesInAGroupFollowTheGroupsAnchor) {
+  using doctest::OfficeArt;
+  using doctest::OfficeArtShape;
+  doctest::Doc d;
+  std::u16string text = u"Intro\u0008 text\rEnd\r";
+  d.ccpText = int64_t(text.size());
+  const uint32_t story = uint32_t(text.size());
+  for (const auto& [box, lid] : std::vector<std::pair<std::u16string, uint32_t>>{
+           {u"G1\r", 101}, {u"G2\r", 102}, {u"G3\r", 104}, {u"H\r", 105}, {u"\r", 0}}) {
+    d.txbx.push_back({uint32_t(text.size()) - story, lid, lid == 0});
+    text += box;
+  }
+  d.ccpTxbx = uint32_t(text.size()) - story;
+  d.shapes = {{5, 100}};
+  d.pieces.push_back({text, true});
+  const std::string canvas = OfficeArt(0xF003, OfficeArtShape(100) + OfficeArtShape(101) + OfficeArtShape(102) +
+                                                   OfficeArt(0xF003, OfficeArtShape(103) + OfficeArtShape(104)));
+  const std::string body = OfficeArt(0xF002, OfficeArt(0xF008, std::string(8, '\0'), false) +
+                                                 OfficeArt(0xF003, OfficeArtShape(1024) + canvas + OfficeArtShape(200)));
+  const std::string header = OfficeArt(0xF002, OfficeArt(0xF003, OfficeArtShape(2048) +
+                                                                     OfficeArt(0xF003, OfficeArtShape(100) + OfficeArtShape(105))));
+  d.dggInfo = OfficeArt(0xF000, "") + std::string(1, '\0') + body + std::string(1, '\1') + header;
+  EXPECT_EQ(zeq::ToUtf8(TextOf(d)), "Intro text\r\nG1\r\nG2\r\nG3\r\nEnd\r\nH");
+  // Drawing data cut short costs the links it held, not the boxes.
+  d.dggInfo.resize(d.dggInfo.size() / 2);
+  const std::string cut = zeq::ToUtf8(TextOf(d));
+  for (const char* box : {"G1", "G2", "G3", "H"}) EXPECT_NE(cut.find(box), std::string::npos) << box;
+}
+
 // Links and positions outside their stories place no box and read nothing
 // twice; the body is read whatever they say.
 TEST(DocReader, BrokenTextBoxTablesCostOnlyTheBoxes) {
