@@ -299,7 +299,9 @@ void TZEQReadDOC::BuildTextChunks(std::string_view APlcPcd) {
 
 void TZEQReadDOC::ReadSections() {
   // PlcfSed: n + 1 character positions, then n 12-byte section descriptors.
-  if (FFIB.FibRgFcLcb.lcbPlcfSed < 4 || !zeq::SpanFits(FFIB.FibRgFcLcb.fcPlcfSed, FFIB.FibRgFcLcb.lcbPlcfSed, FStreams.Tbl.size())) return;
+  if (FFIB.FibRgFcLcb.lcbPlcfSed < 4 ||
+      !zeq::SpanFits(FFIB.FibRgFcLcb.fcPlcfSed, FFIB.FibRgFcLcb.lcbPlcfSed, FStreams.Tbl.size()))
+    return;
   const uint32_t n = (FFIB.FibRgFcLcb.lcbPlcfSed - 4) / 16;
   zeq::TZEQByteCursor c(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcPlcfSed, FFIB.FibRgFcLcb.lcbPlcfSed));
   c.U32();

@@ -228,7 +228,8 @@ class TZEQReadDOC {
   void ReadStory(uint32_t ACpStart, uint32_t ACpEnd, TZEQLogParas& AParas, bool AAnchors);
   void ReadPieceText(TTextState& AState, const TZEQTextChunk& AChunk, uint32_t ACpStart, uint32_t ACpEnd);
   // ADeleted: the mark is deleted by a tracked change.
-  void EndParagraph(TTextState& AState, char16_t AMark, uint32_t AFc, const TZEQTextChunk& AChunk, bool ADeleted = false);
+  void EndParagraph(TTextState& AState, char16_t AMark, uint32_t AFc, const TZEQTextChunk& AChunk,
+                    bool ADeleted = false);
   void CreateParagraph(TTextState& AState, const TParaProps& AProps, bool ACellMark, bool ADeleted = false);
 
   TZEQLogDocEditor& FDoc;

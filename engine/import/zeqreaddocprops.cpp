@@ -259,7 +259,9 @@ void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::str
 void TZEQReadDOC::ReadStyles() {
   // Only the style sheet's character modifiers are kept: they give the
   // toggles' style values and the properties runs take from their styles.
-  if (FFIB.FibRgFcLcb.lcbStshf < 2 || !zeq::SpanFits(FFIB.FibRgFcLcb.fcStshf, FFIB.FibRgFcLcb.lcbStshf, FStreams.Tbl.size())) return;
+  if (FFIB.FibRgFcLcb.lcbStshf < 2 ||
+      !zeq::SpanFits(FFIB.FibRgFcLcb.fcStshf, FFIB.FibRgFcLcb.lcbStshf, FStreams.Tbl.size()))
+    return;
   zeq::TZEQByteCursor c(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcStshf, FFIB.FibRgFcLcb.lcbStshf));
   const uint16_t cbStshi = c.U16();
   zeq::TZEQByteCursor stshi(c.Take(cbStshi));

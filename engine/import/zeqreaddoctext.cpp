@@ -280,7 +280,8 @@ void TZEQReadDOC::ReadText() {
   // Pieces never share bytes: text longer than the stream means pieces
   // that overlap, and reading them would not be linear in the file. The
   // text read lies below the main story's end, or the last text box's.
-  const uint32_t last = FTextBoxes.empty() ? FFIB.FibRgLw.ccpText : std::max(FFIB.FibRgLw.ccpText, FTextBoxes.back().CpEnd);
+  const uint32_t last =
+      FTextBoxes.empty() ? FFIB.FibRgLw.ccpText : std::max(FFIB.FibRgLw.ccpText, FTextBoxes.back().CpEnd);
   uint64_t total = 0;
   for (const TZEQTextChunk& chunk : FTextChunks) {
     if (chunk.CP >= last) break;
@@ -470,7 +471,8 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TZEQTextChunk& AChunk, uint
   }
 }
 
-void TZEQReadDOC::EndParagraph(TTextState& S, char16_t AMark, uint32_t AFc, const TZEQTextChunk& AChunk, bool ADeleted) {
+void TZEQReadDOC::EndParagraph(TTextState& S, char16_t AMark, uint32_t AFc, const TZEQTextChunk& AChunk,
+                               bool ADeleted) {
   CreateParagraph(S, ParaPropsAt(RangeAfter(FPapx, AFc, S.PapxHint), AFc, AChunk), AMark == 0x07, ADeleted);
 }
 

@@ -32,13 +32,15 @@ void TZEQReadDOC::ReadTextBoxes() {
   if (FFIB.FibRgLw.ccpTxbx == 0 || FFIB.FibRgFcLcb.lcbPlcftxbxTxt < 4 || FTextChunks.empty()) return;
   // A table that cannot be read costs the boxes, not the body.
   if (!zeq::SpanFits(FFIB.FibRgFcLcb.fcPlcftxbxTxt, FFIB.FibRgFcLcb.lcbPlcftxbxTxt, FStreams.Tbl.size())) return;
-  const uint64_t start = uint64_t(FFIB.FibRgLw.ccpText) + FFIB.FibRgLw.ccpFtn + FFIB.FibRgLw.ccpHdd + FFIB.FibRgLw.ccpAtn + FFIB.FibRgLw.ccpEdn;
+  const uint64_t start = uint64_t(FFIB.FibRgLw.ccpText) + FFIB.FibRgLw.ccpFtn + FFIB.FibRgLw.ccpHdd +
+                         FFIB.FibRgLw.ccpAtn + FFIB.FibRgLw.ccpEdn;
   const uint64_t end = start + FFIB.FibRgLw.ccpTxbx;
   if (end > FTextChunks.back().CpEnd) return;
   // n + 1 positions in the story, then n FTXBXS; the last one is a spare.
   const uint32_t n = (FFIB.FibRgFcLcb.lcbPlcftxbxTxt - 4) / (4 + kFtxbxsSize);
   zeq::TZEQByteCursor cps(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcPlcftxbxTxt, FFIB.FibRgFcLcb.lcbPlcftxbxTxt));
-  zeq::TZEQByteCursor data(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcPlcftxbxTxt + (uint64_t(n) + 1) * 4, uint64_t(n) * kFtxbxsSize));
+  zeq::TZEQByteCursor data(
+      FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcPlcftxbxTxt + (uint64_t(n) + 1) * 4, uint64_t(n) * kFtxbxsSize));
   uint32_t from = cps.U32(), done = 0;
   for (uint32_t i = 0; i + 1 < n && cps.ok(); ++i) {
     const uint32_t to = cps.U32();
@@ -137,8 +139,10 @@ void WalkGroup(std::string_view ABody, int ADepth, uint32_t AOwner, std::unorder
   while (NextRecord(c, r)) {
     if (r.Type == kSpContainer) {
       const uint32_t spid = ShapeId(r.Body);
-      if (ADepth > 0 && first && AOwner == 0) AOwner = spid;
-      else if (ADepth > 0 && spid != 0) AGroupOf.emplace(spid, AOwner);
+      if (ADepth > 0 && first && AOwner == 0)
+        AOwner = spid;
+      else if (ADepth > 0 && spid != 0)
+        AGroupOf.emplace(spid, AOwner);
       first = false;
     } else if (r.Type == kSpgrContainer && ADepth < kMaxGroupDepth) {
       WalkGroup(r.Body, ADepth + 1, ADepth == 0 ? 0 : AOwner, AGroupOf);
