@@ -99,6 +99,7 @@ void TZEQReadDOC::Load(TSource& ASource) {
   FTextChunks.clear();
   FTextBoxes.clear();
   FAnchors.clear();
+  FTextBoxRuns = 0;
   FSectionEnds.clear();
   FStyles.clear();
   FRunProps.clear();

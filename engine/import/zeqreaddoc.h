@@ -308,6 +308,11 @@ class TZEQReadDOC {
     uint32_t Cp = 0, Box = 0;
   };
   std::vector<TShapeAnchor> FAnchors;
+  // Text boxes placed at their anchors in this load: each sub-document costs
+  // far more than its bytes in the file, so boxes past this many share the
+  // one after the body.
+  static constexpr uint32_t kMaxTextBoxDocs = 4096;
+  uint32_t FTextBoxRuns = 0;
   std::vector<uint32_t> FSectionEnds;  // CPs, sorted
   std::vector<TFkpRange> FChpx, FPapx;  // sorted by FcStart
   std::vector<TStyle> FStyles;

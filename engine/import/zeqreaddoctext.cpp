@@ -449,7 +449,10 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TZEQTextChunk& AChunk, uint
               box.Met = true;
               // A deleted drawing takes its text box with it.
               box.Dropped = deleted;
-              if (!deleted) S.Push(skTextBox).Props = a->Box;
+              if (!deleted && FTextBoxRuns < kMaxTextBoxDocs) {
+                S.Push(skTextBox).Props = a->Box;
+                ++FTextBoxRuns;
+              }
             }
           }
           break;

@@ -179,29 +179,38 @@ void TZEQReadDOC::PlaceTextBox(uint32_t ABox, TZEQLogPara& APara) {
 }
 
 void TZEQReadDOC::ReadTextBoxTexts() {
-  TZEQLogParas& body = *FDoc.Paras();
-  for (uint32_t i = 0; i < FTextBoxes.size(); ++i) {
-    if (FTextBoxes[i].Doc || FTextBoxes[i].Dropped) continue;
-    // Never lost: after the body's last paragraph, one made for it when the
-    // body ends in a table or holds nothing.
-    TZEQLogPara* last = body.Count() > 0 && body.GetItems(body.Count() - 1)->Type_() == alptPara
-                            ? body.GetParas(body.Count() - 1)
-                            : nullptr;
-    if (!last) {
-      FCounts.Paragraph();
-      last = body._Add();
-      last->Runs()->Add();
+  // The boxes no anchor placed (past the cap on sub-documents too) share one
+  // sub-document after the body's last paragraph: their texts one after the
+  // other give what a box each would. One is made for it when the body ends
+  // in a table or holds nothing.
+  TZEQLogDocEditor* rest = nullptr;
+  for (TTextBox& box : FTextBoxes) {
+    if (box.Doc || box.Dropped) continue;
+    if (!rest) {
+      TZEQLogParas& body = *FDoc.Paras();
+      TZEQLogPara* last = body.Count() > 0 && body.GetItems(body.Count() - 1)->Type_() == alptPara
+                              ? body.GetParas(body.Count() - 1)
+                              : nullptr;
+      if (!last) {
+        FCounts.Paragraph();
+        last = body._Add();
+        last->Runs()->Add();
+      }
+      FCounts.Runs();
+      PlaceTextBox(uint32_t(&box - FTextBoxes.data()), *last);
+      rest = box.Doc;
     }
-    FCounts.Runs();
-    PlaceTextBox(i, *last);
+    box.Doc = rest;
   }
   // The boxes' texts in the story's order, each range once. A range ends
   // in the 13 that parts it from the next: after its own last paragraph
   // mark (as LibreOffice writes it), or as that mark, when the text without
-  // it still makes the last paragraph.
+  // it still makes the last paragraph. An empty box gives an empty line.
   for (const TTextBox& box : FTextBoxes) {
     if (!box.Doc) continue;
-    ReadStory(box.CpStart, box.CpEnd - 1, *box.Doc->Paras(), false);
-    if (box.Doc->Paras()->Count() == 0) box.Doc->Paras()->AppendPara();
+    TZEQLogParas& paras = *box.Doc->Paras();
+    const int32_t before = paras.Count();
+    ReadStory(box.CpStart, box.CpEnd - 1, paras, false);
+    if (paras.Count() == before) paras.AppendPara();
   }
 }

@@ -603,6 +603,35 @@ TEST(DocReader, TextBoxesFollowTheirAnchoringParagraph) {
   int32_t graphics = 0;
   for (int32_t i = 0; i < first->Count(); ++i) graphics += first->GetItems(i)->Type_() == acrtGraphic;
   EXPECT_EQ(graphics, 2);
+  EXPECT_EQ(mill.Editor().TextBoxes()->Count(), 5);
+}
+
+// Boxes past the cap on sub-documents, and boxes without an anchor, share
+// one sub-document after the body: every text is there, in order.
+TEST(DocReader, TextBoxesPastTheCapShareOneSubDocument) {
+  doctest::Doc d;
+  const uint32_t n = 4100;
+  std::u16string text = u"Body" + std::u16string(n, u'\u0008') + u"\r";
+  d.ccpText = int64_t(text.size());
+  const uint32_t story = uint32_t(text.size());
+  std::string expected = "Body";
+  for (uint32_t i = 0; i < n + 2; ++i) {
+    d.txbx.push_back({uint32_t(text.size()) - story, i + 1});
+    const std::u16string box = u"b" + zeq::Widen(std::to_string(i));
+    text += box + u"\r";
+    // Two more boxes have no anchor.
+    if (i < n) d.shapes.push_back({4 + i, i + 1});
+    expected += "\r\n" + zeq::ToUtf8(box);
+  }
+  d.txbx.push_back({uint32_t(text.size()) - story, 0, true});
+  text += u"\r";
+  d.ccpTxbx = uint32_t(text.size()) - story;
+  d.pieces.push_back({text, true});
+  TWordmill mill;
+  TZEQMemoryStream s(doctest::Build(d));
+  mill.LoadFromStream(s, aftDOC);
+  EXPECT_EQ(zeq::ToUtf8(mill.Editor().PlainText()), expected);
+  EXPECT_EQ(mill.Editor().TextBoxes()->Count(), 4097);
 }
 
 // Boxes whose shapes lie in a group (a drawing canvas) follow the group's
