@@ -93,6 +93,7 @@ void TZEQReadDOC::Load(TSource& ASource) {
   } release{*this};
   // What an earlier load through this reader left.
   FCounts.Reset();
+  FFIB = {};
   FFonts.clear();
   FUnknownSprm.clear();
   FUnknownSeen.clear();
@@ -208,9 +209,9 @@ void TZEQReadDOC::ReadFIB() {
   TZEQDocFibRgFcLcb& f = FFIB.FibRgFcLcb;
   pair(1, f.fcStshf, f.lcbStshf);
   pair(6, f.fcPlcfSed, f.lcbPlcfSed);
-  pair(12, f.fcPlcfBteChpx, f.lcbPlcfBteChpx);
-  pair(13, f.fcPlcfBtePapx, f.lcbPlcfBtePapx);
-  pair(15, f.fcSttbfFfn, f.lcbSttbfFfn);
+  pair(12, f.fcPlcfbteChpx, f.lcbPlcfbteChpx);
+  pair(13, f.fcPlcfbtePapx, f.lcbPlcfbtePapx);
+  pair(15, f.fcSttbfffn, f.lcbSttbfffn);
   pair(33, f.fcClx, f.lcbClx);
   pair(40, f.fcPlcSpaMom, f.lcbPlcSpaMom);
   pair(50, f.fcDggInfo, f.lcbDggInfo);
@@ -225,10 +226,10 @@ std::string_view TZEQReadDOC::TableSpan(uint32_t AFc, uint32_t ALcb, const char*
 }
 
 void TZEQReadDOC::ReadFonts() {
-  if (FFIB.FibRgFcLcb.lcbSttbfFfn == 0) return;
+  if (FFIB.FibRgFcLcb.lcbSttbfffn == 0) return;
   // A broken font table costs the font names, not the text.
-  if (!zeq::SpanFits(FFIB.FibRgFcLcb.fcSttbfFfn, FFIB.FibRgFcLcb.lcbSttbfFfn, FStreams.Tbl.size())) return;
-  zeq::TZEQByteCursor c(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcSttbfFfn, FFIB.FibRgFcLcb.lcbSttbfFfn));
+  if (!zeq::SpanFits(FFIB.FibRgFcLcb.fcSttbfffn, FFIB.FibRgFcLcb.lcbSttbfffn, FStreams.Tbl.size())) return;
+  zeq::TZEQByteCursor c(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcSttbfffn, FFIB.FibRgFcLcb.lcbSttbfffn));
   const uint16_t count = c.U16();
   c.U16();  // cbExtra
   for (uint32_t i = 0; i < count && c.ok(); ++i) {

@@ -66,8 +66,9 @@ class TZEQReadDOC {
   TZEQReadDOC& operator=(const TZEQReadDOC&) = delete;
 
   // Clears the document, then reads it from the stream's position to its
-  // end, between the editor's BeginUpdate and EndUpdate. Only what the document needs is
-  // read, a window at a time: the whole file is never held in memory. A
+  // end, between the editor's BeginUpdate and EndUpdate. Only what the
+  // document needs is read, a window at a time: the whole file is never
+  // held in memory. A
   // load past one of the limits' caps ends with "Document has too many ...".
   void LoadFromStream(TZEQStream& AStream);
   // The file's bytes; the buffer is only read during the call.
@@ -189,7 +190,7 @@ class TZEQReadDOC {
   // lookup's result (nil: no CHPX).
   uint32_t RunPropsIndex(const TFkpRange* ARange, const TZEQTextChunk& AChunk, uint16_t AParaIstd);
   // The same by the character modifiers of the run and of its piece.
-  uint32_t RunPropsIndexOf(std::string_view AGrpprl, std::string_view AChunk, uint16_t AParaIstd);
+  uint32_t RunPropsIndexOf(std::string_view AGrpprl, std::string_view AChunkGrpprl, uint16_t AParaIstd);
   // The paragraph properties at AFc; AAfter is the index of the first PAPX
   // range starting after it.
   TParaProps ParaPropsAt(size_t AAfter, uint32_t AFc, const TZEQTextChunk& AChunk);
@@ -265,9 +266,9 @@ class TZEQReadDOC {
   struct TZEQDocFibRgFcLcb {
     uint32_t fcStshf = 0, lcbStshf = 0;
     uint32_t fcPlcfSed = 0, lcbPlcfSed = 0;
-    uint32_t fcPlcfBteChpx = 0, lcbPlcfBteChpx = 0;
-    uint32_t fcPlcfBtePapx = 0, lcbPlcfBtePapx = 0;
-    uint32_t fcSttbfFfn = 0, lcbSttbfFfn = 0;
+    uint32_t fcPlcfbteChpx = 0, lcbPlcfbteChpx = 0;
+    uint32_t fcPlcfbtePapx = 0, lcbPlcfbtePapx = 0;
+    uint32_t fcSttbfffn = 0, lcbSttbfffn = 0;
     uint32_t fcClx = 0, lcbClx = 0;
     uint32_t fcPlcSpaMom = 0, lcbPlcSpaMom = 0;
     uint32_t fcPlcftxbxTxt = 0, lcbPlcftxbxTxt = 0;

@@ -160,11 +160,11 @@ inline bool SameModifiers(std::string_view A, std::string_view B) {
 }  // namespace
 
 void TZEQReadDOC::ReadChpxBinTable() {
-  ReadBinTable(FFIB.FibRgFcLcb.fcPlcfBteChpx, FFIB.FibRgFcLcb.lcbPlcfBteChpx, false, FChpxPages, FChpx);
+  ReadBinTable(FFIB.FibRgFcLcb.fcPlcfbteChpx, FFIB.FibRgFcLcb.lcbPlcfbteChpx, false, FChpxPages, FChpx);
 }
 
 void TZEQReadDOC::ReadPapxBinTable() {
-  ReadBinTable(FFIB.FibRgFcLcb.fcPlcfBtePapx, FFIB.FibRgFcLcb.lcbPlcfBtePapx, true, FPapxPages, FPapx);
+  ReadBinTable(FFIB.FibRgFcLcb.fcPlcfbtePapx, FFIB.FibRgFcLcb.lcbPlcfbtePapx, true, FPapxPages, FPapx);
 }
 
 void TZEQReadDOC::ReadChpxFkp(std::string_view APage, std::vector<TFkpRange>& ARanges) {
@@ -524,16 +524,16 @@ uint32_t TZEQReadDOC::RunPropsIndex(const TFkpRange* ARange, const TZEQTextChunk
   return memo.Index;
 }
 
-uint32_t TZEQReadDOC::RunPropsIndexOf(std::string_view AGrpprl, std::string_view AChunk, uint16_t AParaIstd) {
+uint32_t TZEQReadDOC::RunPropsIndexOf(std::string_view AGrpprl, std::string_view AChunkGrpprl, uint16_t AParaIstd) {
   // The run's modifiers after their length, so no two pairs make one key.
   std::string key;
-  key.reserve(AGrpprl.size() + AChunk.size() + 4);
+  key.reserve(AGrpprl.size() + AChunkGrpprl.size() + 4);
   key.push_back(char(AParaIstd & 0xFF));
   key.push_back(char(AParaIstd >> 8));
   key.push_back(char(AGrpprl.size() & 0xFF));
   key.push_back(char(AGrpprl.size() >> 8));
   key.append(AGrpprl);
-  key.append(AChunk);
+  key.append(AChunkGrpprl);
   auto it = FRunPropsIndex.find(key);
   if (it != FRunPropsIndex.end()) return it->second;
   // The paragraph style's character properties, then the run's character
@@ -541,7 +541,7 @@ uint32_t TZEQReadDOC::RunPropsIndexOf(std::string_view AGrpprl, std::string_view
   TRunProps props = StyleProps(AParaIstd);
   TRunProps direct;
   ApplyChpx(AGrpprl, direct, &props);
-  ApplyChpx(AChunk, direct, &props);
+  ApplyChpx(AChunkGrpprl, direct, &props);
   if (direct.CharStyle >= 0) {
     const TRunProps& cs = StyleProps(uint16_t(direct.CharStyle));
     auto over = [](auto& ADest, auto ASrc, auto AUnset) {
@@ -563,7 +563,7 @@ uint32_t TZEQReadDOC::RunPropsIndexOf(std::string_view AGrpprl, std::string_view
     // Toggles relative to the style read again over the character style.
     direct = TRunProps();
     ApplyChpx(AGrpprl, direct, &props);
-    ApplyChpx(AChunk, direct, &props);
+    ApplyChpx(AChunkGrpprl, direct, &props);
   }
   // The symbol belongs to the run alone; deletion and fSpec are toggles
   // like the others, over the style's value.
