@@ -604,6 +604,14 @@ TEST(DocReader, TextBoxesFollowTheirAnchoringParagraph) {
   for (int32_t i = 0; i < first->Count(); ++i) graphics += first->GetItems(i)->Type_() == acrtGraphic;
   EXPECT_EQ(graphics, 2);
   EXPECT_EQ(mill.Editor().TextBoxes()->Count(), 5);
+  // The same text in pieces of seven characters, 8-bit and 16-bit by turns,
+  // stored in the other order: boxes start and end inside pieces.
+  doctest::Doc pieces = TextBoxes();
+  const std::u16string all = pieces.pieces[0].text;
+  pieces.pieces.clear();
+  for (size_t at = 0; at < all.size(); at += 7) pieces.pieces.push_back({all.substr(at, 7), (at / 7) % 2 == 0});
+  pieces.piecesReversed = true;
+  EXPECT_EQ(zeq::ToUtf8(TextOf(pieces)), zeq::ToUtf8(TextOf(TextBoxes())));
 }
 
 // Boxes past the cap on sub-documents, and boxes without an anchor, share
