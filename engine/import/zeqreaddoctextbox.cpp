@@ -44,13 +44,13 @@ void TZEQReadDOC::ReadTextBoxes() {
   uint32_t from = cps.U32(), done = 0;
   for (uint32_t i = 0; i + 1 < n && cps.ok(); ++i) {
     const uint32_t to = cps.U32();
-    zeq::TZEQByteCursor f(data.Take(kFtxbxsSize));
-    f.Skip(8);  // cTxbx and cTxbxEdit, or the spare list's links
-    const uint16_t reusable = f.U16();
-    f.Skip(4);  // itxbxsDest
-    const uint32_t lid = f.U32();
+    zeq::TZEQByteCursor ftxbxs(data.Take(kFtxbxsSize));
+    ftxbxs.Skip(8);  // cTxbx and cTxbxEdit, or the spare list's links
+    const uint16_t reusable = ftxbxs.U16();
+    ftxbxs.Skip(4);  // itxbxsDest
+    const uint32_t lid = ftxbxs.U32();
     // Ranges in order inside the story, none over another; a spare holds no box.
-    const bool fits = cps.ok() && f.ok() && from >= done && to > from && to <= FFIB.FibRgLw.ccpTxbx;
+    const bool fits = cps.ok() && ftxbxs.ok() && from >= done && to > from && to <= FFIB.FibRgLw.ccpTxbx;
     if (fits && !(reusable & 1)) FTextBoxes.push_back({uint32_t(start + from), uint32_t(start + to), lid});
     if (fits) done = to;
     from = to;
