@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole-process comparison on a .doc of 24 000 Chinese paragraphs (about
-# 20 MB): zeqdump against antiword (goal: zeqdump at most 0.5x antiword's
+# 20 MB): zeqdump against antiword (goal: zeqdump at most 0.2x antiword's
 # time). The .doc is written by LibreOffice from a generated .docx, so both
 # programs read a file of a real writer. Needs soffice, antiword and hyperfine
 # (not needed by CI). Usage: bench/doc_peer.sh [build dir]
@@ -33,5 +33,5 @@ python3 - "$work/times.json" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))['results']
 z, a = r[0]['median'] * 1000, r[1]['median'] * 1000
-print('medians: zeqdump %.1f ms, antiword %.1f ms, ratio %.2f (goal <= 0.5)' % (z, a, z / a))
+print('medians: zeqdump %.1f ms, antiword %.1f ms, ratio %.2f (goal <= 0.2)' % (z, a, z / a))
 PY

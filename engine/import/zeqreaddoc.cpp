@@ -46,6 +46,7 @@ TZEQReadDOC::TZEQReadDOC(TZEQLogDocEditor& AEditor, const TReadLimits& ALimits)
 TZEQReadDOC::~TZEQReadDOC() = default;
 
 void TZEQReadDOC::LoadFromStream(TZEQStream& AStream) {
+  FDoc.Clear();
   const uint64_t at = AStream.Position();
   const uint64_t size = AStream.Size() > at ? AStream.Size() - at : 0;
   if (size > zeq::Limits::MaxCompoundFileSize) throw zeq::Exception("File is too large");
@@ -62,6 +63,7 @@ void TZEQReadDOC::LoadFromStream(TZEQStream& AStream) {
 }
 
 void TZEQReadDOC::LoadFromBytes(std::string_view ABytes) {
+  FDoc.Clear();
   CheckKind(ABytes);
   Load(ABytes);
 }
@@ -71,11 +73,11 @@ void TZEQReadDOC::Load(TSource& ASource) {
   struct TRelease {
     TZEQReadDOC& R;
     ~TRelease() {
-      R.FWordDoc = {};
+      R.FStreams.Doc = {};
       R.FWindow.reset();
       R.FWindowAt = R.FWindowSize = 0;
-      R.FTable = {};
-      std::string().swap(R.FTableScratch);
+      R.FStreams.Tbl = {};
+      std::string().swap(R.FStreams.TblScratch);
       std::string().swap(R.FChpxPages);
       std::string().swap(R.FPapxPages);
       std::string().swap(R.FHugePapx);
@@ -89,7 +91,23 @@ void TZEQReadDOC::Load(TSource& ASource) {
       std::string().swap(R.FPrm0);
     }
   } release{*this};
+  // What an earlier load through this reader left.
   FCounts.Reset();
+  FFIB = {};
+  FFonts.clear();
+  FUnknownSprm.clear();
+  FUnknownSeen.clear();
+  FTextChunks.clear();
+  FTextBoxes.clear();
+  FAnchors.clear();
+  FTextBoxRuns = 0;
+  FSectionEnds.clear();
+  FStyles.clear();
+  FRunProps.clear();
+  FRunPropsAny.clear();
+  FRunCHPX.clear();
+  FRunPropsIndex.clear();
+  FPropsMemoNext = 0;
   TZEQUpdateScope update(FDoc);
   const TZEQCompoundFile storage(ASource);
   Read(storage);
@@ -103,14 +121,14 @@ std::string_view TZEQReadDOC::WordBytes(uint64_t AOffset, uint64_t ALength, uint
   // A fresh window from AOffset, no longer than asked: every byte read is
   // one the caller goes on to use, so the reads stay linear in the stream.
   static_assert(kWindow % 2 == 0);
-  if (AOffset >= FWordDoc.Size() || AMin > kWindow) return {};
-  const uint64_t want = std::min({ALength, kWindow, FWordDoc.Size() - AOffset});
+  if (AOffset >= FStreams.Doc.Size() || AMin > kWindow) return {};
+  const uint64_t want = std::min({ALength, kWindow, FStreams.Doc.Size() - AOffset});
   if (!FWindow) {
     FWindow = std::make_unique_for_overwrite<char16_t[]>(size_t(kWindow / 2));
     window = reinterpret_cast<char*>(FWindow.get());
   }
   FWindowSize = 0;
-  if (!FWordDoc.ReadAt(AOffset, window, size_t(want))) return {};
+  if (!FStreams.Doc.ReadAt(AOffset, window, size_t(want))) return {};
   FWindowAt = AOffset;
   FWindowSize = want;
   return std::string_view(window, size_t(want));
@@ -124,41 +142,47 @@ const char16_t* TZEQReadDOC::WindowChars(const char* AByte) const {
 
 void TZEQReadDOC::Read(const TZEQCompoundFile& AStorage) {
   if (!AStorage.HasStream(u"WordDocument")) throw zeq::Exception(kNotWord);
-  FWordDoc = AStorage.Open(u"WordDocument");
-  ReadFib();
-  const char16_t* table = (FFlags & 0x0200) ? u"1Table" : u"0Table";
+  FStreams.Doc = AStorage.Open(u"WordDocument");
+  ReadFIB();
+  const char16_t* table = (FFIB.FibBase.wFlags1 & 0x0200) ? u"1Table" : u"0Table";
   if (!AStorage.HasStream(table)) throw zeq::Exception("Table stream is missing");
-  FTable = AStorage.Stream(table, FTableScratch);
-  FModifierBudget = kModifierBytesPerByte * (FWordDoc.Size() + FTable.size()) + kModifierBytesFloor;
+  FStreams.Tbl = AStorage.Stream(table, FStreams.TblScratch);
+  FModifierBudget = kModifierBytesPerByte * (FStreams.Doc.Size() + FStreams.Tbl.size()) + kModifierBytesFloor;
   ReadFonts();
   ReadClx();
   ReadPrm0();
   ReadSections();
   ReadStyles();
-  ReadBinTable(FBteChpx.Fc, FBteChpx.Lcb, false, FChpxPages, FChpx);
-  ReadBinTable(FBtePapx.Fc, FBtePapx.Lcb, true, FPapxPages, FPapx);
+  ReadChpxBinTable();
+  ReadPapxBinTable();
   ReadHugePapx(AStorage);
   FModifierBudget += kModifierBytesPerByte * FHugePapx.size();
-  ReadMainText();
+  ReadTextBoxes();
+  ReadText();
+  ReadTextBoxTexts();
 }
 
-void TZEQReadDOC::ReadFib() {
-  // Everything read of the file information block lies in its first 512 bytes.
-  const uint64_t head = std::min<uint64_t>(FWordDoc.Size(), 512);
+void TZEQReadDOC::ReadFIB() {
+  // Everything read of the file information block lies in its first 1024
+  // bytes (Word 97's pairs end at 898).
+  const uint64_t head = std::min<uint64_t>(FStreams.Doc.Size(), 1024);
   zeq::TZEQByteCursor c(WordBytes(0, head, head));
-  const uint16_t ident = c.U16();
-  FNFib = c.U16();
+  FFIB.FibBase.wIdent = c.U16();
+  FFIB.FibBase.nFib = c.U16();
   c.Skip(6);  // unused, lid, pnNext
-  FFlags = c.U16();
-  if (!c.ok() || ident != 0xA5EC) throw zeq::Exception(kNotWord);
-  // Word 97 and later write 193; Word 6.0 and 95 wrote 101 to 105.
-  if (FNFib < 0x00C0) throw zeq::Exception("File is a Word 6.0/95 document, which is not supported");
-  if (FFlags & 0x0100) throw zeq::Exception("Document is encrypted.");
+  FFIB.FibBase.wFlags1 = c.U16();
+  if (!c.ok()) throw zeq::Exception(kNotWord);
+  // Word 97 and later write 193 and up; Word 6.0 and 95 wrote 101 to 105,
+  // under the identifier 0xA5DC or (Word 95) 0xA5EC.
+  if (FFIB.FibBase.nFib < 0x00C1) throw zeq::Exception("File is a Word 6.0/95 document, which is not supported");
+  if (FFIB.FibBase.wIdent != 0xA5EC) throw zeq::Exception(kNotWord);
+  if (FFIB.FibBase.wFlags1 & 0x0100) throw zeq::Exception("Document is encrypted.");
   // A fast-saved ("complex") file is read through its piece table like any other.
   c.Seek(32);
   const uint16_t csw = c.U16();
   if (csw != 14) Invalid();
-  c.Skip(uint64_t(csw) * 2);
+  c.Skip(26);  // reserved1 to reserved13
+  FFIB.FibRgW.lidFE = c.U16();
   const uint16_t cslw = c.U16();
   if (cslw != 22) Invalid();
   const size_t rgLw = c.Pos();
@@ -167,36 +191,45 @@ void TZEQReadDOC::ReadFib() {
   const size_t rgFcLcb = c.Pos();
   if (!c.ok()) Invalid();
   c.Seek(rgLw + 12);
-  FCcpText = c.U32();
-  auto pair = [&](uint32_t AIndex) {
-    TFcLcb r;
-    if (AIndex >= pairs) return r;
+  FFIB.FibRgLw.ccpText = c.U32();
+  FFIB.FibRgLw.ccpFtn = c.U32();
+  FFIB.FibRgLw.ccpHdd = c.U32();
+  c.U32();  // reserved (once the macro story, always 0)
+  FFIB.FibRgLw.ccpAtn = c.U32();
+  FFIB.FibRgLw.ccpEdn = c.U32();
+  FFIB.FibRgLw.ccpTxbx = c.U32();
+  // A pair by its index in FibRgFcLcb97; one past the count the file gives stays 0.
+  auto pair = [&](uint32_t AIndex, uint32_t& AFc, uint32_t& ALcb) {
+    if (AIndex >= pairs) return;
     c.Seek(rgFcLcb + size_t(AIndex) * 8);
-    r.Fc = c.U32();
-    r.Lcb = c.U32();
+    AFc = c.U32();
+    ALcb = c.U32();
     if (!c.ok()) Invalid();
-    return r;
   };
-  FStshf = pair(1);
-  FPlcfSed = pair(6);
-  FBteChpx = pair(12);
-  FBtePapx = pair(13);
-  FSttbfFfn = pair(15);
-  FClx = pair(33);
+  TZEQDocFibRgFcLcb& f = FFIB.FibRgFcLcb;
+  pair(1, f.fcStshf, f.lcbStshf);
+  pair(6, f.fcPlcfSed, f.lcbPlcfSed);
+  pair(12, f.fcPlcfbteChpx, f.lcbPlcfbteChpx);
+  pair(13, f.fcPlcfbtePapx, f.lcbPlcfbtePapx);
+  pair(15, f.fcSttbfffn, f.lcbSttbfffn);
+  pair(33, f.fcClx, f.lcbClx);
+  pair(40, f.fcPlcSpaMom, f.lcbPlcSpaMom);
+  pair(50, f.fcDggInfo, f.lcbDggInfo);
+  pair(56, f.fcPlcftxbxTxt, f.lcbPlcftxbxTxt);
   if (!c.ok()) Invalid();
 }
 
 std::string_view TZEQReadDOC::TableSpan(uint32_t AFc, uint32_t ALcb, const char* AWhat) const {
-  if (!zeq::SpanFits(AFc, ALcb, FTable.size()))
+  if (!zeq::SpanFits(AFc, ALcb, FStreams.Tbl.size()))
     throw zeq::Exception(std::string(AWhat) + " lies outside the table stream");
-  return FTable.substr(AFc, ALcb);
+  return FStreams.Tbl.substr(AFc, ALcb);
 }
 
 void TZEQReadDOC::ReadFonts() {
-  if (FSttbfFfn.Lcb == 0) return;
+  if (FFIB.FibRgFcLcb.lcbSttbfffn == 0) return;
   // A broken font table costs the font names, not the text.
-  if (!zeq::SpanFits(FSttbfFfn.Fc, FSttbfFfn.Lcb, FTable.size())) return;
-  zeq::TZEQByteCursor c(FTable.substr(FSttbfFfn.Fc, FSttbfFfn.Lcb));
+  if (!zeq::SpanFits(FFIB.FibRgFcLcb.fcSttbfffn, FFIB.FibRgFcLcb.lcbSttbfffn, FStreams.Tbl.size())) return;
+  zeq::TZEQByteCursor c(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcSttbfffn, FFIB.FibRgFcLcb.lcbSttbfffn));
   const uint16_t count = c.U16();
   c.U16();  // cbExtra
   for (uint32_t i = 0; i < count && c.ok(); ++i) {
@@ -210,12 +243,12 @@ void TZEQReadDOC::ReadFonts() {
       if (ch == 0) break;
       name += ch;
     }
-    FFonts.push_back(std::move(name));
+    FFonts.push_back({std::move(name)});
   }
 }
 
 void TZEQReadDOC::ReadClx() {
-  std::string_view clx = TableSpan(FClx.Fc, FClx.Lcb, "Piece table");
+  std::string_view clx = TableSpan(FFIB.FibRgFcLcb.fcClx, FFIB.FibRgFcLcb.lcbClx, "Piece table");
   zeq::TZEQByteCursor c(clx);
   // Prc entries (property modifiers of fast-saved pieces) come first.
   while (c.ok() && c.Remaining() > 0) {
@@ -228,39 +261,51 @@ void TZEQReadDOC::ReadClx() {
       continue;
     }
     if (clxt != 2) throw zeq::Exception("Invalid Pcdt");
-    const uint32_t lcb = c.U32();
-    zeq::TZEQByteCursor p(c.Take(lcb));
-    if (!c.ok() || lcb < 4 || (lcb - 4) % 12 != 0) throw zeq::Exception("Invalid Pcdt");
-    const uint32_t n = (lcb - 4) / 12;
-    if (n > zeq::Limits::MaxCount) throw zeq::Exception("Invalid Pcdt");
-    FPieces.resize(n);
-    uint32_t prev = p.U32();
-    if (prev != 0) throw zeq::Exception("Invalid Pcdt");
-    for (uint32_t i = 0; i < n; ++i) {
-      FPieces[i].CpStart = prev;
-      prev = p.U32();
-      if (prev < FPieces[i].CpStart) throw zeq::Exception("Invalid Pcdt");
-      FPieces[i].CpEnd = prev;
-    }
-    for (uint32_t i = 0; i < n; ++i) {
-      p.U16();  // fNoParaLast and reserved bits
-      const uint32_t fc = p.U32();
-      FPieces[i].Prm = p.U16();
-      FPieces[i].Compressed = (fc & 0x40000000u) != 0;
-      const uint32_t at = fc & 0x3FFFFFFFu;
-      FPieces[i].Fc = FPieces[i].Compressed ? at / 2 : at;
-    }
-    if (!p.ok()) throw zeq::Exception("Invalid Pcdt");
+    ReadPcdt(c);
     return;
   }
   throw zeq::Exception("Invalid Pcdt");
 }
 
+void TZEQReadDOC::ReadPcdt(zeq::TZEQByteCursor& AClx) {
+  const uint32_t lcb = AClx.U32();
+  const std::string_view plcPcd = AClx.Take(lcb);
+  if (!AClx.ok() || lcb < 4 || (lcb - 4) % 12 != 0) throw zeq::Exception("Invalid Pcdt");
+  BuildTextChunks(plcPcd);
+}
+
+void TZEQReadDOC::BuildTextChunks(std::string_view APlcPcd) {
+  // n + 1 character positions, then n 8-byte piece descriptors.
+  zeq::TZEQByteCursor p(APlcPcd);
+  const uint32_t n = uint32_t((APlcPcd.size() - 4) / 12);
+  if (n > zeq::Limits::MaxCount) throw zeq::Exception("Invalid Pcdt");
+  FTextChunks.resize(n);
+  uint32_t prev = p.U32();
+  if (prev != 0) throw zeq::Exception("Invalid Pcdt");
+  for (uint32_t i = 0; i < n; ++i) {
+    FTextChunks[i].CP = prev;
+    prev = p.U32();
+    if (prev < FTextChunks[i].CP) throw zeq::Exception("Invalid Pcdt");
+    FTextChunks[i].CpEnd = prev;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    p.U16();  // fNoParaLast and reserved bits
+    const uint32_t fc = p.U32();
+    FTextChunks[i].Prm = p.U16();
+    FTextChunks[i].Compressed = (fc & 0x40000000u) != 0;
+    const uint32_t at = fc & 0x3FFFFFFFu;
+    FTextChunks[i].Offs = FTextChunks[i].Compressed ? at / 2 : at;
+  }
+  if (!p.ok()) throw zeq::Exception("Invalid Pcdt");
+}
+
 void TZEQReadDOC::ReadSections() {
   // PlcfSed: n + 1 character positions, then n 12-byte section descriptors.
-  if (FPlcfSed.Lcb < 4 || !zeq::SpanFits(FPlcfSed.Fc, FPlcfSed.Lcb, FTable.size())) return;
-  const uint32_t n = (FPlcfSed.Lcb - 4) / 16;
-  zeq::TZEQByteCursor c(FTable.substr(FPlcfSed.Fc, FPlcfSed.Lcb));
+  if (FFIB.FibRgFcLcb.lcbPlcfSed < 4 ||
+      !zeq::SpanFits(FFIB.FibRgFcLcb.fcPlcfSed, FFIB.FibRgFcLcb.lcbPlcfSed, FStreams.Tbl.size()))
+    return;
+  const uint32_t n = (FFIB.FibRgFcLcb.lcbPlcfSed - 4) / 16;
+  zeq::TZEQByteCursor c(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcPlcfSed, FFIB.FibRgFcLcb.lcbPlcfSed));
   c.U32();
   for (uint32_t i = 0; i < n; ++i) FSectionEnds.push_back(c.U32());
   std::sort(FSectionEnds.begin(), FSectionEnds.end());

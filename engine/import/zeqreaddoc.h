@@ -2,24 +2,44 @@
 // (a compound file holding "WordDocument", "0Table" or "1Table").
 //
 // Reading plan:
-//   zeqreaddoc.cpp       storage, file information block, font table, piece
-//                        table (Prc entries skipped), section ends;
-//   zeqreaddocprops.cpp  property pages (CHPX and PAPX bin tables and their
-//                        512-byte pages) into sorted offset indexes, the style
-//                        sheet's toggles, property modifiers (sprms) sized and
-//                        applied to runs, paragraphs and table rows' cells;
-//   zeqdoctypes.cpp      the sprm name table that names the paragraph
-//                        modifiers met and not applied;
-//   zeqreaddoctext.cpp   the main story (ccpText) piece by piece into
-//                        paragraphs, runs and tables.
+//   zeqreaddoc.cpp        storage (TZqMSWordStreams), file information block
+//                         (ReadFIB into TZEQDocFIB), font table (TZEQDocFonts),
+//                         piece table (ReadClx, ReadPcdt, BuildTextChunks into
+//                         TZEQTextChunk; Prc entries kept), section ends;
+//   zeqreaddocprops.cpp   property pages (ReadChpxBinTable, ReadPapxBinTable,
+//                         ReadChpxFkp, ReadPapxFkp) into sorted offset indexes,
+//                         the style sheet's character modifiers, property
+//                         modifiers (sprms) sized and applied (ApplyChpx,
+//                         ApplyPapx) to runs, paragraphs and table rows' cells;
+//   zeqdoctypes.cpp       the sprm name table that names the paragraph
+//                         modifiers met and not applied (AddUnknownSprm);
+//   zeqreaddoctextbox.cpp the text boxes: the text-box story's boxes linked to
+//                         the main story's shape anchors;
+//   zeqreaddoctext.cpp    the main story (ccpText) and each text box's text,
+//                         text chunk by text chunk, into paragraphs, runs and
+//                         tables.
+// The file is never held whole, so no pass goes over the whole text: ReadText
+// reads the main story through a window on WordDocument, cutting it at
+// paragraph marks as it goes (the work of CreateDocParas), each paragraph
+// made in the model as its mark is read (CreateParagraph, once per paragraph,
+// is CreateParagraphs' work); TTextState holds the paragraph being read as
+// its character runs (TZEQDocCharRun), so there is no list of every
+// paragraph (TZEQDocParas, TZEQDocPara) and no whole text to check against
+// the runs (FText, CheckText). A run ends where its CHPX range ends: the range
+// lookups (RangeAfter over FChpx and FPapx) find a run's and a paragraph's
+// properties (FindCharRun, AddCharRuns), and the ranges hold views of their
+// modifiers in the pages (TFkpRange::Grpprl) in place of page offsets
+// (ChpxOffs, PapxOffs).
 // Plain-text rules, as for .docx: field codes give nothing, field results do;
 // 7 ends a cell (or row), 11 is a line break, 12 a page break (a section
-// mark ends a paragraph), 13 ends a paragraph, 14 is a column break; other
-// control characters and deleted text give nothing. 8-bit pieces are
-// code page 1252. Footnotes, headers, comments and text boxes are other
-// stories and are not read into the body.
+// mark ends a paragraph), 13 ends a paragraph, 14 is a column break, 8
+// anchors a drawn object (its text box follows the paragraph); other
+// control characters and deleted text give nothing (a row whose mark is
+// deleted gives no line when nothing of it is left). 8-bit pieces are code
+// page 1252. Footnotes, headers and comments are other stories and are not
+// read; text boxes are read into sub-documents of the editor.
 //
-// Memory: the file is never held whole. WordDocument is read through a
+// Memory: WordDocument is read through a
 // 256 KiB window, the property pages the bin tables name into buffers of
 // their own, the table stream whole; text runs keep the window's characters
 // in place until their paragraph is made. Every paragraph mark (a row end's
@@ -53,9 +73,10 @@ class TZEQReadDOC {
   TZEQReadDOC(const TZEQReadDOC&) = delete;
   TZEQReadDOC& operator=(const TZEQReadDOC&) = delete;
 
-  // Reads the document from the stream's position to its end, between the
-  // editor's BeginUpdate and EndUpdate. Only what the document needs is
-  // read, a window at a time: the whole file is never held in memory. A
+  // Clears the document, then reads it from the stream's position to its
+  // end, between the editor's BeginUpdate and EndUpdate. Only what the
+  // document needs is read, a window at a time: the whole file is never
+  // held in memory. A
   // load past one of the limits' caps ends with "Document has too many ...".
   void LoadFromStream(TZEQStream& AStream);
   // The file's bytes; the buffer is only read during the call.
@@ -79,8 +100,8 @@ class TZEQReadDOC {
     int32_t HalfPoints = -1;
     int32_t Font = -1, FontEastAsia = -1;
     int32_t CharStyle = -1;  // istd of sprmCIstd
-    bool Special = false;    // fSpec: the character is an object, not text
-    bool Deleted = false;    // removed by a tracked change
+    int8_t Special = -1;     // fSpec: the character is an object, not text
+    int8_t Deleted = -1;     // removed by a tracked change
     int32_t Symbol = -1;     // the character of sprmCSymbol
   };
   // Paragraph properties, with the table marks.
@@ -101,10 +122,10 @@ class TZEQReadDOC {
   };
 
  private:
-  // One piece of the piece table.
-  struct TPiece {
-    uint32_t CpStart = 0, CpEnd = 0;
-    uint32_t Fc = 0;  // byte offset of its text in WordDocument
+  // One piece of the piece table: its characters CP..CpEnd.
+  struct TZEQTextChunk {
+    uint32_t CP = 0, CpEnd = 0;
+    uint32_t Offs = 0;  // byte offset of its text in WordDocument
     bool Compressed = false;
     uint16_t Prm = 0;
     uint32_t Prm0 = UINT32_MAX;  // offset in FPrm0 of the single modifier in Prm
@@ -141,16 +162,27 @@ class TZEQReadDOC {
   // The 16-bit characters at AByte, a byte of the window, read in place:
   // nil when they do not lie there as this machine stores them.
   const char16_t* WindowChars(const char* AByte) const;
-  void ReadFib();
+  void ReadFIB();
   void ReadFonts();
   void ReadClx();
+  // The piece table after the clx's Prc entries; AClx stands at its lcb.
+  void ReadPcdt(zeq::TZEQByteCursor& AClx);
+  // FTextChunks from the PlcPcd (checked to hold whole descriptors).
+  void BuildTextChunks(std::string_view APlcPcd);
   void ReadSections();
   // The table stream's bytes fc..fc+lcb, or raises naming AWhat.
   std::string_view TableSpan(uint32_t AFc, uint32_t ALcb, const char* AWhat) const;
 
   // zeqreaddocprops.cpp
-  // The bin table's pages are read into APages, which the ranges' views point into.
+  // The bin tables' pages into FChpxPages and FPapxPages, their ranges into
+  // FChpx and FPapx (views into the pages).
+  void ReadChpxBinTable();
+  void ReadPapxBinTable();
   void ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::string& APages, std::vector<TFkpRange>& ARanges);
+  // One 512-byte page's ranges.
+  static void ReadChpxFkp(std::string_view APage, std::vector<TFkpRange>& ARanges);
+  static void ReadPapxFkp(std::string_view APage, std::vector<TFkpRange>& ARanges);
+  static void ReadFkp(std::string_view APage, bool APapx, std::vector<TFkpRange>& ARanges);
   // Paragraph ranges whose page holds only sprmPHugePapx get the modifiers
   // it points to in the Data stream.
   void ReadHugePapx(const TZEQCompoundFile& AStorage);
@@ -164,12 +196,12 @@ class TZEQReadDOC {
   void AddUnknownSprm(uint16_t ACode);
   // The properties of the run that starts at AFc; ARange is the index
   // lookup's result (nil: no CHPX).
-  uint32_t RunPropsIndex(const TFkpRange* ARange, const TPiece& APiece, uint16_t AParaIstd);
+  uint32_t RunPropsIndex(const TFkpRange* ARange, const TZEQTextChunk& AChunk, uint16_t AParaIstd);
   // The same by the character modifiers of the run and of its piece.
-  uint32_t RunPropsIndexOf(std::string_view AGrpprl, std::string_view APiece, uint16_t AParaIstd);
+  uint32_t RunPropsIndexOf(std::string_view AGrpprl, std::string_view AChunkGrpprl, uint16_t AParaIstd);
   // The paragraph properties at AFc; AAfter is the index of the first PAPX
   // range starting after it.
-  TParaProps ParaPropsAt(size_t AAfter, uint32_t AFc, const TPiece& APiece);
+  TParaProps ParaPropsAt(size_t AAfter, uint32_t AFc, const TZEQTextChunk& AChunk);
   void GiveRunProps(const TRunProps& AProps, TZEQCHPX& ACHPX) const;
   // The character properties of FRunProps[AIndex] as a list runs copy,
   // made once; nil when they set nothing.
@@ -179,45 +211,117 @@ class TZEQReadDOC {
   // sprmTVertMerge) to the row's cells.
   void GiveRowCells(std::string_view AGrpprl, TZEQTableRow& ARow) const;
   // The piece's modifiers (a Prc entry, or the single one its Prm holds); empty for none.
-  std::string_view PieceGrpprl(const TPiece& APiece) const;
+  std::string_view PieceGrpprl(const TZEQTextChunk& AChunk) const;
   // The pieces' single modifiers (Prm without fComplex) as grpprls.
   void ReadPrm0();
 
+  // zeqreaddoctextbox.cpp
+  // The text boxes of the text-box story (PlcftxbxTxt) and the main story's
+  // shape anchors (PlcSpaMom) linked to them by shape identifier.
+  void ReadTextBoxes();
+  // Boxes whose anchor was not met go after the body's last paragraph; then
+  // each box's text is read into its sub-document.
+  void ReadTextBoxTexts();
+  // The top-level group of each shape in a group of the main document's
+  // drawing, by shape identifier.
+  void ReadShapeGroups(std::unordered_map<uint32_t, uint32_t>& AGroupOf) const;
+  // A rectangle holding the sub-document of text box ABox, a graphic run of APara.
+  void PlaceTextBox(uint32_t ABox, TZEQLogPara& APara);
+
   // zeqreaddoctext.cpp
-  void ReadMainText();
+  // The main story, checked first to be no longer than the stream.
+  void ReadText();
   struct TTextState;
-  void ReadPieceText(TTextState& AState, const TPiece& APiece, uint32_t ACpEnd);
-  void EndParagraph(TTextState& AState, char16_t AMark, uint32_t AFc, const TPiece& APiece);
-  void EmitParagraph(TTextState& AState, const TParaProps& AProps, bool ACellMark);
+  // The characters ACpStart..ACpEnd into AParas; AAnchors: shape anchors
+  // there place text boxes.
+  void ReadStory(uint32_t ACpStart, uint32_t ACpEnd, TZEQLogParas& AParas, bool AAnchors);
+  void ReadPieceText(TTextState& AState, const TZEQTextChunk& AChunk, uint32_t ACpStart, uint32_t ACpEnd);
+  // ADeleted: the mark is deleted by a tracked change.
+  void EndParagraph(TTextState& AState, char16_t AMark, uint32_t AFc, const TZEQTextChunk& AChunk,
+                    bool ADeleted = false);
+  void CreateParagraph(TTextState& AState, const TParaProps& AProps, bool ACellMark, bool ADeleted = false);
 
   TZEQLogDocEditor& FDoc;
   // The items of a load against their caps: every paragraph mark (a row
   // end's too: it may open tables), run, table row and cell made.
   TReadCounts FCounts;
-  // WordDocument, read a window at a time during a load.
-  TZEQCompoundFile::TReader FWordDoc;
+  // The file's streams during a load: WordDocument (Doc), read a window
+  // at a time, and the table stream (Tbl, 0Table or 1Table) whole. The Data
+  // stream is opened only for the paragraph modifiers kept there.
+  using TZqMSWordStream = TZEQCompoundFile::TReader;
+  struct TZqMSWordStreams {
+    TZqMSWordStream Doc;
+    std::string_view Tbl;
+    std::string TblScratch;  // the table stream's bytes when they are not in place
+  };
+  TZqMSWordStreams FStreams;
   std::unique_ptr<char16_t[]> FWindow;  // filled byte by byte
   uint64_t FWindowAt = 0, FWindowSize = 0;
-  std::string_view FTable;  // 0Table or 1Table
-  std::string FTableScratch;
   std::string FChpxPages, FPapxPages;  // the property pages the bin tables name
   std::string FHugePapx;  // paragraph modifiers read from the Data stream
 
-  // File information block.
-  uint16_t FNFib = 0;
-  uint16_t FFlags = 0;
-  uint32_t FCcpText = 0;
-  struct TFcLcb {
-    uint32_t Fc = 0, Lcb = 0;
+  // The file information block: of each part, the fields the reader uses,
+  // under their names in the format.
+  struct TZEQDocFibBase {
+    uint16_t wIdent = 0, nFib = 0, wFlags1 = 0;
   };
-  TFcLcb FStshf, FPlcfSed, FBteChpx, FBtePapx, FSttbfFfn, FClx;
+  struct TZEQDocFibRgW {
+    uint16_t lidFE = 0;
+  };
+  struct TZEQDocFibRgLw {
+    uint32_t ccpText = 0, ccpFtn = 0, ccpHdd = 0, ccpAtn = 0, ccpEdn = 0, ccpTxbx = 0;
+  };
+  struct TZEQDocFibRgFcLcb {
+    uint32_t fcStshf = 0, lcbStshf = 0;
+    uint32_t fcPlcfSed = 0, lcbPlcfSed = 0;
+    uint32_t fcPlcfbteChpx = 0, lcbPlcfbteChpx = 0;
+    uint32_t fcPlcfbtePapx = 0, lcbPlcfbtePapx = 0;
+    uint32_t fcSttbfffn = 0, lcbSttbfffn = 0;
+    uint32_t fcClx = 0, lcbClx = 0;
+    uint32_t fcPlcSpaMom = 0, lcbPlcSpaMom = 0;
+    uint32_t fcPlcftxbxTxt = 0, lcbPlcftxbxTxt = 0;
+    uint32_t fcDggInfo = 0, lcbDggInfo = 0;
+  };
+  struct TZEQDocFIB {
+    TZEQDocFibBase FibBase;
+    TZEQDocFibRgW FibRgW;
+    TZEQDocFibRgLw FibRgLw;
+    TZEQDocFibRgFcLcb FibRgFcLcb;
+  };
+  TZEQDocFIB FFIB;
 
-  std::vector<std::u16string> FFonts;
+  // A font table entry: its name (an index into the table names a font).
+  struct TZEQDocFont {
+    std::u16string Name;
+  };
+  using TZEQDocFonts = std::vector<TZEQDocFont>;
+  TZEQDocFonts FFonts;
   std::vector<TUnknownSprm> FUnknownSprm;
   std::vector<uint64_t> FUnknownSeen;  // a bit per code in FUnknownSprm; sized when first needed
   std::vector<std::string_view> FPrc;  // grpprls of the clx's Prc entries
   std::string FPrm0;  // the pieces' single modifiers, three bytes each, distinct
-  std::vector<TPiece> FPieces;
+  std::vector<TZEQTextChunk> FTextChunks;
+  // A text box: its text's characters (the whole text's positions), the
+  // shape identifier of the first shape of its chain, and once placed, the
+  // sub-document that takes its text (owned by the editor).
+  struct TTextBox {
+    uint32_t CpStart = 0, CpEnd = 0;
+    uint32_t Lid = 0;
+    TZEQLogDocEditor* Doc = nullptr;
+    bool Met = false;      // its anchor was read
+    bool Dropped = false;  // its anchor was deleted by a tracked change
+  };
+  std::vector<TTextBox> FTextBoxes;  // in the story's order
+  // Main-story positions of the shapes whose box is FTextBoxes[Box], sorted.
+  struct TShapeAnchor {
+    uint32_t Cp = 0, Box = 0;
+  };
+  std::vector<TShapeAnchor> FAnchors;
+  // Text boxes placed at their anchors in this load: each sub-document costs
+  // far more than its bytes in the file, so boxes past this many share the
+  // one after the body.
+  static constexpr uint32_t kMaxTextBoxDocs = 4096;
+  uint32_t FTextBoxRuns = 0;
   std::vector<uint32_t> FSectionEnds;  // CPs, sorted
   std::vector<TFkpRange> FChpx, FPapx;  // sorted by FcStart
   std::vector<TStyle> FStyles;

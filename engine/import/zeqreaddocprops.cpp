@@ -19,7 +19,7 @@ constexpr uint32_t kPage = 512;
 constexpr uint16_t kNoStyle = 0x0FFF;
 
 // The binary format's 16-colour index; 0 is the automatic colour.
-constexpr std::array<uint32_t, 17> kIcoColors = {
+constexpr std::array<uint32_t, 17> IcoColors = {
     zeq::ColorNone, 0x000000, 0x0000FF, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0xFFFF00, 0xFFFFFF,
     0x000080,       0x008080, 0x008000, 0x800080, 0x800000, 0x808000, 0x808080, 0xC0C0C0};
 
@@ -159,21 +159,75 @@ inline bool SameModifiers(std::string_view A, std::string_view B) {
 
 }  // namespace
 
+void TZEQReadDOC::ReadChpxBinTable() {
+  ReadBinTable(FFIB.FibRgFcLcb.fcPlcfbteChpx, FFIB.FibRgFcLcb.lcbPlcfbteChpx, false, FChpxPages, FChpx);
+}
+
+void TZEQReadDOC::ReadPapxBinTable() {
+  ReadBinTable(FFIB.FibRgFcLcb.fcPlcfbtePapx, FFIB.FibRgFcLcb.lcbPlcfbtePapx, true, FPapxPages, FPapx);
+}
+
+void TZEQReadDOC::ReadChpxFkp(std::string_view APage, std::vector<TFkpRange>& ARanges) {
+  ReadFkp(APage, false, ARanges);
+}
+
+void TZEQReadDOC::ReadPapxFkp(std::string_view APage, std::vector<TFkpRange>& ARanges) {
+  ReadFkp(APage, true, ARanges);
+}
+
+void TZEQReadDOC::ReadFkp(std::string_view APage, bool APapx, std::vector<TFkpRange>& ARanges) {
+  // The page ends with its count of ranges: their count + 1 offsets, then
+  // per range a byte (a CHPX) or 13 (a PAPX and 12 bytes of layout) whose
+  // first gives the word offset of its modifiers in the page.
+  const uint8_t crun = uint8_t(APage[kPage - 1]);
+  const uint64_t entry = APapx ? 13 : 1;
+  if ((uint64_t(crun) + 1) * 4 + crun * entry > kPage - 1) return;
+  zeq::TZEQByteCursor c(APage);
+  uint32_t fcs[256];
+  for (uint32_t k = 0; k <= crun; ++k) fcs[k] = c.U32();
+  for (uint32_t k = 0; k < crun; ++k) {
+    c.Seek((uint64_t(crun) + 1) * 4 + k * entry);
+    const uint32_t offset = uint32_t(c.U8()) * 2;
+    TFkpRange range;
+    range.FcStart = fcs[k];
+    range.FcEnd = fcs[k + 1];
+    if (range.FcEnd <= range.FcStart) continue;
+    if (offset != 0 && offset < kPage - 1) {
+      zeq::TZEQByteCursor p(APage);
+      p.Seek(offset);
+      if (!APapx) {
+        const uint8_t cb = p.U8();
+        range.Grpprl = p.Take(cb);
+      } else {
+        // PapxInFkp: cb words less one byte, or 0 and a count of words.
+        uint32_t cb = p.U8();
+        uint64_t size = cb != 0 ? cb * 2u - 1u : uint64_t(p.U8()) * 2u;
+        if (size >= 2) {
+          range.Istd = p.U16();
+          range.Grpprl = p.Take(size - 2);
+        }
+      }
+      if (!p.ok()) range.Grpprl = {};
+    }
+    ARanges.push_back(range);
+  }
+}
+
 void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::string& APages,
                                std::vector<TFkpRange>& ARanges) {
   // A property page that cannot be read costs the formatting, not the text.
-  if (ALcb < 4 || !zeq::SpanFits(AFc, ALcb, FTable.size())) return;
+  if (ALcb < 4 || !zeq::SpanFits(AFc, ALcb, FStreams.Tbl.size())) return;
   const uint32_t n = (ALcb - 4) / 8;
-  zeq::TZEQByteCursor bin(FTable.substr(AFc, ALcb));
+  zeq::TZEQByteCursor bin(FStreams.Tbl.substr(AFc, ALcb));
   bin.Skip(uint64_t(n + 1) * 4);
   // Each page is read once, however often the table names it, so the
   // pages and their ranges never outnumber what the stream can hold.
-  std::vector<bool> seen(size_t(FWordDoc.Size() / kPage), false);
+  std::vector<bool> seen(size_t(FStreams.Doc.Size() / kPage), false);
   std::vector<uint32_t> order;  // the pages in the table's order
   for (uint32_t i = 0; i < n && bin.ok(); ++i) {
     const uint32_t pn = bin.U32() & 0x3FFFFF;
     const uint64_t at = uint64_t(pn) * kPage;
-    if (!zeq::SpanFits(at, kPage, FWordDoc.Size()) || seen[pn]) continue;
+    if (!zeq::SpanFits(at, kPage, FStreams.Doc.Size()) || seen[pn]) continue;
     seen[pn] = true;
     order.push_back(pn);
   }
@@ -182,7 +236,7 @@ void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::str
   std::sort(sorted.begin(), sorted.end());
   APages.resize(sorted.size() * kPage);
   const bool read = zeq::ForEachRun(sorted, [&](size_t AFirst, size_t ACount) {
-    return FWordDoc.ReadAt(uint64_t(sorted[AFirst]) * kPage, APages.data() + AFirst * kPage, ACount * kPage);
+    return FStreams.Doc.ReadAt(uint64_t(sorted[AFirst]) * kPage, APages.data() + AFirst * kPage, ACount * kPage);
   });
   if (!read) return;
   // Each page ends with its count of ranges.
@@ -192,38 +246,10 @@ void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::str
   for (const uint32_t pn : order) {
     const size_t slot = size_t(std::lower_bound(sorted.begin(), sorted.end(), pn) - sorted.begin());
     const std::string_view page = std::string_view(APages).substr(slot * kPage, kPage);
-    const uint8_t crun = uint8_t(page[kPage - 1]);
-    const uint64_t entry = APapx ? 13 : 1;
-    if ((uint64_t(crun) + 1) * 4 + crun * entry > kPage - 1) continue;
-    zeq::TZEQByteCursor c(page);
-    uint32_t fcs[256];
-    for (uint32_t k = 0; k <= crun; ++k) fcs[k] = c.U32();
-    for (uint32_t k = 0; k < crun; ++k) {
-      c.Seek((uint64_t(crun) + 1) * 4 + k * entry);
-      const uint32_t offset = uint32_t(c.U8()) * 2;
-      TFkpRange range;
-      range.FcStart = fcs[k];
-      range.FcEnd = fcs[k + 1];
-      if (range.FcEnd <= range.FcStart) continue;
-      if (offset != 0 && offset < kPage - 1) {
-        zeq::TZEQByteCursor p(page);
-        p.Seek(offset);
-        if (!APapx) {
-          const uint8_t cb = p.U8();
-          range.Grpprl = p.Take(cb);
-        } else {
-          // PapxInFkp: cb words less one byte, or 0 and a count of words.
-          uint32_t cb = p.U8();
-          uint64_t size = cb != 0 ? cb * 2u - 1u : uint64_t(p.U8()) * 2u;
-          if (size >= 2) {
-            range.Istd = p.U16();
-            range.Grpprl = p.Take(size - 2);
-          }
-        }
-        if (!p.ok()) range.Grpprl = {};
-      }
-      ARanges.push_back(range);
-    }
+    if (APapx)
+      ReadPapxFkp(page, ARanges);
+    else
+      ReadChpxFkp(page, ARanges);
   }
   // Pages are mostly named in the order of the text: then the ranges are in order already.
   auto before = [](const TFkpRange& A, const TFkpRange& B) { return A.FcStart < B.FcStart; };
@@ -233,8 +259,10 @@ void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::str
 void TZEQReadDOC::ReadStyles() {
   // Only the style sheet's character modifiers are kept: they give the
   // toggles' style values and the properties runs take from their styles.
-  if (FStshf.Lcb < 2 || !zeq::SpanFits(FStshf.Fc, FStshf.Lcb, FTable.size())) return;
-  zeq::TZEQByteCursor c(FTable.substr(FStshf.Fc, FStshf.Lcb));
+  if (FFIB.FibRgFcLcb.lcbStshf < 2 ||
+      !zeq::SpanFits(FFIB.FibRgFcLcb.fcStshf, FFIB.FibRgFcLcb.lcbStshf, FStreams.Tbl.size()))
+    return;
+  zeq::TZEQByteCursor c(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcStshf, FFIB.FibRgFcLcb.lcbStshf));
   const uint16_t cbStshi = c.U16();
   zeq::TZEQByteCursor stshi(c.Take(cbStshi));
   const uint16_t count = stshi.U16();
@@ -287,9 +315,12 @@ const TZEQReadDOC::TRunProps& TZEQReadDOC::StyleProps(uint16_t AIstd, int ADepth
 void TZEQReadDOC::ApplyChpx(std::string_view AGrpprl, TRunProps& AProps, const TRunProps* ABase) {
   static const TRunProps none;
   const TRunProps& base = ABase ? *ABase : none;
+  // Every character modifier of spra 0 (0x0800-0x09FF) takes a toggle; of
+  // those the ones below change what the reader keeps. The insertion mark
+  // (0x0801) keeps its text, as every other toggle not named here does.
   ForEachSprm(AGrpprl, [&](uint16_t ASprm, std::string_view AOp) {
     switch (ASprm) {
-      case 0x0800: AProps.Deleted = Byte(AOp) == 1; break;        // sprmCFRMarkDel
+      case 0x0800: Toggle(AProps.Deleted, Byte(AOp), base.Deleted); break;  // sprmCFRMarkDel
       case 0x0835: Toggle(AProps.Bold, Byte(AOp), base.Bold); break;
       case 0x0836: Toggle(AProps.Italic, Byte(AOp), base.Italic); break;
       case 0x0837: Toggle(AProps.Strike, Byte(AOp), base.Strike); break;
@@ -298,7 +329,7 @@ void TZEQReadDOC::ApplyChpx(std::string_view AGrpprl, TRunProps& AProps, const T
       case 0x083A: Toggle(AProps.SmallCaps, Byte(AOp), base.SmallCaps); break;
       case 0x083B: Toggle(AProps.Caps, Byte(AOp), base.Caps); break;
       case 0x083C: Toggle(AProps.Hidden, Byte(AOp), base.Hidden); break;
-      case 0x0855: AProps.Special = Byte(AOp) == 1; break;        // sprmCFSpec
+      case 0x0855: Toggle(AProps.Special, Byte(AOp), base.Special); break;  // sprmCFSpec
       case 0x2A3E: {                                               // sprmCKul
         const int8_t u = UnderlineOf(Byte(AOp));
         if (u >= 0) AProps.Underline = u;
@@ -306,7 +337,7 @@ void TZEQReadDOC::ApplyChpx(std::string_view AGrpprl, TRunProps& AProps, const T
       }
       case 0x2A42: {                                               // sprmCIco: above 16 is no colour of the index
         const uint8_t ico = Byte(AOp);
-        if (ico < kIcoColors.size()) AProps.Color = kIcoColors[ico];
+        if (ico < IcoColors.size()) AProps.Color = IcoColors[ico];
         break;
       }
       case 0x6870: {                                               // sprmCCv
@@ -319,10 +350,14 @@ void TZEQReadDOC::ApplyChpx(std::string_view AGrpprl, TRunProps& AProps, const T
       case 0x4A50: AProps.FontEastAsia = Word(AOp); break;         // sprmCRgFtc1
       case 0x4A30: AProps.CharStyle = Word(AOp); break;            // sprmCIstd
       case 0x6A09: {                                               // sprmCSymbol: font, character
+        // The character code as Word writes it (Symbol's mu 0xF06D), in its font, as w:sym gives it.
         zeq::TZEQByteCursor c(AOp);
-        c.U16();
+        const uint16_t ftc = c.U16();
         const uint16_t ch = c.U16();
-        if (c.ok()) AProps.Symbol = ch;
+        if (c.ok() && ch != 0) {
+          AProps.Symbol = ch;
+          AProps.Font = ftc;
+        }
         break;
       }
       default: break;
@@ -368,7 +403,7 @@ void TZEQReadDOC::ApplyPapx(std::string_view AGrpprl, TParaProps& AProps, bool A
       case 0xA414: AProps.After = Word(AOp); break;                // sprmPDyaAfter
       case 0x442D: {                                               // sprmPShd80: background index in bits 5-9
         const uint32_t ico = (Word(AOp) >> 5) & 0x1F;
-        if (ico < kIcoColors.size()) AProps.Shade = kIcoColors[ico];
+        if (ico < IcoColors.size()) AProps.Shade = IcoColors[ico];
         break;
       }
       case 0xC64D:                                                  // sprmPShd: foreground, background, pattern
@@ -445,7 +480,7 @@ constexpr uint16_t Prm0Sprm(uint32_t AIsprm) {
 void TZEQReadDOC::ReadPrm0() {
   // Each distinct single modifier once, as a grpprl of three bytes in FPrm0.
   std::vector<uint16_t> prms;
-  for (const TPiece& piece : FPieces)
+  for (const TZEQTextChunk& piece : FTextChunks)
     if (!(piece.Prm & 1) && Prm0Sprm((piece.Prm >> 1) & 0x7F) != 0) prms.push_back(piece.Prm);
   if (prms.empty()) return;
   std::sort(prms.begin(), prms.end());
@@ -457,25 +492,25 @@ void TZEQReadDOC::ReadPrm0() {
     FPrm0 += char(sprm >> 8);
     FPrm0 += char(prm >> 8);
   }
-  for (TPiece& piece : FPieces) {
+  for (TZEQTextChunk& piece : FTextChunks) {
     if (piece.Prm & 1) continue;
     auto it = std::lower_bound(prms.begin(), prms.end(), piece.Prm);
     if (it != prms.end() && *it == piece.Prm) piece.Prm0 = uint32_t(3 * (it - prms.begin()));
   }
 }
 
-std::string_view TZEQReadDOC::PieceGrpprl(const TPiece& APiece) const {
+std::string_view TZEQReadDOC::PieceGrpprl(const TZEQTextChunk& AChunk) const {
   // Prm with fComplex: an index into the clx's Prc entries; without, the
   // single modifier ReadPrm0 made a grpprl of.
-  if (!(APiece.Prm & 1))
-    return APiece.Prm0 < FPrm0.size() ? std::string_view(FPrm0).substr(APiece.Prm0, 3) : std::string_view();
-  const uint32_t index = APiece.Prm >> 1;
+  if (!(AChunk.Prm & 1))
+    return AChunk.Prm0 < FPrm0.size() ? std::string_view(FPrm0).substr(AChunk.Prm0, 3) : std::string_view();
+  const uint32_t index = AChunk.Prm >> 1;
   return index < FPrc.size() ? FPrc[index] : std::string_view();
 }
 
-uint32_t TZEQReadDOC::RunPropsIndex(const TFkpRange* ARange, const TPiece& APiece, uint16_t AParaIstd) {
+uint32_t TZEQReadDOC::RunPropsIndex(const TFkpRange* ARange, const TZEQTextChunk& AChunk, uint16_t AParaIstd) {
   std::string_view grpprl = ARange ? ARange->Grpprl : std::string_view();
-  std::string_view piece = PieceGrpprl(APiece);
+  std::string_view piece = PieceGrpprl(AChunk);
   // Runs take turns among a few sets of modifiers: the last answers first.
   for (const TPropsMemo& m : FPropsMemo)
     if (m.Set && m.Istd == AParaIstd && SameModifiers(m.Grpprl, grpprl) && SameModifiers(m.Piece, piece))
@@ -489,16 +524,16 @@ uint32_t TZEQReadDOC::RunPropsIndex(const TFkpRange* ARange, const TPiece& APiec
   return memo.Index;
 }
 
-uint32_t TZEQReadDOC::RunPropsIndexOf(std::string_view AGrpprl, std::string_view APiece, uint16_t AParaIstd) {
+uint32_t TZEQReadDOC::RunPropsIndexOf(std::string_view AGrpprl, std::string_view AChunkGrpprl, uint16_t AParaIstd) {
   // The run's modifiers after their length, so no two pairs make one key.
   std::string key;
-  key.reserve(AGrpprl.size() + APiece.size() + 4);
+  key.reserve(AGrpprl.size() + AChunkGrpprl.size() + 4);
   key.push_back(char(AParaIstd & 0xFF));
   key.push_back(char(AParaIstd >> 8));
   key.push_back(char(AGrpprl.size() & 0xFF));
   key.push_back(char(AGrpprl.size() >> 8));
   key.append(AGrpprl);
-  key.append(APiece);
+  key.append(AChunkGrpprl);
   auto it = FRunPropsIndex.find(key);
   if (it != FRunPropsIndex.end()) return it->second;
   // The paragraph style's character properties, then the run's character
@@ -506,7 +541,7 @@ uint32_t TZEQReadDOC::RunPropsIndexOf(std::string_view AGrpprl, std::string_view
   TRunProps props = StyleProps(AParaIstd);
   TRunProps direct;
   ApplyChpx(AGrpprl, direct, &props);
-  ApplyChpx(APiece, direct, &props);
+  ApplyChpx(AChunkGrpprl, direct, &props);
   if (direct.CharStyle >= 0) {
     const TRunProps& cs = StyleProps(uint16_t(direct.CharStyle));
     auto over = [](auto& ADest, auto ASrc, auto AUnset) {
@@ -523,14 +558,15 @@ uint32_t TZEQReadDOC::RunPropsIndexOf(std::string_view AGrpprl, std::string_view
     over(props.HalfPoints, cs.HalfPoints, int32_t(-1));
     over(props.Font, cs.Font, int32_t(-1));
     over(props.FontEastAsia, cs.FontEastAsia, int32_t(-1));
+    over(props.Deleted, cs.Deleted, int8_t(-1));
+    over(props.Special, cs.Special, int8_t(-1));
     // Toggles relative to the style read again over the character style.
     direct = TRunProps();
     ApplyChpx(AGrpprl, direct, &props);
-    ApplyChpx(APiece, direct, &props);
+    ApplyChpx(AChunkGrpprl, direct, &props);
   }
-  // Deleted, special and symbol belong to the run alone.
-  props.Deleted = direct.Deleted;
-  props.Special = direct.Special;
+  // The symbol belongs to the run alone; deletion and fSpec are toggles
+  // like the others, over the style's value.
   props.Symbol = direct.Symbol;
   props.CharStyle = direct.CharStyle;
   auto over = [](auto& ADest, auto ASrc, auto AUnset) {
@@ -549,6 +585,8 @@ uint32_t TZEQReadDOC::RunPropsIndexOf(std::string_view AGrpprl, std::string_view
   over(props.HalfPoints, direct.HalfPoints, int32_t(-1));
   over(props.Font, direct.Font, int32_t(-1));
   over(props.FontEastAsia, direct.FontEastAsia, int32_t(-1));
+  over(props.Deleted, direct.Deleted, int8_t(-1));
+  over(props.Special, direct.Special, int8_t(-1));
   const uint32_t index = uint32_t(FRunProps.size());
   const TRunProps unset;
   FRunPropsAny.push_back(props.Bold != unset.Bold || props.Italic != unset.Italic || props.Strike != unset.Strike ||
@@ -579,11 +617,11 @@ bool TZEQReadDOC::ChargeModifiers(uint64_t ABytes) {
   return true;
 }
 
-TZEQReadDOC::TParaProps TZEQReadDOC::ParaPropsAt(size_t AAfter, uint32_t AFc, const TPiece& APiece) {
+TZEQReadDOC::TParaProps TZEQReadDOC::ParaPropsAt(size_t AAfter, uint32_t AFc, const TZEQTextChunk& AChunk) {
   // The last range starting at or before AFc, if it reaches AFc.
   const TFkpRange* range = AAfter > 0 && AFc < FPapx[AAfter - 1].FcEnd ? &FPapx[AAfter - 1] : nullptr;
   const std::string_view grpprl = range ? range->Grpprl : std::string_view();
-  const std::string_view piece = PieceGrpprl(APiece);
+  const std::string_view piece = PieceGrpprl(AChunk);
   // Paragraphs in a row mostly share their modifiers (ranges of one page
   // name the same bytes; a crafted file may name one large set from every
   // range): the same modifiers give the same properties, but for the style.
@@ -680,8 +718,8 @@ void TZEQReadDOC::GiveRunProps(const TRunProps& P, TZEQCHPX& C) const {
   if (P.Color >= 0) C.SetColor(uint32_t(P.Color));
   if (P.HalfPoints > 0) C.SetSize(P.HalfPoints / 2.0);
   // A font number outside the font table names no font.
-  if (P.Font >= 0 && size_t(P.Font) < FFonts.size()) C.SetFontName(FFonts[size_t(P.Font)]);
-  if (P.FontEastAsia >= 0 && size_t(P.FontEastAsia) < FFonts.size()) C.SetEastAsia(FFonts[size_t(P.FontEastAsia)]);
+  if (P.Font >= 0 && size_t(P.Font) < FFonts.size()) C.SetFontName(FFonts[size_t(P.Font)].Name);
+  if (P.FontEastAsia >= 0 && size_t(P.FontEastAsia) < FFonts.size()) C.SetEastAsia(FFonts[size_t(P.FontEastAsia)].Name);
 }
 
 void TZEQReadDOC::GiveParaProps(const TParaProps& P, TZEQLogPara& APara) const {

@@ -1,4 +1,4 @@
-// The main story of the .doc reader: pieces into paragraphs, runs and tables.
+// The stories of the .doc reader: text chunks into paragraphs, runs and tables.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -27,7 +27,7 @@ inline char16_t Cp1252(uint8_t AByte) {
 // Characters that need more than copying: controls and the two non-characters.
 inline bool Plain(char16_t c) { return c >= 0x20 && c < 0xFFFE; }
 
-enum TSegKind : uint8_t { skText, skTab, skLine, skPage, skColumn };
+enum TSegKind : uint8_t { skText, skTab, skLine, skPage, skColumn, skTextBox };
 
 // How many of the ACount 16-bit characters at AFrom are plain, from the
 // first: blocks of 32 tested whole, then eight at a time (vector compares
@@ -147,10 +147,14 @@ std::u16string EqOverstrikeBase(std::u16string_view ACode) {
 
 }  // namespace
 
+// A story being read: the paragraph being read as its character runs, the
+// open fields and the open tables.
 struct TZEQReadDOC::TTextState {
-  struct TSeg {
+  // One character run of the paragraph being read: characters of one set
+  // of properties, or a tab, a break or a text box.
+  struct TZEQDocCharRun {
     TSegKind Kind = skText;
-    uint32_t Props = 0;
+    uint32_t Props = 0;  // an index of FRunProps; of FTextBoxes for a text box
     // The characters: Text, or while Text is empty, View, characters of the
     // reader's window standing for them until it moves on.
     std::u16string Text;
@@ -179,7 +183,8 @@ struct TZEQReadDOC::TTextState {
   };
   // Segments of the paragraph being read: the first Count are in use; the
   // others keep their buffers for the next paragraph.
-  std::vector<TSeg> Segs;
+  using TZEQDocCharRuns = std::vector<TZEQDocCharRun>;
+  TZEQDocCharRuns CharRuns;
   size_t Count = 0;
   // Segments before this one hold no characters of the window: only the
   // last segment takes more characters.
@@ -206,6 +211,8 @@ struct TZEQReadDOC::TTextState {
   // The load's counts: each segment becomes a run, so segments are
   // counted as they are made, before a paragraph holds many.
   TReadCounts* Counts = nullptr;  // not owned: the reader's
+  TZEQLogParas* Body = nullptr;   // not owned: the list the story fills
+  bool Anchors = false;           // shape anchors place text boxes
 
   void BeginField() {
     FieldInCode.push_back(true);
@@ -245,58 +252,69 @@ struct TZEQReadDOC::TTextState {
     Count = 0;
     Kept = 0;
   }
-  TSeg& Push(TSegKind AKind) {
+  TZEQDocCharRun& Push(TSegKind AKind) {
     Counts->Runs();
-    if (Count == Segs.size()) Segs.emplace_back();
-    TSeg& seg = Segs[Count++];
+    if (Count == CharRuns.size()) CharRuns.emplace_back();
+    TZEQDocCharRun& seg = CharRuns[Count++];
     seg.Kind = AKind;
     seg.Props = Props;
     seg.Text.clear();
     seg.View = {};
     return seg;
   }
-  TSeg& Text() {
-    if (Count == 0 || Segs[Count - 1].Kind != skText || Segs[Count - 1].Props != Props) return Push(skText);
-    return Segs[Count - 1];
+  TZEQDocCharRun& Text() {
+    if (Count == 0 || CharRuns[Count - 1].Kind != skText || CharRuns[Count - 1].Props != Props) return Push(skText);
+    return CharRuns[Count - 1];
   }
   void Add(TSegKind AKind) {
     if (!InCode) Push(AKind);
   }
   // Before the window moves: every segment's characters copied out of it.
   void KeepAll() {
-    for (size_t i = Kept; i < Count; ++i) Segs[i].Keep();
+    for (size_t i = Kept; i < Count; ++i) CharRuns[i].Keep();
     Kept = Count ? Count - 1 : 0;
   }
 };
 
-void TZEQReadDOC::ReadMainText() {
-  TTextState state;
-  state.Counts = &FCounts;
+void TZEQReadDOC::ReadText() {
   // Pieces never share bytes: text longer than the stream means pieces
-  // that overlap, and reading them would not be linear in the file.
+  // that overlap, and reading them would not be linear in the file. The
+  // text read lies below the main story's end, or the last text box's.
+  const uint32_t last =
+      FTextBoxes.empty() ? FFIB.FibRgLw.ccpText : std::max(FFIB.FibRgLw.ccpText, FTextBoxes.back().CpEnd);
   uint64_t total = 0;
-  for (const TPiece& piece : FPieces) {
-    if (piece.CpStart >= FCcpText) break;
-    const uint32_t end = std::min(piece.CpEnd, FCcpText);
-    total += uint64_t(end - piece.CpStart) * (piece.Compressed ? 1 : 2);
-    if (total > FWordDoc.Size()) throw zeq::Exception("Text lies outside the WordDocument stream");
+  for (const TZEQTextChunk& chunk : FTextChunks) {
+    if (chunk.CP >= last) break;
+    const uint32_t end = std::min(chunk.CpEnd, last);
+    total += uint64_t(end - chunk.CP) * (chunk.Compressed ? 1 : 2);
+    if (total > FStreams.Doc.Size()) throw zeq::Exception("Text lies outside the WordDocument stream");
   }
-  for (const TPiece& piece : FPieces) {
-    if (piece.CpStart >= FCcpText) break;
-    const uint32_t end = std::min(piece.CpEnd, FCcpText);
-    if (end > piece.CpStart) ReadPieceText(state, piece, end);
-  }
-  // Text after the last paragraph mark still makes a paragraph.
-  if (state.Count > 0) EmitParagraph(state, TParaProps(), false);
+  ReadStory(0, FFIB.FibRgLw.ccpText, *FDoc.Paras(), true);
 }
 
-void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t ACpEnd) {
-  const uint32_t width = APiece.Compressed ? 1 : 2;
+void TZEQReadDOC::ReadStory(uint32_t ACpStart, uint32_t ACpEnd, TZEQLogParas& AParas, bool AAnchors) {
+  TTextState state;
+  state.Counts = &FCounts;
+  state.Body = &AParas;
+  state.Anchors = AAnchors && !FAnchors.empty();
+  // The pieces are in text order (the piece table is checked so).
+  auto it = std::upper_bound(FTextChunks.begin(), FTextChunks.end(), ACpStart,
+                             [](uint32_t AValue, const TZEQTextChunk& P) { return AValue < P.CpEnd; });
+  for (; it != FTextChunks.end() && it->CP < ACpEnd; ++it) {
+    const uint32_t from = std::max(it->CP, ACpStart), to = std::min(it->CpEnd, ACpEnd);
+    if (to > from) ReadPieceText(state, *it, from, to);
+  }
+  // Text after the last paragraph mark still makes a paragraph.
+  if (state.Count > 0) CreateParagraph(state, TParaProps(), false);
+}
+
+void TZEQReadDOC::ReadPieceText(TTextState& S, const TZEQTextChunk& AChunk, uint32_t ACpStart, uint32_t ACpEnd) {
+  const uint32_t width = AChunk.Compressed ? 1 : 2;
   uint64_t bytes = 0;
-  if (!zeq::MulSize(ACpEnd - APiece.CpStart, width, bytes) || !zeq::SpanFits(APiece.Fc, bytes, FWordDoc.Size()))
+  if (!zeq::MulSize(ACpEnd - AChunk.CP, width, bytes) || !zeq::SpanFits(AChunk.Offs, bytes, FStreams.Doc.Size()))
     throw zeq::Exception("Text lies outside the WordDocument stream");
-  uint64_t fc = APiece.Fc;
-  const uint64_t fcEnd = APiece.Fc + bytes;
+  uint64_t fc = AChunk.Offs + uint64_t(ACpStart - AChunk.CP) * width;
+  const uint64_t fcEnd = AChunk.Offs + bytes;
   while (fc < fcEnd) {
     // The bytes from fc in the window, at least one whole character.
     if (!WindowHolds(fc, width)) S.KeepAll();
@@ -321,10 +339,12 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
     // The paragraph's style decides what the run's toggles are relative to.
     const size_t p = RangeAfter(FPapx, fc, S.PapxHint);
     const uint16_t istd = p > 0 && fc < FPapx[p - 1].FcEnd ? FPapx[p - 1].Istd : 0;
-    S.Props = RunPropsIndex(range, APiece, istd);
+    S.Props = RunPropsIndex(range, AChunk, istd);
     const TRunProps& props = FRunProps[S.Props];
-    const bool special = props.Special;
-    const bool deleted = props.Deleted;
+    const bool deleted = props.Deleted == 1;
+    // A symbol run holds 0x28 in place of its character, with fSpec or
+    // without (as Word writes it): its characters are looked at one by one.
+    const bool special = props.Special == 1 || props.Symbol >= 0;
 
     // Characters up to segEnd, or up to the first paragraph end, after
     // which the properties are looked up again.
@@ -334,7 +354,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
         // A stretch of ordinary 8-bit characters decoded at once.
         const size_t n = PlainPrefix8(chunk.data() + (at - fc), size_t(segEnd - at));
         if (n > 0) {
-          TTextState::TSeg& seg = S.Text();
+          TTextState::TZEQDocCharRun& seg = S.Text();
           seg.Keep();
           std::u16string& text = seg.Text;
           const size_t old = text.size();
@@ -349,7 +369,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
         // The common case: a stretch of ordinary 16-bit characters copied at once.
         const uint64_t stop = at + 2 * PlainPrefix16(chunk.data() + (at - fc), size_t((segEnd - at) / 2));
         if (stop > at) {
-          TTextState::TSeg& seg = S.Text();
+          TTextState::TZEQDocCharRun& seg = S.Text();
           const size_t n = size_t((stop - at) / 2);
           const char16_t* chars = WindowChars(chunk.data() + (at - fc));
           if (chars) {
@@ -374,7 +394,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
           continue;
         }
         if (deleted) continue;
-        if (special && c == 0x28 && props.Symbol >= 0) {
+        if (c == 0x28 && props.Symbol >= 0) {
           S.Text().Append(char16_t(props.Symbol));
           continue;
         }
@@ -385,18 +405,18 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
         case 0x0D:
           // A deleted paragraph mark joins the paragraph to the next one.
           if (deleted) continue;
-          EndParagraph(S, c, uint32_t(charFc), APiece);
+          EndParagraph(S, c, uint32_t(charFc), AChunk);
           segEnd = at;
           break;
         case 0x07:
-          EndParagraph(S, c, uint32_t(charFc), APiece);
+          EndParagraph(S, c, uint32_t(charFc), AChunk, deleted);
           segEnd = at;
           break;
         case 0x0C: {
-          const uint32_t cp = APiece.CpStart + uint32_t((charFc - APiece.Fc) / width);
+          const uint32_t cp = AChunk.CP + uint32_t((charFc - AChunk.Offs) / width);
           if (std::binary_search(FSectionEnds.begin(), FSectionEnds.end(), cp + 1)) {
             // A section mark ends its paragraph; the section break is no text.
-            EndParagraph(S, c, uint32_t(charFc), APiece);
+            EndParagraph(S, c, uint32_t(charFc), AChunk);
             segEnd = at;
           } else if (!deleted) {
             S.Add(skPage);
@@ -417,10 +437,29 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
           break;
         case 0x13: S.BeginField(); break;
         case 0x14: S.SeparateField(); break;
+        case 0x08:
+          // A drawn object: the text boxes anchored here follow their paragraph.
+          if (S.Anchors && !S.InCode) {
+            const uint32_t cp = AChunk.CP + uint32_t((charFc - AChunk.Offs) / width);
+            auto a = std::lower_bound(FAnchors.begin(), FAnchors.end(), cp,
+                                      [](const TShapeAnchor& A, uint32_t AValue) { return A.Cp < AValue; });
+            for (; a != FAnchors.end() && a->Cp == cp; ++a) {
+              TTextBox& box = FTextBoxes[a->Box];
+              if (box.Met) continue;
+              box.Met = true;
+              // A deleted drawing takes its text box with it.
+              box.Dropped = deleted;
+              if (!deleted && FTextBoxRuns < kMaxTextBoxDocs) {
+                S.Push(skTextBox).Props = a->Box;
+                ++FTextBoxRuns;
+              }
+            }
+          }
+          break;
         case 0x15: {
           const std::u16string shown = S.EndField();
           if (!shown.empty() && !deleted) {
-            TTextState::TSeg& seg = S.Text();
+            TTextState::TZEQDocCharRun& seg = S.Text();
             seg.Keep();
             seg.Text.append(shown);
           }
@@ -435,11 +474,12 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TPiece& APiece, uint32_t AC
   }
 }
 
-void TZEQReadDOC::EndParagraph(TTextState& S, char16_t AMark, uint32_t AFc, const TPiece& APiece) {
-  EmitParagraph(S, ParaPropsAt(RangeAfter(FPapx, AFc, S.PapxHint), AFc, APiece), AMark == 0x07);
+void TZEQReadDOC::EndParagraph(TTextState& S, char16_t AMark, uint32_t AFc, const TZEQTextChunk& AChunk,
+                               bool ADeleted) {
+  CreateParagraph(S, ParaPropsAt(RangeAfter(FPapx, AFc, S.PapxHint), AFc, AChunk), AMark == 0x07, ADeleted);
 }
 
-void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool ACellMark) {
+void TZEQReadDOC::CreateParagraph(TTextState& S, const TParaProps& AProps, bool ACellMark, bool ADeleted) {
   FCounts.Paragraph();
   const size_t depth = AProps.InTable ? size_t(std::max<int32_t>(1, AProps.Itap)) : 0;
   while (S.Tables.size() > depth) S.Tables.pop_back();
@@ -455,7 +495,7 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
     return AOpen.Cell;
   };
   while (S.Tables.size() < depth) {
-    TZEQLogParas* list = S.Tables.empty() ? FDoc.Paras() : cell(S.Tables.back())->Paras();
+    TZEQLogParas* list = S.Tables.empty() ? S.Body : cell(S.Tables.back())->Paras();
     S.Tables.push_back({list->AddTable(), nullptr, nullptr});
   }
   const bool rowEnd = depth == 1 ? AProps.Ttp : depth > 1 && AProps.InnerTtp;
@@ -463,19 +503,21 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
     // The row mark's paragraph holds the row's properties, not text.
     TZEQTableRow* row = S.Tables.back().Row;
     if (row && ChargeModifiers(AProps.Grpprl.size())) GiveRowCells(AProps.Grpprl, *row);
+    // A deleted row mark deletes the row: with no text left in it, it gives no line.
+    if (row && ADeleted) row->Deleted = true;
     S.Tables.back().Row = nullptr;
     S.Tables.back().Cell = nullptr;
     S.Clear();
     return;
   }
-  TZEQLogParas* list = depth == 0 ? FDoc.Paras() : cell(S.Tables.back())->Paras();
+  TZEQLogParas* list = depth == 0 ? S.Body : cell(S.Tables.back())->Paras();
   // A paragraph of its own: the model's AppendPara would take over the
   // last paragraph's properties.
   TZEQLogPara* para = list->_Add();
   GiveParaProps(AProps, *para);
   TZEQCharRuns& runs = *para->Runs();
   for (size_t i = 0; i < S.Count; ++i) {
-    const TTextState::TSeg& seg = S.Segs[i];
+    const TTextState::TZEQDocCharRun& seg = S.CharRuns[i];
     switch (seg.Kind) {
       case skText: {
         if (seg.Chars().empty()) break;
@@ -486,6 +528,7 @@ void TZEQReadDOC::EmitParagraph(TTextState& S, const TParaProps& AProps, bool AC
       case skLine: runs.AddBreak(acrbtLineBreak); break;
       case skPage: runs.AddBreak(acrbtPageBreak); break;
       case skColumn: runs.AddBreak(acrbtColumn); break;
+      case skTextBox: PlaceTextBox(seg.Props, *para); break;
     }
   }
   if (runs.Count() == 0) runs.Add();

@@ -1,7 +1,8 @@
 // Word 97-2003 binary files built in memory for the tests and the benchmark:
 // a file information block, text pieces (8-bit or 16-bit), CHPX and PAPX
 // property pages, the piece table with optional Prc entries, a font table,
-// a style sheet's character modifiers and section ends, in a compound file.
+// a style sheet's character modifiers, section ends, text boxes and shape
+// anchors, in a compound file.
 #pragma once
 
 #include <algorithm>
@@ -37,6 +38,7 @@ struct Doc {
   std::vector<std::u16string> fonts;
   std::vector<Style> styles;
   std::vector<uint32_t> sectionEnds;
+  uint16_t wIdent = 0xA5EC;
   uint16_t nFib = 0x00C1;
   uint16_t flags = 0x0200;  // the 1Table flag
   uint16_t csw = 14, cslw = 22;
@@ -48,6 +50,23 @@ struct Doc {
   bool interleaved = false;
   // The first bytes of a "Data" stream (one is written when this is not empty).
   std::string data;
+  // Stories after the main one: the notes' length, then the text-box
+  // story's, whose PlcftxbxTxt entries (positions in that story, the shape
+  // identifier of each box's first shape) are given with a closing position;
+  // the last entry is the spare one Word writes.
+  uint32_t ccpFtn = 0, ccpTxbx = 0;
+  struct Txbx {
+    uint32_t cp = 0, lid = 0;
+    bool reusable = false;
+  };
+  std::vector<Txbx> txbx;
+  // Shapes anchored in the main story (PlcSpaMom): position and identifier.
+  struct Shape {
+    uint32_t cp = 0, spid = 0;
+  };
+  std::vector<Shape> shapes;
+  // The drawing data (DggInfo), as OfficeArt records OfficeArt() builds.
+  std::string dggInfo;
 };
 
 inline void Add16(std::string& s, uint32_t v) {
@@ -72,6 +91,22 @@ inline std::string L(uint32_t v) {
   std::string s;
   Add32(s, v);
   return s;
+}
+
+// An OfficeArt record: version (0xF a container), type, then the body.
+inline std::string OfficeArt(uint16_t AType, const std::string& ABody, bool AContainer = true) {
+  std::string r;
+  Add16(r, AContainer ? 0x000F : 0x0002);
+  Add16(r, AType);
+  Add32(r, uint32_t(ABody.size()));
+  return r + ABody;
+}
+// A shape container holding its FSP with the shape identifier ASpid.
+inline std::string OfficeArtShape(uint32_t ASpid) {
+  std::string fsp;
+  Add32(fsp, ASpid);
+  Add32(fsp, 0);
+  return OfficeArt(0xF004, OfficeArt(0xF00A, fsp, false));
 }
 
 struct FcRange {
@@ -250,11 +285,36 @@ inline std::string Build(const Doc& D) {
     Add16(clx, D.pieces[k].prm);
   }
   const Pair pClx = put(clx);
+  std::string plcTxbx;
+  if (!D.txbx.empty()) {
+    for (const Doc::Txbx& t : D.txbx) Add32(plcTxbx, t.cp);
+    Add32(plcTxbx, D.ccpTxbx);
+    for (const Doc::Txbx& t : D.txbx) {
+      Add32(plcTxbx, 1);  // cTxbx
+      Add32(plcTxbx, 0);
+      Add16(plcTxbx, t.reusable ? 1 : 0);
+      Add32(plcTxbx, 0);
+      Add32(plcTxbx, t.lid);
+      Add32(plcTxbx, 0);
+    }
+  }
+  const Pair pTxbx = put(plcTxbx);
+  std::string plcSpa;
+  if (!D.shapes.empty()) {
+    for (const Doc::Shape& sh : D.shapes) Add32(plcSpa, sh.cp);
+    Add32(plcSpa, uint32_t(D.ccpText >= 0 ? D.ccpText : cps.back()));
+    for (const Doc::Shape& sh : D.shapes) {
+      Add32(plcSpa, sh.spid);
+      plcSpa += std::string(22, '\0');
+    }
+  }
+  const Pair pSpa = put(plcSpa);
+  const Pair pDgg = put(D.dggInfo);
   tbl.resize(std::max<size_t>(tbl.size(), 8), '\0');
 
   // File information block.
   std::string fib;
-  Add16(fib, 0xA5EC);
+  Add16(fib, D.wIdent);
   Add16(fib, D.nFib);
   Add16(fib, 0);
   Add16(fib, 0x0409);
@@ -273,6 +333,8 @@ inline std::string Build(const Doc& D) {
   };
   setLw(0, uint32_t(wd.size()));
   setLw(3, uint32_t(D.ccpText >= 0 ? D.ccpText : cps.back()));
+  setLw(4, D.ccpFtn);
+  setLw(9, D.ccpTxbx);
   fib += lw;
   Add16(fib, 93);
   std::string pairs(93 * 8, '\0');
@@ -286,6 +348,9 @@ inline std::string Build(const Doc& D) {
   setPair(13, pPapx);
   setPair(15, pFfn);
   setPair(33, pClx);
+  setPair(40, pSpa);
+  setPair(50, pDgg);
+  setPair(56, pTxbx);
   fib += pairs;
   Add16(fib, 0);
   wd.replace(0, fib.size(), fib);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -40,7 +41,7 @@ TEST_P(DocTwin, PlainTextEqualsTheDocxTwin) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DocTwin,
                          ::testing::Values("latin", "chinese", "table", "field", "footnote", "format", "ruby",
-                                           "mixed"));
+                                           "mixed", "textbox"));
 
 // The twin of many features at once: what the text holds there, line by line.
 TEST(DocFixtures, MixedTwinGivesEachFeaturesText) {
@@ -55,6 +56,14 @@ TEST(DocFixtures, MixedTwinGivesEachFeaturesText) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   for (const char* gone : {"gone", "The note", "A remark", "\u304B\u3093\u3058"})
     EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+}
+
+// Text boxes after their anchoring paragraphs, one in a table cell.
+TEST(DocFixtures, TextBoxTwinGivesEachBoxOnce) {
+  const std::string text = zeq::ToUtf8(TextOfFile(kData / "textbox.doc"));
+  EXPECT_EQ(text,
+            "First paragraph with a box here.\r\nBox one says hello.\r\nSecond paragraph.\r\nBox two, line one.\r\n"
+            "Box two, line two.\r\nCell with box\r\nBox in a cell.\tRight cell\r\nLast paragraph.");
 }
 
 TEST(DocFixtures, TableIsAModelTable) {
@@ -182,6 +191,19 @@ INSTANTIATE_TEST_SUITE_P(
               u"keep end"},
         TCase{"PrmWithoutModifierOfItsOwn", Pieces({{u"a", true, 0x41 << 1}, {u"b", true, 0x7F << 1 | 1 << 8}, {u"\r", true}}),
               u"ab"},
+        // sprmCSymbol names the character the text's 0x28 stands for, with fSpec or without.
+        TCase{"SymbolRun8Bit", Chpx(Pieces({{u"Greek mu( end\r", true}}), {{8, 9, Sprm(0x6A09, W(0) + W(0xF06D))}}),
+              u"Greek mu\uF06D end"},
+        TCase{"SymbolRunSpecial",
+              Chpx(Pieces({{u"a(b(\r", false}}), {{1, 2, Sprm(0x0855, B(1)) + Sprm(0x6A09, W(0) + W(0xF0B7))}}),
+              u"a\uF0B7b("},
+        // A row whose text and row mark are deleted gives no line; one whose mark stays keeps its cells.
+        TCase{"DeletedRow",
+              Chpx(Papx(Pieces({{u"a\u0007b\u0007\u0007c\u0007d\u0007\u0007e\u0007\u0007\u0007after\r", false}}),
+                        {{0, 2, kInTable}, {2, 4, kInTable}, {4, 5, kTtp}, {5, 7, kInTable}, {7, 9, kInTable},
+                         {9, 10, kTtp}, {10, 12, kInTable}, {12, 13, kInTable}, {13, 14, kTtp}}),
+                   {{0, 5, Sprm(0x0800, B(0x81))}, {5, 10, ""}, {10, 11, kDeleted}, {11, 21, ""}}),
+              u"c\td\r\n\t\r\nafter"},
         TCase{"DeletedTextAndMark",
               Chpx(Pieces({{u"keep gone\rjoined\r", true}}), {{5, 10, kDeleted}}), u"keep joined"},
         TCase{"Table",
@@ -449,6 +471,239 @@ TEST(DocReader, CharacterModifiers) {
   }
 }
 
+// Revision marks are toggles: 0x80 takes the style's value, 0x81 its
+// opposite. Deleted text gives nothing; inserted text is kept.
+TEST(DocReader, RevisionMarksToggleAgainstTheStyle) {
+  struct TMark {
+    const char* name;
+    std::string grpprl;
+    uint16_t istd;  // 1 a plain style, 2 one whose text is marked deleted
+    bool kept;
+  };
+  const std::vector<TMark> marks = {
+      {"DelOn", Sprm(0x0800, B(1)), 1, false},
+      {"DelOff", Sprm(0x0800, B(0)), 2, true},
+      {"DelOppositeOfPlain", Sprm(0x0800, B(0x81)), 1, false},
+      {"DelAsPlain", Sprm(0x0800, B(0x80)), 1, true},
+      {"DelOppositeOfMarked", Sprm(0x0800, B(0x81)), 2, true},
+      {"DelAsMarked", Sprm(0x0800, B(0x80)), 2, false},
+      {"MarkedStyleAlone", "", 2, false},
+      {"InsOppositeOfPlain", Sprm(0x0801, B(0x81)), 1, true},
+      {"InsAsPlain", Sprm(0x0801, B(0x80)), 1, true},
+      {"InsAndDelOpposite", Sprm(0x0801, B(0x81)) + Sprm(0x0800, B(0x81)), 1, false},
+  };
+  doctest::Doc d;
+  std::u16string text, expected;
+  for (const TMark& m : marks) {
+    const uint32_t start = uint32_t(text.size());
+    text += zeq::Widen(m.name);
+    d.chpx.push_back({start, uint32_t(text.size()), m.grpprl});
+    // The mark kept whatever the style, so each paragraph gives a line.
+    d.chpx.push_back({uint32_t(text.size()), uint32_t(text.size()) + 1, Sprm(0x0800, B(0))});
+    text += u"\r";
+    d.papx.push_back({start, uint32_t(text.size()), "", m.istd});
+    if (&m != &marks.front()) expected += u"\r\n";
+    if (m.kept) expected += zeq::Widen(m.name);
+  }
+  d.pieces.push_back({text, true});
+  d.styles = {{1, 0x0FFF, ""}, {1, 0, ""}, {1, 0, Sprm(0x0800, B(1))}};
+  EXPECT_EQ(zeq::ToUtf8(TextOf(d)), zeq::ToUtf8(expected));
+}
+
+// A reader used twice keeps nothing of its first file: the document is
+// cleared, and fonts, styles and run properties are the second file's.
+TEST(DocReader, SecondLoadThroughTheReader) {
+  doctest::Doc first = Pieces({{u"first\r", true}});
+  first.fonts = {u"Arial", u"Courier New"};
+  first.styles = {{1, 0x0FFF, Sprm(0x0835, B(1))}};
+  first.chpx = {{0, 5, Sprm(0x4A4F, W(1))}};
+  first.papx = {{0, 6, Sprm(0x2405, B(1))}};
+  doctest::Doc second = Pieces({{u"second\r", true}});
+  second.fonts = {u"Times New Roman", u"Verdana"};
+  second.chpx = {{0, 6, Sprm(0x4A4F, W(1))}};
+  TWordmill mill;
+  TZEQLogDocEditor& editor = mill.Editor();
+  TZEQReadDOC reader(editor);
+  reader.LoadFromBytes(doctest::Build(first));
+  ASSERT_EQ(editor.PlainText(), u"first");
+  EXPECT_EQ(reader.UnknownSprm().size(), 1u);
+  reader.LoadFromBytes(doctest::Build(second));
+  EXPECT_EQ(editor.PlainText(), u"second");
+  ASSERT_EQ(editor.Paras()->Count(), 1);
+  const TZEQCHPX* chpx = editor.Paras()->GetParas(0)->GetItems(0)->CHPX();
+  ASSERT_TRUE(chpx);
+  EXPECT_EQ(chpx->FontName(), u"Verdana");
+  EXPECT_FALSE(chpx->Bold());
+  EXPECT_TRUE(reader.UnknownSprm().empty());
+  // Through a stream too, over a document filled before.
+  TZEQMemoryStream s(doctest::Build(first));
+  reader.LoadFromStream(s);
+  EXPECT_EQ(editor.PlainText(), u"first");
+}
+
+// Text boxes follow their anchoring paragraph in anchor order, a linked
+// chain's text once, one anchored in a cell within the cell; a box whose
+// shape has no anchor comes after the body, one whose anchor is deleted
+// goes with it.
+doctest::Doc TextBoxes() {
+  doctest::Doc d;
+  std::u16string text;
+  std::vector<doctest::Props> papx;
+  auto para = [&](std::u16string AText, const std::string& AGrpprl = "") {
+    const uint32_t at = uint32_t(text.size());
+    text += AText;
+    papx.push_back({at, uint32_t(text.size()), AGrpprl});
+    return at;
+  };
+  const uint32_t intro = para(u"Intro\u0008\u0008 text\r");
+  const uint32_t linked = para(u"Linked\u0008 and\u0008\r");
+  const uint32_t cell = para(u"cell\u0008\u0007", kInTable);
+  para(u"x\u0007", kInTable);
+  para(u"\u0007", kTtp);
+  const uint32_t gone = para(u"Gone\u0008 anchor\r");
+  para(u"End\r");
+  d.ccpText = int64_t(text.size());
+  text += u"note\r";
+  d.ccpFtn = 5;
+  const uint32_t story = uint32_t(text.size());
+  auto box = [&](std::u16string AText, uint32_t ALid, bool AReusable = false) {
+    d.txbx.push_back({uint32_t(text.size()) - story, ALid, AReusable});
+    const uint32_t at = uint32_t(text.size());
+    text += AText;
+    // Paragraph properties run on over the boxes: they are in no table.
+    papx.push_back({at, uint32_t(text.size()), ""});
+  };
+  box(u"B text\r", 2);
+  box(u"A text\r", 1);
+  box(u"\r", 0, true);
+  box(u"C one\rC two\r", 3);
+  box(u"D text\r", 5);
+  box(u"E text\r", 9);
+  box(u"F text\r", 6);
+  box(u"\r", 0);  // the spare at the end
+  d.ccpTxbx = uint32_t(text.size()) - story;
+  // The chain's second shape (4) names no box; shape 7 has none of its own.
+  d.shapes = {{intro + 5, 1}, {intro + 6, 2}, {linked + 6, 3}, {linked + 11, 4}, {cell + 4, 5}, {gone + 4, 6},
+              {gone + 4, 7}};
+  d.pieces.push_back({text, false});
+  d.papx = papx;
+  d.chpx = {{0, gone, ""}, {gone, gone + 5, kDeleted}, {gone + 5, uint32_t(text.size()), ""}};
+  return d;
+}
+
+TEST(DocReader, TextBoxesFollowTheirAnchoringParagraph) {
+  EXPECT_EQ(zeq::ToUtf8(TextOf(TextBoxes())),
+            "Intro text\r\nA text\r\nB text\r\nLinked and\r\nC one\r\nC two\r\ncell\r\nD text\tx\r\n anchor\r\n"
+            "End\r\nE text");
+  // Each box is a sub-document of the editor, anchored by a graphic run.
+  TWordmill mill;
+  TZEQMemoryStream s(doctest::Build(TextBoxes()));
+  mill.LoadFromStream(s, aftDOC);
+  const TZEQLogPara* first = mill.Editor().Paras()->GetParas(0);
+  int32_t graphics = 0;
+  for (int32_t i = 0; i < first->Count(); ++i) graphics += first->GetItems(i)->Type_() == acrtGraphic;
+  EXPECT_EQ(graphics, 2);
+  EXPECT_EQ(mill.Editor().TextBoxes()->Count(), 5);
+  // The same text in pieces of seven characters, 8-bit and 16-bit by turns,
+  // stored in the other order: boxes start and end inside pieces.
+  doctest::Doc pieces = TextBoxes();
+  const std::u16string all = pieces.pieces[0].text;
+  pieces.pieces.clear();
+  for (size_t at = 0; at < all.size(); at += 7) pieces.pieces.push_back({all.substr(at, 7), (at / 7) % 2 == 0});
+  pieces.piecesReversed = true;
+  EXPECT_EQ(zeq::ToUtf8(TextOf(pieces)), zeq::ToUtf8(TextOf(TextBoxes())));
+}
+
+// Boxes past the cap on sub-documents, and boxes without an anchor, share
+// one sub-document after the body: every text is there, in order.
+TEST(DocReader, TextBoxesPastTheCapShareOneSubDocument) {
+  doctest::Doc d;
+  const uint32_t n = 4100;
+  std::u16string text = u"Body" + std::u16string(n, u'\u0008') + u"\r";
+  d.ccpText = int64_t(text.size());
+  const uint32_t story = uint32_t(text.size());
+  std::string expected = "Body";
+  for (uint32_t i = 0; i < n + 2; ++i) {
+    d.txbx.push_back({uint32_t(text.size()) - story, i + 1});
+    const std::u16string box = u"b" + zeq::Widen(std::to_string(i));
+    text += box + u"\r";
+    // Two more boxes have no anchor.
+    if (i < n) d.shapes.push_back({4 + i, i + 1});
+    expected += "\r\n" + zeq::ToUtf8(box);
+  }
+  d.txbx.push_back({uint32_t(text.size()) - story, 0, true});
+  text += u"\r";
+  d.ccpTxbx = uint32_t(text.size()) - story;
+  d.pieces.push_back({text, true});
+  TWordmill mill;
+  TZEQMemoryStream s(doctest::Build(d));
+  mill.LoadFromStream(s, aftDOC);
+  EXPECT_EQ(zeq::ToUtf8(mill.Editor().PlainText()), expected);
+  EXPECT_EQ(mill.Editor().TextBoxes()->Count(), 4097);
+}
+
+// Boxes whose shapes lie in a group (a drawing canvas) follow the group's
+// anchor; a header drawing's groups place nothing in the body.
+TEST(DocReader, TextBoxesInAGroupFollowTheGroupsAnchor) {
+  using doctest::OfficeArt;
+  using doctest::OfficeArtShape;
+  doctest::Doc d;
+  std::u16string text = u"Intro\u0008 text\rEnd\r";
+  d.ccpText = int64_t(text.size());
+  const uint32_t story = uint32_t(text.size());
+  for (const auto& [box, lid] : std::vector<std::pair<std::u16string, uint32_t>>{
+           {u"G1\r", 101}, {u"G2\r", 102}, {u"G3\r", 104}, {u"H\r", 105}, {u"\r", 0}}) {
+    d.txbx.push_back({uint32_t(text.size()) - story, lid, lid == 0});
+    text += box;
+  }
+  d.ccpTxbx = uint32_t(text.size()) - story;
+  d.shapes = {{5, 100}};
+  d.pieces.push_back({text, true});
+  const std::string canvas = OfficeArt(0xF003, OfficeArtShape(100) + OfficeArtShape(101) + OfficeArtShape(102) +
+                                                   OfficeArt(0xF003, OfficeArtShape(103) + OfficeArtShape(104)));
+  const std::string body = OfficeArt(0xF002, OfficeArt(0xF008, std::string(8, '\0'), false) +
+                                                 OfficeArt(0xF003, OfficeArtShape(1024) + canvas + OfficeArtShape(200)));
+  const std::string header = OfficeArt(0xF002, OfficeArt(0xF003, OfficeArtShape(2048) +
+                                                                     OfficeArt(0xF003, OfficeArtShape(100) + OfficeArtShape(105))));
+  d.dggInfo = OfficeArt(0xF000, "") + std::string(1, '\0') + body + std::string(1, '\1') + header;
+  EXPECT_EQ(zeq::ToUtf8(TextOf(d)), "Intro text\r\nG1\r\nG2\r\nG3\r\nEnd\r\nH");
+  // Drawing data cut short costs the links it held, not the boxes.
+  d.dggInfo.resize(d.dggInfo.size() / 2);
+  const std::string cut = zeq::ToUtf8(TextOf(d));
+  for (const char* box : {"G1", "G2", "G3", "H"}) EXPECT_NE(cut.find(box), std::string::npos) << box;
+}
+
+// Links and positions outside their stories place no box and read nothing
+// twice; the body is read whatever they say.
+TEST(DocReader, BrokenTextBoxTablesCostOnlyTheBoxes) {
+  struct TCase {
+    const char* name;
+    std::function<void(doctest::Doc&)> change;
+    std::string text;
+  };
+  const std::string body = "Intro text\r\nLinked and\r\ncell\tx\r\n anchor\r\nEnd";
+  const std::vector<TCase> cases = {
+      {"StoryPastThePieces", [](doctest::Doc& d) { d.ccpTxbx += 100; }, body},
+      {"NoBoxTable", [](doctest::Doc& d) { d.txbx.clear(); }, body},
+      // A position running backwards costs the range that ends there and the one over it.
+      {"PositionsBackwards", [](doctest::Doc& d) { d.txbx[2].cp = 1; },
+       "Intro text\r\nB text\r\nLinked and\r\nC one\r\nC two\r\ncell\r\nD text\tx\r\n anchor\r\nEnd\r\nE text"},
+      // Two anchors of one shape place its box once.
+      {"ShapeTwice", [](doctest::Doc& d) { d.shapes[1].spid = 1; },
+       "Intro text\r\nA text\r\nLinked and\r\nC one\r\nC two\r\ncell\r\nD text\tx\r\n anchor\r\nEnd\r\nB text\r\n"
+       "E text"},
+      // An anchor that names a position holding no drawn object.
+      {"AnchorOnText", [](doctest::Doc& d) { d.shapes[0].cp = 0; },
+       "Intro text\r\nB text\r\nLinked and\r\nC one\r\nC two\r\ncell\r\nD text\tx\r\n anchor\r\nEnd\r\nA text\r\n"
+       "E text"},
+  };
+  for (const TCase& c : cases) {
+    doctest::Doc d = TextBoxes();
+    c.change(d);
+    EXPECT_EQ(zeq::ToUtf8(TextOf(d)), c.text) << c.name;
+  }
+}
+
 TEST(DocReader, ParagraphModifiers) {
   doctest::Doc d = Pieces({{u"p\r", true}});
   // A table definition longer than 256 bytes is skipped whole.
@@ -494,6 +749,7 @@ std::string MessageOf(const std::string& ABytes) {
 }
 
 TEST(DocReader, FilesThatAreNoWord97DocumentAreNamed) {
+  const char* kWord6 = "File is a Word 6.0/95 document, which is not supported";
   const doctest::Doc good = Pieces({{u"text\r", true}});
   auto with = [&](auto AChange) {
     doctest::Doc d = good;
@@ -508,7 +764,12 @@ TEST(DocReader, FilesThatAreNoWord97DocumentAreNamed) {
       {"{\\rtf1\\ansi hello}", "File is an RTF document, not a .doc file"},
       {"plain text", "File is not a MS Word file"},
       {cfbtest::Build({{u"Other", "x"}}).bytes, "File is not a MS Word file"},
-      {with([](doctest::Doc& d) { d.nFib = 0x0068; }), "File is a Word 6.0/95 document, which is not supported"},
+      // Word 6.0 wrote the identifier 0xA5DC, Word 95 0xA5EC; both under 193.
+      {with([](doctest::Doc& d) { d.wIdent = 0xA5DC, d.nFib = 0x0065; }), kWord6},
+      {with([](doctest::Doc& d) { d.nFib = 0x0068; }), kWord6},
+      {with([](doctest::Doc& d) { d.nFib = 0x00C0; }), kWord6},
+      {with([](doctest::Doc& d) { d.wIdent = 0xA5DC, d.nFib = 0x0065, d.flags |= 0x0100; }), kWord6},
+      {with([](doctest::Doc& d) { d.wIdent = 0x1234; }), "File is not a MS Word file"},
       {with([](doctest::Doc& d) { d.flags |= 0x0100; }), "Document is encrypted."},
       {with([](doctest::Doc& d) { d.csw = 13; }), "Invalid DOC file"},
       {with([](doctest::Doc& d) { d.cslw = 21; }), "Invalid DOC file"},
