@@ -52,10 +52,11 @@ void TZEQReadDOCX::Read(TZEQStream& AStream) {
   if (FManager->Theme()) ReadThemeFonts();
   if (FManager->Numbering()) ReadNumberingDefs();
   if (FManager->Styles()) ReadStyleSheet(*FDoc.Styles(), FManager->Styles()->Styles());
-  ReadNotesParts();
+  // Comment texts first: comment ranges of notes find them.
   ReadCommentsPart();
+  ReadNotesParts();
   ReadBody();
-  EndOpenRanges();
+  EndOpenRanges(*FDoc.Paras());
   ReadDocProps();
   MergeDefaultParaStyle();
   CombineRuns();

@@ -68,6 +68,20 @@ THyperlinkInstr ParseHyperlinkInstr(std::u16string_view AInstr) {
   return result;
 }
 
+// Markup alone (range marks, permissions, proofing marks) is no content: a
+// range start before it still waits for the content after it.
+bool MarkupOnly(const TEG_PContent& AContent) {
+  auto none = [](const auto& AList) { return !AList || AList->Count() == 0; };
+  if (AContent.FFldSimple || AContent.FHyperlink) return false;
+  const TEG_ContentRunContent* c = AContent.FEG_ContentRunContent.get();
+  if (!c) return true;
+  if (!none(c->FCustomXmlQmtList) || !none(c->FSmartTagQmtList) || !none(c->FSdtQmtList) || !none(c->FDirQmtList) ||
+      !none(c->FBdoQmtList) || !none(c->FRuns))
+    return false;
+  const TEG_RunLevelElts* e = c->FEG_RunLevelElts.get();
+  return !e || (none(e->FInsQmtList) && none(e->FDelQmtList) && none(e->FMoveFromQmtList) && none(e->FMoveToQmtList));
+}
+
 TZEQFieldSelectionImpl* FieldSelection(const TZEQCharRunLinked& ABegin) {
   TZEQComplexField* field = ABegin.AsComplex();
   return field ? dynamic_cast<TZEQFieldSelectionImpl*>(field->Selection()) : nullptr;
@@ -81,7 +95,7 @@ void TZEQReadDOCX::ReadFldChar(const TCT_FldChar& AFldChar, const TZEQCHPX* ACHP
   // Every mark and the run replacing a field are writable inside a text form
   // field and carry the change being read.
   auto finish = [&](TZEQCharRun& ARun) {
-    ARun.SetReadOnly(!InFormField());
+    ARun.SetReadOnly(!Writable());
     ApplyRunTrackChange(ARun);
     if (ACHPX) ARun.SetCHPX(ACHPX);
   };
@@ -299,7 +313,7 @@ void TZEQReadDOCX::ReadFieldContent(TFieldTarget& ATarget, const TEG_PContentQmt
 
 void TZEQReadDOCX::GiveRunProps(TZEQCharRun& ARun, const TZEQCHPX* ACHPX) {
   if (ACHPX) ARun.SetCHPX(ACHPX);
-  ARun.SetReadOnly(!InFormField());
+  ARun.SetReadOnly(!Writable());
   ApplyRunTrackChange(ARun);
 }
 
@@ -396,6 +410,8 @@ void TZEQReadDOCX::ReadPContents(const TEG_PContentQmtList* AList, TZEQLogPara& 
 }
 
 void TZEQReadDOCX::ReadPContent(const TEG_PContent& AContent, TZEQLogPara& APara) {
+  // Range starts read before stand before this content.
+  if (ReadsRanges() && !MarkupOnly(AContent)) PlacePendingStarts(APara);
   if (AContent.FFldSimple) ReadSimpleField(*AContent.FFldSimple, APara);
   if (AContent.FHyperlink) ReadHyperlink(*AContent.FHyperlink, APara);
   if (AContent.FEG_ContentRunContent) ReadContentRun(*AContent.FEG_ContentRunContent, APara);
@@ -437,14 +453,21 @@ void TZEQReadDOCX::ReadRunLevel(const TEG_RunLevelElts& AElts, TZEQLogPara& APar
       for (int i = 0; i < list->Count(); ++i) ReadChange(*list->GetItems(i), APara);
 }
 
-bool TZEQReadDOCX::InRemovingChange() const {
-  return FCurrRunTrackChange &&
-         (FCurrRunTrackChange->FType == ctrtctDel || FCurrRunTrackChange->FType == ctrtctMoveFrom);
+namespace {
+
+bool Removes(const TCT_RunTrackChange* AChange) {
+  return AChange && (AChange->FType == ctrtctDel || AChange->FType == ctrtctMoveFrom);
 }
 
+}  // namespace
+
+bool TZEQReadDOCX::InRemovingChange() const { return Removes(FCurrRunTrackChange); }
+
 void TZEQReadDOCX::ReadChange(const TCT_RunTrackChange& AChange, TZEQLogPara& APara) {
+  // A run keeps one revision: text deleted or moved away stays removed
+  // whatever change inside it also holds (an insertion inside a deletion).
   const TCT_RunTrackChange* outer = FCurrRunTrackChange;
-  FCurrRunTrackChange = &AChange;
+  if (!Removes(outer) || Removes(&AChange)) FCurrRunTrackChange = &AChange;
   for (const qmtZEQCommon::TQMTBase* item : AChange.FOrder) ReadOrdered(item, APara);
   FCurrRunTrackChange = outer;
 }

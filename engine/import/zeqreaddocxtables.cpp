@@ -234,7 +234,9 @@ void TZEQReadDOCX::ReadRow(const TCT_RowContent& ARow, TZEQTable& ATable) {
       if (pr->FCnfStyle) row.CnfStyle = CnfOf(*pr->FCnfStyle);
       row.Deleted = pr->FDel != nullptr;
     }
+    BeginRowPerms(row);
     ReadCells(tr->FEG_ContentCellContents.get(), row);
+    EndRowPerms(row);
   }
   if (r->FSdt && r->FSdt->FSdtContent) ReadRows(r->FSdt->FSdtContent->FRows.get(), ATable);
   if (r->FCustomXml) ReadRows(r->FCustomXml->FRows.get(), ATable);
