@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -231,7 +232,8 @@ class TZEQReadDOCX {
   // becomes a graphic run of APara; a text box a text-box sub-document of
   // the main editor, read like body content.
   void ReadVmlPicture(const TVMLReader* AReader, const TCT_TextBoxQmtList* ABoxes, TZEQLogPara& APara);
-  void ReadVmlGroup(const qmtZEQVML::TCT_Group& AGroup, std::vector<const TCT_TextBox*>& AUsed, TZEQLogPara& APara);
+  void ReadVmlGroup(const qmtZEQVML::TCT_Group& AGroup, std::unordered_set<const TCT_TextBox*>& AUsed,
+                    TZEQLogPara& APara);
   // The object made for one shape (nil when it makes none), with the text
   // box T when given.
   TZEQGraphicObj* ReadVmlShape(const qmtZEQVML::TCT_ShapeStd& S, const qmtZEQVML::TCT_Shapetype* Y,
@@ -240,6 +242,8 @@ class TZEQReadDOCX {
   TZEQShapeType* ReadVmlShapeType(const qmtZEQVML::TCT_Shapetype& AType);
   void PlaceVmlGraphic(std::unique_ptr<TZEQGraphicObj> AGraphic, TZEQLogPara& APara);
   void ReadVmlTextBox(const TCT_TextBox& T, TZEQGrTextBox& ABox, TZEQLogPara& APara);
+  // A text box no shape holds: a rectangle with it.
+  void ReadVmlBoxAlone(const TCT_TextBox& T, TZEQLogPara& APara);
 
   // Sections, headers, footers and notes (zeqreaddocxsections.cpp).
   void ReadSectPr(const TCT_SectPr& ASectPr, TZEQSEP& ASEP);

@@ -116,6 +116,32 @@ TEST(ReadVml, TextBoxIsNeverLostToALaterShape) {
   EXPECT_NE(static_cast<TZEQGraphicShape*>(g[0])->TextBox(), nullptr);
 }
 
+// Text boxes come out in document order, whatever holds them: shapes of
+// one picture, groups between them, shapes and groups inside a group.
+TEST(ReadVml, TextBoxesKeepDocumentOrder) {
+  struct TCase {
+    std::string pict;
+    std::u16string text;
+  };
+  const std::string group = "<v:group><v:rect>" + Box(P("g1")) + "</v:rect><v:group><v:oval>" + Box(P("g2")) +
+                            "</v:oval></v:group><v:rect>" + Box(P("g3")) + "</v:rect></v:group>";
+  const TCase cases[] = {
+      {"<v:rect id=\"a\">" + Box(P("one")) + "</v:rect><v:rect id=\"b\">" + Box(P("two")) +
+           "</v:rect><v:rect id=\"c\">" + Box(P("three")) + "</v:rect>",
+       u"p\r\none\r\ntwo\r\nthree"},
+      {"<v:rect>" + Box(P("one")) + "</v:rect>" + group + "<v:rect>" + Box(P("two")) + "</v:rect>",
+       u"p\r\none\r\ng1\r\ng2\r\ng3\r\ntwo"},
+      // the last shape takes the box of the shape before it, and stands there
+      {"<v:rect>" + Box(P("one")) + "</v:rect>" + group + "<v:shape id=\"last\" path=\"m0,0l1,1e\"/>",
+       u"p\r\none\r\ng1\r\ng2\r\ng3"},
+  };
+  for (const TCase& c : cases) {
+    TWordmill mill;
+    Load(mill, Anchor("p", c.pict));
+    EXPECT_EQ(mill.Editor().PlainText(), c.text) << c.pict;
+  }
+}
+
 TEST(ReadVml, ObjectTextBoxHoldingAShape) {
   TWordmill mill;
   Load(mill, "<w:p><w:r><w:object" + kNs + "><v:shape id=\"o\" path=\"m0,0e\">" +
