@@ -100,7 +100,7 @@ class TZEQReadDOCX {
 
  private:
   // Load sequence and block level (zeqreaddocx.cpp).
-  void ReadBlocks(const TCT_BlockContentQmtList* AList, TZEQLogParas& AParas);
+  void ReadBlockContents(const TCT_BlockContentQmtList* AList, TZEQLogParas& AParas);
   // One block item; AJoinNext carries a deleted paragraph mark to the next item.
   void ReadBlock(const TCT_BlockContent& ABlock, TZEQLogParas& AParas, bool& AJoinNext);
   // Streams the main document's body into the editor, then reads its final
@@ -113,14 +113,19 @@ class TZEQReadDOCX {
   // Paragraphs, paragraph content and runs (zeqreaddocxruns.cpp).
   // With ACounted, the paragraph was counted when its streamed content began.
   void ReadParagraph(const TCT_P& AP, TZEQLogPara& APara, bool ACounted = false);
-  void ReadPContents(const TEG_PContentQmtList* AList, TZEQLogPara& APara);
+  void ReadParaContent(const TEG_PContentList* AList, TZEQLogPara& APara);
   void ReadPContent(const TEG_PContent& AContent, TZEQLogPara& APara);
   // A content item of a body paragraph that streams its content: the first
   // one makes the model paragraph (or joins the one before, AJoinNext).
   void ReadStreamedContent(const TCT_P& AP, const TEG_PContent& AContent, TZEQLogParas& AParas, bool AJoinNext);
   void ReadContentRun(const TEG_ContentRunContent& AContent, TZEQLogPara& APara);
   void ReadRunLevel(const TEG_RunLevelElts& AElts, TZEQLogPara& APara);
-  void ReadChange(const TCT_RunTrackChange& AChange, TZEQLogPara& APara);
+  // The runs of the group's w:ins, w:del, w:moveFrom and w:moveTo, each
+  // change in document order with the changes nested in it.
+  void ReadTrackChangeLists(const TEG_RunLevelElts& AElts, TZEQLogPara& APara);
+  void ReadTrackChanges(const TCT_RunTrackChangeQmtList* AList, TZEQLogPara& APara);
+  void ReadTrackChange(const TCT_RunTrackChange& AChange, TZEQLogPara& APara);
+  void ReadRuns(const TCT_RQmtList* AList, TZEQLogPara& APara);
   // Inside a w:del or w:moveFrom: its runs are removed by their revision.
   bool InRemovingChange() const;
   void ReadOrdered(const qmtZEQCommon::TQMTBase* AObject, TZEQLogPara& APara);
@@ -133,7 +138,7 @@ class TZEQReadDOCX {
   void ReadHyperlink(const TCT_Hyperlink& ALink, TZEQLogPara& APara);
   void ReadSimpleField(const TCT_SimpleField& AField, TZEQLogPara& APara);
   struct TFieldTarget;
-  void ReadFieldContent(TFieldTarget& ATarget, const TEG_PContentQmtList* AList, TZEQLogPara& APara);
+  void ReadFieldContent(TFieldTarget& ATarget, const TEG_PContentList* AList, TZEQLogPara& APara);
   // Appends a run of the open target with AText, a copy of ACHPX and the
   // track change; the first run made for a field owns it.
   TZEQCharRun* AddFieldRun(TZEQLogPara& APara, const TZEQCHPX* ACHPX, std::u16string_view AText);

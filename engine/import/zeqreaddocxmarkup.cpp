@@ -387,7 +387,7 @@ void TZEQReadDOCX::ReadCommentTexts(const TCT_Comments& AComments) {
     TZEQLogDocEditors* boxes = FDoc.TextBoxes();
     const int32_t boxCount = boxes ? boxes->Count() : 0;
     TZEQLogParas paras(nullptr, FDoc.ParaManager());
-    if (c->FBody) ReadBlocks(c->FBody->FBlockContents.get(), paras);
+    if (c->FBody) ReadBlockContents(c->FBody->FBlockContents.get(), paras);
     paras.GetStrings(text.Lines);
     // Text boxes anchored in those paragraphs go with them, before them.
     while (boxes && boxes->Count() > boxCount) boxes->Delete(boxes->GetItems(boxes->Count() - 1));

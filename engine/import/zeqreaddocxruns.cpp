@@ -288,7 +288,7 @@ void TZEQReadDOCX::ReadHyperlink(const TCT_Hyperlink& ALink, TZEQLogPara& APara)
   if (target.Hyperlink)
     ReadFieldContent(target, ALink.FEG_PContents.get(), APara);
   else
-    ReadPContents(ALink.FEG_PContents.get(), APara);
+    ReadParaContent(ALink.FEG_PContents.get(), APara);
 }
 
 void TZEQReadDOCX::ReadSimpleField(const TCT_SimpleField& AField, TZEQLogPara& APara) {
@@ -299,7 +299,7 @@ void TZEQReadDOCX::ReadSimpleField(const TCT_SimpleField& AField, TZEQLogPara& A
   ReadFieldContent(target, AField.FEG_PContents.get(), APara);
 }
 
-void TZEQReadDOCX::ReadFieldContent(TFieldTarget& ATarget, const TEG_PContentQmtList* AList, TZEQLogPara& APara) {
+void TZEQReadDOCX::ReadFieldContent(TFieldTarget& ATarget, const TEG_PContentList* AList, TZEQLogPara& APara) {
   struct TRestore {
     TFieldTarget*& Target;
     TFieldTarget* Outer;
@@ -307,7 +307,7 @@ void TZEQReadDOCX::ReadFieldContent(TFieldTarget& ATarget, const TEG_PContentQmt
   } restore{FFieldTarget, FFieldTarget};
   FFieldTarget = &ATarget;
   const int32_t before = APara.Runs()->Count();
-  ReadPContents(AList, APara);
+  ReadParaContent(AList, APara);
   if (APara.Runs()->Count() == before && !InFieldCode()) AddFieldRun(APara, nullptr, u"");
 }
 
@@ -355,7 +355,7 @@ void TZEQReadDOCX::ReadParagraph(const TCT_P& AP, TZEQLogPara& APara, bool ACoun
     BeginBodyPara(APara);
   }
   // A field open at the end of a paragraph goes on in the next one.
-  ReadPContents(AP.FEG_PContents.get(), APara);
+  ReadParaContent(AP.FEG_PContents.get(), APara);
   if (AP.FPPr) ReadParaProps(*AP.FPPr, APara);
   CheckParaRuns(APara);
 }
@@ -404,7 +404,7 @@ void TZEQReadDOCX::CheckParaRuns(TZEQLogPara& APara) {
   runs.UpdatePositions(0);
 }
 
-void TZEQReadDOCX::ReadPContents(const TEG_PContentQmtList* AList, TZEQLogPara& APara) {
+void TZEQReadDOCX::ReadParaContent(const TEG_PContentList* AList, TZEQLogPara& APara) {
   if (!AList) return;
   for (int i = 0; i < AList->Count(); ++i) ReadPContent(*AList->GetItems(i), APara);
 }
@@ -422,35 +422,45 @@ void TZEQReadDOCX::ReadContentRun(const TEG_ContentRunContent& AContent, TZEQLog
   // order between the lists does not matter.
   if (AContent.FCustomXmlQmtList)
     for (int i = 0; i < AContent.FCustomXmlQmtList->Count(); ++i)
-      ReadPContents(AContent.FCustomXmlQmtList->GetItems(i)->FEG_PContents.get(), APara);
+      ReadParaContent(AContent.FCustomXmlQmtList->GetItems(i)->FEG_PContents.get(), APara);
   if (AContent.FSmartTagQmtList)
     for (int i = 0; i < AContent.FSmartTagQmtList->Count(); ++i)
-      ReadPContents(AContent.FSmartTagQmtList->GetItems(i)->FEG_PContents.get(), APara);
+      ReadParaContent(AContent.FSmartTagQmtList->GetItems(i)->FEG_PContents.get(), APara);
   if (AContent.FSdtQmtList)
     for (int i = 0; i < AContent.FSdtQmtList->Count(); ++i) {
       const TCT_SdtRun* sdt = AContent.FSdtQmtList->GetItems(i);
-      if (sdt->FSdtContent) ReadPContents(sdt->FSdtContent->FEG_PContents.get(), APara);
+      if (sdt->FSdtContent) ReadParaContent(sdt->FSdtContent->FEG_PContents.get(), APara);
     }
   if (AContent.FDirQmtList)
     for (int i = 0; i < AContent.FDirQmtList->Count(); ++i)
-      ReadPContents(AContent.FDirQmtList->GetItems(i)->FEG_PContents.get(), APara);
+      ReadParaContent(AContent.FDirQmtList->GetItems(i)->FEG_PContents.get(), APara);
   if (AContent.FBdoQmtList)
     for (int i = 0; i < AContent.FBdoQmtList->Count(); ++i)
-      ReadPContents(AContent.FBdoQmtList->GetItems(i)->FEG_PContents.get(), APara);
-  if (AContent.FRuns)
-    for (int i = 0; i < AContent.FRuns->Count(); ++i) ReadRun(*AContent.FRuns->GetItems(i), APara);
+      ReadParaContent(AContent.FBdoQmtList->GetItems(i)->FEG_PContents.get(), APara);
+  ReadRuns(AContent.FRuns.get(), APara);
   if (AContent.FEG_RunLevelElts) ReadRunLevel(*AContent.FEG_RunLevelElts, APara);
 }
 
 void TZEQReadDOCX::ReadRunLevel(const TEG_RunLevelElts& AElts, TZEQLogPara& APara) {
   ReadRangeMarkup(AElts, APara);
+  ReadTrackChangeLists(AElts, APara);
+}
+
+void TZEQReadDOCX::ReadTrackChangeLists(const TEG_RunLevelElts& AElts, TZEQLogPara& APara) {
   // Deleted and moved-away content is read too, its runs carrying their
   // revision: the plain text leaves them out, rejecting the change brings
   // them back.
   for (const TCT_RunTrackChangeQmtList* list :
        {AElts.FInsQmtList.get(), AElts.FDelQmtList.get(), AElts.FMoveFromQmtList.get(), AElts.FMoveToQmtList.get()})
-    if (list)
-      for (int i = 0; i < list->Count(); ++i) ReadChange(*list->GetItems(i), APara);
+    ReadTrackChanges(list, APara);
+}
+
+void TZEQReadDOCX::ReadTrackChanges(const TCT_RunTrackChangeQmtList* AList, TZEQLogPara& APara) {
+  for (int i = 0; AList && i < AList->Count(); ++i) ReadTrackChange(*AList->GetItems(i), APara);
+}
+
+void TZEQReadDOCX::ReadRuns(const TCT_RQmtList* AList, TZEQLogPara& APara) {
+  for (int i = 0; AList && i < AList->Count(); ++i) ReadRun(*AList->GetItems(i), APara);
 }
 
 namespace {
@@ -463,7 +473,7 @@ bool Removes(const TCT_RunTrackChange* AChange) {
 
 bool TZEQReadDOCX::InRemovingChange() const { return Removes(FCurrRunTrackChange); }
 
-void TZEQReadDOCX::ReadChange(const TCT_RunTrackChange& AChange, TZEQLogPara& APara) {
+void TZEQReadDOCX::ReadTrackChange(const TCT_RunTrackChange& AChange, TZEQLogPara& APara) {
   // A run keeps one revision: text deleted or moved away stays removed
   // whatever change inside it also holds (an insertion inside a deletion).
   const TCT_RunTrackChange* outer = FCurrRunTrackChange;
@@ -476,17 +486,17 @@ void TZEQReadDOCX::ReadOrdered(const qmtZEQCommon::TQMTBase* AObject, TZEQLogPar
   if (auto* r = dynamic_cast<const TCT_R*>(AObject)) {
     ReadRun(*r, APara);
   } else if (auto* ch = dynamic_cast<const TCT_RunTrackChange*>(AObject)) {
-    ReadChange(*ch, APara);
+    ReadTrackChange(*ch, APara);
   } else if (auto* sdt = dynamic_cast<const TCT_SdtRun*>(AObject)) {
-    if (sdt->FSdtContent) ReadPContents(sdt->FSdtContent->FEG_PContents.get(), APara);
+    if (sdt->FSdtContent) ReadParaContent(sdt->FSdtContent->FEG_PContents.get(), APara);
   } else if (auto* tag = dynamic_cast<const TCT_SmartTagRun*>(AObject)) {
-    ReadPContents(tag->FEG_PContents.get(), APara);
+    ReadParaContent(tag->FEG_PContents.get(), APara);
   } else if (auto* xml = dynamic_cast<const TCT_CustomXmlRun*>(AObject)) {
-    ReadPContents(xml->FEG_PContents.get(), APara);
+    ReadParaContent(xml->FEG_PContents.get(), APara);
   } else if (auto* dir = dynamic_cast<const TCT_DirContentRun*>(AObject)) {
-    ReadPContents(dir->FEG_PContents.get(), APara);
+    ReadParaContent(dir->FEG_PContents.get(), APara);
   } else if (auto* bdo = dynamic_cast<const TCT_BdoContentRun*>(AObject)) {
-    ReadPContents(bdo->FEG_PContents.get(), APara);
+    ReadParaContent(bdo->FEG_PContents.get(), APara);
   }
 }
 
@@ -543,7 +553,6 @@ void TZEQReadDOCX::ReadRuby(const TCT_Ruby& ARuby, TZEQLogPara& APara) {
   const TCT_RubyContent* base = ARuby.FRubyBase.get();
   if (!base || !base->FEG_RubyContent) return;
   const TEG_RubyContent& content = *base->FEG_RubyContent;
-  if (content.FRQmtList)
-    for (int i = 0; i < content.FRQmtList->Count(); ++i) ReadRun(*content.FRQmtList->GetItems(i), APara);
+  ReadRuns(content.FRQmtList.get(), APara);
   if (content.FEG_RunLevelElts) ReadRunLevel(*content.FEG_RunLevelElts, APara);
 }

@@ -278,7 +278,7 @@ void TZEQReadDOCX::ReadSubDocument(TZEQLogDocEditor& ADoc, const TCT_BlockConten
   FTableDepth = 0;
   FCurrRunTrackChange = nullptr;
   FLastRunCHPX.reset();
-  ReadBlocks(AList, *ADoc.Paras());
+  ReadBlockContents(AList, *ADoc.Paras());
   CommitOpenFields();
   if (ReadsRanges()) EndOpenRanges(*ADoc.Paras());
 }

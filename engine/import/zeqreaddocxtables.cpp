@@ -262,7 +262,7 @@ void TZEQReadDOCX::ReadCell(const TCT_Tc& ATc, TZEQTableCell& ACell) {
   if (CoveredByMerge(ATc))
     ACell.SetMerged(true);
   else
-    ReadBlocks(ATc.FBlockContents.get(), *ACell.Paras());
+    ReadBlockContents(ATc.FBlockContents.get(), *ACell.Paras());
   // Every cell holds at least one paragraph.
   if (ACell.Paras()->Empty()) ACell.Paras()->AppendPara();
 
