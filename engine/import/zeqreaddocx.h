@@ -222,9 +222,8 @@ class TZEQReadDOCX {
   // over table columns makes their cells and runs writable once its row
   // has been read.
   void ReadPermEnd(const std::u16string& AId, TZEQLogPara* APara);
-  // A table row begins or has been read: column permissions ended in it
-  // open their cells.
-  void BeginRowPerms(const TZEQTableRow& ARow);
+  // A table row has been read: column permissions ended in it open their
+  // cells.
   void EndRowPerms(const TZEQTableRow& ARow);
   // Reads the comments part's texts, before the body.
   void ReadCommentsPart();
@@ -375,10 +374,9 @@ class TZEQReadDOCX {
     std::unordered_map<int32_t, TZEQCharRunLinked*> Comments;
     std::unordered_map<std::u16string, TZEQCharRunLinked*> Permissions;
     std::unordered_map<std::u16string, TZEQCellPermData> CellPerms;
-    // Column ranges of ended permissions by row, and the rows being read
-    // (innermost last): a row's cells open when the row has been read.
+    // Column ranges of ended permissions by row: a row's cells open when the
+    // row has been read, those of a row read before at the end of the flow.
     std::unordered_map<const TZEQTableRow*, std::vector<std::pair<int32_t, int32_t>>> EndedCells;
-    std::vector<const TZEQTableRow*> Rows;
     std::unordered_map<int32_t, TZEQCharRunLinked*> Moves;
     // A range start waiting for the next content; Ended when its end came
     // before it was placed (an empty range there).

@@ -135,14 +135,12 @@ void TZEQReadDOCX::ReadPermEnd(const std::u16string& AId, TZEQLogPara* APara) {
     return;
   }
   if (auto it = FRanges.CellPerms.find(AId); it != FRanges.CellPerms.end()) {
+    // The cells open together when the row has been read, or at the end of
+    // the flow for a row read before: each cell once.
     TZEQTableRow* row = it->second.Row;
     row->Permission = true;
-    const std::pair<int32_t, int32_t> cols{it->second.Col1, it->second.Col2};
+    FRanges.EndedCells[row].emplace_back(it->second.Col1, it->second.Col2);
     FRanges.CellPerms.erase(it);
-    if (std::find(FRanges.Rows.begin(), FRanges.Rows.end(), row) != FRanges.Rows.end())
-      FRanges.EndedCells[row].push_back(cols);
-    else
-      OpenCells(*row, {cols});
     return;
   }
   if (auto it = FRanges.PendingPerms.find(AId); it != FRanges.PendingPerms.end())
@@ -159,13 +157,7 @@ void TZEQReadDOCX::ReadBlockMarkup(const TEG_RunLevelElts& AElts) {
   Each(AElts.FPermStartQmtList.get(), [&](const TCT_PermStart& A) { ReadPermStart(A); });
 }
 
-void TZEQReadDOCX::BeginRowPerms(const TZEQTableRow& ARow) {
-  if (ReadsRanges()) FRanges.Rows.push_back(&ARow);
-}
-
 void TZEQReadDOCX::EndRowPerms(const TZEQTableRow& ARow) {
-  if (!ReadsRanges() || FRanges.Rows.empty() || FRanges.Rows.back() != &ARow) return;
-  FRanges.Rows.pop_back();
   if (auto it = FRanges.EndedCells.find(&ARow); it != FRanges.EndedCells.end()) {
     OpenCells(ARow, it->second);
     FRanges.EndedCells.erase(it);
@@ -356,7 +348,6 @@ void TZEQReadDOCX::EndOpenRanges(TZEQLogParas& AParas) {
   FRanges.CellPerms.clear();
   for (auto& [row, cols] : FRanges.EndedCells) OpenCells(*row, cols);
   FRanges.EndedCells.clear();
-  FRanges.Rows.clear();
 }
 
 void TZEQReadDOCX::ReadCommentsPart() {

@@ -234,7 +234,6 @@ void TZEQReadDOCX::ReadRow(const TCT_RowContent& ARow, TZEQTable& ATable) {
       if (pr->FCnfStyle) row.CnfStyle = CnfOf(*pr->FCnfStyle);
       row.Deleted = pr->FDel != nullptr;
     }
-    BeginRowPerms(row);
     ReadCells(tr->FEG_ContentCellContents.get(), row);
     EndRowPerms(row);
   }

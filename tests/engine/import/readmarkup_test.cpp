@@ -209,21 +209,28 @@ TEST(ReadMarkup, PermissionsMakeTheirRunsWritable) {
 }
 
 // A permission over table columns opens the cells colFirst to colLast of its
-// row; an empty cell stays empty in the text.
+// row (once the row has been read; an end after the table too); an empty
+// cell stays empty in the text.
 TEST(ReadMarkup, ColumnPermissionOpensItsCells) {
   auto cell = [](const std::string& content) { return "<w:tc>" + P(content) + "</w:tc>"; };
   auto mill = Load("<w:tbl><w:tr>" +
                    cell("<w:permStart w:id=\"4\" w:edGrp=\"everyone\" w:colFirst=\"0\" w:colLast=\"1\"/>" + R("x")) +
                    "<w:tc><w:p><w:pPr><w:rPr><w:b/></w:rPr></w:pPr><w:permEnd w:id=\"4\"/></w:p></w:tc>" +
-                   cell(R("z")) + "</w:tr><w:tr>" + cell(R("y")) + cell("") + cell("") + "</w:tr></w:tbl>" +
-                   P("<w:permStart w:id=\"5\" w:colFirst=\"0\" w:colLast=\"3\"/>" + R("out")));
+                   cell(R("z")) + "</w:tr><w:tr>" +
+                   cell("<w:permStart w:id=\"6\" w:colFirst=\"2\" w:colLast=\"99\"/>" + R("y")) + cell("") +
+                   cell("") + "</w:tr></w:tbl>" +
+                   P("<w:permStart w:id=\"5\" w:colFirst=\"0\" w:colLast=\"3\"/>" + R("out") +
+                     "<w:permEnd w:id=\"6\"/>"));
   const TZEQLogDocEditor& ed = mill->Editor();
   EXPECT_EQ(ed.PlainText(), u"x\t\tz\r\ny\t\t\r\nout");
   const TZEQTable* t = static_cast<const TZEQTable*>(ed.Paras()->GetItems(0));
   const TZEQTableRow* row = t->GetRows(0);
   EXPECT_TRUE(row->Permission);
-  EXPECT_FALSE(t->GetRows(1)->Permission);
-  for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(row->GetCells(c)->ReadOnly, c == 2) << c;
+  EXPECT_TRUE(t->GetRows(1)->Permission);
+  for (int32_t c = 0; c < 3; ++c) {
+    EXPECT_EQ(row->GetCells(c)->ReadOnly, c == 2) << c;
+    EXPECT_EQ(t->GetRows(1)->GetCells(c)->ReadOnly, c < 2) << c;
+  }
   EXPECT_FALSE(RunWithText(*row->GetCells(0)->Paras()->First(), u"x")->ReadOnly());
   EXPECT_TRUE(RunWithText(*row->GetCells(2)->Paras()->First(), u"z")->ReadOnly());
   // The empty run of the second cell takes the paragraph mark's properties.
