@@ -328,6 +328,12 @@ TZEQGraphicObj* TZEQReadDOCX::ReadVmlShape(const TCT_ShapeStd& S, const TCT_Shap
   auto* shape = dynamic_cast<TZEQGraphicShape*>(g.get());
   if (shape && e && e->FV_TextpathQmtList && e->FV_TextpathQmtList->Count() > 0)
     shape->FTextPath = e->FV_TextpathQmtList->GetItems(0)->FString;
+  // The image of the first v:imagedata: Word names it by r:id in a package,
+  // o:relid in older markup.
+  if (shape && e && e->FV_ImagedataQmtList && e->FV_ImagedataQmtList->Count() > 0) {
+    const TCT_ImageData& image = *e->FV_ImagedataQmtList->GetItems(0);
+    shape->FPicture = FindPictureByRId(image.FO_Relid.empty() ? image.FR_Id : image.FO_Relid);
+  }
   TZEQGraphicObj* result = g.get();
   if (rotate && T) {
     TZEQGrTextBox* box = rotate->AddTextBox();

@@ -2,12 +2,15 @@
 // text in the plain text after its anchoring paragraph.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
 #include "docx_fixture.h"
 #include "import/zeqreaddocx.h"
 #include "import/zeqwordmill.h"
+#include "model/zeqgraphics.h"
+#include "model/zeqvcl.h"
 
 namespace {
 
@@ -203,6 +206,34 @@ TEST(ReadVml, WatermarkRuleAndImageReachTheModel) {
   EXPECT_EQ(img->ShapeType()->Id(), u"_x0000_t75");
   EXPECT_DOUBLE_EQ(img->Width(), 50);
   EXPECT_DOUBLE_EQ(img->Height(), 40);
+}
+
+// The image of a shape's v:imagedata, named by r:id or o:relid, is a picture
+// of the store; an unknown id gives none.
+TEST(ReadVml, ImageDataGivesTheShapeItsPicture) {
+  const std::string shape = "<v:shape id=\"%\" path=\"m0,0l1,1e\"><v:imagedata %/></v:shape>";
+  auto pict = [&](const std::string& AId, const std::string& AImage) {
+    std::string s = shape;
+    s.replace(s.find('%'), 1, AId);
+    s.replace(s.find('%'), 1, AImage);
+    return Anchor(AId, s);
+  };
+  TWordmill mill;
+  TZEQMemoryStream s(docxtest::MakeDocxWith(
+      pict("a", "r:id=\"rId9\"") + pict("b", "o:relid=\"rId9\"") + pict("c", "r:id=\"rId404\""),
+      {{"rId9", "image", "media/photo.png", zeq::EncodePng(std::array<uint32_t, 1>{0xFF0000}.data(), 1, 1)}}));
+  mill.LoadFromStream(s, aftDOCX);
+  std::vector<TZEQPicture*> pictures;
+  for (int32_t i = 0; i < 3; ++i) {
+    std::vector<TZEQGraphicObj*> g = Graphics(Para(mill, i));
+    ASSERT_EQ(g.size(), 1u);
+    ASSERT_EQ(g[0]->Type_(), agtShape);
+    pictures.push_back(static_cast<TZEQGraphicShape*>(g[0])->FPicture);
+  }
+  ASSERT_NE(pictures[0], nullptr);
+  EXPECT_EQ(pictures[0]->Target(), u"word/media/photo.png");
+  EXPECT_EQ(pictures[1], pictures[0]);
+  EXPECT_EQ(pictures[2], nullptr);
 }
 
 TEST(ReadVml, LinesArrowsAndStrokes) {
