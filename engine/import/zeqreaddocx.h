@@ -3,11 +3,12 @@
 // with their properties, sections with their headers and footers, and the
 // document properties.
 // Plain-text rules: tabs give U+0009, breaks CR LF; deleted and moved-away
-// text gives nothing; field codes give nothing, field results do; hyperlinks,
-// content controls, smart tags, custom XML, dir/bdo and ruby base text are
-// read; paragraphs keep their logical order whatever their direction; the
-// text of a VML text box goes to a text-box sub-document anchored in its
-// paragraph, whose plain text follows the paragraph's.
+// text gives nothing, whatever other change it also carries; field codes
+// give nothing, field results do; hyperlinks, content controls, smart tags,
+// custom XML, dir/bdo and ruby base text are read; paragraphs keep their
+// logical order whatever their direction; the text of a VML text box goes to
+// a text-box sub-document anchored in its paragraph, whose plain text
+// follows the paragraph's, the boxes of one picture in document order.
 #pragma once
 
 #include <cstdint>
