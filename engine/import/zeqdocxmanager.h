@@ -62,10 +62,10 @@ class TDocxManager {
   bool HdrFtrBudgetLeft() const { return FHdrFtrBytes < zeq::Limits::MaxPartSize; }
 
   // Parsed at Open; nil when the package has no such part.
-  TDocxStyles* Styles() const { return FStyles.get(); }
-  TDocxNumbering* Numbering() const { return FNumbering.get(); }
+  TDocxStyles* DocxStyles() const { return FStyles.get(); }
+  TDocxNumbering* DocxNumbering() const { return FNumbering.get(); }
   TQmtSimpleDOM* Settings() const { return FSettings.get(); }
-  TQmtSimpleDOM* Theme() const { return FTheme.get(); }
+  TQmtSimpleDOM* DocxTheme() const { return FTheme.get(); }
   TQmtSimpleDOM* DocPropsCore() const { return FDocPropsCore.get(); }
   TQmtSimpleDOM* DocPropsApp() const { return FDocPropsApp.get(); }
   // The main document's hyperlink relationships, each "id;target".

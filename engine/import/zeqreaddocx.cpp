@@ -49,13 +49,14 @@ void TZEQReadDOCX::Read(TZEQStream& AStream) {
   FDoc.MasterCHP()->Clear();
   // The main part's hyperlink relationships, found by id from w:hyperlink.
   if (FDoc.Hyperlinks()) FDoc.Hyperlinks()->Add(FManager->Hyperlinks());
-  if (FManager->Theme()) ReadThemeFonts();
-  if (FManager->Numbering()) ReadNumberingDefs();
-  if (FManager->Styles()) ReadStyleSheet(*FDoc.Styles(), FManager->Styles()->Styles());
-  ReadNotesParts();
+  if (FManager->DocxTheme()) ReadThemeFonts();
+  if (FManager->DocxNumbering()) ReadNumberingDefs();
+  if (FManager->DocxStyles()) ReadStyleSheet(*FDoc.Styles(), FManager->DocxStyles()->Styles());
+  // Comment texts first: comment ranges of notes find them.
   ReadCommentsPart();
+  ReadNotesParts();
   ReadBody();
-  EndOpenRanges();
+  EndOpenRanges(*FDoc.Paras());
   ReadDocProps();
   MergeDefaultParaStyle();
   CombineRuns();
@@ -71,7 +72,7 @@ void TZEQReadDOCX::ReadDocument(const TDocxDocument& ADocx) {
   const TCT_Document* doc = ADocx.Document();
   if (!doc || !doc->FBody) return;
   if (doc->FBody->FSectPr && FDoc.SEP()) ReadSectPr(*doc->FBody->FSectPr, *FDoc.SEP());
-  ReadBlocks(doc->FBody->FBlockContents.get(), *FDoc.Paras());
+  ReadBlockContents(doc->FBody->FBlockContents.get(), *FDoc.Paras());
 }
 
 // The body is read while the part is parsed: each block item is read as
@@ -115,7 +116,7 @@ void TZEQReadDOCX::ReadStreamedContent(const TCT_P& AP, const TEG_PContent& ACon
   ReadPContent(AContent, *FStreamedPara);
 }
 
-void TZEQReadDOCX::ReadBlocks(const TCT_BlockContentQmtList* AList, TZEQLogParas& AParas) {
+void TZEQReadDOCX::ReadBlockContents(const TCT_BlockContentQmtList* AList, TZEQLogParas& AParas) {
   if (!AList) return;
   bool joinNext = false;
   for (int i = 0; i < AList->Count(); ++i) ReadBlock(*AList->GetItems(i), AParas, joinNext);
@@ -143,8 +144,8 @@ void TZEQReadDOCX::ReadBlock(const TCT_BlockContent& ABlock, TZEQLogParas& APara
       ReadTable(*ABlock.FTbl, AParas);
     AJoinNext = false;
   }
-  if (ABlock.FSdt && ABlock.FSdt->FSdtContent) ReadBlocks(ABlock.FSdt->FSdtContent->FBlockContents.get(), AParas);
-  if (ABlock.FCustomXml) ReadBlocks(ABlock.FCustomXml->FBlockContents.get(), AParas);
+  if (ABlock.FSdt && ABlock.FSdt->FSdtContent) ReadBlockContents(ABlock.FSdt->FSdtContent->FBlockContents.get(), AParas);
+  if (ABlock.FCustomXml) ReadBlockContents(ABlock.FCustomXml->FBlockContents.get(), AParas);
   if (ABlock.FEG_RunLevelElts) ReadBlockMarkup(*ABlock.FEG_RunLevelElts);
 }
 

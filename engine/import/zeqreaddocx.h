@@ -30,11 +30,12 @@
 // Reports go to the editor's error manager (the numbers below).
 //
 // Plain-text rules: tabs give U+0009, breaks CR LF; deleted and moved-away
-// text gives nothing; field codes give nothing, field results do; hyperlinks,
-// content controls, smart tags, custom XML, dir/bdo and ruby base text are
-// read; paragraphs keep their logical order whatever their direction; the
-// text of a VML text box goes to a text-box sub-document anchored in its
-// paragraph, whose plain text follows the paragraph's.
+// text gives nothing, whatever other change it also carries; field codes
+// give nothing, field results do; hyperlinks, content controls, smart tags,
+// custom XML, dir/bdo and ruby base text are read; paragraphs keep their
+// logical order whatever their direction; the text of a VML text box goes to
+// a text-box sub-document anchored in its paragraph, whose plain text
+// follows the paragraph's, the boxes of one picture in document order.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -126,7 +128,7 @@ class TZEQReadDOCX {
 
  private:
   // Load sequence and block level (zeqreaddocx.cpp).
-  void ReadBlocks(const TCT_BlockContentQmtList* AList, TZEQLogParas& AParas);
+  void ReadBlockContents(const TCT_BlockContentQmtList* AList, TZEQLogParas& AParas);
   // One block item; AJoinNext carries a deleted paragraph mark to the next item.
   void ReadBlock(const TCT_BlockContent& ABlock, TZEQLogParas& AParas, bool& AJoinNext);
   // Streams the main document's body into the editor, then reads its final
@@ -139,14 +141,19 @@ class TZEQReadDOCX {
   // Paragraphs, paragraph content and runs (zeqreaddocxruns.cpp).
   // With ACounted, the paragraph was counted when its streamed content began.
   void ReadParagraph(const TCT_P& AP, TZEQLogPara& APara, bool ACounted = false);
-  void ReadPContents(const TEG_PContentQmtList* AList, TZEQLogPara& APara);
+  void ReadParaContent(const TEG_PContentList* AList, TZEQLogPara& APara);
   void ReadPContent(const TEG_PContent& AContent, TZEQLogPara& APara);
   // A content item of a body paragraph that streams its content: the first
   // one makes the model paragraph (or joins the one before, AJoinNext).
   void ReadStreamedContent(const TCT_P& AP, const TEG_PContent& AContent, TZEQLogParas& AParas, bool AJoinNext);
   void ReadContentRun(const TEG_ContentRunContent& AContent, TZEQLogPara& APara);
   void ReadRunLevel(const TEG_RunLevelElts& AElts, TZEQLogPara& APara);
-  void ReadChange(const TCT_RunTrackChange& AChange, TZEQLogPara& APara);
+  // The runs of the group's w:ins, w:del, w:moveFrom and w:moveTo, each
+  // change in document order with the changes nested in it.
+  void ReadTrackChangeLists(const TEG_RunLevelElts& AElts, TZEQLogPara& APara);
+  void ReadTrackChanges(const TCT_RunTrackChangeQmtList* AList, TZEQLogPara& APara);
+  void ReadTrackChange(const TCT_RunTrackChange& AChange, TZEQLogPara& APara);
+  void ReadRuns(const TCT_RQmtList* AList, TZEQLogPara& APara);
   // Inside a w:del or w:moveFrom: its runs are removed by their revision.
   bool InRemovingChange() const;
   void ReadOrdered(const qmtZEQCommon::TQMTBase* AObject, TZEQLogPara& APara);
@@ -159,7 +166,7 @@ class TZEQReadDOCX {
   void ReadHyperlink(const TCT_Hyperlink& ALink, TZEQLogPara& APara);
   void ReadSimpleField(const TCT_SimpleField& AField, TZEQLogPara& APara);
   struct TFieldTarget;
-  void ReadFieldContent(TFieldTarget& ATarget, const TEG_PContentQmtList* AList, TZEQLogPara& APara);
+  void ReadFieldContent(TFieldTarget& ATarget, const TEG_PContentList* AList, TZEQLogPara& APara);
   // Appends a run of the open target with AText, a copy of ACHPX and the
   // track change; the first run made for a field owns it.
   TZEQCharRun* AddFieldRun(TZEQLogPara& APara, const TZEQCHPX* ACHPX, std::u16string_view AText);
@@ -221,29 +228,44 @@ class TZEQReadDOCX {
   void ReadThemeFonts();
 
   // Range markup, comments and settings (zeqreaddocxmarkup.cpp). Bookmark,
-  // comment, permission and move ranges of the body become linked runs with
-  // their markup objects; an end right after its start keeps an empty range.
+  // comment, permission and move ranges of each flow (body, header, footer,
+  // note, text box) become linked runs with their markup objects; an end
+  // right after its start keeps an empty range. A start waits for the next
+  // content of its flow, so one that ends its paragraph begins the next.
   void ReadRangeMarkup(const TEG_RunLevelElts& AElts, TZEQLogPara& APara);
   // Range markup between paragraphs or rows: its ends close in the last
   // paragraph read, its starts wait for the next one.
   void ReadBlockMarkup(const TEG_RunLevelElts& AElts);
-  // A body paragraph begins: the starts waiting for it are placed.
+  // A paragraph begins: the starts waiting for it are placed.
   void BeginBodyPara(TZEQLogPara& APara);
-  bool ReadsRanges() const { return FRanges.Active && FCurrDoc == &FDoc; }
+  bool ReadsRanges() const { return FRangesActive; }
   void ReadRangeEnds(const TEG_RangeMarkupElements& AGroup, TZEQLogPara* APara);
   void QueueRangeStarts(const TEG_RangeMarkupElements& AGroup);
   void PlacePendingStarts(TZEQLogPara& APara);
+  // Permission starts and ends of a content item.
+  void ReadPerms(const TEG_RunLevelElts& AElts, TZEQLogPara& APara);
+  // A permission start, waiting for the next content like the others.
+  void ReadPermStart(const TCT_PermStart& AStart);
+  // Closes permission AId in APara (nil: no paragraph read yet). A range
+  // over table columns makes their cells and runs writable once its row
+  // has been read.
+  void ReadPermEnd(const std::u16string& AId, TZEQLogPara* APara);
+  // A table row has been read: column permissions ended in it open their
+  // cells.
+  void EndRowPerms(const TZEQTableRow& ARow);
   // Reads the comments part's texts, before the body.
   void ReadCommentsPart();
-  // Ranges still open at the end of the body end there.
-  void EndOpenRanges();
+  void ReadCommentTexts(const TCT_Comments& AComments);
+  // Ranges still open at the end of a flow end in its last paragraph.
+  void EndOpenRanges(TZEQLogParas& AParas);
   // The default tab stop and the document protection of the settings part.
   void ReadSettingsProps();
   // VML pictures, shapes and text boxes (zeqreaddocxvml.cpp). Every object
   // becomes a graphic run of APara; a text box a text-box sub-document of
   // the main editor, read like body content.
   void ReadVmlPicture(const TVMLReader* AReader, const TCT_TextBoxQmtList* ABoxes, TZEQLogPara& APara);
-  void ReadVmlGroup(const qmtZEQVML::TCT_Group& AGroup, std::vector<const TCT_TextBox*>& AUsed, TZEQLogPara& APara);
+  void ReadVmlGroup(const qmtZEQVML::TCT_Group& AGroup, std::unordered_set<const TCT_TextBox*>& AUsed,
+                    TZEQLogPara& APara);
   // The object made for one shape (nil when it makes none), with the text
   // box T when given.
   TZEQGraphicObj* ReadVmlShape(const qmtZEQVML::TCT_ShapeStd& S, const qmtZEQVML::TCT_Shapetype* Y,
@@ -252,6 +274,8 @@ class TZEQReadDOCX {
   TZEQShapeType* ReadVmlShapeType(const qmtZEQVML::TCT_Shapetype& AType);
   void PlaceVmlGraphic(std::unique_ptr<TZEQGraphicObj> AGraphic, TZEQLogPara& APara);
   void ReadVmlTextBox(const TCT_TextBox& T, TZEQGrTextBox& ABox, TZEQLogPara& APara);
+  // A text box no shape holds: a rectangle with it.
+  void ReadVmlBoxAlone(const TCT_TextBox& T, TZEQLogPara& APara);
 
   // Sections, headers, footers and notes (zeqreaddocxsections.cpp).
   void ReadSectPr(const TCT_SectPr& ASectPr, TZEQSEP& ASEP);
@@ -358,41 +382,67 @@ class TZEQReadDOCX {
   // Not owned: the store's picture of each image part loaded in this load
   // (nil for one that could not be read), by part name.
   std::unordered_map<std::u16string, TZEQPicture*> FPicturesByPart;
-  // Open ranges of the body by file id, and the comments part's texts.
-  // The marks are not owned: runs of the body, which a load never deletes.
+  // Open ranges of the flow being read by file id; a header, footer, note or
+  // text box is a flow of its own, read with fresh ranges.
+  // The marks are not owned: runs of the flow, which a load never deletes
+  // while they are open.
+  struct TCommentText {
+    std::u16string Author, Initials;
+    zeq::TDateTime Date = 0;
+    std::vector<std::u16string> Lines;
+  };
+  // A permission over table columns: the cells ACol1..ACol2 of the row
+  // become writable at its end.
+  struct TZEQCellPermData {
+    TZEQTableRow* Row = nullptr;  // not owned: a row of the flow being read
+    int32_t Col1 = 0, Col2 = 0;
+  };
   struct TOpenRanges {
     std::unordered_map<int32_t, TZEQCharRunLinked*> Bookmarks;
     std::unordered_map<int32_t, TZEQCharRunLinked*> Comments;
     std::unordered_map<std::u16string, TZEQCharRunLinked*> Permissions;
+    std::unordered_map<std::u16string, TZEQCellPermData> CellPerms;
+    // Column ranges of ended permissions by row: a row's cells open when the
+    // row has been read, those of a row read before at the end of the flow.
+    std::unordered_map<const TZEQTableRow*, std::vector<std::pair<int32_t, int32_t>>> EndedCells;
     std::unordered_map<int32_t, TZEQCharRunLinked*> Moves;
-    struct TCommentText {
-      std::u16string Author, Initials;
-      zeq::TDateTime Date = 0;
-      std::vector<std::u16string> Lines;
-    };
-    std::unordered_map<int32_t, TCommentText> Texts;
-    // A range start waiting for the next paragraph; Ended when its end came
+    // A range start waiting for the next content; Ended when its end came
     // before it was placed (an empty range there).
-    enum TStartKind : uint8_t { skBookmark, skComment, skMoveFrom, skMoveTo };
+    enum TStartKind : uint8_t { skBookmark, skComment, skMoveFrom, skMoveTo, skPermission };
     struct TStart {
       TStartKind Kind = skBookmark;
       int32_t Id = 0;
+      // Name: a bookmark's or move's name, a permission's id; Author: a
+      // move's author, a permission's editor.
       std::u16string Name, Author;
       zeq::TDateTime Date = 0;
       int32_t ColFirst = -1, ColLast = -1;
+      int32_t EditGroup = -1;
       bool Ended = false;
     };
-    // Starts between paragraphs or rows, in document order, and the index of
-    // the last one of each kind and id.
+    // Starts waiting, in document order, and the index of the last one of
+    // each kind and id (permissions by their id text).
     std::vector<TStart> Pending;
     std::unordered_map<uint64_t, size_t> PendingIds;
-    // Not owned: the body paragraph read last; ends between paragraphs and
-    // rows close there.
+    std::unordered_map<std::u16string, size_t> PendingPerms;
+    // Not owned: the paragraph read last; ends between paragraphs and rows
+    // close there.
     TZEQLogPara* LastPara = nullptr;
-    bool Active = true;  // off while comment texts are read
   };
   TOpenRanges FRanges;
+  // The comments part's texts by comment id, for the ranges of every flow.
+  std::unordered_map<int32_t, TCommentText> FCommentTexts;
+  bool FRangesActive = true;  // off while comment texts are read
   void PlaceStart(const TOpenRanges::TStart& AStart, TZEQLogPara& APara);
+  // The start mark of each kind of range, appended to APara; nil when none
+  // is made (a duplicate id or name, a comment the comments part lacks).
+  TZEQCharRunLinked* ReadBookmarkStart(const TOpenRanges::TStart& AStart, TZEQLogPara& APara);
+  TZEQCharRunLinked* ReadCommentRangeStart(const TOpenRanges::TStart& AStart, TZEQLogPara& APara);
+  TZEQCharRunLinked* ReadMoveRangeStart(const TOpenRanges::TStart& AStart, TZEQLogPara& APara);
+  // A permission over table columns gives no mark: it waits for its end.
+  TZEQCharRunLinked* PlacePermStart(const TOpenRanges::TStart& AStart, TZEQLogPara& APara);
+  // Runs made inside an open text form field or permission are writable.
+  bool Writable() const { return InFormField() || !FRanges.Permissions.empty(); }
   // numId of each w:num (the first of its id) to its abstractNumId, -1 when
   // it names none; filled by ReadNumberingDefs for FindNumbering.
   std::unordered_map<int32_t, int32_t> FNumAbstract;

@@ -168,6 +168,9 @@ TZEQPicture* TZEQReadDOCX::FindPictureByRId(std::u16string_view ARId) {
   if (picture) {
     picture->SetTarget(target);
     picture->SetRId(std::u16string(ARId));
+    // Named by the part's file name (another picture's name is not taken).
+    picture->SetIdName(target.substr(target.rfind(u'/') + 1));
+    picture->MakeIdNameUnique();
   } else if (store && store->ErrorManager()) {
     store->ErrorManager()->Warning(u"Picture not read: " + target, ZEQWarnPictureNotDecoded);
   }

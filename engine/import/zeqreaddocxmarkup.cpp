@@ -1,7 +1,10 @@
-// Range markup of the body (bookmarks, comment ranges, permissions, move
+// Range markup of every flow (bookmarks, comment ranges, permissions, move
 // ranges), the comments part and the settings the document settings take.
 // Marks are runs without text: the plain text never shows them, and a
-// comment's text stays in its comment.
+// comment's text stays in its comment. A start waits for the content after
+// it (one that ends its paragraph begins the next). Runs are read-only but
+// inside a permission or a text form field; a permission over table columns
+// opens the cells of its row once the row has been read.
 #include <algorithm>
 
 #include "base/zeqcore.h"
@@ -28,8 +31,11 @@ TZEQFieldSelectionImpl* SelectionOf(TZEQCharRunLinked* AStart) {
   return dynamic_cast<TZEQFieldSelectionImpl*>(sel);
 }
 
-// Closes the range of AStart in APara: an end mark chained to it.
-void CloseRange(TZEQCharRunLinked* AStart, TZEQLogPara& APara) {
+// Closes the range of AStart in APara: an end mark chained to it. With
+// AInherit the start takes the properties of the run after it when it has
+// none (comments and moves).
+void CloseRange(TZEQCharRunLinked* AStart, TZEQLogPara& APara, bool AInherit = false) {
+  if (AInherit) AStart->InheritNextCHPXIfNil();
   TZEQCharRunLinked* end = AStart->AddNext(nullptr, *APara.Runs());
   if (TZEQFieldSelectionImpl* sel = SelectionOf(AStart)) sel->SetLastRun(end);
   if (AStart->Revision()) {
@@ -39,48 +45,106 @@ void CloseRange(TZEQCharRunLinked* AStart, TZEQLogPara& APara) {
   }
 }
 
+// The start mark of a markup object over its selection ASel.
+TZEQCharRunLinked* StartMark(TZEQLogPara& APara, std::unique_ptr<TZEQMarkup> AObject, TEQCharRunLinkedType AType,
+                             TZEQFieldSelectionImpl& ASel) {
+  TZEQCharRunLinked* mark = APara.Runs()->AddLinked(nullptr, std::move(AObject), AType);
+  ASel.SetFirstRun(mark);
+  ASel.SetLastRun(mark);
+  return mark;
+}
+
 uint64_t PendingKey(uint8_t AKind, int32_t AId) { return uint64_t(AKind) << 32 | uint32_t(AId); }
 
+// Settings values are read in any case ("TRUE").
 bool OnOff(std::u16string_view AValue, bool AEmpty) {
   if (AValue.empty()) return AEmpty;
-  return AValue == u"1" || AValue == u"true" || AValue == u"on";
+  return AValue == u"1" || zeq::SameTextAscii(AValue, u"true") || zeq::SameTextAscii(AValue, u"on");
+}
+
+// The cells of a row that column permissions cover (ARanges, columns from
+// and to) become writable with every run in them; an empty run takes the
+// paragraph mark's properties, for what is typed there. Each cell is
+// visited once however many ranges cover it.
+void OpenCells(const TZEQTableRow& ARow, const std::vector<std::pair<int32_t, int32_t>>& ARanges) {
+  const int32_t n = ARow.Count();
+  if (n <= 0) return;
+  std::vector<int32_t> depth(size_t(n) + 1, 0);
+  for (auto [from, to] : ARanges) {
+    from = std::max(from, 0);
+    to = std::min(to, n - 1);
+    if (from > to) continue;
+    ++depth[size_t(from)];
+    --depth[size_t(to) + 1];
+  }
+  int32_t open = 0;
+  for (int32_t c = 0; c < n; ++c) {
+    open += depth[size_t(c)];
+    if (open <= 0) continue;
+    TZEQTableCell* cell = ARow.GetCells(c);
+    cell->ReadOnly = false;
+    cell->Paras()->ForEachPara([](TZEQLogPara& APara) {
+      // The empty run of an empty paragraph is made here, to hold its flag.
+      TZEQCharRuns* runs = APara.Runs();
+      const TZEQPAPX* papx = APara.MadePAPX();
+      for (int32_t i = 0; i < runs->Count(); ++i) {
+        TZEQCharRun* r = runs->GetItems(i);
+        r->SetReadOnly(false);
+        if (r->Type_() == acrtText && r->RawTextView().empty() && !r->CHPX() && papx && papx->CHPX())
+          r->SetCHPX(papx->CHPX());
+      }
+    });
+  }
 }
 
 }  // namespace
 
 void TZEQReadDOCX::ReadRangeMarkup(const TEG_RunLevelElts& AElts, TZEQLogPara& APara) {
-  // Only the body's ranges are kept; those of headers, notes and comment
-  // texts are not the document's.
   if (!ReadsRanges()) return;
   // Ends first: a range that ends where another starts keeps its own text.
+  // Starts wait for the next content (PlacePendingStarts).
   if (const TEG_RangeMarkupElements* g = AElts.FEG_RangeMarkupElements.get()) {
     ReadRangeEnds(*g, &APara);
     QueueRangeStarts(*g);
   }
-  PlacePendingStarts(APara);
-  TZEQCharRuns& runs = *APara.Runs();
-  Each(AElts.FPermEndQmtList.get(), [&](const TCT_Perm& AEnd) {
-    if (auto it = FRanges.Permissions.find(AEnd.FId); it != FRanges.Permissions.end()) {
-      CloseRange(it->second, APara);
-      FRanges.Permissions.erase(it);
-    }
-  });
-  Each(AElts.FPermStartQmtList.get(), [&](const TCT_PermStart& AStart) {
-    TZEQPermissions* perms = FDoc.Permissions();
-    // Column permissions of table rows are not kept as ranges.
-    if (!perms || AStart.FColFirst >= 0 || AStart.FColLast >= 0 || FRanges.Permissions.count(AStart.FId)) return;
-    FCounts.Runs(2);
-    auto sel = std::make_unique<TZEQFieldSelectionImpl>();
-    TZEQFieldSelectionImpl* s = sel.get();
-    std::unique_ptr<TZEQPermission> p = perms->Add(AStart.FId, std::move(sel));
-    p->EditBy = AStart.FEd;
-    if (AStart.FEdGrp <= stegCurrent) p->EditGroup = TZEQPermEditGrp(AStart.FEdGrp);
-    TZEQCharRunLinked* mark = runs.AddLinked(nullptr, std::move(p), acrltPermission);
-    s->SetFirstRun(mark);
-    s->SetLastRun(mark);
-    ApplyRunTrackChange(*mark);
-    FRanges.Permissions[AStart.FId] = mark;
-  });
+  ReadPerms(AElts, APara);
+}
+
+void TZEQReadDOCX::ReadPerms(const TEG_RunLevelElts& AElts, TZEQLogPara& APara) {
+  Each(AElts.FPermEndQmtList.get(), [&](const TCT_Perm& AEnd) { ReadPermEnd(AEnd.FId, &APara); });
+  Each(AElts.FPermStartQmtList.get(), [&](const TCT_PermStart& A) { ReadPermStart(A); });
+}
+
+void TZEQReadDOCX::ReadPermStart(const TCT_PermStart& AStart) {
+  TOpenRanges::TStart s;
+  s.Kind = TOpenRanges::skPermission;
+  s.Name = AStart.FId;
+  s.Author = AStart.FEd;
+  s.EditGroup = AStart.FEdGrp <= stegCurrent ? int32_t(AStart.FEdGrp) : -1;
+  s.ColFirst = AStart.FColFirst;
+  s.ColLast = AStart.FColLast;
+  FCounts.Runs(2);
+  FRanges.PendingPerms[s.Name] = FRanges.Pending.size();
+  FRanges.Pending.push_back(std::move(s));
+}
+
+void TZEQReadDOCX::ReadPermEnd(const std::u16string& AId, TZEQLogPara* APara) {
+  if (auto it = FRanges.Permissions.find(AId); it != FRanges.Permissions.end()) {
+    if (APara) CloseRange(it->second, *APara);
+    FRanges.Permissions.erase(it);
+    return;
+  }
+  if (auto it = FRanges.CellPerms.find(AId); it != FRanges.CellPerms.end()) {
+    // The cells open together when the row has been read, or at the end of
+    // the flow for a row read before: each cell once.
+    TZEQTableRow* row = it->second.Row;
+    row->Permission = true;
+    FRanges.EndedCells[row].emplace_back(it->second.Col1, it->second.Col2);
+    FRanges.CellPerms.erase(it);
+    return;
+  }
+  if (auto it = FRanges.PendingPerms.find(AId); it != FRanges.PendingPerms.end())
+    FRanges.Pending[it->second].Ended = true;
 }
 
 void TZEQReadDOCX::ReadBlockMarkup(const TEG_RunLevelElts& AElts) {
@@ -88,6 +152,15 @@ void TZEQReadDOCX::ReadBlockMarkup(const TEG_RunLevelElts& AElts) {
   if (const TEG_RangeMarkupElements* g = AElts.FEG_RangeMarkupElements.get()) {
     ReadRangeEnds(*g, FRanges.LastPara);
     QueueRangeStarts(*g);
+  }
+  Each(AElts.FPermEndQmtList.get(), [&](const TCT_Perm& AEnd) { ReadPermEnd(AEnd.FId, FRanges.LastPara); });
+  Each(AElts.FPermStartQmtList.get(), [&](const TCT_PermStart& A) { ReadPermStart(A); });
+}
+
+void TZEQReadDOCX::EndRowPerms(const TZEQTableRow& ARow) {
+  if (auto it = FRanges.EndedCells.find(&ARow); it != FRanges.EndedCells.end()) {
+    OpenCells(ARow, it->second);
+    FRanges.EndedCells.erase(it);
   }
 }
 
@@ -101,7 +174,7 @@ void TZEQReadDOCX::ReadRangeEnds(const TEG_RangeMarkupElements& AGroup, TZEQLogP
   using TRanges = std::unordered_map<int32_t, TZEQCharRunLinked*>;
   auto end = [&](TRanges& AOpen, TOpenRanges::TStartKind AKind, int32_t AId) {
     if (auto it = AOpen.find(AId); it != AOpen.end()) {
-      if (APara) CloseRange(it->second, *APara);
+      if (APara) CloseRange(it->second, *APara, AKind != TOpenRanges::skBookmark);
       AOpen.erase(it);
       return;
     }
@@ -160,107 +233,144 @@ void TZEQReadDOCX::PlacePendingStarts(TZEQLogPara& APara) {
   std::vector<TOpenRanges::TStart> pending = std::move(FRanges.Pending);
   FRanges.Pending.clear();
   FRanges.PendingIds.clear();
+  FRanges.PendingPerms.clear();
   for (const TOpenRanges::TStart& s : pending) PlaceStart(s, APara);
 }
 
-void TZEQReadDOCX::PlaceStart(const TOpenRanges::TStart& AStart, TZEQLogPara& APara) {
-  TZEQCharRuns& runs = *APara.Runs();
-  TZEQCharRunLinked* mark = nullptr;
-  auto startMark = [&](std::unique_ptr<TZEQMarkup> AObject, TEQCharRunLinkedType AType, TZEQFieldSelectionImpl* ASel) {
-    mark = runs.AddLinked(nullptr, std::move(AObject), AType);
-    ASel->SetFirstRun(mark);
-    ASel->SetLastRun(mark);
-    ApplyRunTrackChange(*mark);
-  };
-  std::unordered_map<int32_t, TZEQCharRunLinked*>* open = nullptr;
-  switch (AStart.Kind) {
-    case TOpenRanges::skBookmark: {
-      TZEQBookmarks* marks = FDoc.Bookmarks();
-      if (!marks || FRanges.Bookmarks.count(AStart.Id) || marks->Find(AStart.Name)) return;
-      auto sel = std::make_unique<TZEQFieldSelectionImpl>();
-      TZEQFieldSelectionImpl* s = sel.get();
-      std::unique_ptr<TZEQBookmark> b = marks->Add(AStart.Name, std::move(sel));
-      b->FirstCol = AStart.ColFirst;
-      b->LastCol = AStart.ColLast;
-      startMark(std::move(b), acrltBookmark, s);
-      open = &FRanges.Bookmarks;
-      break;
-    }
-    case TOpenRanges::skComment: {
-      auto text = FRanges.Texts.find(AStart.Id);
-      if (text == FRanges.Texts.end() || FRanges.Comments.count(AStart.Id) || !FDoc.Comments()) return;
-      auto sel = std::make_unique<TZEQFieldSelectionImpl>();
-      TZEQFieldSelectionImpl* s = sel.get();
-      auto c = std::make_unique<TZEQComment>(std::move(sel));
-      c->Author = text->second.Author;
-      c->Initials = text->second.Initials;
-      c->DateTime = text->second.Date;
-      c->Text = text->second.Lines;
-      FDoc.Comments()->Add(c.get());
-      startMark(std::move(c), acrltComment, s);
-      open = &FRanges.Comments;
-      break;
-    }
-    case TOpenRanges::skMoveFrom:
-    case TOpenRanges::skMoveTo: {
-      if (FRanges.Moves.count(AStart.Id)) return;
-      mark = runs.AddLinked(nullptr, &APara);
-      auto rev = std::make_unique<TZEQRevisionData>();
-      rev->RevType = AStart.Kind == TOpenRanges::skMoveFrom ? artMoveFrom : artMoveTo;
-      rev->Id = AStart.Id;
-      rev->Author = AStart.Author;
-      rev->Name = AStart.Name;
-      rev->Date = AStart.Date;
-      mark->AddRevision(std::move(rev));
-      open = &FRanges.Moves;
-      break;
-    }
-  }
-  if (AStart.Ended)
-    CloseRange(mark, APara);
-  else
-    (*open)[AStart.Id] = mark;
+TZEQCharRunLinked* TZEQReadDOCX::ReadBookmarkStart(const TOpenRanges::TStart& AStart, TZEQLogPara& APara) {
+  TZEQBookmarks* marks = FDoc.Bookmarks();
+  if (!marks || FRanges.Bookmarks.count(AStart.Id) || marks->Find(AStart.Name)) return nullptr;
+  auto sel = std::make_unique<TZEQFieldSelectionImpl>();
+  TZEQFieldSelectionImpl* s = sel.get();
+  std::unique_ptr<TZEQBookmark> b = marks->Add(AStart.Name, std::move(sel));
+  b->FirstCol = AStart.ColFirst;
+  b->LastCol = AStart.ColLast;
+  return FRanges.Bookmarks[AStart.Id] = StartMark(APara, std::move(b), acrltBookmark, *s);
 }
 
-void TZEQReadDOCX::EndOpenRanges() {
-  // A range never ended runs to the end of the document; a start still
-  // waiting gets an empty range there.
-  TZEQLogPara* last = FDoc.Paras()->Last();
+TZEQCharRunLinked* TZEQReadDOCX::ReadCommentRangeStart(const TOpenRanges::TStart& AStart, TZEQLogPara& APara) {
+  auto text = FCommentTexts.find(AStart.Id);
+  if (text == FCommentTexts.end() || FRanges.Comments.count(AStart.Id) || !FDoc.Comments()) return nullptr;
+  auto sel = std::make_unique<TZEQFieldSelectionImpl>();
+  TZEQFieldSelectionImpl* s = sel.get();
+  auto c = std::make_unique<TZEQComment>(std::move(sel));
+  c->Author = text->second.Author;
+  c->Initials = text->second.Initials;
+  c->DateTime = text->second.Date;
+  c->Text = text->second.Lines;
+  FDoc.Comments()->Add(c.get());
+  return FRanges.Comments[AStart.Id] = StartMark(APara, std::move(c), acrltComment, *s);
+}
+
+TZEQCharRunLinked* TZEQReadDOCX::ReadMoveRangeStart(const TOpenRanges::TStart& AStart, TZEQLogPara& APara) {
+  if (FRanges.Moves.count(AStart.Id)) return nullptr;
+  TZEQCharRunLinked* mark = APara.Runs()->AddLinked(nullptr, &APara);
+  auto rev = std::make_unique<TZEQRevisionData>();
+  rev->RevType = AStart.Kind == TOpenRanges::skMoveFrom ? artMoveFrom : artMoveTo;
+  rev->Id = AStart.Id;
+  rev->Author = AStart.Author;
+  rev->Name = AStart.Name;
+  rev->Date = AStart.Date;
+  mark->AddRevision(std::move(rev));
+  FRanges.Moves[AStart.Id] = mark;
+  return mark;
+}
+
+TZEQCharRunLinked* TZEQReadDOCX::PlacePermStart(const TOpenRanges::TStart& AStart, TZEQLogPara& APara) {
+  if (FRanges.Permissions.count(AStart.Name) || FRanges.CellPerms.count(AStart.Name)) return nullptr;
+  if (AStart.ColFirst >= 0 || AStart.ColLast >= 0) {
+    // Columns of the row the paragraph stands in; outside a table nothing.
+    if (TZEQTableCell* cell = APara.Cell())
+      FRanges.CellPerms[AStart.Name] = {cell->Row(), std::max(AStart.ColFirst, 0), AStart.ColLast};
+    return nullptr;
+  }
+  TZEQPermissions* perms = FDoc.Permissions();
+  if (!perms) return nullptr;
+  auto sel = std::make_unique<TZEQFieldSelectionImpl>();
+  TZEQFieldSelectionImpl* s = sel.get();
+  std::unique_ptr<TZEQPermission> p = perms->Add(AStart.Name, std::move(sel));
+  p->EditBy = AStart.Author;
+  if (AStart.EditGroup >= 0) p->EditGroup = TZEQPermEditGrp(AStart.EditGroup);
+  return FRanges.Permissions[AStart.Name] = StartMark(APara, std::move(p), acrltPermission, *s);
+}
+
+void TZEQReadDOCX::PlaceStart(const TOpenRanges::TStart& AStart, TZEQLogPara& APara) {
+  TZEQCharRunLinked* mark = nullptr;
+  switch (AStart.Kind) {
+    case TOpenRanges::skBookmark: mark = ReadBookmarkStart(AStart, APara); break;
+    case TOpenRanges::skComment: mark = ReadCommentRangeStart(AStart, APara); break;
+    case TOpenRanges::skMoveFrom:
+    case TOpenRanges::skMoveTo: mark = ReadMoveRangeStart(AStart, APara); break;
+    case TOpenRanges::skPermission: mark = PlacePermStart(AStart, APara); break;
+  }
+  // Marks stay read-only (a permission's too); a move's mark holds its own
+  // revision.
+  if (mark && AStart.Kind != TOpenRanges::skMoveFrom && AStart.Kind != TOpenRanges::skMoveTo)
+    ApplyRunTrackChange(*mark);
+  if (!AStart.Ended) return;
+  // Its end came first: an empty range here.
+  if (AStart.Kind == TOpenRanges::skPermission) {
+    ReadPermEnd(AStart.Name, &APara);
+    return;
+  }
+  if (!mark) return;
+  CloseRange(mark, APara, AStart.Kind != TOpenRanges::skBookmark);
+  switch (AStart.Kind) {
+    case TOpenRanges::skBookmark: FRanges.Bookmarks.erase(AStart.Id); break;
+    case TOpenRanges::skComment: FRanges.Comments.erase(AStart.Id); break;
+    default: FRanges.Moves.erase(AStart.Id); break;
+  }
+}
+
+void TZEQReadDOCX::EndOpenRanges(TZEQLogParas& AParas) {
+  // A range never ended runs to the end of its flow; a start still waiting
+  // gets an empty range there.
+  TZEQLogPara* last = AParas.Last();
   if (last) PlacePendingStarts(*last);
   FRanges.Pending.clear();
   FRanges.PendingIds.clear();
+  FRanges.PendingPerms.clear();
   FRanges.LastPara = nullptr;
-  auto close = [last](auto& AMap) {
+  auto close = [last](auto& AMap, bool AInherit) {
     for (auto& [id, start] : AMap)
-      if (last) CloseRange(start, *last);
+      if (last) CloseRange(start, *last, AInherit);
     AMap.clear();
   };
-  close(FRanges.Bookmarks);
-  close(FRanges.Comments);
-  close(FRanges.Permissions);
-  close(FRanges.Moves);
-  FRanges.Texts.clear();
+  close(FRanges.Bookmarks, false);
+  close(FRanges.Comments, true);
+  close(FRanges.Permissions, false);
+  close(FRanges.Moves, true);
+  // Column permissions left open end with the flow.
+  for (auto& [id, cells] : FRanges.CellPerms) {
+    cells.Row->Permission = true;
+    FRanges.EndedCells[cells.Row].emplace_back(cells.Col1, cells.Col2);
+  }
+  FRanges.CellPerms.clear();
+  for (auto& [row, cols] : FRanges.EndedCells) OpenCells(*row, cols);
+  FRanges.EndedCells.clear();
 }
 
 void TZEQReadDOCX::ReadCommentsPart() {
   std::unique_ptr<TDocxDocument> part = FManager->ReadComments();
-  const TCT_Comments* comments = part ? part->Comments() : nullptr;
-  if (!comments) return;
-  FRanges.Active = false;
+  if (const TCT_Comments* comments = part ? part->Comments() : nullptr) ReadCommentTexts(*comments);
+}
+
+void TZEQReadDOCX::ReadCommentTexts(const TCT_Comments& AComments) {
+  FRangesActive = false;
   // Each comment is a flow of its own: a field left open in it ends with it.
   struct TRestore {
     TZEQReadDOCX& R;
     TFieldState Fields;
     ~TRestore() {
       R.FFields = std::move(Fields);
-      R.FRanges.Active = true;
+      R.FRangesActive = true;
     }
   } restore{*this, std::move(FFields)};
-  for (int i = 0; i < comments->Count(); ++i) {
+  for (int i = 0; i < AComments.Count(); ++i) {
     FFields = {};
-    const TCT_Comment* c = comments->GetItems(i);
-    if (FRanges.Texts.count(c->FId)) continue;
-    TOpenRanges::TCommentText& text = FRanges.Texts[c->FId];
+    const TCT_Comment* c = AComments.GetItems(i);
+    if (FCommentTexts.count(c->FId)) continue;
+    TCommentText& text = FCommentTexts[c->FId];
     text.Author = c->FAuthor;
     text.Initials = c->FInitials;
     text.Date = c->FDate;
@@ -268,7 +378,7 @@ void TZEQReadDOCX::ReadCommentsPart() {
     TZEQLogDocEditors* boxes = FDoc.TextBoxes();
     const int32_t boxCount = boxes ? boxes->Count() : 0;
     TZEQLogParas paras(nullptr, FDoc.ParaManager());
-    if (c->FBody) ReadBlocks(c->FBody->FBlockContents.get(), paras);
+    if (c->FBody) ReadBlockContents(c->FBody->FBlockContents.get(), paras);
     paras.GetStrings(text.Lines);
     // Text boxes anchored in those paragraphs go with them, before them.
     while (boxes && boxes->Count() > boxCount) boxes->Delete(boxes->GetItems(boxes->Count() - 1));
@@ -286,12 +396,15 @@ void TZEQReadDOCX::ReadSettingsProps() {
   }
   if (const TQmtDOMNode* prot = settings->Root()->Find(u"w:settings/w:documentProtection")) {
     TZEQDOPProtection& p = dop->Protection();
+    // "none" leaves the mode as it is; a missing or unknown mode protects the
+    // whole document. The schema spells "trackedChanges", Word 2003 XML
+    // "trackChanges".
     const std::u16string edit = prot->Attributes().FindValue(u"w:edit");
-    p.Editing = edit == u"readOnly"         ? adpeReadOnly
-                : edit == u"comments"       ? adpeComments
-                : edit == u"forms"          ? adpeForms
-                : edit == u"trackedChanges" ? adpeTrackChanges
-                                            : adpeNone;
+    if (edit != u"none")
+      p.Editing = edit == u"comments"                                ? adpeComments
+                  : edit == u"forms"                                 ? adpeForms
+                  : edit == u"trackedChanges" || edit == u"trackChanges" ? adpeTrackChanges
+                                                                     : adpeReadOnly;
     p.Enforcement = OnOff(prot->Attributes().FindValue(u"w:enforcement"), false);
     p.CryptProviderType = prot->Attributes().FindValue(u"w:cryptProviderType");
     p.CryptAlgorithmClass = prot->Attributes().FindValue(u"w:cryptAlgorithmClass");

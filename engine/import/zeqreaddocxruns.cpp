@@ -68,6 +68,20 @@ THyperlinkInstr ParseHyperlinkInstr(std::u16string_view AInstr) {
   return result;
 }
 
+// Markup alone (range marks, permissions, proofing marks) is no content: a
+// range start before it still waits for the content after it.
+bool MarkupOnly(const TEG_PContent& AContent) {
+  auto none = [](const auto& AList) { return !AList || AList->Count() == 0; };
+  if (AContent.FFldSimple || AContent.FHyperlink) return false;
+  const TEG_ContentRunContent* c = AContent.FEG_ContentRunContent.get();
+  if (!c) return true;
+  if (!none(c->FCustomXmlQmtList) || !none(c->FSmartTagQmtList) || !none(c->FSdtQmtList) || !none(c->FDirQmtList) ||
+      !none(c->FBdoQmtList) || !none(c->FRuns))
+    return false;
+  const TEG_RunLevelElts* e = c->FEG_RunLevelElts.get();
+  return !e || (none(e->FInsQmtList) && none(e->FDelQmtList) && none(e->FMoveFromQmtList) && none(e->FMoveToQmtList));
+}
+
 TZEQFieldSelectionImpl* FieldSelection(const TZEQCharRunLinked& ABegin) {
   TZEQComplexField* field = ABegin.AsComplex();
   return field ? dynamic_cast<TZEQFieldSelectionImpl*>(field->Selection()) : nullptr;
@@ -81,7 +95,7 @@ void TZEQReadDOCX::ReadFldChar(const TCT_FldChar& AFldChar, const TZEQCHPX* ACHP
   // Every mark and the run replacing a field are writable inside a text form
   // field and carry the change being read.
   auto finish = [&](TZEQCharRun& ARun) {
-    ARun.SetReadOnly(!InFormField());
+    ARun.SetReadOnly(!Writable());
     ApplyRunTrackChange(ARun);
     if (ACHPX) ARun.SetCHPX(ACHPX);
   };
@@ -274,7 +288,7 @@ void TZEQReadDOCX::ReadHyperlink(const TCT_Hyperlink& ALink, TZEQLogPara& APara)
   if (target.Hyperlink)
     ReadFieldContent(target, ALink.FEG_PContents.get(), APara);
   else
-    ReadPContents(ALink.FEG_PContents.get(), APara);
+    ReadParaContent(ALink.FEG_PContents.get(), APara);
 }
 
 void TZEQReadDOCX::ReadSimpleField(const TCT_SimpleField& AField, TZEQLogPara& APara) {
@@ -285,7 +299,7 @@ void TZEQReadDOCX::ReadSimpleField(const TCT_SimpleField& AField, TZEQLogPara& A
   ReadFieldContent(target, AField.FEG_PContents.get(), APara);
 }
 
-void TZEQReadDOCX::ReadFieldContent(TFieldTarget& ATarget, const TEG_PContentQmtList* AList, TZEQLogPara& APara) {
+void TZEQReadDOCX::ReadFieldContent(TFieldTarget& ATarget, const TEG_PContentList* AList, TZEQLogPara& APara) {
   struct TRestore {
     TFieldTarget*& Target;
     TFieldTarget* Outer;
@@ -293,13 +307,13 @@ void TZEQReadDOCX::ReadFieldContent(TFieldTarget& ATarget, const TEG_PContentQmt
   } restore{FFieldTarget, FFieldTarget};
   FFieldTarget = &ATarget;
   const int32_t before = APara.Runs()->Count();
-  ReadPContents(AList, APara);
+  ReadParaContent(AList, APara);
   if (APara.Runs()->Count() == before && !InFieldCode()) AddFieldRun(APara, nullptr, u"");
 }
 
 void TZEQReadDOCX::GiveRunProps(TZEQCharRun& ARun, const TZEQCHPX* ACHPX) {
   if (ACHPX) ARun.SetCHPX(ACHPX);
-  ARun.SetReadOnly(!InFormField());
+  ARun.SetReadOnly(!Writable());
   ApplyRunTrackChange(ARun);
 }
 
@@ -341,7 +355,7 @@ void TZEQReadDOCX::ReadParagraph(const TCT_P& AP, TZEQLogPara& APara, bool ACoun
     BeginBodyPara(APara);
   }
   // A field open at the end of a paragraph goes on in the next one.
-  ReadPContents(AP.FEG_PContents.get(), APara);
+  ReadParaContent(AP.FEG_PContents.get(), APara);
   if (AP.FPPr) ReadParaProps(*AP.FPPr, APara);
   CheckParaRuns(APara);
 }
@@ -390,12 +404,14 @@ void TZEQReadDOCX::CheckParaRuns(TZEQLogPara& APara) {
   runs.UpdatePositions(0);
 }
 
-void TZEQReadDOCX::ReadPContents(const TEG_PContentQmtList* AList, TZEQLogPara& APara) {
+void TZEQReadDOCX::ReadParaContent(const TEG_PContentList* AList, TZEQLogPara& APara) {
   if (!AList) return;
   for (int i = 0; i < AList->Count(); ++i) ReadPContent(*AList->GetItems(i), APara);
 }
 
 void TZEQReadDOCX::ReadPContent(const TEG_PContent& AContent, TZEQLogPara& APara) {
+  // Range starts read before stand before this content.
+  if (ReadsRanges() && !MarkupOnly(AContent)) PlacePendingStarts(APara);
   if (AContent.FFldSimple) ReadSimpleField(*AContent.FFldSimple, APara);
   if (AContent.FHyperlink) ReadHyperlink(*AContent.FHyperlink, APara);
   if (AContent.FEG_ContentRunContent) ReadContentRun(*AContent.FEG_ContentRunContent, APara);
@@ -406,45 +422,62 @@ void TZEQReadDOCX::ReadContentRun(const TEG_ContentRunContent& AContent, TZEQLog
   // order between the lists does not matter.
   if (AContent.FCustomXmlQmtList)
     for (int i = 0; i < AContent.FCustomXmlQmtList->Count(); ++i)
-      ReadPContents(AContent.FCustomXmlQmtList->GetItems(i)->FEG_PContents.get(), APara);
+      ReadParaContent(AContent.FCustomXmlQmtList->GetItems(i)->FEG_PContents.get(), APara);
   if (AContent.FSmartTagQmtList)
     for (int i = 0; i < AContent.FSmartTagQmtList->Count(); ++i)
-      ReadPContents(AContent.FSmartTagQmtList->GetItems(i)->FEG_PContents.get(), APara);
+      ReadParaContent(AContent.FSmartTagQmtList->GetItems(i)->FEG_PContents.get(), APara);
   if (AContent.FSdtQmtList)
     for (int i = 0; i < AContent.FSdtQmtList->Count(); ++i) {
       const TCT_SdtRun* sdt = AContent.FSdtQmtList->GetItems(i);
-      if (sdt->FSdtContent) ReadPContents(sdt->FSdtContent->FEG_PContents.get(), APara);
+      if (sdt->FSdtContent) ReadParaContent(sdt->FSdtContent->FEG_PContents.get(), APara);
     }
   if (AContent.FDirQmtList)
     for (int i = 0; i < AContent.FDirQmtList->Count(); ++i)
-      ReadPContents(AContent.FDirQmtList->GetItems(i)->FEG_PContents.get(), APara);
+      ReadParaContent(AContent.FDirQmtList->GetItems(i)->FEG_PContents.get(), APara);
   if (AContent.FBdoQmtList)
     for (int i = 0; i < AContent.FBdoQmtList->Count(); ++i)
-      ReadPContents(AContent.FBdoQmtList->GetItems(i)->FEG_PContents.get(), APara);
-  if (AContent.FRuns)
-    for (int i = 0; i < AContent.FRuns->Count(); ++i) ReadRun(*AContent.FRuns->GetItems(i), APara);
+      ReadParaContent(AContent.FBdoQmtList->GetItems(i)->FEG_PContents.get(), APara);
+  ReadRuns(AContent.FRuns.get(), APara);
   if (AContent.FEG_RunLevelElts) ReadRunLevel(*AContent.FEG_RunLevelElts, APara);
 }
 
 void TZEQReadDOCX::ReadRunLevel(const TEG_RunLevelElts& AElts, TZEQLogPara& APara) {
   ReadRangeMarkup(AElts, APara);
+  ReadTrackChangeLists(AElts, APara);
+}
+
+void TZEQReadDOCX::ReadTrackChangeLists(const TEG_RunLevelElts& AElts, TZEQLogPara& APara) {
   // Deleted and moved-away content is read too, its runs carrying their
   // revision: the plain text leaves them out, rejecting the change brings
   // them back.
   for (const TCT_RunTrackChangeQmtList* list :
        {AElts.FInsQmtList.get(), AElts.FDelQmtList.get(), AElts.FMoveFromQmtList.get(), AElts.FMoveToQmtList.get()})
-    if (list)
-      for (int i = 0; i < list->Count(); ++i) ReadChange(*list->GetItems(i), APara);
+    ReadTrackChanges(list, APara);
 }
 
-bool TZEQReadDOCX::InRemovingChange() const {
-  return FCurrRunTrackChange &&
-         (FCurrRunTrackChange->FType == ctrtctDel || FCurrRunTrackChange->FType == ctrtctMoveFrom);
+void TZEQReadDOCX::ReadTrackChanges(const TCT_RunTrackChangeQmtList* AList, TZEQLogPara& APara) {
+  for (int i = 0; AList && i < AList->Count(); ++i) ReadTrackChange(*AList->GetItems(i), APara);
 }
 
-void TZEQReadDOCX::ReadChange(const TCT_RunTrackChange& AChange, TZEQLogPara& APara) {
+void TZEQReadDOCX::ReadRuns(const TCT_RQmtList* AList, TZEQLogPara& APara) {
+  for (int i = 0; AList && i < AList->Count(); ++i) ReadRun(*AList->GetItems(i), APara);
+}
+
+namespace {
+
+bool Removes(const TCT_RunTrackChange* AChange) {
+  return AChange && (AChange->FType == ctrtctDel || AChange->FType == ctrtctMoveFrom);
+}
+
+}  // namespace
+
+bool TZEQReadDOCX::InRemovingChange() const { return Removes(FCurrRunTrackChange); }
+
+void TZEQReadDOCX::ReadTrackChange(const TCT_RunTrackChange& AChange, TZEQLogPara& APara) {
+  // A run keeps one revision: text deleted or moved away stays removed
+  // whatever change inside it also holds (an insertion inside a deletion).
   const TCT_RunTrackChange* outer = FCurrRunTrackChange;
-  FCurrRunTrackChange = &AChange;
+  if (!Removes(outer) || Removes(&AChange)) FCurrRunTrackChange = &AChange;
   for (const qmtZEQCommon::TQMTBase* item : AChange.FOrder) ReadOrdered(item, APara);
   FCurrRunTrackChange = outer;
 }
@@ -453,17 +486,17 @@ void TZEQReadDOCX::ReadOrdered(const qmtZEQCommon::TQMTBase* AObject, TZEQLogPar
   if (auto* r = dynamic_cast<const TCT_R*>(AObject)) {
     ReadRun(*r, APara);
   } else if (auto* ch = dynamic_cast<const TCT_RunTrackChange*>(AObject)) {
-    ReadChange(*ch, APara);
+    ReadTrackChange(*ch, APara);
   } else if (auto* sdt = dynamic_cast<const TCT_SdtRun*>(AObject)) {
-    if (sdt->FSdtContent) ReadPContents(sdt->FSdtContent->FEG_PContents.get(), APara);
+    if (sdt->FSdtContent) ReadParaContent(sdt->FSdtContent->FEG_PContents.get(), APara);
   } else if (auto* tag = dynamic_cast<const TCT_SmartTagRun*>(AObject)) {
-    ReadPContents(tag->FEG_PContents.get(), APara);
+    ReadParaContent(tag->FEG_PContents.get(), APara);
   } else if (auto* xml = dynamic_cast<const TCT_CustomXmlRun*>(AObject)) {
-    ReadPContents(xml->FEG_PContents.get(), APara);
+    ReadParaContent(xml->FEG_PContents.get(), APara);
   } else if (auto* dir = dynamic_cast<const TCT_DirContentRun*>(AObject)) {
-    ReadPContents(dir->FEG_PContents.get(), APara);
+    ReadParaContent(dir->FEG_PContents.get(), APara);
   } else if (auto* bdo = dynamic_cast<const TCT_BdoContentRun*>(AObject)) {
-    ReadPContents(bdo->FEG_PContents.get(), APara);
+    ReadParaContent(bdo->FEG_PContents.get(), APara);
   }
 }
 
@@ -520,7 +553,6 @@ void TZEQReadDOCX::ReadRuby(const TCT_Ruby& ARuby, TZEQLogPara& APara) {
   const TCT_RubyContent* base = ARuby.FRubyBase.get();
   if (!base || !base->FEG_RubyContent) return;
   const TEG_RubyContent& content = *base->FEG_RubyContent;
-  if (content.FRQmtList)
-    for (int i = 0; i < content.FRQmtList->Count(); ++i) ReadRun(*content.FRQmtList->GetItems(i), APara);
+  ReadRuns(content.FRQmtList.get(), APara);
   if (content.FEG_RunLevelElts) ReadRunLevel(*content.FEG_RunLevelElts, APara);
 }

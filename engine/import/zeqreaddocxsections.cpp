@@ -251,29 +251,34 @@ TZEQCharRun* TZEQReadDOCX::ReadNoteMark(const TEG_RunInnerContent& AContent, TZE
 }
 
 void TZEQReadDOCX::ReadSubDocument(TZEQLogDocEditor& ADoc, const TCT_BlockContentQmtList* AList) {
-  // A field or change left open around the reference (or in an earlier note)
-  // says nothing about this flow, and one left open here ends with it; the
-  // same holds for the run properties a split run takes over.
+  // A field, change or range left open around the reference (or in an
+  // earlier note) says nothing about this flow, and one left open here ends
+  // with it; the same holds for the run properties a split run takes over.
   struct TRestore {
     TZEQReadDOCX& R;
     TZEQLogDocEditor* Doc;
     TFieldState Fields;
+    TOpenRanges Ranges;
     uint32_t Depth;
     const TCT_RunTrackChange* Change;
     std::unique_ptr<TZEQCHPX> LastRunCHPX;
     ~TRestore() {
       R.FCurrDoc = Doc;
       R.FFields = std::move(Fields);
+      R.FRanges = std::move(Ranges);
       R.FTableDepth = Depth;
       R.FCurrRunTrackChange = Change;
       R.FLastRunCHPX = std::move(LastRunCHPX);
     }
-  } restore{*this, FCurrDoc, std::move(FFields), FTableDepth, FCurrRunTrackChange, std::move(FLastRunCHPX)};
+  } restore{*this,       FCurrDoc,           std::move(FFields), std::move(FRanges), FTableDepth,
+            FCurrRunTrackChange, std::move(FLastRunCHPX)};
   FCurrDoc = &ADoc;
   FFields = {};
+  FRanges = {};
   FTableDepth = 0;
   FCurrRunTrackChange = nullptr;
   FLastRunCHPX.reset();
-  ReadBlocks(AList, *ADoc.Paras());
+  ReadBlockContents(AList, *ADoc.Paras());
   CommitOpenFields();
+  if (ReadsRanges()) EndOpenRanges(*ADoc.Paras());
 }

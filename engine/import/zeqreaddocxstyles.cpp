@@ -180,7 +180,7 @@ void TZEQReadDOCX::ReadTblStyleParts(const TCT_TblStylePrQmtList& AList, TZEQTab
 // levels keep their text.
 void TZEQReadDOCX::ReadNumberingDefs() {
   FNumAbstract.clear();
-  const TCT_Numbering* root = FManager->Numbering() ? FManager->Numbering()->Numbering() : nullptr;
+  const TCT_Numbering* root = FManager->DocxNumbering() ? FManager->DocxNumbering()->Numbering() : nullptr;
   TZEQNumberings* store = FDoc.Numberings();
   if (!root || !root->FNumQmtList || root->FNumQmtList->Count() == 0 || !store) return;
 
@@ -237,7 +237,7 @@ TZEQNumbering* TZEQReadDOCX::FindNumbering(int32_t ANumId, int32_t ALevel) const
 }
 
 void TZEQReadDOCX::ReadThemeFonts() {
-  const TQmtSimpleDOM* theme = FManager->Theme();
+  const TQmtSimpleDOM* theme = FManager->DocxTheme();
   TZEQStyles* sheet = FDoc.Styles();
   if (!theme || !sheet) return;
   // The names carry the prefix the theme part was written with.

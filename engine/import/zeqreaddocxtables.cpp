@@ -235,6 +235,7 @@ void TZEQReadDOCX::ReadRow(const TCT_RowContent& ARow, TZEQTable& ATable) {
       row.Deleted = pr->FDel != nullptr;
     }
     ReadCells(tr->FEG_ContentCellContents.get(), row);
+    EndRowPerms(row);
   }
   if (r->FSdt && r->FSdt->FSdtContent) ReadRows(r->FSdt->FSdtContent->FRows.get(), ATable);
   if (r->FCustomXml) ReadRows(r->FCustomXml->FRows.get(), ATable);
@@ -260,7 +261,7 @@ void TZEQReadDOCX::ReadCell(const TCT_Tc& ATc, TZEQTableCell& ACell) {
   if (CoveredByMerge(ATc))
     ACell.SetMerged(true);
   else
-    ReadBlocks(ATc.FBlockContents.get(), *ACell.Paras());
+    ReadBlockContents(ATc.FBlockContents.get(), *ACell.Paras());
   // Every cell holds at least one paragraph.
   if (ACell.Paras()->Empty()) ACell.Paras()->AppendPara();
 

@@ -328,6 +328,12 @@ TZEQGraphicObj* TZEQReadDOCX::ReadVmlShape(const TCT_ShapeStd& S, const TCT_Shap
   auto* shape = dynamic_cast<TZEQGraphicShape*>(g.get());
   if (shape && e && e->FV_TextpathQmtList && e->FV_TextpathQmtList->Count() > 0)
     shape->FTextPath = e->FV_TextpathQmtList->GetItems(0)->FString;
+  // The image of the first v:imagedata: Word names it by r:id in a package,
+  // o:relid in older markup.
+  if (shape && e && e->FV_ImagedataQmtList && e->FV_ImagedataQmtList->Count() > 0) {
+    const TCT_ImageData& image = *e->FV_ImagedataQmtList->GetItems(0);
+    shape->FPicture = FindPictureByRId(image.FO_Relid.empty() ? image.FR_Id : image.FO_Relid);
+  }
   TZEQGraphicObj* result = g.get();
   if (rotate && T) {
     TZEQGrTextBox* box = rotate->AddTextBox();
@@ -364,44 +370,62 @@ void TZEQReadDOCX::ReadVmlTextBox(const TCT_TextBox& T, TZEQGrTextBox& ABox, TZE
 
 // ---- a picture or object -------------------------------------------------------------------
 
-void TZEQReadDOCX::ReadVmlGroup(const TCT_Group& AGroup, std::vector<const TCT_TextBox*>& AUsed,
+void TZEQReadDOCX::ReadVmlGroup(const TCT_Group& AGroup, std::unordered_set<const TCT_TextBox*>& AUsed,
                                 TZEQLogPara& APara) {
-  // Only the shapes with text of a group are read, each one as it stands.
+  // Only the shapes with text of a group are read, each one as it stands,
+  // in document order with the nested groups.
   const TCT_Shapetype* y = AGroup.FShapetypes.empty() ? nullptr : AGroup.FShapetypes.back().get();
-  for (const auto& shape : AGroup.FShapes)
-    if (shape->FTextBox && std::find(AUsed.begin(), AUsed.end(), shape->FTextBox) == AUsed.end()) {
-      AUsed.push_back(shape->FTextBox);
+  for (const TCT_ShapeCommon* item : AGroup.FOrder) {
+    if (auto* inner = dynamic_cast<const TCT_Group*>(item)) {
+      ReadVmlGroup(*inner, AUsed, APara);
+      continue;
+    }
+    auto* shape = static_cast<const TCT_ShapeStd*>(item);
+    if (shape->FTextBox && AUsed.insert(shape->FTextBox).second) {
       ReadVmlShape(*shape, y, shape->FTextBox, APara);
     }
-  for (const auto& inner : AGroup.FGroups) ReadVmlGroup(*inner, AUsed, APara);
+  }
+}
+
+void TZEQReadDOCX::ReadVmlBoxAlone(const TCT_TextBox& T, TZEQLogPara& APara) {
+  auto g = std::make_unique<TZEQGraphicRectangle>();
+  TZEQGrTextBox* box = g->AddTextBox();
+  if (!T.Finset.empty()) box->SetMargsAsString(T.Finset);
+  PlaceVmlGraphic(std::move(g), APara);
+  ReadVmlTextBox(T, *box, APara);
 }
 
 void TZEQReadDOCX::ReadVmlPicture(const TVMLReader* AReader, const TCT_TextBoxQmtList* ABoxes, TZEQLogPara& APara) {
-  std::vector<const TCT_TextBox*> used;
-  const TCT_Shapetype* y = nullptr;
+  std::unordered_set<const TCT_TextBox*> used;
   if (AReader) {
     for (const auto& t : AReader->Shapetypes()) ReadVmlShapeType(*t);
-    y = AReader->Shapetype();
+    const TCT_Shapetype* y = AReader->Shapetype();
     // Of the picture's shapes the last one stands; it keeps the text box of
-    // an earlier shape when it has none of its own.
-    if (const TCT_ShapeStd* s = AReader->ShapeStd()) {
-      const TCT_TextBox* t = s->FTextBox;
-      for (size_t i = AReader->Shapes().size(); !t && i-- > 1;) t = AReader->Shapes()[i - 1]->FTextBox;
-      if (t) used.push_back(t);
-      ReadVmlShape(*s, y, t, APara);
+    // the nearest earlier shape when it has none of its own, and is read
+    // where that box stands. The boxes of the other shapes get a rectangle
+    // each; shapes and groups are read in document order, so their boxes
+    // follow one another as in the document.
+    const TCT_ShapeStd* last = AReader->ShapeStd();
+    const TCT_ShapeCommon* lastAt = last;
+    const TCT_TextBox* lastBox = last ? last->FTextBox : nullptr;
+    const auto& shapes = AReader->Shapes();
+    for (size_t i = shapes.size(); last && !lastBox && i-- > 1;)
+      if ((lastBox = shapes[i - 1]->FTextBox)) lastAt = shapes[i - 1].get();
+    if (lastBox) used.insert(lastBox);
+    for (const TCT_ShapeCommon* item : AReader->Order()) {
+      if (auto* group = dynamic_cast<const TCT_Group*>(item)) {
+        ReadVmlGroup(*group, used, APara);
+      } else if (item == lastAt) {
+        ReadVmlShape(*last, y, lastBox, APara);
+      } else if (const TCT_TextBox* t = static_cast<const TCT_ShapeStd*>(item)->FTextBox;
+                 t && used.insert(t).second) {
+        ReadVmlBoxAlone(*t, APara);
+      }
     }
-    for (const auto& g : AReader->Groups()) ReadVmlGroup(*g, used, APara);
   }
-  // Boxes no shape above took (of shapes replaced by a later one with a box
-  // of its own, or standing alone) each get a rectangle.
-  if (!ABoxes) return;
-  for (int i = 0; i < ABoxes->Count(); ++i) {
+  // Boxes standing alone in the picture each get a rectangle.
+  for (int i = 0; ABoxes && i < ABoxes->Count(); ++i) {
     const TCT_TextBox* t = ABoxes->GetItems(i);
-    if (std::find(used.begin(), used.end(), t) != used.end()) continue;
-    auto g = std::make_unique<TZEQGraphicRectangle>();
-    TZEQGrTextBox* box = g->AddTextBox();
-    if (!t->Finset.empty()) box->SetMargsAsString(t->Finset);
-    PlaceVmlGraphic(std::move(g), APara);
-    ReadVmlTextBox(*t, *box, APara);
+    if (!used.count(t)) ReadVmlBoxAlone(*t, APara);
   }
 }

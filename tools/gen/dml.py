@@ -77,8 +77,8 @@ KINDS = {
     'pospercent': ('int32_t', 'qmtZEQDOCX::kUnsetInt', V + 'ReadPositivePercentage'),
     'fixedpercent': ('int32_t', 'qmtZEQDOCX::kUnsetInt', V + 'ReadFixedPercentage'),
     'posfixedpercent': ('int32_t', 'qmtZEQDOCX::kUnsetInt', V + 'ReadPositiveFixedPercentage'),
-    'adjcoord': (V + 'TST_AdjCoordinate', '{}', V + 'ReadAdjCoordinate'),
-    'adjangle': (V + 'TST_AdjAngle', '{}', V + 'ReadAdjAngle'),
+    'adjcoord': (V + 'TST_AdjCoordinate', '{}', V + 'ParseAdjCoordinate'),
+    'adjangle': (V + 'TST_AdjAngle', '{}', V + 'ParseAdjAngle'),
 }
 
 NAMESPACES = {'w': 'W', 'r': 'R', 'wp': 'WP', 'a': 'A', 'pic': 'Pic'}

@@ -215,8 +215,17 @@ def enum_info_table(enums):
 
 # ---- element classes: header ----------------------------------------------------------
 
+# A list class is named <class>QmtList unless its class line names it
+# (listname=<name>, wml.py).
+LIST_NAMES = {}
+
+
+def list_name(name):
+    return LIST_NAMES.get(name, name + 'QmtList')
+
+
 def forward_decl(name, with_list):
-    return 'class %s;\n' % name + ('class %sQmtList;\n' % name if with_list else '')
+    return 'class %s;\n' % name + ('class %s;\n' % list_name(name) if with_list else '')
 
 
 def class_head(name, base, owns):
@@ -248,15 +257,15 @@ def field_decl(typ, field, init, note=''):
 
 
 def owned_field(cls, field, is_list, note=''):
-    return '  std::unique_ptr<%s%s> %s;%s\n' % (cls, 'QmtList' if is_list else '', field, note)
+    return '  std::unique_ptr<%s> %s;%s\n' % (list_name(cls) if is_list else cls, field, note)
 
 
 RELEASE_DECL = '\n protected:\n  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;\n'
 
 
 def list_class(name, extras=()):
-    return ('class %sQmtList : public qmtZEQDOCX::TQmtList<%s> {\n public:\n  using TQmtList::TQmtList;\n'
-            % (name, name) + ''.join('  %s\n' % x for x in extras) + '};\n\n')
+    return ('class %s : public qmtZEQDOCX::TQmtList<%s> {\n public:\n  using TQmtList::TQmtList;\n'
+            % (list_name(name), name) + ''.join('  %s\n' % x for x in extras) + '};\n\n')
 
 
 # ---- element classes: source ----------------------------------------------------------

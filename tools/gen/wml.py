@@ -14,7 +14,10 @@ enumerations of all files go into the one file named by the enums line.
                                                   schema's <ST_X>: +only here, -only there
   file    <stem> [uses=<stem>,...]                file of the classes below
   declare <class>                                 forward-declared in the file's header
-  class   <TCT_X|TEG_X> <ct|eg> [list]            eg: unknown tags give null
+  class   <TCT_X|TEG_X> <ct|eg> [list|listname=<name>]
+                                                  eg: unknown tags give null; list: its
+                                                  list class <class>QmtList is made,
+                                                  listname= names it otherwise
   attr    <xml name> <field> <kind> [initial value]
   part    <field> <class>                         owned object, never current
   child   <xml name> <field> <class> <once|list> [namespace] [hook=<member>]
@@ -61,7 +64,7 @@ import os
 import re
 import xml.etree.ElementTree as ET
 
-from genlib import (HERE, RELEASE_DECL, ROOT, SCHEMA_DIR, UNKNOWN_ELEMENT, XSD_NS, assign_attributes, attr_line,
+from genlib import (HERE, LIST_NAMES, RELEASE_DECL, ROOT, SCHEMA_DIR, UNKNOWN_ELEMENT, XSD_NS, assign_attributes, attr_line,
                     attr_table, banner, check_case, check_enumerator, check_list_class, child_mode, child_table,
                     class_head, constructor, data_lines, destructor, dispatch_head, dispatch_tail, enum_functions,
                     enum_functions_decl, enum_info_decl, enum_info_table, enum_templates, enum_type, enumerator,
@@ -149,7 +152,10 @@ def read_data(path):
                 fail(where + ': class %s twice' % t[1])
             if t[2] not in ('ct', 'eg'):
                 fail(where + ': class kind must be ct or eg')
-            cur = Cls(t[1], t[2], 'list' in t[3:], cur_file['stem'])
+            names = [o[9:] for o in t[3:] if o.startswith('listname=')]
+            if names:
+                LIST_NAMES[t[1]] = names[0]
+            cur = Cls(t[1], t[2], 'list' in t[3:] or bool(names), cur_file['stem'])
             classes[t[1]] = cur
             cur_file['classes'].append(cur)
         elif k == 'attr':

@@ -921,9 +921,9 @@ constexpr std::array<TAttrEntry<TCT_GeomGuideList>, 0> kTCT_GeomGuideListAttribu
 
 constexpr std::array<TAttrEntry<TCT_AdjPoint2D>, 2> kTCT_AdjPoint2DAttributes = {{
     {"x", zeq::HashA(std::string_view("x")),
-     [](TCT_AdjPoint2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjCoordinate(v, o.FX); }},
+     [](TCT_AdjPoint2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FX); }},
     {"y", zeq::HashA(std::string_view("y")),
-     [](TCT_AdjPoint2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjCoordinate(v, o.FY); }},
+     [](TCT_AdjPoint2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FY); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_XYAdjustHandle>, 1> kTCT_XYAdjustHandleChildren = {{
@@ -937,15 +937,15 @@ constexpr std::array<TAttrEntry<TCT_XYAdjustHandle>, 6> kTCT_XYAdjustHandleAttri
     {"gdRefX", zeq::HashA(std::string_view("gdRefX")),
      [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FGdRefX); }},
     {"minX", zeq::HashA(std::string_view("minX")),
-     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjCoordinate(v, o.FMinX); }},
+     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMinX); }},
     {"maxX", zeq::HashA(std::string_view("maxX")),
-     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjCoordinate(v, o.FMaxX); }},
+     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMaxX); }},
     {"gdRefY", zeq::HashA(std::string_view("gdRefY")),
      [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FGdRefY); }},
     {"minY", zeq::HashA(std::string_view("minY")),
-     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjCoordinate(v, o.FMinY); }},
+     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMinY); }},
     {"maxY", zeq::HashA(std::string_view("maxY")),
-     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjCoordinate(v, o.FMaxY); }},
+     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMaxY); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_PolarAdjustHandle>, 1> kTCT_PolarAdjustHandleChildren = {{
@@ -959,15 +959,15 @@ constexpr std::array<TAttrEntry<TCT_PolarAdjustHandle>, 6> kTCT_PolarAdjustHandl
     {"gdRefR", zeq::HashA(std::string_view("gdRefR")),
      [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FGdRefR); }},
     {"minR", zeq::HashA(std::string_view("minR")),
-     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjCoordinate(v, o.FMinR); }},
+     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMinR); }},
     {"maxR", zeq::HashA(std::string_view("maxR")),
-     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjCoordinate(v, o.FMaxR); }},
+     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMaxR); }},
     {"gdRefAng", zeq::HashA(std::string_view("gdRefAng")),
      [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FGdRefAng); }},
     {"minAng", zeq::HashA(std::string_view("minAng")),
-     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjAngle(v, o.FMinAng); }},
+     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjAngle(v, o.FMinAng); }},
     {"maxAng", zeq::HashA(std::string_view("maxAng")),
-     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjAngle(v, o.FMaxAng); }},
+     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjAngle(v, o.FMaxAng); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_AdjustHandleList>, 2> kTCT_AdjustHandleListChildren = {{
@@ -995,7 +995,7 @@ constexpr std::array<TChildEntry<TCT_ConnectionSite>, 1> kTCT_ConnectionSiteChil
 
 constexpr std::array<TAttrEntry<TCT_ConnectionSite>, 1> kTCT_ConnectionSiteAttributes = {{
     {"ang", zeq::HashA(std::string_view("ang")),
-     [](TCT_ConnectionSite& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjAngle(v, o.FAng); }},
+     [](TCT_ConnectionSite& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjAngle(v, o.FAng); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_ConnectionSiteList>, 1> kTCT_ConnectionSiteListChildren = {{
@@ -1011,13 +1011,13 @@ constexpr std::array<TAttrEntry<TCT_ConnectionSiteList>, 0> kTCT_ConnectionSiteL
 
 constexpr std::array<TAttrEntry<TCT_GeomRect>, 4> kTCT_GeomRectAttributes = {{
     {"l", zeq::HashA(std::string_view("l")),
-     [](TCT_GeomRect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjCoordinate(v, o.FL); }},
+     [](TCT_GeomRect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FL); }},
     {"t", zeq::HashA(std::string_view("t")),
-     [](TCT_GeomRect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjCoordinate(v, o.FT); }},
+     [](TCT_GeomRect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FT); }},
     {"r", zeq::HashA(std::string_view("r")),
-     [](TCT_GeomRect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjCoordinate(v, o.FR); }},
+     [](TCT_GeomRect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FR); }},
     {"b", zeq::HashA(std::string_view("b")),
-     [](TCT_GeomRect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjCoordinate(v, o.FB); }},
+     [](TCT_GeomRect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FB); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Path2DClose>, 0> kTCT_Path2DCloseAttributes = {{
@@ -1045,13 +1045,13 @@ constexpr std::array<TAttrEntry<TCT_Path2DLineTo>, 0> kTCT_Path2DLineToAttribute
 
 constexpr std::array<TAttrEntry<TCT_Path2DArcTo>, 4> kTCT_Path2DArcToAttributes = {{
     {"wR", zeq::HashA(std::string_view("wR")),
-     [](TCT_Path2DArcTo& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjCoordinate(v, o.FWR); }},
+     [](TCT_Path2DArcTo& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FWR); }},
     {"hR", zeq::HashA(std::string_view("hR")),
-     [](TCT_Path2DArcTo& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjCoordinate(v, o.FHR); }},
+     [](TCT_Path2DArcTo& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FHR); }},
     {"stAng", zeq::HashA(std::string_view("stAng")),
-     [](TCT_Path2DArcTo& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjAngle(v, o.FStAng); }},
+     [](TCT_Path2DArcTo& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjAngle(v, o.FStAng); }},
     {"swAng", zeq::HashA(std::string_view("swAng")),
-     [](TCT_Path2DArcTo& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAdjAngle(v, o.FSwAng); }},
+     [](TCT_Path2DArcTo& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjAngle(v, o.FSwAng); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Path2DQuadBezierTo>, 1> kTCT_Path2DQuadBezierToChildren = {{

@@ -178,7 +178,7 @@ bool ReadPositiveFixedPercentage(std::u16string_view AText, int32_t& AValue) {
   return ReadPercent(AText, AValue, 0, 100000);
 }
 
-bool ReadAdjCoordinate(std::u16string_view AText, TST_AdjCoordinate& AValue) {
+bool ParseAdjCoordinate(std::u16string_view AText, TST_AdjCoordinate& AValue) {
   std::u16string_view t = zeq::TrimBlanks(AText);
   if (t.empty()) return false;
   if (std::optional<int64_t> v = CoordinateOf(t)) {
@@ -194,7 +194,7 @@ bool ReadAdjCoordinate(std::u16string_view AText, TST_AdjCoordinate& AValue) {
   return true;
 }
 
-bool ReadAdjAngle(std::u16string_view AText, TST_AdjAngle& AValue) {
+bool ParseAdjAngle(std::u16string_view AText, TST_AdjAngle& AValue) {
   std::u16string_view t = zeq::TrimBlanks(AText);
   if (t.empty()) return false;
   if (std::optional<int64_t> v = zeq::ParseInt64(t)) {

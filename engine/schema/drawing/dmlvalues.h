@@ -53,8 +53,8 @@ struct TST_AdjAngle {
   int32_t nVal = -1;
   int32_t Val1 = 0;
 };
-bool ReadAdjCoordinate(std::u16string_view AText, TST_AdjCoordinate& AValue);
-bool ReadAdjAngle(std::u16string_view AText, TST_AdjAngle& AValue);
+bool ParseAdjCoordinate(std::u16string_view AText, TST_AdjCoordinate& AValue);
+bool ParseAdjAngle(std::u16string_view AText, TST_AdjAngle& AValue);
 std::u16string FormatAdjCoordinate(const TST_AdjCoordinate& AValue);
 std::u16string FormatAdjAngle(const TST_AdjAngle& AValue);
 

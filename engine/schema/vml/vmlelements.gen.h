@@ -743,6 +743,8 @@ class TCT_Group : public TCT_ShapeCommon {
   std::vector<std::unique_ptr<TCT_ShapeStd>> FShapes;
   std::vector<std::unique_ptr<TCT_Group>> FGroups;
   std::vector<std::unique_ptr<TCT_Shapetype>> FShapetypes;
+  // Not owned: the shapes and nested groups above, in document order.
+  std::vector<const TCT_ShapeCommon*> FOrder;
   // Not owned: the picture or object that reads v:textbox.
   qmtZEQCommon::TQMTBase* FTextBoxReader = nullptr;
   // The last shape; null when none.

@@ -18,11 +18,13 @@ TObj* TVMLReader::HandleElement(TQmtReadXML& AReader) {
     if (std::unique_ptr<qmtZEQVML::TCT_ShapeStd> shape = qmtZEQVML::CreateShape(tag, FOwner)) {
       shape->FTextBoxReader = FTextBoxReader;
       FShapes.push_back(std::move(shape));
+      FOrder.push_back(FShapes.back().get());
       return qmtZEQDOCX::MarkRead(FShapes.back().get(), this);
     }
     if (tag == "group") {
       FGroups.push_back(std::make_unique<qmtZEQVML::TCT_Group>(FOwner));
       FGroups.back()->FTextBoxReader = FTextBoxReader;
+      FOrder.push_back(FGroups.back().get());
       return qmtZEQDOCX::MarkRead(FGroups.back().get(), this);
     }
     if (tag == "shapetype") {
@@ -42,6 +44,7 @@ void TVMLReader::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   FShapes.clear();
   FShapetypes.clear();
   FGroups.clear();
+  FOrder.clear();
   if (FElements) AOut.push_back(std::move(FElements));
 }
 

@@ -32,6 +32,8 @@ class TVMLReader : public qmtZEQDOCX::TQMTBase {
   const std::vector<std::unique_ptr<qmtZEQVML::TCT_ShapeStd>>& Shapes() const { return FShapes; }
   const std::vector<std::unique_ptr<qmtZEQVML::TCT_Shapetype>>& Shapetypes() const { return FShapetypes; }
   const std::vector<std::unique_ptr<qmtZEQVML::TCT_Group>>& Groups() const { return FGroups; }
+  // The shapes and groups in document order.
+  const std::vector<const qmtZEQVML::TCT_ShapeCommon*>& Order() const { return FOrder; }
   // The shape elements directly inside the picture; null when none.
   qmtZEQVML::TEG_ShapeElements* Elements() const { return FElements.get(); }
 
@@ -43,6 +45,7 @@ class TVMLReader : public qmtZEQDOCX::TQMTBase {
   std::vector<std::unique_ptr<qmtZEQVML::TCT_ShapeStd>> FShapes;
   std::vector<std::unique_ptr<qmtZEQVML::TCT_Shapetype>> FShapetypes;
   std::vector<std::unique_ptr<qmtZEQVML::TCT_Group>> FGroups;
+  std::vector<const qmtZEQVML::TCT_ShapeCommon*> FOrder;  // not owned: FShapes' and FGroups' items
   std::unique_ptr<qmtZEQVML::TEG_ShapeElements> FElements;
 };
 

@@ -152,11 +152,13 @@ TObj* TCT_Group::HandleElement(TQmtReadXML& AReader) {
     if (std::unique_ptr<TCT_ShapeStd> shape = CreateShape(tag, FOwner)) {
       shape->FTextBoxReader = FTextBoxReader;
       FShapes.push_back(std::move(shape));
+      FOrder.push_back(FShapes.back().get());
       return qmtZEQDOCX::MarkRead(FShapes.back().get(), this);
     }
     if (tag == "group") {
       FGroups.push_back(std::make_unique<TCT_Group>(FOwner));
       FGroups.back()->FTextBoxReader = FTextBoxReader;
+      FOrder.push_back(FGroups.back().get());
       return qmtZEQDOCX::MarkRead(FGroups.back().get(), this);
     }
     if (tag == "shapetype") {
@@ -177,6 +179,7 @@ void TCT_Group::ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut) {
   FShapes.clear();
   FGroups.clear();
   FShapetypes.clear();
+  FOrder.clear();
 }
 
 }  // namespace qmtZEQVML

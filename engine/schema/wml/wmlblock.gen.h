@@ -18,7 +18,7 @@ class TCT_SdtPr;
 class TCT_TrackChange;
 class TCT_TrackChangeNumbering;
 class TEG_PContent;
-class TEG_PContentQmtList;
+class TEG_PContentList;
 class TEG_RPrBase;
 class TEG_RunLevelElts;
 
@@ -428,7 +428,7 @@ class TCT_P : public qmtZEQDOCX::TQMTBase {
   int32_t FParaId = qmtZEQDOCX::kUnsetHex;
   int32_t FTextId = qmtZEQDOCX::kUnsetHex;
   std::unique_ptr<TCT_PPr> FPPr;
-  std::unique_ptr<TEG_PContentQmtList> FEG_PContents;  // one group object per tag taken
+  std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;

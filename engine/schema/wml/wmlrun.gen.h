@@ -108,7 +108,7 @@ class TCT_DecimalNumber;
 class TCT_DecimalNumberQmtList;
 class TCT_Lang;
 class TEG_PContent;
-class TEG_PContentQmtList;
+class TEG_PContentList;
 class TEG_ContentRunContent;
 class TEG_RunLevelElts;
 class TCT_RunTrackChange;
@@ -430,7 +430,7 @@ class TCT_CustomXmlRun : public qmtZEQDOCX::TQMTBase {
   std::u16string FUri;
   std::u16string FElement;
   std::unique_ptr<TCT_CustomXmlPr> FCustomXmlPr;
-  std::unique_ptr<TEG_PContentQmtList> FEG_PContents;  // one group object per tag taken
+  std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -451,7 +451,7 @@ class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
   TST_OnOff FHistory = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   std::u16string FAnchor;
   std::u16string FR_Id;
-  std::unique_ptr<TEG_PContentQmtList> FEG_PContents;  // one group object per tag taken
+  std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -495,7 +495,7 @@ class TCT_SdtContentRun : public qmtZEQDOCX::TQMTBase {
   // Back to the state after construction.
   void Clear();
 
-  std::unique_ptr<TEG_PContentQmtList> FEG_PContents;  // one group object per tag taken
+  std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -703,7 +703,7 @@ class TCT_SmartTagRun : public qmtZEQDOCX::TQMTBase {
   std::u16string FUri;
   std::u16string FElement;
   std::unique_ptr<TCT_SmartTagPr> FSmartTagPr;
-  std::unique_ptr<TEG_PContentQmtList> FEG_PContents;  // one group object per tag taken
+  std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -734,7 +734,7 @@ class TCT_DirContentRun : public qmtZEQDOCX::TQMTBase {
   void Clear();
 
   TST_Direction FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
-  std::unique_ptr<TEG_PContentQmtList> FEG_PContents;  // one group object per tag taken
+  std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -750,7 +750,7 @@ class TCT_BdoContentRun : public qmtZEQDOCX::TQMTBase {
   void Clear();
 
   TST_Direction FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
-  std::unique_ptr<TEG_PContentQmtList> FEG_PContents;  // one group object per tag taken
+  std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -769,7 +769,7 @@ class TCT_SimpleField : public qmtZEQDOCX::TQMTBase {
   TST_OnOff FFldLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FDirty = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<TCT_Text> FFldData;
-  std::unique_ptr<TEG_PContentQmtList> FEG_PContents;  // one group object per tag taken
+  std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1536,7 +1536,7 @@ class TCT_DecimalNumberQmtList : public qmtZEQDOCX::TQmtList<TCT_DecimalNumber> 
   using TQmtList::TQmtList;
 };
 
-class TEG_PContentQmtList : public qmtZEQDOCX::TQmtList<TEG_PContent> {
+class TEG_PContentList : public qmtZEQDOCX::TQmtList<TEG_PContent> {
  public:
   using TQmtList::TQmtList;
 };

@@ -112,6 +112,7 @@ TEST(ReadDrawing, InlinePictureAsWordWritesItReachesTheModel) {
   auto* stored = dynamic_cast<TZEQPictureBMP*>(pic->Picture());
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored->Target(), u"word/media/image1.png");
+  EXPECT_EQ(stored->IdName(), u"image1.png");
   EXPECT_EQ(stored->OrigType(), aptPNG);
   EXPECT_FALSE(stored->Decoded());
   EXPECT_EQ(stored->OrigData().Size(), int64_t(Png().size()));

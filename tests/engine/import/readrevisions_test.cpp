@@ -147,4 +147,40 @@ TEST(ReadRevisions, TrackRevisionsOffValuesStayOff) {
   }
 }
 
+// Text deleted or moved away gives nothing whatever change inside or around
+// it also holds; inserted and moved-to text inside another insertion stays.
+TEST(ReadRevisions, NestedChangesKeepTheRemovingOne) {
+  auto change = [](const char* AKind, int AId, const std::string& AContent) {
+    return std::string("<w:") + AKind + " w:id=\"" + std::to_string(AId) + "\" w:author=\"Ann\">" + AContent +
+           "</w:" + AKind + ">";
+  };
+  const std::string del = "<w:r><w:delText>x</w:delText></w:r>";
+  struct TCase {
+    std::string content;
+    std::u16string text;
+    TZEQRevisionType type;
+  };
+  const TCase cases[] = {
+      {change("moveFrom", 1, change("ins", 2, R("x"))), u"ab", artMoveFrom},
+      {change("del", 1, change("ins", 2, R("x"))), u"ab", artDelete},
+      {change("moveTo", 1, change("del", 2, del)), u"ab", artDelete},
+      {change("ins", 1, change("del", 2, del)), u"ab", artDelete},
+      {change("ins", 1, change("moveTo", 2, R("x"))), u"axb", artMoveTo},
+      {change("moveTo", 1, change("ins", 2, R("x"))), u"axb", artInsert},
+  };
+  for (const TCase& c : cases) {
+    auto mill = std::make_unique<TWordmill>();
+    TZEQMemoryStream s(docxtest::MakeDocx(P(R("a") + c.content + R("b"))));
+    mill->LoadFromStream(s, aftDOCX);
+    EXPECT_EQ(mill->Editor().PlainText(), c.text) << c.content;
+    const TZEQLogPara& p = *mill->Editor().Paras()->GetParas(0);
+    const TZEQCharRun* x = nullptr;
+    for (int32_t i = 0; i < p.Count(); ++i)
+      if (p.GetItems(i)->RawText() == u"x") x = p.GetItems(i);
+    ASSERT_NE(x, nullptr) << c.content;
+    ASSERT_NE(x->Revision(), nullptr) << c.content;
+    EXPECT_EQ(x->Revision()->RevType, c.type) << c.content;
+  }
+}
+
 }  // namespace

@@ -2,12 +2,15 @@
 // text in the plain text after its anchoring paragraph.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
 #include "docx_fixture.h"
 #include "import/zeqreaddocx.h"
 #include "import/zeqwordmill.h"
+#include "model/zeqgraphics.h"
+#include "model/zeqvcl.h"
 
 namespace {
 
@@ -116,6 +119,32 @@ TEST(ReadVml, TextBoxIsNeverLostToALaterShape) {
   EXPECT_NE(static_cast<TZEQGraphicShape*>(g[0])->TextBox(), nullptr);
 }
 
+// Text boxes come out in document order, whatever holds them: shapes of
+// one picture, groups between them, shapes and groups inside a group.
+TEST(ReadVml, TextBoxesKeepDocumentOrder) {
+  struct TCase {
+    std::string pict;
+    std::u16string text;
+  };
+  const std::string group = "<v:group><v:rect>" + Box(P("g1")) + "</v:rect><v:group><v:oval>" + Box(P("g2")) +
+                            "</v:oval></v:group><v:rect>" + Box(P("g3")) + "</v:rect></v:group>";
+  const TCase cases[] = {
+      {"<v:rect id=\"a\">" + Box(P("one")) + "</v:rect><v:rect id=\"b\">" + Box(P("two")) +
+           "</v:rect><v:rect id=\"c\">" + Box(P("three")) + "</v:rect>",
+       u"p\r\none\r\ntwo\r\nthree"},
+      {"<v:rect>" + Box(P("one")) + "</v:rect>" + group + "<v:rect>" + Box(P("two")) + "</v:rect>",
+       u"p\r\none\r\ng1\r\ng2\r\ng3\r\ntwo"},
+      // the last shape takes the box of the shape before it, and stands there
+      {"<v:rect>" + Box(P("one")) + "</v:rect>" + group + "<v:shape id=\"last\" path=\"m0,0l1,1e\"/>",
+       u"p\r\none\r\ng1\r\ng2\r\ng3"},
+  };
+  for (const TCase& c : cases) {
+    TWordmill mill;
+    Load(mill, Anchor("p", c.pict));
+    EXPECT_EQ(mill.Editor().PlainText(), c.text) << c.pict;
+  }
+}
+
 TEST(ReadVml, ObjectTextBoxHoldingAShape) {
   TWordmill mill;
   Load(mill, "<w:p><w:r><w:object" + kNs + "><v:shape id=\"o\" path=\"m0,0e\">" +
@@ -177,6 +206,34 @@ TEST(ReadVml, WatermarkRuleAndImageReachTheModel) {
   EXPECT_EQ(img->ShapeType()->Id(), u"_x0000_t75");
   EXPECT_DOUBLE_EQ(img->Width(), 50);
   EXPECT_DOUBLE_EQ(img->Height(), 40);
+}
+
+// The image of a shape's v:imagedata, named by r:id or o:relid, is a picture
+// of the store; an unknown id gives none.
+TEST(ReadVml, ImageDataGivesTheShapeItsPicture) {
+  const std::string shape = "<v:shape id=\"%\" path=\"m0,0l1,1e\"><v:imagedata %/></v:shape>";
+  auto pict = [&](const std::string& AId, const std::string& AImage) {
+    std::string s = shape;
+    s.replace(s.find('%'), 1, AId);
+    s.replace(s.find('%'), 1, AImage);
+    return Anchor(AId, s);
+  };
+  TWordmill mill;
+  TZEQMemoryStream s(docxtest::MakeDocxWith(
+      pict("a", "r:id=\"rId9\"") + pict("b", "o:relid=\"rId9\"") + pict("c", "r:id=\"rId404\""),
+      {{"rId9", "image", "media/photo.png", zeq::EncodePng(std::array<uint32_t, 1>{0xFF0000}.data(), 1, 1)}}));
+  mill.LoadFromStream(s, aftDOCX);
+  std::vector<TZEQPicture*> pictures;
+  for (int32_t i = 0; i < 3; ++i) {
+    std::vector<TZEQGraphicObj*> g = Graphics(Para(mill, i));
+    ASSERT_EQ(g.size(), 1u);
+    ASSERT_EQ(g[0]->Type_(), agtShape);
+    pictures.push_back(static_cast<TZEQGraphicShape*>(g[0])->FPicture);
+  }
+  ASSERT_NE(pictures[0], nullptr);
+  EXPECT_EQ(pictures[0]->Target(), u"word/media/photo.png");
+  EXPECT_EQ(pictures[1], pictures[0]);
+  EXPECT_EQ(pictures[2], nullptr);
 }
 
 TEST(ReadVml, LinesArrowsAndStrokes) {

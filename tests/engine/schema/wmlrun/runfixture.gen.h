@@ -57,7 +57,7 @@ class TRx_P : public qmtZEQDOCX::TQMTBase {
   void Clear();
 
   std::unique_ptr<TRx_PPr> FPPr;
-  std::unique_ptr<TEG_PContentQmtList> FEG_PContents;  // one group object per tag taken
+  std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
