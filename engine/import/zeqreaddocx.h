@@ -167,8 +167,8 @@ class TZEQReadDOCX {
   void ReadPictureLook(const qmtZEQDrawing::TCT_DrwPicture& APic, TZEQGraphicPicture& AGraphic);
   void ReadPictureLink(const qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* AProps, TZEQGraphicPicture& AGraphic);
   // The store's picture of an image relationship of the part being read,
-  // loaded undecoded on first use; nil when the id names no image inside the
-  // package or its part cannot be read (reported).
+  // added on first use with its bytes left in the package; nil when the id
+  // names no image inside the package (reported).
   TZEQPicture* FindPictureByRId(std::u16string_view ARId);
 
   // Tables (zeqreaddocxtables.cpp).
