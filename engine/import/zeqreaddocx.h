@@ -74,6 +74,8 @@ class TZEQReadDOCX {
   TZEQReadDOCX& operator=(const TZEQReadDOCX&) = delete;
   // The style tests ask the numbering lookup directly.
   friend struct ReadStylesProbe;
+  // The picture tests count the package's bytes read.
+  friend struct ReadPicturesProbe;
 
   // Opens the package in AStream and reads it into the editor, between
   // BeginUpdate and EndUpdate (ended also when the read raises).

@@ -237,7 +237,7 @@ void TZEQReadDOCX::ReadDrawingPicture(const TDrawingFrame& AFrame, const TCT_Drw
       // the id names a picture of another kind: the picture itself is shown
     }
   }
-  if (!g) g = std::make_unique<TZEQGraphicPicture>(picture);
+  if (!g) g = std::make_unique<TZEQGraphicPicture>(picture, width, height);
 
   g->SetWidth(width);
   g->SetHeight(height);

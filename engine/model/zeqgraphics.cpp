@@ -759,13 +759,14 @@ void TZEQGraphicShape::SetAlt(std::u16string_view AText) {
 
 // ---- pictures and barcodes --------------------------------------------------------
 
-TZEQGraphicPicture::TZEQGraphicPicture(TZEQPicture* APicture) : FPicture(APicture) {
+TZEQGraphicPicture::TZEQGraphicPicture(TZEQPicture* APicture)
+    : TZEQGraphicPicture(APicture, APicture ? APicture->Width() : 0, APicture ? APicture->Height() : 0) {}
+
+TZEQGraphicPicture::TZEQGraphicPicture(TZEQPicture* APicture, double AWidth, double AHeight) : FPicture(APicture) {
   ResetAdjustments();
-  if (FPicture) {
-    FWidth = FPicture->Width();
-    FHeight = FPicture->Height();
-    if (FPicture->Owner()) FPicture->Use();
-  }
+  FWidth = AWidth;
+  FHeight = AHeight;
+  if (FPicture && FPicture->Owner()) FPicture->Use();
   FFilled = false;
   FStroked = false;
   Precalc();

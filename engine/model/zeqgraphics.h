@@ -467,8 +467,11 @@ class TZEQGraphicPicture : public TZEQGraphicRotate {
  public:
   // Counts one use of a store picture for the object's life. A picture of no
   // store is neither counted nor owned; the second form owns it.
+  // The object takes the picture's pixel size; the third form is given its
+  // size, so the picture's bytes need not be read.
   explicit TZEQGraphicPicture(TZEQPicture* APicture);
   explicit TZEQGraphicPicture(std::unique_ptr<TZEQPicture> APicture);
+  TZEQGraphicPicture(TZEQPicture* APicture, double AWidth, double AHeight);
   ~TZEQGraphicPicture() override;
   void Assign(const TZEQGraphicObj& AObj) override;
   TZEQGraphicType Type_() const override { return agtPicture; }
