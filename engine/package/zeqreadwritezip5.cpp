@@ -562,7 +562,10 @@ void TZRBZipArchiveIntfRtl::LoadFromFile(const std::filesystem::path& AFileName,
   zip_error_fini(&err);
   if (!src) zeq::RaiseBrokenPackage("archive: cannot be read");
   OpenSource(std::move(shared), src);
-  FFile = AFileName;
+  // Read again by this name later, whatever the working folder is then.
+  std::error_code ec;
+  FFile = std::filesystem::absolute(AFileName, ec);
+  if (ec) FFile = AFileName;
   FFileStart = AStart;
 }
 
