@@ -1,6 +1,37 @@
 #include "import/zeqdocxmanager.h"
 
 #include "base/zeqcore.h"
+#include "model/zeqgraphics.h"
+
+namespace {
+
+// An image part's bytes, read from the package when the picture asks for them.
+class TPartPictureSource final : public TZEQPictureSource {
+ public:
+  TPartPictureSource(std::shared_ptr<zeq::ZipOrigin> AOrigin, std::u16string APart, const zeq::ZipEntryRecord& ASeen,
+                     uint64_t AFrom)
+      : FOrigin(std::move(AOrigin)), FPart(std::move(APart)), FSeen(ASeen), FFrom(std::min(AFrom, ASeen.Size)) {}
+
+  uint64_t Size() const override { return FSeen.Size - FFrom; }
+  bool Read(std::string& ABytes, std::string& AError) const override {
+    try {
+      FOrigin->Read(FPart, FSeen, FFrom, ABytes);
+      return true;
+    } catch (const zeq::Exception& e) {
+      ABytes.clear();
+      AError = zeq::ErrorText(e);
+      return false;
+    }
+  }
+
+ private:
+  std::shared_ptr<zeq::ZipOrigin> FOrigin;
+  std::u16string FPart;
+  zeq::ZipEntryRecord FSeen;  // the part's record at load
+  uint64_t FFrom;             // bytes before the picture's data
+};
+
+}  // namespace
 
 TDocxManager::TDocxManager() = default;
 TDocxManager::~TDocxManager() = default;
@@ -53,7 +84,33 @@ void TDocxManager::Close() {
   FDocPropsApp.reset();
   FHyperlinks.clear();
   FHdrFtrBytes = 0;
+  FOrigin.reset();
   if (FPackage.State() != opcsClosed) FPackage.Close();
+}
+
+std::unique_ptr<TZEQPicture> TDocxManager::PictureOfPart(const TOPCItem& ARel, TZEQPictures& AStore) {
+  auto* zip = dynamic_cast<TZRBZipArchiveIntfRtl*>(FPackage.Zip());
+  const std::u16string& part = ARel.AbsoluteTarget();
+  const zeq::ZipEntryRecord seen = zip && !ARel.IsExternal() ? zip->Record(part) : zeq::ZipEntryRecord{};
+  if (seen.Index < 0) return nullptr;
+  const size_t dot = part.rfind(u'.');
+  std::unique_ptr<TZEQPicture> picture =
+      dot == std::u16string::npos ? nullptr : AStore.NewPictureForExt(std::u16string_view(part).substr(dot));
+  uint64_t from = 0;
+  if (!picture) {
+    const std::string head = zip->ReadHead(seen.Index, 8);
+    picture = AStore.NewPictureForData(head);
+    // Data behind a length header is a bitmap file.
+    if (!picture && TZEQPictures::HasLengthHeader(head, seen.Size)) {
+      picture = std::make_unique<TZEQPictureBMP>(&AStore);
+      picture->SetOrigType(aptBMP);
+      from = 8;
+    }
+  }
+  if (!picture) return nullptr;
+  if (!FOrigin) FOrigin = zip->Origin();
+  picture->SetSource(std::make_shared<TPartPictureSource>(FOrigin, part, seen, from));
+  return picture;
 }
 
 std::unique_ptr<TDocxDocument> TDocxManager::ReadFootnotes() {

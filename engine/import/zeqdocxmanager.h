@@ -2,7 +2,8 @@
 // through the element classes (document, styles, numbering, notes, comments,
 // headers, footers) or into simple DOM trees (settings, theme, document
 // properties). Only parts inside the package are read; external
-// relationship targets are never opened.
+// relationship targets are never opened. Image parts become store pictures
+// that read their bytes from the package only when asked for (PictureOfPart).
 #pragma once
 
 #include <functional>
@@ -17,6 +18,12 @@
 #include "schema/wml/docxdocument.h"
 #include "schema/wml/wmlstyles.h"
 #include "xml/qmtzeqpsimpledom.h"
+
+class TZEQPicture;
+class TZEQPictures;
+namespace zeq {
+class ZipOrigin;
+}
 
 class TDocxManager {
  public:
@@ -75,6 +82,13 @@ class TDocxManager {
 
   TOPC_DOCX& Package() { return FPackage; }
 
+  // A new entry of AStore (not yet in it) for the image part ARel names, its
+  // bytes left in the package until they are asked for: typed by the part's
+  // extension, else by its first bytes (the only bytes read here); nil when
+  // the package does not hold the part or it is of no picture type. Raises
+  // the engine's exception when those first bytes cannot be read.
+  std::unique_ptr<TZEQPicture> PictureOfPart(const TOPCItem& ARel, TZEQPictures& AStore);
+
  private:
   std::unique_ptr<TDocxDocument> ParseDocument(std::unique_ptr<TZEQStream> APart);
   std::unique_ptr<TQmtSimpleDOM> ParseDom(std::unique_ptr<TZEQStream> APart);
@@ -94,6 +108,8 @@ class TDocxManager {
   std::vector<std::u16string> FHyperlinks;
   // Uncompressed bytes of the header and footer parts read since Open.
   uint64_t FHdrFtrBytes = 0;
+  // Where the pictures of this load read their bytes; shared with them.
+  std::shared_ptr<zeq::ZipOrigin> FOrigin;
 };
 
 template <class F>

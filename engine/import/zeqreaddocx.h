@@ -103,6 +103,8 @@ class TZEQReadDOCX {
   TZEQReadDOCX& operator=(const TZEQReadDOCX&) = delete;
   // The style tests ask the numbering lookup directly.
   friend struct ReadStylesProbe;
+  // The picture tests count the package's bytes read.
+  friend struct ReadPicturesProbe;
 
   // Opens the package in AStream and reads it into the editor, between
   // BeginUpdate and EndUpdate (ended also when the read raises).
@@ -201,8 +203,8 @@ class TZEQReadDOCX {
   void ReadPictureLook(const qmtZEQDrawing::TCT_DrwPicture& APic, TZEQGraphicPicture& AGraphic);
   void ReadPictureLink(const qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* AProps, TZEQGraphicPicture& AGraphic);
   // The store's picture of an image relationship of the part being read,
-  // loaded undecoded on first use; nil when the id names no image inside the
-  // package or its part cannot be read (reported).
+  // added on first use with its bytes left in the package; nil when the id
+  // names no image inside the package (reported).
   TZEQPicture* FindPictureByRId(std::u16string_view ARId);
 
   // Tables (zeqreaddocxtables.cpp).

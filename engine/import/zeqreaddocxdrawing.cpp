@@ -154,12 +154,10 @@ TZEQPicture* TZEQReadDOCX::FindPictureByRId(std::u16string_view ARId) {
   if (auto known = FPicturesByPart.find(target); known != FPicturesByPart.end()) return known->second;
   TZEQPictures* store = FDoc.Pictures();
   TZEQPicture* picture = nullptr;
-  if (store && FManager->Package().ItemExists(rel)) {
+  if (store) {
     try {
-      std::unique_ptr<TZEQMemoryStream> data = FManager->Package().ItemReadStream(const_cast<TOPCItem*>(rel));
-      const size_t dot = target.rfind(u'.');
-      picture = dot == std::u16string::npos ? nullptr : store->AddPicture(*data, std::u16string_view(target).substr(dot));
-      if (!picture) picture = store->AddPicture(*data);
+      // The bytes stay in the package until the picture is asked for them.
+      if (std::unique_ptr<TZEQPicture> made = FManager->PictureOfPart(*rel, *store)) picture = store->Add(std::move(made));
     } catch (const zeq::Exception&) {
       // A broken image part costs the picture, not the load.
       picture = nullptr;
@@ -242,7 +240,7 @@ void TZEQReadDOCX::ReadDrawingPicture(const TDrawingFrame& AFrame, const TCT_Drw
       // the id names a picture of another kind: the picture itself is shown
     }
   }
-  if (!g) g = std::make_unique<TZEQGraphicPicture>(picture);
+  if (!g) g = std::make_unique<TZEQGraphicPicture>(picture, width, height);
 
   g->SetWidth(width);
   g->SetHeight(height);

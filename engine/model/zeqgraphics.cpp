@@ -11,25 +11,54 @@ namespace {
 
 [[noreturn]] void RaiseIndex() { throw zeq::Exception("Index out of range"); }
 
-// Replaces ATo with the stream's bytes from AFrom on; nothing is kept when
-// they are over the part-size cap. Both streams are at 0 afterwards.
+// Replaces ATo with the stream's bytes from AStart on, read once into a
+// buffer of the size the stream claims (grown only for a stream that holds
+// more); nothing is kept when they are over the part-size cap. Both streams
+// are at 0 afterwards.
 void CopyStream(TZEQStream& AFrom, uint64_t AStart, TZEQMemoryStream& ATo) {
+  constexpr uint64_t kCap = zeq::Limits::MaxPartSize;
   std::string data;
-  AFrom.Seek(AStart);
-  char buf[65536];
-  bool over = false;
-  for (;;) {
-    size_t n = AFrom.Read(buf, sizeof buf);
-    if (n == 0) break;
-    if (data.size() + n > zeq::Limits::MaxPartSize) {
-      over = true;
-      break;
+  if (auto* mem = dynamic_cast<TZEQMemoryStream*>(&AFrom)) {
+    const std::string& all = mem->Bytes();
+    const size_t at = size_t(std::min<uint64_t>(AStart, all.size()));
+    if (all.size() - at <= kCap) data.assign(all, at);
+  } else {
+    const uint64_t claim = AFrom.Size() > AStart ? AFrom.Size() - AStart : 0;
+    data.resize(size_t(std::min(claim, kCap)));
+    AFrom.Seek(AStart);
+    size_t len = 0;
+    for (;;) {
+      if (len == data.size()) {
+        char probe[65536];
+        const size_t n = AFrom.Read(probe, sizeof probe);
+        if (n == 0) break;
+        if (len + n > kCap) {
+          len = 0;
+          break;
+        }
+        data.append(probe, n);
+        len += n;
+        continue;
+      }
+      const size_t n = AFrom.Read(data.data() + len, data.size() - len);
+      if (n == 0) break;
+      len += n;
     }
-    data.append(buf, n);
+    data.resize(len);
   }
-  if (over) data.clear();
   AFrom.Seek(0);
   ATo.SetBytes(std::move(data));
+}
+
+// Up to ACount bytes from the stream's position: fewer only at its end.
+size_t ReadUpTo(TZEQStream& AStream, char* ABuffer, size_t ACount) {
+  size_t n = 0;
+  while (n < ACount) {
+    const size_t got = AStream.Read(ABuffer + n, ACount - n);
+    if (got == 0) break;
+    n += got;
+  }
+  return n;
 }
 
 std::u16string PictureNumber(int64_t N) { return u"Picture" + zeq::FormatInt(N); }
@@ -72,10 +101,35 @@ std::u16string TZEQPicture::Ext() const {
   }
 }
 
+void TZEQPicture::SetSource(std::shared_ptr<const TZEQPictureSource> ASource) {
+  FOrigData.SetBytes({});
+  FReadError.clear();
+  FSource = std::move(ASource);
+}
+
+void TZEQPicture::ReadSource() const {
+  const std::shared_ptr<const TZEQPictureSource> source = std::move(FSource);
+  FSource.reset();
+  std::string bytes, error;
+  if (source->Read(bytes, error)) {
+    FOrigData.SetBytes(std::move(bytes));
+    return;
+  }
+  FOrigData.SetBytes({});
+  FReadError = error.empty() ? std::string("cannot be read") : std::move(error);
+  if (FOwner && FOwner->ErrorManager())
+    FOwner->ErrorManager()->Warning(
+        u"Picture not read: " + (FTarget.empty() ? FIdName : FTarget) + u": " + zeq::FromUtf8(FReadError),
+        ZEQWarnPictureNotDecoded);
+}
+
 void TZEQPicture::Assign(const TZEQPicture& APicture) {
   if (&APicture == this) return;
   FOrigType = APicture.FOrigType;
-  FOrigData.SetBytes(APicture.FOrigData.Bytes());
+  // A copy made before the bytes are read reads them from the same source.
+  FSource = APicture.FSource;
+  FOrigData.SetBytes(FSource ? std::string() : APicture.FOrigData.Bytes());
+  FReadError = APicture.FReadError;
   FTarget = APicture.FTarget;
   FUserName = APicture.FUserName;
   MakeIdNameUnique();
@@ -103,7 +157,11 @@ void TZEQPicture::LoadFromFile(const std::filesystem::path& AFileName) {
   LoadFromStream(stream);
 }
 
-void TZEQPicture::LoadFromStream(TZEQStream& AStream) { CopyStream(AStream, 0, FOrigData); }
+void TZEQPicture::LoadFromStream(TZEQStream& AStream) {
+  FSource.reset();
+  FReadError.clear();
+  CopyStream(AStream, 0, FOrigData);
+}
 
 void TZEQPicture::SaveToFile(const std::filesystem::path& AFileName, bool AUseOrigExt) {
   std::filesystem::path name = AFileName;
@@ -119,11 +177,16 @@ void TZEQPicture::SaveToFile(const std::filesystem::path& AFileName, bool AUseOr
 }
 
 void TZEQPicture::SaveToStream(TZEQMemoryStream& AStream) {
+  FetchData();
+  if (!FReadError.empty()) throw zeq::Exception("Picture can not be read: " + FReadError);
   AStream.Write(FOrigData.Bytes());
   FOrigData.Seek(0);
 }
 
-bool TZEQPicture::Equal(const TZEQPicture& APicture) const { return FOrigData.Bytes() == APicture.FOrigData.Bytes(); }
+bool TZEQPicture::Equal(const TZEQPicture& APicture) const {
+  // Sizes first: pictures of other sizes are told apart without reading them.
+  return DataSize() == APicture.DataSize() && OrigData().Bytes() == APicture.OrigData().Bytes();
+}
 
 // ---- TZEQPictureBMP -------------------------------------------------------------
 
@@ -132,10 +195,11 @@ TZEQPictureBMP::TZEQPictureBMP(TZEQPictures* AOwner) : TZEQPicture(AOwner), FBit
 TZEQBitmap* TZEQPictureBMP::Bitmap() const {
   if (!FDecoded) {
     FDecoded = true;
-    auto& data = const_cast<TZEQMemoryStream&>(FOrigData);
+    TZEQMemoryStream& data = const_cast<TZEQPictureBMP*>(this)->OrigData();
     bool ok = FBitmap->LoadFromStream(data, FOrigType);
     data.Seek(0);
-    if (!ok && FOwner && FOwner->ErrorManager())
+    // Bytes that could not be read were reported already.
+    if (!ok && FReadError.empty() && FOwner && FOwner->ErrorManager())
       FOwner->ErrorManager()->Warning(u"Picture can not be decoded: " + FIdName, ZEQWarnPictureNotDecoded);
   }
   return FBitmap.get();
@@ -145,7 +209,7 @@ int32_t TZEQPictureBMP::Width() const {
   if (FDecoded) return FBitmap->PixWidth();
   if (!FProbed) {
     FProbed = true;
-    zeq::ProbeImageSize(FOrigData.Bytes(), FOrigType, TZEQBitmapVcl::MaxPixels(), FProbeWidth, FProbeHeight);
+    zeq::ProbeImageSize(OrigData().Bytes(), FOrigType, TZEQBitmapVcl::MaxPixels(), FProbeWidth, FProbeHeight);
   }
   return FProbeWidth;
 }
@@ -170,6 +234,11 @@ void TZEQPictureBMP::Assign(const TZEQPicture& APicture) {
     FBitmap->Assign(*bmp->FBitmap);
     FDecoded = true;
   }
+}
+
+void TZEQPictureBMP::SetSource(std::shared_ptr<const TZEQPictureSource> ASource) {
+  TZEQPicture::SetSource(std::move(ASource));
+  Reset();
 }
 
 void TZEQPictureBMP::LoadFromStream(TZEQStream& AStream) {
@@ -209,7 +278,7 @@ std::unique_ptr<TZEQPicture> TZEQPictures::NewPictureForExt(std::u16string_view 
   return picture;
 }
 
-std::unique_ptr<TZEQPicture> TZEQPictures::NewPictureForData(TZEQStream& AStream) {
+std::unique_ptr<TZEQPicture> TZEQPictures::NewPictureForData(std::string_view AHead) {
   static constexpr struct {
     std::string_view Bytes;
     TZEQPictureType Type;
@@ -220,7 +289,7 @@ std::unique_ptr<TZEQPicture> TZEQPictures::NewPictureForData(TZEQStream& AStream
                      {"GIF89a", aptGIF},
                      {"\x89PNG\r\n\x1A\n", aptPNG}};
   for (const auto& s : kSignatures) {
-    if (StreamStartsWith(AStream, s.Bytes)) {
+    if (AHead.substr(0, s.Bytes.size()) == s.Bytes) {
       auto picture = std::make_unique<TZEQPictureBMP>(this);
       picture->SetOrigType(s.Type);
       return picture;
@@ -229,20 +298,28 @@ std::unique_ptr<TZEQPicture> TZEQPictures::NewPictureForData(TZEQStream& AStream
   return nullptr;
 }
 
+std::unique_ptr<TZEQPicture> TZEQPictures::NewPictureForData(TZEQStream& AStream) {
+  AStream.Seek(0);
+  char head[8];
+  const size_t n = ReadUpTo(AStream, head, sizeof head);
+  AStream.Seek(0);
+  return NewPictureForData(std::string_view(head, n));
+}
+
 bool TZEQPictures::HasLengthHeader(TZEQStream& AStream) {
   const uint64_t at = AStream.Position();
-  unsigned char b[8];
-  size_t n = 0;
-  while (n < 8) {
-    size_t got = AStream.Read(b + n, 8 - n);
-    if (got == 0) break;
-    n += got;
-  }
+  char head[8];
+  const size_t n = ReadUpTo(AStream, head, sizeof head);
   AStream.Seek(at);
-  if (n < 8) return false;
-  uint32_t w0 = b[0] | (b[1] << 8), w1 = b[2] | (b[3] << 8);
-  uint64_t len = uint32_t(b[4]) | (uint32_t(b[5]) << 8) | (uint32_t(b[6]) << 16) | (uint32_t(b[7]) << 24);
-  return w0 == 1 && w1 == 0x0100 && AStream.Size() >= 8 && len == AStream.Size() - 8;
+  return HasLengthHeader(std::string_view(head, n), AStream.Size());
+}
+
+bool TZEQPictures::HasLengthHeader(std::string_view AHead, uint64_t ASize) {
+  if (AHead.size() < 8) return false;
+  auto b = [&](size_t i) { return uint32_t(uint8_t(AHead[i])); };
+  uint32_t w0 = b(0) | (b(1) << 8), w1 = b(2) | (b(3) << 8);
+  uint64_t len = b(4) | (b(5) << 8) | (b(6) << 16) | (b(7) << 24);
+  return w0 == 1 && w1 == 0x0100 && ASize >= 8 && len == ASize - 8;
 }
 
 TZEQPicture* TZEQPictures::AddPicture(const std::u16string& AFileName) {
@@ -682,13 +759,14 @@ void TZEQGraphicShape::SetAlt(std::u16string_view AText) {
 
 // ---- pictures and barcodes --------------------------------------------------------
 
-TZEQGraphicPicture::TZEQGraphicPicture(TZEQPicture* APicture) : FPicture(APicture) {
+TZEQGraphicPicture::TZEQGraphicPicture(TZEQPicture* APicture)
+    : TZEQGraphicPicture(APicture, APicture ? APicture->Width() : 0, APicture ? APicture->Height() : 0) {}
+
+TZEQGraphicPicture::TZEQGraphicPicture(TZEQPicture* APicture, double AWidth, double AHeight) : FPicture(APicture) {
   ResetAdjustments();
-  if (FPicture) {
-    FWidth = FPicture->Width();
-    FHeight = FPicture->Height();
-    if (FPicture->Owner()) FPicture->Use();
-  }
+  FWidth = AWidth;
+  FHeight = AHeight;
+  if (FPicture && FPicture->Owner()) FPicture->Use();
   FFilled = false;
   FStroked = false;
   Precalc();

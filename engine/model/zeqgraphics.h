@@ -23,7 +23,23 @@ class TZEQPictures;
 // Warning given when a picture's data cannot be decoded.
 inline constexpr int32_t ZEQWarnPictureNotDecoded = 3600;
 
+// Where a store entry's bytes are read from when they are first asked for.
+class TZEQPictureSource {
+ public:
+  virtual ~TZEQPictureSource() = default;
+  // The number of bytes, known without reading them.
+  virtual uint64_t Size() const = 0;
+  // Replaces ABytes with the bytes, read once into it; false, with what
+  // failed in AError, when they cannot be read as they were seen (a changed
+  // or removed file, a damaged part).
+  virtual bool Read(std::string& ABytes, std::string& AError) const = 0;
+};
+
 // A store entry: the picture's bytes exactly as read, its type and names.
+// Bytes given by a source are read when first asked for (the data, the pixel
+// sizes, the bitmap, saving, comparing); when they cannot be read the entry
+// keeps no data, says why in ReadError, and warns the store's error manager
+// once.
 class TZEQPicture {
  public:
   explicit TZEQPicture(TZEQPictures* AOwner);
@@ -36,8 +52,23 @@ class TZEQPicture {
   TZEQPictureType OrigType() const { return FOrigType; }
   // Also sets UserName to IdName + "." + Ext (IdName alone when Ext is empty).
   void SetOrigType(TZEQPictureType AValue);
-  TZEQMemoryStream& OrigData() { return FOrigData; }
-  const TZEQMemoryStream& OrigData() const { return FOrigData; }
+  TZEQMemoryStream& OrigData() {
+    FetchData();
+    return FOrigData;
+  }
+  const TZEQMemoryStream& OrigData() const {
+    FetchData();
+    return FOrigData;
+  }
+  // The bytes come from ASource when first asked for; data held so far goes.
+  virtual void SetSource(std::shared_ptr<const TZEQPictureSource> ASource);
+  // Nothing is left to read: the bytes are in memory, or reading them failed.
+  bool DataRead() const { return !FSource; }
+  // Why the source's bytes could not be read; empty when they could or are
+  // not read yet.
+  const std::string& ReadError() const { return FReadError; }
+  // The size of the data, read or not.
+  uint64_t DataSize() const { return FSource ? FSource->Size() : FOrigData.Size(); }
   const std::u16string& IdName() const { return FIdName; }
   void SetIdName(std::u16string A) { FIdName = std::move(A); }
   const std::u16string& RId() const { return FRId; }
@@ -63,6 +94,7 @@ class TZEQPicture {
   // Replaces the data with the whole stream (nothing kept when it is over
   // the part-size cap).
   virtual void LoadFromStream(TZEQStream& AStream);
+  // Both raise the engine's exception when the source's bytes cannot be read.
   virtual void SaveToFile(const std::filesystem::path& AFileName, bool AUseOrigExt);
   virtual void SaveToStream(TZEQMemoryStream& AStream);
 
@@ -77,8 +109,16 @@ class TZEQPicture {
  protected:
   int32_t FRefCount = 0;
   TZEQPictures* FOwner;  // the store holding this entry (nullptr: none); outlives it
+  void FetchData() const {
+    if (FSource) ReadSource();
+  }
+  void ReadSource() const;
+
   TZEQPictureType FOrigType = aptBMP;
-  TZEQMemoryStream FOrigData;
+  // Filled from FSource on first use; FSource is dropped then.
+  mutable TZEQMemoryStream FOrigData;
+  mutable std::shared_ptr<const TZEQPictureSource> FSource;  // shared by copies made before the read
+  mutable std::string FReadError;
   std::u16string FIdName, FRId, FTarget, FUserName, FTempName;
   int32_t FTempIndex = 0;
   bool FUnsupported = false;
@@ -98,6 +138,7 @@ class TZEQPictureBMP : public TZEQPicture {
   int32_t Height() const override;
   int32_t Width() const override;
   void Assign(const TZEQPicture& APicture) override;
+  void SetSource(std::shared_ptr<const TZEQPictureSource> ASource) override;
   void LoadFromStream(TZEQStream& AStream) override;
 
  protected:
@@ -172,7 +213,11 @@ class TZEQPictures : public TZEQPicturesList {
   // A new entry of this store for the extension, not yet in the list.
   std::unique_ptr<TZEQPicture> NewPictureForExt(std::u16string_view AExt);
   std::unique_ptr<TZEQPicture> NewPictureForData(TZEQStream& AStream);
+  // The same from the data's first bytes (8 are enough).
+  std::unique_ptr<TZEQPicture> NewPictureForData(std::string_view AHead);
   static bool HasLengthHeader(TZEQStream& AStream);
+  // AHead: the first bytes of data of ASize bytes.
+  static bool HasLengthHeader(std::string_view AHead, uint64_t ASize);
 
  private:
   TZEQErrorManager* FErrors = nullptr;
@@ -432,8 +477,11 @@ class TZEQGraphicPicture : public TZEQGraphicRotate {
  public:
   // Counts one use of a store picture for the object's life. A picture of no
   // store is neither counted nor owned; the second form owns it.
+  // The object takes the picture's pixel size; the third form is given its
+  // size, so the picture's bytes need not be read.
   explicit TZEQGraphicPicture(TZEQPicture* APicture);
   explicit TZEQGraphicPicture(std::unique_ptr<TZEQPicture> APicture);
+  TZEQGraphicPicture(TZEQPicture* APicture, double AWidth, double AHeight);
   ~TZEQGraphicPicture() override;
   void Assign(const TZEQGraphicObj& AObj) override;
   TZEQGraphicType Type_() const override { return agtPicture; }

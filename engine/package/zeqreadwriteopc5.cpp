@@ -262,13 +262,34 @@ void TOPCContainer::ReadContentTypes() {
   }
 }
 
+namespace {
+
+// Parts whose own relationships no reader follows: pictures, media, fonts,
+// embedded objects and packages, custom XML, the thumbnail and the glossary
+// (building blocks). Their relationship parts are left unread; the item
+// itself is kept.
+bool EndsTheGraph(const TOPCItem& AItem) {
+  static constexpr std::u16string_view kOfficeTypes[] = {u"image",   u"font",      u"oleObject",      u"package",
+                                                         u"customXml", u"customXmlProps", u"audio", u"video",
+                                                         u"glossaryDocument"};
+  const std::u16string_view type = AItem.Type_();
+  if (type == u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail") return true;
+  for (std::u16string_view prefix : {zeq::TransitionalRelationshipPrefix, zeq::StrictRelationshipPrefix})
+    if (type.starts_with(prefix))
+      return std::find(std::begin(kOfficeTypes), std::end(kOfficeTypes), type.substr(prefix.size())) !=
+             std::end(kOfficeTypes);
+  return false;
+}
+
+}  // namespace
+
 // The graph is read breadth first. Each distinct part's relationships are
 // read once, below the first item that reaches the part (the one nearest the
 // root); every other item that reaches it, a cycle's included, has no
 // children of its own. So the item count is the sum over distinct parts and
 // work stays linear in the relationship parts. The depth is capped as well.
 // A damaged relationship part below the package's own parts is reported and
-// left out.
+// left out. Parts no reader looks into end the graph (EndsTheGraph).
 void TOPCContainer::LoadRelationships() {
   struct TPending {
     TOPCItem* Item;
@@ -309,7 +330,7 @@ void TOPCContainer::LoadRelationships() {
         child->FAbsoluteTarget = zeq::ResolvePartName(item->FAbsoluteTarget, r->FTarget);
       TOPCItem* c = item->AddChild(r->FId, std::move(child));
       const std::u16string& part = c->FAbsoluteTarget;
-      if (part.empty() || !reached.insert(zeq::FoldEntryName(part)).second) continue;
+      if (part.empty() || EndsTheGraph(*c) || !reached.insert(zeq::FoldEntryName(part)).second) continue;
       if (at.Depth + 1 >= FOPCLimits.FMaxDepth) {
         Report("relationships of " + zeq::ToUtf8(part) + " not followed: deeper than " +
                std::to_string(FOPCLimits.FMaxDepth));

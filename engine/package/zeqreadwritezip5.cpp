@@ -94,7 +94,6 @@ struct ZipShared {
 namespace {
 
 constexpr size_t kChunk = 256 * 1024;     // bytes read, and bytes inflated, per step
-constexpr uint64_t kMinReserve = 1 << 20;  // first output buffer when the claim is larger
 // Deflate entries up to this size (both sides) are inflated in one call, the
 // faster way; larger ones stream, so a part is never held whole.
 constexpr uint64_t kWholeEntry = 4 << 20;
@@ -106,6 +105,9 @@ constexpr uint64_t kWholeEntry = 4 << 20;
 constexpr size_t kAheadSlots = 4;
 constexpr size_t kAheadChunk = 64 * 1024;
 constexpr size_t kInChunk = 64 * 1024;
+// Deflate gives at most this many bytes per compressed byte (258 bytes per
+// two bits).
+constexpr uint64_t kMaxDeflateRatio = 1032;
 
 struct DecompressorFree {
   void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
@@ -125,40 +127,15 @@ struct InflateEnd {
 
 std::string EntryLabel(const std::u16string& name) { return "entry " + zeq::ToUtf8(name); }
 
-// Output buffer that grows geometrically up to a hard limit; the size an
-// entry claims only bounds it, it never sizes it alone.
-class OutBuffer {
- public:
-  OutBuffer(uint64_t claimed, uint64_t compressed, uint64_t limit) : FLimit(limit) {
-    uint64_t first = std::max<uint64_t>(kMinReserve, compressed * 4);
-    FData.resize(size_t(std::min<uint64_t>({claimed, first, limit})));
-  }
-  // Room to write into; empty when the limit is reached.
-  char* Free(size_t& avail) {
-    if (FLen == FData.size() && FData.size() < FLimit)
-      FData.resize(size_t(std::min<uint64_t>(FLimit, std::max<uint64_t>(FData.size() * 2, 4096))));
-    avail = FData.size() - FLen;
-    return FData.data() + FLen;
-  }
-  void Commit(size_t n) { FLen += n; }
-  size_t Length() const { return FLen; }
-  std::string Take() {
-    FData.resize(FLen);
-    return std::move(FData);
-  }
-
- private:
-  std::string FData;
-  size_t FLen = 0;
-  uint64_t FLimit;
-};
-
 // Inflates one entry in steps. Every delivered byte is counted against the
 // entry's record and the archive's total; the size and CRC are checked once
 // the end is reached. A failure sticks: later reads raise it again.
 class EntryReader {
  public:
-  EntryReader(std::shared_ptr<zeq::ZipShared> AShared, int AIndex, std::string ALabel)
+  // AStreamed: every byte is inflated into the caller's buffer as it is
+  // read, neither whole beforehand nor ahead on a thread (for reads into a
+  // final buffer, and reads of a few leading bytes).
+  EntryReader(std::shared_ptr<zeq::ZipShared> AShared, int AIndex, std::string ALabel, bool AStreamed = false)
       : FShared(std::move(AShared)), FLabel(std::move(ALabel)) {
     zip_t* z = FShared->FZip.get();
     {
@@ -178,7 +155,10 @@ class EntryReader {
     FDeflate = FStat.comp_method == ZIP_CM_DEFLATE;
     FRaw = FDeflate || FStat.comp_method == ZIP_CM_STORE;
     if (FStat.comp_method == ZIP_CM_STORE && FStat.comp_size != FStat.size) Fail("stored size differs from its record");
-    if (FDeflate && FStat.size <= kWholeEntry && FStat.comp_size <= kWholeEntry && InflateWhole(z, AIndex)) return;
+    if (FDeflate && FStat.size > uint64_t(kMaxDeflateRatio) * std::max<uint64_t>(Compressed(), 1))
+      Fail("uncompressed size more than its compressed data can hold");
+    if (!AStreamed && FDeflate && FStat.size <= kWholeEntry && FStat.comp_size <= kWholeEntry && InflateWhole(z, AIndex))
+      return;
     {
       std::lock_guard<std::mutex> lock(FShared->FLock);
       FFile.reset(zip_fopen_index(z, zip_uint64_t(AIndex), FRaw ? ZIP_FL_COMPRESSED : 0));
@@ -193,7 +173,7 @@ class EntryReader {
       }
       FIn.reset(new unsigned char[size_t(std::min<uint64_t>(kInChunk, std::max<uint64_t>(FStat.comp_size, 1)))]);
       FInLeft = FStat.comp_size;
-      if (FStat.size > kWholeEntry) StartAhead();
+      if (!AStreamed && FStat.size > kWholeEntry) StartAhead();
     } catch (...) {
       CloseFile();  // under the archive's lock, as other threads may be reading
       throw;
@@ -556,6 +536,8 @@ void TZRBZipArchiveIntfRtl::LoadFromBytes(std::string ABytes) {
   Close();
   if (ABytes.size() > FLimits.FMaxArchiveSize) zeq::RaiseBrokenPackage("archive: size over limit");
   if (ABytes.empty()) zeq::RaiseBrokenPackage("archive: not a ZIP archive (empty)");
+  FFile.clear();
+  FFileStart = 0;
   auto shared = std::make_shared<zeq::ZipShared>(FLimits);
   shared->FBytes = std::move(ABytes);
   shared->FArchiveSize = shared->FBytes.size();
@@ -580,6 +562,11 @@ void TZRBZipArchiveIntfRtl::LoadFromFile(const std::filesystem::path& AFileName,
   zip_error_fini(&err);
   if (!src) zeq::RaiseBrokenPackage("archive: cannot be read");
   OpenSource(std::move(shared), src);
+  // Read again by this name later, whatever the working folder is then.
+  std::error_code ec;
+  FFile = std::filesystem::absolute(AFileName, ec);
+  if (ec) FFile = AFileName;
+  FFileStart = AStart;
 }
 
 void TZRBZipArchiveIntfRtl::OpenSource(std::shared_ptr<zeq::ZipShared> AShared, zip_source* ASource) {
@@ -637,21 +624,126 @@ std::unique_ptr<TZEQMemoryStream> TZRBZipArchiveIntfRtl::ReadStream(std::u16stri
 
 void TZRBZipArchiveIntfRtl::Close() {
   FShared.reset();
+  FFile.clear();
+  FFileStart = 0;
   FNames.clear();
   FIndex.clear();
 }
 
 std::string TZRBZipArchiveIntfRtl::Inflate(int AIndex) {
-  EntryReader reader(FShared, AIndex, EntryLabel(FNames[size_t(AIndex)]));
-  // One byte past the claim shows an entry that holds more than it says.
-  OutBuffer out(reader.Claimed(), reader.Compressed(), reader.Claimed() + 1);
-  for (;;) {
-    size_t avail = 0;
-    char* dst = out.Free(avail);
-    if (avail == 0) zeq::RaiseBrokenPackage(EntryLabel(FNames[size_t(AIndex)]) + ": more data than its record says");
-    const size_t n = reader.Next(dst, avail);
-    if (n == 0) break;
-    out.Commit(n);
-  }
-  return out.Take();
+  std::string out;
+  ReadInto(AIndex, 0, out);
+  return out;
 }
+
+zeq::ZipEntryRecord TZRBZipArchiveIntfRtl::Record(std::u16string_view AFilename) const {
+  zeq::ZipEntryRecord r;
+  const int i = Find(AFilename);
+  if (i < 0 || !FShared) return r;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  {
+    std::lock_guard<std::mutex> lock(FShared->FLock);
+    if (zip_stat_index(FShared->FZip.get(), zip_uint64_t(i), 0, &st) != 0) return r;
+  }
+  if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_CRC)) return r;
+  r.Index = i;
+  r.Size = st.size;
+  r.Crc = st.crc;
+  return r;
+}
+
+void TZRBZipArchiveIntfRtl::ReadInto(int AIndex, uint64_t AFrom, std::string& ABytes) {
+  const std::string label = EntryLabel(FNames.at(size_t(AIndex)));
+  // The claim is within the caps and what the compressed data can hold (the
+  // reader checked both), so the buffer is made once at its size.
+  EntryReader reader(FShared, AIndex, label, true);
+  const uint64_t from = std::min(AFrom, reader.Claimed());
+  char skip[16 * 1024];
+  for (uint64_t done = 0; done < from;) {
+    const size_t n = reader.Next(skip, size_t(std::min<uint64_t>(sizeof skip, from - done)));
+    if (n == 0) break;
+    done += n;
+  }
+  ABytes.clear();
+  ABytes.resize(size_t(reader.Claimed() - from));
+  size_t at = 0;
+  while (at < ABytes.size()) {
+    const size_t n = reader.Next(ABytes.data() + at, ABytes.size() - at);
+    if (n == 0) break;
+    at += n;
+  }
+  // The read past the claim runs the end checks, or finds more data than it said.
+  char probe;
+  if (reader.Next(&probe, 1) != 0) zeq::RaiseBrokenPackage(label + ": more data than its record says");
+}
+
+std::string TZRBZipArchiveIntfRtl::ReadHead(int AIndex, size_t ACount) {
+  EntryReader reader(FShared, AIndex, EntryLabel(FNames.at(size_t(AIndex))), true);
+  std::string head(size_t(std::min<uint64_t>(ACount, reader.Claimed())), '\0');
+  size_t at = 0;
+  while (at < head.size()) {
+    const size_t n = reader.Next(head.data() + at, head.size() - at);
+    if (n == 0) break;
+    at += n;
+  }
+  head.resize(at);
+  return head;
+}
+
+std::shared_ptr<zeq::ZipOrigin> TZRBZipArchiveIntfRtl::Origin() const {
+  if (!FShared) throw zeq::Exception("Archive is not open");
+  if (!FFile.empty()) return std::make_shared<zeq::ZipOrigin>(FFile, FFileStart, FLimits);
+  auto same = std::make_unique<TZRBZipArchiveIntfRtl>(FLimits);
+  same->FShared = FShared;
+  same->FNames = FNames;
+  same->FIndex = FIndex;
+  return std::make_shared<zeq::ZipOrigin>(std::move(same));
+}
+
+namespace zeq {
+
+ZipOrigin::ZipOrigin(std::unique_ptr<TZRBZipArchiveIntfRtl> AInMemory)
+    : FLimits(AInMemory->Limits()), FArchive(std::move(AInMemory)) {}
+
+ZipOrigin::ZipOrigin(std::filesystem::path AFile, uint64_t AStart, const ZipLimits& ALimits)
+    : FFile(std::move(AFile)), FStart(AStart), FLimits(ALimits) {}
+
+ZipOrigin::~ZipOrigin() = default;
+
+TZRBZipArchiveIntfRtl& ZipOrigin::Archive() {
+  if (FFile.empty()) return *FArchive;
+  const std::string file = "file " + FFile.string();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(FFile, ec)) RaiseBrokenPackage(file + ": removed since it was read");
+  const uint64_t size = std::filesystem::file_size(FFile, ec);
+  const auto time = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(FFile, ec);
+  if (ec) RaiseBrokenPackage(file + ": cannot be read again (" + ec.message() + ")");
+  // The file opened again is kept while it stays as it was.
+  if (FArchive && size == FOpenedSize && time == FOpenedTime) return *FArchive;
+  FArchive.reset();
+  if (size <= FStart) RaiseBrokenPackage(file + ": changed since it was read (shorter)");
+  auto archive = std::make_unique<TZRBZipArchiveIntfRtl>(FLimits);
+  try {
+    archive->LoadFromFile(FFile, FStart, size - FStart);
+  } catch (const EBrokenPackage& e) {
+    RaiseBrokenPackage(file + ": changed since it was read (" + e.Detail() + ")");
+  }
+  FArchive = std::move(archive);
+  FOpenedSize = size;
+  FOpenedTime = time;
+  return *FArchive;
+}
+
+void ZipOrigin::Read(std::u16string_view AName, const ZipEntryRecord& ASeen, uint64_t AFrom, std::string& ABytes) {
+  std::lock_guard<std::mutex> lock(FLock);
+  TZRBZipArchiveIntfRtl& archive = Archive();
+  const ZipEntryRecord now = archive.Record(AName);
+  const std::string where = FFile.empty() ? std::string() : " of file " + FFile.string();
+  if (now.Index < 0) RaiseBrokenPackage(EntryLabel(std::u16string(AName)) + where + ": removed since it was read");
+  if (now.Size != ASeen.Size || now.Crc != ASeen.Crc)
+    RaiseBrokenPackage(EntryLabel(std::u16string(AName)) + where + ": changed since it was read (size or CRC)");
+  archive.ReadInto(now.Index, AFrom, ABytes);
+}
+
+}  // namespace zeq

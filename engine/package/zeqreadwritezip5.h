@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,6 +60,15 @@ struct ZipShared;
 // Entry names are compared in this form: %XX escapes decoded (when they
 // spell UTF-8), "\" as "/", ASCII letters lower case.
 std::u16string FoldEntryName(std::u16string_view name);
+
+// An entry as the central directory gives it, no data read.
+struct ZipEntryRecord {
+  int Index = -1;  // -1: no such entry
+  uint64_t Size = 0;
+  uint32_t Crc = 0;
+};
+
+class ZipOrigin;
 
 }  // namespace zeq
 
@@ -107,6 +117,16 @@ class TZRBZipArchiveIntfRtl : public TZRBZipArchiveIntf {
 
   // Entry name at an index (decoded from the archive's name encoding).
   const std::u16string& Name(int AIndex) const;
+  // The directory record of the entry with that name (Index -1 when none).
+  zeq::ZipEntryRecord Record(std::u16string_view AFilename) const;
+  // The entry's bytes from AFrom to its end into ABytes, sized once from the
+  // record and inflated straight into it; size and CRC checked as for any
+  // entry.
+  void ReadInto(int AIndex, uint64_t AFrom, std::string& ABytes);
+  // Up to ACount leading bytes, inflating no more than they take.
+  std::string ReadHead(int AIndex, size_t ACount);
+  // What it takes to read this archive's entries again once it is closed.
+  std::shared_ptr<zeq::ZipOrigin> Origin() const;
   // Uncompressed bytes inflated from this archive so far.
   uint64_t TotalRead() const;
   const zeq::ZipLimits& Limits() const { return FLimits; }
@@ -121,6 +141,43 @@ class TZRBZipArchiveIntfRtl : public TZRBZipArchiveIntf {
 
   zeq::ZipLimits FLimits;
   std::shared_ptr<zeq::ZipShared> FShared;  // nil while closed
+  std::filesystem::path FFile;  // the file read in place; empty for an archive in memory
+  uint64_t FFileStart = 0;
   std::vector<std::u16string> FNames;
   std::unordered_map<std::u16string, int> FIndex;  // folded name -> first entry of that name
 };
+
+namespace zeq {
+
+// Where an archive was read from, to read its entries again after it was
+// closed: the archive's bytes when it was held in memory; else its file, opened
+// again by name when an entry is asked for (and again after the file
+// changed). A read checks that the entry is still the one seen at load (same
+// size and CRC); a removed or changed file or entry raises EBrokenPackage
+// naming both, and no other bytes are read. Reads are serialised.
+class ZipOrigin {
+ public:
+  // Shares an archive held in memory.
+  explicit ZipOrigin(std::unique_ptr<TZRBZipArchiveIntfRtl> AInMemory);
+  // A file read in place from AStart.
+  ZipOrigin(std::filesystem::path AFile, uint64_t AStart, const ZipLimits& ALimits);
+  ~ZipOrigin();
+
+  // The entry named AName that had the record ASeen at load, from AFrom on.
+  void Read(std::u16string_view AName, const ZipEntryRecord& ASeen, uint64_t AFrom, std::string& ABytes);
+  // The file read in place; empty for an archive in memory.
+  const std::filesystem::path& File() const { return FFile; }
+
+ private:
+  TZRBZipArchiveIntfRtl& Archive();
+
+  std::filesystem::path FFile;
+  uint64_t FStart = 0;
+  ZipLimits FLimits;
+  std::mutex FLock;
+  std::unique_ptr<TZRBZipArchiveIntfRtl> FArchive;  // nil until a file is opened again
+  uint64_t FOpenedSize = 0;                          // the file's size and time when it was
+  std::filesystem::file_time_type FOpenedTime{};
+};
+
+}  // namespace zeq

@@ -1,11 +1,16 @@
-// Bytes in: open them as a Word package, walk every relationship and read every part.
+// Bytes in: open them as a Word package, walk every relationship and read
+// every part, whole and again as a picture reads it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/zeqcore.h"
 #include "package/zeqreadwriteopc5.h"
+#include "package/zeqreadwritezip5.h"
 #include "xml/qmtzeqpsimpledom.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
@@ -22,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   } catch (const zeq::Exception&) {
     return 0;
   }
+  // Every part is also read as a picture reads it later: its first bytes,
+  // then the whole again through the package's origin.
+  auto* zip = dynamic_cast<TZRBZipArchiveIntfRtl*>(pkg.Zip());
+  const std::shared_ptr<zeq::ZipOrigin> origin = zip->Origin();
   std::vector<TOPCItem*> todo{pkg.Root()};
   while (!todo.empty()) {
     TOPCItem* it = todo.back();
@@ -29,7 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     for (int i = 0; i < it->Count(); ++i) todo.push_back(it->GetItems(i));
     if (!pkg.ItemExists(it)) continue;
     try {
-      pkg.ItemReadBytes(it);
+      const std::string bytes = pkg.ItemReadBytes(it);
+      const zeq::ZipEntryRecord seen = zip->Record(it->AbsoluteTarget());
+      if (seen.Index < 0) continue;
+      std::string again;
+      if (zip->ReadHead(seen.Index, 8) != bytes.substr(0, 8)) std::abort();
+      origin->Read(it->AbsoluteTarget(), seen, 8, again);
+      if (again != bytes.substr(std::min<size_t>(8, bytes.size()))) std::abort();
     } catch (const zeq::Exception&) {
     }
   }

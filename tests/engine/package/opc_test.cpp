@@ -359,4 +359,41 @@ TEST(OPCPackage, GraphSizeAndDepthAreCapped) {
   EXPECT_FALSE(o.docx.Reports().empty());
 }
 
+TEST(OPCPackage, PartsNoReaderLooksIntoEndTheGraph) {
+  // Each part below has relationships of its own; only the header's are read.
+  const std::string thumbnail = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail";
+  const std::string strictImage = "http://purl.oclc.org/ooxml/officeDocument/relationships/image";
+  const std::vector<Rel> leaves = {{"rId2", "image", "media/a.png"},          {"rId3", strictImage, "media/b.png"},
+                                   {"rId4", "font", "fonts/f.odttf"},         {"rId5", "oleObject", "embeddings/o.bin"},
+                                   {"rId6", "package", "embeddings/p.xlsx"},  {"rId7", "customXml", "../customXml/i.xml"},
+                                   {"rId8", "glossaryDocument", "glossary/document.xml"}};
+  std::vector<Rel> docRels = leaves;
+  docRels.push_back({"rId9", "header", "header1.xml"});
+  std::vector<Entry> pkg = {
+      {"[Content_Types].xml", ContentTypes()},
+      {"_rels/.rels", Rels({{"rId1", "officeDocument", "word/document.xml"}, {"rId2", thumbnail, "docProps/t.jpeg"}})},
+      {"word/document.xml", Xml("<w:document/>")},
+      {"word/_rels/document.xml.rels", Rels(docRels)},
+      {"word/header1.xml", Xml("<w:hdr/>")},
+      {"word/_rels/header1.xml.rels", Rels({{"rId1", "image", "media/a.png"}})}};
+  uint64_t read = 0;
+  for (const Entry& e : pkg)
+    if (e.name != "word/document.xml" && e.name != "word/header1.xml") read += e.data.size();
+  const std::string unread = Rels({{"rId1", "image", "x.png"}});
+  for (const std::string& rels : {"word/media/_rels/a.png.rels", "word/media/_rels/b.png.rels",
+                                  "word/fonts/_rels/f.odttf.rels", "word/embeddings/_rels/o.bin.rels",
+                                  "word/embeddings/_rels/p.xlsx.rels", "customXml/_rels/i.xml.rels",
+                                  "word/glossary/_rels/document.xml.rels", "docProps/_rels/t.jpeg.rels"})
+    pkg.push_back({rels, unread});
+  Opened o(MakeZip(pkg));
+  TOPCItem* doc = o.docx.Document();
+  ASSERT_EQ(doc->Count(), int(leaves.size()) + 1);
+  for (int i = 0; i < doc->Count() - 1; ++i) EXPECT_EQ(doc->GetItems(i)->Count(), 0) << i;
+  EXPECT_EQ(doc->GetItems(doc->Count() - 1)->Count(), 1);  // the header's picture
+  EXPECT_EQ(o.docx.Root()->GetItems(1)->Count(), 0);         // the thumbnail
+  auto* zip = dynamic_cast<TZRBZipArchiveIntfRtl*>(o.docx.Zip());
+  ASSERT_NE(zip, nullptr);
+  EXPECT_EQ(zip->TotalRead(), read);
+}
+
 }  // namespace

@@ -45,6 +45,84 @@ std::string LengthHeader(const std::string& ABody) {
   return s + ABody;
 }
 
+// A source that counts its reads and fails when told to.
+class TCountingSource : public TZEQPictureSource {
+ public:
+  TCountingSource(std::string ABytes, int& AReads, bool AFails = false)
+      : FBytes(std::move(ABytes)), FReads(AReads), FFails(AFails) {}
+  uint64_t Size() const override { return FBytes.size(); }
+  bool Read(std::string& ABytes, std::string& AError) const override {
+    ++FReads;
+    if (FFails) {
+      AError = "entry word/media/x.png: changed since it was read";
+      return false;
+    }
+    ABytes = FBytes;
+    return true;
+  }
+
+ private:
+  std::string FBytes;
+  int& FReads;
+  bool FFails;
+};
+
+TEST_F(PicturesTest, ASourceIsReadOnceWhenFirstAskedFor) {
+  int reads = 0;
+  auto Lazy = [&](std::u16string_view AExt, const std::string& ABytes) {
+    std::unique_ptr<TZEQPicture> p = FStore.NewPictureForExt(AExt);
+    p->SetSource(std::make_shared<TCountingSource>(ABytes, reads));
+    return FStore.Add(std::move(p));
+  };
+  TZEQPicture* png = Lazy(u".png", Png2x2());
+  TZEQPicture* jpeg = Lazy(u".jpg", Jpeg2x2());
+  ASSERT_NE(Png2x2().size(), Jpeg2x2().size());
+  // Sizes tell the two apart, and a copy shares the source: nothing read.
+  EXPECT_FALSE(png->Equal(*jpeg));
+  TZEQPictureBMP copy(nullptr);
+  copy.Assign(*png);
+  EXPECT_EQ(png->DataSize(), Png2x2().size());
+  EXPECT_FALSE(png->DataRead());
+  EXPECT_EQ(reads, 0);
+  // The first ask reads; the size, pixels and data after it read nothing more.
+  EXPECT_EQ(png->Width(), 2);
+  EXPECT_EQ(dynamic_cast<TZEQPictureBMP*>(png)->Bitmap()->PixWidth(), 2);
+  EXPECT_EQ(png->OrigData().Bytes(), Png2x2());
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(copy.OrigData().Bytes(), Png2x2());
+  EXPECT_EQ(reads, 2);
+  // Loading bytes drops the source unread.
+  TZEQMemoryStream in(Bmp2x2());
+  jpeg->LoadFromStream(in);
+  EXPECT_TRUE(jpeg->DataRead());
+  EXPECT_EQ(jpeg->OrigData().Bytes(), Bmp2x2());
+  EXPECT_EQ(reads, 2);
+  EXPECT_EQ(FErrors.WarningCount(), 0);
+}
+
+TEST_F(PicturesTest, ASourceThatCannotBeReadCostsOnlyItsPicture) {
+  int reads = 0;
+  auto png = FStore.NewPictureForExt(u".png");
+  png->SetSource(std::make_shared<TCountingSource>(Png2x2(), reads, true));
+  png->SetTarget(u"word/media/x.png");
+  auto* p = dynamic_cast<TZEQPictureBMP*>(FStore.Add(std::move(png)));
+  TZEQPicture* fine = AddBytes(Png2x2(), u"png");
+  EXPECT_EQ(p->Width(), 0);
+  EXPECT_EQ(p->Bitmap()->PixWidth(), 0);
+  EXPECT_TRUE(p->OrigData().Bytes().empty());
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(p->ReadError(), "entry word/media/x.png: changed since it was read");
+  ASSERT_EQ(FErrors.WarningCount(), 1);  // one warning, not another for decoding
+  std::vector<std::u16string> w;
+  FErrors.GetWarnings(w);
+  EXPECT_EQ(w[0], u"Picture not read: word/media/x.png: entry word/media/x.png: changed since it was read");
+  TZEQMemoryStream out;
+  EXPECT_THROW(p->SaveToStream(out), zeq::Exception);
+  EXPECT_EQ(out.Size(), 0u);
+  EXPECT_EQ(fine->Width(), 2);
+  EXPECT_FALSE(fine->Equal(*p));
+}
+
 }  // namespace
 
 TEST_F(PicturesTest, NamesFollowTheStoreAndType) {
