@@ -264,7 +264,7 @@ TEST(DocReader, ParagraphPropertiesInTheDataStream) {
   EXPECT_EQ(zeq::ToUtf8(TextOf(d)), zeq::ToUtf8(u"a\tb\r\ni\tj\r\n\r\nafter"));
   // The same file with the modifiers out of reach: the row's properties are
   // lost, never the text.
-  for (const std::string data : {std::string(), std::string(9, 'x'), std::string(7, 'x') + W(0x7FFF) + "zz"}) {
+  for (const std::string& data : {std::string(), std::string(9, 'x'), std::string(7, 'x') + W(0x7FFF) + "zz"}) {
     doctest::Doc broken = d;
     broken.data = data;
     const std::u16string text = TextOf(broken);
