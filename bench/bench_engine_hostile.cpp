@@ -7,8 +7,8 @@
 // goal_mb; base_mb is the peak of a child that loads nothing, model_mb the
 // heap the loaded document still holds at the end, load_ms the load's time;
 // refused is 1 where the load ended with an error). The geometry and the
-// nested tables are loaded at half size too: time_ratio is the full load's
-// time over the half's (linear: about 2).
+// nested tables are also loaded at a size the caps take and at half of it:
+// time_ratio is the first load's time over the second's (linear: about 2).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -186,24 +186,25 @@ void PeakOf(benchmark::State& AState, const std::string& AName, std::string ABod
   std::filesystem::remove(file);
 }
 
-// As PeakOf for the file AMake(n) writes, which is also loaded at half the
-// size n / 2: time_ratio is the full load's time over the half's.
-void PeakAndScaling(benchmark::State& AState, const std::function<std::filesystem::path(int)>& AMake, int AN,
-                    double AGoalMb) {
-  const std::filesystem::path full = AMake(AN), half = AMake(AN / 2);
+// As PeakOf for the file AMake(APeakN) writes; time_ratio is the load time
+// of AMake(AScaleN) over that of AMake(AScaleN / 2) (sizes the caps take).
+void PeakAndScaling(benchmark::State& AState, const std::function<std::filesystem::path(int)>& AMake, int APeakN,
+                    int AScaleN, double AGoalMb) {
+  const std::filesystem::path peakFile = AMake(APeakN), full = AMake(AScaleN), half = AMake(AScaleN / 2);
   malloc_trim(0);
   double peak = 0, base = 0;
-  TChildReport report, halfReport;
+  TChildReport report, fullReport, halfReport;
   for (auto _ : AState) {
     base = ChildPeakMb([] { return 0.0; });
     LoadPeakMb(half, halfReport);
-    peak = LoadPeakMb(full, report);
+    LoadPeakMb(full, fullReport);
+    peak = LoadPeakMb(peakFile, report);
   }
   PeakCounters(AState, peak, base, report, AGoalMb);
+  AState.counters["scale_ms"] = fullReport.Ms;
   AState.counters["half_ms"] = halfReport.Ms;
-  AState.counters["time_ratio"] = report.Ms / halfReport.Ms;
-  std::filesystem::remove(full);
-  std::filesystem::remove(half);
+  AState.counters["time_ratio"] = fullReport.Ms / halfReport.Ms;
+  for (const std::filesystem::path& f : {peakFile, full, half}) std::filesystem::remove(f);
 }
 
 void BM_PeakEmptyCells(benchmark::State& AState) {
@@ -250,11 +251,12 @@ void BM_PeakGeometryCommands(benchmark::State& AState) {
             "</w:r></w:p>";
     return WriteDocx("geometry" + std::to_string(APaths), body);
   };
-  PeakAndScaling(AState, make, 380, 300);
+  PeakAndScaling(AState, make, 380, 380, 300);
 }
 BENCHMARK(BM_PeakGeometryCommands)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// AN repetitions of 64 tables nested in one another, one cell each.
+// AN repetitions of 64 tables nested in one another, one cell each: 16,384
+// make a million tables, past the tables cap of a load; 2048 are just at it.
 void BM_PeakNestedTablesDocx(benchmark::State& AState) {
   auto make = [](int AN) {
     std::string nest;
@@ -266,7 +268,7 @@ void BM_PeakNestedTablesDocx(benchmark::State& AState) {
     for (int i = 0; i < AN; ++i) body += nest + "<w:p/>";
     return WriteDocx("nested" + std::to_string(AN), body);
   };
-  PeakAndScaling(AState, make, 16384, 300);
+  PeakAndScaling(AState, make, 16384, 2048, 300);
 }
 BENCHMARK(BM_PeakNestedTablesDocx)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -284,7 +286,7 @@ void BM_PeakNestedTablesDoc(benchmark::State& AState) {
     d.pieces.push_back({text, true, 0});
     return WritePackage("nested" + std::to_string(AN), doctest::Build(d), ".doc");
   };
-  PeakAndScaling(AState, make, 16384, 300);
+  PeakAndScaling(AState, make, 16384, 2048, 300);
 }
 BENCHMARK(BM_PeakNestedTablesDoc)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -41,6 +41,7 @@ class TZEQComplexField;
 struct TZEQThemeColor;
 class TZEQPicture;
 class TZEQGraphicPicture;
+class TZEQGrShapePath;
 class TCT_WordDrawing;
 namespace qmtZEQDrawingCommon {
 class TEG_ColorChoice;
@@ -62,6 +63,8 @@ class TCT_Group;
 inline constexpr int32_t ZEQReadFieldCapWarning = 3610;    // a field begin over the cap, ignored
 inline constexpr int32_t ZEQReadPartSkippedWarning = 3611;  // a damaged part other than the main document
 inline constexpr int32_t ZEQReadPackageWarning = 3612;      // what the package layer reported
+inline constexpr int32_t ZEQReadTextBoxDepthWarning = 3613;  // text boxes past the depth cap left out, once per load
+inline constexpr int32_t ZEQReadVmlPathWarning = 3614;      // VML path commands past their caps left out, once per load
 
 class TZEQReadDOCX {
  public:
@@ -223,6 +226,8 @@ class TZEQReadDOCX {
                                const TCT_TextBox* T, TZEQLogPara& APara);
   std::unique_ptr<TZEQGraphicObj> MakeVmlGraphic(const qmtZEQVML::TCT_ShapeStd& S, const qmtZEQVML::TCT_Shapetype* Y);
   TZEQShapeType* ReadVmlShapeType(const qmtZEQVML::TCT_Shapetype& AType);
+  // A path text into APath within the load's caps on path commands.
+  void ReadVmlPath(std::u16string_view AText, TZEQGrShapePath& APath);
   void PlaceVmlGraphic(std::unique_ptr<TZEQGraphicObj> AGraphic, TZEQLogPara& APara);
   void ReadVmlTextBox(const TCT_TextBox& T, TZEQGrTextBox& ABox, TZEQLogPara& APara);
 
@@ -280,8 +285,14 @@ class TZEQReadDOCX {
   TReadCounts FCounts;
   // Tables open around the one being read.
   uint32_t FTableDepth = 0;
-  // Text boxes open around the one being read.
+  // Text boxes open around the one being read; whether one past the cap
+  // was reported.
   uint32_t FTextBoxDepth = 0;
+  bool FTextBoxDepthReported = false;
+  // VML path commands kept by this load: zeq::Limits::MaxPathCommands of
+  // one path, zeq::Limits::MaxGeometryItems of all; whether more were reported.
+  uint32_t FVmlPathItems = 0;
+  bool FVmlPathReported = false;
   // The body table whose rows are streamed, until its block item is read;
   // not owned: the element in the part being parsed, and its model table.
   const TCT_Tbl* FStreamedTbl = nullptr;

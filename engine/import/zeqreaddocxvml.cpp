@@ -60,13 +60,23 @@ std::optional<uint32_t> ParseVmlColor(std::u16string_view AText) {
 
 // ---- shape types -------------------------------------------------------------------------
 
+void TZEQReadDOCX::ReadVmlPath(std::u16string_view AText, TZEQGrShapePath& APath) {
+  const uint32_t left = zeq::Limits::MaxGeometryItems - std::min(FVmlPathItems, zeq::Limits::MaxGeometryItems);
+  const bool whole = APath.SetAsString(AText, std::min(left, zeq::Limits::MaxPathCommands));
+  FVmlPathItems += uint32_t(APath.Count());
+  if (!whole && !FVmlPathReported) {
+    FVmlPathReported = true;
+    Report(u"VML paths hold too many commands: the rest is left out", ZEQReadVmlPathWarning);
+  }
+}
+
 TZEQShapeType* TZEQReadDOCX::ReadVmlShapeType(const TCT_Shapetype& AType) {
   const TEG_ShapeElements* elements = AType.FV_EG_ShapeElements.get();
   std::span<const std::u16string> formulas;
   if (elements) formulas = elements->FFormulas;
   TZEQShapeType* k = FDoc.ShapeTypes()->Add(formulas);
   k->SetId(AType.FId);
-  k->Path().SetAsString(AType.FPath);
+  ReadVmlPath(AType.FPath, k->Path());
   k->SetCoordSize(AType.FCoordsize);
   k->Adjust().SetAsString(AType.FAdj);
   k->SetFilled(AType.FFilled);
@@ -258,7 +268,7 @@ std::unique_ptr<TZEQGraphicObj> TZEQReadDOCX::MakeVmlGraphic(const TCT_ShapeStd&
         k = types.Add();
         k->SetId(u"ZEQZEQZEQ_" + zeq::FormatInt(types.Count()));
         k->SetCoordSize(S.FCoordsize);
-        k->Path().SetAsString(S.FPath);
+        ReadVmlPath(S.FPath, k->Path());
       }
       if (!k) return nullptr;
       const TEG_ShapeElements* ye = Y ? Y->FV_EG_ShapeElements.get() : nullptr;
@@ -351,7 +361,12 @@ void TZEQReadDOCX::PlaceVmlGraphic(std::unique_ptr<TZEQGraphicObj> AGraphic, TZE
 void TZEQReadDOCX::ReadVmlTextBox(const TCT_TextBox& T, TZEQGrTextBox& ABox, TZEQLogPara& APara) {
   // Every box is a sub-document of the main editor, boxes in boxes too.
   TZEQLogDocEditor* doc = FDoc.AddTextBox(&APara, &ABox);
-  if (FTextBoxDepth < zeq::Limits::MaxTextBoxDepth && T.BlockContents() && T.BlockContents()->Count() > 0) {
+  const bool content = T.BlockContents() && T.BlockContents()->Count() > 0;
+  if (content && FTextBoxDepth >= zeq::Limits::MaxTextBoxDepth && !FTextBoxDepthReported) {
+    FTextBoxDepthReported = true;
+    Report(u"Text boxes are nested too deeply: the deeper text is left out", ZEQReadTextBoxDepthWarning);
+  }
+  if (content && FTextBoxDepth < zeq::Limits::MaxTextBoxDepth) {
     ++FTextBoxDepth;
     struct TLeave {
       uint32_t& Depth;

@@ -182,7 +182,7 @@ void ReadCoords(std::u16string_view S, size_t& APos, TZEQGrShapePathCoords& ACoo
 
 }  // namespace
 
-void TZEQGrShapePath::SetAsString(std::u16string_view S) {
+bool TZEQGrShapePath::SetAsString(std::u16string_view S, size_t AMaxItems) {
   FItems.clear();
   const size_t n = S.size();
   size_t i = 0;
@@ -213,10 +213,12 @@ void TZEQGrShapePath::SetAsString(std::u16string_view S) {
       ++i;
       continue;
     }
+    if (FItems.size() >= AMaxItems) return false;
     TZEQGrShapePathItem item(cmd);
     if (TakesCoords(cmd)) ReadCoords(S, i, item.Coords());
     FItems.push_back(std::move(item));
   }
+  return true;
 }
 
 std::u16string TZEQGrShapePath::AsString() const {
