@@ -60,30 +60,56 @@ std::optional<uint32_t> ParseVmlColor(std::u16string_view AText) {
 
 // ---- shape types -------------------------------------------------------------------------
 
-void TZEQReadDOCX::ReadVmlPath(std::u16string_view AText, TZEQGrShapePath& APath) {
-  const uint32_t left = zeq::Limits::MaxGeometryItems - std::min(FVmlPathItems, zeq::Limits::MaxGeometryItems);
-  const bool whole = APath.SetAsString(AText, std::min(left, zeq::Limits::MaxPathCommands));
-  FVmlPathItems += uint32_t(APath.Count());
-  if (!whole && !FVmlPathReported) {
-    FVmlPathReported = true;
-    Report(u"VML paths hold too many commands: the rest is left out", ZEQReadVmlPathWarning);
+uint32_t TZEQReadDOCX::VmlItemsLeft() const {
+  const uint32_t left = zeq::Limits::MaxGeometryItems - std::min(FVmlItems, zeq::Limits::MaxGeometryItems);
+  return std::min(left, zeq::Limits::MaxPathCommands);
+}
+
+void TZEQReadDOCX::CountVmlItems(int32_t AKept, bool AWhole) {
+  FVmlItems += uint32_t(AKept);
+  if (!AWhole && !FVmlItemsReported) {
+    FVmlItemsReported = true;
+    Report(u"VML shapes hold too many path commands, values or formulas: the rest is left out",
+           ZEQReadVmlItemsWarning);
   }
+}
+
+void TZEQReadDOCX::ReadVmlPath(std::u16string_view AText, TZEQGrShapePath& APath) {
+  const bool whole = APath.SetAsString(AText, VmlItemsLeft());
+  CountVmlItems(APath.Count(), whole);
+}
+
+void TZEQReadDOCX::ReadVmlValues(std::u16string_view AText, TZEQShapeTypeValList& AList) {
+  const bool whole = AList.SetAsString(AText, VmlItemsLeft());
+  CountVmlItems(AList.Count(), whole);
 }
 
 TZEQShapeType* TZEQReadDOCX::ReadVmlShapeType(const TCT_Shapetype& AType) {
   const TEG_ShapeElements* elements = AType.FV_EG_ShapeElements.get();
   std::span<const std::u16string> formulas;
   if (elements) formulas = elements->FFormulas;
+  const size_t all = formulas.size();
+  formulas = formulas.first(std::min<size_t>(all, VmlItemsLeft()));
+  CountVmlItems(int32_t(formulas.size()), formulas.size() == all);
   TZEQShapeType* k = FDoc.ShapeTypes()->Add(formulas);
   k->SetId(AType.FId);
   ReadVmlPath(AType.FPath, k->Path());
   k->SetCoordSize(AType.FCoordsize);
-  k->Adjust().SetAsString(AType.FAdj);
+  // Adjust values: the first ones the caps leave room for.
+  std::u16string_view adj = AType.FAdj;
+  size_t cut = 0;
+  for (uint32_t n = VmlItemsLeft(); cut != std::u16string_view::npos && n > 0; --n) {
+    cut = adj.find(u',', cut);
+    if (cut != std::u16string_view::npos) ++cut;
+  }
+  const bool wholeAdj = cut == std::u16string_view::npos || cut == adj.size() || adj.empty();
+  k->Adjust().SetAsString(wholeAdj ? adj : adj.substr(0, cut == 0 ? 0 : cut - 1));
+  CountVmlItems(k->Adjust().Count(), wholeAdj);
   k->SetFilled(AType.FFilled);
   if (!elements) return k;
   if (const TCT_Path* path = elements->FV_Path.get()) {
-    k->ConnectLocs().SetAsString(path->FO_Connectlocs);
-    k->TextBoxRect().SetAsString(path->FTextboxrect);
+    ReadVmlValues(path->FO_Connectlocs, k->ConnectLocs());
+    ReadVmlValues(path->FTextboxrect, k->TextBoxRect());
   }
   if (const TCT_HQmtList* handles = elements->FV_Handles.get()) {
     for (int i = 0; i < handles->Count(); ++i) {

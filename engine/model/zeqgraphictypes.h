@@ -162,7 +162,9 @@ class TZEQGrShapePath {
 // Groups of values separated by ";" (stored as asfvSeparator), items by ",".
 class TZEQShapeTypeValList {
  public:
-  void SetAsString(std::u16string_view AValue);
+  // Keeps the first AMaxItems values and separators; false when more were
+  // left out.
+  bool SetAsString(std::u16string_view AValue, size_t AMaxItems = SIZE_MAX);
   std::u16string AsString() const;
   void Assign(const TZEQShapeTypeValList& AList) { FValues = AList.FValues; }
   int32_t Count() const { return int32_t(FValues.size()); }

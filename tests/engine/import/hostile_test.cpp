@@ -108,9 +108,9 @@ TEST(HostileDocuments, TextBoxesPastTheDepthCapAreReportedOnce) {
   }
 }
 
-// VML path commands: one path keeps at most zeq::Limits::MaxPathCommands,
-// all paths of a load zeq::Limits::MaxGeometryItems; what is left out is
-// reported once per load.
+// VML path commands (values and formulas alike): one path keeps at most
+// zeq::Limits::MaxPathCommands, all paths of a load
+// zeq::Limits::MaxGeometryItems; what is left out is reported once per load.
 TEST(HostileDocuments, VmlPathCommandsAreCappedPerPathAndPerLoad) {
   const int perPath = int(zeq::Limits::MaxPathCommands), paths = int(zeq::Limits::MaxGeometryItems) / perPath;
   auto shape = [](int ACommands) {
@@ -143,8 +143,24 @@ TEST(HostileDocuments, VmlPathCommandsAreCappedPerPathAndPerLoad) {
     const TZEQShapeTypes& types = *l.Mill.Editor().ShapeTypes();
     ASSERT_GT(types.Count(), 0);
     EXPECT_EQ(types.Items(types.Count() - 1)->Path().Count(), c.LastPath);
-    EXPECT_EQ(l.Reports(ZEQReadVmlPathWarning).size(), c.Reports);
+    EXPECT_EQ(l.Reports(ZEQReadVmlItemsWarning).size(), c.Reports);
   }
+  // A shape type's adjust values and formulas, one over the cap each.
+  std::string adj = "0", formulas;
+  for (int i = 0; i < perPath; ++i) {
+    adj += ",1";
+    formulas += "<v:f eqn=\"val 1\"/>";
+  }
+  TLoad l(docxtest::MakeDocx(
+      "<w:p><w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shapetype id=\"t1\" coordsize=\"10,10\" "
+      "path=\"m,l10,10xe\" adj=\"" + adj + "\"><v:formulas>" + formulas + "<v:f eqn=\"val 2\"/></v:formulas></v:shapetype>"
+      "<v:shape type=\"#t1\" style=\"width:10pt;height:10pt\"/></w:pict></w:r></w:p>"));
+  ASSERT_EQ(l.Error, "");
+  const TZEQShapeType* t = l.Mill.Editor().ShapeTypes()->Find(u"t1");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->FormulaCount(), perPath);
+  EXPECT_EQ(t->Adjust().Count(), perPath);
+  EXPECT_EQ(l.Reports(ZEQReadVmlItemsWarning).size(), 1u);
 }
 
 // Each cap: a body just at it loads, one item more gives the error.
