@@ -113,9 +113,10 @@ void BM_ManyPrefixesInScope(benchmark::State& AState) {
 BENCHMARK(BM_ManyPrefixesInScope)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // What a child reports of its work: the heap still in use at its end (the
-// loaded model), the work's time and whether it raised.
+// loaded model), the work's time and whether it raised; then the
+// processor time the child used (its own measure, not the machine's load).
 struct TChildReport {
-  double HeldMb = -1, Ms = 0, Refused = 0;
+  double HeldMb = -1, Ms = 0, Refused = 0, CpuMs = 0;
 };
 
 // Peak resident size in MB of a child that runs AWork (which gives the heap
@@ -146,6 +147,8 @@ double ChildPeakMb(const std::function<double()>& AWork, TChildReport* AReport =
   int status = 0;
   rusage usage{};
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  auto ms = [](const timeval& ATime) { return double(ATime.tv_sec) * 1000.0 + double(ATime.tv_usec) / 1000.0; };
+  if (AReport) AReport->CpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
   return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
@@ -186,8 +189,9 @@ void PeakOf(benchmark::State& AState, const std::string& AName, std::string ABod
   std::filesystem::remove(file);
 }
 
-// As PeakOf for the file AMake(APeakN) writes; time_ratio is the load time
-// of AMake(AScaleN) over that of AMake(AScaleN / 2) (sizes the caps take).
+// As PeakOf for the file AMake(APeakN) writes; time_ratio is the processor
+// time of loading AMake(AScaleN) over that of AMake(AScaleN / 2) (sizes the
+// caps take), each in a child.
 void PeakAndScaling(benchmark::State& AState, const std::function<std::filesystem::path(int)>& AMake, int APeakN,
                     int AScaleN, double AGoalMb) {
   const std::filesystem::path peakFile = AMake(APeakN), full = AMake(AScaleN), half = AMake(AScaleN / 2);
@@ -201,9 +205,9 @@ void PeakAndScaling(benchmark::State& AState, const std::function<std::filesyste
     peak = LoadPeakMb(peakFile, report);
   }
   PeakCounters(AState, peak, base, report, AGoalMb);
-  AState.counters["scale_ms"] = fullReport.Ms;
-  AState.counters["half_ms"] = halfReport.Ms;
-  AState.counters["time_ratio"] = fullReport.Ms / halfReport.Ms;
+  AState.counters["scale_cpu_ms"] = fullReport.CpuMs;
+  AState.counters["half_cpu_ms"] = halfReport.CpuMs;
+  AState.counters["time_ratio"] = fullReport.CpuMs / halfReport.CpuMs;
   for (const std::filesystem::path& f : {peakFile, full, half}) std::filesystem::remove(f);
 }
 
