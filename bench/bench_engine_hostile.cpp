@@ -1,10 +1,14 @@
 // Hostile documents, generated: load time of fields left open against the
 // same fields closed (counter ratio, goal <= 1.5), of paragraphs under many
 // prefixes in scope against the same under one (ratio, goal <= 2), and the
-// peak resident size of loading large tables, long paragraphs and many
-// paragraphs, each in a child process of its own (counters peak_mb and goal_mb; base_mb is the
-// peak of a child that loads nothing, model_mb the heap the loaded document
-// still holds at the end).
+// peak resident size of loading large tables, long paragraphs, many
+// paragraphs, a custom geometry of many paths and many nested tables (.docx
+// and .doc), each in a child process of its own (counters peak_mb and
+// goal_mb; base_mb is the peak of a child that loads nothing, model_mb the
+// heap the loaded document still holds at the end, load_ms the load's time;
+// refused is 1 where the load ended with an error). The geometry and the
+// nested tables are also loaded at a size the caps take and at half of it:
+// time_ratio is the first load's time over the second's (linear: about 2).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -18,6 +22,7 @@
 #include <functional>
 #include <string>
 
+#include "../tests/engine/import/doc_fixture.h"
 #include "../tests/engine/import/docx_fixture.h"
 #include "import/zeqwordmill.h"
 
@@ -25,8 +30,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::filesystem::path WritePackage(const std::string& AName, const std::string& ABytes) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("bench_engine_hostile_" + AName + ".docx");
+std::filesystem::path WritePackage(const std::string& AName, const std::string& ABytes, const char* AExt = ".docx") {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("bench_engine_hostile_" + AName + AExt);
   std::ofstream(file, std::ios::binary).write(ABytes.data(), std::streamsize(ABytes.size()));
   return file;
 }
@@ -107,34 +112,65 @@ void BM_ManyPrefixesInScope(benchmark::State& AState) {
 }
 BENCHMARK(BM_ManyPrefixesInScope)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Peak resident size in MB of a child that runs AWork; AHeldMb is the heap
-// AWork reports as in use at its end (the loaded model), sent over a pipe.
-double ChildPeakMb(const std::function<double()>& AWork, double* AHeldMb = nullptr) {
+// What a child reports of its work: the heap still in use at its end (the
+// loaded model), the work's time and whether it raised; then the
+// processor time the child used (its own measure, not the machine's load).
+struct TChildReport {
+  double HeldMb = -1, Ms = 0, Refused = 0, CpuMs = 0;
+};
+
+// Peak resident size in MB of a child that runs AWork (which gives the heap
+// in use at its end); the child's report comes over a pipe.
+double ChildPeakMb(const std::function<double()>& AWork, TChildReport* AReport = nullptr) {
   std::fflush(nullptr);
   int fds[2];
   if (pipe(fds) != 0) return -1;
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    int code = 0;
-    double held = 0;
+    TChildReport report;
+    const auto t0 = Clock::now();
     try {
-      held = AWork();
+      report.HeldMb = AWork();
     } catch (...) {
-      code = 1;
+      report.Refused = 1;
     }
-    (void)!write(fds[1], &held, sizeof held);
-    _exit(code);
+    report.Ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    (void)!write(fds[1], &report, sizeof report);
+    _exit(0);
   }
   close(fds[1]);
-  double held = -1;
-  if (read(fds[0], &held, sizeof held) != sizeof held) held = -1;
+  TChildReport report;
+  if (read(fds[0], &report, sizeof report) != sizeof report) report = TChildReport();
   close(fds[0]);
-  if (AHeldMb) *AHeldMb = held;
+  if (AReport) *AReport = report;
   int status = 0;
   rusage usage{};
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  auto ms = [](const timeval& ATime) { return double(ATime.tv_sec) * 1000.0 + double(ATime.tv_usec) / 1000.0; };
+  if (AReport) AReport->CpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
   return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// The peak of a child that loads AFile, with its report.
+double LoadPeakMb(const std::filesystem::path& AFile, TChildReport& AReport) {
+  return ChildPeakMb(
+      [&] {
+        TWordmill mill;
+        mill.LoadFromFile(AFile);
+        benchmark::DoNotOptimize(mill.Editor().Paras()->Count());
+        return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+      },
+      &AReport);
+}
+
+void PeakCounters(benchmark::State& AState, double APeak, double ABase, const TChildReport& AReport, double AGoalMb) {
+  AState.counters["peak_mb"] = APeak;
+  AState.counters["model_mb"] = AReport.HeldMb;
+  AState.counters["base_mb"] = ABase;
+  AState.counters["goal_mb"] = AGoalMb;
+  AState.counters["load_ms"] = AReport.Ms;
+  AState.counters["refused"] = AReport.Refused;
 }
 
 // The body is written to a file and freed before the children start, so
@@ -143,23 +179,36 @@ void PeakOf(benchmark::State& AState, const std::string& AName, std::string ABod
   const std::filesystem::path file = WriteDocx(AName, ABody);
   std::string().swap(ABody);
   malloc_trim(0);
-  double peak = 0, base = 0, held = 0;
+  double peak = 0, base = 0;
+  TChildReport report;
   for (auto _ : AState) {
     base = ChildPeakMb([] { return 0.0; });
-    peak = ChildPeakMb(
-        [&] {
-          TWordmill mill;
-          mill.LoadFromFile(file);
-          benchmark::DoNotOptimize(mill.Editor().Paras()->Count());
-          return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
-        },
-        &held);
+    peak = LoadPeakMb(file, report);
   }
-  AState.counters["peak_mb"] = peak;
-  AState.counters["model_mb"] = held;
-  AState.counters["base_mb"] = base;
-  AState.counters["goal_mb"] = AGoalMb;
+  PeakCounters(AState, peak, base, report, AGoalMb);
   std::filesystem::remove(file);
+}
+
+// As PeakOf for the file AMake(APeakN) writes; time_ratio is the processor
+// time of loading AMake(AScaleN) over that of AMake(AScaleN / 2) (sizes the
+// caps take), each in a child.
+void PeakAndScaling(benchmark::State& AState, const std::function<std::filesystem::path(int)>& AMake, int APeakN,
+                    int AScaleN, double AGoalMb) {
+  const std::filesystem::path peakFile = AMake(APeakN), full = AMake(AScaleN), half = AMake(AScaleN / 2);
+  malloc_trim(0);
+  double peak = 0, base = 0;
+  TChildReport report, fullReport, halfReport;
+  for (auto _ : AState) {
+    base = ChildPeakMb([] { return 0.0; });
+    LoadPeakMb(half, halfReport);
+    LoadPeakMb(full, fullReport);
+    peak = LoadPeakMb(peakFile, report);
+  }
+  PeakCounters(AState, peak, base, report, AGoalMb);
+  AState.counters["scale_cpu_ms"] = fullReport.CpuMs;
+  AState.counters["half_cpu_ms"] = halfReport.CpuMs;
+  AState.counters["time_ratio"] = fullReport.CpuMs / halfReport.CpuMs;
+  for (const std::filesystem::path& f : {peakFile, full, half}) std::filesystem::remove(f);
 }
 
 void BM_PeakEmptyCells(benchmark::State& AState) {
@@ -187,5 +236,62 @@ void BM_PeakEmptyParagraphs(benchmark::State& AState) {
   PeakOf(AState, "paras", std::move(body), 150);
 }
 BENCHMARK(BM_PeakEmptyParagraphs)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One picture whose custom geometry holds AN paths of 65,000 closes each.
+void BM_PeakGeometryCommands(benchmark::State& AState) {
+  auto make = [](int APaths) {
+    std::string path = "<a:path>";
+    for (int i = 0; i < 65000; ++i) path += "<a:close/>";
+    path += "</a:path>";
+    std::string body =
+        "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"1\" name=\"s\"/>"
+        "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
+        "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic "
+        "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:nvPicPr><pic:cNvPr id=\"0\" "
+        "name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill/><pic:spPr><a:custGeom><a:pathLst>";
+    body.reserve(body.size() + size_t(APaths) * path.size() + 200);
+    for (int i = 0; i < APaths; ++i) body += path;
+    body += "</a:pathLst></a:custGeom></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>"
+            "</w:r></w:p>";
+    return WriteDocx("geometry" + std::to_string(APaths), body);
+  };
+  PeakAndScaling(AState, make, 380, 380, 300);
+}
+BENCHMARK(BM_PeakGeometryCommands)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// AN repetitions of 64 tables nested in one another, one cell each: 16,384
+// make a million tables, past the tables cap of a load; 2048 are just at it.
+void BM_PeakNestedTablesDocx(benchmark::State& AState) {
+  auto make = [](int AN) {
+    std::string nest;
+    for (int d = 0; d < 64; ++d) nest += "<w:tbl><w:tr><w:tc>";
+    nest += "<w:p/>";
+    for (int d = 0; d < 64; ++d) nest += "</w:tc></w:tr></w:tbl>" + std::string(d == 63 ? "" : "<w:p/>");
+    std::string body;
+    body.reserve(size_t(AN) * (nest.size() + 6));
+    for (int i = 0; i < AN; ++i) body += nest + "<w:p/>";
+    return WriteDocx("nested" + std::to_string(AN), body);
+  };
+  PeakAndScaling(AState, make, 16384, 2048, 300);
+}
+BENCHMARK(BM_PeakNestedTablesDocx)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same in a .doc: a paragraph 64 tables deep, then one outside them.
+void BM_PeakNestedTablesDoc(benchmark::State& AState) {
+  auto make = [](int AN) {
+    doctest::Doc d;
+    std::u16string text;
+    const std::string inner = doctest::Sprm(0x2416, doctest::B(1)) + doctest::Sprm(0x6649, doctest::L(64));
+    for (uint32_t i = 0, cp = 0; i < uint32_t(AN); ++i, cp += 3) {
+      text += u"x\r\r";
+      d.papx.push_back({cp, cp + 2, inner});
+      d.papx.push_back({cp + 2, cp + 3, std::string()});
+    }
+    d.pieces.push_back({text, true, 0});
+    return WritePackage("nested" + std::to_string(AN), doctest::Build(d), ".doc");
+  };
+  PeakAndScaling(AState, make, 16384, 2048, 300);
+}
+BENCHMARK(BM_PeakNestedTablesDoc)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

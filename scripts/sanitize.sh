@@ -23,6 +23,10 @@ for f in build-asan/tests/fuzz/fuzz_*; do
   [ -f "$dict" ] && args+=(-dict="$dict")
   # The readers of whole documents need room for tables, fields and nesting.
   case "$name" in fuzz_import | fuzz_package) args+=(-max_len=65536) ;; esac
+  # Each input runs the whole .docx reader: the entropic schedule's feature
+  # counts would take most of a short run (five times fewer executions, less
+  # coverage in the same time).
+  case "$name" in fuzz_import) args+=(-entropic=0) ;; esac
   work="build-asan/corpus/$name"
   mkdir -p "$work"
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work/"

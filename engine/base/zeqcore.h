@@ -156,9 +156,11 @@ struct Limits {
   static constexpr uint32_t MaxRuns = 1u << 22;              // runs (text, tabs, breaks, marks)
   static constexpr uint32_t MaxRows = 1u << 20;              // table rows
   static constexpr uint32_t MaxCells = 1u << 21;             // table cells
+  static constexpr uint32_t MaxTables = 1u << 17;            // tables, nested ones each (an empty one costs ~700 bytes)
   static constexpr uint64_t MaxCompoundFileSize = 1024ull << 20;  // bytes of one compound file (.doc)
   static constexpr uint32_t MaxGeometryGuides = 1u << 12;    // guides of one shape geometry list
-  static constexpr uint32_t MaxPathCommands = 1u << 16;      // commands (paths, handles, sites) of one geometry list
+  static constexpr uint32_t MaxPathCommands = 1u << 16;      // paths, commands, points, handles, sites of one geometry
+  static constexpr uint32_t MaxGeometryItems = 1u << 20;     // those and the guides of all geometries of one part
 };
 
 // Asks for the whole 2 MiB pages inside [AFrom, AFrom + ASize) to be backed

@@ -1,6 +1,7 @@
 #include "base/zeqstream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "base/zeqcore.h"
@@ -35,10 +36,21 @@ std::string TZEQMemoryStream::TakeBytes() {
 }
 
 TZEQFileStream::TZEQFileStream(const std::filesystem::path& AFileName) : FFileName(AFileName) {
+  // The reason goes with the name: missing, a folder, no permission.
   std::error_code ec;
-  bool regular = std::filesystem::is_regular_file(AFileName, ec);
-  if (regular) FFile = std::fopen(AFileName.c_str(), "rb");
-  if (!FFile) throw zeq::Exception("Cannot open file \"" + AFileName.string() + "\"");
+  const std::filesystem::file_status status = std::filesystem::status(AFileName, ec);
+  int error = ec ? ec.value() : 0;
+  if (!error && std::filesystem::is_directory(status)) error = EISDIR;
+  else if (!error && !std::filesystem::is_regular_file(status)) error = EINVAL;
+  if (!error) {
+    errno = 0;
+    FFile = std::fopen(AFileName.c_str(), "rb");
+    if (!FFile) error = errno ? errno : EIO;
+  }
+  if (!FFile) {
+    const std::string why = error == EINVAL ? "Not a regular file" : std::strerror(error);
+    throw zeq::Exception("Cannot open file \"" + AFileName.string() + "\": " + why);
+  }
   if (::fseeko(FFile, 0, SEEK_END) == 0) {
     off_t end = ::ftello(FFile);
     if (end > 0) FSize = uint64_t(end);

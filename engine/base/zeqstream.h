@@ -50,7 +50,9 @@ class TZEQMemoryStream : public TZEQStream {
 };
 
 // A file opened read-only. Opening a missing or unreadable file raises the
-// engine's exception naming the file.
+// engine's exception naming the file and the system's reason:
+// "Cannot open file "<name>": No such file or directory" (or "Is a
+// directory", "Permission denied", "Not a regular file").
 class TZEQFileStream : public TZEQStream {
  public:
   explicit TZEQFileStream(const std::filesystem::path& AFileName);

@@ -205,7 +205,9 @@ struct TZEQReadDOC::TTextState {
     TZEQTableRow* Row = nullptr;
     TZEQTableCell* Cell = nullptr;
   };
-  std::vector<TOpen> Tables;
+  // The open tables, innermost last, with their open row and cell; owns nothing.
+  using TZEQTableStack = std::vector<TOpen>;
+  TZEQTableStack Tables;
   uint32_t Props = 0;  // properties of the characters being read
   size_t ChpxHint = 0, PapxHint = 0;  // the last answers of the range lookups
   // The load's counts: each segment becomes a run, so segments are
@@ -496,6 +498,7 @@ void TZEQReadDOC::CreateParagraph(TTextState& S, const TParaProps& AProps, bool 
   };
   while (S.Tables.size() < depth) {
     TZEQLogParas* list = S.Tables.empty() ? S.Body : cell(S.Tables.back())->Paras();
+    FCounts.Table();
     S.Tables.push_back({list->AddTable(), nullptr, nullptr});
   }
   const bool rowEnd = depth == 1 ? AProps.Ttp : depth > 1 && AProps.InnerTtp;

@@ -70,6 +70,8 @@ class TZEQComplexField;
 struct TZEQThemeColor;
 class TZEQPicture;
 class TZEQGraphicPicture;
+class TZEQGrShapePath;
+class TZEQShapeTypeValList;
 class TCT_WordDrawing;
 namespace qmtZEQDrawingCommon {
 class TEG_ColorChoice;
@@ -91,6 +93,8 @@ class TCT_Group;
 inline constexpr int32_t ZEQReadFieldCapWarning = 3610;    // a field begin over the cap, ignored
 inline constexpr int32_t ZEQReadPartSkippedWarning = 3611;  // a damaged part other than the main document
 inline constexpr int32_t ZEQReadPackageWarning = 3612;      // what the package layer reported
+inline constexpr int32_t ZEQReadTextBoxDepthWarning = 3613;  // text boxes past the depth cap left out, once per load
+inline constexpr int32_t ZEQReadVmlItemsWarning = 3614;  // VML path commands, values, formulas past their caps left out, once per load
 
 class TZEQReadDOCX {
  public:
@@ -274,6 +278,12 @@ class TZEQReadDOCX {
                                const TCT_TextBox* T, TZEQLogPara& APara);
   std::unique_ptr<TZEQGraphicObj> MakeVmlGraphic(const qmtZEQVML::TCT_ShapeStd& S, const qmtZEQVML::TCT_Shapetype* Y);
   TZEQShapeType* ReadVmlShapeType(const qmtZEQVML::TCT_Shapetype& AType);
+  // A path or value list text into its list within the load's caps on
+  // VML items; the items one more list may hold; counts a list's items.
+  void ReadVmlPath(std::u16string_view AText, TZEQGrShapePath& APath);
+  void ReadVmlValues(std::u16string_view AText, TZEQShapeTypeValList& AList);
+  uint32_t VmlItemsLeft() const;
+  void CountVmlItems(int32_t AKept, bool AWhole);
   void PlaceVmlGraphic(std::unique_ptr<TZEQGraphicObj> AGraphic, TZEQLogPara& APara);
   void ReadVmlTextBox(const TCT_TextBox& T, TZEQGrTextBox& ABox, TZEQLogPara& APara);
   // A text box no shape holds: a rectangle with it.
@@ -333,8 +343,15 @@ class TZEQReadDOCX {
   TReadCounts FCounts;
   // Tables open around the one being read.
   uint32_t FTableDepth = 0;
-  // Text boxes open around the one being read.
+  // Text boxes open around the one being read; whether one past the cap
+  // was reported.
   uint32_t FTextBoxDepth = 0;
+  bool FTextBoxDepthReported = false;
+  // VML path commands, values and formulas kept by this load: at most
+  // zeq::Limits::MaxPathCommands of one list, zeq::Limits::MaxGeometryItems
+  // of all; whether more were reported.
+  uint32_t FVmlItems = 0;
+  bool FVmlItemsReported = false;
   // The body table whose rows are streamed, until its block item is read;
   // not owned: the element in the part being parsed, and its model table.
   const TCT_Tbl* FStreamedTbl = nullptr;

@@ -166,6 +166,7 @@ void ReadVMerge(const TCT_VMerge& AMerge, TZEQTableCell& ACell) {
 
 TZEQTable* TZEQReadDOCX::BeginTable(const TCT_Tbl& ATbl, TZEQLogParas& AParas) {
   if (FTableDepth >= zeq::Limits::MaxTableDepth) throw zeq::Exception("Tables are nested too deeply");
+  FCounts.Table();
   TZEQTable* table = AParas.AddTable();
   if (ATbl.FTblPr) MapTblPr(*ATbl.FTblPr, *table->TAPX(), FCurrDoc->Styles());
   return table;

@@ -60,20 +60,56 @@ std::optional<uint32_t> ParseVmlColor(std::u16string_view AText) {
 
 // ---- shape types -------------------------------------------------------------------------
 
+uint32_t TZEQReadDOCX::VmlItemsLeft() const {
+  const uint32_t left = zeq::Limits::MaxGeometryItems - std::min(FVmlItems, zeq::Limits::MaxGeometryItems);
+  return std::min(left, zeq::Limits::MaxPathCommands);
+}
+
+void TZEQReadDOCX::CountVmlItems(int32_t AKept, bool AWhole) {
+  FVmlItems += uint32_t(AKept);
+  if (!AWhole && !FVmlItemsReported) {
+    FVmlItemsReported = true;
+    Report(u"VML shapes hold too many path commands, values or formulas: the rest is left out",
+           ZEQReadVmlItemsWarning);
+  }
+}
+
+void TZEQReadDOCX::ReadVmlPath(std::u16string_view AText, TZEQGrShapePath& APath) {
+  const bool whole = APath.SetAsString(AText, VmlItemsLeft());
+  CountVmlItems(APath.Count(), whole);
+}
+
+void TZEQReadDOCX::ReadVmlValues(std::u16string_view AText, TZEQShapeTypeValList& AList) {
+  const bool whole = AList.SetAsString(AText, VmlItemsLeft());
+  CountVmlItems(AList.Count(), whole);
+}
+
 TZEQShapeType* TZEQReadDOCX::ReadVmlShapeType(const TCT_Shapetype& AType) {
   const TEG_ShapeElements* elements = AType.FV_EG_ShapeElements.get();
   std::span<const std::u16string> formulas;
   if (elements) formulas = elements->FFormulas;
+  const size_t all = formulas.size();
+  formulas = formulas.first(std::min<size_t>(all, VmlItemsLeft()));
+  CountVmlItems(int32_t(formulas.size()), formulas.size() == all);
   TZEQShapeType* k = FDoc.ShapeTypes()->Add(formulas);
   k->SetId(AType.FId);
-  k->Path().SetAsString(AType.FPath);
+  ReadVmlPath(AType.FPath, k->Path());
   k->SetCoordSize(AType.FCoordsize);
-  k->Adjust().SetAsString(AType.FAdj);
+  // Adjust values: the first ones the caps leave room for.
+  std::u16string_view adj = AType.FAdj;
+  size_t cut = 0;
+  for (uint32_t n = VmlItemsLeft(); cut != std::u16string_view::npos && n > 0; --n) {
+    cut = adj.find(u',', cut);
+    if (cut != std::u16string_view::npos) ++cut;
+  }
+  const bool wholeAdj = cut == std::u16string_view::npos || cut == adj.size() || adj.empty();
+  k->Adjust().SetAsString(wholeAdj ? adj : adj.substr(0, cut == 0 ? 0 : cut - 1));
+  CountVmlItems(k->Adjust().Count(), wholeAdj);
   k->SetFilled(AType.FFilled);
   if (!elements) return k;
   if (const TCT_Path* path = elements->FV_Path.get()) {
-    k->ConnectLocs().SetAsString(path->FO_Connectlocs);
-    k->TextBoxRect().SetAsString(path->FTextboxrect);
+    ReadVmlValues(path->FO_Connectlocs, k->ConnectLocs());
+    ReadVmlValues(path->FTextboxrect, k->TextBoxRect());
   }
   if (const TCT_HQmtList* handles = elements->FV_Handles.get()) {
     for (int i = 0; i < handles->Count(); ++i) {
@@ -258,7 +294,7 @@ std::unique_ptr<TZEQGraphicObj> TZEQReadDOCX::MakeVmlGraphic(const TCT_ShapeStd&
         k = types.Add();
         k->SetId(u"ZEQZEQZEQ_" + zeq::FormatInt(types.Count()));
         k->SetCoordSize(S.FCoordsize);
-        k->Path().SetAsString(S.FPath);
+        ReadVmlPath(S.FPath, k->Path());
       }
       if (!k) return nullptr;
       const TEG_ShapeElements* ye = Y ? Y->FV_EG_ShapeElements.get() : nullptr;
@@ -357,7 +393,12 @@ void TZEQReadDOCX::PlaceVmlGraphic(std::unique_ptr<TZEQGraphicObj> AGraphic, TZE
 void TZEQReadDOCX::ReadVmlTextBox(const TCT_TextBox& T, TZEQGrTextBox& ABox, TZEQLogPara& APara) {
   // Every box is a sub-document of the main editor, boxes in boxes too.
   TZEQLogDocEditor* doc = FDoc.AddTextBox(&APara, &ABox);
-  if (FTextBoxDepth < zeq::Limits::MaxTextBoxDepth && T.BlockContents() && T.BlockContents()->Count() > 0) {
+  const bool content = T.BlockContents() && T.BlockContents()->Count() > 0;
+  if (content && FTextBoxDepth >= zeq::Limits::MaxTextBoxDepth && !FTextBoxDepthReported) {
+    FTextBoxDepthReported = true;
+    Report(u"Text boxes are nested too deeply: the deeper text is left out", ZEQReadTextBoxDepthWarning);
+  }
+  if (content && FTextBoxDepth < zeq::Limits::MaxTextBoxDepth) {
     ++FTextBoxDepth;
     struct TLeave {
       uint32_t& Depth;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "import/zeqdefaultstyles.h"
+#include "package/zeqcompoundfile.h"
 #include "import/zeqreaddoc.h"
 #include "import/zeqreaddocx.h"
 #include "base/zeqcore.h"
@@ -26,6 +27,28 @@ bool StartsWithZipSignature(TZEQStream& AStream) {
   const size_t n = AStream.Read(head.data(), head.size());
   AStream.Seek(at);
   return n == head.size() && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4;
+}
+
+// A compound file is no Word package: what it holds says what it is, in
+// place of the package's "not a ZIP archive". Other files are left to the
+// package reader.
+void RefuseCompoundFile(TZEQStream& AStream) {
+  std::string head(8, '\0');
+  const uint64_t at = AStream.Position();
+  head.resize(AStream.Read(head.data(), head.size()));
+  AStream.Seek(at);
+  if (!TZEQCompoundFile::IsCompoundFile(head)) return;
+  bool encrypted = false, word = false;
+  try {
+    const TZEQCompoundFile storage(AStream);
+    encrypted = storage.HasStream(u"EncryptedPackage");
+    word = storage.HasStream(u"WordDocument");
+  } catch (const zeq::Exception&) {
+    // Not readable as a compound file either: the package reader says so.
+  }
+  AStream.Seek(at);
+  if (encrypted) throw zeq::Exception("File is an encrypted Office document, not a Word package");
+  if (word) throw zeq::Exception("File is a Word 97-2003 document, not a Word package");
 }
 
 }  // namespace
@@ -73,6 +96,7 @@ void TWordmill::LoadFromStream(TZEQStream& AStream, TZEQFileType AType) {
   FFileName.clear();
   switch (AType) {
     case aftDOCX: {
+      RefuseCompoundFile(AStream);
       TZEQReadDOCX reader(*FEditor);
       reader.Read(AStream);
       break;

@@ -28,7 +28,10 @@ class TWordmill {
   // Clears, then reads the stream with the reader of the type: a Word
   // package, a Word 97-2003 binary file, or text in the ANSI code page split
   // into paragraphs. Types without a reader here (.rtf, .html, .pdf, .odt)
-  // raise "Do not know how to read this file.".
+  // raise "Do not know how to read this file.". A compound file given as a
+  // Word package raises "File is an encrypted Office document, not a Word
+  // package" when it holds an EncryptedPackage stream, "File is a Word
+  // 97-2003 document, not a Word package" when it holds WordDocument.
   void LoadFromStream(TZEQStream& AStream, TZEQFileType AType);
   // Clears the messages and the document (the body is left without items).
   void Clear();

@@ -182,7 +182,7 @@ void ReadCoords(std::u16string_view S, size_t& APos, TZEQGrShapePathCoords& ACoo
 
 }  // namespace
 
-void TZEQGrShapePath::SetAsString(std::u16string_view S) {
+bool TZEQGrShapePath::SetAsString(std::u16string_view S, size_t AMaxItems) {
   FItems.clear();
   const size_t n = S.size();
   size_t i = 0;
@@ -213,10 +213,12 @@ void TZEQGrShapePath::SetAsString(std::u16string_view S) {
       ++i;
       continue;
     }
+    if (FItems.size() >= AMaxItems) return false;
     TZEQGrShapePathItem item(cmd);
     if (TakesCoords(cmd)) ReadCoords(S, i, item.Coords());
     FItems.push_back(std::move(item));
   }
+  return true;
 }
 
 std::u16string TZEQGrShapePath::AsString() const {
@@ -252,26 +254,31 @@ std::u16string TZEQGrShapePath::AsString() const {
 
 // ---- value lists ----------------------------------------------------------------
 
-void TZEQShapeTypeValList::SetAsString(std::u16string_view AValue) {
+bool TZEQShapeTypeValList::SetAsString(std::u16string_view AValue, size_t AMaxItems) {
   FValues.clear();
+  if (AValue.empty()) return true;
   size_t start = 0;
   bool firstGroup = true;
   while (start <= AValue.size()) {
     size_t end = AValue.find(u';', start);
     if (end == std::u16string_view::npos) end = AValue.size();
     std::u16string_view group = AValue.substr(start, end - start);
-    if (!firstGroup) FValues.push_back({asfvSeparator, 0});
+    if (!firstGroup) {
+      if (FValues.size() >= AMaxItems) return false;
+      FValues.push_back({asfvSeparator, 0});
+    }
     firstGroup = false;
     size_t s = 0;
     while (s <= group.size()) {
       size_t e = group.find(u',', s);
       if (e == std::u16string_view::npos) e = group.size();
+      if (FValues.size() >= AMaxItems) return false;
       FValues.push_back(ZEQParseShapeVal(group.substr(s, e - s)));
       s = e + 1;
     }
     start = end + 1;
   }
-  if (AValue.empty()) FValues.clear();
+  return true;
 }
 
 std::u16string TZEQShapeTypeValList::AsString() const {

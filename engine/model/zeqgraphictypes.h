@@ -143,9 +143,10 @@ class TZEQGrShapePathItem {
 // the relative line and "t" the relative move; consumers read them so.
 class TZEQGrShapePath {
  public:
-  // Clears the path and parses a VML path text. Never raises; unknown
-  // commands are dropped, numbers that do not parse are 0.
-  void SetAsString(std::u16string_view AValue);
+  // Clears the path and parses a VML path text, keeping its first
+  // AMaxItems commands; false when more were left out. Never raises;
+  // unknown commands are dropped, numbers that do not parse are 0.
+  bool SetAsString(std::u16string_view AValue, size_t AMaxItems = SIZE_MAX);
   // The path as VML text (commands, coordinates joined by ",").
   std::u16string AsString() const;
   void Add(TZEQGrShapePathItem AItem) { FItems.push_back(std::move(AItem)); }
@@ -161,7 +162,9 @@ class TZEQGrShapePath {
 // Groups of values separated by ";" (stored as asfvSeparator), items by ",".
 class TZEQShapeTypeValList {
  public:
-  void SetAsString(std::u16string_view AValue);
+  // Keeps the first AMaxItems values and separators; false when more were
+  // left out.
+  bool SetAsString(std::u16string_view AValue, size_t AMaxItems = SIZE_MAX);
   std::u16string AsString() const;
   void Assign(const TZEQShapeTypeValList& AList) { FValues = AList.FValues; }
   int32_t Count() const { return int32_t(FValues.size()); }

@@ -57,9 +57,20 @@ class TQMTDocBase {
   // The OnRId result for the object; empty without an event.
   std::u16string GetRId(const void* AObject) const;
 
+  // Items of a structure that repeats without a bound of its own (the paths,
+  // commands and guides of custom geometries), counted by the element
+  // classes that cap them: those of the one object being read and those of
+  // the whole part.
+  struct TItemCount {
+    uint32_t Object = 0;
+    uint32_t Part = 0;
+  };
+  TItemCount& GeometryItems() { return FGeometryItems; }
+
  protected:
   std::unique_ptr<TQmtPErrors> FErrors;
   TQMVRidEvent FRIdEvent;
+  TItemCount FGeometryItems;
 };
 
 // Element objects and their lists are many, small and short-lived (a block

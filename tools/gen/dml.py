@@ -19,7 +19,10 @@ Classes: tools/gen/dml.tsv (tab-separated, '#' starts a comment line):
               absorb: a tag no child takes is skipped without a report
   attr    <xml name> <field> <kind> [initial value]
   child   <xml name> <field> <class> <once|list> [namespace] [cap=<zeq::Limits member>]
-              namespace a by default; a list child over its cap is reported and skipped
+          [geometry[=<zeq::Limits member>]]
+              namespace a by default; a list child over its cap is reported and skipped;
+              geometry: each item counts against the part's geometry items and, with a
+              member, against that cap for the custom geometry being read (TakeGeometryItem)
   group   <field> <class>
   text    <field> <kind>                          the element's text, converted
   extra   <declaration>                           hand-written member, defined beside
@@ -230,13 +233,16 @@ def read_data(path):
         elif k == 'child':
             mode = child_mode(t[4], where)
             ns = namespace(t[5] if len(t) > 5 and t[5] else 'a', NAMESPACES, where)
-            cap = None
+            cap = geometry = None
             for o in t[6:]:
                 if o.startswith('cap=') and mode == 'list':
                     cap = o[4:]
+                elif o.split('=')[0] == 'geometry' and mode == 'list':
+                    geometry = 'zeq::Limits::' + o[9:] if '=' in o else '0'
                 elif o:
                     fail(where + ': unknown option ' + o)
-            cur.children.append({'name': t[1], 'field': t[2], 'cls': t[3], 'mode': mode, 'ns': ns, 'cap': cap})
+            cur.children.append({'name': t[1], 'field': t[2], 'cls': t[3], 'mode': mode, 'ns': ns, 'cap': cap,
+                                 'geometry': geometry})
         elif k == 'group':
             cur.groups.append({'field': t[1], 'cls': t[2]})
         elif k == 'text':
@@ -394,11 +400,14 @@ def value_fields(c, enums):
 
 
 def child_factory(cls, ch):
-    """A list child over its cap gives null: the tag is reported and skipped."""
+    """A list child over its cap or the geometry's gives null: the tag is reported and skipped."""
     guard = ''
     if ch['cap']:
         guard = ('if (o.%s && o.%s->Count() >= int(zeq::Limits::%s)) return nullptr;\n       '
                  % (ch['field'], ch['field'], ch['cap']))
+    if ch['geometry']:
+        guard += ('if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), %s)) return nullptr;\n       '
+                  % ch['geometry'])
     return '[](%s& o) -> TQMTBase* {\n       %sreturn %s;\n     }' % (cls, guard, take_call(ch))
 
 

@@ -912,6 +912,7 @@ constexpr std::array<TChildEntry<TCT_GeomGuideList>, 1> kTCT_GeomGuideListChildr
     {"gd", zeq::HashA(std::string_view("gd")), TNs::A,
      [](TCT_GeomGuideList& o) -> TQMTBase* {
        if (o.FGd && o.FGd->Count() >= int(zeq::Limits::MaxGeometryGuides)) return nullptr;
+       if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), 0)) return nullptr;
        return qmtZEQDOCX::TakeItem(o.FGd, o.Owner());
      }},
 }};
@@ -973,12 +974,12 @@ constexpr std::array<TAttrEntry<TCT_PolarAdjustHandle>, 6> kTCT_PolarAdjustHandl
 constexpr std::array<TChildEntry<TCT_AdjustHandleList>, 2> kTCT_AdjustHandleListChildren = {{
     {"ahXY", zeq::HashA(std::string_view("ahXY")), TNs::A,
      [](TCT_AdjustHandleList& o) -> TQMTBase* {
-       if (o.FAhXY && o.FAhXY->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
        return qmtZEQDOCX::TakeItem(o.FAhXY, o.Owner());
      }},
     {"ahPolar", zeq::HashA(std::string_view("ahPolar")), TNs::A,
      [](TCT_AdjustHandleList& o) -> TQMTBase* {
-       if (o.FAhPolar && o.FAhPolar->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
        return qmtZEQDOCX::TakeItem(o.FAhPolar, o.Owner());
      }},
 }};
@@ -1001,7 +1002,7 @@ constexpr std::array<TAttrEntry<TCT_ConnectionSite>, 1> kTCT_ConnectionSiteAttri
 constexpr std::array<TChildEntry<TCT_ConnectionSiteList>, 1> kTCT_ConnectionSiteListChildren = {{
     {"cxn", zeq::HashA(std::string_view("cxn")), TNs::A,
      [](TCT_ConnectionSiteList& o) -> TQMTBase* {
-       if (o.FCxn && o.FCxn->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
        return qmtZEQDOCX::TakeItem(o.FCxn, o.Owner());
      }},
 }};
@@ -1057,7 +1058,7 @@ constexpr std::array<TAttrEntry<TCT_Path2DArcTo>, 4> kTCT_Path2DArcToAttributes 
 constexpr std::array<TChildEntry<TCT_Path2DQuadBezierTo>, 1> kTCT_Path2DQuadBezierToChildren = {{
     {"pt", zeq::HashA(std::string_view("pt")), TNs::A,
      [](TCT_Path2DQuadBezierTo& o) -> TQMTBase* {
-       if (o.FPt && o.FPt->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
        return qmtZEQDOCX::TakeItem(o.FPt, o.Owner());
      }},
 }};
@@ -1068,7 +1069,7 @@ constexpr std::array<TAttrEntry<TCT_Path2DQuadBezierTo>, 0> kTCT_Path2DQuadBezie
 constexpr std::array<TChildEntry<TCT_Path2DCubicBezierTo>, 1> kTCT_Path2DCubicBezierToChildren = {{
     {"pt", zeq::HashA(std::string_view("pt")), TNs::A,
      [](TCT_Path2DCubicBezierTo& o) -> TQMTBase* {
-       if (o.FPt && o.FPt->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
        return qmtZEQDOCX::TakeItem(o.FPt, o.Owner());
      }},
 }};
@@ -1079,32 +1080,32 @@ constexpr std::array<TAttrEntry<TCT_Path2DCubicBezierTo>, 0> kTCT_Path2DCubicBez
 constexpr std::array<TChildEntry<TCT_Path2D>, 6> kTCT_Path2DChildren = {{
     {"close", zeq::HashA(std::string_view("close")), TNs::A,
      [](TCT_Path2D& o) -> TQMTBase* {
-       if (o.FClose && o.FClose->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
        return qmtZEQDOCX::TakeItem(o.FClose, o.Owner());
      }},
     {"moveTo", zeq::HashA(std::string_view("moveTo")), TNs::A,
      [](TCT_Path2D& o) -> TQMTBase* {
-       if (o.FMoveTo && o.FMoveTo->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
        return qmtZEQDOCX::TakeItem(o.FMoveTo, o.Owner());
      }},
     {"lnTo", zeq::HashA(std::string_view("lnTo")), TNs::A,
      [](TCT_Path2D& o) -> TQMTBase* {
-       if (o.FLnTo && o.FLnTo->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
        return qmtZEQDOCX::TakeItem(o.FLnTo, o.Owner());
      }},
     {"arcTo", zeq::HashA(std::string_view("arcTo")), TNs::A,
      [](TCT_Path2D& o) -> TQMTBase* {
-       if (o.FArcTo && o.FArcTo->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
        return qmtZEQDOCX::TakeItem(o.FArcTo, o.Owner());
      }},
     {"quadBezTo", zeq::HashA(std::string_view("quadBezTo")), TNs::A,
      [](TCT_Path2D& o) -> TQMTBase* {
-       if (o.FQuadBezTo && o.FQuadBezTo->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
        return qmtZEQDOCX::TakeItem(o.FQuadBezTo, o.Owner());
      }},
     {"cubicBezTo", zeq::HashA(std::string_view("cubicBezTo")), TNs::A,
      [](TCT_Path2D& o) -> TQMTBase* {
-       if (o.FCubicBezTo && o.FCubicBezTo->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
        return qmtZEQDOCX::TakeItem(o.FCubicBezTo, o.Owner());
      }},
 }};
@@ -1125,7 +1126,7 @@ constexpr std::array<TAttrEntry<TCT_Path2D>, 5> kTCT_Path2DAttributes = {{
 constexpr std::array<TChildEntry<TCT_Path2DList>, 1> kTCT_Path2DListChildren = {{
     {"path", zeq::HashA(std::string_view("path")), TNs::A,
      [](TCT_Path2DList& o) -> TQMTBase* {
-       if (o.FPath && o.FPath->Count() >= int(zeq::Limits::MaxPathCommands)) return nullptr;
+       if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
        return qmtZEQDOCX::TakeItem(o.FPath, o.Owner());
      }},
 }};
@@ -3690,7 +3691,9 @@ void TCT_Path2DList::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_CustomGeometry2D::TCT_CustomGeometry2D(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 6, 0) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 6, 0) {
+  qmtZEQDrawingCommon::BeginGeometry(AOwner);
+}
 
 TCT_CustomGeometry2D::~TCT_CustomGeometry2D() { FreeChildren(); }
 

@@ -240,4 +240,17 @@ std::u16string DrawingMLEnumName(TEnumKind AKind, int32_t AOrdinal) {
   return name;
 }
 
+void BeginGeometry(qmtZEQCommon::TQMTDocBase* AOwner) {
+  if (AOwner) AOwner->GeometryItems().Object = 0;
+}
+
+bool TakeGeometryItem(qmtZEQCommon::TQMTDocBase* AOwner, uint32_t AGeometryCap) {
+  if (!AOwner) return true;
+  qmtZEQCommon::TQMTDocBase::TItemCount& n = AOwner->GeometryItems();
+  if (n.Part >= zeq::Limits::MaxGeometryItems || (AGeometryCap && n.Object >= AGeometryCap)) return false;
+  ++n.Part;
+  if (AGeometryCap) ++n.Object;
+  return true;
+}
+
 }  // namespace qmtZEQDrawingCommon

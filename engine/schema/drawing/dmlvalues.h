@@ -11,6 +11,10 @@
 
 #include "schema/drawing/dmlenums.gen.h"
 
+namespace qmtZEQCommon {
+class TQMTDocBase;
+}
+
 namespace qmtZEQDrawingCommon {
 
 inline constexpr int64_t kUnsetLong = INT64_MIN;
@@ -65,5 +69,13 @@ int32_t FindDrawingMLEnum(TEnumKind AKind, std::u16string_view AValue);
 // The registry name of an ordinal: prefix and value, the value's first letter
 // upper-cased ("stscvBg1"); empty outside the enumeration.
 std::u16string DrawingMLEnumName(TEnumKind AKind, int32_t AOrdinal);
+
+// A custom geometry of AOwner's part starts: its items count from 0.
+void BeginGeometry(qmtZEQCommon::TQMTDocBase* AOwner);
+// Counts one item of a geometry against AGeometryCap for the custom geometry
+// being read (0: none) and zeq::Limits::MaxGeometryItems for the part; false
+// past either, when the item is reported and skipped. Without an owner
+// nothing is counted.
+bool TakeGeometryItem(qmtZEQCommon::TQMTDocBase* AOwner, uint32_t AGeometryCap);
 
 }  // namespace qmtZEQDrawingCommon

@@ -13,6 +13,7 @@
 #include "import/zeqwordmill.h"
 #include "base/zeqcore.h"
 #include "model/zeqdocprops.h"
+#include "model/zeqgraphictypes.h"
 
 namespace {
 
@@ -73,6 +74,95 @@ TEST(HostileDocuments, FieldsLeftOpenKeepTheirResultsAndABeginOverTheCapIsReport
   }
 }
 
+// Text boxes in text boxes: at the depth cap every text is read without a
+// report; past it the deeper text is left out and reported once per load,
+// however many boxes are too deep.
+TEST(HostileDocuments, TextBoxesPastTheDepthCapAreReportedOnce) {
+  // ADepth boxes, each inside the one before; each box's paragraph says its depth.
+  auto boxes = [](uint32_t ADepth) {
+    std::string inner;
+    for (uint32_t d = ADepth; d >= 1; --d)
+      inner = "<w:p><w:r><w:t>" + std::to_string(d) + "</w:t></w:r><w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\">"
+              "<v:rect style=\"width:10pt;height:10pt\"><v:textbox><w:txbxContent>" +
+              (inner.empty() ? P("last") : inner) + "</w:txbxContent></v:textbox></v:rect></w:pict></w:r></w:p>";
+    return inner;
+  };
+  const uint32_t cap = zeq::Limits::MaxTextBoxDepth;
+  struct {
+    uint32_t Depth;
+    int Times;
+    bool Last;
+    size_t Reports;
+  } cases[] = {{cap, 1, true, 0}, {cap + 1, 1, false, 1}, {cap + 3, 2, false, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Depth);
+    std::string body;
+    for (int i = 0; i < c.Times; ++i) body += boxes(c.Depth);
+    TLoad l(docxtest::MakeDocx(body));
+    ASSERT_EQ(l.Error, "");
+    const std::u16string text = l.Text();
+    EXPECT_EQ(text.find(u"last") != std::u16string::npos, c.Last);
+    // the paragraph in the deepest box read
+    EXPECT_NE(text.find(zeq::Ascii(std::to_string(std::min(c.Depth, cap + 1)))), std::u16string::npos);
+    EXPECT_EQ(l.Reports(ZEQReadTextBoxDepthWarning).size(), c.Reports);
+  }
+}
+
+// VML path commands (values and formulas alike): one path keeps at most
+// zeq::Limits::MaxPathCommands, all paths of a load
+// zeq::Limits::MaxGeometryItems; what is left out is reported once per load.
+TEST(HostileDocuments, VmlPathCommandsAreCappedPerPathAndPerLoad) {
+  const int perPath = int(zeq::Limits::MaxPathCommands), paths = int(zeq::Limits::MaxGeometryItems) / perPath;
+  auto shape = [](int ACommands) {
+    return "<w:p><w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape style=\"width:10pt;height:10pt\" "
+           "coordsize=\"10,10\" path=\"" + std::string(size_t(ACommands), 'x') + "\"/></w:pict></w:r></w:p>";
+  };
+  struct {
+    const char* Name;
+    std::string Body;
+    int LastPath;
+    size_t Reports;
+  } cases[] = {
+      {"one path at its cap", shape(perPath), perPath, 0},
+      {"one path over its cap, twice", shape(perPath + 1) + shape(perPath + 9), perPath, 1},
+      {"the load's paths just at their cap", [&] {
+         std::string b;
+         for (int i = 0; i < paths; ++i) b += shape(perPath);
+         return b;
+       }(), perPath, 0},
+      {"one command more", [&] {
+         std::string b;
+         for (int i = 0; i < paths; ++i) b += shape(perPath);
+         return b + shape(1);
+       }(), 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLoad l(docxtest::MakeDocx(c.Body));
+    ASSERT_EQ(l.Error, "");
+    const TZEQShapeTypes& types = *l.Mill.Editor().ShapeTypes();
+    ASSERT_GT(types.Count(), 0);
+    EXPECT_EQ(types.Items(types.Count() - 1)->Path().Count(), c.LastPath);
+    EXPECT_EQ(l.Reports(ZEQReadVmlItemsWarning).size(), c.Reports);
+  }
+  // A shape type's adjust values and formulas, one over the cap each.
+  std::string adj = "0", formulas;
+  for (int i = 0; i < perPath; ++i) {
+    adj += ",1";
+    formulas += "<v:f eqn=\"val 1\"/>";
+  }
+  TLoad l(docxtest::MakeDocx(
+      "<w:p><w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shapetype id=\"t1\" coordsize=\"10,10\" "
+      "path=\"m,l10,10xe\" adj=\"" + adj + "\"><v:formulas>" + formulas + "<v:f eqn=\"val 2\"/></v:formulas></v:shapetype>"
+      "<v:shape type=\"#t1\" style=\"width:10pt;height:10pt\"/></w:pict></w:r></w:p>"));
+  ASSERT_EQ(l.Error, "");
+  const TZEQShapeType* t = l.Mill.Editor().ShapeTypes()->Find(u"t1");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->FormulaCount(), perPath);
+  EXPECT_EQ(t->Adjust().Count(), perPath);
+  EXPECT_EQ(l.Reports(ZEQReadVmlItemsWarning).size(), 1u);
+}
+
 // Each cap: a body just at it loads, one item more gives the error.
 TEST(HostileDocuments, ItemCapsOfOneLoad) {
   auto tbl = [](int rows, int cols) {
@@ -83,6 +173,15 @@ TEST(HostileDocuments, ItemCapsOfOneLoad) {
       s += "</w:tr>";
     }
     return s + "</w:tbl>";
+  };
+  // ADepth tables nested in one another, one cell each.
+  auto nest = [](int ADepth) {
+    std::string open, close;
+    for (int d = 0; d < ADepth; ++d) {
+      open += "<w:tbl><w:tr><w:tc>";
+      close += "<w:p/></w:tc></w:tr></w:tbl>";
+    }
+    return open + close;
   };
   const capcheck::TCase<std::string> cases[] = {
       {"paragraphs", &TReadLimits::MaxParagraphs, 3, "<w:p/><w:p/><w:p/>", "<w:p/><w:p/><w:p/><w:p/>",
@@ -99,6 +198,9 @@ TEST(HostileDocuments, ItemCapsOfOneLoad) {
        "Document has too many runs"},
       {"rows", &TReadLimits::MaxRows, 2, tbl(2, 1), tbl(3, 1), "Document has too many table rows"},
       {"cells", &TReadLimits::MaxCells, 4, tbl(2, 2), tbl(1, 5), "Document has too many table cells"},
+      // nested tables count each
+      {"tables", &TReadLimits::MaxTables, 3, nest(2) + "<w:p/>" + tbl(1, 1), nest(2) + "<w:p/>" + nest(2),
+       "Document has too many tables"},
   };
   capcheck::Check(cases, [](const TReadLimits& ALimits, const std::string& ABody) {
     TWordmill mill;

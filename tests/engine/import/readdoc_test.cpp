@@ -867,6 +867,7 @@ TEST(DocReader, ItemCapsOfOneLoad) {
       {"rows", &TReadLimits::MaxRows, 2, tbl(2, 1), tbl(3, 1), "Document has too many table rows"},
       {"nested rows", &TReadLimits::MaxRows, 2, nested(2), nested(3), "Document has too many table rows"},
       {"cells", &TReadLimits::MaxCells, 4, tbl(2, 2), tbl(1, 5), "Document has too many table cells"},
+      {"nested tables", &TReadLimits::MaxTables, 3, nested(3), nested(4), "Document has too many tables"},
   };
   capcheck::Check(cases, [](const TReadLimits& ALimits, const doctest::Doc& ADoc) {
     TWordmill mill;

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
+#include "doc_fixture.h"
 #include "docx_fixture.h"
 #include "import/zeqwordmill.h"
 #include "base/zeqcore.h"
@@ -298,6 +301,37 @@ TEST_F(WordmillFiles, PackageWithoutMainDocumentIsAnError) {
   TWordmill mill;
   const std::string zip = pkgtest::MakeZip({{"[Content_Types].xml", pkgtest::ContentTypes()}, {"x.txt", "x"}});
   EXPECT_NE(Message(mill, Write("empty.docx", zip)), "");
+}
+
+// A file that cannot be opened gives the system's reason; a compound file
+// under a package's name says what it holds.
+TEST_F(WordmillFiles, OpenErrorsSayWhatTheFileIs) {
+  std::filesystem::create_directories(dir / "folder.docx");
+  const std::filesystem::path locked = Write("locked.docx", docxtest::MakeDocx(""));
+  std::filesystem::permissions(locked, std::filesystem::perms::none);
+  auto cannotOpen = [this](const char* AName, const char* AWhy) {
+    return "Cannot open file \"" + (dir / AName).string() + "\": " + AWhy;
+  };
+  const struct {
+    std::filesystem::path File;
+    std::string Message;
+  } cases[] = {
+      {dir / "missing.docx", cannotOpen("missing.docx", "No such file or directory")},
+      {dir / "folder.docx", cannotOpen("folder.docx", "Is a directory")},
+      // the owner of every file reads it anyway
+      {locked, geteuid() == 0 ? "" : cannotOpen("locked.docx", "Permission denied")},
+      {Write("encrypted.docx", cfbtest::Build({{u"EncryptionInfo", std::string(64, '\x04')},
+                                               {u"EncryptedPackage", std::string(600, '\x5A')}}).bytes),
+       "File is an encrypted Office document, not a Word package"},
+      {Write("old.docx", doctest::Build(doctest::Simple(u"text\r"))),
+       "File is a Word 97-2003 document, not a Word package"},
+      // a compound file of something else is left to the package reader
+      {Write("sheet.docx", cfbtest::Build({{u"Workbook", std::string(600, '\x01')}}).bytes), "Broken package"},
+  };
+  for (const auto& c : cases) {
+    TWordmill mill;
+    EXPECT_EQ(Message(mill, c.File), c.Message) << c.File;
+  }
 }
 
 }  // namespace

@@ -184,6 +184,47 @@ TEST(Geometry, BadFormulasGiveZeroAndAReport) {
   }
 }
 
+// The paths, commands, points, handles and sites of one custom geometry
+// count against one cap, whatever list holds them; the next geometry
+// starts anew.
+TEST(Geometry, OneCapCountsEveryPathOfAGeometry) {
+  const int cap = int(zeq::Limits::MaxPathCommands), closes = 40000;
+  std::string path = "<a:path>";
+  for (int i = 0; i < closes; ++i) path += "<a:close/>";
+  path += "</a:path>";
+  TDrawingPart part;
+  const dc::TCT_ShapeProperties* sp = SpPr(part, "<a:custGeom><a:pathLst>" + path + path + "</a:pathLst></a:custGeom>");
+  const dc::TCT_Path2DList* paths = sp->FGeometry->FCustGeom->FPathLst.get();
+  ASSERT_EQ(paths->FPath->Count(), 2);
+  EXPECT_EQ(paths->FPath->GetItems(0)->FClose->Count(), closes);
+  EXPECT_EQ(paths->FPath->GetItems(1)->FClose->Count(), cap - closes - 2);
+  EXPECT_EQ(part.Messages.size(), size_t(2 * (closes + 1) - cap));
+  EXPECT_EQ(part.Messages.back(), "close");
+
+  part.Messages.clear();
+  part.Load(InlinePicture("<a:custGeom><a:pathLst><a:path><a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo>"
+                          "<a:cubicBezTo><a:pt x=\"1\" y=\"1\"/><a:pt x=\"2\" y=\"2\"/><a:pt x=\"3\" y=\"3\"/>"
+                          "</a:cubicBezTo><a:close/></a:path></a:pathLst></a:custGeom>"));
+  EXPECT_TRUE(part.Messages.empty());
+}
+
+// All geometries of a part share one budget of items: a part just at it
+// keeps them all; one more path is reported and left out.
+TEST(Geometry, GeometriesOfAPartShareOneBudget) {
+  const int perGeometry = int(zeq::Limits::MaxPathCommands);
+  const int geometries = int(zeq::Limits::MaxGeometryItems) / perGeometry;
+  std::string full = "<a:custGeom><a:pathLst><a:path>";
+  for (int i = 1; i < perGeometry; ++i) full += "<a:close/>";
+  full += "</a:path></a:pathLst></a:custGeom>";
+  TDrawingPart part;
+  for (int g = 0; g < geometries; ++g) part.Load(InlinePicture(full));
+  EXPECT_TRUE(part.Messages.empty());
+  const dc::TCT_ShapeProperties* sp =
+      SpPr(part, "<a:custGeom><a:pathLst><a:path><a:close/></a:path></a:pathLst></a:custGeom>");
+  ASSERT_NE(sp, nullptr);
+  EXPECT_EQ(part.Messages, std::vector<std::string>{"path"});
+}
+
 TEST(Geometry, GuideListsAreCapped) {
   std::string gds;
   const int n = int(zeq::Limits::MaxGeometryGuides) + 3;
