@@ -134,8 +134,6 @@ class TZEQLogSelection {
   bool IterateCharRuns(const TZEQCharRunIterEvent& AProc) const;
 
  private:
-  // The paragraph of the first position's list at AIndex (raises "Para
-  // item is not para" for a table).
   template <class F>
   void ForFlowParas(F&& AVisit) const;
   void ApplyListLevel(const std::function<zeq::IPropNumbering*(TZEQLogPara&)>& ALevel);
