@@ -481,22 +481,8 @@ TZEQHyperlink* TZEQLogSelection::MakeHyperlink(std::u16string_view AAddress, TZE
   return FFirst->Para()->MakeHyperlink(AAddress, FFirst->CharPos(), FLast->CharPos());
 }
 
-TZEQLogPara* TZEQLogSelection::ListPara(int32_t AIndex) const { return FFirst->Para()->Paras()->GetParas(AIndex); }
-
-// Every paragraph of the range by index in the first position's list;
-// nothing when the last position lies in another list. A table among them
-// raises "Para item is not para" before anything changes.
-template <class F>
-void TZEQLogSelection::ForRangeParas(F&& AVisit) const {
-  TZEQLogParas* list = FFirst->Para()->Paras();
-  if (list != FLast->Para()->Paras()) return;
-  const int32_t i1 = FFirst->Para()->Index(), i2 = FLast->Para()->Index();
-  for (int32_t i = i1; i <= i2; ++i) ListPara(i);
-  for (int32_t i = i1; i <= i2; ++i) AVisit(*ListPara(i));
-}
-
 // Every paragraph from the first position's to the last position's in
-// reading order, into and out of tables.
+// reading order, into and out of tables: the walk of every list operation.
 template <class F>
 void TZEQLogSelection::ForFlowParas(F&& AVisit) const {
   std::vector<TZEQLogPara*> paras;
@@ -567,7 +553,7 @@ void TZEQLogSelection::MakeMultilevelList(TZEQMultilevelListStyle AMultilevelSty
 
 void TZEQLogSelection::ApplyListLevel(const std::function<zeq::IPropNumbering*(TZEQLogPara&)>& ALevel) {
   if (!Valid()) return;
-  ForRangeParas([&](TZEQLogPara& P) {
+  ForFlowParas([&](TZEQLogPara& P) {
     if (zeq::IPropNumbering* l = ALevel(P)) P.MakeNumbering(l);
   });
 }
@@ -609,7 +595,7 @@ void TZEQLogSelection::ChangeMultilevelListLevel(int32_t ALevel) {
 
 void TZEQLogSelection::RemoveBulletNumbering() {
   if (!Valid()) return;
-  ForRangeParas([](TZEQLogPara& P) { P.RemoveBulletNumbering(); });
+  ForFlowParas([](TZEQLogPara& P) { P.RemoveBulletNumbering(); });
 }
 
 // ---- words and runs ------------------------------------------------------------------

@@ -114,8 +114,9 @@ class TZEQLogSelection {
   TZEQBookmark* MakeBookmark(std::u16string_view AName);
   // Within one paragraph only; the type follows from the address.
   TZEQHyperlink* MakeHyperlink(std::u16string_view AAddress, TZEQHyperlinkType AType);
-  // The list makers number every paragraph of the range in reading order,
-  // table cells too; a table right before the range is no list to continue.
+  // The list operations (makers, levels, removal) work on every paragraph
+  // of the range in reading order, table cells too; a table right before
+  // the range is no list for the makers to continue.
   void MakeBullet(TZEQBulletListStyle ABulletStyle);
   void MakeNumbering(TZEQNumberingStyleType ANumberingStyle);
   void MakeMultilevelList(TZEQMultilevelListStyle AMultilevelStyle, int32_t ALevel);
@@ -133,11 +134,6 @@ class TZEQLogSelection {
   bool IterateCharRuns(const TZEQCharRunIterEvent& AProc) const;
 
  private:
-  // The paragraph of the first position's list at AIndex (raises "Para
-  // item is not para" for a table).
-  TZEQLogPara* ListPara(int32_t AIndex) const;
-  template <class F>
-  void ForRangeParas(F&& AVisit) const;
   template <class F>
   void ForFlowParas(F&& AVisit) const;
   void ApplyListLevel(const std::function<zeq::IPropNumbering*(TZEQLogPara&)>& ALevel);

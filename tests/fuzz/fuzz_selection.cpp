@@ -1,8 +1,8 @@
 // Random edits through a list of selections over a small document
 // (paragraphs, a table, a bookmark across paragraphs), with copies of a
-// selection's runs, list numbering and deletions: after every step each
-// position of every selection names a paragraph that is still in the
-// document, and every paragraph's positions follow its runs.
+// selection's runs, list making, levels and removal, and deletions: after
+// every step each position of every selection names a paragraph that is
+// still in the document, and every paragraph's positions follow its runs.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -107,6 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
           if ((op & 0xC0) == 0xC0) s->MakeBullet(TZEQBulletListStyle(op % 7));
           else if (op & 0x80) s->MakeNumbering(TZEQNumberingStyleType(op % 9));
           else if (op & 0x40) s->MakeMultilevelList(TZEQMultilevelListStyle(op & 1), int32_t(op % 10) - 1);
+          else if (op % 4 == 1) s->IncMultilevelListLevel();
+          else if (op % 4 == 2) s->DecMultilevelListLevel();
+          else if (op % 4 == 3) s->ChangeMultilevelListLevel(a % 10 - 1);
           else s->RemoveBulletNumbering();
           break;
         case 13: if (s) p->Insert(a, *s); break;
@@ -117,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
           break;
       }
     } catch (const zeq::Exception&) {
-      // Table items where a paragraph is needed raise; the model stays whole.
+      // Table items where a paragraph is needed raise, as do negative list
+      // levels; the model stays whole.
     }
     Check(editor, list);
   }

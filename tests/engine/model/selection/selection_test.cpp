@@ -507,11 +507,13 @@ TEST(Selection, BulletsAndListLevels) {
   s.RemoveBulletNumbering();
   EXPECT_EQ(Para(d, 3)->PAPX()->Numbering(), nullptr);
 
-  // A range over a table is not list-formatted, and nothing changes.
+  // A range over a table loses its bullets on both sides of it.
   d.Body().InsertTable(1)->AddRow(1);
   Set(s, Para(d, 0), 1, d.Body().GetParas(2), 1);
-  EXPECT_THROW(s.RemoveBulletNumbering(), zeq::Exception);
-  EXPECT_EQ(Para(d, 0)->PAPX()->Numbering(), disc);
+  s.RemoveBulletNumbering();
+  EXPECT_EQ(Para(d, 0)->PAPX()->Numbering(), nullptr);
+  EXPECT_EQ(Para(d, 2)->PAPX()->Numbering(), nullptr);
+  EXPECT_EQ(Para(d, 3)->PAPX()->Numbering(), disc);
 }
 
 TEST(Selection, CellsRectangleAndMerge) {
@@ -658,6 +660,15 @@ TEST(Selection, AssignmentsAndCopies) {
   EXPECT_FALSE(empty.CopyContent(&copy.Body()));
 }
 
+// "before", a one-cell table holding "cell", "after".
+struct TTableBetween {
+  TEditDoc D;
+  TZEQLogPara* Before = AddRuns(D.Body(), u"before");
+  TZEQLogPara* Cell = D.Body().AddTable(1, 1)->GetCells(0, 0)->FirstPara();
+  TZEQLogPara* After = AddRuns(D.Body(), u"after");
+  TTableBetween() { Cell->SetPlainText(u"cell"); }
+};
+
 // The list makers after a table and into a table's cell: the table before
 // is no list to continue, and every paragraph up to the cell is numbered.
 TEST(Selection, ListMakersBesideTables) {
@@ -673,12 +684,8 @@ TEST(Selection, ListMakersBesideTables) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TEditDoc d;
-    TZEQLogPara* before = AddRuns(d.Body(), u"before");
-    TZEQTable* t = d.Body().AddTable(1, 1);
-    TZEQLogPara* cell = t->GetCells(0, 0)->FirstPara();
-    cell->SetPlainText(u"cell");
-    TZEQLogPara* after = AddRuns(d.Body(), u"after");
+    TTableBetween d;
+    TZEQLogPara *before = d.Before, *cell = d.Cell, *after = d.After;
     cell->BeginBullet();  // a list inside the table is not continued after it
 
     TZEQLogSelection s;
@@ -696,6 +703,50 @@ TEST(Selection, ListMakersBesideTables) {
     EXPECT_EQ(NumberingOf(cell), b);
     EXPECT_EQ(NumberingOf(after), n);
   }
+}
+
+// The level operations and the removal over ranges that reach into or
+// across a table: every paragraph of the range in reading order changes,
+// the cell's too, and the paragraphs outside keep their level.
+TEST(Selection, ListLevelsBesideTables) {
+  struct TOp {
+    const char* Name;
+    std::function<void(TZEQLogSelection&)> Apply;
+    int32_t Level;  // -1: no numbering left
+  };
+  const TOp ops[] = {
+      {"inc", [](TZEQLogSelection& S) { S.IncMultilevelListLevel(); }, 3},
+      {"dec", [](TZEQLogSelection& S) { S.DecMultilevelListLevel(); }, 1},
+      {"change", [](TZEQLogSelection& S) { S.ChangeMultilevelListLevel(5); }, 5},
+      {"remove", [](TZEQLogSelection& S) { S.RemoveBulletNumbering(); }, -1},
+  };
+  struct TRange {
+    const char* Name;
+    int32_t First, Last;  // 0 before the table, 1 its cell, 2 after it
+  };
+  const TRange ranges[] = {{"into the cell", 0, 1}, {"out of the cell", 1, 2}, {"across the table", 0, 2}};
+  for (const TOp& op : ops)
+    for (const TRange& r : ranges) {
+      SCOPED_TRACE(std::string(op.Name) + ", " + r.Name);
+      TTableBetween d;
+      TZEQLogPara* paras[] = {d.Before, d.Cell, d.After};
+      TZEQLogSelection s;
+      Set(s, d.Before, 1, d.After, 2);
+      s.MakeMultilevelList(amls_1_1_1, 2);
+
+      Set(s, paras[r.First], 2, paras[r.Last], 2);
+      op.Apply(s);
+      for (int32_t i = 0; i < 3; ++i) {
+        const TZEQNumbering* n = NumberingOf(paras[i]);
+        const bool inside = i >= r.First && i <= r.Last;
+        if (inside && op.Level < 0) {
+          EXPECT_EQ(n, nullptr) << i;
+          continue;
+        }
+        ASSERT_NE(n, nullptr) << i;
+        EXPECT_EQ(n->Level(), inside ? op.Level : 2) << i;
+      }
+    }
 }
 
 }  // namespace
