@@ -1,6 +1,9 @@
 // VML shapes and text boxes of the .docx reader: the content of a w:pict or
 // w:object becomes graphic runs of the paragraph, and a shape's text box a
-// text-box sub-document whose paragraphs are read like body content.
+// text-box sub-document whose paragraphs are read like body content. Of a
+// chain of linked boxes (named by the DrawingML choice's wps:linkedTxbx or by
+// a v:textbox's mso-next-textbox) the text comes once, at the first box: a
+// continuation that is empty or repeats that text gets no sub-document.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
