@@ -285,9 +285,14 @@ class TZEQReadDOCX {
   uint32_t VmlItemsLeft() const;
   void CountVmlItems(int32_t AKept, bool AWhole);
   void PlaceVmlGraphic(std::unique_ptr<TZEQGraphicObj> AGraphic, TZEQLogPara& APara);
-  void ReadVmlTextBox(const TCT_TextBox& T, TZEQGrTextBox& ABox, TZEQLogPara& APara);
-  // A text box no shape holds: a rectangle with it.
-  void ReadVmlBoxAlone(const TCT_TextBox& T, TZEQLogPara& APara);
+  // AShape: the shape holding T, nil for a box standing alone.
+  void ReadVmlTextBox(const TCT_TextBox& T, const qmtZEQVML::TCT_ShapeStd* AShape, TZEQGrTextBox& ABox,
+                      TZEQLogPara& APara);
+  // T continues a chain of linked boxes whose text an earlier box gave.
+  bool ContinuesChain(const TCT_TextBox& T, const qmtZEQVML::TCT_ShapeStd* AShape);
+  // A text box whose shape makes no object (AShape, nil when none holds
+  // it): a rectangle with it.
+  void ReadVmlBoxAlone(const TCT_TextBox& T, const qmtZEQVML::TCT_ShapeStd* AShape, TZEQLogPara& APara);
 
   // Sections, headers, footers and notes (zeqreaddocxsections.cpp).
   void ReadSectPr(const TCT_SectPr& ASectPr, TZEQSEP& ASEP);
@@ -352,6 +357,14 @@ class TZEQReadDOCX {
   // of all; whether more were reported.
   uint32_t FVmlItems = 0;
   bool FVmlItemsReported = false;
+  // Linked text boxes: the shape ids that earlier boxes name as the next
+  // box of their chain, and the last box read that continues none (not
+  // owned: a sub-document of FDoc) with its text, taken once when a
+  // continuation first asks for it.
+  std::unordered_set<std::u16string> FNextBoxIds;
+  const TZEQLogDocEditor* FChainDoc = nullptr;
+  const TZEQLogDocEditor* FChainTextOf = nullptr;
+  std::u16string FChainText;
   // The body table whose rows are streamed, until its block item is read;
   // not owned: the element in the part being parsed, and its model table.
   const TCT_Tbl* FStreamedTbl = nullptr;

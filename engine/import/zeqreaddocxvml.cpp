@@ -1,6 +1,9 @@
 // VML shapes and text boxes of the .docx reader: the content of a w:pict or
 // w:object becomes graphic runs of the paragraph, and a shape's text box a
-// text-box sub-document whose paragraphs are read like body content.
+// text-box sub-document whose paragraphs are read like body content. Of a
+// chain of linked boxes (named by the DrawingML choice's wps:linkedTxbx or by
+// a v:textbox's mso-next-textbox) the text comes once, at the first box: a
+// continuation that is empty or repeats that text gets no sub-document.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -378,7 +381,7 @@ TZEQGraphicObj* TZEQReadDOCX::ReadVmlShape(const TCT_ShapeStd& S, const TCT_Shap
     else if (anchor == TZEQVmlStyle::vkMiddle) box->FVertAlign = atbvaCenter;
     else if (anchor == TZEQVmlStyle::vkTop) box->FVertAlign = atbvaTop;
     PlaceVmlGraphic(std::move(g), APara);
-    ReadVmlTextBox(*T, *box, APara);
+    ReadVmlTextBox(*T, &S, *box, APara);
   } else {
     PlaceVmlGraphic(std::move(g), APara);
   }
@@ -390,7 +393,27 @@ void TZEQReadDOCX::PlaceVmlGraphic(std::unique_ptr<TZEQGraphicObj> AGraphic, TZE
   ApplyRunTrackChange(*APara.Runs()->AddGraphic(std::move(AGraphic)));
 }
 
-void TZEQReadDOCX::ReadVmlTextBox(const TCT_TextBox& T, TZEQGrTextBox& ABox, TZEQLogPara& APara) {
+bool TZEQReadDOCX::ContinuesChain(const TCT_TextBox& T, const TCT_ShapeStd* AShape) {
+  auto named = [this](const std::u16string& AId) { return !AId.empty() && FNextBoxIds.count(AId) > 0; };
+  const bool continues = T.FLinkedFallback || (AShape && (named(AShape->FId) || named(AShape->FO_Spid)));
+  // A box naming its own shape links nothing.
+  if (!T.FNextTextBox.empty() && (!AShape || (T.FNextTextBox != AShape->FId && T.FNextTextBox != AShape->FO_Spid)))
+    FNextBoxIds.insert(T.FNextTextBox);
+  return continues;
+}
+
+namespace {
+
+bool OnlyBreaks(std::u16string_view AText) {
+  return std::all_of(AText.begin(), AText.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; });
+}
+
+}  // namespace
+
+void TZEQReadDOCX::ReadVmlTextBox(const TCT_TextBox& T, const TCT_ShapeStd* AShape, TZEQGrTextBox& ABox,
+                                  TZEQLogPara& APara) {
+  const bool continuation = ContinuesChain(T, AShape);
+  const int32_t boxesBefore = FDoc.TextBoxes()->Count();
   // Every box is a sub-document of the main editor, boxes in boxes too.
   TZEQLogDocEditor* doc = FDoc.AddTextBox(&APara, &ABox);
   const bool content = T.BlockContents() && T.BlockContents()->Count() > 0;
@@ -407,6 +430,20 @@ void TZEQReadDOCX::ReadVmlTextBox(const TCT_TextBox& T, TZEQGrTextBox& ABox, TZE
     ReadSubDocument(*doc, T.BlockContents());
   }
   if (doc->Paras()->Count() == 0) doc->Paras()->AppendPara();
+  if (!continuation) {
+    FChainDoc = doc;
+    return;
+  }
+  // The chain's text comes once, at its first box: a continuation that is
+  // empty or repeats that text gives nothing; one with text of its own, or
+  // with boxes inside, is kept.
+  if (FDoc.TextBoxes()->Count() != boxesBefore + 1) return;
+  const std::u16string text = doc->Paras()->PlainText();
+  if (FChainDoc && FChainTextOf != FChainDoc) {
+    FChainText = FChainDoc->Paras()->PlainText();
+    FChainTextOf = FChainDoc;
+  }
+  if (OnlyBreaks(text) || (FChainDoc && text == FChainText)) FDoc.TextBoxes()->Delete(doc);
 }
 
 // ---- a picture or object -------------------------------------------------------------------
@@ -428,12 +465,12 @@ void TZEQReadDOCX::ReadVmlGroup(const TCT_Group& AGroup, std::unordered_set<cons
   }
 }
 
-void TZEQReadDOCX::ReadVmlBoxAlone(const TCT_TextBox& T, TZEQLogPara& APara) {
+void TZEQReadDOCX::ReadVmlBoxAlone(const TCT_TextBox& T, const TCT_ShapeStd* AShape, TZEQLogPara& APara) {
   auto g = std::make_unique<TZEQGraphicRectangle>();
   TZEQGrTextBox* box = g->AddTextBox();
   if (!T.Finset.empty()) box->SetMargsAsString(T.Finset);
   PlaceVmlGraphic(std::move(g), APara);
-  ReadVmlTextBox(T, *box, APara);
+  ReadVmlTextBox(T, AShape, *box, APara);
 }
 
 void TZEQReadDOCX::ReadVmlPicture(const TVMLReader* AReader, const TCT_TextBoxQmtList* ABoxes, TZEQLogPara& APara) {
@@ -460,13 +497,13 @@ void TZEQReadDOCX::ReadVmlPicture(const TVMLReader* AReader, const TCT_TextBoxQm
         ReadVmlShape(*last, y, lastBox, APara);
       } else if (const TCT_TextBox* t = static_cast<const TCT_ShapeStd*>(item)->FTextBox;
                  t && used.insert(t).second) {
-        ReadVmlBoxAlone(*t, APara);
+        ReadVmlBoxAlone(*t, static_cast<const TCT_ShapeStd*>(item), APara);
       }
     }
   }
   // Boxes standing alone in the picture each get a rectangle.
   for (int i = 0; ABoxes && i < ABoxes->Count(); ++i) {
     const TCT_TextBox* t = ABoxes->GetItems(i);
-    if (!used.count(t)) ReadVmlBoxAlone(*t, APara);
+    if (!used.count(t)) ReadVmlBoxAlone(*t, nullptr, APara);
   }
 }

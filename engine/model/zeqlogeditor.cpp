@@ -225,8 +225,9 @@ TZEQLogDocEditor* TZEQLogDocEditors::Add(std::unique_ptr<TZEQLogDocEditor> ADoc)
 }
 
 void TZEQLogDocEditors::Delete(TZEQLogDocEditor* ADoc) {
-  for (auto it = FItems.begin(); it != FItems.end(); ++it)
-    if (it->get() == ADoc) {
+  // From the end: the newest entry goes in constant time.
+  for (auto it = FItems.end(); it != FItems.begin();)
+    if ((--it)->get() == ADoc) {
       FItems.erase(it);
       return;
     }

@@ -185,7 +185,7 @@ class TZEQLogDocEditors {
   ~TZEQLogDocEditors();
 
   TZEQLogDocEditor* Add(std::unique_ptr<TZEQLogDocEditor> ADoc);
-  // Frees the first entry that is ADoc; nothing when absent.
+  // Frees the entry that is ADoc (entries are distinct); nothing when absent.
   void Delete(TZEQLogDocEditor* ADoc);
   int32_t Count() const { return int32_t(FItems.size()); }
   // Raises the list index error outside 0..Count-1.

@@ -1,5 +1,8 @@
 #include "schema/vml/vmlreader.h"
 
+#include <algorithm>
+
+#include "base/zeqcore.h"
 #include "schema/wml/wmlblock.gen.h"
 
 using TObj = qmtZEQCommon::TQMTBase;
@@ -65,9 +68,34 @@ TObj* TCT_TextBox::HandleElement(TQmtReadXML& AReader) {
   return r;
 }
 
+namespace {
+
+// The value of mso-next-textbox in a style ("a:b;mso-next-textbox:#id"),
+// trimmed and without its "#"; empty when absent.
+std::u16string NextTextBoxOf(std::u16string_view AStyle) {
+  static constexpr std::u16string_view kName = u"mso-next-textbox";
+  while (!AStyle.empty()) {
+    const size_t end = std::min(AStyle.find(u';'), AStyle.size());
+    std::u16string_view item = AStyle.substr(0, end);
+    AStyle.remove_prefix(std::min(end + 1, AStyle.size()));
+    const size_t colon = item.find(u':');
+    if (colon == std::u16string_view::npos || !zeq::SameTextAscii(zeq::TrimBlanks(item.substr(0, colon)), kName))
+      continue;
+    std::u16string_view value = zeq::TrimBlanks(item.substr(colon + 1));
+    if (!value.empty() && value[0] == u'#') value.remove_prefix(1);
+    return std::u16string(value);
+  }
+  return {};
+}
+
+}  // namespace
+
 void TCT_TextBox::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
-  for (int i = 0; i < AAttributes.Count(); ++i)
-    if (qmtZEQDOCX::LocalName(AAttributes.GetAttributes(i)) == u"inset") Finset = AAttributes.GetValues(i);
+  for (int i = 0; i < AAttributes.Count(); ++i) {
+    const std::u16string_view name = qmtZEQDOCX::LocalName(AAttributes.GetAttributes(i));
+    if (name == u"inset") Finset = AAttributes.GetValues(i);
+    else if (name == u"style") FNextTextBox = NextTextBoxOf(AAttributes.GetValues(i));
+  }
   FAssigneds.Include(xaAttributes);
 }
 

@@ -59,11 +59,17 @@ class TCT_TextBox : public qmtZEQDOCX::TQMTBase {
   void BeforeTag(TQmtReadXML& AReader) override;
   // w:txbxContent adds no level; every other child is a block item.
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
-  // "inset" is kept; other attributes are ignored without a report.
+  // "inset" and the style's mso-next-textbox are kept; other attributes are
+  // ignored without a report.
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
 
   const TCT_BlockContentQmtList* BlockContents() const { return FBlockContents.get(); }
   std::u16string Finset;
+  // The id of the shape whose box the text flows on to, without its "#";
+  // empty when none is named.
+  std::u16string FNextTextBox;
+  // The box is the fallback of a DrawingML box that continues a chain.
+  bool FLinkedFallback = false;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;

@@ -79,7 +79,11 @@ TObj* TCT_ShapeStd::HandleElement(TQmtReadXML& AReader) {
   if (TObj* r = FV_EG_ShapeElements->HandleElement(AReader)) return r;
   if (Is(AReader, TNs::V, "textbox") && FTextBoxReader) {
     TObj* r = FTextBoxReader->HandleElement(AReader);
-    if (auto* box = dynamic_cast<TCT_TextBox*>(r)) FTextBox = box;
+    if (auto* box = dynamic_cast<TCT_TextBox*>(r)) {
+      FTextBox = box;
+      const auto* reader = dynamic_cast<const qmtZEQDOCX::TQMTReader*>(&AReader);
+      box->FLinkedFallback = reader && reader->InLinkedBoxFallback();
+    }
     return r;
   }
   if (Is(AReader, TNs::W10, "wrap")) {

@@ -43,6 +43,7 @@ constexpr TUri kUris[] = {
     {u"urn:schemas-microsoft-com:office:office", TNs::O},
     {u"urn:schemas-microsoft-com:office:word", TNs::W10},
     {u"http://schemas.microsoft.com/office/word/2010/wordml", TNs::W14},
+    {u"http://schemas.microsoft.com/office/word/2010/wordprocessingShape", TNs::WPS},
 };
 
 struct TPrefix {
@@ -54,6 +55,7 @@ constexpr TPrefix kPrefixes[] = {
     {"w", TNs::W},     {"mc", TNs::MC},   {"r", TNs::R},     {"m", TNs::M},
     {"wp", TNs::WP},   {"a", TNs::A},     {"pic", TNs::Pic}, {"v", TNs::V},
     {"o", TNs::O},     {"w10", TNs::W10}, {"w14", TNs::W14},
+    {"wps", TNs::WPS},
 };
 
 // Unprefixed names in a part that declares no default namespace are taken as
@@ -300,6 +302,7 @@ void TQMTReader::Restart() {
   FCurrent = FRoot;
   FMode = TMode::Normal;
   FBranchTaken = false;
+  FLinkedChoice = false;
   FPreserveSpace = false;
   SetIncludeNamespace(false);
 }
@@ -416,12 +419,16 @@ void TQMTReader::HandleAttributes() {
 
 void TQMTReader::BeginTag() {
   FStack.push_back(
-      {FCurrent, FMode, FBranchTaken, IncludeNamespace(), false, uint32_t(FBindings.Size()), FPreserveSpace});
+      {FCurrent, FMode, FBranchTaken, IncludeNamespace(), false, uint32_t(FBindings.Size()), FPreserveSpace,
+       FLinkedChoice});
   ScanDeclarations();
   FTagNs = Resolve(HasNamespace() ? NamespaceView() : std::string_view());
 
   if (FStack.size() > FMaxElementDepth) throw zeq::Exception("XML nesting over the depth limit");
-  if (FMode == TMode::Skip) return;
+  if (FMode == TMode::Skip) {
+    if (FTagNs == TNs::WPS && TagView() == "linkedTxbx") FLinkedChoice = true;
+    return;
+  }
 
   if (FMode == TMode::Alternate) {
     // Only Choice and Fallback stand here; the first Choice we read, or else
@@ -443,6 +450,7 @@ void TQMTReader::BeginTag() {
       (FTagNs == TNs::MC || FTagNs == TNs::Unknown)) {
     FMode = TMode::Alternate;
     FBranchTaken = false;
+    FLinkedChoice = false;
     return;
   }
 
@@ -474,6 +482,8 @@ void TQMTReader::EndTag() {
   TFrame f = FStack.back();
   FStack.pop_back();
   FCurrent = f.Current;
+  // A branch and what was skipped in it leave the flag to the branches after.
+  if (f.Mode == TMode::Normal) FLinkedChoice = f.LinkedChoice;
   FMode = f.Mode;
   FBranchTaken = f.BranchTaken;
   FPreserveSpace = f.PreserveSpace;

@@ -57,6 +57,7 @@ enum class TNs : uint8_t {
   O,       // VML Office extensions
   W10,     // VML Word extensions
   W14,     // Word 2010 extensions
+  WPS,     // Word 2010 drawing shapes
   Other,   // declared, but none of the above
 };
 
@@ -311,6 +312,9 @@ class TQMTReader : public TQmtReadXML {
   // to one of them.
   void SetChoiceSupported(TNs ANs, bool ASupported);
   bool ChoiceSupported(TNs ANs) const;
+  // Inside an mc:Fallback whose mc:Choice, not read, holds a wps:linkedTxbx:
+  // the fallback's text box continues a chain of linked boxes.
+  bool InLinkedBoxFallback() const { return FLinkedChoice; }
 
  private:
   enum class TMode : uint8_t {
@@ -327,6 +331,7 @@ class TQMTReader : public TQmtReadXML {
     bool Before;             // Current.BeforeTag ran for this element
     uint32_t Bindings;       // namespace bindings in scope
     bool PreserveSpace;      // xml:space="preserve" in scope
+    bool LinkedChoice;       // InLinkedBoxFallback
   };
   void Restart();
   void ScanDeclarations();
@@ -340,6 +345,9 @@ class TQMTReader : public TQmtReadXML {
   qmtZEQCommon::TQMTBase* FCurrent;    // not owned: an object of the tree
   TMode FMode = TMode::Normal;
   bool FBranchTaken = false;
+  // Set within the mc:AlternateContent whose skipped mc:Choice held a
+  // wps:linkedTxbx; restored only at the end of elements read as normal.
+  bool FLinkedChoice = false;
   std::vector<TFrame> FStack;
   zeq::TPrefixBindings<TNs> FBindings;
   // The last prefix resolved through FBindings, while they stay as they are.

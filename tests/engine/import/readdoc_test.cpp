@@ -41,7 +41,7 @@ TEST_P(DocTwin, PlainTextEqualsTheDocxTwin) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DocTwin,
                          ::testing::Values("latin", "chinese", "table", "field", "footnote", "format", "ruby",
-                                           "mixed", "textbox"));
+                                           "mixed", "textbox", "linked"));
 
 // The twin of many features at once: what the text holds there, line by line.
 TEST(DocFixtures, MixedTwinGivesEachFeaturesText) {

@@ -92,6 +92,68 @@ TEST(ReadVml, AlternateContentGivesTheTextOnce) {
   EXPECT_EQ(mill.Editor().PlainText(), u"Anchor\r\nBoxed");
 }
 
+// A run holding a DrawingML box (its wps:txbx or wps:linkedTxbx) with its
+// VML fallback.
+std::string Alternate(const std::string& ADrawingBox, const std::string& AFallback) {
+  return "<w:r><mc:AlternateContent xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+         "<mc:Choice Requires=\"wps\"><w:drawing><wp:anchor><wps:wsp>" + ADrawingBox +
+         "</wps:wsp></wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:pict" + kNs + ">" + AFallback +
+         "</w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+}
+
+std::string Runs(const std::string& AText, const std::string& ARuns) {
+  return "<w:p><w:r><w:t>" + AText + "</w:t></w:r>" + ARuns + "</w:p>";
+}
+
+// One story flowing through two boxes comes once, at the first; a
+// continuation with text of its own keeps it, and so does a box that
+// continues nothing.
+TEST(ReadVml, LinkedBoxesGiveTheirTextOnce) {
+  const std::string story = P("one") + P("two");
+  const std::string first =
+      Alternate("<wps:txbx id=\"1\"><w:txbxContent>" + story + "</w:txbxContent></wps:txbx>",
+                "<v:rect>" + Box(story) + "</v:rect>");
+  auto next = [](const std::string& AFallbackBox) {
+    return Alternate("<wps:linkedTxbx id=\"1\" seq=\"1\"/>", "<v:rect>" + AFallbackBox + "</v:rect>");
+  };
+  const std::string emptyPara = "<w:p><w:r></w:r></w:p>";
+  struct TCase {
+    std::string body;
+    std::u16string text;
+  };
+  const TCase cases[] = {
+      // the fallback of the continuation: one empty paragraph, the story again, none at all, its own text
+      {Runs("a", first) + Runs("b", next(Box(emptyPara))) + P("c"), u"a\r\none\r\ntwo\r\nb\r\nc"},
+      {Runs("a", first) + Runs("b", next(Box(story))) + P("c"), u"a\r\none\r\ntwo\r\nb\r\nc"},
+      {Runs("a", first) + Runs("b", next("<v:textbox/>")) + P("c"), u"a\r\none\r\ntwo\r\nb\r\nc"},
+      {Runs("a", first) + Runs("b", next(Box(P("own")))) + P("c"), u"a\r\none\r\ntwo\r\nb\r\nown\r\nc"},
+      // the link of one picture ends with it: an empty box after it stays
+      {Runs("a", first + next(Box(emptyPara))) +
+           Runs("b", Alternate("<wps:txbx><w:txbxContent>" + emptyPara + "</w:txbxContent></wps:txbx>",
+                               "<v:rect>" + Box(emptyPara) + "</v:rect>")),
+       u"a\r\none\r\ntwo\r\nb\r\n"},
+      // VML alone: the first box names the next shape, by id or o:spid
+      {Anchor("a", "<v:rect id=\"b1\"><v:textbox style=\"mso-fit-shape-to-text:t; mso-next-textbox: #b2\">"
+                   "<w:txbxContent>" + story + "</w:txbxContent></v:textbox></v:rect>") +
+           Anchor("b", "<v:rect id=\"b2\"><v:textbox/></v:rect>") + P("c"),
+       u"a\r\none\r\ntwo\r\nb\r\nc"},
+      {Anchor("a", "<v:rect id=\"Text Box 1\"><v:textbox style=\"mso-next-textbox:#_x0000_s2\"><w:txbxContent>" +
+                       story + "</w:txbxContent></v:textbox></v:rect>") +
+           Anchor("b", "<v:rect id=\"Text Box 2\" o:spid=\"_x0000_s2\">" + Box(story) + "</v:rect>"),
+       u"a\r\none\r\ntwo\r\nb"},
+      // a box naming its own shape links nothing
+      {Anchor("a", "<v:rect id=\"s\"><v:textbox style=\"mso-next-textbox:#s\"><w:txbxContent>" + P("x") +
+                       "</w:txbxContent></v:textbox></v:rect>") +
+           Anchor("b", "<v:rect id=\"s\">" + Box(emptyPara) + "</v:rect>"),
+       u"a\r\nx\r\nb\r\n"},
+  };
+  for (const TCase& c : cases) {
+    TWordmill mill;
+    Load(mill, c.body);
+    EXPECT_EQ(zeq::ToUtf8(mill.Editor().PlainText()), zeq::ToUtf8(c.text)) << c.body;
+  }
+}
+
 TEST(ReadVml, BoxesInBoxesAndInTables) {
   const std::string inner = "<w:p><w:r><w:t>outer</w:t></w:r><w:r><w:pict><v:rect>" + Box(P("inner")) +
                             "</v:rect></w:pict></w:r></w:p>";
