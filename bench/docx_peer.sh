@@ -9,13 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-if [ -n "${2:-}" ]; then
-  work=$2
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
+. bench/peer_common.sh
+peer_workdir "${2:-}"
 for tables in 0 240; do
   [ -s "$work/novel$tables.docx" ] || python3 - "$work/novel$tables.docx" "$tables" <<'PY'
 import sys, zipfile
@@ -60,17 +55,11 @@ for tables in 0 240; do
   f=$work/novel$tables.docx
   xml=$(unzip -p "$f" word/document.xml | wc -c)
   # Peak RSS: the median of five runs.
-  rss=$(for run in 1 2 3 4 5; do
-    { /usr/bin/time -f %M "$build/tools/zeqdump" "$f" > /dev/null; } 2>&1 | tail -1
-  done | sort -n | sed -n 3p)
+  rss=$(peak_rss_kib "$build/tools/zeqdump" "$f")
   echo "novel$tables.docx: document.xml $xml bytes; zeqdump peak RSS ${rss} KiB (median of 5)," \
     "$(awk -v r="$rss" -v x="$xml" 'BEGIN { printf "%.2f", r * 1024 / x }')x document.xml (goal <= 1.5)"
   hyperfine -N --warmup 2 --runs 15 --export-json "$work/times$tables.json" \
     "$build/tools/zeqdump $f" \
     "unzip -p $f word/document.xml"
-  python3 - "$work/times$tables.json" <<'PY'
-import json, sys
-zeq, unzip = (r['median'] for r in json.load(open(sys.argv[1]))['results'])
-print('medians: zeqdump %.1f ms, unzip -p %.1f ms: %.2fx (goal <= 1.2)' % (zeq * 1e3, unzip * 1e3, zeq / unzip))
-PY
+  peer_ratio "$work/times$tables.json" zeqdump "unzip -p" 1.2
 done

@@ -10,13 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-if [ -n "${2:-}" ]; then
-  work=$2
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
+. bench/peer_common.sh
+peer_workdir "${2:-}"
 for kind in photos small; do
   [ -s "$work/$kind.docx" ] || python3 - "$work/$kind.docx" "$kind" <<'PY'
 import random, struct, sys, zipfile, zlib
@@ -77,18 +72,12 @@ for kind in photos small; do
   # Peak RSS: the median of five runs of each.
   for tool in zeqdump docx2txt; do
     if [ $tool = zeqdump ]; then cmd=("$build/tools/zeqdump" "$f"); else cmd=(docx2txt "$f" -); fi
-    rss=$(for run in 1 2 3 4 5; do
-      { /usr/bin/time -f %M "${cmd[@]}" > /dev/null; } 2>&1 | tail -1
-    done | sort -n | sed -n 3p)
+    rss=$(peak_rss_kib "${cmd[@]}")
     echo "  $tool peak RSS ${rss} KiB (median of 5)$([ $tool = zeqdump ] && awk -v r="$rss" \
       'BEGIN { printf ", %.1f MiB (goal <= 64)", r / 1024 }')"
   done
   hyperfine -N --warmup 2 --runs 10 --export-json "$work/times_$kind.json" \
     "$build/tools/zeqdump $f" \
     "docx2txt $f -"
-  python3 - "$work/times_$kind.json" <<'PY'
-import json, sys
-zeq, peer = (r['median'] for r in json.load(open(sys.argv[1]))['results'])
-print('medians: zeqdump %.1f ms, docx2txt %.1f ms: %.2fx (goal <= 1.0)' % (zeq * 1e3, peer * 1e3, zeq / peer))
-PY
+  peer_ratio "$work/times_$kind.json" zeqdump docx2txt 1.0
 done
