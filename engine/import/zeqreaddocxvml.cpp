@@ -72,9 +72,15 @@ void TZEQReadDOCX::CountVmlItems(int32_t AKept, bool AWhole) {
   FVmlItems += uint32_t(AKept);
   if (!AWhole && !FVmlItemsReported) {
     FVmlItemsReported = true;
-    Report(u"VML shapes hold too many path commands, values or formulas: the rest is left out",
+    Report(u"VML shapes hold too many shape types, handles, path commands, values or formulas: the rest is left out",
            ZEQReadVmlItemsWarning);
   }
+}
+
+bool TZEQReadDOCX::TakeVmlItem() {
+  const bool left = VmlItemsLeft() > 0;
+  CountVmlItems(left ? 1 : 0, left);
+  return left;
 }
 
 void TZEQReadDOCX::ReadVmlPath(std::u16string_view AText, TZEQGrShapePath& APath) {
@@ -88,6 +94,8 @@ void TZEQReadDOCX::ReadVmlValues(std::u16string_view AText, TZEQShapeTypeValList
 }
 
 TZEQShapeType* TZEQReadDOCX::ReadVmlShapeType(const TCT_Shapetype& AType) {
+  // A shape type is one item of the load's budget, each of its handles another.
+  if (!TakeVmlItem()) return nullptr;
   const TEG_ShapeElements* elements = AType.FV_EG_ShapeElements.get();
   std::span<const std::u16string> formulas;
   if (elements) formulas = elements->FFormulas;
@@ -115,7 +123,10 @@ TZEQShapeType* TZEQReadDOCX::ReadVmlShapeType(const TCT_Shapetype& AType) {
     ReadVmlValues(path->FTextboxrect, k->TextBoxRect());
   }
   if (const TCT_HQmtList* handles = elements->FV_Handles.get()) {
-    for (int i = 0; i < handles->Count(); ++i) {
+    const int all = handles->Count();
+    const int kept = int(std::min<uint32_t>(uint32_t(all), VmlItemsLeft()));
+    CountVmlItems(kept, kept == all);
+    for (int i = 0; i < kept; ++i) {
       const TCT_H& h = *handles->GetItems(i);
       TZEQGraphicHandle* g = k->Handles().Add();
       g->SetInvX(IsTrue(h.FInvx));
@@ -128,7 +139,7 @@ TZEQShapeType* TZEQReadDOCX::ReadVmlShapeType(const TCT_Shapetype& AType) {
       g->SetStrXRange(h.FXrange);
       g->SetStrYRange(h.FYrange);
     }
-    k->Adjust().SetMinSize(handles->Count(), k->CoordsWidth());
+    k->Adjust().SetMinSize(kept, k->CoordsWidth());
   }
   return k;
 }
@@ -293,7 +304,7 @@ std::unique_ptr<TZEQGraphicObj> TZEQReadDOCX::MakeVmlGraphic(const TCT_ShapeStd&
       TZEQShapeType* k = nullptr;
       if (!S.FType.empty() && S.FType[0] == u'#') {
         k = types.Find(std::u16string_view(S.FType).substr(1));
-      } else if (!S.FPath.empty()) {
+      } else if (!S.FPath.empty() && TakeVmlItem()) {
         k = types.Add();
         k->SetId(u"ZEQZEQZEQ_" + zeq::FormatInt(types.Count()));
         k->SetCoordSize(S.FCoordsize);

@@ -110,38 +110,38 @@ TEST(HostileDocuments, TextBoxesPastTheDepthCapAreReportedOnce) {
 
 // VML path commands (values and formulas alike): one path keeps at most
 // zeq::Limits::MaxPathCommands, all paths of a load
-// zeq::Limits::MaxGeometryItems; what is left out is reported once per load.
+// zeq::Limits::MaxGeometryItems, each shape type counting one item of those;
+// what is left out is reported once per load.
 TEST(HostileDocuments, VmlPathCommandsAreCappedPerPathAndPerLoad) {
   const int perPath = int(zeq::Limits::MaxPathCommands), paths = int(zeq::Limits::MaxGeometryItems) / perPath;
   auto shape = [](int ACommands) {
     return "<w:p><w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape style=\"width:10pt;height:10pt\" "
            "coordsize=\"10,10\" path=\"" + std::string(size_t(ACommands), 'x') + "\"/></w:pict></w:r></w:p>";
   };
+  // shape types of perPath - 1 commands, perPath items each, that fill the load's budget
+  auto full = [&] {
+    std::string b;
+    for (int i = 0; i < paths; ++i) b += shape(perPath - 1);
+    return b;
+  };
   struct {
     const char* Name;
     std::string Body;
+    int Types;
     int LastPath;
     size_t Reports;
   } cases[] = {
-      {"one path at its cap", shape(perPath), perPath, 0},
-      {"one path over its cap, twice", shape(perPath + 1) + shape(perPath + 9), perPath, 1},
-      {"the load's paths just at their cap", [&] {
-         std::string b;
-         for (int i = 0; i < paths; ++i) b += shape(perPath);
-         return b;
-       }(), perPath, 0},
-      {"one command more", [&] {
-         std::string b;
-         for (int i = 0; i < paths; ++i) b += shape(perPath);
-         return b + shape(1);
-       }(), 0, 1},
+      {"one path at its cap", shape(perPath), 1, perPath, 0},
+      {"one path over its cap, twice", shape(perPath + 1) + shape(perPath + 9), 2, perPath, 1},
+      {"the load's paths just at their cap", full(), paths, perPath - 1, 0},
+      {"one shape more", full() + shape(1), paths, perPath - 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TLoad l(docxtest::MakeDocx(c.Body));
     ASSERT_EQ(l.Error, "");
     const TZEQShapeTypes& types = *l.Mill.Editor().ShapeTypes();
-    ASSERT_GT(types.Count(), 0);
+    ASSERT_EQ(types.Count(), c.Types);
     EXPECT_EQ(types.Items(types.Count() - 1)->Path().Count(), c.LastPath);
     EXPECT_EQ(l.Reports(ZEQReadVmlItemsWarning).size(), c.Reports);
   }
@@ -161,6 +161,48 @@ TEST(HostileDocuments, VmlPathCommandsAreCappedPerPathAndPerLoad) {
   EXPECT_EQ(t->FormulaCount(), perPath);
   EXPECT_EQ(t->Adjust().Count(), perPath);
   EXPECT_EQ(l.Reports(ZEQReadVmlItemsWarning).size(), 1u);
+}
+
+// Shape types and their handles count one item each against the load's
+// budget: past it a shape type is not made, its handles are left out.
+TEST(HostileDocuments, VmlShapeTypesAndHandlesCountAgainstTheLoad) {
+  const int perPath = int(zeq::Limits::MaxPathCommands), paths = int(zeq::Limits::MaxGeometryItems) / perPath;
+  // a body that leaves ALeft items of the budget
+  auto leaving = [&](int ALeft) {
+    std::string b;
+    for (int i = 0; i < paths; ++i)
+      b += "<w:p><w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape coordsize=\"10,10\" path=\"" +
+           std::string(size_t(perPath - 1 - (i == 0 ? ALeft : 0)), 'x') + "\"/></w:pict></w:r></w:p>";
+    return b;
+  };
+  auto types = [](const std::string& ATypes) {
+    return "<w:p><w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\">" + ATypes + "</w:pict></w:r></w:p>";
+  };
+  const std::string h = "<v:h position=\"#0,center\"/>";
+  struct {
+    const char* Name;
+    int Left;
+    std::string Types;
+    int Made;     // of t1, t2
+    int Handles;  // of t1
+    size_t Reports;
+  } cases[] = {
+      {"a shape type at the cap", 1, "<v:shapetype id=\"t1\"/>", 1, 0, 0},
+      {"one shape type over", 1, "<v:shapetype id=\"t1\"/><v:shapetype id=\"t2\"/>", 1, 0, 1},
+      {"a handle at the cap", 2, "<v:shapetype id=\"t1\"><v:handles>" + h + "</v:handles></v:shapetype>", 1, 1, 0},
+      {"one handle over", 2, "<v:shapetype id=\"t1\"><v:handles>" + h + h + "</v:handles></v:shapetype>", 1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLoad l(docxtest::MakeDocx(leaving(c.Left) + types(c.Types)));
+    ASSERT_EQ(l.Error, "");
+    const TZEQShapeTypes& all = *l.Mill.Editor().ShapeTypes();
+    const TZEQShapeType* t1 = all.Find(u"t1");
+    ASSERT_NE(t1, nullptr);
+    EXPECT_EQ(int(t1 != nullptr) + int(all.Find(u"t2") != nullptr), c.Made);
+    EXPECT_EQ(t1->Handles().Count(), c.Handles);
+    EXPECT_EQ(l.Reports(ZEQReadVmlItemsWarning).size(), c.Reports);
+  }
 }
 
 // Each cap: a body just at it loads, one item more gives the error.
