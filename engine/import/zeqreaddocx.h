@@ -283,6 +283,9 @@ class TZEQReadDOCX {
   void ReadVmlPath(std::u16string_view AText, TZEQGrShapePath& APath);
   void ReadVmlValues(std::u16string_view AText, TZEQShapeTypeValList& AList);
   uint32_t VmlItemsLeft() const;
+  // The first values of a comma-separated list that the caps leave room
+  // for; AWhole tells whether that is all of AText.
+  std::u16string_view VmlValuesLeft(std::u16string_view AText, bool& AWhole) const;
   void CountVmlItems(int32_t AKept, bool AWhole);
   // Counts one item (a shape type) when the load's budget has room.
   bool TakeVmlItem();

@@ -83,6 +83,16 @@ bool TZEQReadDOCX::TakeVmlItem() {
   return left;
 }
 
+std::u16string_view TZEQReadDOCX::VmlValuesLeft(std::u16string_view AText, bool& AWhole) const {
+  size_t cut = 0;
+  for (uint32_t n = VmlItemsLeft(); cut != std::u16string_view::npos && n > 0; --n) {
+    cut = AText.find(u',', cut);
+    if (cut != std::u16string_view::npos) ++cut;
+  }
+  AWhole = cut == std::u16string_view::npos || cut == AText.size() || AText.empty();
+  return AWhole ? AText : AText.substr(0, cut == 0 ? 0 : cut - 1);
+}
+
 void TZEQReadDOCX::ReadVmlPath(std::u16string_view AText, TZEQGrShapePath& APath) {
   const bool whole = APath.SetAsString(AText, VmlItemsLeft());
   CountVmlItems(APath.Count(), whole);
@@ -106,15 +116,8 @@ TZEQShapeType* TZEQReadDOCX::ReadVmlShapeType(const TCT_Shapetype& AType) {
   k->SetId(AType.FId);
   ReadVmlPath(AType.FPath, k->Path());
   k->SetCoordSize(AType.FCoordsize);
-  // Adjust values: the first ones the caps leave room for.
-  std::u16string_view adj = AType.FAdj;
-  size_t cut = 0;
-  for (uint32_t n = VmlItemsLeft(); cut != std::u16string_view::npos && n > 0; --n) {
-    cut = adj.find(u',', cut);
-    if (cut != std::u16string_view::npos) ++cut;
-  }
-  const bool wholeAdj = cut == std::u16string_view::npos || cut == adj.size() || adj.empty();
-  k->Adjust().SetAsString(wholeAdj ? adj : adj.substr(0, cut == 0 ? 0 : cut - 1));
+  bool wholeAdj = true;
+  k->Adjust().SetAsString(VmlValuesLeft(AType.FAdj, wholeAdj));
   CountVmlItems(k->Adjust().Count(), wholeAdj);
   k->SetFilled(AType.FFilled);
   if (!elements) return k;
@@ -314,7 +317,17 @@ std::unique_ptr<TZEQGraphicObj> TZEQReadDOCX::MakeVmlGraphic(const TCT_ShapeStd&
       const TEG_ShapeElements* ye = Y ? Y->FV_EG_ShapeElements.get() : nullptr;
       k->SetArrowsOk(ye && ye->FV_Path && IsTrue(ye->FV_Path->FArrowok));
       auto g = std::make_unique<TZEQGraphicShape>(k);
-      g->AddAdjust(k->Adjust());
+      // the type's adjust values, copied into each shape: as many as the caps leave
+      const int32_t all = k->Adjust().Count();
+      const int32_t kept = std::min<int32_t>(all, int32_t(VmlItemsLeft()));
+      if (kept == all) {
+        g->AddAdjust(k->Adjust());
+      } else {
+        TZEQIntegerList first;
+        for (int32_t i = 0; i < kept; ++i) first.Add(k->Adjust().GetItems(i));
+        g->AddAdjust(first);
+      }
+      CountVmlItems(kept, kept == all);
       g->SetShapeId(S.FId);
       g->FIsWatermark = S.FId.compare(0, 24, u"PowerPlusWaterMarkObject") == 0;
       if (const TCT_Stroke* stroke = S.FV_EG_ShapeElements ? S.FV_EG_ShapeElements->FV_Stroke.get() : nullptr) {
@@ -350,7 +363,12 @@ TZEQGraphicObj* TZEQReadDOCX::ReadVmlShape(const TCT_ShapeStd& S, const TCT_Shap
   }
   if (!g) return nullptr;
   const TZEQVmlStyle::TKey anchor = ApplyVmlStyle(*g, S, FCurrDoc->SEP());
-  if (!S.FAdj.empty()) g->UpdateAdjust(S.FAdj);
+  if (!S.FAdj.empty()) {
+    bool whole = true;
+    const std::u16string_view adj = VmlValuesLeft(S.FAdj, whole);
+    g->UpdateAdjust(adj);
+    CountVmlItems(int32_t(std::count(adj.begin(), adj.end(), u',')) + 1, whole);
+  }
   auto& line = static_cast<TZEQGraphicLine&>(*g);
   line.FStroked = S.FStroked;
   if (!S.FStrokeColor.empty())

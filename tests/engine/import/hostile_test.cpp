@@ -13,7 +13,9 @@
 #include "import/zeqwordmill.h"
 #include "base/zeqcore.h"
 #include "model/zeqdocprops.h"
+#include "model/zeqgraphics.h"
 #include "model/zeqgraphictypes.h"
+#include "model/zeqlogparas.h"
 
 namespace {
 
@@ -201,6 +203,55 @@ TEST(HostileDocuments, VmlShapeTypesAndHandlesCountAgainstTheLoad) {
     ASSERT_NE(t1, nullptr);
     EXPECT_EQ(int(t1 != nullptr) + int(all.Find(u"t2") != nullptr), c.Made);
     EXPECT_EQ(t1->Handles().Count(), c.Handles);
+    EXPECT_EQ(l.Reports(ZEQReadVmlItemsWarning).size(), c.Reports);
+  }
+}
+
+// A shape's own adjust values, and those of its type copied into it, count
+// against the load's budget as the type's do.
+TEST(HostileDocuments, VmlShapeAdjustValuesCountAgainstTheLoad) {
+  const int perPath = int(zeq::Limits::MaxPathCommands), lists = int(zeq::Limits::MaxGeometryItems) / perPath;
+  auto values = [](int ACount) {
+    std::string v = "1";
+    for (int i = 1; i < ACount; ++i) v += ",1";
+    return v;
+  };
+  auto pict = [](const std::string& AContent) {
+    return "<w:p><w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\">" + AContent + "</w:pict></w:r></w:p>";
+  };
+  auto own = [&](int AValues) {
+    return pict("<v:shape coordsize=\"10,10\" path=\"m,l10,10xe\" adj=\"" + values(AValues) + "\"/>");
+  };
+  // a type of perPath values (perPath + 1 items) and AShapes shapes of it
+  auto typed = [&](int AShapes) {
+    std::string b = pict("<v:shapetype id=\"t1\" coordsize=\"10,10\" adj=\"" + values(perPath) + "\"/>");
+    for (int i = 0; i < AShapes; ++i) b += pict("<v:shape type=\"#t1\"/>");
+    return b;
+  };
+  struct {
+    const char* Name;
+    std::string Body;
+    int LastAdjust;
+    size_t Reports;
+  } cases[] = {
+      {"a shape's values at the cap", own(perPath), perPath, 0},
+      {"one value over", own(perPath + 1), perPath, 1},
+      {"copies of a type's values up to the load's budget", typed(lists - 2), perPath, 0},
+      {"one copy more", typed(lists - 1), perPath - 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLoad l(docxtest::MakeDocx(c.Body));
+    ASSERT_EQ(l.Error, "");
+    const TZEQGraphicObj* last = nullptr;
+    const TZEQLogParas& paras = *l.Mill.Editor().Paras();
+    for (int32_t i = 0; i < paras.Count(); ++i)
+      if (const TZEQLogPara* p = paras.GetParas(i))
+        for (int32_t r = 0; r < p->Count(); ++r)
+          if (auto* g = dynamic_cast<const TZEQCharRunGraphic*>(p->GetItems(r))) last = g->Graphic();
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(last->Adjust(), nullptr);
+    EXPECT_EQ(last->Adjust()->Count(), c.LastAdjust);
     EXPECT_EQ(l.Reports(ZEQReadVmlItemsWarning).size(), c.Reports);
   }
 }
