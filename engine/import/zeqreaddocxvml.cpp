@@ -4,6 +4,9 @@
 // chain of linked boxes (named by the DrawingML choice's wps:linkedTxbx or by
 // a v:textbox's mso-next-textbox) the text comes once, at the first box: a
 // continuation that is empty or repeats that text gets no sub-document.
+// Shape types, their handles, path commands, values and formulas (a type's
+// adjust values again for each shape that copies them) count against one
+// budget per load; what is past it is reported once and left out.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
