@@ -94,7 +94,7 @@ inline constexpr int32_t ZEQReadFieldCapWarning = 3610;    // a field begin over
 inline constexpr int32_t ZEQReadPartSkippedWarning = 3611;  // a damaged part other than the main document
 inline constexpr int32_t ZEQReadPackageWarning = 3612;      // what the package layer reported
 inline constexpr int32_t ZEQReadTextBoxDepthWarning = 3613;  // text boxes past the depth cap left out, once per load
-inline constexpr int32_t ZEQReadVmlItemsWarning = 3614;  // VML path commands, values, formulas past their caps left out, once per load
+inline constexpr int32_t ZEQReadVmlItemsWarning = 3614;  // VML shape types, handles, path commands, values, formulas past their caps left out, once per load
 
 class TZEQReadDOCX {
  public:
@@ -283,7 +283,12 @@ class TZEQReadDOCX {
   void ReadVmlPath(std::u16string_view AText, TZEQGrShapePath& APath);
   void ReadVmlValues(std::u16string_view AText, TZEQShapeTypeValList& AList);
   uint32_t VmlItemsLeft() const;
+  // The first values of a comma-separated list that the caps leave room
+  // for; AWhole tells whether that is all of AText.
+  std::u16string_view VmlValuesLeft(std::u16string_view AText, bool& AWhole) const;
   void CountVmlItems(int32_t AKept, bool AWhole);
+  // Counts one item (a shape type) when the load's budget has room.
+  bool TakeVmlItem();
   void PlaceVmlGraphic(std::unique_ptr<TZEQGraphicObj> AGraphic, TZEQLogPara& APara);
   // AShape: the shape holding T, nil for a box standing alone.
   void ReadVmlTextBox(const TCT_TextBox& T, const qmtZEQVML::TCT_ShapeStd* AShape, TZEQGrTextBox& ABox,
@@ -352,7 +357,8 @@ class TZEQReadDOCX {
   // was reported.
   uint32_t FTextBoxDepth = 0;
   bool FTextBoxDepthReported = false;
-  // VML path commands, values and formulas kept by this load: at most
+  // VML shape types, handles, path commands, values and formulas kept by
+  // this load: at most
   // zeq::Limits::MaxPathCommands of one list, zeq::Limits::MaxGeometryItems
   // of all; whether more were reported.
   uint32_t FVmlItems = 0;

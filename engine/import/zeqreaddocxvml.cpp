@@ -4,6 +4,9 @@
 // chain of linked boxes (named by the DrawingML choice's wps:linkedTxbx or by
 // a v:textbox's mso-next-textbox) the text comes once, at the first box: a
 // continuation that is empty or repeats that text gets no sub-document.
+// Shape types, their handles, path commands, values and formulas (a type's
+// adjust values again for each shape that copies them) count against one
+// budget per load; what is past it is reported once and left out.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -72,9 +75,25 @@ void TZEQReadDOCX::CountVmlItems(int32_t AKept, bool AWhole) {
   FVmlItems += uint32_t(AKept);
   if (!AWhole && !FVmlItemsReported) {
     FVmlItemsReported = true;
-    Report(u"VML shapes hold too many path commands, values or formulas: the rest is left out",
+    Report(u"VML shapes hold too many shape types, handles, path commands, values or formulas: the rest is left out",
            ZEQReadVmlItemsWarning);
   }
+}
+
+bool TZEQReadDOCX::TakeVmlItem() {
+  const bool left = VmlItemsLeft() > 0;
+  CountVmlItems(left ? 1 : 0, left);
+  return left;
+}
+
+std::u16string_view TZEQReadDOCX::VmlValuesLeft(std::u16string_view AText, bool& AWhole) const {
+  size_t cut = 0;
+  for (uint32_t n = VmlItemsLeft(); cut != std::u16string_view::npos && n > 0; --n) {
+    cut = AText.find(u',', cut);
+    if (cut != std::u16string_view::npos) ++cut;
+  }
+  AWhole = cut == std::u16string_view::npos || cut == AText.size() || AText.empty();
+  return AWhole ? AText : AText.substr(0, cut == 0 ? 0 : cut - 1);
 }
 
 void TZEQReadDOCX::ReadVmlPath(std::u16string_view AText, TZEQGrShapePath& APath) {
@@ -88,6 +107,8 @@ void TZEQReadDOCX::ReadVmlValues(std::u16string_view AText, TZEQShapeTypeValList
 }
 
 TZEQShapeType* TZEQReadDOCX::ReadVmlShapeType(const TCT_Shapetype& AType) {
+  // A shape type is one item of the load's budget, each of its handles another.
+  if (!TakeVmlItem()) return nullptr;
   const TEG_ShapeElements* elements = AType.FV_EG_ShapeElements.get();
   std::span<const std::u16string> formulas;
   if (elements) formulas = elements->FFormulas;
@@ -98,15 +119,8 @@ TZEQShapeType* TZEQReadDOCX::ReadVmlShapeType(const TCT_Shapetype& AType) {
   k->SetId(AType.FId);
   ReadVmlPath(AType.FPath, k->Path());
   k->SetCoordSize(AType.FCoordsize);
-  // Adjust values: the first ones the caps leave room for.
-  std::u16string_view adj = AType.FAdj;
-  size_t cut = 0;
-  for (uint32_t n = VmlItemsLeft(); cut != std::u16string_view::npos && n > 0; --n) {
-    cut = adj.find(u',', cut);
-    if (cut != std::u16string_view::npos) ++cut;
-  }
-  const bool wholeAdj = cut == std::u16string_view::npos || cut == adj.size() || adj.empty();
-  k->Adjust().SetAsString(wholeAdj ? adj : adj.substr(0, cut == 0 ? 0 : cut - 1));
+  bool wholeAdj = true;
+  k->Adjust().SetAsString(VmlValuesLeft(AType.FAdj, wholeAdj));
   CountVmlItems(k->Adjust().Count(), wholeAdj);
   k->SetFilled(AType.FFilled);
   if (!elements) return k;
@@ -115,7 +129,10 @@ TZEQShapeType* TZEQReadDOCX::ReadVmlShapeType(const TCT_Shapetype& AType) {
     ReadVmlValues(path->FTextboxrect, k->TextBoxRect());
   }
   if (const TCT_HQmtList* handles = elements->FV_Handles.get()) {
-    for (int i = 0; i < handles->Count(); ++i) {
+    const int all = handles->Count();
+    const int kept = int(std::min<uint32_t>(uint32_t(all), VmlItemsLeft()));
+    CountVmlItems(kept, kept == all);
+    for (int i = 0; i < kept; ++i) {
       const TCT_H& h = *handles->GetItems(i);
       TZEQGraphicHandle* g = k->Handles().Add();
       g->SetInvX(IsTrue(h.FInvx));
@@ -128,7 +145,7 @@ TZEQShapeType* TZEQReadDOCX::ReadVmlShapeType(const TCT_Shapetype& AType) {
       g->SetStrXRange(h.FXrange);
       g->SetStrYRange(h.FYrange);
     }
-    k->Adjust().SetMinSize(handles->Count(), k->CoordsWidth());
+    k->Adjust().SetMinSize(kept, k->CoordsWidth());
   }
   return k;
 }
@@ -293,7 +310,7 @@ std::unique_ptr<TZEQGraphicObj> TZEQReadDOCX::MakeVmlGraphic(const TCT_ShapeStd&
       TZEQShapeType* k = nullptr;
       if (!S.FType.empty() && S.FType[0] == u'#') {
         k = types.Find(std::u16string_view(S.FType).substr(1));
-      } else if (!S.FPath.empty()) {
+      } else if (!S.FPath.empty() && TakeVmlItem()) {
         k = types.Add();
         k->SetId(u"ZEQZEQZEQ_" + zeq::FormatInt(types.Count()));
         k->SetCoordSize(S.FCoordsize);
@@ -303,7 +320,17 @@ std::unique_ptr<TZEQGraphicObj> TZEQReadDOCX::MakeVmlGraphic(const TCT_ShapeStd&
       const TEG_ShapeElements* ye = Y ? Y->FV_EG_ShapeElements.get() : nullptr;
       k->SetArrowsOk(ye && ye->FV_Path && IsTrue(ye->FV_Path->FArrowok));
       auto g = std::make_unique<TZEQGraphicShape>(k);
-      g->AddAdjust(k->Adjust());
+      // the type's adjust values, copied into each shape: as many as the caps leave
+      const int32_t all = k->Adjust().Count();
+      const int32_t kept = std::min<int32_t>(all, int32_t(VmlItemsLeft()));
+      if (kept == all) {
+        g->AddAdjust(k->Adjust());
+      } else {
+        TZEQIntegerList first;
+        for (int32_t i = 0; i < kept; ++i) first.Add(k->Adjust().GetItems(i));
+        g->AddAdjust(first);
+      }
+      CountVmlItems(kept, kept == all);
       g->SetShapeId(S.FId);
       g->FIsWatermark = S.FId.compare(0, 24, u"PowerPlusWaterMarkObject") == 0;
       if (const TCT_Stroke* stroke = S.FV_EG_ShapeElements ? S.FV_EG_ShapeElements->FV_Stroke.get() : nullptr) {
@@ -339,7 +366,12 @@ TZEQGraphicObj* TZEQReadDOCX::ReadVmlShape(const TCT_ShapeStd& S, const TCT_Shap
   }
   if (!g) return nullptr;
   const TZEQVmlStyle::TKey anchor = ApplyVmlStyle(*g, S, FCurrDoc->SEP());
-  if (!S.FAdj.empty()) g->UpdateAdjust(S.FAdj);
+  if (!S.FAdj.empty()) {
+    bool whole = true;
+    const std::u16string_view adj = VmlValuesLeft(S.FAdj, whole);
+    g->UpdateAdjust(adj);
+    CountVmlItems(int32_t(std::count(adj.begin(), adj.end(), u',')) + 1, whole);
+  }
   auto& line = static_cast<TZEQGraphicLine&>(*g);
   line.FStroked = S.FStroked;
   if (!S.FStrokeColor.empty())

@@ -282,6 +282,7 @@ class TZEQShapeType {
   TZEQShapeTypeValList& TextBoxRect() { return FTextBoxRect; }
   const TZEQShapeTypeValList& TextBoxRect() const { return FTextBoxRect; }
   TZEQGraphicHandles& Handles() { return FHandles; }
+  const TZEQGraphicHandles& Handles() const { return FHandles; }
   std::u16string CoordSize() const;
   void SetCoordSize(std::u16string_view AValue);
   int32_t CoordsWidth() const { return FCoordsWidth; }

@@ -485,6 +485,8 @@ class TEG_ShapeElements : public qmtZEQDOCX::TQMTBase {
   std::vector<std::u16string> FFormulas;
   bool FHasFormulas = false;
   std::unique_ptr<TCT_HQmtList> FV_Handles;  // the v:h of v:handles
+  // Whether one more formula or handle fits past ASize of its list.
+  bool TakeListItem(size_t ASize);
 
   std::unique_ptr<TCT_Path> FV_Path;
   std::unique_ptr<TCT_FillQmtList> FV_FillQmtList;

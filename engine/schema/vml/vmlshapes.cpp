@@ -6,6 +6,7 @@
 
 #include "base/zeqcore.h"
 #include "base/zequtils.h"
+#include "schema/drawing/dmlvalues.h"
 #include "schema/vml/vmlreader.h"
 
 namespace qmtZEQVML {
@@ -43,7 +44,15 @@ std::unique_ptr<TCT_ShapeStd> CreateShape(std::string_view ALocalName, qmtZEQDOC
 
 // ---- shape elements ----------------------------------------------------------------
 
-// v:formulas and v:handles add no level: their v:f and v:h come back here.
+// One more formula or handle of a list of ASize: at most
+// zeq::Limits::MaxPathCommands of one list, counted with the geometry items
+// of the part; false past either.
+bool TEG_ShapeElements::TakeListItem(size_t ASize) {
+  return ASize < zeq::Limits::MaxPathCommands && qmtZEQDrawingCommon::TakeGeometryItem(FOwner, 0);
+}
+
+// v:formulas and v:handles add no level: their v:f and v:h come back here;
+// one past the caps is reported and skipped.
 TObj* TEG_ShapeElements::HandleElement(TQmtReadXML& AReader) {
   if (TObj* r = HandleGenerated(AReader)) return qmtZEQDOCX::MarkRead(r, this);
   if (qmtZEQDOCX::TagNamespace(AReader) != TNs::V) return nullptr;
@@ -55,13 +64,18 @@ TObj* TEG_ShapeElements::HandleElement(TQmtReadXML& AReader) {
   if (tag == "f") {
     // A v:f outside v:formulas belongs to no list.
     if (!FHasFormulas) return this;
+    if (!TakeListItem(FFormulas.size())) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
     std::u16string eqn;
     AReader.Attributes().Find(u"eqn", eqn);
     FFormulas.push_back(std::move(eqn));
     return this;
   }
   if (tag == "handles") return this;
-  if (tag == "h") return qmtZEQDOCX::MarkRead(qmtZEQDOCX::TakeItem(FV_Handles, FOwner), this);
+  if (tag == "h") {
+    if (!TakeListItem(FV_Handles ? size_t(FV_Handles->Count()) : 0))
+      return qmtZEQDOCX::UnknownElement(FOwner, AReader);
+    return qmtZEQDOCX::MarkRead(qmtZEQDOCX::TakeItem(FV_Handles, FOwner), this);
+  }
   return nullptr;
 }
 

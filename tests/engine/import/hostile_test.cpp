@@ -13,7 +13,9 @@
 #include "import/zeqwordmill.h"
 #include "base/zeqcore.h"
 #include "model/zeqdocprops.h"
+#include "model/zeqgraphics.h"
 #include "model/zeqgraphictypes.h"
+#include "model/zeqlogparas.h"
 
 namespace {
 
@@ -110,38 +112,38 @@ TEST(HostileDocuments, TextBoxesPastTheDepthCapAreReportedOnce) {
 
 // VML path commands (values and formulas alike): one path keeps at most
 // zeq::Limits::MaxPathCommands, all paths of a load
-// zeq::Limits::MaxGeometryItems; what is left out is reported once per load.
+// zeq::Limits::MaxGeometryItems, each shape type counting one item of those;
+// what is left out is reported once per load.
 TEST(HostileDocuments, VmlPathCommandsAreCappedPerPathAndPerLoad) {
   const int perPath = int(zeq::Limits::MaxPathCommands), paths = int(zeq::Limits::MaxGeometryItems) / perPath;
   auto shape = [](int ACommands) {
     return "<w:p><w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape style=\"width:10pt;height:10pt\" "
            "coordsize=\"10,10\" path=\"" + std::string(size_t(ACommands), 'x') + "\"/></w:pict></w:r></w:p>";
   };
+  // shape types of perPath - 1 commands, perPath items each, that fill the load's budget
+  auto full = [&] {
+    std::string b;
+    for (int i = 0; i < paths; ++i) b += shape(perPath - 1);
+    return b;
+  };
   struct {
     const char* Name;
     std::string Body;
+    int Types;
     int LastPath;
     size_t Reports;
   } cases[] = {
-      {"one path at its cap", shape(perPath), perPath, 0},
-      {"one path over its cap, twice", shape(perPath + 1) + shape(perPath + 9), perPath, 1},
-      {"the load's paths just at their cap", [&] {
-         std::string b;
-         for (int i = 0; i < paths; ++i) b += shape(perPath);
-         return b;
-       }(), perPath, 0},
-      {"one command more", [&] {
-         std::string b;
-         for (int i = 0; i < paths; ++i) b += shape(perPath);
-         return b + shape(1);
-       }(), 0, 1},
+      {"one path at its cap", shape(perPath), 1, perPath, 0},
+      {"one path over its cap, twice", shape(perPath + 1) + shape(perPath + 9), 2, perPath, 1},
+      {"the load's paths just at their cap", full(), paths, perPath - 1, 0},
+      {"one shape more", full() + shape(1), paths, perPath - 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TLoad l(docxtest::MakeDocx(c.Body));
     ASSERT_EQ(l.Error, "");
     const TZEQShapeTypes& types = *l.Mill.Editor().ShapeTypes();
-    ASSERT_GT(types.Count(), 0);
+    ASSERT_EQ(types.Count(), c.Types);
     EXPECT_EQ(types.Items(types.Count() - 1)->Path().Count(), c.LastPath);
     EXPECT_EQ(l.Reports(ZEQReadVmlItemsWarning).size(), c.Reports);
   }
@@ -161,6 +163,97 @@ TEST(HostileDocuments, VmlPathCommandsAreCappedPerPathAndPerLoad) {
   EXPECT_EQ(t->FormulaCount(), perPath);
   EXPECT_EQ(t->Adjust().Count(), perPath);
   EXPECT_EQ(l.Reports(ZEQReadVmlItemsWarning).size(), 1u);
+}
+
+// Shape types and their handles count one item each against the load's
+// budget: past it a shape type is not made, its handles are left out.
+TEST(HostileDocuments, VmlShapeTypesAndHandlesCountAgainstTheLoad) {
+  const int perPath = int(zeq::Limits::MaxPathCommands), paths = int(zeq::Limits::MaxGeometryItems) / perPath;
+  // a body that leaves ALeft items of the budget
+  auto leaving = [&](int ALeft) {
+    std::string b;
+    for (int i = 0; i < paths; ++i)
+      b += "<w:p><w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape coordsize=\"10,10\" path=\"" +
+           std::string(size_t(perPath - 1 - (i == 0 ? ALeft : 0)), 'x') + "\"/></w:pict></w:r></w:p>";
+    return b;
+  };
+  auto types = [](const std::string& ATypes) {
+    return "<w:p><w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\">" + ATypes + "</w:pict></w:r></w:p>";
+  };
+  const std::string h = "<v:h position=\"#0,center\"/>";
+  struct {
+    const char* Name;
+    int Left;
+    std::string Types;
+    int Made;     // of t1, t2
+    int Handles;  // of t1
+    size_t Reports;
+  } cases[] = {
+      {"a shape type at the cap", 1, "<v:shapetype id=\"t1\"/>", 1, 0, 0},
+      {"one shape type over", 1, "<v:shapetype id=\"t1\"/><v:shapetype id=\"t2\"/>", 1, 0, 1},
+      {"a handle at the cap", 2, "<v:shapetype id=\"t1\"><v:handles>" + h + "</v:handles></v:shapetype>", 1, 1, 0},
+      {"one handle over", 2, "<v:shapetype id=\"t1\"><v:handles>" + h + h + "</v:handles></v:shapetype>", 1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLoad l(docxtest::MakeDocx(leaving(c.Left) + types(c.Types)));
+    ASSERT_EQ(l.Error, "");
+    const TZEQShapeTypes& all = *l.Mill.Editor().ShapeTypes();
+    const TZEQShapeType* t1 = all.Find(u"t1");
+    ASSERT_NE(t1, nullptr);
+    EXPECT_EQ(int(t1 != nullptr) + int(all.Find(u"t2") != nullptr), c.Made);
+    EXPECT_EQ(t1->Handles().Count(), c.Handles);
+    EXPECT_EQ(l.Reports(ZEQReadVmlItemsWarning).size(), c.Reports);
+  }
+}
+
+// A shape's own adjust values, and those of its type copied into it, count
+// against the load's budget as the type's do.
+TEST(HostileDocuments, VmlShapeAdjustValuesCountAgainstTheLoad) {
+  const int perPath = int(zeq::Limits::MaxPathCommands), lists = int(zeq::Limits::MaxGeometryItems) / perPath;
+  auto values = [](int ACount) {
+    std::string v = "1";
+    for (int i = 1; i < ACount; ++i) v += ",1";
+    return v;
+  };
+  auto pict = [](const std::string& AContent) {
+    return "<w:p><w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\">" + AContent + "</w:pict></w:r></w:p>";
+  };
+  auto own = [&](int AValues) {
+    return pict("<v:shape coordsize=\"10,10\" path=\"m,l10,10xe\" adj=\"" + values(AValues) + "\"/>");
+  };
+  // a type of perPath values (perPath + 1 items) and AShapes shapes of it
+  auto typed = [&](int AShapes) {
+    std::string b = pict("<v:shapetype id=\"t1\" coordsize=\"10,10\" adj=\"" + values(perPath) + "\"/>");
+    for (int i = 0; i < AShapes; ++i) b += pict("<v:shape type=\"#t1\"/>");
+    return b;
+  };
+  struct {
+    const char* Name;
+    std::string Body;
+    int LastAdjust;
+    size_t Reports;
+  } cases[] = {
+      {"a shape's values at the cap", own(perPath), perPath, 0},
+      {"one value over", own(perPath + 1), perPath, 1},
+      {"copies of a type's values up to the load's budget", typed(lists - 2), perPath, 0},
+      {"one copy more", typed(lists - 1), perPath - 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLoad l(docxtest::MakeDocx(c.Body));
+    ASSERT_EQ(l.Error, "");
+    const TZEQGraphicObj* last = nullptr;
+    const TZEQLogParas& paras = *l.Mill.Editor().Paras();
+    for (int32_t i = 0; i < paras.Count(); ++i)
+      if (const TZEQLogPara* p = paras.GetParas(i))
+        for (int32_t r = 0; r < p->Count(); ++r)
+          if (auto* g = dynamic_cast<const TZEQCharRunGraphic*>(p->GetItems(r))) last = g->Graphic();
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(last->Adjust(), nullptr);
+    EXPECT_EQ(last->Adjust()->Count(), c.LastAdjust);
+    EXPECT_EQ(l.Reports(ZEQReadVmlItemsWarning).size(), c.Reports);
+  }
 }
 
 // Each cap: a body just at it loads, one item more gives the error.

@@ -264,4 +264,46 @@ TEST(VmlValues, LengthsToPoints) {
   }
 }
 
+// Formulas and handles: one list keeps zeq::Limits::MaxPathCommands, the
+// lists of a part zeq::Limits::MaxGeometryItems with the part's geometries;
+// each one past is reported and skipped.
+TEST(VmlShapes, FormulasAndHandlesAreCappedPerListAndPerPart) {
+  const int cap = int(zeq::Limits::MaxPathCommands);
+  const uint32_t items = zeq::Limits::MaxGeometryItems;
+  auto type = [](int AFormulas, int AHandles) {
+    std::string t = "<w:pict><v:shapetype id=\"t\"><v:formulas>";
+    for (int i = 0; i < AFormulas; ++i) t += "<v:f eqn=\"val 1\"/>";
+    t += "</v:formulas><v:handles>";
+    for (int i = 0; i < AHandles; ++i) t += "<v:h position=\"#0,center\"/>";
+    return t + "</v:handles></v:shapetype></w:pict>";
+  };
+  struct {
+    const char* Name;
+    uint32_t Used;  // items the part's geometries hold already
+    int Formulas, Handles;
+    size_t KeptFormulas;
+    int KeptHandles;
+    std::vector<std::string> Messages;
+  } cases[] = {
+      {"formulas at the cap", 0u, cap, 0, size_t(cap), 0, {}},
+      {"one formula over", 0, cap + 1, 0, size_t(cap), 0, {"v:f"}},
+      {"handles at the cap", 0, 0, cap, 0, cap, {}},
+      {"one handle over", 0, 0, cap + 1, 0, cap, {"v:h"}},
+      {"the part's items at their cap", items - uint32_t(cap), cap, 0, size_t(cap), 0, {}},
+      {"one handle more in the part", items - 1, 1, 1, 1, 0, {"v:h"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TVmlPart part;
+    part.GeometryItems().Part = c.Used;
+    part.LoadRun(type(c.Formulas, c.Handles));
+    const TCT_Shapetype* t = part.Vml()->Shapetype();
+    ASSERT_NE(t, nullptr);
+    const TEG_ShapeElements& e = *t->FV_EG_ShapeElements;
+    EXPECT_EQ(e.FFormulas.size(), c.KeptFormulas);
+    EXPECT_EQ(e.FV_Handles ? e.FV_Handles->Count() : 0, c.KeptHandles);
+    EXPECT_EQ(part.Messages, c.Messages);
+  }
+}
+
 }  // namespace
