@@ -8,6 +8,7 @@
 
 #include "../model/picture/picture_fixtures.h"
 #include "docx_fixture.h"
+#include "testfolder.h"
 #include "base/zeqerrors.h"
 #include "import/zeqdocxmanager.h"
 #include "import/zeqreaddocx.h"
@@ -142,22 +143,19 @@ TEST(ReadPictures, ALoadReadsNoPictureBytes) {
   }
 }
 
-class ReadPicturesFile : public ::testing::Test {
+class ReadPicturesFile : public TTestFolder {
  protected:
+  ReadPicturesFile() : TTestFolder("readpictures_") {}
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("readpictures_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    TTestFolder::SetUp();
     file = dir / "report.docx";
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   void Write(const std::string& ABytes) {
     // A new file under a temporary name put in place, as editors save.
     std::ofstream(dir / "new.docx", std::ios::binary | std::ios::trunc) << ABytes;
     std::filesystem::rename(dir / "new.docx", file);
   }
-  std::filesystem::path dir, file;
+  std::filesystem::path file;
 };
 
 TEST_F(ReadPicturesFile, AChangedOrRemovedFileIsRefusedAndNothingElseBreaks) {

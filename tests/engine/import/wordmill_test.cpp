@@ -8,6 +8,7 @@
 
 #include "doc_fixture.h"
 #include "docx_fixture.h"
+#include "testfolder.h"
 #include "import/zeqwordmill.h"
 #include "base/zeqcore.h"
 
@@ -204,15 +205,9 @@ TEST(Wordmill, FileTypesByLowerCasedExtension) {
   for (const auto& [name, type] : cases) EXPECT_EQ(TWordmill::FiletypeFromExt(name), type) << name;
 }
 
-class WordmillFiles : public ::testing::Test {
+class WordmillFiles : public TTestFolder {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("wordmill_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  WordmillFiles() : TTestFolder("wordmill_") {}
   std::filesystem::path Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir / name, std::ios::binary) << bytes;
     return dir / name;
@@ -225,7 +220,6 @@ class WordmillFiles : public ::testing::Test {
     }
     return "";
   }
-  std::filesystem::path dir;
 };
 
 TEST_F(WordmillFiles, LoadsAndErrors) {
