@@ -211,6 +211,9 @@ void TZEQReadDOC::ReadTextBoxTexts() {
     TZEQLogParas& paras = *box.Doc->Paras();
     const int32_t before = paras.Count();
     ReadStory(box.CpStart, box.CpEnd - 1, paras, false);
-    if (paras.Count() == before) paras.AppendPara();
+    if (paras.Count() == before) {
+      FCounts.Paragraph();
+      paras.AppendPara();
+    }
   }
 }
