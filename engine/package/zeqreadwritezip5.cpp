@@ -653,11 +653,9 @@ zeq::ZipEntryRecord TZRBZipArchiveIntfRtl::Record(std::u16string_view AFilename)
   return r;
 }
 
-void TZRBZipArchiveIntfRtl::ReadInto(int AIndex, uint64_t AFrom, std::string& ABytes) {
+void TZRBZipArchiveIntfRtl::ReadInto(int AIndex, uint64_t AFrom, std::string& ABytes, bool AStreamed) {
   const std::string label = EntryLabel(FNames.at(size_t(AIndex)));
-  // The claim is within the caps and what the compressed data can hold (the
-  // reader checked both), so the buffer is made once at its size.
-  EntryReader reader(FShared, AIndex, label, true);
+  EntryReader reader(FShared, AIndex, label, AStreamed);
   const uint64_t from = std::min(AFrom, reader.Claimed());
   char skip[16 * 1024];
   for (uint64_t done = 0; done < from;) {
@@ -665,14 +663,24 @@ void TZRBZipArchiveIntfRtl::ReadInto(int AIndex, uint64_t AFrom, std::string& AB
     if (n == 0) break;
     done += n;
   }
+  // The claim is within the caps and what the compressed data can hold (the
+  // reader checked both); an entry that compresses about as well as real
+  // data gets its buffer once at its size, a larger claim grows the buffer
+  // only as bytes arrive.
+  const uint64_t want = reader.Claimed() - from;
   ABytes.clear();
-  ABytes.resize(size_t(reader.Claimed() - from));
+  ABytes.resize(size_t(std::min(want, std::max<uint64_t>(1 << 20, 4 * reader.Compressed()))));
   size_t at = 0;
-  while (at < ABytes.size()) {
+  for (;;) {
+    if (at == ABytes.size()) {
+      if (at >= want) break;
+      ABytes.resize(size_t(std::min<uint64_t>(want, 2 * uint64_t(at))));
+    }
     const size_t n = reader.Next(ABytes.data() + at, ABytes.size() - at);
     if (n == 0) break;
     at += n;
   }
+  ABytes.resize(at);
   // The read past the claim runs the end checks, or finds more data than it said.
   char probe;
   if (reader.Next(&probe, 1) != 0) zeq::RaiseBrokenPackage(label + ": more data than its record says");
@@ -743,7 +751,7 @@ void ZipOrigin::Read(std::u16string_view AName, const ZipEntryRecord& ASeen, uin
   if (now.Index < 0) RaiseBrokenPackage(EntryLabel(std::u16string(AName)) + where + ": removed since it was read");
   if (now.Size != ASeen.Size || now.Crc != ASeen.Crc)
     RaiseBrokenPackage(EntryLabel(std::u16string(AName)) + where + ": changed since it was read (size or CRC)");
-  archive.ReadInto(now.Index, AFrom, ABytes);
+  archive.ReadInto(now.Index, AFrom, ABytes, true);
 }
 
 }  // namespace zeq

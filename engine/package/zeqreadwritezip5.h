@@ -120,9 +120,10 @@ class TZRBZipArchiveIntfRtl : public TZRBZipArchiveIntf {
   // The directory record of the entry with that name (Index -1 when none).
   zeq::ZipEntryRecord Record(std::u16string_view AFilename) const;
   // The entry's bytes from AFrom to its end into ABytes, sized once from the
-  // record and inflated straight into it; size and CRC checked as for any
-  // entry.
-  void ReadInto(int AIndex, uint64_t AFrom, std::string& ABytes);
+  // record (a claim far past its compressed size grows as bytes arrive);
+  // AStreamed inflates straight into it rather than through the reader's
+  // one-call path; size and CRC checked as for any entry.
+  void ReadInto(int AIndex, uint64_t AFrom, std::string& ABytes, bool AStreamed = false);
   // Up to ACount leading bytes, inflating no more than they take.
   std::string ReadHead(int AIndex, size_t ACount);
   // What it takes to read this archive's entries again once it is closed.
