@@ -382,6 +382,9 @@ void TZEQReadDOCX::ReadCommentTexts(const TCT_Comments& AComments) {
     paras.GetStrings(text.Lines);
     // Text boxes anchored in those paragraphs go with them, before them.
     while (boxes && boxes->Count() > boxCount) boxes->Delete(boxes->GetItems(boxes->Count() - 1));
+    // A chain begun in those boxes ends with them.
+    FChainDoc = nullptr;
+    FChainTextOf = nullptr;
     if (!text.Lines.empty() && text.Lines.front().empty()) text.Lines.erase(text.Lines.begin());
   }
 }

@@ -154,6 +154,23 @@ TEST(ReadVml, LinkedBoxesGiveTheirTextOnce) {
   }
 }
 
+TEST(ReadVml, AChainBegunInACommentEndsWithIt) {
+  // The comment's boxes are freed once its text is taken; the body's box
+  // that the comment's chain names must not compare with them.
+  const docxtest::Part comments = {
+      "rId9", "comments", "comments.xml",
+      docxtest::PartXml("comments", "<w:comment w:id=\"1\" w:author=\"A\">" +
+                                        Anchor("note", "<v:rect id=\"c1\"><v:textbox style=\"mso-next-textbox:#c2\">"
+                                                       "<w:txbxContent>" + P("story") +
+                                                       "</w:txbxContent></v:textbox></v:rect>") +
+                                        "</w:comment>")};
+  TWordmill mill;
+  TZEQMemoryStream s(docxtest::MakeDocxWith(Anchor("b", "<v:rect id=\"c2\">" + Box(P("own")) + "</v:rect>") + P("c"),
+                                            {comments}));
+  mill.LoadFromStream(s, aftDOCX);
+  EXPECT_EQ(mill.Editor().PlainText(), u"b\r\nown\r\nc");
+}
+
 TEST(ReadVml, BoxesInBoxesAndInTables) {
   const std::string inner = "<w:p><w:r><w:t>outer</w:t></w:r><w:r><w:pict><v:rect>" + Box(P("inner")) +
                             "</v:rect></w:pict></w:r></w:p>";
