@@ -249,7 +249,7 @@ class TZEQReadDOCX {
   void QueueRangeStarts(const TEG_RangeMarkupElements& AGroup);
   void PlacePendingStarts(TZEQLogPara& APara);
   // Permission starts and ends of a content item.
-  void ReadPerms(const TEG_RunLevelElts& AElts, TZEQLogPara& APara);
+  void ReadPerms(const TEG_RunLevelElts& AElts, TZEQLogPara* APara);
   // A permission start, waiting for the next content like the others.
   void ReadPermStart(const TCT_PermStart& AStart);
   // Closes permission AId in APara (nil: no paragraph read yet). A range

@@ -107,11 +107,11 @@ void TZEQReadDOCX::ReadRangeMarkup(const TEG_RunLevelElts& AElts, TZEQLogPara& A
     ReadRangeEnds(*g, &APara);
     QueueRangeStarts(*g);
   }
-  ReadPerms(AElts, APara);
+  ReadPerms(AElts, &APara);
 }
 
-void TZEQReadDOCX::ReadPerms(const TEG_RunLevelElts& AElts, TZEQLogPara& APara) {
-  Each(AElts.FPermEndQmtList.get(), [&](const TCT_Perm& AEnd) { ReadPermEnd(AEnd.FId, &APara); });
+void TZEQReadDOCX::ReadPerms(const TEG_RunLevelElts& AElts, TZEQLogPara* APara) {
+  Each(AElts.FPermEndQmtList.get(), [&](const TCT_Perm& AEnd) { ReadPermEnd(AEnd.FId, APara); });
   Each(AElts.FPermStartQmtList.get(), [&](const TCT_PermStart& A) { ReadPermStart(A); });
 }
 
@@ -153,8 +153,7 @@ void TZEQReadDOCX::ReadBlockMarkup(const TEG_RunLevelElts& AElts) {
     ReadRangeEnds(*g, FRanges.LastPara);
     QueueRangeStarts(*g);
   }
-  Each(AElts.FPermEndQmtList.get(), [&](const TCT_Perm& AEnd) { ReadPermEnd(AEnd.FId, FRanges.LastPara); });
-  Each(AElts.FPermStartQmtList.get(), [&](const TCT_PermStart& A) { ReadPermStart(A); });
+  ReadPerms(AElts, FRanges.LastPara);
 }
 
 void TZEQReadDOCX::EndRowPerms(const TZEQTableRow& ARow) {
