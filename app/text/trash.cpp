@@ -36,6 +36,11 @@ int MakeFolders(const std::string& folder) {
 
 // The trash's files/ and info/ made where missing: 0 or an errno.
 int MakeTrash(const std::string& trash) {
+  // The usual case, a trash already there, costs two stat calls.
+  struct stat files {}, info {};
+  if (::stat((trash + "/files").c_str(), &files) == 0 && S_ISDIR(files.st_mode) &&
+      ::stat((trash + "/info").c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    return 0;
   if (const int err = MakeFolders(trash)) return err;
   for (const char* sub : {"/files", "/info"})
     if (const int err = MakeFolders(trash + sub)) return err;
