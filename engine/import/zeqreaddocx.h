@@ -428,6 +428,9 @@ class TZEQReadDOCX {
     std::u16string Author, Initials;
     zeq::TDateTime Date = 0;
     std::vector<std::u16string> Lines;
+    // Given to the comment its first range start made: a comment is placed
+    // once per load, so its text is never copied per start.
+    bool Placed = false;
   };
   // A permission over table columns: the cells ACol1..ACol2 of the row
   // become writable at its end.

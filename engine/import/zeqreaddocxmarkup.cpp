@@ -249,14 +249,16 @@ TZEQCharRunLinked* TZEQReadDOCX::ReadBookmarkStart(const TOpenRanges::TStart& AS
 
 TZEQCharRunLinked* TZEQReadDOCX::ReadCommentRangeStart(const TOpenRanges::TStart& AStart, TZEQLogPara& APara) {
   auto text = FCommentTexts.find(AStart.Id);
-  if (text == FCommentTexts.end() || FRanges.Comments.count(AStart.Id) || !FDoc.Comments()) return nullptr;
+  if (text == FCommentTexts.end() || text->second.Placed || FRanges.Comments.count(AStart.Id) || !FDoc.Comments())
+    return nullptr;
   auto sel = std::make_unique<TZEQFieldSelectionImpl>();
   TZEQFieldSelectionImpl* s = sel.get();
   auto c = std::make_unique<TZEQComment>(std::move(sel));
   c->Author = text->second.Author;
   c->Initials = text->second.Initials;
   c->DateTime = text->second.Date;
-  c->Text = text->second.Lines;
+  c->Text = std::move(text->second.Lines);
+  text->second.Placed = true;
   FDoc.Comments()->Add(c.get());
   return FRanges.Comments[AStart.Id] = StartMark(APara, std::move(c), acrltComment, *s);
 }

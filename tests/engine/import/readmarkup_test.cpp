@@ -171,6 +171,19 @@ TEST(ReadMarkup, StartAtParagraphEndBeginsTheNextParagraph) {
   EXPECT_EQ(Marks(*ed.Paras()->GetParas(1)), u"^^c^^d");
 }
 
+// A comment is placed once: its id opened again, here or in another flow,
+// makes no second copy of its text.
+TEST(ReadMarkup, ACommentIdOpenedAgainMakesNoSecondComment) {
+  std::string body;
+  for (int i = 0; i < 3; ++i)
+    body += P("<w:commentRangeStart w:id=\"1\"/>" + R("x") + "<w:commentRangeEnd w:id=\"1\"/>");
+  auto mill = Load(body, {kComments});
+  const TZEQLogDocEditor& ed = mill->Editor();
+  EXPECT_EQ(ed.PlainText(), u"x\r\nx\r\nx");
+  ASSERT_EQ(ed.Comments()->Count(), 1);
+  EXPECT_EQ(ed.Comments()->GetItems(0)->PlainText(), u"x");
+}
+
 const TZEQCharRun* RunWithText(const TZEQLogPara& APara, std::u16string_view AText) {
   for (int32_t i = 0; i < APara.Count(); ++i)
     if (APara.GetItems(i)->RawText() == AText) return APara.GetItems(i);
