@@ -28,6 +28,12 @@ class TCT_WordDrawing : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQWordDrawing::TCT_AnchorQmtList* Create_Anchors();
+  qmtZEQWordDrawing::TCT_InlineQmtList* Create_Inlines();
 
   std::unique_ptr<qmtZEQWordDrawing::TCT_AnchorQmtList> FAnchors;
   std::unique_ptr<qmtZEQWordDrawing::TCT_InlineQmtList> FInlines;

@@ -130,3 +130,100 @@ TObj* TCT_Object::HandleElement(TQmtReadXML& AReader) {
   if (!FVMLReader) FVMLReader = std::make_unique<TVMLReader>(FOwner, this);
   return FVMLReader->HandleElement(AReader);
 }
+
+// ---- write side --------------------------------------------------------------------
+
+// A run object is its properties, its inner content and, last, its text: the
+// w:t that ended it (a run split off the one before it continues that w:r).
+void TCT_R::Write(TQmtWriteXML& AWriter) {
+  FEG_RPr->Write(AWriter);
+  if (FEG_RunInnerContents)
+    for (int i = 0; i < FEG_RunInnerContents->Count(); ++i) FEG_RunInnerContents->GetItems(i)->Write(AWriter);
+  for (auto [name, text] : {std::pair<std::u16string_view, const std::u16string*>{u"t", &FEG_RPr->FT},
+                            {u"delText", &FEG_RPr->FdelText}}) {
+    if (text->empty()) continue;
+    if (qmtZEQDOCX::NeedsPreserve(*text)) AWriter.AddAttribute(u"xml:space", u"preserve");
+    AWriter.BeginTag(name);
+    AWriter.AddText(*text);
+    AWriter.EndTag();
+  }
+}
+
+void TEG_RPr::Write(TQmtWriteXML& AWriter) { qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get()); }
+
+void TCT_RQmtList::Write(TQmtWriteXML& AWriter, std::u16string_view AName) {
+  for (int i = 0; i < Count(); ++i) {
+    TCT_R* run = GetItems(i);
+    if (!run->Assigned()) continue;
+    if (run->Assigneds().Contains(xaAttributes)) run->WriteAttributes(AWriter);
+    AWriter.BeginTag(AName);
+    run->Write(AWriter);
+    while (i + 1 < Count() && GetItems(i + 1)->FAssignCHPX) GetItems(++i)->Write(AWriter);
+    AWriter.EndTag();
+  }
+}
+
+TCT_R* TEG_ContentRunContent::AddRun() {
+  auto* run = static_cast<TCT_R*>(qmtZEQDOCX::TakeItem(FRuns, FOwner));
+  RunTaken(run);
+  return run;
+}
+
+// A picture writes its VML (the shapes hold their text boxes), then its movie
+// and control, then the text boxes no shape took.
+namespace {
+
+template <class T>
+int CheckVml(T& AObject) {
+  int e = AObject.CheckGenerated();
+  if (AObject.FVMLReader) e += AObject.FVMLReader->CheckAssigned();
+  return qmtZEQCommon::SetMarks(AObject, AObject.Assigneds().Contains(xaAttributes) ? 1 : 0, e);
+}
+
+void WriteLooseTextBoxes(TQmtWriteXML& AWriter, TCT_TextBoxQmtList* ABoxes) {
+  if (!ABoxes) return;
+  for (int i = 0; i < ABoxes->Count(); ++i)
+    if (!ABoxes->GetItems(i)->FInShape) qmtZEQCommon::WriteElement(AWriter, u"v:textbox", ABoxes->GetItems(i));
+}
+
+}  // namespace
+
+int TCT_Picture::CheckAssigned() { return CheckVml(*this); }
+
+void TCT_Picture::Write(TQmtWriteXML& AWriter) {
+  if (FVMLReader) FVMLReader->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, u"movie", FMovie.get());
+  qmtZEQCommon::WriteElement(AWriter, u"control", FControl.get());
+  WriteLooseTextBoxes(AWriter, FTextBoxes.get());
+}
+
+int TCT_Object::CheckAssigned() { return CheckVml(*this); }
+
+void TCT_Object::Write(TQmtWriteXML& AWriter) {
+  if (FVMLReader) FVMLReader->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, u"control", FControl.get());
+  WriteLooseTextBoxes(AWriter, FTextBoxes.get());
+}
+
+// A picture whose text boxes continue a chain of linked DrawingML boxes was
+// read as the fallback of a choice that held a wps:linkedTxbx: it is written
+// so again (the choice holding the link alone), so it reads as it was read.
+void TEG_RunInnerContent::WritePict(TQmtWriteXML& AWriter) {
+  TCT_Picture* pict = FPict.get();
+  bool linked = false;
+  if (pict && pict->FTextBoxes)
+    for (int i = 0; i < pict->FTextBoxes->Count() && !linked; ++i) linked = pict->FTextBoxes->GetItems(i)->FLinkedFallback;
+  if (!linked) {
+    qmtZEQCommon::WriteElement(AWriter, u"pict", pict);
+    return;
+  }
+  AWriter.BeginTag(u"mc:AlternateContent");
+  AWriter.AddAttribute(u"Requires", u"wps");
+  AWriter.BeginTag(u"mc:Choice");
+  AWriter.SimpleTag(u"wps:linkedTxbx");
+  AWriter.EndTag();
+  AWriter.BeginTag(u"mc:Fallback");
+  qmtZEQCommon::WriteElement(AWriter, u"pict", pict);
+  AWriter.EndTag();
+  AWriter.EndTag();
+}
