@@ -10,12 +10,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "package/zeqcompoundfile.h"
 
 namespace cfbcheck {
+
+inline std::string Slurp(const std::filesystem::path& AFile) {
+  std::ifstream in(AFile, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 inline std::string Run(const std::string& ACommand) {
   std::string out;
@@ -38,9 +44,11 @@ inline std::string OlePython() {
 // Lines for olefile_check.py; Check runs it over them all at once.
 class TOleManifest {
  public:
-  explicit TOleManifest(std::filesystem::path ADir) : FDir(std::move(ADir)) {}
+  // AName tells apart the manifests of one folder.
+  explicit TOleManifest(std::filesystem::path ADir, std::string AName = "ole")
+      : FDir(std::move(ADir)), FName(std::move(AName)) {}
   void Add(const std::filesystem::path& AFile, const std::string& AStream, const std::string& ABytes) {
-    const std::filesystem::path expected = FDir / ("expected" + std::to_string(FLines.size()));
+    const std::filesystem::path expected = FDir / (FName + "_expected" + std::to_string(FLines.size()));
     std::ofstream(expected, std::ios::binary).write(ABytes.data(), std::streamsize(ABytes.size()));
     FLines.push_back(AFile.string() + "\t" + AStream + "\t" + expected.string());
   }
@@ -51,7 +59,7 @@ class TOleManifest {
   std::string Check() const {
     const std::string py = OlePython();
     if (py.empty()) return "python3-olefile is not installed (scripts/install-deps.sh installs it)";
-    const std::filesystem::path manifest = FDir / "manifest.txt";
+    const std::filesystem::path manifest = FDir / (FName + "_manifest.txt");
     std::ofstream out(manifest);
     for (const std::string& l : FLines) out << l << "\n";
     out.close();
@@ -62,11 +70,17 @@ class TOleManifest {
 
  private:
   std::filesystem::path FDir;
+  std::string FName;
   std::vector<std::string> FLines;
 };
 
 // What `file` says the file is.
 inline std::string FileKind(const std::filesystem::path& AFile) { return Run("file -b '" + AFile.string() + "'"); }
+// Whether that names a compound document: "Composite Document File V2
+// Document", or "CDFV2 Microsoft Word" for one holding WordDocument.
+inline bool IsCompoundKind(const std::string& AKind) {
+  return AKind.rfind("Composite Document File V2", 0) == 0 || AKind.rfind("CDFV2", 0) == 0;
+}
 
 // Every storage's children form a binary search tree in the format's name
 // order, no red entry has a red child and every path down has as many

@@ -21,10 +21,7 @@ namespace fs = std::filesystem;
 
 using cfbtest::Pattern;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using cfbcheck::Slurp;
 
 uint32_t U32At(const std::string& s, size_t at) {
   return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 | uint32_t(uint8_t(s[at + 2])) << 16 |
@@ -121,7 +118,7 @@ TEST_P(CompoundWrite, TreeOfStoragesReadsBackInBothReaders) {
   ole.Count(file, want.size());
   EXPECT_EQ(ole.Check(), "");
   const std::string kind = cfbcheck::FileKind(file);
-  EXPECT_NE(kind.find("Composite Document File V2"), std::string::npos) << kind;
+  EXPECT_TRUE(cfbcheck::IsCompoundKind(kind)) << kind;
 
   // Taken over and written back with one stream changed: everything else,
   // nested storages and their class ids included, comes back as it was.
