@@ -444,9 +444,9 @@ class TZEQLogPara final : public TZEQLogParaItem {
   TZEQCharRunGraphic* _AppendHorizontalLine(TZEQGrObjHorizAlignmentType AAlign, double AHeight);
   TZEQGraphicObj* AppendHorizontalLine(TZEQGrObjHorizAlignmentType AAlign, double AHeight);
   // An inline shape over the document's text-box shape type holding a text
-  // box whose text is a new sub-document of the main editor (one empty
-  // paragraph). Raises "Document can not have sub docs" when the flow
-  // belongs to no editor.
+  // box whose text is a new sub-document of the flow's editor (one empty
+  // paragraph). Raises "Document can not have sub docs" when the flow is not
+  // a main editor's (a header, footer, note or text box, or no editor).
   TZEQGraphicShape* InsertTextBox(int32_t ACharPos);
   TZEQGraphicShape* AppendTextBox() { return InsertTextBox(2147483647); }
   void BeginBullet();

@@ -539,7 +539,8 @@ TEST(ParaMarks, HorizontalLinesAppended) {
   EXPECT_TRUE(Consistent(p));
 }
 
-// A text box's text is a sub-document of the main editor, boxes in boxes too.
+// A text box's text is a sub-document of the main editor; a flow of a sub-document
+// (header, footer, note, text box) holds no text boxes of its own.
 TEST(ParaMarks, TextBoxesAreSubDocumentsOfTheMainEditor) {
   TEditDoc d;
   TZEQLogPara* p = AddRuns(d.Body(), u"ab");
@@ -555,8 +556,21 @@ TEST(ParaMarks, TextBoxesAreSubDocumentsOfTheMainEditor) {
   ASSERT_EQ(sub->Paras()->Count(), 1);
   sub->Paras()->GetParas(0)->SetPlainText(u"boxed");
   EXPECT_EQ(d.Body().PlainText(), u"ab\r\nboxed");
-  sub->Paras()->GetParas(0)->AppendTextBox();
-  EXPECT_EQ(d.Editor->TextBoxes()->Count(), 2);
+  TZEQLogPara* header = d.Editor->Headers()->AddDefault()->Paras()->GetParas(0);
+  TZEQLogPara* note = d.Editor->Footnotes()->Paras()->AppendPara(u"n");
+  for (TZEQLogPara* inSub : {sub->Paras()->GetParas(0), header, note}) {
+    const int32_t runs = inSub->Count();
+    try {
+      inSub->AppendTextBox();
+      ADD_FAILURE() << "no error";
+    } catch (const zeq::Exception& e) {
+      EXPECT_STREQ(e.what(), "Document can not have sub docs");
+    }
+    EXPECT_EQ(inSub->Count(), runs);
+  }
+  EXPECT_EQ(d.Editor->TextBoxes()->Count(), 1);
+  d.Editor->Headers()->Clear();  // no box points at the freed header
+  EXPECT_EQ(d.Editor->TextBoxes()->GetItems(0)->OwnerPara(), p);
   // The box's run deleted: its sub-document no longer points at it.
   p->DeleteText(2, 3);
   EXPECT_EQ(sub->TextBox(), nullptr);
