@@ -180,8 +180,8 @@ void TZEQLogPara::InsertFileText(int32_t ACharPos, std::u16string_view AText) {
       if (next->Paras() == list && list->IndexOf(next) < list->IndexOf(para)) next = para;
       para = next;
       cp = 1;
-    } else if (c >= u' ') {
-      pending += c;  // LF and other control characters are dropped
+    } else {
+      pending += c;  // LF and other control characters are text here
     }
   }
   flush();

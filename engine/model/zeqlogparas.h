@@ -301,10 +301,10 @@ class TZEQLogPara final : public TZEQLogParaItem {
   // Typing: S goes into the run at ACP (at a boundary, the text-like run on the left).
   void InsertText(std::u16string_view S, int32_t ACP, bool InCRLeft = false);
   void InsertPlainText(int32_t ACharPos, std::u16string_view AText);
-  // Text as a file holds it: a tab gives a tab run, CR (or CR LF) a
-  // paragraph break that carries the rest of the paragraph on, other
-  // control characters are dropped. A break refused under protection ends
-  // the insertion there.
+  // Text as a file holds it: a tab gives a tab run, CR a paragraph break that
+  // carries the rest of the paragraph on; every other character, LF and the
+  // other control characters included, is text. A break refused under
+  // protection ends the insertion there.
   void InsertFileText(int32_t ACharPos, std::u16string_view AText);
   // Copies of ASrcPara's runs in [ASrcCharPos1, ASrcCharPos2), each of its
   // own kind, put in at ADestCharPos (ASrcPara may be this paragraph).

@@ -420,7 +420,7 @@ TEST(ParaMarks, HyperlinkStyleStepMergesTheLinkStyle) {
 }
 
 // File text at a position: tabs become tab runs, CR breaks the paragraph
-// and the rest of it follows the last line, LF and control characters go.
+// and the rest of it follows the last line; LF and control characters are text.
 TEST(ParaEdit, InsertFileTextTable) {
   struct TCase {
     const char* Name;
@@ -431,10 +431,9 @@ TEST(ParaEdit, InsertFileTextTable) {
   };
   const TCase cases[] = {
       {"tab inside", u"ab", 2, u"x\ty", u"ax\tyb"},
-      {"break inside", u"XY", 2, u"a\r\nb", u"Xa\r\nbY"},
+      {"break inside", u"XY", 2, u"a\rb", u"Xa\r\nbY"},
       {"break at the start", u"XY", 1, u"\rb", u"\r\nbXY"},
       {"breaks at the end", u"XY", End, u"a\rb\r", u"XYa\r\nb\r\n"},
-      {"control characters dropped", u"XY", End, u"a\x01\nb", u"XYab"},
       {"into an empty paragraph", u"", 1, u"a\tb\rc", u"a\tb\r\nc"},
   };
   for (const TCase& c : cases) {
@@ -443,6 +442,14 @@ TEST(ParaEdit, InsertFileTextTable) {
     AddRuns(d.Body(), c.Runs)->InsertFileText(c.Pos, c.Text);
     EXPECT_EQ(d.Body().PlainText(), c.Plain);
     d.Body().ForEachPara([](TZEQLogPara& p) { EXPECT_TRUE(Consistent(&p)); });
+  }
+  {
+    TEditDoc d;
+    TZEQLogPara* p = AddRuns(d.Body(), u"XY");
+    p->InsertFileText(End, u"a\x01\nb\r\nc");
+    ASSERT_EQ(d.Body().Count(), 2);
+    EXPECT_EQ(p->Text(), u"XYa\x01\nb");
+    EXPECT_EQ(d.Body().GetParas(1)->Text(), u"\nc");
   }
   // A break refused under protection ends the insertion there.
   TEditDoc d;
