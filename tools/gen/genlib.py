@@ -350,9 +350,11 @@ def dispatch_tail(custom, on_unknown='', before_mark=''):
     return on_unknown + before_mark + '  return qmtZEQDOCX::MarkRead(r, this);\n}\n\n'
 
 
-def assign_attributes(cls):
+def assign_attributes(cls, quiet=False):
+    """quiet: attributes the table does not name are dropped without a report."""
     return ('void %s::AssignAttributes(TQmtXMLAttributeList& AAttributes) {\n'
-            '  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, k%sAttributes);\n}\n\n' % (cls, cls))
+            '  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, k%sAttributes%s);\n}\n\n'
+            % (cls, cls, ', false' if quiet else ''))
 
 
 def field_reset(typ, field, init):
@@ -414,6 +416,8 @@ def builder_decls(items, classes_of):
     """Create_<field without F>: the child (or list) there is, else a new one."""
     h = []
     for it in items:
+        if it[0] == 'group' and len(it) > 3 and it[2]:
+            h.append('  %s* Create_%s();\n' % (it[3], it[1][1:]))
         if it[0] != 'child':
             continue
         _, _, field, mode, cls = it[:5]
@@ -427,6 +431,10 @@ def builder_decls(items, classes_of):
 def builder_bodies(cls, items):
     b = []
     for it in items:
+        if it[0] == 'group' and len(it) > 3 and it[2]:
+            made = '\n    %s(*%s);' % (it[4], it[1]) if len(it) > 4 and it[4] else ''
+            b.append('%s* %s::Create_%s() {\n  if (!%s) {\n    %s = std::make_unique<%s>(FOwner);%s\n  }\n  return %s.get();\n}\n\n'
+                     % (it[3], cls, it[1][1:], it[1], it[1], it[3], made, it[1]))
         if it[0] != 'child':
             continue
         _, _, field, mode, child = it[:5]

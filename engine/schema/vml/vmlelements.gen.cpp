@@ -1027,6 +1027,25 @@ void TCT_Stroke::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_StrokeChild::WriteAttributes(AWriter);
 }
 
+int TCT_Stroke::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FO_Left.get());
+  e += qmtZEQCommon::CheckObject(FO_Top.get());
+  e += qmtZEQCommon::CheckObject(FO_Right.get());
+  e += qmtZEQCommon::CheckObject(FO_Bottom.get());
+  e += qmtZEQCommon::CheckObject(FO_Column.get());
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Stroke::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"o:left", FO_Left.get());
+  qmtZEQCommon::WriteElement(AWriter, u"o:top", FO_Top.get());
+  qmtZEQCommon::WriteElement(AWriter, u"o:right", FO_Right.get());
+  qmtZEQCommon::WriteElement(AWriter, u"o:bottom", FO_Bottom.get());
+  qmtZEQCommon::WriteElement(AWriter, u"o:column", FO_Column.get());
+}
+
 TCT_StrokeChild* TCT_Stroke::Create_O_Left() {
   if (!FO_Left) FO_Left = std::make_unique<TCT_StrokeChild>(FOwner);
   return FO_Left.get();

@@ -240,6 +240,8 @@ class TCT_Stroke : public TCT_StrokeChild {
   // Write side: the attributes of the class and its bases, counted / written.
   int CountAttributes() override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
   // Builders: the child (list) there is, else a new one kept in its field.
   TCT_StrokeChild* Create_O_Left();
   TCT_StrokeChild* Create_O_Top();

@@ -883,29 +883,29 @@ constexpr std::array<TAttrEntry<TCT_TrPr>, 0> kTCT_TrPrAttributes = {{
 
 constexpr std::array<TChildEntry<TCT_TrPrBase>, 12> kTCT_TrPrBaseChildren = {{
     {"cnfStyle", zeq::HashA(std::string_view("cnfStyle")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCnfStyle, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FCnfStyleQmtList, o.Owner()); }},
     {"divId", zeq::HashA(std::string_view("divId")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FDivId, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FDivIdQmtList, o.Owner()); }},
     {"gridBefore", zeq::HashA(std::string_view("gridBefore")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGridBefore, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FGridBeforeQmtList, o.Owner()); }},
     {"gridAfter", zeq::HashA(std::string_view("gridAfter")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGridAfter, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FGridAfterQmtList, o.Owner()); }},
     {"wBefore", zeq::HashA(std::string_view("wBefore")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FWBefore, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FWBeforeQmtList, o.Owner()); }},
     {"wAfter", zeq::HashA(std::string_view("wAfter")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FWAfter, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FWAfterQmtList, o.Owner()); }},
     {"cantSplit", zeq::HashA(std::string_view("cantSplit")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCantSplit, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FCantSplitQmtList, o.Owner()); }},
     {"trHeight", zeq::HashA(std::string_view("trHeight")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTrHeight, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FTrHeightQmtList, o.Owner()); }},
     {"tblHeader", zeq::HashA(std::string_view("tblHeader")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblHeader, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FTblHeaderQmtList, o.Owner()); }},
     {"tblCellSpacing", zeq::HashA(std::string_view("tblCellSpacing")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblCellSpacing, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FTblCellSpacingQmtList, o.Owner()); }},
     {"jc", zeq::HashA(std::string_view("jc")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FJc, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FJcQmtList, o.Owner()); }},
     {"hidden", zeq::HashA(std::string_view("hidden")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FHidden, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FHiddenQmtList, o.Owner()); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TrPrBase>, 0> kTCT_TrPrBaseAttributes = {{
@@ -1484,6 +1484,13 @@ TCT_Tbl* TCT_BlockContent::Create_Tbl() {
   return FTbl.get();
 }
 
+TEG_RunLevelElts* TCT_BlockContent::Create_EG_RunLevelElts() {
+  if (!FEG_RunLevelElts) {
+    FEG_RunLevelElts = std::make_unique<TEG_RunLevelElts>(FOwner);
+  }
+  return FEG_RunLevelElts.get();
+}
+
 void TCT_BlockContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FCustomXml) AOut.push_back(std::move(FCustomXml));
   if (FSdt) AOut.push_back(std::move(FSdt));
@@ -2000,6 +2007,13 @@ TCT_CustomXmlRow* TCT_RowContent::Create_CustomXml() {
   return FCustomXml.get();
 }
 
+TEG_RunLevelElts* TCT_RowContent::Create_EG_RunLevelElts() {
+  if (!FEG_RunLevelElts) {
+    FEG_RunLevelElts = std::make_unique<TEG_RunLevelElts>(FOwner);
+  }
+  return FEG_RunLevelElts.get();
+}
+
 void TCT_RowContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTr) AOut.push_back(std::move(FTr));
   if (FSdt) AOut.push_back(std::move(FSdt));
@@ -2062,6 +2076,13 @@ TCT_CustomXmlCell* TEG_ContentCellContent::Create_CustomXml() {
   return FCustomXml.get();
 }
 
+TEG_RunLevelElts* TEG_ContentCellContent::Create_EG_RunLevelElts() {
+  if (!FEG_RunLevelElts) {
+    FEG_RunLevelElts = std::make_unique<TEG_RunLevelElts>(FOwner);
+  }
+  return FEG_RunLevelElts.get();
+}
+
 void TEG_ContentCellContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTc) AOut.push_back(std::move(FTc));
   if (FSdt) AOut.push_back(std::move(FSdt));
@@ -2070,27 +2091,26 @@ void TEG_ContentCellContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_Footnote::TCT_Footnote(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 1, 2),
-      FBody(std::make_unique<TCT_Body>(AOwner)) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 1, 2) {}
 
 TCT_Footnote::~TCT_Footnote() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_Footnote::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = nullptr;
-  if (!r) r = qmtZEQDOCX::Offer(FBody.get(), AReader);
+  if (!r) r = qmtZEQDOCX::OfferLazy(FBody, FOwner, AReader, [](TCT_Body&) {});
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
 void TCT_Footnote::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
-  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_FootnoteAttributes);
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_FootnoteAttributes, false);
 }
 
 void TCT_Footnote::Clear() {
   FAssigneds.Clear();
   FId = -1;
   FType = stftNormal;
-  FBody->Clear();
+  qmtZEQDOCX::FreeObject(FBody);
 }
 
 int TCT_Footnote::CheckAssigned() {
@@ -2110,25 +2130,31 @@ void TCT_Footnote::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FType != stftNormal) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
 }
 
+TCT_Body* TCT_Footnote::Create_Body() {
+  if (!FBody) {
+    FBody = std::make_unique<TCT_Body>(FOwner);
+  }
+  return FBody.get();
+}
+
 void TCT_Footnote::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FBody) AOut.push_back(std::move(FBody));
 }
 
 TCT_Comment::TCT_Comment(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 1, 4),
-      FBody(std::make_unique<TCT_Body>(AOwner)) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 1, 4) {}
 
 TCT_Comment::~TCT_Comment() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_Comment::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = nullptr;
-  if (!r) r = qmtZEQDOCX::Offer(FBody.get(), AReader);
+  if (!r) r = qmtZEQDOCX::OfferLazy(FBody, FOwner, AReader, [](TCT_Body&) {});
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
 void TCT_Comment::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
-  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_CommentAttributes);
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_CommentAttributes, false);
 }
 
 void TCT_Comment::Clear() {
@@ -2137,7 +2163,7 @@ void TCT_Comment::Clear() {
   FAuthor = std::u16string{};
   FDate = 0;
   FInitials = std::u16string{};
-  FBody->Clear();
+  qmtZEQDOCX::FreeObject(FBody);
 }
 
 int TCT_Comment::CheckAssigned() {
@@ -2161,6 +2187,13 @@ void TCT_Comment::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FInitials.empty()) AWriter.AddAttribute(u"w:initials", FInitials);
 }
 
+TCT_Body* TCT_Comment::Create_Body() {
+  if (!FBody) {
+    FBody = std::make_unique<TCT_Body>(FOwner);
+  }
+  return FBody.get();
+}
+
 void TCT_Comment::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FBody) AOut.push_back(std::move(FBody));
 }
@@ -2178,7 +2211,7 @@ qmtZEQCommon::TQMTBase* TCT_P::HandleElement(TQmtReadXML& AReader) {
 }
 
 void TCT_P::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
-  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_PAttributes);
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_PAttributes, false);
 }
 
 void TCT_P::Clear() {
@@ -2236,16 +2269,14 @@ void TCT_P::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_PPr::TCT_PPr(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 4, 0),
-      FPPrBase(std::make_unique<TCT_PPrBase>(AOwner)) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 4, 0) {}
 
 TCT_PPr::~TCT_PPr() { FreeChildren(); }
 
-qmtZEQCommon::TQMTBase* TCT_PPr::HandleElement(TQmtReadXML& AReader) {
+qmtZEQCommon::TQMTBase* TCT_PPr::HandleGenerated(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_PPrChildren);
-  if (!r) r = qmtZEQDOCX::Offer(FPPrBase.get(), AReader);
-  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
-  return qmtZEQDOCX::MarkRead(r, this);
+  if (!r) r = qmtZEQDOCX::OfferLazy(FPPrBase, FOwner, AReader, [](TCT_PPrBase&) {});
+  return r;
 }
 
 void TCT_PPr::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
@@ -2257,7 +2288,7 @@ void TCT_PPr::Clear() {
   qmtZEQDOCX::FreeObject(FRPr);
   qmtZEQDOCX::FreeObject(FSectPr);
   qmtZEQDOCX::FreeObject(FPPrChange);
-  FPPrBase->Clear();
+  qmtZEQDOCX::FreeObject(FPPrBase);
 }
 
 int TCT_PPr::CheckAssigned() {
@@ -2275,6 +2306,13 @@ void TCT_PPr::Write(TQmtWriteXML& AWriter) {
   qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get());
   qmtZEQCommon::WriteElement(AWriter, u"sectPr", FSectPr.get());
   qmtZEQCommon::WriteElement(AWriter, u"pPrChange", FPPrChange.get());
+}
+
+TCT_PPrBase* TCT_PPr::Create_PPrBase() {
+  if (!FPPrBase) {
+    FPPrBase = std::make_unique<TCT_PPrBase>(FOwner);
+  }
+  return FPPrBase.get();
 }
 
 TCT_ParaRPr* TCT_PPr::Create_RPr() {
@@ -5269,126 +5307,138 @@ void TCT_TrPrBase::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TrPrBase::Clear() {
   FAssigneds.Clear();
-  qmtZEQDOCX::FreeObject(FCnfStyle);
-  qmtZEQDOCX::FreeObject(FDivId);
-  qmtZEQDOCX::FreeObject(FGridBefore);
-  qmtZEQDOCX::FreeObject(FGridAfter);
-  qmtZEQDOCX::FreeObject(FWBefore);
-  qmtZEQDOCX::FreeObject(FWAfter);
-  qmtZEQDOCX::FreeObject(FCantSplit);
-  qmtZEQDOCX::FreeObject(FTrHeight);
-  qmtZEQDOCX::FreeObject(FTblHeader);
-  qmtZEQDOCX::FreeObject(FTblCellSpacing);
-  qmtZEQDOCX::FreeObject(FJc);
-  qmtZEQDOCX::FreeObject(FHidden);
+  if (FCnfStyleQmtList) FCnfStyleQmtList->FreeItems();
+  FCnfStyleQmtList.reset();
+  if (FDivIdQmtList) FDivIdQmtList->FreeItems();
+  FDivIdQmtList.reset();
+  if (FGridBeforeQmtList) FGridBeforeQmtList->FreeItems();
+  FGridBeforeQmtList.reset();
+  if (FGridAfterQmtList) FGridAfterQmtList->FreeItems();
+  FGridAfterQmtList.reset();
+  if (FWBeforeQmtList) FWBeforeQmtList->FreeItems();
+  FWBeforeQmtList.reset();
+  if (FWAfterQmtList) FWAfterQmtList->FreeItems();
+  FWAfterQmtList.reset();
+  if (FCantSplitQmtList) FCantSplitQmtList->FreeItems();
+  FCantSplitQmtList.reset();
+  if (FTrHeightQmtList) FTrHeightQmtList->FreeItems();
+  FTrHeightQmtList.reset();
+  if (FTblHeaderQmtList) FTblHeaderQmtList->FreeItems();
+  FTblHeaderQmtList.reset();
+  if (FTblCellSpacingQmtList) FTblCellSpacingQmtList->FreeItems();
+  FTblCellSpacingQmtList.reset();
+  if (FJcQmtList) FJcQmtList->FreeItems();
+  FJcQmtList.reset();
+  if (FHiddenQmtList) FHiddenQmtList->FreeItems();
+  FHiddenQmtList.reset();
 }
 
 int TCT_TrPrBase::CheckAssigned() {
   int a = 0, e = 0;
-  e += qmtZEQCommon::CheckObject(FCnfStyle.get());
-  e += qmtZEQCommon::CheckObject(FDivId.get());
-  e += qmtZEQCommon::CheckObject(FGridBefore.get());
-  e += qmtZEQCommon::CheckObject(FGridAfter.get());
-  e += qmtZEQCommon::CheckObject(FWBefore.get());
-  e += qmtZEQCommon::CheckObject(FWAfter.get());
-  e += qmtZEQCommon::CheckObject(FCantSplit.get());
-  e += qmtZEQCommon::CheckObject(FTrHeight.get());
-  e += qmtZEQCommon::CheckObject(FTblHeader.get());
-  e += qmtZEQCommon::CheckObject(FTblCellSpacing.get());
-  e += qmtZEQCommon::CheckObject(FJc.get());
-  e += qmtZEQCommon::CheckObject(FHidden.get());
+  e += qmtZEQCommon::CheckList(FCnfStyleQmtList.get());
+  e += qmtZEQCommon::CheckList(FDivIdQmtList.get());
+  e += qmtZEQCommon::CheckList(FGridBeforeQmtList.get());
+  e += qmtZEQCommon::CheckList(FGridAfterQmtList.get());
+  e += qmtZEQCommon::CheckList(FWBeforeQmtList.get());
+  e += qmtZEQCommon::CheckList(FWAfterQmtList.get());
+  e += qmtZEQCommon::CheckList(FCantSplitQmtList.get());
+  e += qmtZEQCommon::CheckList(FTrHeightQmtList.get());
+  e += qmtZEQCommon::CheckList(FTblHeaderQmtList.get());
+  e += qmtZEQCommon::CheckList(FTblCellSpacingQmtList.get());
+  e += qmtZEQCommon::CheckList(FJcQmtList.get());
+  e += qmtZEQCommon::CheckList(FHiddenQmtList.get());
   (void)a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_TrPrBase::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"cnfStyle", FCnfStyle.get());
-  qmtZEQCommon::WriteElement(AWriter, u"divId", FDivId.get());
-  qmtZEQCommon::WriteElement(AWriter, u"gridBefore", FGridBefore.get());
-  qmtZEQCommon::WriteElement(AWriter, u"gridAfter", FGridAfter.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wBefore", FWBefore.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wAfter", FWAfter.get());
-  qmtZEQCommon::WriteElement(AWriter, u"cantSplit", FCantSplit.get());
-  qmtZEQCommon::WriteElement(AWriter, u"trHeight", FTrHeight.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblHeader", FTblHeader.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblCellSpacing", FTblCellSpacing.get());
-  qmtZEQCommon::WriteElement(AWriter, u"jc", FJc.get());
-  qmtZEQCommon::WriteElement(AWriter, u"hidden", FHidden.get());
+  qmtZEQCommon::WriteList(AWriter, u"cnfStyle", FCnfStyleQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"divId", FDivIdQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"gridBefore", FGridBeforeQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"gridAfter", FGridAfterQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"wBefore", FWBeforeQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"wAfter", FWAfterQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"cantSplit", FCantSplitQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"trHeight", FTrHeightQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"tblHeader", FTblHeaderQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"tblCellSpacing", FTblCellSpacingQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"jc", FJcQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"hidden", FHiddenQmtList.get());
 }
 
-TCT_Cnf* TCT_TrPrBase::Create_CnfStyle() {
-  if (!FCnfStyle) FCnfStyle = std::make_unique<TCT_Cnf>(FOwner);
-  return FCnfStyle.get();
+TCT_CnfQmtList* TCT_TrPrBase::Create_CnfStyleQmtList() {
+  if (!FCnfStyleQmtList) FCnfStyleQmtList = std::make_unique<TCT_CnfQmtList>(FOwner);
+  return FCnfStyleQmtList.get();
 }
 
-TCT_DecimalNumber* TCT_TrPrBase::Create_DivId() {
-  if (!FDivId) FDivId = std::make_unique<TCT_DecimalNumber>(FOwner);
-  return FDivId.get();
+TCT_DecimalNumberQmtList* TCT_TrPrBase::Create_DivIdQmtList() {
+  if (!FDivIdQmtList) FDivIdQmtList = std::make_unique<TCT_DecimalNumberQmtList>(FOwner);
+  return FDivIdQmtList.get();
 }
 
-TCT_DecimalNumber* TCT_TrPrBase::Create_GridBefore() {
-  if (!FGridBefore) FGridBefore = std::make_unique<TCT_DecimalNumber>(FOwner);
-  return FGridBefore.get();
+TCT_DecimalNumberQmtList* TCT_TrPrBase::Create_GridBeforeQmtList() {
+  if (!FGridBeforeQmtList) FGridBeforeQmtList = std::make_unique<TCT_DecimalNumberQmtList>(FOwner);
+  return FGridBeforeQmtList.get();
 }
 
-TCT_DecimalNumber* TCT_TrPrBase::Create_GridAfter() {
-  if (!FGridAfter) FGridAfter = std::make_unique<TCT_DecimalNumber>(FOwner);
-  return FGridAfter.get();
+TCT_DecimalNumberQmtList* TCT_TrPrBase::Create_GridAfterQmtList() {
+  if (!FGridAfterQmtList) FGridAfterQmtList = std::make_unique<TCT_DecimalNumberQmtList>(FOwner);
+  return FGridAfterQmtList.get();
 }
 
-TCT_TblWidth* TCT_TrPrBase::Create_WBefore() {
-  if (!FWBefore) FWBefore = std::make_unique<TCT_TblWidth>(FOwner);
-  return FWBefore.get();
+TCT_TblWidthQmtList* TCT_TrPrBase::Create_WBeforeQmtList() {
+  if (!FWBeforeQmtList) FWBeforeQmtList = std::make_unique<TCT_TblWidthQmtList>(FOwner);
+  return FWBeforeQmtList.get();
 }
 
-TCT_TblWidth* TCT_TrPrBase::Create_WAfter() {
-  if (!FWAfter) FWAfter = std::make_unique<TCT_TblWidth>(FOwner);
-  return FWAfter.get();
+TCT_TblWidthQmtList* TCT_TrPrBase::Create_WAfterQmtList() {
+  if (!FWAfterQmtList) FWAfterQmtList = std::make_unique<TCT_TblWidthQmtList>(FOwner);
+  return FWAfterQmtList.get();
 }
 
-TCT_OnOff* TCT_TrPrBase::Create_CantSplit() {
-  if (!FCantSplit) FCantSplit = std::make_unique<TCT_OnOff>(FOwner);
-  return FCantSplit.get();
+TCT_OnOffQmtList* TCT_TrPrBase::Create_CantSplitQmtList() {
+  if (!FCantSplitQmtList) FCantSplitQmtList = std::make_unique<TCT_OnOffQmtList>(FOwner);
+  return FCantSplitQmtList.get();
 }
 
-TCT_Height* TCT_TrPrBase::Create_TrHeight() {
-  if (!FTrHeight) FTrHeight = std::make_unique<TCT_Height>(FOwner);
-  return FTrHeight.get();
+TCT_HeightQmtList* TCT_TrPrBase::Create_TrHeightQmtList() {
+  if (!FTrHeightQmtList) FTrHeightQmtList = std::make_unique<TCT_HeightQmtList>(FOwner);
+  return FTrHeightQmtList.get();
 }
 
-TCT_OnOff* TCT_TrPrBase::Create_TblHeader() {
-  if (!FTblHeader) FTblHeader = std::make_unique<TCT_OnOff>(FOwner);
-  return FTblHeader.get();
+TCT_OnOffQmtList* TCT_TrPrBase::Create_TblHeaderQmtList() {
+  if (!FTblHeaderQmtList) FTblHeaderQmtList = std::make_unique<TCT_OnOffQmtList>(FOwner);
+  return FTblHeaderQmtList.get();
 }
 
-TCT_TblWidth* TCT_TrPrBase::Create_TblCellSpacing() {
-  if (!FTblCellSpacing) FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
-  return FTblCellSpacing.get();
+TCT_TblWidthQmtList* TCT_TrPrBase::Create_TblCellSpacingQmtList() {
+  if (!FTblCellSpacingQmtList) FTblCellSpacingQmtList = std::make_unique<TCT_TblWidthQmtList>(FOwner);
+  return FTblCellSpacingQmtList.get();
 }
 
-TCT_JcTable* TCT_TrPrBase::Create_Jc() {
-  if (!FJc) FJc = std::make_unique<TCT_JcTable>(FOwner);
-  return FJc.get();
+TCT_JcQmtList* TCT_TrPrBase::Create_JcQmtList() {
+  if (!FJcQmtList) FJcQmtList = std::make_unique<TCT_JcQmtList>(FOwner);
+  return FJcQmtList.get();
 }
 
-TCT_OnOff* TCT_TrPrBase::Create_Hidden() {
-  if (!FHidden) FHidden = std::make_unique<TCT_OnOff>(FOwner);
-  return FHidden.get();
+TCT_OnOffQmtList* TCT_TrPrBase::Create_HiddenQmtList() {
+  if (!FHiddenQmtList) FHiddenQmtList = std::make_unique<TCT_OnOffQmtList>(FOwner);
+  return FHiddenQmtList.get();
 }
 
 void TCT_TrPrBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
-  if (FCnfStyle) AOut.push_back(std::move(FCnfStyle));
-  if (FDivId) AOut.push_back(std::move(FDivId));
-  if (FGridBefore) AOut.push_back(std::move(FGridBefore));
-  if (FGridAfter) AOut.push_back(std::move(FGridAfter));
-  if (FWBefore) AOut.push_back(std::move(FWBefore));
-  if (FWAfter) AOut.push_back(std::move(FWAfter));
-  if (FCantSplit) AOut.push_back(std::move(FCantSplit));
-  if (FTrHeight) AOut.push_back(std::move(FTrHeight));
-  if (FTblHeader) AOut.push_back(std::move(FTblHeader));
-  if (FTblCellSpacing) AOut.push_back(std::move(FTblCellSpacing));
-  if (FJc) AOut.push_back(std::move(FJc));
-  if (FHidden) AOut.push_back(std::move(FHidden));
+  if (FCnfStyleQmtList) FCnfStyleQmtList->ReleaseItems(AOut);
+  if (FDivIdQmtList) FDivIdQmtList->ReleaseItems(AOut);
+  if (FGridBeforeQmtList) FGridBeforeQmtList->ReleaseItems(AOut);
+  if (FGridAfterQmtList) FGridAfterQmtList->ReleaseItems(AOut);
+  if (FWBeforeQmtList) FWBeforeQmtList->ReleaseItems(AOut);
+  if (FWAfterQmtList) FWAfterQmtList->ReleaseItems(AOut);
+  if (FCantSplitQmtList) FCantSplitQmtList->ReleaseItems(AOut);
+  if (FTrHeightQmtList) FTrHeightQmtList->ReleaseItems(AOut);
+  if (FTblHeaderQmtList) FTblHeaderQmtList->ReleaseItems(AOut);
+  if (FTblCellSpacingQmtList) FTblCellSpacingQmtList->ReleaseItems(AOut);
+  if (FJcQmtList) FJcQmtList->ReleaseItems(AOut);
+  if (FHiddenQmtList) FHiddenQmtList->ReleaseItems(AOut);
 }
 
 TCT_TrPrChange::TCT_TrPrChange(qmtZEQDOCX::TQMTDocBase* AOwner)

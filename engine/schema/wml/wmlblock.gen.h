@@ -12,6 +12,7 @@
 
 class TCT_CustomXmlPr;
 class TCT_DecimalNumber;
+class TCT_DecimalNumberQmtList;
 class TCT_Rel;
 class TCT_SdtEndPr;
 class TCT_SdtPr;
@@ -64,10 +65,12 @@ class TCT_TabStopQmtList;
 class TCT_Spacing;
 class TCT_Ind;
 class TCT_Jc;
+class TCT_JcQmtList;
 class TCT_TextDirection;
 class TCT_TextAlignment;
 class TCT_TextboxTightWrap;
 class TCT_Cnf;
+class TCT_CnfQmtList;
 class TCT_Tbl;
 class TCT_TblQmtList;
 class TCT_TblPr;
@@ -82,6 +85,7 @@ class TCT_TblGridChange;
 class TCT_TblGridCol;
 class TCT_TblGridColQmtList;
 class TCT_TblWidth;
+class TCT_TblWidthQmtList;
 class TCT_JcTable;
 class TCT_TblPPr;
 class TCT_TblOverlap;
@@ -97,6 +101,7 @@ class TCT_TrPr;
 class TCT_TrPrBase;
 class TCT_TrPrChange;
 class TCT_Height;
+class TCT_HeightQmtList;
 class TCT_Tc;
 class TCT_TcQmtList;
 class TCT_TcPr;
@@ -187,6 +192,7 @@ class TCT_BlockContent : public qmtZEQDOCX::TQMTBase {
   TCT_SdtBlock* Create_Sdt();
   TCT_P* Create_P();
   TCT_Tbl* Create_Tbl();
+  TEG_RunLevelElts* Create_EG_RunLevelElts();
 
   std::unique_ptr<TCT_CustomXmlBlock> FCustomXml;
   std::unique_ptr<TCT_SdtBlock> FSdt;
@@ -411,6 +417,7 @@ class TCT_RowContent : public qmtZEQDOCX::TQMTBase {
   TCT_Row* Create_Tr();
   TCT_SdtRow* Create_Sdt();
   TCT_CustomXmlRow* Create_CustomXml();
+  TEG_RunLevelElts* Create_EG_RunLevelElts();
 
   std::unique_ptr<TCT_Row> FTr;
   std::unique_ptr<TCT_SdtRow> FSdt;
@@ -436,6 +443,7 @@ class TEG_ContentCellContent : public qmtZEQDOCX::TQMTBase {
   TCT_Tc* Create_Tc();
   TCT_SdtCell* Create_Sdt();
   TCT_CustomXmlCell* Create_CustomXml();
+  TEG_RunLevelElts* Create_EG_RunLevelElts();
 
   std::unique_ptr<TCT_Tc> FTc;
   std::unique_ptr<TCT_SdtCell> FSdt;
@@ -458,10 +466,12 @@ class TCT_Footnote : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Body* Create_Body();
 
   int32_t FId = -1;
   TST_FootnoteType FType = stftNormal;
-  std::unique_ptr<TCT_Body> FBody;  // created with the object
+  std::unique_ptr<TCT_Body> FBody;  // null until a tag needs it
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -479,12 +489,14 @@ class TCT_Comment : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Body* Create_Body();
 
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
   std::u16string FInitials;
-  std::unique_ptr<TCT_Body> FBody;  // created with the object
+  std::unique_ptr<TCT_Body> FBody;  // null until a tag needs it
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -528,6 +540,8 @@ class TCT_PPr : public qmtZEQDOCX::TQMTBase {
   explicit TCT_PPr(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~TCT_PPr() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  // The generated dispatch: children, then groups; null when none takes the tag.
+  qmtZEQCommon::TQMTBase* HandleGenerated(TQmtReadXML& AReader);
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
@@ -535,6 +549,7 @@ class TCT_PPr : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_PPrBase* Create_PPrBase();
   TCT_ParaRPr* Create_RPr();
   TCT_SectPr* Create_SectPr();
   TCT_PPrChange* Create_PPrChange();
@@ -543,7 +558,7 @@ class TCT_PPr : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_ParaRPr> FRPr;
   std::unique_ptr<TCT_SectPr> FSectPr;
   std::unique_ptr<TCT_PPrChange> FPPrChange;
-  std::unique_ptr<TCT_PPrBase> FPPrBase;  // created with the object
+  std::unique_ptr<TCT_PPrBase> FPPrBase;  // null until a tag needs it
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1637,32 +1652,32 @@ class TCT_TrPrBase : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   // Builders: the child (list) there is, else a new one kept in its field.
-  TCT_Cnf* Create_CnfStyle();
-  TCT_DecimalNumber* Create_DivId();
-  TCT_DecimalNumber* Create_GridBefore();
-  TCT_DecimalNumber* Create_GridAfter();
-  TCT_TblWidth* Create_WBefore();
-  TCT_TblWidth* Create_WAfter();
-  TCT_OnOff* Create_CantSplit();
-  TCT_Height* Create_TrHeight();
-  TCT_OnOff* Create_TblHeader();
-  TCT_TblWidth* Create_TblCellSpacing();
-  TCT_JcTable* Create_Jc();
-  TCT_OnOff* Create_Hidden();
+  TCT_CnfQmtList* Create_CnfStyleQmtList();
+  TCT_DecimalNumberQmtList* Create_DivIdQmtList();
+  TCT_DecimalNumberQmtList* Create_GridBeforeQmtList();
+  TCT_DecimalNumberQmtList* Create_GridAfterQmtList();
+  TCT_TblWidthQmtList* Create_WBeforeQmtList();
+  TCT_TblWidthQmtList* Create_WAfterQmtList();
+  TCT_OnOffQmtList* Create_CantSplitQmtList();
+  TCT_HeightQmtList* Create_TrHeightQmtList();
+  TCT_OnOffQmtList* Create_TblHeaderQmtList();
+  TCT_TblWidthQmtList* Create_TblCellSpacingQmtList();
+  TCT_JcQmtList* Create_JcQmtList();
+  TCT_OnOffQmtList* Create_HiddenQmtList();
   void BeforeTag(TQmtReadXML& AReader) override;
 
-  std::unique_ptr<TCT_Cnf> FCnfStyle;
-  std::unique_ptr<TCT_DecimalNumber> FDivId;
-  std::unique_ptr<TCT_DecimalNumber> FGridBefore;
-  std::unique_ptr<TCT_DecimalNumber> FGridAfter;
-  std::unique_ptr<TCT_TblWidth> FWBefore;
-  std::unique_ptr<TCT_TblWidth> FWAfter;
-  std::unique_ptr<TCT_OnOff> FCantSplit;
-  std::unique_ptr<TCT_Height> FTrHeight;
-  std::unique_ptr<TCT_OnOff> FTblHeader;
-  std::unique_ptr<TCT_TblWidth> FTblCellSpacing;
-  std::unique_ptr<TCT_JcTable> FJc;
-  std::unique_ptr<TCT_OnOff> FHidden;
+  std::unique_ptr<TCT_CnfQmtList> FCnfStyleQmtList;
+  std::unique_ptr<TCT_DecimalNumberQmtList> FDivIdQmtList;
+  std::unique_ptr<TCT_DecimalNumberQmtList> FGridBeforeQmtList;
+  std::unique_ptr<TCT_DecimalNumberQmtList> FGridAfterQmtList;
+  std::unique_ptr<TCT_TblWidthQmtList> FWBeforeQmtList;
+  std::unique_ptr<TCT_TblWidthQmtList> FWAfterQmtList;
+  std::unique_ptr<TCT_OnOffQmtList> FCantSplitQmtList;
+  std::unique_ptr<TCT_HeightQmtList> FTrHeightQmtList;
+  std::unique_ptr<TCT_OnOffQmtList> FTblHeaderQmtList;
+  std::unique_ptr<TCT_TblWidthQmtList> FTblCellSpacingQmtList;
+  std::unique_ptr<TCT_JcQmtList> FJcQmtList;
+  std::unique_ptr<TCT_OnOffQmtList> FHiddenQmtList;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -2568,6 +2583,16 @@ class TCT_TabStopQmtList : public qmtZEQDOCX::TQmtList<TCT_TabStop> {
   using TQmtList::TQmtList;
 };
 
+class TCT_JcQmtList : public qmtZEQDOCX::TQmtList<TCT_Jc> {
+ public:
+  using TQmtList::TQmtList;
+};
+
+class TCT_CnfQmtList : public qmtZEQDOCX::TQmtList<TCT_Cnf> {
+ public:
+  using TQmtList::TQmtList;
+};
+
 class TCT_TblQmtList : public qmtZEQDOCX::TQmtList<TCT_Tbl> {
  public:
   using TQmtList::TQmtList;
@@ -2578,7 +2603,17 @@ class TCT_TblGridColQmtList : public qmtZEQDOCX::TQmtList<TCT_TblGridCol> {
   using TQmtList::TQmtList;
 };
 
+class TCT_TblWidthQmtList : public qmtZEQDOCX::TQmtList<TCT_TblWidth> {
+ public:
+  using TQmtList::TQmtList;
+};
+
 class TCT_RowQmtList : public qmtZEQDOCX::TQmtList<TCT_Row> {
+ public:
+  using TQmtList::TQmtList;
+};
+
+class TCT_HeightQmtList : public qmtZEQDOCX::TQmtList<TCT_Height> {
  public:
   using TQmtList::TQmtList;
 };

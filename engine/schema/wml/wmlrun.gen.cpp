@@ -4707,6 +4707,14 @@ TCT_RQmtList* TEG_ContentRunContent::Create_Runs() {
   return FRuns.get();
 }
 
+TEG_RunLevelElts* TEG_ContentRunContent::Create_EG_RunLevelElts() {
+  if (!FEG_RunLevelElts) {
+    FEG_RunLevelElts = std::make_unique<TEG_RunLevelElts>(FOwner);
+    LevelMade(*FEG_RunLevelElts);
+  }
+  return FEG_RunLevelElts.get();
+}
+
 void TEG_ContentRunContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FCustomXmlQmtList) FCustomXmlQmtList->ReleaseItems(AOut);
   if (FSmartTagQmtList) FSmartTagQmtList->ReleaseItems(AOut);
@@ -4810,6 +4818,13 @@ TCT_RunTrackChangeQmtList* TEG_RunLevelElts::Create_MoveFromQmtList() {
 TCT_RunTrackChangeQmtList* TEG_RunLevelElts::Create_MoveToQmtList() {
   if (!FMoveToQmtList) FMoveToQmtList = std::make_unique<TCT_RunTrackChangeQmtList>(FOwner);
   return FMoveToQmtList.get();
+}
+
+TEG_RangeMarkupElements* TEG_RunLevelElts::Create_EG_RangeMarkupElements() {
+  if (!FEG_RangeMarkupElements) {
+    FEG_RangeMarkupElements = std::make_unique<TEG_RangeMarkupElements>(FOwner);
+  }
+  return FEG_RangeMarkupElements.get();
 }
 
 void TEG_RunLevelElts::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -5092,6 +5107,13 @@ void TEG_RubyContent::Write(TQmtWriteXML& AWriter) {
 TCT_RQmtList* TEG_RubyContent::Create_RQmtList() {
   if (!FRQmtList) FRQmtList = std::make_unique<TCT_RQmtList>(FOwner);
   return FRQmtList.get();
+}
+
+TEG_RunLevelElts* TEG_RubyContent::Create_EG_RunLevelElts() {
+  if (!FEG_RunLevelElts) {
+    FEG_RunLevelElts = std::make_unique<TEG_RunLevelElts>(FOwner);
+  }
+  return FEG_RunLevelElts.get();
 }
 
 void TEG_RubyContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {

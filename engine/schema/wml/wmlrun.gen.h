@@ -1583,6 +1583,7 @@ class TEG_ContentRunContent : public qmtZEQDOCX::TQMTBase {
   TCT_DirContentRunQmtList* Create_DirQmtList();
   TCT_BdoContentRunQmtList* Create_BdoQmtList();
   TCT_RQmtList* Create_Runs();
+  TEG_RunLevelElts* Create_EG_RunLevelElts();
   // Called by the generated dispatch with each object a child or group gave;
   // records or adjusts it and returns the result (written by hand beside).
   qmtZEQCommon::TQMTBase* Record(qmtZEQCommon::TQMTBase* AObject);
@@ -1626,6 +1627,7 @@ class TEG_RunLevelElts : public qmtZEQDOCX::TQMTBase {
   TCT_RunTrackChangeQmtList* Create_DelQmtList();
   TCT_RunTrackChangeQmtList* Create_MoveFromQmtList();
   TCT_RunTrackChangeQmtList* Create_MoveToQmtList();
+  TEG_RangeMarkupElements* Create_EG_RangeMarkupElements();
   // Called by the generated dispatch with each object a child or group gave;
   // records or adjusts it and returns the result (written by hand beside).
   qmtZEQCommon::TQMTBase* Record(qmtZEQCommon::TQMTBase* AObject);
@@ -1760,6 +1762,7 @@ class TEG_RubyContent : public qmtZEQDOCX::TQMTBase {
   void Write(TQmtWriteXML& AWriter) override;
   // Builders: the child (list) there is, else a new one kept in its field.
   TCT_RQmtList* Create_RQmtList();
+  TEG_RunLevelElts* Create_EG_RunLevelElts();
 
   std::unique_ptr<TCT_RQmtList> FRQmtList;
   std::unique_ptr<TEG_RunLevelElts> FEG_RunLevelElts;  // null until a tag needs it
@@ -1810,6 +1813,29 @@ class TCT_Picture : public qmtZEQDOCX::TQMTBase {
   void AfterTag() override;
   std::unique_ptr<TVMLReader> FVMLReader;  // created at the first VML child
   TQmtReadXML* FXMLReader = nullptr;  // not owned: the reader loading the part
+  // Write side only (wmlrun.cpp): what a picture built by a caller writes when
+  // it holds no VML of its own read from a part.
+  std::u16string FrId, FShapeType, FPath, FWrapType, FShapeTypeId;
+  double FWidth = 0, FHeight = 0;
+  bool FShapeWriteType = false;
+  double FShapeLeft = 0, FShapeTop = 0, FShapeWidth = 0, FShapeHeight = 0;
+  uint32_t FShapeFillColor = 0xFF000000u;  // 0xRRGGBB; the high byte set: no fill
+  bool FShapeStroked = true;
+  uint32_t FShapeStrokeColor = 0;  // 0xRRGGBB
+  double FShapeStrokeWeight = 0;
+  int32_t FShapeZIndex = 0;
+  std::u16string FShapeMsoPositionHorizontalRelative, FShapeMsoPositionVerticalRelative;
+  int32_t FShapew10Wrap = -1;  // 0 none, 1 square, 2 tight, 3 through, 4 topAndBottom; -1 no w10:wrap
+  int32_t FRectId = 0, FSpId = 0;
+  int32_t FGrType = 0;  // the document model's graphic type: 6 a rectangle, 7 a horizontal line
+  std::unique_ptr<TQmtSimpleDOM> FDOM;  // written back unchanged when set
+  static constexpr int32_t kGrRectangle = 6, kGrHorizLine = 7;
+  // Builders: a new movie / control each time; the text box and the VML reader
+  // there are, made when there is none; the DOM, made once.
+  TCT_TextBox* Create_TextBox();
+  TVMLReader* Create_VML();
+  TQmtSimpleDOM* CreateDOM();
+  void SetGrType(int32_t AValue) { FGrType = AValue; }
 
   std::unique_ptr<TCT_Rel> FMovie;
   std::unique_ptr<TCT_Control> FControl;

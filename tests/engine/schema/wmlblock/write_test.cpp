@@ -6,6 +6,7 @@
 
 #include "base/zeqstream.h"
 #include "schema/wml/docxdocument.h"
+#include "schema/vml/vmlreader.h"
 #include "schema/wml/wmlstyles.h"
 
 namespace {
@@ -31,6 +32,18 @@ std::string Saved(TWordPartKind AKind, const std::string& AXml) {
   EXPECT_EQ(ResaveWordPart(AKind, once), once) << AXml;
   const size_t root = once.find('>', once.find("?>") + 2);
   return once.substr(root + 1);
+}
+
+// One object checked and written as the element AName, without the declaration.
+std::string Written(qmtZEQCommon::TQMTBase& AObject, std::u16string_view AName) {
+  AObject.CheckAssigned();
+  TQmtWriteXML w;
+  TZEQMemoryStream out;
+  w.SetNamespace(u"w");
+  w.SaveToStream(out);
+  qmtZEQCommon::WriteElement(w, AName, &AObject);
+  w.Finish();
+  return out.Bytes().substr(out.Bytes().find("?>") + 4);
 }
 
 struct TRule {
@@ -140,7 +153,8 @@ TEST(WriteSide, Builders) {
   TCT_P p(&doc);
   TCT_PPr* ppr = p.Create_PPr();
   EXPECT_EQ(p.Create_PPr(), ppr);
-  TCT_NumPr* num = ppr->FPPrBase->Create_NumPr();
+  TCT_NumPr* num = ppr->Create_PPrBase()->Create_NumPr();
+  EXPECT_EQ(ppr->Create_PPrBase(), ppr->FPPrBase.get());
   EXPECT_EQ(num->Create_Ilvl(), num->Create_Ilvl());
   EXPECT_EQ(num->Create_NumId(), num->Create_NumId());
   TEG_ContentRunContent runs(&doc);
@@ -151,20 +165,13 @@ TEST(WriteSide, Builders) {
 
   // A tree built with the builders is written as it is held.
   num->Create_Ilvl()->FVal = 2;
-  p.CheckAssigned();
-  TQmtWriteXML w;
-  TZEQMemoryStream out;
-  w.SetNamespace(u"w");
-  w.SaveToStream(out);
-  qmtZEQCommon::WriteElement(w, u"p", &p);
-  w.Finish();
-  EXPECT_NE(out.Bytes().find("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"2\"/></w:numPr></w:pPr></w:p>"),
-            std::string::npos)
-      << out.Bytes();
+  EXPECT_EQ(Written(p, u"p"), "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"2\"/></w:numPr></w:pPr></w:p>");
 
   // WriteOnOffElement: the val only when the switch is not on.
   TCT_OnOff on(&doc), off(&doc);
   off.SetIsOn(false);
+  TQmtWriteXML w;
+  w.SetNamespace(u"w");
   TZEQMemoryStream flags;
   w.SaveToStream(flags);
   w.BeginTag(u"rPr");
@@ -173,6 +180,38 @@ TEST(WriteSide, Builders) {
   w.EndTag();
   w.Finish();
   EXPECT_NE(flags.Bytes().find("<w:rPr><w:b/><w:i w:val=\"off\"/></w:rPr>"), std::string::npos);
+}
+
+// A picture built by a caller: its DOM replayed, else VML made by graphic type.
+TEST(WriteSide, PictureWriteOnlyFields) {
+  TDocxDocument doc;
+  auto written = [](TCT_Picture& APicture) { return Written(APicture, u"pict"); };
+  TCT_Picture rule(&doc);
+  rule.SetGrType(TCT_Picture::kGrHorizLine);
+  rule.FRectId = 3;
+  EXPECT_EQ(written(rule), "<w:pict><v:rect id=\"_x0000_i3\" style=\"width:0;height:1.5pt\" o:hralign=\"center\" "
+                           "o:hrstd=\"t\" o:hr=\"t\" fillcolor=\"#a0a0a0\" stroked=\"f\"/></w:pict>");
+
+  TCT_Picture box(&doc);
+  box.SetGrType(TCT_Picture::kGrRectangle);
+  box.FSpId = 2;
+  box.FShapeWidth = 10;
+  box.FShapeFillColor = 0x00FF00;
+  box.FShapew10Wrap = 1;
+  box.Create_TextBox()->Finset = u"1pt";
+  const std::string shape = written(box);
+  EXPECT_NE(shape.find("<v:shape id=\"_x0000_s2\" style=\"position:absolute;margin-left:0pt;margin-top:0pt;"
+                       "width:10pt;height:0pt;z-index:0\" fillcolor=\"#00FF00\""),
+            std::string::npos)
+      << shape;
+  EXPECT_NE(shape.find("<v:textbox inset=\"1pt\"><w:txbxContent></w:txbxContent></v:textbox>"
+                       "<w10:wrap type=\"square\"/></v:shape></w:pict>"),
+            std::string::npos)
+      << shape;
+
+  TCT_Picture dom(&doc);
+  dom.CreateDOM()->LoadFromString(u"<v:oval id=\"o\"><v:fill color=\"red\"/>t</v:oval>");
+  EXPECT_EQ(written(dom), "<w:pict><v:oval id=\"o\"><v:fill color=\"red\">t</v:fill></v:oval></w:pict>");
 }
 
 }  // namespace
