@@ -117,10 +117,10 @@ bool IsUnchanged(const std::string& path, uint64_t size, uint64_t hash) {
   return h.Value() == hash;
 }
 
-// An unchanged piece of ours goes to the trash, or is deleted where there is none.
+// An unchanged piece of ours is deleted, never trashed: its bytes are the program's, and
+// on a full disk the space it held is wanted for the new pieces (a trash on the same file
+// system would keep it taken).
 void RemoveOwnPiece(const std::string& path) {
-  std::string why;
-  if (MoveToTrash(path, why)) return;
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw TxtError(FileErrorText("delete file", path, errno));
 }
 

@@ -268,14 +268,13 @@ class TstSplit : public QObject {
                                 << QStringList{"a_1.txt"} << notOurs << QStringList{"a_1.txt", "a_3.txt"} << 0;
     QTest::newRow("re-split with fewer pieces")
         << 1 << no << B::No << 2 << TFiles{{"a_1.txt", c1 + c2}, {"a_2.txt", c3}, {"a_3.txt", none}} << no << none_
-        << QStringList{"a_1.txt", "a_2.txt", "a_3.txt"} << 0;
+        << no << 0;
     QTest::newRow("recorded piece changed since")
         << 1 << QStringList{"a_3.txt"} << B::No << 2
-        << TFiles{{"a_1.txt", c1 + c2}, {"a_2.txt", c3}, {"a_3.txt", mine}} << no << none_
-        << QStringList{"a_1.txt", "a_2.txt"} << 0;
+        << TFiles{{"a_1.txt", c1 + c2}, {"a_2.txt", c3}, {"a_3.txt", mine}} << no << none_ << no << 0;
     QTest::newRow("recorded piece changed since, in a piece's place")
         << 1 << QStringList{"a_2.txt"} << B::No << 1 << TFiles{{"a_1.txt", c1}, {"a_2.txt", mine}, {"a_3.txt", c3}}
-        << QStringList{"a_2.txt"} << changed << QStringList{"a_1.txt", "a_3.txt"} << 1;
+        << QStringList{"a_2.txt"} << changed << no << 1;
   }
   void onlyRecordedPiecesGo() {
     QFETCH(int, firstN);
