@@ -31,6 +31,10 @@ void TForm1::Button1Click() {
     txt::ConvertTxtEncoding(path, dest, from, to);
   };
 
+  // A row the batch does not reach, when it stops early, shows no state of an earlier run.
+  for (size_t i = 0; i < arr_files.size(); ++i)
+    if (CellText(static_cast<int>(i) + 1, 4) != QLatin1String("Err")) SetRowState(static_cast<int>(i) + 1, QString());
+
   for (size_t i = 0; i < arr_files.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
     if (CellText(row, 4) == QLatin1String("Err")) continue;

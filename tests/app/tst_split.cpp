@@ -183,7 +183,7 @@ class TstSplit : public QObject {
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] {
       if (seen.isEmpty() || seen.back() != Status()) seen << Status();
-      if (!clickedAgain) {  // a second click while the batch runs is ignored
+      if (!clickedAgain && Status() == QStringLiteral("开始处理 12...")) {  // a second click is ignored
         clickedAgain = true;
         QTest::mouseClick(FMain->btn2, Qt::LeftButton);
         afterSecondClick = Status();
@@ -195,7 +195,8 @@ class TstSplit : public QObject {
     QVERIFY2(seen.contains(QStringLiteral("开始处理  1...")), qPrintable(seen.join('|')));
     QVERIFY2(seen.contains(QStringLiteral("开始处理 12...")), qPrintable(seen.join('|')));
     QCOMPARE(afterSecondClick, TForm1::BusyText());  // refused, and says so
-    QCOMPARE(Status(), kFinished);
+    QCOMPARE(Status(), TForm1::BusyText());         // past the batch's end, for a while
+    QTRY_COMPARE_WITH_TIMEOUT(Status(), kFinished, 2 * TForm1::kRefusalHoldMs);
   }
 
   void errorsEndTheBatchOnTheirRow() {
@@ -217,7 +218,7 @@ class TstSplit : public QObject {
     SetSize(QStringLiteral("1"));
     Split();
     QCOMPARE(FMain->Errors.size(), 1);
-    QVERIFY2(FMain->Errors[0].contains(QStringLiteral("is not valid UTF-8")), qPrintable(FMain->Errors[0]));
+    QVERIFY2(FMain->Errors[0].contains(QStringLiteral("不是有效的UTF-8文本")), qPrintable(FMain->Errors[0]));
     QCOMPARE(States(), (QStringList{"run...", QString()}));
     QVERIFY(!QFileInfo::exists(Path(QStringLiteral("b"))));
   }
@@ -231,7 +232,7 @@ class TstSplit : public QObject {
     SetSize(QStringLiteral("1"));
     Split();
     QCOMPARE(FMain->Errors.size(), 1);
-    QVERIFY2(FMain->Errors[0].contains(QStringLiteral("too large")), qPrintable(FMain->Errors[0]));
+    QVERIFY2(FMain->Errors[0].contains(QStringLiteral("太大（超过1 GiB）")), qPrintable(FMain->Errors[0]));
     QVERIFY(!QFileInfo::exists(Path(QStringLiteral("big"))));
   }
 
@@ -300,8 +301,8 @@ class TstSplit : public QObject {
     Split();
     QCOMPARE(FMain->Errors, QStringList());
     // A piece not written is said on its row and in the status line.
-    QCOMPARE(States(), QStringList{kept ? QStringLiteral("kept %1").arg(kept) : QStringLiteral("done")});
-    QCOMPARE(Status(), kept ? kFinished + QStringLiteral("有%1个分割文件未写入，同名的原有文件已保留。").arg(kept) : kFinished);
+    QCOMPARE(States(), QStringList{kept ? QStringLiteral("保留%1").arg(kept) : QStringLiteral("done")});
+    QCOMPARE(Status(), kept ? kFinished + QStringLiteral("%1个分割文件未写入，同名文件已保留。").arg(kept) : kFinished);
     for (auto it = files.cbegin(); it != files.cend(); ++it)
       QCOMPARE(Read(Path(QStringLiteral("a/") + it.key())), it.value());
     QStringList askedNames;
@@ -353,7 +354,10 @@ class TstSplit : public QObject {
     QVERIFY(enterRefused);
     QVERIFY(dropRefused);
     QVERIFY(closeRefused);
-    QCOMPARE(after, TForm1::BusyText());
+    QCOMPARE(after, TForm1::CloseWaitText());  // the last refusal's text
+    QCOMPARE(Status(), TForm1::CloseWaitText());  // held past the batch's later texts
+    QTRY_COMPARE_WITH_TIMEOUT(Status(), batch == QLatin1String("split") ? kFinished : QStringLiteral("编码转换任务完成."),
+                              2 * TForm1::kRefusalHoldMs);
     QCOMPARE(FMain->OpenCalls, 0);
     QCOMPARE(arr_files.size(), size_t{2});
     QCOMPARE(FMain->CellText(2, 1), QStringLiteral("b.txt"));
@@ -400,16 +404,21 @@ class TstSplit : public QObject {
     qputenv("XDG_DATA_HOME", FData.path().toUtf8());
     qputenv("HOME", savedHome);
     QFile::setPermissions(FData.filePath(QStringLiteral("readonly")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(FMain->Errors, QStringList());
     QCOMPARE(Read(Path(QStringLiteral("a/a_1.txt"))), QByteArray("第1章a"));
     if (trash.isEmpty()) {
       QCOMPARE(Read(Path(QStringLiteral("a/a_2.txt"))), QByteArray("mine"));
-      QCOMPARE(States(), QStringList{"kept 1"});
-      QCOMPARE(Status(), kFinished + QStringLiteral("有1个分割文件未写入，同名的原有文件已保留（其中1个无法移到回收站）。"));
+      QCOMPARE(States(), QStringList{"保留1"});
+      QCOMPARE(Status(), kFinished + QStringLiteral("1个分割文件未写入，同名文件已保留（1个无法移到回收站）。"));
+      // Why, in a box once the batch is over: the file and the reason.
       const QString why = FMain->stat1->Panel(0)->toolTip();
-      QVERIFY2(why.contains(Path(QStringLiteral("a/a_2.txt"))) && why.contains(QStringLiteral("Trash")), qPrintable(why));
+      QCOMPARE(FMain->Errors, QStringList{why});
+      QVERIFY2(why.startsWith(QStringLiteral("文件“") + Path(QStringLiteral("a/a_2.txt")) +
+                              QStringLiteral("”无法移到回收站，已保留原文件，它的分割文件未写入：")) &&
+                   why.contains(QStringLiteral("Trash")),
+               qPrintable(why));
       return;
     }
+    QCOMPARE(FMain->Errors, QStringList());
     QCOMPARE(Read(Path(QStringLiteral("a/a_2.txt"))), QByteArray("第2章b"));
     QCOMPARE(Read(FData.filePath(trash + QStringLiteral("/files/a_2.txt"))), QByteArray("mine"));
     const QByteArray info = Read(FData.filePath(trash + QStringLiteral("/info/a_2.txt.trashinfo")));

@@ -190,9 +190,9 @@ void TstUpdate::check_data() {
       << "serve" << Http(200, Encrypted(Config(QStringLiteral("0.0.0.1")))) << ocUpdate << "m" << url << ok
       << "NO-SUCH-CP";
 
-  QTest::newRow("non-hex body") << "serve" << Http(200, "zz" + own) << ocErrorBox << "not hexadecimal" << "" << ok << QString();
+  QTest::newRow("non-hex body") << "serve" << Http(200, "zz" + own) << ocErrorBox << "收到的内容不是十六进制文本" << "" << ok << QString();
   QTest::newRow("wrong key") << "serve" << Http(200, Encrypted(Config(OwnVersion()), QStringLiteral("Xk3y-0x9Zq")))
-                             << ocErrorBox << "the DesKey set in" << "" << ok << QString();
+                             << ocErrorBox << "中的密钥（DesKey）与它不符" << "" << ok << QString();
   QTest::newRow("blank configuration") << "serve" << Http(200, Encrypted(QStringLiteral(" \r\n")))
                                        << ocErrorBox << "empty" << "" << ok << QString();
   QTest::newRow("invalid JSON")

@@ -517,7 +517,7 @@ TEST_F(SplitDir, NoTrashKeepsTheUsersFile) {
   EXPECT_EQ(kept.byAnswer, 0);
   EXPECT_EQ(kept.noTrash, 2);
   EXPECT_NE(kept.why.find(FDir + "a/a_2.txt"), std::string::npos) << kept.why;
-  EXPECT_NE(kept.why.find("Not a directory"), std::string::npos) << kept.why;
+  EXPECT_NE(kept.why.find("不是目录"), std::string::npos) << kept.why;
 }
 
 TEST_F(SplitDir, RecordOfAnotherKindStopsTheSplit) {
