@@ -13,7 +13,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -36,6 +35,7 @@
 
 #include <exception>
 
+#include "filechooser.h"
 #include "form2.h"
 #include "radiogroup.h"
 #include "statusbar.h"
@@ -439,7 +439,8 @@ void TForm1::rgSplitTypeClick() {
 }
 
 QString TForm1::BrowseFolder(const QString& caption) {
-  return QFileDialog::getExistingDirectory(this, caption);
+  TFileChooser dialog(this, caption.isEmpty() ? QStringLiteral("选择文件夹") : caption, TFileChooser::TMode::kFolder);
+  return dialog.exec() == QDialog::Accepted ? dialog.Chosen().value(0) : QString();
 }
 
 void TForm1::btn_saveClick() {
@@ -520,8 +521,8 @@ void TForm1::N17Click() {
 }
 
 QStringList TForm1::OpenFilesDialog(const QString& mask) {
-  return QFileDialog::getOpenFileNames(this, QStringLiteral("导入") + mask + QStringLiteral("文件"), QString(),
-                                       mask + QStringLiteral("文件(") + mask + QStringLiteral(")"));
+  TFileChooser dialog(this, QStringLiteral("导入") + mask + QStringLiteral("文件"), TFileChooser::TMode::kFiles, mask);
+  return dialog.exec() == QDialog::Accepted ? dialog.Chosen() : QStringList();
 }
 
 void TForm1::MenuItem1Click() {
