@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -109,6 +110,10 @@ class TstChooser : public QObject {
     const std::string docx = docxtest::MakeDocx("<w:p><w:r><w:t>inside</w:t></w:r></w:p>");
     QVERIFY(Spit(FRoot + kChinese + "/" + kA + ".docx", docx));
     QVERIFY(Spit(FRoot + kChinese + "/d.txt", "d"));
+  }
+  void cleanupTestCase() {
+    std::error_code ec;
+    std::filesystem::remove_all(FRoot, ec);  // QTemporaryDir cannot remove names that are not UTF-8
   }
   void init() {
     FMain = new TChooserForm;

@@ -467,6 +467,61 @@ class TstSplit : public QObject {
     QCOMPARE(sel_row, 0);
   }
 
+  // A right click on a row that holds no file (to reach the menu's import) chooses none
+  // of the rows the import then fills: the chosen row stays the one picked before.
+  void rightClickOnAnEmptyRowChoosesNothing() {
+    FMain->ImportFiles({Write(QStringLiteral("a.txt"), "第1章a"), Write(QStringLiteral("b.txt"), "nothing")});
+    ClickRow(1);
+    for (int row : {5, 0}) {
+      const QRect r = FMain->strgrid->visualRect(FMain->strgrid->model()->index(row, 1));
+      QTest::mouseClick(FMain->strgrid->viewport(), Qt::RightButton, {}, r.center());
+      QContextMenuEvent menu(QContextMenuEvent::Mouse, r.center(), FMain->strgrid->viewport()->mapToGlobal(r.center()));
+      QCoreApplication::sendEvent(FMain->strgrid->viewport(), &menu);
+      QTRY_VERIFY(FMain->pm_importTXT->isVisible());  // the menu still opens
+      FMain->pm_importTXT->hide();
+      QCOMPARE(sel_row, 1);
+      QCOMPARE(FMain->strgrid->currentRow(), 1);
+    }
+    QStringList names;
+    for (int i = 0; i < 6; ++i) names << Write(QStringLiteral("n%1.txt").arg(i), i == 0 ? "第1章n" : "none");
+    FMain->ImportFiles(names);
+    Test();
+    QCOMPARE(Status(), QStringLiteral("001：成功匹配章节数：【1】"));
+  }
+
+  // A batch that stops at a row leaves the rows after it empty, not "done" from before.
+  void rowsAStoppedBatchDidNotReachReadEmpty_data() {
+    QTest::addColumn<bool>("split");
+    QTest::newRow("split") << true;
+    QTest::newRow("conversion") << false;
+  }
+  void rowsAStoppedBatchDidNotReachReadEmpty() {
+    QFETCH(bool, split);
+    FMain->ImportFiles({Write(QStringLiteral("a.txt"), "abc"), Write(QStringLiteral("b.txt"), "abcd"),
+                        Write(QStringLiteral("c.txt"), "abcde"), Write(QStringLiteral("d.bin"), "\xFF\xFEx\x00")});
+    SetSize(QStringLiteral("1"));
+    FMain->cbb_Bm->setCurrentIndex(1);  // to ANSI
+    auto run = [&] { QTest::mouseClick(split ? FMain->btn2 : FMain->Button1, Qt::LeftButton); };
+    run();
+    QCOMPARE(States(), (QStringList{"done", "done", "done", "Err"}));
+    QVERIFY(WriteAll(Path(QStringLiteral("b.txt")), "\xE4\xB8"));  // no longer UTF-8
+    run();
+    QCOMPARE(FMain->Errors.size(), 1);
+    QCOMPARE(States(), (QStringList{"done", split ? "run..." : "convert..", "", "Err"}));
+  }
+
+  // The closing status line fits its panel, also with large counts.
+  void finishedTextFitsItsPanel() {
+    const QLabel* panel = FMain->stat1->Panel(0);
+    txt::TKeptFiles kept;
+    kept.byAnswer = 999999;
+    kept.noTrash = 999999;
+    const QString text = SplitFinishedText(kept);
+    QVERIFY2(panel->fontMetrics().horizontalAdvance(text) <= panel->contentsRect().width(),
+             qPrintable(text + QStringLiteral(" %1").arg(panel->fontMetrics().horizontalAdvance(text))));
+    QVERIFY(FMain->fontMetrics().horizontalAdvance(KeptState(999999)) <= FMain->strgrid->columnWidth(4));
+  }
+
   void patternTestMessages_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("pattern");

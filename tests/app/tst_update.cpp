@@ -82,6 +82,7 @@ struct TBox {
   QString Title, Text;
   QMessageBox::Icon Icon;
   QMessageBox::StandardButtons Buttons;
+  int Width;
 };
 
 enum TOutcome { ocRuns, ocNoNetwork, ocUpdate, ocErrorBox, ocRunsAfterErrorBox };
@@ -250,7 +251,7 @@ void TstUpdate::check() {
   connect(&watcher, &QTimer::timeout, this, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible()) return;
-    boxes << TBox{box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+    boxes << TBox{box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->width()};
     QAbstractButton* button = box->button(press);
     (button ? button : box->buttons().value(0))->click();
   });
@@ -299,6 +300,9 @@ void TstUpdate::check() {
     case ocUpdate:
       QCOMPARE(box.Title, QStringLiteral("版本更新"));
       QCOMPARE(box.Text, text);
+      // Room for the title beside the window manager's buttons, also for a one-letter text.
+      QVERIFY2(box.Width >= QFontMetrics(QApplication::font()).horizontalAdvance(box.Title) + 150,
+               qPrintable(QString::number(box.Width)));
       QCOMPARE(box.Icon, QMessageBox::Warning);
       QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
       break;

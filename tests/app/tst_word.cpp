@@ -89,6 +89,16 @@ class TstWord : public QObject {
     QVERIFY(FMain->Errors.isEmpty());
   }
 
+  // A missing output folder is made, parents too, as the split makes its own.
+  void missingOutputFolderIsMade() {
+    Write(QStringLiteral("a_first.docx"), Paras({QStringLiteral("one")}));
+    FMain->edt_save->setText(Out(QStringLiteral("new/deeper/")));
+    Run();
+    QCOMPARE(FMain->Errors, QStringList());
+    QCOMPARE(ReadAll(Out(QStringLiteral("new/deeper/a_first.docx.txt"))), QByteArray("one"));
+    QCOMPARE(Status(), QStringLiteral("Word转txt任务完成！"));
+  }
+
   void folderWithoutWordFiles() {
     Write(QStringLiteral("notes.docx.bak"), Paras({QStringLiteral("x")}));
     Write(QStringLiteral("a.txt"), "text");
