@@ -363,7 +363,6 @@ void TForm1::ShowStatus(const QString& text) {
     return;
   }
   stat1->SetPanelText(0, text);
-  stat1->Panel(0)->setToolTip(QString());
 }
 
 void TForm1::ShowRefusal(const QString& text) {

@@ -100,9 +100,11 @@ void TForm1::btn2Click() {
   };
   const std::string saveField = ToPath(edt_save->text());
   // The folders written in this run, with their sources: another source of the same
-  // name would take the pieces of the first for its own and clear them away.
+  // name would take the pieces of the first for its own and clear them away, so it is
+  // not split.
   std::map<std::string, std::string> written;
   txt::TKeptFiles keptInAll;
+  QString skipped;  // why the last source skipped for its name was not split
   // A row the batch does not reach, when it stops early, shows no state of an earlier run.
   for (size_t i = 0; i < arr_files.size(); ++i)
     if (const int code = EntryCode(arr_files[i]); code >= 0 && code <= txt::kEncAnsi)
@@ -120,9 +122,14 @@ void TForm1::btn2Click() {
     const int64_t count = EntryCount(entry, code);
     const std::string path = ToPath(FromU16(entry[2]));
     const std::string folder = txt::SplitOutputFolder(saveField, path);
-    if (const auto it = written.find(folder); it != written.end() && it->second != path)
-      throw txt::TxtError("File \"" + path + "\" is not split: its folder \"" + folder +
-                          "\" holds the pieces just written from \"" + it->second + "\".");
+    if (const auto it = written.find(folder); it != written.end() && it->second != path) {
+      // Splitting would clear away the pieces just written from the other source: this
+      // row says why, the batch goes on.
+      SetRowState(row, QStringLiteral("同名未分割"));
+      skipped = QString::fromStdString(txt::MsgText(txt::TMsg::kSplitSkippedSameName, {path, folder, it->second}));
+      ShowStatus(skipped);
+      continue;
+    }
     txt::TKeptFiles kept;
     const txt::TSplitOutcome outcome = txt::SplitTextFile(path, code, count, saveField, settings, &kept);
     if (outcome != txt::TSplitOutcome::kJump) written.emplace(folder, path);
@@ -136,7 +143,7 @@ void TForm1::btn2Click() {
     else
       SetRowState(row, QStringLiteral("done"));
   }
-  ShowStatus(SplitFinishedText(keptInAll));
+  ShowStatus(SplitFinishedText(keptInAll) + skipped);
   // Why the trash could not take a file: the first file and the reason.
   if (!keptInAll.why.empty()) {
     stat1->Panel(0)->setToolTip(PathForDisplay(keptInAll.why));

@@ -90,13 +90,18 @@ bool TForm1::RunUpdateCheck() {
   const std::string plain = txt::DesDecryptHex(hex, key);
   if (plain.empty())
     throw txt::TxtError(txt::MsgText(txt::TMsg::kConfigNotHex));
-  // Bytes the code page does not hold are read as "?" (a message written in another
-  // encoding); only the key decides whether the answer is text.
-  if (!txt::DesDecryptsToText(hex, key))
+  // The text before the first zero byte is the configuration, whatever follows it.
+  // Not JSON, not an object, or "Ferrow" not an object: raised to FormCreate's error box,
+  // naming the key when the answer does not decrypt to text under it. Bytes the code
+  // page does not hold are read as "?" (a message written in another encoding).
+  txt::TUpdateConfig config;
+  try {
+    config = txt::ReadUpdateConfig(txt::AnsiToUtf16(plain));
+  } catch (const txt::TxtError&) {
+    if (txt::DesDecryptsToText(hex, key)) throw;
     throw txt::TxtError(
         txt::MsgText(txt::TMsg::kConfigKeyDoesNotFit, {ToPath(QDir::toNativeSeparators(txt::SettingsPath()))}));
-  // Not JSON, not an object, or "Ferrow" not an object: raised to FormCreate's error box.
-  const txt::TUpdateConfig config = txt::ReadUpdateConfig(txt::AnsiToUtf16(plain));
+  }
 
   if (config.ver == txt::GetFileVersionStr()) return true;
 

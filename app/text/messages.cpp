@@ -29,6 +29,8 @@ constexpr std::array<std::pair<TMsg, const char*>, static_cast<size_t>(TMsg::kCo
      "无法分割“%1”：文件夹“%2”中的“%3”不是本程序的分割记录，请将它移走后再分割。"},
     {TMsg::kSplitCountNotANumber, "无法分割“%1”：字符数“%2”不是数字（导入时无法解码该文件）。"},
     {TMsg::kSplitUnknownMode, "未知的分割方式。"},
+    {TMsg::kSplitSkippedSameName, "“%1”未分割：输出文件夹“%2”里是本次刚从“%3”分割出的文件。"},
+    {TMsg::kConvertSkippedSameName, "“%1”未转换：副本“%2”是本次刚从“%3”转换出的文件。"},
     {TMsg::kFileTooLarge, "文件“%1”太大（超过1 GiB）。"},
     {TMsg::kLineTooLarge, "文件“%1”中有一行超过1 GiB。"},
     {TMsg::kNotUtf8, "文件“%1”不是有效的UTF-8文本。"},

@@ -32,6 +32,10 @@ enum class TMsg {
   kSplitRecordForeign,   // %1 the source, %2 the output folder, %3 the record's name
   kSplitCountNotANumber,  // %1 the source, %2 the count
   kSplitUnknownMode,
+  // A source not taken because another one of the batch just wrote its output: %1 the
+  // source, %2 the output folder or copy, %3 the other source.
+  kSplitSkippedSameName,
+  kConvertSkippedSameName,
   // Texts: %1 the file.
   kFileTooLarge,
   kLineTooLarge,

@@ -14,10 +14,12 @@ enumerations of all files go into the one file named by the enums line.
                                                   schema's <ST_X>: +only here, -only there
   file    <stem> [uses=<stem>,...]                file of the classes below
   declare <class>                                 forward-declared in the file's header
-  class   <TCT_X|TEG_X> <ct|eg> [list|listname=<name>]
+  class   <TCT_X|TEG_X> <ct|eg> [list|listname=<name>] [quietattrs]
                                                   eg: unknown tags give null; list: its
                                                   list class <class>QmtList is made,
-                                                  listname= names it otherwise
+                                                  listname= names it otherwise;
+                                                  quietattrs: unknown attributes are
+                                                  dropped without a report
   attr    <xml name> <field> <kind> [initial value]
   part    <field> <class>                         owned object, never current
   child   <xml name> <field> <class> <once|list> [namespace] [hook=<member>]
@@ -107,6 +109,7 @@ class Cls:
         self.grouplists = []
         self.inits, self.clears, self.listextras = [], [], []
         self.custom = False
+        self.quiet_attrs = False
         self.header = None  # hand-written classes: the header that declares them
 
     def owns(self):
@@ -156,6 +159,7 @@ def read_data(path):
             if names:
                 LIST_NAMES[t[1]] = names[0]
             cur = Cls(t[1], t[2], 'list' in t[3:] or bool(names), cur_file['stem'])
+            cur.quiet_attrs = 'quietattrs' in t[3:]
             classes[t[1]] = cur
             cur_file['classes'].append(cur)
         elif k == 'attr':
@@ -451,7 +455,7 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         for g in c.grouplists:
             b.append('  if (!r) r = qmtZEQDOCX::OfferNewItem(%s, FOwner, AReader);\n' % g['field'])
         b.append(dispatch_tail(c.custom, UNKNOWN_ELEMENT if c.kind == 'ct' else ''))
-        b.append(assign_attributes(c.name))
+        b.append(assign_attributes(c.name, c.quiet_attrs))
         if c.text:
             b.append('void %s::AssignContent(std::u16string_view AText) {\n  %s.assign(AText);\n'
                      '  FAssigneds.Include(xaContent);\n}\n\n' % (c.name, c.text))
