@@ -53,6 +53,10 @@ enum class TMsg {
   // Start-up check.
   kConfigNotHex,
   kConfigKeyDoesNotFit,  // %1 the settings file
+  kConfigEmpty,
+  kConfigNotJson,  // %1 what is wrong, %2 the character's position
+  kConfigNotAnObject,
+  kConfigFerrowNotAnObject,
   // Trash reasons (put into kOldFileKept and kPieceKeptNoTrash).
   kTrashNoHome,
   kTrashCannotMake,        // %1 the trash, %2 the reason

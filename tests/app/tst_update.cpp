@@ -205,15 +205,15 @@ void TstUpdate::check_data() {
   QTest::newRow("wrong key") << "serve" << Http(200, Encrypted(Config(OwnVersion()), QStringLiteral("Xk3y-0x9Zq")))
                              << ocErrorBox << "中的密钥（DesKey）与它不符" << "" << ok << QString();
   QTest::newRow("blank configuration") << "serve" << Http(200, Encrypted(QStringLiteral(" \r\n")))
-                                       << ocErrorBox << "empty" << "" << ok << QString();
+                                       << ocErrorBox << "启动配置是空的。" << "" << ok << QString();
   QTest::newRow("invalid JSON")
       << "serve" << Http(200, Encrypted(QString::fromUtf8(R"({"Ferrow":{"ver":)"))) << ocErrorBox
-      << "not valid JSON" << "" << ok << QString();
+      << "启动配置不是有效的JSON" << "" << ok << QString();
   QTest::newRow("top level array")
-      << "serve" << Http(200, Encrypted(QStringLiteral("[1]"))) << ocErrorBox << "not a JSON object" << "" << ok << QString();
+      << "serve" << Http(200, Encrypted(QStringLiteral("[1]"))) << ocErrorBox << "启动配置不是JSON对象。" << "" << ok << QString();
   QTest::newRow("Ferrow not an object")
       << "serve" << Http(200, Encrypted(QString::fromUtf8(R"({"Ferrow":"1"})"))) << ocErrorBox
-      << "\"Ferrow\"" << "" << ok << QString();
+      << "“Ferrow”部分不是JSON对象" << "" << ok << QString();
 }
 
 void TstUpdate::check() {
