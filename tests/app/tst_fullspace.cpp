@@ -139,7 +139,8 @@ class TstFullSpace : public QObject {
     FMain->ImportFiles({source});
     Split(16384);
     QCOMPARE(FMain->Errors.size(), 1);
-    QVERIFY2(FMain->Errors[0].contains(QStringLiteral("a_")) && FMain->Errors[0].contains(QStringLiteral("设备上没有空间")),
+    QVERIFY2(FMain->Errors[0].startsWith(QStringLiteral("无法写入分割文件“") + FOut + QStringLiteral("a/a_")) &&
+                 FMain->Errors[0].endsWith(QStringLiteral(".txt”：设备上没有空间。")),
              qPrintable(FMain->Errors[0]));
     QCOMPARE(Md5(filler), fillerMd5);
   }

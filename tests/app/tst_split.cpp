@@ -172,6 +172,7 @@ class TstSplit : public QObject {
     QCOMPARE(States(), (QStringList{"jmp", "done", "done", QStringLiteral("同名未分割"), "done"}));
     QCOMPARE(Read(Path(QStringLiteral("out/x/x_1.txt"))), QByteArray("efgh"));
     QCOMPARE(Read(Path(QStringLiteral("out/y/y_1.txt"))), QByteArray("op"));
+    QCOMPARE(Trashed(), QStringList());  // the file listed twice: its own fresh pieces are deleted, not trashed
     QVERIFY2(Status().startsWith(kFinished) && Status().contains(two) && Status().contains(one) &&
                  Status().contains(QStringLiteral("未分割")),
              qPrintable(Status()));
