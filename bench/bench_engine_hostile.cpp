@@ -506,6 +506,15 @@ double LoadAndReadPictures(const std::filesystem::path& AFile) {
   return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
 }
 
+// A table of ARows rows of 1000 empty cells at 1x, twice the rows at 2x.
+std::function<std::filesystem::path(int)> EmptyCells(int64_t ARows) {
+  return [ARows](int AScale) {
+    const std::string row = "<w:tr>" + Repeat("<w:tc><w:p/></w:tc>", 1000) + "</w:tr>";
+    return WriteClassDocx("c_cells" + std::to_string(ARows) + "_" + std::to_string(AScale),
+                          "<w:tbl>" + Repeat(row, ARows * AScale) + "</w:tbl><w:p/>");
+  };
+}
+
 // Four pictures of AMib MiB of zeros at 1x, eight at 2x.
 std::function<std::filesystem::path(int)> ZeroPictures(uint64_t AMib) {
   return [AMib](int AScale) {
@@ -569,11 +578,7 @@ const std::vector<TClass>& Classes() {
          return WriteClassDocx("c_controls" + std::to_string(AScale),
                                "<w:tbl>" + Repeat(row, 4 * AScale) + "</w:tbl><w:p/>");
        }},
-      {"empty_cells_2m",
-       [](int AScale) {
-         const std::string row = "<w:tr>" + Repeat("<w:tc><w:p/></w:tc>", 1000) + "</w:tr>";
-         return WriteClassDocx("c_cells" + std::to_string(AScale), "<w:tbl>" + Repeat(row, 2000 * AScale) + "</w:tbl><w:p/>");
-       }},
+      {"empty_cells_2m", EmptyCells(2000)},
       {"runs_4.19m",
        [](int AScale) {
          const std::string para = "<w:p>" + Repeat("<w:r><w:t>x</w:t></w:r>", 1000) + "</w:p>";
@@ -585,11 +590,7 @@ const std::vector<TClass>& Classes() {
                                "<w:tbl>" + Repeat("<w:tr><w:tc><w:p/></w:tc></w:tr>", kMillion * AScale) +
                                    "</w:tbl><w:p/>");
        }},
-      {"cells_4000x1000",
-       [](int AScale) {
-         const std::string row = "<w:tr>" + Repeat("<w:tc><w:p/></w:tc>", 1000) + "</w:tr>";
-         return WriteClassDocx("c_grid" + std::to_string(AScale), "<w:tbl>" + Repeat(row, 4000 * AScale) + "</w:tbl><w:p/>");
-       }},
+      {"cells_4000x1000", EmptyCells(4000)},
       {"bookmarks_1m",
        [](int AScale) {
          std::string body;
