@@ -148,6 +148,7 @@ struct Limits {
   static constexpr uint32_t MaxListLevels = 9;               // levels of one list (0..8)
   static constexpr int64_t MaxPictureExtent = 1ll << 31;     // EMU of a picture side (about 59 m)
   static constexpr uint32_t MaxPicturePixels = 1u << 28;     // decoded pixels of one picture
+  static constexpr uint64_t MaxPictureSize = 128ull << 20;   // bytes of one picture
   static constexpr uint32_t MaxCount = 1u << 24;             // any count taken from a file
   static constexpr uint32_t MaxOpenFields = 1024;            // complex fields open at once
   static constexpr uint32_t MaxUnknownSprms = 1024;          // distinct unknown .doc paragraph modifiers kept

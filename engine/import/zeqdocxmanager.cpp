@@ -23,6 +23,14 @@ class TPartPictureSource final : public TZEQPictureSource {
       return false;
     }
   }
+  std::unique_ptr<TZEQStream> Open(std::string& AError) const override {
+    try {
+      return FOrigin->Open(FPart, FSeen, FFrom);
+    } catch (const zeq::Exception& e) {
+      AError = zeq::ErrorText(e);
+      return nullptr;
+    }
+  }
 
  private:
   std::shared_ptr<zeq::ZipOrigin> FOrigin;
