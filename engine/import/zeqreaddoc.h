@@ -2,10 +2,14 @@
 // (a compound file holding "WordDocument", "0Table" or "1Table").
 //
 // Reading plan:
-//   zeqreaddoc.cpp        storage (TZqMSWordStreams), file information block
-//                         (ReadFIB into TZEQDocFIB), font table (TZEQDocFonts),
+//   zeqdocstream.cpp      storage (TZqMSWordStreams, TZqMSWordStream);
+//   zeqdocrecords.cpp     the records kept: TZEQDocFIB, TZEQDocFonts, and the
+//                         diagnostic paragraph list TZEQDocParas;
+//   zeqreaddoc.cpp        the load, file information block (ReadFIB into
+//                         TZEQDocFIB), font table (TZEQDocFonts::Read),
 //                         piece table (ReadClx, ReadPcdt, BuildTextChunks into
-//                         TZEQTextChunk; Prc entries kept), section ends;
+//                         TZEQTextChunk; Prc entries kept), section ends, the
+//                         diagnostics;
 //   zeqreaddocprops.cpp   property pages (ReadChpxBinTable, ReadPapxBinTable,
 //                         ReadChpxFkp, ReadPapxFkp) into sorted offset indexes,
 //                         the style sheet's character modifiers, property
@@ -24,8 +28,8 @@
 // made in the model as its mark is read (CreateParagraph, once per paragraph,
 // is CreateParagraphs' work); TTextState holds the paragraph being read as
 // its character runs (TZEQDocCharRun), so there is no list of every
-// paragraph (TZEQDocParas, TZEQDocPara) and no whole text to check against
-// the runs (FText, CheckText). A run ends where its CHPX range ends: the range
+// paragraph (TZEQDocParas is made only on request, by DEBUG_DocParas) and no
+// whole text to check against the runs (FText, CheckText). A run ends where its CHPX range ends: the range
 // lookups (RangeAfter over FChpx and FPapx) find a run's and a paragraph's
 // properties (FindCharRun, AddCharRuns), and the ranges hold views of their
 // modifiers in the pages (TFkpRange::Grpprl) in place of page offsets
