@@ -319,20 +319,17 @@ TZEQBitmap* TZEQPictureBMP::Bitmap() const {
   return FBitmap.get();
 }
 
-int32_t TZEQPictureBMP::Width() const {
-  if (FDecoded) return FBitmap->PixWidth();
+bool TZEQPictureBMP::HeaderSize() const {
   if (!FProbed) {
     FProbed = true;
     zeq::ProbeImageSize(OrigData().Bytes(), FOrigType, TZEQBitmapVcl::MaxPixels(), FProbeWidth, FProbeHeight);
   }
-  return FProbeWidth;
+  return FProbeWidth > 0;
 }
 
-int32_t TZEQPictureBMP::Height() const {
-  if (FDecoded) return FBitmap->PixHeight();
-  Width();
-  return FProbeHeight;
-}
+int32_t TZEQPictureBMP::Width() const { return HeaderSize() ? FProbeWidth : Bitmap()->PixWidth(); }
+
+int32_t TZEQPictureBMP::Height() const { return HeaderSize() ? FProbeHeight : Bitmap()->PixHeight(); }
 
 void TZEQPictureBMP::Reset() {
   FBitmap->SetPixSize(0, 0);

@@ -162,8 +162,10 @@ class TZEQPictureBMP : public TZEQPicture {
 
   TZEQBitmap* Bitmap() const;
   bool Decoded() const { return FDecoded; }
-  // Pixel sizes: the bitmap's once decoded, before that the sizes the data's
-  // header gives (0 when it gives none), so sizing never decodes.
+  // Pixel sizes, whatever was asked before: the sizes the data's header gives,
+  // so sizing a sound picture never decodes it and a picture whose body is
+  // broken keeps its header's size; where the header gives none (a canvas, data
+  // no header is read from), the bitmap's, decoded for it.
   int32_t Height() const override;
   int32_t Width() const override;
   void Assign(const TZEQPicture& APicture) override;
@@ -172,6 +174,8 @@ class TZEQPictureBMP : public TZEQPicture {
 
  protected:
   void Reset();
+  // True when the data's header gives the size (FProbeWidth, FProbeHeight).
+  bool HeaderSize() const;
 
   std::unique_ptr<TZEQBitmap> FBitmap;
   mutable bool FDecoded = false;

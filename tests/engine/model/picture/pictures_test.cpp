@@ -206,28 +206,38 @@ TEST_F(PicturesTest, DecodesOnlyWhenPixelsAreAskedFor) {
   EXPECT_FALSE(pic->Decoded());
 }
 
+// The size is the header's whether the pixels were asked for first or not; a body
+// that does not decode gives an empty bitmap and one warning.
 TEST_F(PicturesTest, UndecodableDataGivesEmptyBitmapAndOneWarning) {
   const std::string png = Png2x2(), jpeg = Jpeg2x2();
   struct Case {
     const char* Name;
     std::string Data;
     std::u16string_view Ext;
-  } cases[] = {{"cut png", png.substr(0, png.size() - 20), u"png"},
-               {"cut jpeg", jpeg.substr(0, jpeg.size() / 2), u"jpg"},
-               {"bmp that is not", "BMxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", u"bmp"},
-               {"cut tiff", Tiff2x2(kColours).substr(0, 100), u"tif"},
-               {"gif", "GIF89a\x02\x00\x02\x00", u"gif"},
-               {"emf", std::string("\x01\x00\x00\x00", 4), u"emf"},
-               {"wmf", "\xD7\xCD\xC6\x9A", u"wmf"}};
+    int32_t Width;  // the header's
+  } cases[] = {{"cut png", png.substr(0, png.size() - 20), u"png", 2},
+               {"cut jpeg", jpeg.substr(0, jpeg.size() / 2), u"jpg", 2},
+               {"bmp that is not", "BMxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", u"bmp", 0},
+               {"cut tiff", Tiff2x2(kColours).substr(0, 100), u"tif", 0},
+               {"gif", "GIF89a\x02\x00\x02\x00", u"gif", 0},
+               {"emf", std::string("\x01\x00\x00\x00", 4), u"emf", 0},
+               {"wmf", "\xD7\xCD\xC6\x9A", u"wmf", 0}};
   int warnings = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    auto* pic = static_cast<TZEQPictureBMP*>(AddBytes(c.Data, c.Ext));
-    ASSERT_NE(pic, nullptr);
-    EXPECT_EQ(pic->Bitmap()->PixWidth(), 0);
-    EXPECT_EQ(pic->Bitmap()->PixHeight(), 0);
-    EXPECT_EQ(pic->Width(), 0);
-    EXPECT_EQ(FErrors.WarningCount(), ++warnings);
+    for (bool pixelsFirst : {true, false}) {
+      SCOPED_TRACE(std::string(c.Name) + (pixelsFirst ? ", pixels first" : ", size first"));
+      auto* pic = static_cast<TZEQPictureBMP*>(AddBytes(c.Data, c.Ext));
+      ASSERT_NE(pic, nullptr);
+      if (!pixelsFirst) {
+        EXPECT_EQ(pic->Width(), c.Width);
+        EXPECT_EQ(pic->Height(), c.Width);
+      }
+      EXPECT_EQ(pic->Bitmap()->PixWidth(), 0);
+      EXPECT_EQ(pic->Bitmap()->PixHeight(), 0);
+      EXPECT_EQ(pic->Width(), c.Width);
+      EXPECT_EQ(pic->Height(), c.Width);
+      EXPECT_EQ(FErrors.WarningCount(), ++warnings);
+    }
   }
 }
 
