@@ -151,9 +151,9 @@ TEST(ZipWrite, RefusesWhatItsReaderWouldRefuse) {
     TZRBZipArchiveIntfRtl zip(small);
     zip.SaveToStream(out);
     std::string message = "(no exception)";
-    for (const auto& [name, data] : c.entries) {
-      TZEQMemoryStream s(data);
-      std::string m = Message([&] { zip.Write(name, s); });
+    for (const auto& entry : c.entries) {
+      TZEQMemoryStream s(entry.second);
+      std::string m = Message([&] { zip.Write(entry.first, s); });
       if (m != "(no exception)") message = m;
     }
     EXPECT_EQ(message, c.message) << c.what;
