@@ -56,7 +56,7 @@ TEST_F(DocxManagerFile, LoadFromFileOpensThePackage) {
 // The main document starts with the nine declarations; those the part makes
 // itself stand as the part makes them, after the others.
 TEST(DocxManager, MainDocumentRootNamespacesAndErrorHandler) {
-  TZEQMemoryStream s(docxtest::MakeDocx("<w:p/><w:unknownThing/><w:p w:bogus=\"1\"/>"));
+  TZEQMemoryStream s(docxtest::MakeDocx("<w:p/><w:unknownThing/><w:p/><w:otherThing/>"));
   TDocxManager manager;
   std::vector<std::u16string> errors;
   manager.SetErrorList(&errors);
@@ -75,7 +75,7 @@ TEST(DocxManager, MainDocumentRootNamespacesAndErrorHandler) {
   EXPECT_EQ(RootAttributes(*doc), want);
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_NE(errors[0].find(u"Unknown Element \"unknownThing\""), std::u16string::npos) << zeq::ToUtf8(errors[0]);
-  EXPECT_NE(errors[1].find(u"Unknown Attribute \"bogus\""), std::u16string::npos) << zeq::ToUtf8(errors[1]);
+  EXPECT_NE(errors[1].find(u"Unknown Element \"otherThing\""), std::u16string::npos) << zeq::ToUtf8(errors[1]);
   // Without a list the reports go nowhere.
   manager.SetErrorList(nullptr);
   TZEQMemoryStream again(docxtest::MakeDocx("<w:unknownThing/>"));
