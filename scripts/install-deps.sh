@@ -12,6 +12,7 @@ pkgs=(
   xdg-utils
   python3-olefile
   file
+  unzip
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -43,7 +43,7 @@ TZEQReadDOCX::TZEQReadDOCX(TZEQLogDocEditor& AEditor)
 TZEQReadDOCX::~TZEQReadDOCX() = default;
 
 void TZEQReadDOCX::Read(TZEQStream& AStream) {
-  FManager->Open(AStream);
+  FManager->LoadFromStream(AStream);
   TZEQUpdateScope update(FDoc);
   FDoc.MasterPAP()->Clear();
   FDoc.MasterCHP()->Clear();

@@ -8,6 +8,15 @@
 // stopped when the stream goes. Every libzip call on a shared handle holds
 // the archive's lock. Failures raise zeq::EBrokenPackage, whose detail names
 // the check and the entry.
+//
+// Writing (SaveToStream ... Close) is our own small ZIP writer: each entry is
+// deflated with libdeflate when it is added and its local header and data go
+// straight into the target stream, the central directory follows at Close.
+// Entries carry a fixed time (1980-01-01 00:00), so equal entries give equal
+// archive bytes; the name has the UTF-8 flag when it is not ASCII. An archive
+// is kept readable by our reader: no ZIP64 (at most 65535 entries, 4 GiB), an
+// entry name written once (compared as the reader compares them), the reader's
+// size caps applied to what is written.
 #pragma once
 
 #include <cstdint>
@@ -70,11 +79,12 @@ struct ZipEntryRecord {
 };
 
 class ZipOrigin;
+struct ZipWriting;
 
 }  // namespace zeq
 
 // The package container reaches its archive only through this interface.
-// Reading side only: this system never writes a package.
+// An archive is either read or written, never both.
 class TZRBZipArchiveIntf {
  public:
   virtual ~TZRBZipArchiveIntf() = default;
@@ -90,6 +100,21 @@ class TZRBZipArchiveIntf {
   virtual std::unique_ptr<TZEQMemoryStream> ReadStream(std::u16string_view AFilename) = 0;
   // The entry's uncompressed bytes.
   virtual std::string ReadBytes(std::u16string_view AFilename) = 0;
+
+  // Writing. A new memory stream to fill; CloseStream adds it as the entry
+  // of that name: AFolderName, "/" and AFilename, the name alone when the
+  // folder is empty.
+  virtual std::unique_ptr<TZEQMemoryStream> CreateStream(std::u16string_view AFilename) = 0;
+  virtual std::unique_ptr<TZEQMemoryStream> CreateStream(std::u16string_view AFolderName,
+                                                         std::u16string_view AFilename) = 0;
+  // Adds the stream under the name CreateStream remembered (when one is) and frees it.
+  virtual void CloseStream(std::unique_ptr<TZEQMemoryStream> AStream) = 0;
+  // Adds the source's bytes, from its start, as an entry.
+  virtual void Write(std::u16string_view AFilename, TZEQStream& ASource) = 0;
+  virtual void Write(std::u16string_view AFolderName, std::u16string_view AFilename, TZEQStream& ASource) = 0;
+  // Opens the archive for writing into the stream from its position.
+  virtual void SaveToStream(TZEQMemoryStream& AStream) = 0;
+  // Ends reading; ends writing with the central directory.
   virtual void Close() = 0;
 };
 
@@ -114,7 +139,16 @@ class TZRBZipArchiveIntfRtl : public TZRBZipArchiveIntf {
   std::unique_ptr<TZEQStream> OpenStream(std::u16string_view AFilename) override;
   std::unique_ptr<TZEQMemoryStream> ReadStream(std::u16string_view AFilename) override;
   std::string ReadBytes(std::u16string_view AFilename) override;
+  std::unique_ptr<TZEQMemoryStream> CreateStream(std::u16string_view AFilename) override;
+  std::unique_ptr<TZEQMemoryStream> CreateStream(std::u16string_view AFolderName,
+                                                 std::u16string_view AFilename) override;
+  void CloseStream(std::unique_ptr<TZEQMemoryStream> AStream) override;
+  void Write(std::u16string_view AFilename, TZEQStream& ASource) override;
+  void Write(std::u16string_view AFolderName, std::u16string_view AFilename, TZEQStream& ASource) override;
+  void SaveToStream(TZEQMemoryStream& AStream) override;
   void Close() override;
+  // The archive is open for writing.
+  bool Writing() const { return FWriting != nullptr; }
 
   // Entry name at an index (decoded from the archive's name encoding).
   const std::u16string& Name(int AIndex) const;
@@ -143,6 +177,10 @@ class TZRBZipArchiveIntfRtl : public TZRBZipArchiveIntf {
 
   // Opens the archive from a source libzip takes over.
   void OpenSource(std::shared_ptr<zeq::ZipShared> AShared, zip_source* ASource);
+  // Deflates the bytes into the target as the entry AName.
+  void AddEntry(std::u16string_view AName, std::string_view ABytes);
+  // Ends reading.
+  void CloseRead();
 
   zeq::ZipLimits FLimits;
   std::shared_ptr<zeq::ZipShared> FShared;  // nil while closed
@@ -150,6 +188,12 @@ class TZRBZipArchiveIntfRtl : public TZRBZipArchiveIntf {
   uint64_t FFileStart = 0;
   std::vector<std::u16string> FNames;
   std::unordered_map<std::u16string, int> FIndex;  // folded name -> first entry of that name
+  // Writing: the entry name CreateStream handed out a stream for (empty when
+  // none), the target (the caller's; it outlives the writing) and what has
+  // been written.
+  std::u16string FCurrFilename;
+  TZEQMemoryStream* FWriteStream = nullptr;
+  std::unique_ptr<zeq::ZipWriting> FWriting;  // nil unless open for writing
 };
 
 namespace zeq {
