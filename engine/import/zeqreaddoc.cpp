@@ -46,6 +46,10 @@ TZEQReadDOC::TZEQReadDOC(TZEQLogDocEditor& AEditor, const TReadLimits& ALimits)
 TZEQReadDOC::~TZEQReadDOC() = default;
 
 void TZEQReadDOC::LoadFromStream(TZEQStream& AStream) {
+  ReadWithinBudget(FBudget, FCounts.Limits(), [&] { ReadStream(AStream); });
+}
+
+void TZEQReadDOC::ReadStream(TZEQStream& AStream) {
   FDoc.Clear();
   const uint64_t at = AStream.Position();
   const uint64_t size = AStream.Size() > at ? AStream.Size() - at : 0;
@@ -63,9 +67,11 @@ void TZEQReadDOC::LoadFromStream(TZEQStream& AStream) {
 }
 
 void TZEQReadDOC::LoadFromBytes(std::string_view ABytes) {
-  FDoc.Clear();
-  CheckKind(ABytes);
-  Load(ABytes);
+  ReadWithinBudget(FBudget, FCounts.Limits(), [&] {
+    FDoc.Clear();
+    CheckKind(ABytes);
+    Load(ABytes);
+  });
 }
 
 template <class TSource>

@@ -77,10 +77,13 @@ class TZEQReadDOC {
   // end, between the editor's BeginUpdate and EndUpdate. Only what the
   // document needs is read, a window at a time: the whole file is never
   // held in memory. A
-  // load past one of the limits' caps ends with "Document has too many ...".
+  // load past one of the limits' caps ends with "Document has too many ...",
+  // one past the limits' budget with "Document is too large".
   void LoadFromStream(TZEQStream& AStream);
   // The file's bytes; the buffer is only read during the call.
   void LoadFromBytes(std::string_view ABytes);
+  // The budget of the last load (its peak and charges).
+  const zeq::TLoadBudget& Budget() const { return FBudget; }
 
   // A paragraph modifier the reader met and does not apply.
   struct TUnknownSprm {
@@ -149,6 +152,7 @@ class TZEQReadDOC {
   // Opens the compound file over ASource (bytes or a stream) and reads it.
   template <class TSource>
   void Load(TSource& ASource);
+  void ReadStream(TZEQStream& AStream);
   void Read(const TZEQCompoundFile& AStorage);
   // WordDocument's bytes from AOffset, at most ALength of them, through the
   // window: at least min(AMin, ALength) bytes while the stream holds them.
@@ -245,6 +249,7 @@ class TZEQReadDOC {
   // The items of a load against their caps: every paragraph mark (a row
   // end's too: it may open tables), run, table row and cell made.
   TReadCounts FCounts;
+  zeq::TLoadBudget FBudget;  // of the load under way, or of the last one
   // The file's streams during a load: WordDocument (Doc), read a window
   // at a time, and the table stream (Tbl, 0Table or 1Table) whole. The Data
   // stream is opened only for the paragraph modifiers kept there.
