@@ -20,15 +20,20 @@ void TForm1::Button1Click() {
   const bool toAnsi = cbb_Bm->currentIndex() == 1 && cbb_Bm->currentText() == cbb_Bm->itemText(1);
   const auto to = toAnsi ? txt::TTextEncoding::Ansi : txt::TTextEncoding::Utf8;
   // The copies written in this run, with their sources: another source of the same
-  // name would overwrite one of them, and both rows would say "done".
+  // name would overwrite one of them, and both rows would say "done"; it is not converted.
   std::map<std::string, std::string> written;
+  QString skipped;  // why the last source skipped for its name was not converted
+  // False when the copy's name is taken by another source's copy of this run.
   auto convert = [&](const std::string& path, txt::TTextEncoding from) {
     const std::string dest = txt::ConvertedFileName(folder, path, to);
     const auto [it, fresh] = written.emplace(dest, path);
-    if (!fresh && it->second != path)
-      throw txt::TxtError("File \"" + path + "\" is not converted: its copy \"" + dest +
-                          "\" would replace the one just written from \"" + it->second + "\".");
+    if (!fresh && it->second != path) {
+      skipped = QStringLiteral("“%1”未转换：副本“%2”是本次刚从“%3”转换出的文件。")
+                    .arg(PathForDisplay(path), PathForDisplay(dest), PathForDisplay(it->second));
+      return false;
+    }
     txt::ConvertTxtEncoding(path, dest, from, to);
+    return true;
   };
 
   for (size_t i = 0; i < arr_files.size(); ++i) {
@@ -42,11 +47,18 @@ void TForm1::Button1Click() {
     }
     SetRowState(row, QStringLiteral("convert.."));
     QCoreApplication::processEvents();
+    bool converted = true;
     if (toAnsi && (code == txt::kEncUtf8 || code == txt::kEncUtf8Bom))
-      convert(path, txt::TTextEncoding::Utf8);
+      converted = convert(path, txt::TTextEncoding::Utf8);
     else if (!toAnsi && code == txt::kEncAnsi)
-      convert(path, txt::TTextEncoding::Ansi);
+      converted = convert(path, txt::TTextEncoding::Ansi);
+    if (!converted) {
+      // This row says why; the batch goes on.
+      SetRowState(row, QStringLiteral("同名未转换"));
+      ShowStatus(skipped);
+      continue;
+    }
     SetRowState(row, QStringLiteral("done"));
   }
-  ShowStatus(QStringLiteral("编码转换任务完成."));
+  ShowStatus(QStringLiteral("编码转换任务完成.") + skipped);
 }

@@ -93,9 +93,11 @@ void TForm1::btn2Click() {
   };
   const std::string saveField = ToPath(edt_save->text());
   // The folders written in this run, with their sources: another source of the same
-  // name would take the pieces of the first for its own and clear them away.
+  // name would take the pieces of the first for its own and clear them away, so it is
+  // not split.
   std::map<std::string, std::string> written;
   txt::TKeptFiles keptInAll;
+  QString skipped;  // why the last source skipped for its name was not split
 
   for (size_t i = 0; i < arr_files.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
@@ -109,9 +111,15 @@ void TForm1::btn2Click() {
     const int64_t count = EntryCount(entry, code);
     const std::string path = ToPath(FromU16(entry[2]));
     const std::string folder = txt::SplitOutputFolder(saveField, path);
-    if (const auto it = written.find(folder); it != written.end() && it->second != path)
-      throw txt::TxtError("File \"" + path + "\" is not split: its folder \"" + folder +
-                          "\" holds the pieces just written from \"" + it->second + "\".");
+    if (const auto it = written.find(folder); it != written.end() && it->second != path) {
+      // Splitting would clear away the pieces just written from the other source: this
+      // row says why, the batch goes on.
+      SetRowState(row, QStringLiteral("同名未分割"));
+      skipped = QStringLiteral("“%1”未分割：输出文件夹“%2”里是本次刚从“%3”分割出的文件。")
+                    .arg(PathForDisplay(path), PathForDisplay(folder), PathForDisplay(it->second));
+      ShowStatus(skipped);
+      continue;
+    }
     txt::TKeptFiles kept;
     const txt::TSplitOutcome outcome = txt::SplitTextFile(path, code, count, saveField, settings, &kept);
     if (outcome != txt::TSplitOutcome::kJump) written.emplace(folder, path);
@@ -125,7 +133,7 @@ void TForm1::btn2Click() {
     else
       SetRowState(row, QStringLiteral("done"));
   }
-  ShowStatus(SplitFinishedText(keptInAll));
+  ShowStatus(SplitFinishedText(keptInAll) + skipped);
   // Why the trash could not take a file: the first file and the reason, on the status line.
   stat1->Panel(0)->setToolTip(PathForDisplay(keptInAll.why));
 }

@@ -83,13 +83,18 @@ bool TForm1::RunUpdateCheck() {
   if (plain.empty())
     throw txt::TxtError("The start-up configuration could not be decrypted: the answer is not "
                         "hexadecimal text or the key does not match.");
-  // Bytes the code page does not hold are read as "?" (a message written in another
-  // encoding); only the key decides whether the answer is text.
-  if (!txt::DesDecryptsToText(hex, key))
+  // The text before the first zero byte is the configuration, whatever follows it.
+  // Not JSON, not an object, or "Ferrow" not an object: raised to FormCreate's error box,
+  // naming the key when the answer does not decrypt to text under it. Bytes the code
+  // page does not hold are read as "?" (a message written in another encoding).
+  txt::TUpdateConfig config;
+  try {
+    config = txt::ReadUpdateConfig(txt::AnsiToUtf16(plain));
+  } catch (const txt::TxtError&) {
+    if (txt::DesDecryptsToText(hex, key)) throw;
     throw txt::TxtError("The start-up configuration does not decrypt to text: the DesKey set in " +
                         ToPath(QDir::toNativeSeparators(txt::SettingsPath())) + " does not fit it.");
-  // Not JSON, not an object, or "Ferrow" not an object: raised to FormCreate's error box.
-  const txt::TUpdateConfig config = txt::ReadUpdateConfig(txt::AnsiToUtf16(plain));
+  }
 
   if (config.ver == txt::GetFileVersionStr()) return true;
 

@@ -31,8 +31,8 @@ std::string DesDecryptHex(std::string_view hex, std::string_view keyText);
 
 // Whether the hex text decrypts under the key to text: bytes before the first zero byte
 // hold no control character but TAB, LF and CR, and only zero bytes (the padding) follow
-// it. A wrong key gives random bytes, which fail this. False where DesDecryptHex gives
-// the empty text.
+// it. A wrong key gives random bytes, which fail this (it names the cause of a
+// configuration that does not parse). False where DesDecryptHex gives the empty text.
 bool DesDecryptsToText(std::string_view hex, std::string_view keyText);
 
 // The counterpart: plain bytes padded with zero bytes to a multiple of 8, encrypted

@@ -466,7 +466,6 @@ void ForEachCharPiece(std::u16string_view s, int64_t n, int mode, const TPieceSi
       while (p > 0 && !IsBreakUnit(s[from + p - 1], mode)) --p;
       if (p > 0) len = p;
       else if (w >= 2 && IsHighSurrogate(s[from + w - 1]) && IsLowSurrogate(s[from + w])) len = w - 1;
-      else if (w >= 2 && s[from + w - 1] == u'\r' && s[from + w] == u'\n') len = w - 1;
     }
     const std::u16string_view piece = s.substr(from, len);
     if (!IsBlankText(piece)) sink(piece);

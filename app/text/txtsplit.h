@@ -28,7 +28,8 @@ bool IsBlankText(std::u16string_view text);
 
 // Pieces of at most n units that end, where the window allows, at a break character.
 // Blank pieces are dropped; the others tile the text. A window cut without a break
-// never separates the two units of a surrogate pair or a CR LF (n >= 2).
+// never separates the two units of a surrogate pair (n >= 2); it may end between CR
+// and LF, so the next piece begins with the LF and keeps its line end.
 void SplitByChars(std::u16string_view s, int64_t n, std::vector<std::u16string>& list, int mode);
 void ForEachCharPiece(std::u16string_view s, int64_t n, int mode, const TPieceSink& sink);
 

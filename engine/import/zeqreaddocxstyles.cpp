@@ -163,8 +163,10 @@ void TZEQReadDOCX::ReadTblStyleParts(const TCT_TblStylePrQmtList& AList, TZEQTab
     const TZEQTableStylePropsType type =
         src.FType <= sttsotSwCell ? TZEQTableStylePropsType(src.FType) : atsptWholeTable;
     TZEQTableStyleProp* part = parts->Add(type);
-    if (const TCT_PPrBase* ppr = PPrBase(src.FPPr.get()))
-      ReadPPr(*ppr, *part->AddPAPX(sheet ? sheet->MasterPAP() : nullptr));
+    if (src.FPPr) {  // an empty pPr too gives the part its paragraph properties
+      TZEQPAPX* papx = part->AddPAPX(sheet ? sheet->MasterPAP() : nullptr);
+      if (const TCT_PPrBase* ppr = PPrBase(src.FPPr.get())) ReadPPr(*ppr, *papx);
+    }
     if (const TEG_RPrBase* rpr = RPrBase(src.FRPr.get()))
       ReadRPr(*rpr, *part->AddCHPX(sheet ? sheet->MasterCHP() : nullptr));
     if (src.FTblPr) ReadTblPr(*src.FTblPr, *part->AddTAPX(sheet ? sheet->MasterTAP() : nullptr));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 
 #include "base/zeqcore.h"
 #include "base/zeqerrors.h"
@@ -135,19 +136,22 @@ void TZEQPicture::Assign(const TZEQPicture& APicture) {
   MakeIdNameUnique();
 }
 
+void TZEQPicture::SetIdName(std::u16string A) {
+  std::u16string old = std::move(FIdName);
+  FIdName = std::move(A);
+  if (FList) FList->Renamed(this, old);
+}
+
 void TZEQPicture::MakeIdNameUnique() {
-  auto used = [&](const std::u16string& AName) {
-    if (!FOwner) return false;
-    for (int32_t i = 0; i < FOwner->Count(); ++i) {
-      TZEQPicture* p = FOwner->Items(i);
-      if (p != this && p->IdName() == AName) return true;
-    }
-    return false;
-  };
-  if (FIdName.empty() || used(FIdName)) {
-    int64_t n = int64_t(FOwner ? FOwner->Count() : 0) + 1;
-    while (used(PictureNumber(n))) ++n;
-    FIdName = PictureNumber(n);
+  bool taken = FIdName.empty();
+  if (!taken && FOwner) {
+    // This entry's own name counts only when it is in the owner's list.
+    const bool own = FList == FOwner;
+    taken = FOwner->IdNameCount(FIdName) > (own ? 1 : 0);
+  }
+  if (taken) {
+    const int64_t from = int64_t(FOwner ? FOwner->Count() : 0) + 1;
+    SetIdName(PictureNumber(FOwner ? FOwner->FreePictureNumber(from) : from));
   }
   if (FUserName.empty()) FUserName = FIdName;
 }
@@ -254,19 +258,132 @@ TZEQGraphicBMPCanvas::TZEQGraphicBMPCanvas(TZEQPictures* AOwner, int32_t AWidth,
 
 // ---- the store -----------------------------------------------------------------------
 
+namespace {
+
+// N of a name "Picture" N as PictureNumber writes it (no sign, no leading
+// zero); 0 for any other name.
+int64_t NumberOfPictureName(std::u16string_view AName) {
+  static constexpr std::u16string_view kPrefix = u"Picture";
+  if (AName.size() <= kPrefix.size() || AName.size() > kPrefix.size() + 18 || AName.substr(0, kPrefix.size()) != kPrefix ||
+      AName[kPrefix.size()] == u'0')
+    return 0;
+  int64_t n = 0;
+  for (char16_t c : AName.substr(kPrefix.size())) {
+    if (c < u'0' || c > u'9') return 0;
+    n = n * 10 + (c - u'0');
+  }
+  return n;
+}
+
+}  // namespace
+
+TZEQPicturesList::~TZEQPicturesList() = default;
+
 TZEQPicture* TZEQPicturesList::Items(int32_t AIndex) const {
   if (AIndex < 0 || AIndex >= Count()) RaiseIndex();
   return FItems[size_t(AIndex)].get();
 }
 
 TZEQPicture* TZEQPicturesList::Add(std::unique_ptr<TZEQPicture> APicture) {
+  TZEQPicture* p = APicture.get();
   FItems.push_back(std::move(APicture));
-  return FItems.back().get();
+  Index(p);
+  p->FList = this;
+  return p;
 }
 
 void TZEQPicturesList::Delete(int32_t AIndex) {
   if (AIndex < 0 || AIndex >= Count()) RaiseIndex();
+  TZEQPicture* p = FItems[size_t(AIndex)].get();
+  Unindex(p);
+  p->FList = nullptr;
   FItems.erase(FItems.begin() + AIndex);
+}
+
+void TZEQPicturesList::Clear() {
+  FNames.clear();
+  FNumbers.clear();
+  for (const auto& p : FItems) p->FList = nullptr;
+  FItems.clear();
+}
+
+int32_t TZEQPicturesList::IdNameCount(const std::u16string& AIdName) const {
+  auto it = FNames.find(AIdName);
+  return it == FNames.end() ? 0 : it->second.Count;
+}
+
+TZEQPicture* TZEQPicturesList::FirstWithIdName(std::u16string_view AIdName) const {
+  auto it = FNames.find(std::u16string(AIdName));
+  if (it == FNames.end()) return nullptr;
+  if (it->second.Count == 1 && it->second.Only) return it->second.Only;
+  for (const auto& p : FItems) {
+    if (p->IdName() != AIdName) continue;
+    if (it->second.Count == 1) it->second.Only = p.get();
+    return p.get();
+  }
+  return nullptr;
+}
+
+int64_t TZEQPicturesList::FreePictureNumber(int64_t AFrom) const {
+  auto it = FNumbers.upper_bound(AFrom);
+  if (it == FNumbers.begin()) return AFrom;
+  --it;
+  return AFrom < it->second ? it->second : AFrom;
+}
+
+void TZEQPicturesList::Index(TZEQPicture* APicture) {
+  TNameSlot& slot = FNames[APicture->IdName()];
+  slot.Only = slot.Count == 0 ? APicture : nullptr;
+  if (slot.Count++ == 0)
+    if (const int64_t n = NumberOfPictureName(APicture->IdName())) MarkNumber(n);
+}
+
+void TZEQPicturesList::Unindex(TZEQPicture* APicture) {
+  auto it = FNames.find(APicture->IdName());
+  if (it == FNames.end()) return;
+  if (--it->second.Count > 0) {
+    it->second.Only = nullptr;  // found again on the next look-up
+    return;
+  }
+  FNames.erase(it);
+  if (const int64_t n = NumberOfPictureName(APicture->IdName())) UnmarkNumber(n);
+}
+
+void TZEQPicturesList::Renamed(TZEQPicture* APicture, const std::u16string& AOld) {
+  if (AOld == APicture->FIdName) return;
+  std::u16string now = std::move(APicture->FIdName);
+  APicture->FIdName = AOld;
+  Unindex(APicture);
+  APicture->FIdName = std::move(now);
+  Index(APicture);
+}
+
+void TZEQPicturesList::MarkNumber(int64_t N) {
+  int64_t first = N, last = N + 1;
+  auto next = FNumbers.upper_bound(N);
+  if (next != FNumbers.end() && next->first == last) {
+    last = next->second;
+    next = FNumbers.erase(next);
+  }
+  if (next != FNumbers.begin()) {
+    auto before = std::prev(next);
+    if (before->second == N) {
+      before->second = last;
+      return;
+    }
+  }
+  FNumbers.emplace_hint(next, first, last);
+}
+
+void TZEQPicturesList::UnmarkNumber(int64_t N) {
+  auto it = FNumbers.upper_bound(N);
+  if (it == FNumbers.begin()) return;
+  --it;
+  if (N >= it->second) return;
+  const int64_t first = it->first, last = it->second;
+  FNumbers.erase(it);
+  if (first < N) FNumbers.emplace(first, N);
+  if (N + 1 < last) FNumbers.emplace(N + 1, last);
 }
 
 std::unique_ptr<TZEQPicture> TZEQPictures::NewPictureForExt(std::u16string_view AExt) {
@@ -405,9 +522,7 @@ TZEQPicture* TZEQPictures::Find(std::u16string_view AUserName) const {
 TZEQPicture* TZEQPictures::FindEqData(const TZEQPicture& APicture) const {
   return FirstOf(FItems, [&](const TZEQPicture& P) { return P.Equal(APicture); });
 }
-TZEQPicture* TZEQPictures::FindByIdName(std::u16string_view AIdName) const {
-  return FirstOf(FItems, [&](const TZEQPicture& P) { return P.IdName() == AIdName; });
-}
+TZEQPicture* TZEQPictures::FindByIdName(std::u16string_view AIdName) const { return FirstWithIdName(AIdName); }
 TZEQPicture* TZEQPictures::FindByRId(std::u16string_view ARId) const {
   return FirstOf(FItems, [&](const TZEQPicture& P) { return P.RId() == ARId; });
 }

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/zeqbarcode.h"
@@ -17,6 +19,7 @@
 
 class TZEQErrorManager;
 class TZEQPictures;
+class TZEQPicturesList;
 
 // ---- pictures ------------------------------------------------------------------------
 
@@ -70,7 +73,8 @@ class TZEQPicture {
   // The size of the data, read or not.
   uint64_t DataSize() const { return FSource ? FSource->Size() : FOrigData.Size(); }
   const std::u16string& IdName() const { return FIdName; }
-  void SetIdName(std::u16string A) { FIdName = std::move(A); }
+  // Kept in the name index of the list holding the entry.
+  void SetIdName(std::u16string A);
   const std::u16string& RId() const { return FRId; }
   void SetRId(std::u16string A) { FRId = std::move(A); }
   const std::u16string& Target() const { return FTarget; }
@@ -99,6 +103,9 @@ class TZEQPicture {
   virtual void SaveToStream(TZEQMemoryStream& AStream);
 
   std::u16string Ext() const;
+  // When IdName is empty or another entry of the owner has it: "Picture" and
+  // the smallest number from the owner's entry count + 1 that no entry has.
+  // Then UserName := IdName when it is empty. Constant time per entry.
   void MakeIdNameUnique();
   bool Equal(const TZEQPicture& APicture) const;
   void Use() { ++FRefCount; }
@@ -107,8 +114,10 @@ class TZEQPicture {
   }
 
  protected:
+  friend class TZEQPicturesList;
   int32_t FRefCount = 0;
   TZEQPictures* FOwner;  // the store holding this entry (nullptr: none); outlives it
+  TZEQPicturesList* FList = nullptr;  // the list the entry is in (nullptr: none); set and cleared by it
   void FetchData() const {
     if (FSource) ReadSource();
   }
@@ -164,18 +173,48 @@ class TZEQGraphicBMPCanvas : public TZEQPictureBMP {
   TZEQGraphicBMPCanvasUpdate FUpdate = agbcuOnce;
 };
 
+// Owns its entries and indexes their id names, so a name is looked up, and a
+// free "Picture" number found, in constant or logarithmic time.
 class TZEQPicturesList {
  public:
-  virtual ~TZEQPicturesList() = default;
+  TZEQPicturesList() = default;
+  virtual ~TZEQPicturesList();
+  TZEQPicturesList(const TZEQPicturesList&) = delete;
+  TZEQPicturesList& operator=(const TZEQPicturesList&) = delete;
   int32_t Count() const { return int32_t(FItems.size()); }
   TZEQPicture* Items(int32_t AIndex) const;
   TZEQPicture* Last() const { return FItems.empty() ? nullptr : FItems.back().get(); }
   TZEQPicture* Add(std::unique_ptr<TZEQPicture> APicture);
   void Delete(int32_t AIndex);
-  void Clear() { FItems.clear(); }
+  void Clear();
+
+  // How many entries have the id name.
+  int32_t IdNameCount(const std::u16string& AIdName) const;
+  // The smallest N >= AFrom such that no entry is named "Picture" N.
+  int64_t FreePictureNumber(int64_t AFrom) const;
 
  protected:
+  // The first entry with that id name; nullptr when none.
+  TZEQPicture* FirstWithIdName(std::u16string_view AIdName) const;
+
   std::vector<std::unique_ptr<TZEQPicture>> FItems;
+
+ private:
+  friend class TZEQPicture;
+  struct TNameSlot {
+    int32_t Count = 0;
+    mutable TZEQPicture* Only = nullptr;  // the one entry of that name, when known (Count 1)
+  };
+  void Index(TZEQPicture* APicture);
+  void Unindex(TZEQPicture* APicture);
+  void Renamed(TZEQPicture* APicture, const std::u16string& AOld);
+  void MarkNumber(int64_t N);
+  void UnmarkNumber(int64_t N);
+
+  std::unordered_map<std::u16string, TNameSlot> FNames;
+  // Numbers N that some entry named "Picture" N has, as disjoint, non-adjacent
+  // ranges: first -> one past the last.
+  std::map<int64_t, int64_t> FNumbers;
 };
 
 // The document's pictures. Searches are exact and give the first match.
@@ -353,7 +392,8 @@ class TZEQGrTextBox {
   bool Hit(double AX, double AY) const;
   std::u16string MargsAsString() const;
   // Up to four lengths with units (cm, mm, in, pc, pt; EMU without one); an
-  // item without a number keeps its default (7.2 / 3.6 points).
+  // item without a number gets its default (7.2 / 3.6 points) whatever its unit:
+  // an empty item or a bare "in" means the default margin, not a converted one.
   void SetMargsAsString(std::u16string_view AText);
 
   double FMargLeft = 7.2, FMargTop = 3.6, FMargRight = 7.2, FMargBottom = 3.6;

@@ -230,20 +230,26 @@ class TstConvert : public QObject {
   }
 
   // Two sources of one name into one folder: the second would overwrite the first's
-  // copy, so it ends the batch instead; the same file listed twice converts again.
-  void sameNameFromTwoFoldersEndsTheBatch() {
+  // copy, so its row says why and the batch goes on; the same file listed twice
+  // converts again.
+  void sameNameFromTwoFoldersIsSkippedOnItsRow() {
     const QString one = Write(QStringLiteral("one/x.txt"), "first\n");
     const QString again = one;
     const QString two = Write(QStringLiteral("two/x.txt"), "second\n");
+    const QString other = Write(QStringLiteral("two/y.txt"), "third\n");
     QDir().mkpath(Path(QStringLiteral("out")));
-    FMain->ImportFiles({one, again, two});
+    FMain->ImportFiles({one, again, two, other});
     FMain->edt_save->setText(Path(QStringLiteral("out")) + QLatin1Char('/'));
     FMain->cbb_Bm->setCurrentIndex(1);
     Convert();
-    QCOMPARE(FMain->Errors.size(), 1);
-    QVERIFY2(FMain->Errors[0].contains(two) && FMain->Errors[0].contains(one), qPrintable(FMain->Errors[0]));
-    QCOMPARE(States(), (QStringList{QStringLiteral("done"), QStringLiteral("done"), QStringLiteral("convert..")}));
+    QCOMPARE(FMain->Errors, QStringList());
+    QCOMPARE(States(), (QStringList{QStringLiteral("done"), QStringLiteral("done"), QStringLiteral("同名未转换"),
+                                    QStringLiteral("done")}));
     QCOMPARE(ReadAll(Path(QStringLiteral("out/x_ansi.txt"))), QByteArray("first\r\n"));
+    QCOMPARE(ReadAll(Path(QStringLiteral("out/y_ansi.txt"))), QByteArray("third\r\n"));
+    const QString status = FMain->stat1->PanelText(0);
+    QVERIFY2(status.startsWith(QStringLiteral("编码转换任务完成.")) && status.contains(two) && status.contains(one),
+             qPrintable(status));
   }
 };
 

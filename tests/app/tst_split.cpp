@@ -156,20 +156,25 @@ class TstSplit : public QObject {
   }
 
   // Two sources of one name into one output folder: the second would clear the first's
-  // pieces away, so it ends the batch; after a source that jumped, it goes on.
-  void sameNameFromTwoFoldersEndsTheBatch() {
-    for (const char* dir : {"zero", "one", "two", "out"}) QDir().mkpath(Path(QLatin1String(dir)));
+  // pieces away, so its row says why and the batch goes on; after a source that jumped,
+  // and for the same file listed twice, the folder is split again.
+  void sameNameFromTwoFoldersIsSkippedOnItsRow() {
+    for (const char* dir : {"zero", "one", "two", "three", "out"}) QDir().mkpath(Path(QLatin1String(dir)));
     const QString small = Write(QStringLiteral("zero/x.txt"), "ab\n");
     const QString one = Write(QStringLiteral("one/x.txt"), "abcdefgh");
     const QString two = Write(QStringLiteral("two/x.txt"), "uvwxyz");
-    FMain->ImportFiles({small, one, one, two});
+    const QString other = Write(QStringLiteral("three/y.txt"), "klmnop");
+    FMain->ImportFiles({small, one, one, two, other});
     FMain->edt_save->setText(Path(QStringLiteral("out/")));
     SetSize(QStringLiteral("4"));
     Split();
-    QCOMPARE(FMain->Errors.size(), 1);
-    QVERIFY2(FMain->Errors[0].contains(two) && FMain->Errors[0].contains(one), qPrintable(FMain->Errors[0]));
-    QCOMPARE(States(), (QStringList{"jmp", "done", "done", "run..."}));
+    QCOMPARE(FMain->Errors, QStringList());
+    QCOMPARE(States(), (QStringList{"jmp", "done", "done", QStringLiteral("同名未分割"), "done"}));
     QCOMPARE(Read(Path(QStringLiteral("out/x/x_1.txt"))), QByteArray("efgh"));
+    QCOMPARE(Read(Path(QStringLiteral("out/y/y_1.txt"))), QByteArray("op"));
+    QVERIFY2(Status().startsWith(kFinished) && Status().contains(two) && Status().contains(one) &&
+                 Status().contains(QStringLiteral("未分割")),
+             qPrintable(Status()));
   }
 
   void statusPaddedWithSpacesAndSecondClickIgnored() {

@@ -144,6 +144,16 @@ void TstUpdate::check_data() {
                        Config(OwnVersion(), QStringLiteral("请更新")).toUtf8().toStdString(), kKey.toStdString())))
       << ocRuns << "" << "" << ok << QString();
 
+  // The text before the first zero byte is the configuration.
+  QTest::newRow("junk after a zero byte")
+      << "serve"
+      << Http(200, QByteArray::fromStdString(txt::DesEncryptHex(
+                       Config(OwnVersion()).toStdString() + std::string("\0junk\x01", 6), kKey.toStdString())))
+      << ocRuns << "" << "" << ok << QString();
+  QTest::newRow("DEL in the message")
+      << "serve" << Http(200, Encrypted(Config(OwnVersion(), QStringLiteral("a\x7F" "b")))) << ocRuns << "" << ""
+      << ok << QString();
+
   QTest::newRow("different version")
       << "serve" << Http(200, Encrypted(Config(QStringLiteral("0.0.0.1"), QStringLiteral("a||b||c"))))
       << ocUpdate << "a\r\nb\r\nc" << url << ok << QString();

@@ -126,7 +126,8 @@ TEST(SplitByChars, CutsAtTheLastBreakOfEachWindow) {
       {"space is no break in mode 0", "ab cd ef", 4, 0, {"ab c", "d ef"}},
       {"bar only in mode 2", "ab|cd。ef", 4, 2, {"ab|", "cd。e", "f"}},
       {"surrogate pair kept whole", "ab\xF0\x9F\x98\x80" "cd", 3, 0, {"ab", "\xF0\x9F\x98\x80" "c", "d"}},
-      {"CR LF kept whole", "abc\r\ndef", 4, 0, {"abc", "\r\nde", "f"}},
+      {"window ends between CR and LF", "abc\r\ndef", 4, 0, {"abc\r", "\ndef"}},
+      {"CR LF across the window edge", "abcd\r\nefgh", 5, 0, {"abcd\r", "\nefgh"}},
       {"empty text", "", 3, 0, {}},
   };
   for (const Case& c : cases) {
@@ -312,6 +313,10 @@ TEST_F(SplitDir, CharactersNumberPiecesWithoutGapsAndCleanEachPiece) {
   s.n = 3;
   Split("c.txt", "x\r\ny\nz", s);
   EXPECT_EQ(Output("c", 0, 0), (std::vector<std::string>{"xyz"}));
+
+  // A window without a break may end between CR and LF: the line end is kept, split.
+  Split("d.txt", "abcd\r\nefgh", Mode(kSplitChars, 5));
+  EXPECT_EQ(Output("d", 0, 2), (std::vector<std::string>{"abcd\r", "\nefgh", "<none>"}));
 }
 
 TEST_F(SplitDir, ReplacementListRunsBeforeTheCleaning) {

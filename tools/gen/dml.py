@@ -30,6 +30,8 @@ Classes: tools/gen/dml.tsv (tab-separated, '#' starts a comment line):
   custom                                          HandleElement is hand-written; the
                                                   generated dispatch is HandleGenerated
   external <class> <namespace> <header> [list]    a hand-written class the data refers to
+  drop    <ST_X> <value>...                       values of a later edition of the schemas
+                                                  left out of the enumeration
 
 Attribute kinds: string, int, long, bool, hex, coord, coord32, poscoord,
 poscoord32, angle, fixedangle, posfixedangle, percent, pospercent,
@@ -132,9 +134,17 @@ def read_schema_data():
     return enums, transforms
 
 
+# Values left out by drop lines, by simple type.
+DROPS = {}
+
+
 def schema_enums(data):
     out, members = [], set()
     for name, f, vals in data:
+        drop = DROPS.get(name, set())
+        if drop - set(vals):
+            fail('%s: drop names values it does not have: %s' % (name, ' '.join(sorted(drop - set(vals)))))
+        vals = [v for v in vals if v not in drop]
         e = Enum(name, f, vals)
         for v in vals:
             m = enumerator(e.prefix, v)
@@ -249,6 +259,8 @@ def read_data(path):
             cur.text = {'field': t[1], 'kind': t[2]}
         elif member_line(cur, k, t):
             pass
+        elif k == 'drop':
+            DROPS.setdefault(t[1], set()).update(t[2:])
         elif k == 'external':
             x = Cls(t[1], 'ct', t[4:], None, '' if t[2] == '-' else t[2])
             x.header = t[3]
@@ -443,9 +455,9 @@ def main():
                 fail('%s differs from the schemas; run dml.py dump' % rel(SCHEMA_DATA))
         return
     data, transforms = read_schema_data()
+    _, files = read_data(args.data)
     enums = schema_enums(data)
     by_st = {e.st: e for e in enums}
-    _, files = read_data(args.data)
     data_rel = rel(args.data)
     outputs = {'dmlenums': gen_enums(enums, transforms)}
     for f in files:

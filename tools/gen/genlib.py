@@ -332,9 +332,11 @@ def dispatch_tail(custom, on_unknown='', before_mark=''):
     return on_unknown + before_mark + '  return qmtZEQDOCX::MarkRead(r, this);\n}\n\n'
 
 
-def assign_attributes(cls):
+def assign_attributes(cls, quiet=False):
+    """quiet: attributes the table does not name are dropped without a report."""
     return ('void %s::AssignAttributes(TQmtXMLAttributeList& AAttributes) {\n'
-            '  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, k%sAttributes);\n}\n\n' % (cls, cls))
+            '  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, k%sAttributes%s);\n}\n\n'
+            % (cls, cls, ', false' if quiet else ''))
 
 
 def field_reset(typ, field, init):

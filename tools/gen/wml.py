@@ -12,12 +12,17 @@ enumerations of all files go into the one file named by the enums line.
   enum    <TST_X> <prefix> <ST_X> list <-|decl=header> <value>...
   schemadiff <TST_X> [+value|-value]...           the recorded differences from the
                                                   schema's <ST_X>: +only here, -only there
+  displayname <TST_X> <value> <name>             the display name of a decl= enumeration's
+                                                  value, where it is not the enumerator
+                                                  without its prefix
   file    <stem> [uses=<stem>,...]                file of the classes below
   declare <class>                                 forward-declared in the file's header
-  class   <TCT_X|TEG_X> <ct|eg> [list|listname=<name>]
+  class   <TCT_X|TEG_X> <ct|eg> [list|listname=<name>] [quietattrs]
                                                   eg: unknown tags give null; list: its
                                                   list class <class>QmtList is made,
-                                                  listname= names it otherwise
+                                                  listname= names it otherwise;
+                                                  quietattrs: unknown attributes are
+                                                  dropped without a report
   attr    <xml name> <field> <kind> [initial value]
   part    <field> <class>                         owned object, never current
   child   <xml name> <field> <class> <once|list> [namespace] [hook=<member>]
@@ -107,6 +112,7 @@ class Cls:
         self.grouplists = []
         self.inits, self.clears, self.listextras = [], [], []
         self.custom = False
+        self.quiet_attrs = False
         self.header = None  # hand-written classes: the header that declares them
 
     def owns(self):
@@ -115,6 +121,9 @@ class Cls:
 
 # Recorded differences from the schema, by enumeration: (where, sorted +/- values).
 SCHEMA_DIFFS = {}
+
+# Display names given by displayname lines, by (enumeration, value).
+DISPLAY_NAMES = {}
 
 
 def read_data(path):
@@ -138,6 +147,8 @@ def read_data(path):
             order.append(t[1])
         elif k == 'schemadiff':
             diffs[t[1]] = (where, sorted(x for x in t[2:] if x))
+        elif k == 'displayname':
+            DISPLAY_NAMES[(t[1], t[2])] = t[3]
         elif k == 'file':
             uses = []
             for opt in t[2:]:
@@ -156,6 +167,7 @@ def read_data(path):
             if names:
                 LIST_NAMES[t[1]] = names[0]
             cur = Cls(t[1], t[2], 'list' in t[3:] or bool(names), cur_file['stem'])
+            cur.quiet_attrs = 'quietattrs' in t[3:]
             classes[t[1]] = cur
             cur_file['classes'].append(cur)
         elif k == 'attr':
@@ -257,7 +269,7 @@ def gen_decl_enum(e, data_rel):
     h.append('\ninline constexpr int %sCount = %d;\n\n' % (e.name, n))
     for title, name, vals in (('schema values', 'Values', e.values),
                               ('display names (the enumerator without its prefix)', 'DisplayNames',
-                               [e.member(v)[len(e.prefix):] for v in e.values])):
+                               [DISPLAY_NAMES.get((e.name, v), e.member(v)[len(e.prefix):]) for v in e.values])):
         h.append('// The %s by ordinal.\n' % title)
         h.append(text_array('inline constexpr ', 'k%s%s' % (e.name, name), vals) + '\n')
     return ''.join(h).rstrip('\n') + '\n'
@@ -451,7 +463,7 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         for g in c.grouplists:
             b.append('  if (!r) r = qmtZEQDOCX::OfferNewItem(%s, FOwner, AReader);\n' % g['field'])
         b.append(dispatch_tail(c.custom, UNKNOWN_ELEMENT if c.kind == 'ct' else ''))
-        b.append(assign_attributes(c.name))
+        b.append(assign_attributes(c.name, c.quiet_attrs))
         if c.text:
             b.append('void %s::AssignContent(std::u16string_view AText) {\n  KeepText(%s, AText);\n'
                      '  FAssigneds.Include(xaContent);\n}\n\n' % (c.name, c.text))

@@ -176,11 +176,11 @@ void ReportUnknownAttribute(TQMTDocBase* AOwner, std::u16string_view AName);
 void ReportBadValue(TQMTDocBase* AOwner, std::u16string_view AName, std::u16string_view AValue);
 
 // Runs each attribute through the table: found by local name (hash, then the
-// name confirmed); unknown names and values that do not convert are reported
-// and leave the fields as they were.
+// name confirmed); unknown names (unless AReportUnknown is false) and values that
+// do not convert are reported and leave the fields as they were.
 template <class C, size_t N>
 void DispatchAttributes(C& AObject, TQmtXMLAttributeList& AAttributes,
-                        const std::array<TAttrEntry<C>, N>& ATable);
+                        const std::array<TAttrEntry<C>, N>& ATable, bool AReportUnknown = true);
 
 // Child factories of the generated tables.
 template <class T>
@@ -411,7 +411,7 @@ qmtZEQCommon::TQMTBase* DispatchChild(C& AObject, const TQmtReadXML& AReader,
 
 template <class C, size_t N>
 void DispatchAttributes(C& AObject, TQmtXMLAttributeList& AAttributes,
-                        const std::array<TAttrEntry<C>, N>& ATable) {
+                        const std::array<TAttrEntry<C>, N>& ATable, bool AReportUnknown) {
   for (int i = 0; i < AAttributes.Count(); ++i) {
     const std::u16string& name = AAttributes.GetAttributes(i);
     std::u16string_view local = LocalName(name);
@@ -426,8 +426,9 @@ void DispatchAttributes(C& AObject, TQmtXMLAttributeList& AAttributes,
         break;
       }
     }
-    if (!found)
-      ReportUnknownAttribute(AObject.Owner(), name);
+    if (!found) {
+      if (AReportUnknown) ReportUnknownAttribute(AObject.Owner(), name);
+    }
     else if (!found->Read(AObject, AAttributes.GetValues(i)))
       ReportBadValue(AObject.Owner(), name, AAttributes.GetValues(i));
   }

@@ -126,6 +126,15 @@ void MendBlockAttributes(TQmtReadXML& AReader) {
 
 // The property holders whose children carry values of later editions.
 void TCT_PPr::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttributes(AReader); }
+
+// The properties base is made by the first child that is none of rPr, sectPr and
+// pPrChange, so a pPr of those alone has none. An element the base does not know was
+// reported by it; the base stays, empty, and the element is skipped.
+qmtZEQCommon::TQMTBase* TCT_PPr::HandleElement(TQmtReadXML& AReader) {
+  qmtZEQCommon::TQMTBase* r = HandleGenerated(AReader);
+  if (!r && !FPPrBase) FPPrBase = std::make_unique<TCT_PPrBase>(FOwner);
+  return qmtZEQDOCX::MarkRead(r, this);
+}
 void TCT_PPrBase::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttributes(AReader); }
 void TCT_Tabs::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttributes(AReader); }
 void TCT_TblPr::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttributes(AReader); }

@@ -883,29 +883,29 @@ constexpr std::array<TAttrEntry<TCT_TrPr>, 0> kTCT_TrPrAttributes = {{
 
 constexpr std::array<TChildEntry<TCT_TrPrBase>, 12> kTCT_TrPrBaseChildren = {{
     {"cnfStyle", zeq::HashA(std::string_view("cnfStyle")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCnfStyle, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FCnfStyleQmtList, o.Owner()); }},
     {"divId", zeq::HashA(std::string_view("divId")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FDivId, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FDivIdQmtList, o.Owner()); }},
     {"gridBefore", zeq::HashA(std::string_view("gridBefore")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGridBefore, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FGridBeforeQmtList, o.Owner()); }},
     {"gridAfter", zeq::HashA(std::string_view("gridAfter")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FGridAfter, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FGridAfterQmtList, o.Owner()); }},
     {"wBefore", zeq::HashA(std::string_view("wBefore")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FWBefore, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FWBeforeQmtList, o.Owner()); }},
     {"wAfter", zeq::HashA(std::string_view("wAfter")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FWAfter, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FWAfterQmtList, o.Owner()); }},
     {"cantSplit", zeq::HashA(std::string_view("cantSplit")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCantSplit, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FCantSplitQmtList, o.Owner()); }},
     {"trHeight", zeq::HashA(std::string_view("trHeight")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTrHeight, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FTrHeightQmtList, o.Owner()); }},
     {"tblHeader", zeq::HashA(std::string_view("tblHeader")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblHeader, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FTblHeaderQmtList, o.Owner()); }},
     {"tblCellSpacing", zeq::HashA(std::string_view("tblCellSpacing")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblCellSpacing, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FTblCellSpacingQmtList, o.Owner()); }},
     {"jc", zeq::HashA(std::string_view("jc")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FJc, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FJcQmtList, o.Owner()); }},
     {"hidden", zeq::HashA(std::string_view("hidden")), TNs::W,
-     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FHidden, o.Owner()); }},
+     [](TCT_TrPrBase& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FHiddenQmtList, o.Owner()); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TrPrBase>, 0> kTCT_TrPrBaseAttributes = {{
@@ -1747,27 +1747,26 @@ void TEG_ContentCellContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_Footnote::TCT_Footnote(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 1, 2),
-      FBody(std::make_unique<TCT_Body>(AOwner)) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 1, 2) {}
 
 TCT_Footnote::~TCT_Footnote() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_Footnote::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = nullptr;
-  if (!r) r = qmtZEQDOCX::Offer(FBody.get(), AReader);
+  if (!r) r = qmtZEQDOCX::OfferLazy(FBody, FOwner, AReader, [](TCT_Body&) {});
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
 void TCT_Footnote::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
-  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_FootnoteAttributes);
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_FootnoteAttributes, false);
 }
 
 void TCT_Footnote::Clear() {
   FAssigneds.Clear();
   FId = -1;
   FType = stftNormal;
-  FBody->Clear();
+  qmtZEQDOCX::FreeObject(FBody);
 }
 
 void TCT_Footnote::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1775,20 +1774,19 @@ void TCT_Footnote::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_Comment::TCT_Comment(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 1, 4),
-      FBody(std::make_unique<TCT_Body>(AOwner)) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 1, 4) {}
 
 TCT_Comment::~TCT_Comment() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_Comment::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = nullptr;
-  if (!r) r = qmtZEQDOCX::Offer(FBody.get(), AReader);
+  if (!r) r = qmtZEQDOCX::OfferLazy(FBody, FOwner, AReader, [](TCT_Body&) {});
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
 void TCT_Comment::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
-  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_CommentAttributes);
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_CommentAttributes, false);
 }
 
 void TCT_Comment::Clear() {
@@ -1797,7 +1795,7 @@ void TCT_Comment::Clear() {
   FAuthor = std::u16string{};
   FDate = 0;
   FInitials = std::u16string{};
-  FBody->Clear();
+  qmtZEQDOCX::FreeObject(FBody);
 }
 
 void TCT_Comment::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1817,7 +1815,7 @@ qmtZEQCommon::TQMTBase* TCT_P::HandleElement(TQmtReadXML& AReader) {
 }
 
 void TCT_P::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
-  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_PAttributes);
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_PAttributes, false);
 }
 
 void TCT_P::Clear() {
@@ -1840,16 +1838,14 @@ void TCT_P::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_PPr::TCT_PPr(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 4, 0),
-      FPPrBase(std::make_unique<TCT_PPrBase>(AOwner)) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 4, 0) {}
 
 TCT_PPr::~TCT_PPr() { FreeChildren(); }
 
-qmtZEQCommon::TQMTBase* TCT_PPr::HandleElement(TQmtReadXML& AReader) {
+qmtZEQCommon::TQMTBase* TCT_PPr::HandleGenerated(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_PPrChildren);
-  if (!r) r = qmtZEQDOCX::Offer(FPPrBase.get(), AReader);
-  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
-  return qmtZEQDOCX::MarkRead(r, this);
+  if (!r) r = qmtZEQDOCX::OfferLazy(FPPrBase, FOwner, AReader, [](TCT_PPrBase&) {});
+  return r;
 }
 
 void TCT_PPr::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
@@ -1861,7 +1857,7 @@ void TCT_PPr::Clear() {
   qmtZEQDOCX::FreeObject(FRPr);
   qmtZEQDOCX::FreeObject(FSectPr);
   qmtZEQDOCX::FreeObject(FPPrChange);
-  FPPrBase->Clear();
+  qmtZEQDOCX::FreeObject(FPPrBase);
 }
 
 void TCT_PPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3101,33 +3097,45 @@ void TCT_TrPrBase::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TrPrBase::Clear() {
   FAssigneds.Clear();
-  qmtZEQDOCX::FreeObject(FCnfStyle);
-  qmtZEQDOCX::FreeObject(FDivId);
-  qmtZEQDOCX::FreeObject(FGridBefore);
-  qmtZEQDOCX::FreeObject(FGridAfter);
-  qmtZEQDOCX::FreeObject(FWBefore);
-  qmtZEQDOCX::FreeObject(FWAfter);
-  qmtZEQDOCX::FreeObject(FCantSplit);
-  qmtZEQDOCX::FreeObject(FTrHeight);
-  qmtZEQDOCX::FreeObject(FTblHeader);
-  qmtZEQDOCX::FreeObject(FTblCellSpacing);
-  qmtZEQDOCX::FreeObject(FJc);
-  qmtZEQDOCX::FreeObject(FHidden);
+  if (FCnfStyleQmtList) FCnfStyleQmtList->FreeItems();
+  FCnfStyleQmtList.reset();
+  if (FDivIdQmtList) FDivIdQmtList->FreeItems();
+  FDivIdQmtList.reset();
+  if (FGridBeforeQmtList) FGridBeforeQmtList->FreeItems();
+  FGridBeforeQmtList.reset();
+  if (FGridAfterQmtList) FGridAfterQmtList->FreeItems();
+  FGridAfterQmtList.reset();
+  if (FWBeforeQmtList) FWBeforeQmtList->FreeItems();
+  FWBeforeQmtList.reset();
+  if (FWAfterQmtList) FWAfterQmtList->FreeItems();
+  FWAfterQmtList.reset();
+  if (FCantSplitQmtList) FCantSplitQmtList->FreeItems();
+  FCantSplitQmtList.reset();
+  if (FTrHeightQmtList) FTrHeightQmtList->FreeItems();
+  FTrHeightQmtList.reset();
+  if (FTblHeaderQmtList) FTblHeaderQmtList->FreeItems();
+  FTblHeaderQmtList.reset();
+  if (FTblCellSpacingQmtList) FTblCellSpacingQmtList->FreeItems();
+  FTblCellSpacingQmtList.reset();
+  if (FJcQmtList) FJcQmtList->FreeItems();
+  FJcQmtList.reset();
+  if (FHiddenQmtList) FHiddenQmtList->FreeItems();
+  FHiddenQmtList.reset();
 }
 
 void TCT_TrPrBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
-  if (FCnfStyle) AOut.push_back(std::move(FCnfStyle));
-  if (FDivId) AOut.push_back(std::move(FDivId));
-  if (FGridBefore) AOut.push_back(std::move(FGridBefore));
-  if (FGridAfter) AOut.push_back(std::move(FGridAfter));
-  if (FWBefore) AOut.push_back(std::move(FWBefore));
-  if (FWAfter) AOut.push_back(std::move(FWAfter));
-  if (FCantSplit) AOut.push_back(std::move(FCantSplit));
-  if (FTrHeight) AOut.push_back(std::move(FTrHeight));
-  if (FTblHeader) AOut.push_back(std::move(FTblHeader));
-  if (FTblCellSpacing) AOut.push_back(std::move(FTblCellSpacing));
-  if (FJc) AOut.push_back(std::move(FJc));
-  if (FHidden) AOut.push_back(std::move(FHidden));
+  if (FCnfStyleQmtList) FCnfStyleQmtList->ReleaseItems(AOut);
+  if (FDivIdQmtList) FDivIdQmtList->ReleaseItems(AOut);
+  if (FGridBeforeQmtList) FGridBeforeQmtList->ReleaseItems(AOut);
+  if (FGridAfterQmtList) FGridAfterQmtList->ReleaseItems(AOut);
+  if (FWBeforeQmtList) FWBeforeQmtList->ReleaseItems(AOut);
+  if (FWAfterQmtList) FWAfterQmtList->ReleaseItems(AOut);
+  if (FCantSplitQmtList) FCantSplitQmtList->ReleaseItems(AOut);
+  if (FTrHeightQmtList) FTrHeightQmtList->ReleaseItems(AOut);
+  if (FTblHeaderQmtList) FTblHeaderQmtList->ReleaseItems(AOut);
+  if (FTblCellSpacingQmtList) FTblCellSpacingQmtList->ReleaseItems(AOut);
+  if (FJcQmtList) FJcQmtList->ReleaseItems(AOut);
+  if (FHiddenQmtList) FHiddenQmtList->ReleaseItems(AOut);
 }
 
 TCT_TrPrChange::TCT_TrPrChange(qmtZEQDOCX::TQMTDocBase* AOwner)

@@ -12,6 +12,7 @@
 
 class TCT_CustomXmlPr;
 class TCT_DecimalNumber;
+class TCT_DecimalNumberQmtList;
 class TCT_Rel;
 class TCT_SdtEndPr;
 class TCT_SdtPr;
@@ -64,10 +65,12 @@ class TCT_TabStopQmtList;
 class TCT_Spacing;
 class TCT_Ind;
 class TCT_Jc;
+class TCT_JcQmtList;
 class TCT_TextDirection;
 class TCT_TextAlignment;
 class TCT_TextboxTightWrap;
 class TCT_Cnf;
+class TCT_CnfQmtList;
 class TCT_Tbl;
 class TCT_TblQmtList;
 class TCT_TblPr;
@@ -82,6 +85,7 @@ class TCT_TblGridChange;
 class TCT_TblGridCol;
 class TCT_TblGridColQmtList;
 class TCT_TblWidth;
+class TCT_TblWidthQmtList;
 class TCT_JcTable;
 class TCT_TblPPr;
 class TCT_TblOverlap;
@@ -97,6 +101,7 @@ class TCT_TrPr;
 class TCT_TrPrBase;
 class TCT_TrPrChange;
 class TCT_Height;
+class TCT_HeightQmtList;
 class TCT_Tc;
 class TCT_TcQmtList;
 class TCT_TcPr;
@@ -382,7 +387,7 @@ class TCT_Footnote : public qmtZEQDOCX::TQMTBase {
 
   int32_t FId = -1;
   TST_FootnoteType FType = stftNormal;
-  std::unique_ptr<TCT_Body> FBody;  // created with the object
+  std::unique_ptr<TCT_Body> FBody;  // null until a tag needs it
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -401,7 +406,7 @@ class TCT_Comment : public qmtZEQDOCX::TQMTBase {
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
   std::u16string FInitials;
-  std::unique_ptr<TCT_Body> FBody;  // created with the object
+  std::unique_ptr<TCT_Body> FBody;  // null until a tag needs it
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -439,6 +444,8 @@ class TCT_PPr : public qmtZEQDOCX::TQMTBase {
   explicit TCT_PPr(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~TCT_PPr() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  // The generated dispatch: children, then groups; null when none takes the tag.
+  qmtZEQCommon::TQMTBase* HandleGenerated(TQmtReadXML& AReader);
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
@@ -447,7 +454,7 @@ class TCT_PPr : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_ParaRPr> FRPr;
   std::unique_ptr<TCT_SectPr> FSectPr;
   std::unique_ptr<TCT_PPrChange> FPPrChange;
-  std::unique_ptr<TCT_PPrBase> FPPrBase;  // created with the object
+  std::unique_ptr<TCT_PPrBase> FPPrBase;  // null until a tag needs it
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1215,18 +1222,18 @@ class TCT_TrPrBase : public qmtZEQDOCX::TQMTBase {
   void Clear();
   void BeforeTag(TQmtReadXML& AReader) override;
 
-  std::unique_ptr<TCT_Cnf> FCnfStyle;
-  std::unique_ptr<TCT_DecimalNumber> FDivId;
-  std::unique_ptr<TCT_DecimalNumber> FGridBefore;
-  std::unique_ptr<TCT_DecimalNumber> FGridAfter;
-  std::unique_ptr<TCT_TblWidth> FWBefore;
-  std::unique_ptr<TCT_TblWidth> FWAfter;
-  std::unique_ptr<TCT_OnOff> FCantSplit;
-  std::unique_ptr<TCT_Height> FTrHeight;
-  std::unique_ptr<TCT_OnOff> FTblHeader;
-  std::unique_ptr<TCT_TblWidth> FTblCellSpacing;
-  std::unique_ptr<TCT_JcTable> FJc;
-  std::unique_ptr<TCT_OnOff> FHidden;
+  std::unique_ptr<TCT_CnfQmtList> FCnfStyleQmtList;
+  std::unique_ptr<TCT_DecimalNumberQmtList> FDivIdQmtList;
+  std::unique_ptr<TCT_DecimalNumberQmtList> FGridBeforeQmtList;
+  std::unique_ptr<TCT_DecimalNumberQmtList> FGridAfterQmtList;
+  std::unique_ptr<TCT_TblWidthQmtList> FWBeforeQmtList;
+  std::unique_ptr<TCT_TblWidthQmtList> FWAfterQmtList;
+  std::unique_ptr<TCT_OnOffQmtList> FCantSplitQmtList;
+  std::unique_ptr<TCT_HeightQmtList> FTrHeightQmtList;
+  std::unique_ptr<TCT_OnOffQmtList> FTblHeaderQmtList;
+  std::unique_ptr<TCT_TblWidthQmtList> FTblCellSpacingQmtList;
+  std::unique_ptr<TCT_JcQmtList> FJcQmtList;
+  std::unique_ptr<TCT_OnOffQmtList> FHiddenQmtList;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1899,6 +1906,16 @@ class TCT_TabStopQmtList : public qmtZEQDOCX::TQmtList<TCT_TabStop> {
   using TQmtList::TQmtList;
 };
 
+class TCT_JcQmtList : public qmtZEQDOCX::TQmtList<TCT_Jc> {
+ public:
+  using TQmtList::TQmtList;
+};
+
+class TCT_CnfQmtList : public qmtZEQDOCX::TQmtList<TCT_Cnf> {
+ public:
+  using TQmtList::TQmtList;
+};
+
 class TCT_TblQmtList : public qmtZEQDOCX::TQmtList<TCT_Tbl> {
  public:
   using TQmtList::TQmtList;
@@ -1909,7 +1926,17 @@ class TCT_TblGridColQmtList : public qmtZEQDOCX::TQmtList<TCT_TblGridCol> {
   using TQmtList::TQmtList;
 };
 
+class TCT_TblWidthQmtList : public qmtZEQDOCX::TQmtList<TCT_TblWidth> {
+ public:
+  using TQmtList::TQmtList;
+};
+
 class TCT_RowQmtList : public qmtZEQDOCX::TQmtList<TCT_Row> {
+ public:
+  using TQmtList::TQmtList;
+};
+
+class TCT_HeightQmtList : public qmtZEQDOCX::TQmtList<TCT_Height> {
  public:
   using TQmtList::TQmtList;
 };

@@ -1,6 +1,8 @@
 // The pictures store: adding, naming, signatures, decoding on demand, use counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -310,4 +312,98 @@ TEST_F(PicturesTest, CanvasesAndUseCounts) {
   EXPECT_EQ(plain->RefCount(), 0);
   FStore.Remove(plain);
   EXPECT_EQ(FStore.Count(), 2);
+}
+
+namespace {
+
+// The naming rule as a scan over the names: what MakeIdNameUnique gives
+// without its index.
+struct TNamesByScan {
+  std::vector<std::u16string> Names;
+  bool UsedByOther(const std::u16string& AName, size_t ASelf) const {
+    for (size_t i = 0; i < Names.size(); ++i)
+      if (i != ASelf && Names[i] == AName) return true;
+    return false;
+  }
+  void MakeUnique(size_t ASelf) {
+    if (!Names[ASelf].empty() && !UsedByOther(Names[ASelf], ASelf)) return;
+    int64_t n = int64_t(Names.size()) + 1;
+    while (UsedByOther(u"Picture" + zeq::FormatInt(n), ASelf)) ++n;
+    Names[ASelf] = u"Picture" + zeq::FormatInt(n);
+  }
+};
+
+}  // namespace
+
+TEST_F(PicturesTest, UniqueIdNamesAreThoseOfAScanAfterEveryChange) {
+  // Names that collide, numbers taken ahead of the count, names that only
+  // look like numbers, renames and deletions in between.
+  const std::u16string kNames[] = {u"image1.png", u"image1.png", u"Picture1", u"Picture2",  u"Picture7",
+                                   u"Picture9",   u"Picture07",  u"Picture",  u"Picture-1", u"Picture12x",
+                                   u"",           u"Picture30",  u"a.jpeg"};
+  TNamesByScan scan;
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t AMod) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % AMod;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(step);
+    const uint32_t what = next(10);
+    const std::u16string& name = kNames[next(uint32_t(std::size(kNames)))];
+    if (what < 6 || FStore.Count() == 0) {
+      // As the Word import names a picture: by its part's file name.
+      std::unique_ptr<TZEQPicture> p = FStore.NewPictureForExt(u"png");
+      scan.Names.push_back(p->IdName());
+      TZEQPicture* added = FStore.Add(std::move(p));
+      added->SetIdName(name);
+      added->MakeIdNameUnique();
+      scan.Names.back() = name;
+      scan.MakeUnique(scan.Names.size() - 1);
+    } else if (what < 8) {
+      const int32_t at = int32_t(next(uint32_t(FStore.Count())));
+      FStore.Items(at)->SetIdName(name);  // duplicates allowed until made unique
+      scan.Names[size_t(at)] = name;
+      if (what == 7) {
+        FStore.Items(at)->MakeIdNameUnique();
+        scan.MakeUnique(size_t(at));
+      }
+    } else {
+      const int32_t at = int32_t(next(uint32_t(FStore.Count())));
+      FStore.Delete(at);
+      scan.Names.erase(scan.Names.begin() + at);
+    }
+    ASSERT_EQ(FStore.Count(), int32_t(scan.Names.size()));
+    for (int32_t i = 0; i < FStore.Count(); ++i) ASSERT_EQ(FStore.Items(i)->IdName(), scan.Names[size_t(i)]) << i;
+    // Found by name: the first entry of that name.
+    const auto first = std::find(scan.Names.begin(), scan.Names.end(), name);
+    TZEQPicture* found = FStore.FindByIdName(name);
+    if (first == scan.Names.end())
+      ASSERT_EQ(found, nullptr);
+    else
+      ASSERT_EQ(found, FStore.Items(int32_t(first - scan.Names.begin())));
+  }
+  // A copy into the store is named before it is in the list: the smallest
+  // number from the count up that no entry has.
+  TZEQPictures other;
+  TZEQMemoryStream in(Jpeg2x2());
+  TZEQPicture* foreign = other.AddPicture(in, u"jpg");
+  foreign->SetIdName(u"image1.png");
+  auto used = [&](const std::u16string& AName) {
+    return std::find(scan.Names.begin(), scan.Names.end(), AName) != scan.Names.end();
+  };
+  int64_t n = FStore.Count() + 1;
+  while (used(u"Picture" + zeq::FormatInt(n))) ++n;
+  TZEQPicture* copy = FStore.AddIfNotHas(*foreign);
+  EXPECT_EQ(copy->IdName(), u"Picture" + zeq::FormatInt(n));
+  EXPECT_EQ(FStore.IdNameCount(copy->IdName()), 1);
+  // An entry of no store.
+  TZEQPictureBMP alone(nullptr);
+  alone.SetIdName(u"");
+  alone.MakeIdNameUnique();
+  EXPECT_EQ(alone.IdName(), u"Picture1");
+  EXPECT_EQ(alone.UserName(), u"Picture1.bmp");
+  FStore.Clear();
+  EXPECT_EQ(FStore.FreePictureNumber(1), 1);
+  EXPECT_EQ(FStore.FindByIdName(u"image1.png"), nullptr);
 }

@@ -145,7 +145,29 @@ TEST(BlockNotes, EndnotesAndComments) {
   EXPECT_NE(first->FDate, 0);
   EXPECT_EQ(Kinds(first->FBody->FBlockContents.get()), "P");
   EXPECT_EQ(list->GetItems(1)->FId, 6);
-  EXPECT_EQ(CountOf(list->GetItems(1)->FBody->FBlockContents), 0);
+  EXPECT_FALSE(list->GetItems(1)->FBody);  // no children: no body
+}
+
+// Notes and comments without children have no body; attributes the classes do not
+// keep, on them and on paragraphs, are dropped without a report.
+TEST(BlockNotes, EmptyItemsHaveNoBodyAndOtherAttributesAreQuiet) {
+  TLoaded t;
+  t.Load(Part("footnotes", "<w:footnote w:id=\"1\" w:x=\"y\"/>"
+                           "<w:footnote w:id=\"2\" w:x=\"y\"><w:p w:x=\"y\"/></w:footnote>"));
+  ASSERT_TRUE(t.Doc->Footnotes());
+  ASSERT_EQ(t.Doc->Footnotes()->Count(), 2);
+  EXPECT_FALSE(t.Doc->Footnotes()->GetItems(0)->FBody);
+  ASSERT_TRUE(t.Doc->Footnotes()->GetItems(1)->FBody);
+  EXPECT_EQ(Kinds(t.Doc->Footnotes()->GetItems(1)->FBody->FBlockContents.get()), "P");
+  TLoaded e;
+  e.Load(Part("endnotes", "<w:endnote w:id=\"3\" w:x=\"y\"/>"));
+  EXPECT_FALSE(e.Doc->Endnotes()->GetItems(0)->FBody);
+  TLoaded c;
+  c.Load(Part("comments", "<w:comment w:id=\"4\" w:x=\"y\"/>"));
+  EXPECT_FALSE(c.Doc->Comments()->GetItems(0)->FBody);
+  for (const TLoaded* l : {&t, &e, &c})
+    for (const std::string& m : l->Messages) EXPECT_EQ(m.find("w:x"), std::string::npos) << m;
+  EXPECT_TRUE(e.Messages.size() <= 1 && c.Messages.size() <= 1);  // at most the wrapper
 }
 
 }  // namespace

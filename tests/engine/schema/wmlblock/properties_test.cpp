@@ -91,6 +91,61 @@ TEST(BlockParagraph, PropertiesAndParagraphMark) {
   EXPECT_TRUE(t.Messages.empty()) << t.Messages[0];
 }
 
+// The properties base is made by the first child that is not rPr, sectPr or pPrChange.
+TEST(BlockParagraph, PropertiesBaseOnlyWhenAChildNeedsIt) {
+  const struct {
+    const char* PPr;
+    bool Base;
+    size_t Messages;
+  } cases[] = {
+      {"<w:rPr><w:b/></w:rPr>", false, 0},
+      {"<w:sectPr/><w:pPrChange w:id=\"1\"><w:pPr/></w:pPrChange>", false, 0},
+      {"", false, 0},
+      {"<w:jc w:val=\"center\"/><w:rPr/>", true, 0},
+      {"<w:rPr/><w:unknownThing/>", true, 1},  // reported once; the base stays current
+  };
+  for (const auto& c : cases) {
+    TLoaded t;
+    t.Load(MainPart(std::string("<w:p><w:pPr>") + c.PPr + "</w:pPr></w:p>"));
+    const TCT_PPr* ppr = t.Item(0)->FP->FPPr.get();
+    ASSERT_TRUE(ppr) << c.PPr;
+    EXPECT_EQ(bool(ppr->FPPrBase), c.Base) << c.PPr;
+    EXPECT_EQ(t.Messages.size(), c.Messages) << c.PPr;
+  }
+}
+
+// A change record's former row properties keep each occurrence.
+TEST(BlockRow, FormerRowPropertiesAreLists) {
+  TLoaded t;
+  t.Load(MainPart("<w:tbl><w:tr><w:trPr><w:trPrChange w:id=\"1\" w:author=\"A\"><w:trPr>"
+                  "<w:cantSplit/><w:cantSplit w:val=\"0\"/><w:trHeight w:val=\"400\"/><w:trHeight w:val=\"500\"/>"
+                  "<w:wBefore w:w=\"10\"/><w:wAfter w:w=\"20\"/><w:tblCellSpacing w:w=\"30\"/>"
+                  "<w:cnfStyle w:val=\"100000000000\"/><w:jc w:val=\"center\"/><w:jc w:val=\"right\"/>"
+                  "<w:gridBefore w:val=\"1\"/><w:gridAfter w:val=\"2\"/><w:divId w:val=\"3\"/>"
+                  "<w:tblHeader/><w:hidden/>"
+                  "</w:trPr></w:trPrChange></w:trPr><w:tc><w:p/></w:tc></w:tr></w:tbl>"));
+  const TCT_TrPrBase* b = t.Item(0)->FTbl->FRows->GetItems(0)->FTr->FTrPr->FTrPrChange->FTrPr.get();
+  ASSERT_TRUE(b);
+  ASSERT_EQ(CountOf(b->FCantSplitQmtList), 2);
+  EXPECT_TRUE(b->FCantSplitQmtList->GetItems(0)->IsOn());
+  EXPECT_FALSE(b->FCantSplitQmtList->GetItems(1)->IsOn());
+  ASSERT_EQ(CountOf(b->FTrHeightQmtList), 2);
+  EXPECT_EQ(b->FTrHeightQmtList->GetItems(1)->FVal, 500);
+  ASSERT_EQ(CountOf(b->FJcQmtList), 2);
+  EXPECT_EQ(b->FJcQmtList->GetItems(0)->FVal, stjCenter);
+  EXPECT_EQ(b->FJcQmtList->GetItems(1)->FVal, stjRight);
+  EXPECT_EQ(b->FWBeforeQmtList->GetItems(0)->FW, 10);
+  EXPECT_EQ(b->FWAfterQmtList->GetItems(0)->FW, 20);
+  EXPECT_EQ(b->FTblCellSpacingQmtList->GetItems(0)->FW, 30);
+  EXPECT_EQ(b->FCnfStyleQmtList->GetItems(0)->FVal, u"100000000000");
+  EXPECT_EQ(b->FGridBeforeQmtList->GetItems(0)->FVal, 1);
+  EXPECT_EQ(b->FGridAfterQmtList->GetItems(0)->FVal, 2);
+  EXPECT_EQ(b->FDivIdQmtList->GetItems(0)->FVal, 3);
+  EXPECT_EQ(CountOf(b->FTblHeaderQmtList), 1);
+  EXPECT_EQ(CountOf(b->FHiddenQmtList), 1);
+  EXPECT_TRUE(t.Messages.empty()) << t.Messages[0];
+}
+
 TEST(BlockSection, BodySectionWithReferencesPageAndColumns) {
   TLoaded t;
   t.Load(MainPart("<w:p/><w:sectPr w:rsidR=\"00112233\">"
@@ -277,7 +332,7 @@ TEST(BlockChanges, FormerPropertiesHaveTheirOwnObjects) {
   EXPECT_EQ(row->FTblPrEx->FTblPrExChange->FTblPrEx->FTblInd->FW, 20);
   EXPECT_TRUE(row->FTrPr->FCantSplit);
   EXPECT_FALSE(row->FTrPr->FJc);
-  EXPECT_EQ(row->FTrPr->FTrPrChange->FTrPr->FJc->FVal, stjLeft);
+  EXPECT_EQ(row->FTrPr->FTrPrChange->FTrPr->FJcQmtList->GetItems(0)->FVal, stjLeft);
   const TCT_TcPr* tcPr = row->FEG_ContentCellContents->GetItems(0)->FTc->FTcPr.get();
   EXPECT_EQ(tcPr->FTcW->FW, 100);
   EXPECT_EQ(tcPr->FTcPrChange->FId, 5);
