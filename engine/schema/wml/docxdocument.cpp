@@ -73,7 +73,7 @@ T__ROOT__::~T__ROOT__() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* T__ROOT__::HandleElement(TQmtReadXML& AReader) {
   ++FHandled;
-  KeepAttributes(AReader.Attributes(), FRootAttributes);
+  KeepAttributes(AReader.Attributes(), FRootAttributes, *this);
   if (FHandled == 1) FRootAttributeCount = FRootAttributes.Count();
   std::string_view tag = AReader.TagView();
   qmtZEQCommon::TQMTBase* r;

@@ -23,7 +23,7 @@ TCT_R* TCT_RQmtList::Add() {
 // to a new run appended to the same list, which takes the tag as its own first
 // child and takes its formatting from the runs before it.
 TObj* TCT_R::HandleElement(TQmtReadXML& AReader) {
-  if (FRunsList && !FEG_RPr->FT.empty()) {
+  if (FRunsList && FEG_RPr && !FEG_RPr->FT.empty()) {
     TCT_R* next = FRunsList->Add();
     next->FAssignCHPX = true;
     if (FRunsList->FOrder) FRunsList->FOrder->push_back(next);
@@ -43,7 +43,7 @@ TObj* TEG_RPr::HandleElement(TQmtReadXML& AReader) {
 
 // ---- order lists -------------------------------------------------------------------
 
-void TEG_ContentRunContent::SetOrder(std::vector<TObj*>* AOrder) {
+void TEG_ContentRunContent::SetOrder(qmtZEQCommon::TKeptVector<TObj*>* AOrder) {
   FOrder = AOrder;
   if (FEG_RunLevelElts) FEG_RunLevelElts->FOrder = AOrder;
   if (FRuns) FRuns->FOrder = AOrder;
@@ -140,9 +140,10 @@ TObj* TCT_Object::HandleElement(TQmtReadXML& AReader) {
 // A run object is its properties, its inner content and, last, its text: the
 // w:t that ended it (a run split off the one before it continues that w:r).
 void TCT_R::Write(TQmtWriteXML& AWriter) {
-  FEG_RPr->Write(AWriter);
+  if (FEG_RPr) FEG_RPr->Write(AWriter);
   if (FEG_RunInnerContents)
     for (int i = 0; i < FEG_RunInnerContents->Count(); ++i) FEG_RunInnerContents->GetItems(i)->Write(AWriter);
+  if (!FEG_RPr) return;
   for (auto [name, text] : {std::pair<std::u16string_view, const std::u16string*>{u"t", &FEG_RPr->FT},
                             {u"delText", &FEG_RPr->FdelText}}) {
     if (text->empty()) continue;

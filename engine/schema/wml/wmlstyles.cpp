@@ -41,10 +41,10 @@ T__ROOT_Styles_::~T__ROOT_Styles_() { FreeChildren(); }
 namespace {
 
 // Keeps the tag's attributes; for the part's element records where they stand.
-bool KeepRootAttributes(TQmtReadXML& AReader, TStringQmtList& AList, std::string_view AName, int& AFirst,
-                        int& ACount) {
+bool KeepRootAttributes(TQmtReadXML& AReader, TStringQmtList& AList, qmtZEQDOCX::TQMTBase& ARoot,
+                        std::string_view AName, int& AFirst, int& ACount) {
   const int first = AList.Count();
-  qmtZEQDOCX::KeepAttributes(AReader.Attributes(), AList);
+  qmtZEQDOCX::KeepAttributes(AReader.Attributes(), AList, ARoot);
   if (AReader.TagView() != AName) return false;
   AFirst = first;
   ACount = AList.Count() - first;
@@ -70,7 +70,7 @@ void TCT_LevelSuffix::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQCommon::TQMTBase* T__ROOT_Styles_::HandleElement(TQmtReadXML& AReader) {
-  if (!KeepRootAttributes(AReader, FRootAttributes, "styles", FRootAttributeFirst, FRootAttributeCount)) {
+  if (!KeepRootAttributes(AReader, FRootAttributes, *this, "styles", FRootAttributeFirst, FRootAttributeCount)) {
     qmtZEQDOCX::UnknownElement(FOwner, AReader);
     return this;
   }
@@ -94,7 +94,7 @@ void T__ROOT_Styles_::Write(TQmtWriteXML& AWriter) {
 TCT_Styles* T__ROOT_Styles_::Create_Styles() { return static_cast<TCT_Styles*>(qmtZEQDOCX::TakeOnce(FStyles, FOwner)); }
 
 qmtZEQCommon::TQMTBase* T__ROOT_Numbering_::HandleElement(TQmtReadXML& AReader) {
-  if (!KeepRootAttributes(AReader, FRootAttributes, "numbering", FRootAttributeFirst, FRootAttributeCount)) {
+  if (!KeepRootAttributes(AReader, FRootAttributes, *this, "numbering", FRootAttributeFirst, FRootAttributeCount)) {
     qmtZEQDOCX::UnknownElement(FOwner, AReader);
     return this;
   }
