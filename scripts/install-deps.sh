@@ -11,6 +11,7 @@ pkgs=(
   fonts-wqy-microhei
   xdg-utils
   python3-olefile
+  file
   unzip
 )
 missing=()

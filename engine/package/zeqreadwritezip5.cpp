@@ -554,6 +554,10 @@ int TZRBZipArchiveIntfRtl::Count() const { return int(FNames.size()); }
 
 uint64_t TZRBZipArchiveIntfRtl::TotalRead() const { return FShared ? FShared->FTotalRead : 0; }
 
+void TZRBZipArchiveIntfRtl::Uncount(uint64_t ABytes) {
+  if (FShared) FShared->FTotalRead -= std::min(ABytes, FShared->FTotalRead);
+}
+
 void TZRBZipArchiveIntfRtl::LoadFromStream(TZEQStream& AStream) {
   // A file is read in place; a memory stream is copied in one piece.
   if (auto* file = dynamic_cast<TZEQFileStream*>(&AStream)) {
@@ -929,6 +933,7 @@ TZRBZipArchiveIntfRtl& ZipOrigin::Archive() {
   // The file opened again is kept while it stays as it was.
   if (FArchive && size == FOpenedSize && time == FOpenedTime) return *FArchive;
   FArchive.reset();
+  FCounted.clear();
   if (size <= FStart) RaiseBrokenPackage(file + ": changed since it was read (shorter)");
   auto archive = std::make_unique<TZRBZipArchiveIntfRtl>(FLimits);
   try {
@@ -942,15 +947,34 @@ TZRBZipArchiveIntfRtl& ZipOrigin::Archive() {
   return *FArchive;
 }
 
-void ZipOrigin::Read(std::u16string_view AName, const ZipEntryRecord& ASeen, uint64_t AFrom, std::string& ABytes) {
-  std::lock_guard<std::mutex> lock(FLock);
-  TZRBZipArchiveIntfRtl& archive = Archive();
-  const ZipEntryRecord now = archive.Record(AName);
+int ZipOrigin::Seen(TZRBZipArchiveIntfRtl& AArchive, std::u16string_view AName, const ZipEntryRecord& ASeen) {
+  const ZipEntryRecord now = AArchive.Record(AName);
   const std::string where = FFile.empty() ? std::string() : " of file " + FFile.string();
   if (now.Index < 0) RaiseBrokenPackage(EntryLabel(std::u16string(AName)) + where + ": removed since it was read");
   if (now.Size != ASeen.Size || now.Crc != ASeen.Crc)
     RaiseBrokenPackage(EntryLabel(std::u16string(AName)) + where + ": changed since it was read (size or CRC)");
-  archive.ReadInto(now.Index, AFrom, ABytes, true);
+  // A picture whose bytes were freed reads them again: the package's
+  // bytes count once, however often they are asked for.
+  auto [counted, first] = FCounted.emplace(now.Index, 0);
+  if (!first) AArchive.Uncount(counted->second);
+  counted->second = now.Size;
+  return now.Index;
+}
+
+void ZipOrigin::Read(std::u16string_view AName, const ZipEntryRecord& ASeen, uint64_t AFrom, std::string& ABytes) {
+  std::lock_guard<std::mutex> lock(FLock);
+  TZRBZipArchiveIntfRtl& archive = Archive();
+  archive.ReadInto(Seen(archive, AName, ASeen), AFrom, ABytes, true);
+}
+
+std::unique_ptr<TZEQStream> ZipOrigin::Open(std::u16string_view AName, const ZipEntryRecord& ASeen, uint64_t AFrom) {
+  std::lock_guard<std::mutex> lock(FLock);
+  TZRBZipArchiveIntfRtl& archive = Archive();
+  Seen(archive, AName, ASeen);
+  // The stream keeps the archive it reads, should the file be opened again.
+  std::unique_ptr<TZEQStream> stream = archive.OpenStream(AName);
+  stream->Seek(AFrom);
+  return stream;
 }
 
 }  // namespace zeq

@@ -165,6 +165,9 @@ class TZRBZipArchiveIntfRtl : public TZRBZipArchiveIntf {
   std::shared_ptr<zeq::ZipOrigin> Origin() const;
   // Uncompressed bytes inflated from this archive so far.
   uint64_t TotalRead() const;
+  // Takes bytes off the count against the package total: for an entry read
+  // again whose bytes were counted already.
+  void Uncount(uint64_t ABytes);
   const zeq::ZipLimits& Limits() const { return FLimits; }
 
  private:
@@ -211,17 +214,24 @@ class ZipOrigin {
 
   // The entry named AName that had the record ASeen at load, from AFrom on.
   void Read(std::u16string_view AName, const ZipEntryRecord& ASeen, uint64_t AFrom, std::string& ABytes);
+  // The same as a stream that inflates as it is read (its size and CRC
+  // checked at its end), from AFrom on.
+  std::unique_ptr<TZEQStream> Open(std::u16string_view AName, const ZipEntryRecord& ASeen, uint64_t AFrom);
   // The file read in place; empty for an archive in memory.
   const std::filesystem::path& File() const { return FFile; }
 
  private:
   TZRBZipArchiveIntfRtl& Archive();
+  // The entry's index now, raising when it is not the one seen at load; an
+  // entry read before is counted once against the package total.
+  int Seen(TZRBZipArchiveIntfRtl& AArchive, std::u16string_view AName, const ZipEntryRecord& ASeen);
 
   std::filesystem::path FFile;
   uint64_t FStart = 0;
   ZipLimits FLimits;
   std::mutex FLock;
   std::unique_ptr<TZRBZipArchiveIntfRtl> FArchive;  // nil until a file is opened again
+  std::unordered_map<int, uint64_t> FCounted;        // entries of FArchive read so far: bytes counted
   uint64_t FOpenedSize = 0;                          // the file's size and time when it was
   std::filesystem::file_time_type FOpenedTime{};
 };
