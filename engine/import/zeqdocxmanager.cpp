@@ -51,10 +51,17 @@ void TDocxManager::LoadFromFile(const std::filesystem::path& AFileName) {
   LoadFromStream(stream);
 }
 
+// Optional, the part named in the load's budget while it is parsed.
+template <class F>
+bool TDocxManager::OptionalPart(const char* AWhat, F AParse) {
+  const zeq::TLoadPartScope named(AWhat);
+  return Optional(AWhat, AParse);
+}
+
 void TDocxManager::LoadFromStream(TZEQStream& AStream) {
   Clear();
   FPackage.OpenRead(AStream);
-  Optional("styles", [&] {
+  OptionalPart("styles", [&] {
     if (std::unique_ptr<TZEQStream> part = FPackage.ReadStyles()) {
       auto styles = std::make_unique<TDocxStyles>();
       styles->Errors()->SetOnError([this](TQmtPErrors& AErrors) { DoDocxError(AErrors); });
@@ -62,7 +69,7 @@ void TDocxManager::LoadFromStream(TZEQStream& AStream) {
       FStyles = std::move(styles);
     }
   });
-  Optional("numbering", [&] {
+  OptionalPart("numbering", [&] {
     if (std::unique_ptr<TZEQStream> part = FPackage.ReadNumbering()) {
       auto numbering = std::make_unique<TDocxNumbering>();
       numbering->Errors()->SetOnError([this](TQmtPErrors& AErrors) { DoDocxError(AErrors); });
@@ -70,10 +77,10 @@ void TDocxManager::LoadFromStream(TZEQStream& AStream) {
       FNumbering = std::move(numbering);
     }
   });
-  Optional("settings", [&] { FSettings = ParseDom(FPackage.ReadSettings()); });
-  Optional("theme", [&] { FTheme = ParseDom(FPackage.ReadTheme()); });
-  Optional("core properties", [&] { FDocPropsCore = ParseDom(FPackage.ReadDocPropsCore()); });
-  Optional("extended properties", [&] { FDocPropsApp = ParseDom(FPackage.ReadDocPropsApp()); });
+  OptionalPart("settings", [&] { FSettings = ParseDom(FPackage.ReadSettings()); });
+  OptionalPart("theme", [&] { FTheme = ParseDom(FPackage.ReadTheme()); });
+  OptionalPart("core properties", [&] { FDocPropsCore = ParseDom(FPackage.ReadDocPropsCore()); });
+  OptionalPart("extended properties", [&] { FDocPropsApp = ParseDom(FPackage.ReadDocPropsApp()); });
   FPackage.ReadHyperlinks(FHyperlinks);
 }
 

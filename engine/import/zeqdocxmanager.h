@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/zeqcore.h"
+#include "base/zeqloadbudget.h"
 #include "base/zeqstream.h"
 #include "package/zeqreadwriteopc5.h"
 #include "schema/wml/docxdocument.h"
@@ -130,6 +131,8 @@ class TDocxManager {
   std::unique_ptr<TQmtSimpleDOM> ParseDom(std::unique_ptr<TZEQStream> APart);
 
   void Skipped(std::string_view AWhat, const std::exception& AError);
+  template <class F>
+  bool OptionalPart(const char* AWhat, F AParse);
   std::unique_ptr<TDocxDocument> ReadHdrFtr(bool AHeader, std::u16string_view ARId);
   // Tests reach the header and footer budget.
   friend struct ReadSectionsProbe;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/zeqcore.h"
+#include "base/zeqloadbudget.h"
 #include "xml/qmtzeqputils.h"
 #include "xml/qmtzeqpwritexml.h"
 #include "xml/qmtzeqpxmlutils.h"
@@ -485,6 +486,15 @@ size_t TQmtSimpleDOM::LoadFromBuffer(const void* ABuf, size_t AMaxSize) {
   return n;
 }
 
+namespace {
+
+// Heap bytes of a text of that many units (none within the string's own room).
+size_t TextBytes(size_t AUnits) {
+  return AUnits <= std::u16string().capacity() ? 0 : zeq::HeapCost((AUnits + 1) * sizeof(char16_t));
+}
+
+}  // namespace
+
 void TQmtSimpleDOM::BeginTag() {
   std::u16string qname = QName();
   BeforeNode(qname);
@@ -501,6 +511,16 @@ void TQmtSimpleDOM::BeginTag() {
     FoldWhitespace(value);
     n->Attributes().Add(name, value, AttributeId(name));
   }
+  // The node, its attributes and texts count against the load's budget; a
+  // tree lives as long as the load reads it, so nothing is given back.
+  size_t bytes = zeq::HeapCost(sizeof(TQmtDOMNode)) + 2 * sizeof(void*) + TextBytes(n->QName().size()) +
+                 TextBytes(n->Content().size());
+  for (int i = 0; i < n->Attributes().Count(); ++i) {
+    const TQmtDOMAttribute* a = n->Attributes().GetItems(i);
+    bytes += zeq::HeapCost(sizeof(TQmtDOMAttribute)) + 2 * sizeof(void*) + TextBytes(a->Name().size()) +
+             TextBytes(a->Value().size());
+  }
+  zeq::ChargeLoad(bytes);
   FStack.push_back(n);
 }
 
