@@ -1,7 +1,9 @@
 // Prints the plain text of Word documents as UTF-8, one document after another.
 // A load that fails prints the file, the fixed message and what failed to
 // stderr; with --reports, what each load reported and left out follows. Files
-// are opened by their bytes; names are shown with U+FFFD for bytes not UTF-8.
+// are opened by their bytes. A name, a message and a report are shown with
+// U+FFFD for bytes that are not UTF-8 and for control characters, so none of
+// them sends escape sequences to the terminal or splits its line.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -18,12 +20,18 @@
 
 namespace {
 
-// A file name as shown: bytes that are not UTF-8 (a GBK name) are U+FFFD.
-std::string Shown(const char* AFile) { return zeq::ToUtf8(zeq::FromUtf8(AFile)); }
+// Text as shown: bytes that are not UTF-8 (a GBK name) and control
+// characters (C0, DEL, C1) are U+FFFD.
+std::string Shown(std::u16string AText) {
+  for (char16_t& c : AText)
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) c = u'\uFFFD';
+  return zeq::ToUtf8(AText);
+}
+std::string Shown(std::string_view ABytes) { return Shown(zeq::FromUtf8(ABytes)); }
 
 void PrintReports(const char* AFile, const TZEQErrorManager& AErrors) {
   for (const TZEQErrorEntry& e : AErrors.Text())
-    std::fprintf(stderr, "%s: report: %s\n", Shown(AFile).c_str(), zeq::ToUtf8(e.FText).c_str());
+    std::fprintf(stderr, "%s: report: %s\n", Shown(AFile).c_str(), Shown(e.FText).c_str());
 }
 
 }  // namespace
@@ -80,7 +88,7 @@ int main(int argc, char** argv) {
       });
       std::fputs("\n", stdout);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s: %s\n", Shown(argv[i]).c_str(), zeq::ErrorText(e).c_str());
+      std::fprintf(stderr, "%s: %s\n", Shown(argv[i]).c_str(), Shown(zeq::ErrorText(e)).c_str());
       status = 1;
     }
     if (reports) PrintReports(argv[i], mill.Errors());

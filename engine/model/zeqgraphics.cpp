@@ -1,7 +1,10 @@
 #include "model/zeqgraphics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "base/zeqcore.h"
 #include "base/zeqerrors.h"
@@ -11,20 +14,32 @@ namespace {
 
 [[noreturn]] void RaiseIndex() { throw zeq::Exception("Index out of range"); }
 
+constexpr uint64_t kMaxPicture = zeq::Limits::MaxPictureSize;
+
+// ASize: the picture's size when known, else 0.
+std::string TooLarge(uint64_t ASize) {
+  const std::string cap = std::to_string(kMaxPicture) + " bytes";
+  return ASize > kMaxPicture ? "too large (" + std::to_string(ASize) + " bytes, over the cap of " + cap + ")"
+                             : "too large (over the cap of " + cap + ")";
+}
+
 // Replaces ATo with the stream's bytes from AStart on, read once into a
 // buffer of the size the stream claims (grown only for a stream that holds
-// more); nothing is kept when they are over the part-size cap. Both streams
-// are at 0 afterwards.
-void CopyStream(TZEQStream& AFrom, uint64_t AStart, TZEQMemoryStream& ATo) {
-  constexpr uint64_t kCap = zeq::Limits::MaxPartSize;
+// more); false, nothing kept, when they are over the picture size cap (a
+// claim over it is not read). Both streams are at 0 afterwards.
+bool CopyStream(TZEQStream& AFrom, uint64_t AStart, TZEQMemoryStream& ATo) {
+  constexpr uint64_t kCap = kMaxPicture;
   std::string data;
+  bool fits = true;
   if (auto* mem = dynamic_cast<TZEQMemoryStream*>(&AFrom)) {
     const std::string& all = mem->Bytes();
     const size_t at = size_t(std::min<uint64_t>(AStart, all.size()));
-    if (all.size() - at <= kCap) data.assign(all, at);
+    fits = all.size() - at <= kCap;
+    if (fits) data.assign(all, at);
+  } else if (const uint64_t claim = AFrom.Size() > AStart ? AFrom.Size() - AStart : 0; claim > kCap) {
+    fits = false;  // refused unread
   } else {
-    const uint64_t claim = AFrom.Size() > AStart ? AFrom.Size() - AStart : 0;
-    data.resize(size_t(std::min(claim, kCap)));
+    data.resize(size_t(claim));
     AFrom.Seek(AStart);
     size_t len = 0;
     for (;;) {
@@ -34,6 +49,7 @@ void CopyStream(TZEQStream& AFrom, uint64_t AStart, TZEQMemoryStream& ATo) {
         if (n == 0) break;
         if (len + n > kCap) {
           len = 0;
+          fits = false;
           break;
         }
         data.append(probe, n);
@@ -48,6 +64,7 @@ void CopyStream(TZEQStream& AFrom, uint64_t AStart, TZEQMemoryStream& ATo) {
   }
   AFrom.Seek(0);
   ATo.SetBytes(std::move(data));
+  return fits;
 }
 
 // Up to ACount bytes from the stream's position: fewer only at its end.
@@ -77,9 +94,20 @@ int32_t SwapRedBlue(int32_t AColor) {
 
 // ---- TZEQPicture ----------------------------------------------------------------
 
+std::unique_ptr<TZEQStream> TZEQPictureSource::Open(std::string& AError) const {
+  std::string bytes;
+  if (!Read(bytes, AError)) return nullptr;
+  return std::make_unique<TZEQMemoryStream>(std::move(bytes));
+}
+
 TZEQPicture::TZEQPicture(TZEQPictures* AOwner) : FOwner(AOwner) {
   FIdName = PictureNumber(int64_t(AOwner ? AOwner->Count() : 0) + 1);
   SetOrigType(aptBMP);
+}
+
+// Only a held entry is known to its store; a store frees none while it holds one.
+TZEQPicture::~TZEQPicture() {
+  if (FHeld && FOwner) FOwner->Forget(this);
 }
 
 void TZEQPicture::SetOrigType(TZEQPictureType AValue) {
@@ -102,31 +130,62 @@ std::u16string TZEQPicture::Ext() const {
 }
 
 void TZEQPicture::SetSource(std::shared_ptr<const TZEQPictureSource> ASource) {
+  Release();
   FOrigData.SetBytes({});
   FReadError.clear();
   FSource = std::move(ASource);
 }
 
-void TZEQPicture::ReadSource() const {
-  const std::shared_ptr<const TZEQPictureSource> source = std::move(FSource);
-  FSource.reset();
-  std::string bytes, error;
-  if (source->Read(bytes, error)) {
-    FOrigData.SetBytes(std::move(bytes));
-    return;
-  }
+void TZEQPicture::Release() const {
+  if (!FHeld) return;
+  DropBytes();
+  if (FOwner) FOwner->Forget(this);
+}
+
+void TZEQPicture::DropBytes() const {
+  FHeld = false;
   FOrigData.SetBytes({});
-  FReadError = error.empty() ? std::string("cannot be read") : std::move(error);
+}
+
+void TZEQPicture::ReadSource() const {
+  const uint64_t size = FSource->Size();
+  if (size > kMaxPicture) return Refuse(TooLarge(size));
+  // The bytes held before for another entry go first.
+  if (FOwner) FOwner->Hold(this);
+  std::string bytes, error;
+  if (!FSource->Read(bytes, error)) {
+    if (FOwner) FOwner->Forget(this);
+    return Refuse(std::move(error));
+  }
+  FOrigData.SetBytes(std::move(bytes));
+  FHeld = true;
+}
+
+void TZEQPicture::Refuse(std::string AWhy) const {
+  Release();
+  FSource.reset();
+  FOrigData.SetBytes({});
+  FReadError = AWhy.empty() ? std::string("cannot be read") : std::move(AWhy);
   if (FOwner && FOwner->ErrorManager())
     FOwner->ErrorManager()->Warning(
         u"Picture not read: " + (FTarget.empty() ? FIdName : FTarget) + u": " + zeq::FromUtf8(FReadError),
         ZEQWarnPictureNotDecoded);
 }
 
+void TZEQPicture::TakeStream(TZEQStream& AStream, uint64_t AStart) {
+  Release();
+  FSource.reset();
+  FReadError.clear();
+  if (!CopyStream(AStream, AStart, FOrigData)) {
+    Refuse(TooLarge(AStream.Size() > AStart ? AStream.Size() - AStart : 0));
+  }
+}
+
 void TZEQPicture::Assign(const TZEQPicture& APicture) {
   if (&APicture == this) return;
+  Release();
   FOrigType = APicture.FOrigType;
-  // A copy made before the bytes are read reads them from the same source.
+  // A copy of a picture with a source reads its bytes from the same source.
   FSource = APicture.FSource;
   FOrigData.SetBytes(FSource ? std::string() : APicture.FOrigData.Bytes());
   FReadError = APicture.FReadError;
@@ -135,19 +194,22 @@ void TZEQPicture::Assign(const TZEQPicture& APicture) {
   MakeIdNameUnique();
 }
 
+void TZEQPicture::SetIdName(std::u16string A) {
+  std::u16string old = std::move(FIdName);
+  FIdName = std::move(A);
+  if (FList) FList->Renamed(this, old);
+}
+
 void TZEQPicture::MakeIdNameUnique() {
-  auto used = [&](const std::u16string& AName) {
-    if (!FOwner) return false;
-    for (int32_t i = 0; i < FOwner->Count(); ++i) {
-      TZEQPicture* p = FOwner->Items(i);
-      if (p != this && p->IdName() == AName) return true;
-    }
-    return false;
-  };
-  if (FIdName.empty() || used(FIdName)) {
-    int64_t n = int64_t(FOwner ? FOwner->Count() : 0) + 1;
-    while (used(PictureNumber(n))) ++n;
-    FIdName = PictureNumber(n);
+  bool taken = FIdName.empty();
+  if (!taken && FOwner) {
+    // This entry's own name counts only when it is in the owner's list.
+    const bool own = FList == FOwner;
+    taken = FOwner->IdNameCount(FIdName) > (own ? 1 : 0);
+  }
+  if (taken) {
+    const int64_t from = int64_t(FOwner ? FOwner->Count() : 0) + 1;
+    SetIdName(PictureNumber(FOwner ? FOwner->FreePictureNumber(from) : from));
   }
   if (FUserName.empty()) FUserName = FIdName;
 }
@@ -157,11 +219,7 @@ void TZEQPicture::LoadFromFile(const std::filesystem::path& AFileName) {
   LoadFromStream(stream);
 }
 
-void TZEQPicture::LoadFromStream(TZEQStream& AStream) {
-  FSource.reset();
-  FReadError.clear();
-  CopyStream(AStream, 0, FOrigData);
-}
+void TZEQPicture::LoadFromStream(TZEQStream& AStream) { TakeStream(AStream, 0); }
 
 void TZEQPicture::SaveToFile(const std::filesystem::path& AFileName, bool AUseOrigExt) {
   std::filesystem::path name = AFileName;
@@ -183,9 +241,65 @@ void TZEQPicture::SaveToStream(TZEQMemoryStream& AStream) {
   FOrigData.Seek(0);
 }
 
+namespace {
+
+// A picture's bytes in steps: those it holds, else its source's stream.
+class TBytesInSteps {
+ public:
+  TBytesInSteps(std::string_view AHeld, std::unique_ptr<TZEQStream> AStream)
+      : FHeld(AHeld), FStream(std::move(AStream)) {}
+  // The next ACount bytes, fewer only at the end.
+  std::string_view Next(size_t ACount) {
+    if (!FStream) {
+      const std::string_view step = FHeld.substr(0, ACount);
+      FHeld.remove_prefix(step.size());
+      return step;
+    }
+    FBuffer.resize(ACount);
+    return std::string_view(FBuffer.data(), ReadUpTo(*FStream, FBuffer.data(), ACount));
+  }
+
+ private:
+  std::string_view FHeld;
+  std::unique_ptr<TZEQStream> FStream;
+  std::string FBuffer;
+};
+
+}  // namespace
+
 bool TZEQPicture::Equal(const TZEQPicture& APicture) const {
   // Sizes first: pictures of other sizes are told apart without reading them.
-  return DataSize() == APicture.DataSize() && OrigData().Bytes() == APicture.OrigData().Bytes();
+  if (DataSize() != APicture.DataSize()) return false;
+  if (&APicture == this) return true;
+  // Compared in steps: neither picture's bytes are read whole for it.
+  auto steps = [](const TZEQPicture& P) -> std::optional<TBytesInSteps> {
+    if (!P.FSource || P.FHeld) return TBytesInSteps(P.FOrigData.Bytes(), nullptr);
+    if (P.FSource->Size() > kMaxPicture) {
+      P.Refuse(TooLarge(P.FSource->Size()));
+      return std::nullopt;
+    }
+    std::string error;
+    std::unique_ptr<TZEQStream> stream = P.FSource->Open(error);
+    if (!stream) {
+      P.Refuse(std::move(error));
+      return std::nullopt;
+    }
+    return TBytesInSteps({}, std::move(stream));
+  };
+  std::optional<TBytesInSteps> mine = steps(*this), theirs = steps(APicture);
+  // A picture whose bytes cannot be read equals no other.
+  if (!mine || !theirs) return false;
+  constexpr size_t kStep = 64 * 1024;
+  try {
+    for (;;) {
+      const std::string_view a = mine->Next(kStep), b = theirs->Next(kStep);
+      if (a != b) return false;
+      if (a.empty()) return true;
+    }
+  } catch (const zeq::Exception&) {
+    // Changed since it was seen: neither is read further.
+    return false;
+  }
 }
 
 // ---- TZEQPictureBMP -------------------------------------------------------------
@@ -251,19 +365,140 @@ TZEQGraphicBMPCanvas::TZEQGraphicBMPCanvas(TZEQPictures* AOwner, int32_t AWidth,
 
 // ---- the store -----------------------------------------------------------------------
 
+namespace {
+
+// N of a name "Picture" N as PictureNumber writes it (no sign, no leading
+// zero); 0 for any other name.
+int64_t NumberOfPictureName(std::u16string_view AName) {
+  static constexpr std::u16string_view kPrefix = u"Picture";
+  if (AName.size() <= kPrefix.size() || AName.size() > kPrefix.size() + 18 || AName.substr(0, kPrefix.size()) != kPrefix ||
+      AName[kPrefix.size()] == u'0')
+    return 0;
+  int64_t n = 0;
+  for (char16_t c : AName.substr(kPrefix.size())) {
+    if (c < u'0' || c > u'9') return 0;
+    n = n * 10 + (c - u'0');
+  }
+  return n;
+}
+
+}  // namespace
+
+// Entries go while the list is whole: one held asks it to forget it.
+TZEQPicturesList::~TZEQPicturesList() { Clear(); }
+
 TZEQPicture* TZEQPicturesList::Items(int32_t AIndex) const {
   if (AIndex < 0 || AIndex >= Count()) RaiseIndex();
   return FItems[size_t(AIndex)].get();
 }
 
 TZEQPicture* TZEQPicturesList::Add(std::unique_ptr<TZEQPicture> APicture) {
+  TZEQPicture* p = APicture.get();
   FItems.push_back(std::move(APicture));
-  return FItems.back().get();
+  Index(p);
+  p->FList = this;
+  return p;
 }
 
 void TZEQPicturesList::Delete(int32_t AIndex) {
   if (AIndex < 0 || AIndex >= Count()) RaiseIndex();
+  TZEQPicture* p = FItems[size_t(AIndex)].get();
+  Unindex(p);
+  p->FList = nullptr;
   FItems.erase(FItems.begin() + AIndex);
+}
+
+void TZEQPicturesList::Hold(const TZEQPicture* APicture) {
+  if (FHolding && FHolding != APicture) FHolding->DropBytes();
+  FHolding = APicture;
+}
+
+void TZEQPicturesList::Clear() {
+  if (FHolding) FHolding->DropBytes();
+  FHolding = nullptr;
+  FNames.clear();
+  FNumbers.clear();
+  for (const auto& p : FItems) p->FList = nullptr;
+  FItems.clear();
+}
+
+int32_t TZEQPicturesList::IdNameCount(const std::u16string& AIdName) const {
+  auto it = FNames.find(AIdName);
+  return it == FNames.end() ? 0 : it->second.Count;
+}
+
+TZEQPicture* TZEQPicturesList::FirstWithIdName(std::u16string_view AIdName) const {
+  auto it = FNames.find(std::u16string(AIdName));
+  if (it == FNames.end()) return nullptr;
+  if (it->second.Count == 1 && it->second.Only) return it->second.Only;
+  for (const auto& p : FItems) {
+    if (p->IdName() != AIdName) continue;
+    if (it->second.Count == 1) it->second.Only = p.get();
+    return p.get();
+  }
+  return nullptr;
+}
+
+int64_t TZEQPicturesList::FreePictureNumber(int64_t AFrom) const {
+  auto it = FNumbers.upper_bound(AFrom);
+  if (it == FNumbers.begin()) return AFrom;
+  --it;
+  return AFrom < it->second ? it->second : AFrom;
+}
+
+void TZEQPicturesList::Index(TZEQPicture* APicture) {
+  TNameSlot& slot = FNames[APicture->IdName()];
+  slot.Only = slot.Count == 0 ? APicture : nullptr;
+  if (slot.Count++ == 0)
+    if (const int64_t n = NumberOfPictureName(APicture->IdName())) MarkNumber(n);
+}
+
+void TZEQPicturesList::Unindex(TZEQPicture* APicture) {
+  auto it = FNames.find(APicture->IdName());
+  if (it == FNames.end()) return;
+  if (--it->second.Count > 0) {
+    it->second.Only = nullptr;  // found again on the next look-up
+    return;
+  }
+  FNames.erase(it);
+  if (const int64_t n = NumberOfPictureName(APicture->IdName())) UnmarkNumber(n);
+}
+
+void TZEQPicturesList::Renamed(TZEQPicture* APicture, const std::u16string& AOld) {
+  if (AOld == APicture->FIdName) return;
+  std::u16string now = std::move(APicture->FIdName);
+  APicture->FIdName = AOld;
+  Unindex(APicture);
+  APicture->FIdName = std::move(now);
+  Index(APicture);
+}
+
+void TZEQPicturesList::MarkNumber(int64_t N) {
+  int64_t first = N, last = N + 1;
+  auto next = FNumbers.upper_bound(N);
+  if (next != FNumbers.end() && next->first == last) {
+    last = next->second;
+    next = FNumbers.erase(next);
+  }
+  if (next != FNumbers.begin()) {
+    auto before = std::prev(next);
+    if (before->second == N) {
+      before->second = last;
+      return;
+    }
+  }
+  FNumbers.emplace_hint(next, first, last);
+}
+
+void TZEQPicturesList::UnmarkNumber(int64_t N) {
+  auto it = FNumbers.upper_bound(N);
+  if (it == FNumbers.begin()) return;
+  --it;
+  if (N >= it->second) return;
+  const int64_t first = it->first, last = it->second;
+  FNumbers.erase(it);
+  if (first < N) FNumbers.emplace(first, N);
+  if (N + 1 < last) FNumbers.emplace(N + 1, last);
 }
 
 std::unique_ptr<TZEQPicture> TZEQPictures::NewPictureForExt(std::u16string_view AExt) {
@@ -356,7 +591,7 @@ TZEQPicture* TZEQPictures::AddPicture(TZEQStream& AStream) {
   if (!HasLengthHeader(AStream)) return nullptr;
   auto picture = std::make_unique<TZEQPictureBMP>(this);
   picture->SetOrigType(aptBMP);
-  CopyStream(AStream, 8, picture->OrigData());
+  picture->TakeStream(AStream, 8);
   return Add(std::move(picture));
 }
 
@@ -402,9 +637,7 @@ TZEQPicture* TZEQPictures::Find(std::u16string_view AUserName) const {
 TZEQPicture* TZEQPictures::FindEqData(const TZEQPicture& APicture) const {
   return FirstOf(FItems, [&](const TZEQPicture& P) { return P.Equal(APicture); });
 }
-TZEQPicture* TZEQPictures::FindByIdName(std::u16string_view AIdName) const {
-  return FirstOf(FItems, [&](const TZEQPicture& P) { return P.IdName() == AIdName; });
-}
+TZEQPicture* TZEQPictures::FindByIdName(std::u16string_view AIdName) const { return FirstWithIdName(AIdName); }
 TZEQPicture* TZEQPictures::FindByRId(std::u16string_view ARId) const {
   return FirstOf(FItems, [&](const TZEQPicture& P) { return P.RId() == ARId; });
 }

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/zeqbarcode.h"
@@ -17,13 +19,14 @@
 
 class TZEQErrorManager;
 class TZEQPictures;
+class TZEQPicturesList;
 
 // ---- pictures ------------------------------------------------------------------------
 
 // Warning given when a picture's data cannot be decoded.
 inline constexpr int32_t ZEQWarnPictureNotDecoded = 3600;
 
-// Where a store entry's bytes are read from when they are first asked for.
+// Where a store entry's bytes are read from when they are asked for.
 class TZEQPictureSource {
  public:
   virtual ~TZEQPictureSource() = default;
@@ -33,17 +36,26 @@ class TZEQPictureSource {
   // failed in AError, when they cannot be read as they were seen (a changed
   // or removed file, a damaged part).
   virtual bool Read(std::string& ABytes, std::string& AError) const = 0;
+  // The bytes as a stream read step by step, never held whole by it (a read
+  // that finds them changed raises the engine's exception); nullptr, with
+  // what failed in AError, when they cannot be read. This one reads them
+  // whole into a memory stream.
+  virtual std::unique_ptr<TZEQStream> Open(std::string& AError) const;
 };
 
 // A store entry: the picture's bytes exactly as read, its type and names.
-// Bytes given by a source are read when first asked for (the data, the pixel
-// sizes, the bitmap, saving, comparing); when they cannot be read the entry
-// keeps no data, says why in ReadError, and warns the store's error manager
-// once.
+// Bytes given by a source are read when asked for (the data, the pixel
+// sizes, the bitmap, saving); comparing streams them and holds neither.
+// A store holds the source's bytes of one entry at a time: when another
+// entry reads its source, the bytes of the one before are freed (and read
+// again when asked for), so a reference to OrigData lasts until then. Bytes
+// over zeq::Limits::MaxPictureSize are refused unread. When they cannot be
+// read the entry keeps no data, says why in ReadError, and warns the store's
+// error manager once, naming the picture.
 class TZEQPicture {
  public:
   explicit TZEQPicture(TZEQPictures* AOwner);
-  virtual ~TZEQPicture() = default;
+  virtual ~TZEQPicture();
   TZEQPicture(const TZEQPicture&) = delete;
   TZEQPicture& operator=(const TZEQPicture&) = delete;
 
@@ -60,17 +72,18 @@ class TZEQPicture {
     FetchData();
     return FOrigData;
   }
-  // The bytes come from ASource when first asked for; data held so far goes.
+  // The bytes come from ASource when asked for; data held so far goes.
   virtual void SetSource(std::shared_ptr<const TZEQPictureSource> ASource);
-  // Nothing is left to read: the bytes are in memory, or reading them failed.
-  bool DataRead() const { return !FSource; }
+  // Nothing is to be read now: the bytes are in memory, or reading them failed.
+  bool DataRead() const { return !FSource || FHeld; }
   // Why the source's bytes could not be read; empty when they could or are
   // not read yet.
   const std::string& ReadError() const { return FReadError; }
   // The size of the data, read or not.
   uint64_t DataSize() const { return FSource ? FSource->Size() : FOrigData.Size(); }
   const std::u16string& IdName() const { return FIdName; }
-  void SetIdName(std::u16string A) { FIdName = std::move(A); }
+  // Kept in the name index of the list holding the entry.
+  void SetIdName(std::u16string A);
   const std::u16string& RId() const { return FRId; }
   void SetRId(std::u16string A) { FRId = std::move(A); }
   const std::u16string& Target() const { return FTarget; }
@@ -91,14 +104,17 @@ class TZEQPicture {
   virtual bool IsBitmap() const { return true; }
   // Raises the engine's exception when the file cannot be opened.
   virtual void LoadFromFile(const std::filesystem::path& AFileName);
-  // Replaces the data with the whole stream (nothing kept when it is over
-  // the part-size cap).
+  // Replaces the data with the whole stream; over the picture size cap
+  // nothing is kept and the entry is refused as a source's would be.
   virtual void LoadFromStream(TZEQStream& AStream);
   // Both raise the engine's exception when the source's bytes cannot be read.
   virtual void SaveToFile(const std::filesystem::path& AFileName, bool AUseOrigExt);
   virtual void SaveToStream(TZEQMemoryStream& AStream);
 
   std::u16string Ext() const;
+  // When IdName is empty or another entry of the owner has it: "Picture" and
+  // the smallest number from the owner's entry count + 1 that no entry has.
+  // Then UserName := IdName when it is empty. Constant time per entry.
   void MakeIdNameUnique();
   bool Equal(const TZEQPicture& APicture) const;
   void Use() { ++FRefCount; }
@@ -107,17 +123,30 @@ class TZEQPicture {
   }
 
  protected:
+  friend class TZEQPicturesList;
+  friend class TZEQPictures;
   int32_t FRefCount = 0;
   TZEQPictures* FOwner;  // the store holding this entry (nullptr: none); outlives it
+  TZEQPicturesList* FList = nullptr;  // the list the entry is in (nullptr: none); set and cleared by it
   void FetchData() const {
-    if (FSource) ReadSource();
+    if (FSource && !FHeld) ReadSource();
   }
   void ReadSource() const;
+  // Keeps no data, says why and warns once; nothing is read again.
+  void Refuse(std::string AWhy) const;
+  // Frees the bytes read from the source; they are read again when asked for.
+  void Release() const;
+  // The same, the store told by its caller.
+  void DropBytes() const;
+  // Replaces the data with the stream's bytes from AStart on, or refuses them over the cap.
+  void TakeStream(TZEQStream& AStream, uint64_t AStart);
 
   TZEQPictureType FOrigType = aptBMP;
-  // Filled from FSource on first use; FSource is dropped then.
+  // Filled from FSource when asked for (FHeld), freed when another entry of
+  // the store reads its source.
   mutable TZEQMemoryStream FOrigData;
-  mutable std::shared_ptr<const TZEQPictureSource> FSource;  // shared by copies made before the read
+  mutable std::shared_ptr<const TZEQPictureSource> FSource;  // shared by copies; dropped when it fails
+  mutable bool FHeld = false;
   mutable std::string FReadError;
   std::u16string FIdName, FRId, FTarget, FUserName, FTempName;
   int32_t FTempIndex = 0;
@@ -168,18 +197,57 @@ class TZEQGraphicBMPCanvas : public TZEQPictureBMP {
   TZEQGraphicBMPCanvasUpdate FUpdate = agbcuOnce;
 };
 
+// Owns its entries and indexes their id names, so a name is looked up, and a
+// free "Picture" number found, in constant or logarithmic time.
 class TZEQPicturesList {
  public:
-  virtual ~TZEQPicturesList() = default;
+  TZEQPicturesList() = default;
+  virtual ~TZEQPicturesList();
+  TZEQPicturesList(const TZEQPicturesList&) = delete;
+  TZEQPicturesList& operator=(const TZEQPicturesList&) = delete;
   int32_t Count() const { return int32_t(FItems.size()); }
   TZEQPicture* Items(int32_t AIndex) const;
   TZEQPicture* Last() const { return FItems.empty() ? nullptr : FItems.back().get(); }
   TZEQPicture* Add(std::unique_ptr<TZEQPicture> APicture);
   void Delete(int32_t AIndex);
-  void Clear() { FItems.clear(); }
+  void Clear();
+
+  // How many entries have the id name.
+  int32_t IdNameCount(const std::u16string& AIdName) const;
+  // The smallest N >= AFrom such that no entry is named "Picture" N.
+  int64_t FreePictureNumber(int64_t AFrom) const;
+  // The entry whose source's bytes are held now; nullptr when none.
+  const TZEQPicture* Holding() const { return FHolding; }
 
  protected:
+  // The first entry with that id name; nullptr when none.
+  TZEQPicture* FirstWithIdName(std::u16string_view AIdName) const;
+
   std::vector<std::unique_ptr<TZEQPicture>> FItems;
+
+ private:
+  friend class TZEQPicture;
+  struct TNameSlot {
+    int32_t Count = 0;
+    mutable TZEQPicture* Only = nullptr;  // the one entry of that name, when known (Count 1)
+  };
+  void Index(TZEQPicture* APicture);
+  void Unindex(TZEQPicture* APicture);
+  void Renamed(TZEQPicture* APicture, const std::u16string& AOld);
+  void MarkNumber(int64_t N);
+  void UnmarkNumber(int64_t N);
+  // APicture is about to read its source: the entry held before lets its bytes go.
+  void Hold(const TZEQPicture* APicture);
+  void Forget(const TZEQPicture* APicture) {
+    if (FHolding == APicture) FHolding = nullptr;
+  }
+
+  const TZEQPicture* FHolding = nullptr;  // an entry of this store, or one made for it
+
+  std::unordered_map<std::u16string, TNameSlot> FNames;
+  // Numbers N that some entry named "Picture" N has, as disjoint, non-adjacent
+  // ranges: first -> one past the last.
+  std::map<int64_t, int64_t> FNumbers;
 };
 
 // The document's pictures. Searches are exact and give the first match.

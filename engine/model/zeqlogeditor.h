@@ -22,6 +22,7 @@
 #include "model/zeqgraphics.h"
 #include "model/zeqgraphictypes.h"
 #include "model/zeqlogparas.h"
+#include "base/zeqansi.h"
 #include "model/zeqlogparaswalkers.h"
 #include "model/zeqnumbering.h"
 #include "model/zeqrevision.h"
@@ -30,19 +31,6 @@
 
 class TZEQErrorManager;
 
-namespace zeq {
-// The system's ANSI code page: UTF-16 to bytes and back. The default is
-// ISO 8859-1 (characters it cannot hold become "?"); the application
-// installs the configured code page.
-struct TAnsiCodec {
-  std::function<std::string(std::u16string_view)> Encode;
-  std::function<std::u16string(std::string_view)> Decode;
-};
-// An empty codec (either function unset) restores the default.
-void SetAnsiCodec(TAnsiCodec ACodec);
-std::string ToAnsi(std::u16string_view AText);
-std::u16string FromAnsi(std::string_view AText);
-}  // namespace zeq
 
 class TZEQLogDocEditor;
 

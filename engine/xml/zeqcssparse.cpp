@@ -2,6 +2,7 @@
 
 #include "base/zeqcore.h"
 #include "base/zequtils.h"
+#include "xml/zeqcsssheet.h"
 
 namespace zeq {
 
@@ -335,6 +336,90 @@ TZqCSSSelector::TZqCSSSelector(std::u16string_view AName, TZqCSSProperties* APro
   }
 }
 
+TZqCSSSelector::~TZqCSSSelector() {
+  // A long Linked chain is freed in a loop, not by recursion.
+  std::unique_ptr<TZqCSSSelector> next = std::move(FLinked);
+  while (next) next = std::move(next->FLinked);
+}
+
+void TZqCSSSelector::SetPseudo(TZqCSSPseudoType APseudo, std::u16string_view AArgument) {
+  FPseudo = APseudo;
+  FArgument.assign(AArgument);
+}
+
+TZqCSSCombinator* TZqCSSSelector::AddCombinator(char16_t AChar) {
+  FCombinator = std::make_unique<TZqCSSCombinator>(AChar);
+  return FCombinator.get();
+}
+
+TZqCSSSelector* TZqCSSSelector::AddLinked(TZqCSSSelector* APropsOf) {
+  TZqCSSSelector* last = FLastLinked;
+  last->FLinked = std::make_unique<TZqCSSSelector>(FName, APropsOf ? APropsOf->FProps : nullptr);
+  FLastLinked = last->FLinked.get();
+  return FLastLinked;
+}
+
+int32_t TZqCSSSelector::NextPropsAre(TZqCSSProp AMulti, int32_t AIndex, std::span<const TZqCSSProp> AProps) const {
+  int32_t count = 0;
+  for (TZqCSSProp prop : AProps) {
+    int32_t i = AIndex + count;
+    if (i < 0 || i >= FProps->Count()) break;
+    const TZqCSSPropValue& item = FProps->Items(i);
+    if (item.MultiId != AMulti || item.PropId != prop) break;
+    ++count;
+  }
+  return count;
+}
+
+void TZqCSSSelector::DEBUG_Dump(std::vector<std::u16string>& ALines) const {
+  for (const TZqCSSSelector* sel = this; sel; sel = sel->FLinked.get()) {
+    std::vector<const TZqCSSCombinator*> parts;
+    for (const TZqCSSCombinator* c = sel->FCombinator.get(); c; c = c->Parent()) parts.push_back(c);
+    std::u16string text;
+    for (size_t i = parts.size(); i-- > 0;) {
+      const TZqCSSCombinator& c = *parts[i];
+      switch (c.SelType()) {
+        case acstElement: text += c.Name(); break;
+        case acstId: text += u"#" + c.Name(); break;
+        case acstClass: text += u"." + c.Name(); break;
+        case acstElementClass: text += std::u16string(CssElementName(c.Tag())) + u"." + c.Name(); break;
+        case acstElementId: text += std::u16string(CssElementName(c.Tag())) + u"#" + c.Name(); break;
+      }
+      static constexpr char16_t kChars[] = {u' ', u'>', u'+', u'~'};
+      text += kChars[c.Type_()];
+    }
+    text += sel->FName;
+    if (sel->FPseudo != acptNone) {
+      text += u":";
+      text += CssPseudoName(sel->FPseudo);
+      if (!sel->FArgument.empty()) text += u"(" + sel->FArgument + u")";
+    }
+    ALines.push_back(u"Name: " + text);
+    sel->FProps->DEBUG_Dump(1, ALines);
+  }
+}
+
+TZqCSSCombinator::TZqCSSCombinator(char16_t AChar)
+    : FType(AChar == u'>' ? acctChild : AChar == u'+' ? acctAdjSibling : AChar == u'~' ? acctSibling : acctDescendant) {}
+
+TZqCSSCombinator::~TZqCSSCombinator() {
+  std::unique_ptr<TZqCSSCombinator> next = std::move(FParent);
+  while (next) next = std::move(next->FParent);
+}
+
+void TZqCSSCombinator::SetPart(TZqCSSSelectorType ASelType, std::u16string_view AName, int32_t ATag) {
+  FSelType = ASelType;
+  FName.assign(AName);
+  FTag = ATag;
+}
+
+TZqCSSCombinator* TZqCSSCombinator::AddParent(char16_t AChar) {
+  TZqCSSCombinator* top = this;
+  while (top->FParent) top = top->FParent.get();
+  top->FParent = std::make_unique<TZqCSSCombinator>(AChar);
+  return top->FParent.get();
+}
+
 void TZqCSSParser::ReportError(std::u16string AText) {
   FError = true;
   if (FErrorList) FErrorList->push_back(std::move(AText));
@@ -342,7 +427,8 @@ void TZqCSSParser::ReportError(std::u16string AText) {
 
 void TZqCSSParser::ParseInline(std::u16string_view AText) {
   InitCssPropNames(true);
-  FCurrSel = std::make_unique<TZqCSSSelector>(u"inline");
+  FInline = std::make_unique<TZqCSSSelector>(u"inline");
+  FCurrSel = FInline.get();
   ParseDeclarations(AText);
 }
 

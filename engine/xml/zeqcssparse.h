@@ -1,14 +1,21 @@
 // Inline CSS: the declaration list of a VML style attribute parsed into typed
 // property items, and the getters the Word import reads them back with.
+// Style sheets (Parse, LoadFromFile, LoadFromStream) fill a TZqCSS
+// container (xml/zeqcsssheet.h) with selectors sharing each rule's items.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "xml/zeqcsstypes.h"
+
+class TZEQStream;
+class TZqCSS;
 
 namespace zeq {
 struct TCssClassified;
@@ -101,34 +108,112 @@ class TZqCSSProperties {
   std::vector<TZqCSSPropValue> FItems;
 };
 
+// Kinds of a compound selector: "p", "#id", ".class", "p.class", "p#id".
+enum TZqCSSSelectorType : uint8_t { acstElement, acstId, acstClass, acstElementClass, acstElementId };
+// " ", ">", "+", "~".
+enum TZqCSSCombinatorType : uint8_t { acctDescendant, acctChild, acctAdjSibling, acctSibling };
+// In the order of the names the sheet parser looks them up by (CssPseudoName).
+enum TZqCSSPseudoType : uint8_t {
+  acptNone, acptActive, acptChecked, acptDisabled, acptEmpty, acptEnabled, acptFirstChild,
+  acptFirstOfType, acptFocus, acptHover, acptInRange, acptInvalid, acptLang, acptLastChild,
+  acptLastOfType, acptLink, acptNthChild, acptNthLastChild, acptNthLastOfType, acptNthOfType,
+  acptOnlyOfType, acptOnlyChild, acptOptional, acptOutOfRange, acptReadOnly, acptRequired,
+  acptRoot, acptTarget, acptValid, acptVisited, acptFirstLetter, acptFirstLine, acptBefore, acptAfter,
+};
+inline constexpr int kCssPseudoCount = acptAfter + 1;
+// "none", "active", ... "after"; the lower-cased name's type, or -1.
+std::u16string_view CssPseudoName(TZqCSSPseudoType AType);
+int32_t FindCssPseudo(std::u16string_view AName);
+
+// One compound part left of a selector's subject, with the combinator that
+// joins it to what follows; Parent is the next part up (to the left).
+class TZqCSSCombinator {
+ public:
+  // ' ', '>', '+' or '~'; any other character is a descendant.
+  explicit TZqCSSCombinator(char16_t AChar);
+  ~TZqCSSCombinator();
+  TZqCSSCombinator(const TZqCSSCombinator&) = delete;
+  TZqCSSCombinator& operator=(const TZqCSSCombinator&) = delete;
+
+  TZqCSSCombinator* Parent() const { return FParent.get(); }
+  TZqCSSCombinatorType Type_() const { return FType; }
+  TZqCSSSelectorType SelType() const { return FSelType; }
+  // The id or class without "#"/"." or the element name.
+  const std::u16string& Name() const { return FName; }
+  // Index of the element in the HTML element names, -1 for none.
+  int32_t Tag() const { return FTag; }
+  void SetPart(TZqCSSSelectorType ASelType, std::u16string_view AName, int32_t ATag);
+  // Adds the next combinator up the chain (above the topmost one) and returns it.
+  TZqCSSCombinator* AddParent(char16_t AChar);
+
+ private:
+  std::unique_ptr<TZqCSSCombinator> FParent;
+  TZqCSSCombinatorType FType;
+  TZqCSSSelectorType FSelType = acstElement;
+  std::u16string FName;
+  int32_t FTag = -1;
+};
+
 class TZqCSSSelector {
  public:
   // With a property list of its own.
   explicit TZqCSSSelector(std::u16string_view AName);
-  // Sharing AProps, which must outlive the selector.
+  // Sharing AProps, which must outlive the selector; a list of its own when nil.
   TZqCSSSelector(std::u16string_view AName, TZqCSSProperties* AProps);
+  ~TZqCSSSelector();
+  TZqCSSSelector(const TZqCSSSelector&) = delete;
+  TZqCSSSelector& operator=(const TZqCSSSelector&) = delete;
 
   TZqCSSProperties& Props() { return *FProps; }
   const TZqCSSProperties& Props() const { return *FProps; }
   const std::u16string& Name() const { return FName; }
   TZqCSSPropType PropType() const { return FPropType; }
   void SetPropType(TZqCSSPropType AType) { FPropType = AType; }
+  // Index of the subject's element in the HTML element names, -1 for none.
   int32_t Tag() const { return FTag; }
   void SetTag(int32_t ATag) { FTag = ATag; }
+  bool OwnsProps() const { return FOwnedProps != nullptr; }
+  TZqCSSCombinator* Combinator() const { return FCombinator.get(); }
+  TZqCSSPseudoType Pseudo() const { return FPseudo; }
+  void SetPseudo(TZqCSSPseudoType APseudo, std::u16string_view AArgument);
+  const std::u16string& Argument() const { return FArgument; }
+  TZqCSSSelector* Linked() const { return FLinked.get(); }
+
+  // Replaces the combinator by a new one made from AChar and returns it.
+  TZqCSSCombinator* AddCombinator(char16_t AChar);
+  // Appends to the end of the Linked chain a selector of this name sharing
+  // APropsOf's properties (its own list when nil) and returns it.
+  TZqCSSSelector* AddLinked(TZqCSSSelector* APropsOf);
+  // How many items from AIndex on came from AMulti and are, in order, the
+  // properties of AProps; stops at the first mismatch.
+  int32_t NextPropsAre(TZqCSSProp AMulti, int32_t AIndex, std::span<const TZqCSSProp> AProps) const;
+  // "Name: " and the selector as written, then its items, for each selector
+  // of the Linked chain.
+  void DEBUG_Dump(std::vector<std::u16string>& ALines) const;
 
  private:
   std::unique_ptr<TZqCSSProperties> FOwnedProps;
   TZqCSSProperties* FProps;  // FOwnedProps, or a list shared with another selector
   TZqCSSPropType FPropType = zqcptUNKNOWN;
   std::u16string FName;
-  int32_t FTag = 0;
+  int32_t FTag = -1;
+  std::unique_ptr<TZqCSSCombinator> FCombinator;
+  TZqCSSPseudoType FPseudo = acptNone;
+  std::u16string FArgument;
+  std::unique_ptr<TZqCSSSelector> FLinked;
+  TZqCSSSelector* FLastLinked = this;  // end of the Linked chain (kept by its head)
 };
 
 class TZqCSSParser {
  public:
-  TZqCSSParser() = default;
+  // ACSS receives the selectors of style sheets; not owned, may be nil
+  // (inline parsing only).
+  explicit TZqCSSParser(TZqCSS* ACSS = nullptr) : FCSS(ACSS) {}
 
-  void Clear() { FCurrSel.reset(); }
+  void Clear() {
+    FInline.reset();
+    FCurrSel = nullptr;
+  }
   void ClearError() { FError = false; }
   bool Error() const { return FError; }
   // Not owned; receives the text of each reported error when set.
@@ -136,11 +221,28 @@ class TZqCSSParser {
 
   // Parses a declaration list into a new selector "inline".
   void ParseInline(std::u16string_view AText);
-  // The selector filled last; the caller takes it over.
-  std::unique_ptr<TZqCSSSelector> TakeSelector() { return std::move(FCurrSel); }
-  TZqCSSSelector* CurrentSelector() const { return FCurrSel.get(); }
+  // The inline selector filled last; the caller takes it over.
+  std::unique_ptr<TZqCSSSelector> TakeSelector() {
+    FCurrSel = nullptr;
+    return std::move(FInline);
+  }
+  TZqCSSSelector* CurrentSelector() const { return FCurrSel; }
+
+  // A style sheet into the container (nothing without one). Comments
+  // ("/*" to the next "*/") are removed, rules end at "}", selector groups
+  // are cut at ","; a selector with an attribute part or an unknown
+  // pseudo-class is skipped. Nothing raises.
+  void Parse(std::u16string_view AText);
+  // The whole stream as 8-bit text in the ANSI code page (zeq::FromAnsi);
+  // more than Limits::MaxPartSize bytes raise "CSS style sheet too large".
+  void LoadFromStream(TZEQStream& AStream);
+  // Raises the file stream's "Cannot open file ..." when it cannot be opened.
+  void LoadFromFile(const std::filesystem::path& AFileName);
 
  private:
+  void ParseRule(std::u16string_view ASelectors, std::u16string_view ADeclarations);
+  TZqCSSSelector* AddSubject(std::u16string_view ASelector, TZqCSSSelector* APropsOf);
+
   void ParseDeclarations(std::u16string_view AText);
   void ParseValue(TZqCSSProp AProp, std::u16string_view AValue);
   void ParseMulti(TZqCSSProp AProp, std::u16string_view AValue);
@@ -149,7 +251,9 @@ class TZqCSSParser {
   void Store(TZqCSSProp AMulti, TZqCSSProp AProp, const zeq::TCssClassified& AValue);
   void ReportError(std::u16string AText);
 
-  std::unique_ptr<TZqCSSSelector> FCurrSel;
+  TZqCSS* FCSS = nullptr;
+  std::unique_ptr<TZqCSSSelector> FInline;  // the selector of ParseInline until taken
+  TZqCSSSelector* FCurrSel = nullptr;       // FInline, or a selector of FCSS
   bool FError = false;
   std::vector<std::u16string>* FErrorList = nullptr;
 };

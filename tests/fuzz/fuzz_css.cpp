@@ -1,10 +1,12 @@
-// Inline CSS: any style text parses without a crash, and every getter answers.
+// Inline CSS: any style text parses without a crash, and every getter answers;
+// the same text read as a style sheet, every selector dumped.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "base/zeqcore.h"
 #include "xml/zeqcssparse.h"
+#include "xml/zeqcsssheet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   std::u16string text = zeq::FromUtf8(std::string_view(reinterpret_cast<const char*>(AData), ASize));
@@ -19,5 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   (void)sink;
   std::vector<std::u16string> lines;
   p.DEBUG_Dump(0, lines);
+
+  TZqCSS css;
+  TZqCSSParser sheet(&css);
+  sheet.SetErrorList(&errors);
+  sheet.Parse(text);
+  lines.clear();
+  for (int32_t i = 0; i < css.Selectors().Count(); ++i) css.Selectors().Items(i)->DEBUG_Dump(lines);
   return 0;
 }

@@ -1,6 +1,8 @@
 // The pictures store: adding, naming, signatures, decoding on demand, use counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -320,4 +322,224 @@ TEST_F(PicturesTest, CanvasesAndUseCounts) {
   EXPECT_EQ(plain->RefCount(), 0);
   FStore.Remove(plain);
   EXPECT_EQ(FStore.Count(), 2);
+}
+
+namespace {
+
+// The naming rule as a scan over the names: what MakeIdNameUnique gives
+// without its index.
+struct TNamesByScan {
+  std::vector<std::u16string> Names;
+  bool UsedByOther(const std::u16string& AName, size_t ASelf) const {
+    for (size_t i = 0; i < Names.size(); ++i)
+      if (i != ASelf && Names[i] == AName) return true;
+    return false;
+  }
+  void MakeUnique(size_t ASelf) {
+    if (!Names[ASelf].empty() && !UsedByOther(Names[ASelf], ASelf)) return;
+    int64_t n = int64_t(Names.size()) + 1;
+    while (UsedByOther(u"Picture" + zeq::FormatInt(n), ASelf)) ++n;
+    Names[ASelf] = u"Picture" + zeq::FormatInt(n);
+  }
+};
+
+}  // namespace
+
+TEST_F(PicturesTest, UniqueIdNamesAreThoseOfAScanAfterEveryChange) {
+  // Names that collide, numbers taken ahead of the count, names that only
+  // look like numbers, renames and deletions in between.
+  const std::u16string kNames[] = {u"image1.png", u"image1.png", u"Picture1", u"Picture2",  u"Picture7",
+                                   u"Picture9",   u"Picture07",  u"Picture",  u"Picture-1", u"Picture12x",
+                                   u"",           u"Picture30",  u"a.jpeg"};
+  TNamesByScan scan;
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t AMod) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % AMod;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(step);
+    const uint32_t what = next(10);
+    const std::u16string& name = kNames[next(uint32_t(std::size(kNames)))];
+    if (what < 6 || FStore.Count() == 0) {
+      // As the Word import names a picture: by its part's file name.
+      std::unique_ptr<TZEQPicture> p = FStore.NewPictureForExt(u"png");
+      scan.Names.push_back(p->IdName());
+      TZEQPicture* added = FStore.Add(std::move(p));
+      added->SetIdName(name);
+      added->MakeIdNameUnique();
+      scan.Names.back() = name;
+      scan.MakeUnique(scan.Names.size() - 1);
+    } else if (what < 8) {
+      const int32_t at = int32_t(next(uint32_t(FStore.Count())));
+      FStore.Items(at)->SetIdName(name);  // duplicates allowed until made unique
+      scan.Names[size_t(at)] = name;
+      if (what == 7) {
+        FStore.Items(at)->MakeIdNameUnique();
+        scan.MakeUnique(size_t(at));
+      }
+    } else {
+      const int32_t at = int32_t(next(uint32_t(FStore.Count())));
+      FStore.Delete(at);
+      scan.Names.erase(scan.Names.begin() + at);
+    }
+    ASSERT_EQ(FStore.Count(), int32_t(scan.Names.size()));
+    for (int32_t i = 0; i < FStore.Count(); ++i) ASSERT_EQ(FStore.Items(i)->IdName(), scan.Names[size_t(i)]) << i;
+    // Found by name: the first entry of that name.
+    const auto first = std::find(scan.Names.begin(), scan.Names.end(), name);
+    TZEQPicture* found = FStore.FindByIdName(name);
+    if (first == scan.Names.end())
+      ASSERT_EQ(found, nullptr);
+    else
+      ASSERT_EQ(found, FStore.Items(int32_t(first - scan.Names.begin())));
+  }
+  // A copy into the store is named before it is in the list: the smallest
+  // number from the count up that no entry has.
+  TZEQPictures other;
+  TZEQMemoryStream in(Jpeg2x2());
+  TZEQPicture* foreign = other.AddPicture(in, u"jpg");
+  foreign->SetIdName(u"image1.png");
+  auto used = [&](const std::u16string& AName) {
+    return std::find(scan.Names.begin(), scan.Names.end(), AName) != scan.Names.end();
+  };
+  int64_t n = FStore.Count() + 1;
+  while (used(u"Picture" + zeq::FormatInt(n))) ++n;
+  TZEQPicture* copy = FStore.AddIfNotHas(*foreign);
+  EXPECT_EQ(copy->IdName(), u"Picture" + zeq::FormatInt(n));
+  EXPECT_EQ(FStore.IdNameCount(copy->IdName()), 1);
+  // An entry of no store.
+  TZEQPictureBMP alone(nullptr);
+  alone.SetIdName(u"");
+  alone.MakeIdNameUnique();
+  EXPECT_EQ(alone.IdName(), u"Picture1");
+  EXPECT_EQ(alone.UserName(), u"Picture1.bmp");
+  FStore.Clear();
+  EXPECT_EQ(FStore.FreePictureNumber(1), 1);
+  EXPECT_EQ(FStore.FindByIdName(u"image1.png"), nullptr);
+}
+
+namespace {
+
+// A source of the given size that counts whole reads and streams opened;
+// its bytes are made when read, so a claimed size costs nothing.
+class TStepSource : public TZEQPictureSource {
+ public:
+  TStepSource(std::string ABytes, int& AReads, int& AOpens, uint64_t AClaim = 0)
+      : FBytes(std::move(ABytes)), FClaim(AClaim ? AClaim : FBytes.size()), FReads(AReads), FOpens(AOpens) {}
+  uint64_t Size() const override { return FClaim; }
+  bool Read(std::string& ABytes, std::string&) const override {
+    ++FReads;
+    ABytes = FBytes;
+    return true;
+  }
+  std::unique_ptr<TZEQStream> Open(std::string&) const override {
+    ++FOpens;
+    return std::make_unique<TZEQMemoryStream>(FBytes);
+  }
+
+ private:
+  std::string FBytes;
+  uint64_t FClaim;
+  int& FReads;
+  int& FOpens;
+};
+
+// A stream that claims a size and reads nothing.
+class TClaimStream : public TZEQStream {
+ public:
+  explicit TClaimStream(uint64_t ASize) : FSize(ASize) {}
+  size_t Read(void*, size_t) override {
+    ++FReads;
+    return 0;
+  }
+  uint64_t Size() const override { return FSize; }
+  uint64_t Position() const override { return 0; }
+  void Seek(uint64_t) override {}
+  int FReads = 0;
+
+ private:
+  uint64_t FSize;
+};
+
+}  // namespace
+
+TEST_F(PicturesTest, TheStoreHoldsTheSourceBytesOfOnePictureAtATime) {
+  int reads = 0, opens = 0;
+  // Four pictures of one size, the last two alike.
+  std::string png = Png2x2(), other = png;
+  other[other.size() - 5] ^= 1;
+  const std::string bytes[] = {png, other, png + "", png};
+  std::vector<TZEQPicture*> pics;
+  for (const std::string& b : bytes) {
+    std::unique_ptr<TZEQPicture> p = FStore.NewPictureForExt(u".png");
+    p->SetSource(std::make_shared<TStepSource>(b, reads, opens));
+    pics.push_back(FStore.Add(std::move(p)));
+  }
+  // Compared in steps: nothing read whole, nothing held.
+  EXPECT_FALSE(pics[0]->Equal(*pics[1]));
+  EXPECT_TRUE(pics[2]->Equal(*pics[3]));
+  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(opens, 4);
+  EXPECT_EQ(FStore.Holding(), nullptr);
+  // Read in turn: each read frees the bytes read before.
+  for (size_t i = 0; i < pics.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pics[i]->OrigData().Bytes(), bytes[i]);
+    EXPECT_EQ(FStore.Holding(), pics[i]);
+    for (size_t k = 0; k < pics.size(); ++k) EXPECT_EQ(pics[k]->DataRead(), k == i) << k;
+  }
+  EXPECT_EQ(reads, 4);
+  // Sizes and pixels found once stay; bytes asked for again are read again.
+  EXPECT_EQ(pics[3]->Width(), 2);
+  EXPECT_EQ(dynamic_cast<TZEQPictureBMP*>(pics[3])->Bitmap()->PixWidth(), 2);
+  EXPECT_EQ(pics[0]->OrigData().Bytes(), png);
+  EXPECT_EQ(pics[3]->Width(), 2);
+  EXPECT_FALSE(pics[3]->DataRead());
+  EXPECT_EQ(reads, 5);
+  // One held compares with one streamed; a copy shares the source, not the bytes.
+  EXPECT_TRUE(pics[0]->Equal(*pics[2]));
+  EXPECT_EQ(FStore.Holding(), pics[0]);
+  TZEQPicture* copy = FStore.AddIfNotHas(*pics[1]);
+  EXPECT_EQ(copy, pics[1]);
+  TZEQPictureBMP alone(nullptr);
+  alone.Assign(*pics[0]);
+  EXPECT_FALSE(alone.DataRead());
+  // The held entry removed, then the store cleared while it holds another.
+  FStore.Delete(0);
+  EXPECT_EQ(FStore.Holding(), nullptr);
+  EXPECT_EQ(pics[1]->OrigData().Bytes(), other);
+  FStore.Clear();
+  EXPECT_EQ(FStore.Holding(), nullptr);
+  EXPECT_EQ(FErrors.WarningCount(), 0);
+}
+
+TEST_F(PicturesTest, APictureOverItsCapIsRefusedUnreadWithItsName) {
+  constexpr uint64_t kOver = zeq::Limits::MaxPictureSize + 1;
+  const std::string why = "too large (" + std::to_string(kOver) + " bytes, over the cap of " +
+                          std::to_string(zeq::Limits::MaxPictureSize) + " bytes)";
+  int reads = 0, opens = 0;
+  std::unique_ptr<TZEQPicture> p = FStore.NewPictureForExt(u".png");
+  p->SetSource(std::make_shared<TStepSource>(Png2x2(), reads, opens, kOver));
+  p->SetTarget(u"word/media/zeros.png");
+  TZEQPicture* big = FStore.Add(std::move(p));
+  TZEQPicture* same = FStore.Add(FStore.NewPictureForExt(u".png"));
+  same->SetSource(std::make_shared<TStepSource>(Png2x2(), reads, opens, kOver));
+  EXPECT_FALSE(big->Equal(*same));  // refused unread: no data to match
+  EXPECT_EQ(big->Width(), 0);
+  EXPECT_TRUE(big->OrigData().Bytes().empty());
+  EXPECT_EQ(big->ReadError(), why);
+  TZEQMemoryStream out;
+  EXPECT_THROW(big->SaveToStream(out), zeq::Exception);
+  EXPECT_EQ(reads + opens, 0);
+  std::vector<std::u16string> w;
+  FErrors.GetWarnings(w);
+  ASSERT_GE(w.size(), 1u);
+  EXPECT_EQ(w[0], u"Picture not read: word/media/zeros.png: " + zeq::FromUtf8(why));
+  // A stream over the cap is refused too, without reading it.
+  TClaimStream claim(kOver);
+  TZEQPicture* loaded = FStore.AddPicture(claim, u"png");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(claim.FReads, 0);
+  EXPECT_EQ(loaded->ReadError(), why);
+  EXPECT_EQ(loaded->DataSize(), 0u);
 }
