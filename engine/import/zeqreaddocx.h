@@ -146,6 +146,16 @@ class TZEQReadDOCX {
   // Streams the main document's body into the editor, then reads its final
   // section.
   void ReadBody();
+  // A floating object whose side (agow_ParaLeft or agow_ParaRight) follows from
+  // the page: decided once the document's final section is known.
+  struct TPageWrap {
+    double Left = 0, Width = 0;
+    bool Client = false;  // against the client width (DrawingML), else the page width (VML)
+  };
+  void DeferPageWrap(const TZEQGraphicObj& AObj, TPageWrap AWrap) { FPageWraps[AObj.Id()] = AWrap; }
+  // Decides the deferred sides by the document's page, for the objects of every
+  // flow still alive (a freed one is simply not met).
+  void ApplyPageWraps();
   void ReadDocProps();
   void MergeDefaultParaStyle();
   void CombineRuns();
@@ -407,6 +417,8 @@ class TZEQReadDOCX {
   // Not owned: each filled header or footer sub-document with the part name
   // it was filled from, so a repeated reference does not read the part again.
   std::vector<std::pair<const TZEQLogDocEditor*, std::u16string>> FHdrFtrParts;
+  // Deferred sides of floating objects, by object id (DeferPageWrap).
+  std::unordered_map<int32_t, TPageWrap> FPageWraps;
   // Not owned: the note registries' entries by file id (the first of an id).
   std::unordered_map<int32_t, TZEQFootnoteItem*> FFootnoteIds;
   std::unordered_map<int32_t, TZEQFootnoteItem*> FEndnoteIds;

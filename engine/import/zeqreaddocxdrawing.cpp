@@ -282,9 +282,11 @@ void TZEQReadDOCX::ReadDrawingPicture(const TDrawingFrame& AFrame, const TCT_Drw
     } else if (hasAlignH && posH->FAlign->FValue == dc::stahRight) {
       w = agow_ParaRight;
     } else if (hasOffH) {
+      // By the page's client width: decided once the final section is read.
       const double o = Points(posH->FPosOffset->FValue);
       const double client = FDoc.SEP() ? FDoc.SEP()->ClientWidth() : 0;
       w = o >= client - (o + width) ? agow_ParaRight : agow_ParaLeft;
+      DeferPageWrap(*g, {o, width, true});
     } else {
       w = agow_ParaRight;
     }

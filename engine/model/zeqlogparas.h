@@ -13,8 +13,8 @@
 //
 // Plain text (the text the Word-to-text batch writes): a list joins its
 // items by CR LF, one more after a last paragraph whose pilcrow flag is set;
-// a paragraph gives its runs' text, then for each text box it anchors, in
-// run order, CR LF and the box's text (AppendTextBoxesPlainText, to
+// a paragraph gives its runs' text, then for each text box it anchors (in
+// graphic runs or floating), in anchor order, CR LF and the box's text (AppendTextBoxesPlainText, to
 // zeq::Limits::MaxTextBoxDepth); a table its rows joined by CR LF, cells by
 // a tab. A row a tracked change deleted with no text left gives nothing, a
 // table of such rows not even a line. WritePlainText hands the same text to

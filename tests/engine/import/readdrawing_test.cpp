@@ -180,6 +180,33 @@ TEST(ReadDrawing, AnchoredPicturesWrapAndPlaceByTheirSettings) {
   EXPECT_EQ(g->FVertPosRel, agovprParagraph);
 }
 
+// The side of a square-wrapped picture placed by offset follows from the
+// document's own page, though its final section comes after the body: 200 pt
+// from the left, 100 pt wide, on an A4 landscape page with 1-inch margins
+// (client width 697.9 pt) stays on the left; on the default page it would not.
+TEST(ReadDrawing, SquareWrapBySideUsesTheDocumentsPage) {
+  const std::string place = "<wp:positionH relativeFrom=\"column\"><wp:posOffset>2540000</wp:posOffset></wp:positionH>"
+                            "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>" +
+                            kExtent + "<wp:wrapSquare wrapText=\"bothSides\"/>";
+  const std::string landscape = "<w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
+                                "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\"/></w:sectPr>";
+  const struct {
+    const char* Name;
+    std::string Section;
+    TZEQGrObjWrap Wrap;
+  } cases[] = {{"A4 landscape", landscape, agow_ParaLeft}, {"no section: the default page", "", agow_ParaRight}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWordmill mill;
+    Load(mill, Para(Anchor("behindDoc=\"0\"", place, Pic(""))) + c.Section);
+    TZEQLogPara* para = FirstPara(mill);
+    ASSERT_NE(para->Graphics(), nullptr);
+    ASSERT_EQ(para->Graphics()->Count(), 1);
+    EXPECT_EQ(para->Graphics()->Items(0)->FWrap, c.Wrap);
+    EXPECT_EQ(mill.Editor().PlainText(), u"beforeafter");
+  }
+}
+
 TEST(ReadDrawing, PicturesWithoutAnImageAddNothing) {
   struct TCase {
     const char* Name;
