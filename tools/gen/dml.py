@@ -30,6 +30,8 @@ Classes: tools/gen/dml.tsv (tab-separated, '#' starts a comment line):
   custom                                          HandleElement is hand-written; the
                                                   generated dispatch is HandleGenerated
   external <class> <namespace> <header> [list]    a hand-written class the data refers to
+  include <header>                                a hand-written header the file's header
+                                                  includes (for the types of extra members)
 
 Attribute kinds: string, int, long, bool, hex, coord, coord32, poscoord,
 poscoord32, angle, fixedangle, posfixedangle, percent, pospercent,
@@ -84,7 +86,7 @@ KINDS = {
     'adjangle': (V + 'TST_AdjAngle', '{}', V + 'ParseAdjAngle'),
 }
 
-NAMESPACES = {'w': 'W', 'r': 'R', 'wp': 'WP', 'a': 'A', 'pic': 'Pic'}
+NAMESPACES = {'w': 'W', 'r': 'R', 'wp': 'WP', 'a': 'A', 'pic': 'Pic', 'wps': 'WPS'}
 
 
 # ---- enumerations from the schemas --------------------------------------------------
@@ -249,6 +251,10 @@ def read_data(path):
             cur.text = {'field': t[1], 'kind': t[2]}
         elif member_line(cur, k, t):
             pass
+        elif k == 'include':
+            if cur_file is None:
+                fail(where + ': include before file')
+            cur_file.setdefault('includes', []).append(t[1])
         elif k == 'external':
             x = Cls(t[1], 'ct', t[4:], None, '' if t[2] == '-' else t[2])
             x.header = t[3]
@@ -276,7 +282,9 @@ def gen_classes(f, enums, data_rel):
     own = f['classes']
     h = [banner('dml.py', data_rel), '#pragma once\n\n#include <array>\n#include <cstdint>\n#include <memory>\n'
          '#include <string>\n#include <vector>\n\n#include "schema/drawing/dmlenums.gen.h"\n'
-         '#include "schema/drawing/dmlvalues.h"\n#include "schema/wml/qmtzeqdocx.h"\n\n']
+         '#include "schema/drawing/dmlvalues.h"\n#include "schema/wml/qmtzeqdocx.h"\n']
+    h += ['#include "%s"\n' % i for i in f.get('includes', [])]
+    h.append('\n')
     foreign, foreign_lists, foreign_heads = {}, set(), set()
     for c in own:
         for x in c.children + c.groups:
