@@ -10,6 +10,7 @@ pkgs=(
   libzip-dev zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libpaper-dev
   fonts-wqy-microhei
   xdg-utils
+  python3-olefile
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -145,7 +145,7 @@ inline constexpr std::array<std::u16string_view, 191> kTST_BorderDisplayNames = 
     u"SnowflakeFancy", u"Snowflakes", u"Sombrero", u"Southwest", u"Stars",
     u"StarsTop", u"Stars3d", u"StarsBlack", u"StarsShadowed", u"Sun",
     u"Swirligig", u"TornPaper", u"TornPaperBlack", u"Trees", u"TriangleParty",
-    u"Triangles", u"Tribal1", u"Tribal2", u"Tribal3", u"Tribal4", u"Tribal5",
+    u"Triangles", u"Tribal1", u"bTribal2", u"Tribal3", u"Tribal4", u"Tribal5",
     u"Tribal6", u"TwistedLines1", u"TwistedLines2", u"Vine", u"Waveline",
     u"WeavingAngles", u"WeavingBraid", u"WeavingRibbon", u"WeavingStrips",
     u"WhiteFlowers", u"Woodwork", u"XIllusions", u"ZanyTriangles", u"ZigZag",

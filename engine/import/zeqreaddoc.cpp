@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <fstream>
 #include <memory>
 
 #include "base/zeqbytecursor.h"
@@ -68,16 +69,29 @@ void TZEQReadDOC::LoadFromBytes(std::string_view ABytes) {
   Load(ABytes);
 }
 
+void TZEQReadDOC::LoadFromFile(const std::filesystem::path& AFileName) {
+  FDoc.Clear();
+  Load([&] { FStreams.OpenRead(AFileName); }, true);
+}
+
 template <class TSource>
 void TZEQReadDOC::Load(TSource& ASource) {
+  Load([&] { FStreams.OpenRead(ASource); }, false);
+}
+
+template <class TOpen>
+void TZEQReadDOC::Load(TOpen&& AOpen, bool AKeepOpen) {
   struct TRelease {
     TZEQReadDOC& R;
+    bool KeepOpen;
     ~TRelease() {
-      R.FStreams.Doc = {};
+      // A file the reader opened itself stays open for the diagnostics; a
+      // stream or buffer the caller holds is let go.
+      if (!KeepOpen) R.FStreams.Close();
       R.FWindow.reset();
       R.FWindowAt = R.FWindowSize = 0;
-      R.FStreams.Tbl = {};
-      std::string().swap(R.FStreams.TblScratch);
+      R.FTbl = {};
+      std::string().swap(R.FTblBytes);
       std::string().swap(R.FChpxPages);
       std::string().swap(R.FPapxPages);
       std::string().swap(R.FHugePapx);
@@ -90,11 +104,12 @@ void TZEQReadDOC::Load(TSource& ASource) {
       R.FPrc.clear();
       std::string().swap(R.FPrm0);
     }
-  } release{*this};
+  } release{*this, AKeepOpen};
   // What an earlier load through this reader left.
+  FStreams.Close();
   FCounts.Reset();
   FFIB = {};
-  FFonts.clear();
+  FFonts.Clear();
   FUnknownSprm.clear();
   FUnknownSeen.clear();
   FTextChunks.clear();
@@ -109,8 +124,14 @@ void TZEQReadDOC::Load(TSource& ASource) {
   FRunPropsIndex.clear();
   FPropsMemoNext = 0;
   TZEQUpdateScope update(FDoc);
-  const TZEQCompoundFile storage(ASource);
-  Read(storage);
+  try {
+    AOpen();
+  } catch (const zeq::EStorageError&) {
+    // A compound file of another kind (a workbook named .doc) says what it is not.
+    if (FStreams.Storage() && !FStreams.Storage()->HasStream(u"WordDocument")) throw zeq::Exception(kNotWord);
+    throw;
+  }
+  Read();
 }
 
 std::string_view TZEQReadDOC::WordBytes(uint64_t AOffset, uint64_t ALength, uint64_t AMin) {
@@ -121,14 +142,14 @@ std::string_view TZEQReadDOC::WordBytes(uint64_t AOffset, uint64_t ALength, uint
   // A fresh window from AOffset, no longer than asked: every byte read is
   // one the caller goes on to use, so the reads stay linear in the stream.
   static_assert(kWindow % 2 == 0);
-  if (AOffset >= FStreams.Doc.Size() || AMin > kWindow) return {};
-  const uint64_t want = std::min({ALength, kWindow, FStreams.Doc.Size() - AOffset});
+  if (AOffset >= FStreams.Doc()->Length() || AMin > kWindow) return {};
+  const uint64_t want = std::min({ALength, kWindow, FStreams.Doc()->Length() - AOffset});
   if (!FWindow) {
     FWindow = std::make_unique_for_overwrite<char16_t[]>(size_t(kWindow / 2));
     window = reinterpret_cast<char*>(FWindow.get());
   }
   FWindowSize = 0;
-  if (!FStreams.Doc.ReadAt(AOffset, window, size_t(want))) return {};
+  if (!FStreams.Doc()->ReadAt(AOffset, window, size_t(want))) return {};
   FWindowAt = AOffset;
   FWindowSize = want;
   return std::string_view(window, size_t(want));
@@ -140,14 +161,15 @@ const char16_t* TZEQReadDOC::WindowChars(const char* AByte) const {
   return at % 2 == 0 ? FWindow.get() + at / 2 : nullptr;
 }
 
-void TZEQReadDOC::Read(const TZEQCompoundFile& AStorage) {
-  if (!AStorage.HasStream(u"WordDocument")) throw zeq::Exception(kNotWord);
-  FStreams.Doc = AStorage.Open(u"WordDocument");
+void TZEQReadDOC::Read() {
   ReadFIB();
-  const char16_t* table = (FFIB.FibBase.wFlags1 & 0x0200) ? u"1Table" : u"0Table";
-  if (!AStorage.HasStream(table)) throw zeq::Exception("Table stream is missing");
-  FStreams.Tbl = AStorage.Stream(table, FStreams.TblScratch);
-  FModifierBudget = kModifierBytesPerByte * (FStreams.Doc.Size() + FStreams.Tbl.size()) + kModifierBytesFloor;
+  const bool use1Table = (FFIB.FibBase.wFlags1 & 0x0200) != 0;
+  const char16_t* table = use1Table ? u"1Table" : u"0Table";
+  if (!FStreams.Storage()->HasStream(table)) throw zeq::Exception("Table stream is missing");
+  FStreams.OpenTable(use1Table);
+  // The table stream whole: in place when the file is a buffer and its sectors lie in a row.
+  FTbl = FStreams.Storage()->Stream(table, FTblBytes);
+  FModifierBudget = kModifierBytesPerByte * (FStreams.Doc()->Length() + FTbl.size()) + kModifierBytesFloor;
   ReadFonts();
   ReadClx();
   ReadPrm0();
@@ -155,7 +177,7 @@ void TZEQReadDOC::Read(const TZEQCompoundFile& AStorage) {
   ReadStyles();
   ReadChpxBinTable();
   ReadPapxBinTable();
-  ReadHugePapx(AStorage);
+  ReadHugePapx();
   FModifierBudget += kModifierBytesPerByte * FHugePapx.size();
   ReadTextBoxes();
   ReadText();
@@ -165,86 +187,78 @@ void TZEQReadDOC::Read(const TZEQCompoundFile& AStorage) {
 void TZEQReadDOC::ReadFIB() {
   // Everything read of the file information block lies in its first 1024
   // bytes (Word 97's pairs end at 898).
-  const uint64_t head = std::min<uint64_t>(FStreams.Doc.Size(), 1024);
+  const uint64_t head = std::min<uint64_t>(FStreams.Doc()->Length(), 1024);
   zeq::TZEQByteCursor c(WordBytes(0, head, head));
-  FFIB.FibBase.wIdent = c.U16();
-  FFIB.FibBase.nFib = c.U16();
-  c.Skip(6);  // unused, lid, pnNext
-  FFIB.FibBase.wFlags1 = c.U16();
+  TZEQDocFibBase& b = FFIB.FibBase;
+  b.wIdent = c.U16();
+  b.nFib = c.U16();
+  b.unused = c.U16();
+  b.lid = c.U16();
+  b.pnNext = c.U16();
+  b.wFlags1 = c.U16();
   if (!c.ok()) throw zeq::Exception(kNotWord);
   // Word 97 and later write 193 and up; Word 6.0 and 95 wrote 101 to 105,
   // under the identifier 0xA5DC or (Word 95) 0xA5EC.
-  if (FFIB.FibBase.nFib < 0x00C1) throw zeq::Exception("File is a Word 6.0/95 document, which is not supported");
-  if (FFIB.FibBase.wIdent != 0xA5EC) throw zeq::Exception(kNotWord);
-  if (FFIB.FibBase.wFlags1 & 0x0100) throw zeq::Exception("Document is encrypted.");
+  if (b.nFib < 0x00C1) throw zeq::Exception("File is a Word 6.0/95 document, which is not supported");
+  if (b.wIdent != 0xA5EC) throw zeq::Exception(kNotWord);
+  if (b.wFlags1 & 0x0100) throw zeq::Exception("Document is encrypted.");
   // A fast-saved ("complex") file is read through its piece table like any other.
-  c.Seek(32);
-  const uint16_t csw = c.U16();
-  if (csw != 14) Invalid();
-  c.Skip(26);  // reserved1 to reserved13
-  FFIB.FibRgW.lidFE = c.U16();
-  const uint16_t cslw = c.U16();
-  if (cslw != 22) Invalid();
-  const size_t rgLw = c.Pos();
-  c.Skip(uint64_t(cslw) * 4);
-  const uint16_t pairs = c.U16();
-  const size_t rgFcLcb = c.Pos();
+  b.nFibBack = c.U16();
+  b.lKey = c.U32();
+  b.envr = c.U8();
+  b.bFlags2 = c.U8();
+  b.reserved3 = c.U16();
+  b.reserved4 = c.U16();
+  b.reserved5 = c.U32();
+  b.reserved6 = c.U32();
+  FFIB.csw = c.U16();
+  if (FFIB.csw != 14) Invalid();
+  TZEQDocFibRgW& w = FFIB.FibRgW;
+  for (uint16_t* f : {&w.reserved1, &w.reserved2, &w.reserved3, &w.reserved4, &w.reserved5, &w.reserved6,
+                      &w.reserved7, &w.reserved8, &w.reserved9, &w.reserved10, &w.reserved11, &w.reserved12,
+                      &w.reserved13, &w.lidFE})
+    *f = c.U16();
+  FFIB.cslw = c.U16();
+  if (FFIB.cslw != 22) Invalid();
+  TZEQDocFibRgLw& l = FFIB.FibRgLw;
+  for (uint32_t* f : {&l.cbMac, &l.reserved1, &l.reserved2, &l.ccpText, &l.ccpFtn, &l.ccpHdd, &l.reserved3,
+                      &l.ccpAtn, &l.ccpEdn, &l.ccpTxbx, &l.ccpHdrTxbx, &l.reserved4, &l.reserved5, &l.reserved6,
+                      &l.reserved7, &l.reserved8, &l.reserved9, &l.reserved10, &l.reserved11, &l.reserved12,
+                      &l.reserved13, &l.reserved14})
+    *f = c.U32();
+  FFIB.cbRgFcLcb = c.U16();
   if (!c.ok()) Invalid();
-  c.Seek(rgLw + 12);
-  FFIB.FibRgLw.ccpText = c.U32();
-  FFIB.FibRgLw.ccpFtn = c.U32();
-  FFIB.FibRgLw.ccpHdd = c.U32();
-  c.U32();  // reserved (once the macro story, always 0)
-  FFIB.FibRgLw.ccpAtn = c.U32();
-  FFIB.FibRgLw.ccpEdn = c.U32();
-  FFIB.FibRgLw.ccpTxbx = c.U32();
-  // A pair by its index in FibRgFcLcb97; one past the count the file gives stays 0.
-  auto pair = [&](uint32_t AIndex, uint32_t& AFc, uint32_t& ALcb) {
-    if (AIndex >= pairs) return;
-    c.Seek(rgFcLcb + size_t(AIndex) * 8);
+  // The pairs the file gives, in order; those past its count stay 0, and
+  // so do those past the end of a short stream after the last one read
+  // (fcPlcftxbxTxt's, the 57th).
+  constexpr uint32_t kPairsRead = 57;
+  uint32_t index = 0;
+  auto pair = [&](uint32_t& AFc, uint32_t& ALcb) {
+    if (index++ >= FFIB.cbRgFcLcb) return;
+    if (c.Remaining() < 8) {
+      if (index <= kPairsRead) Invalid();
+      return;
+    }
     AFc = c.U32();
     ALcb = c.U32();
-    if (!c.ok()) Invalid();
   };
   TZEQDocFibRgFcLcb& f = FFIB.FibRgFcLcb;
-  pair(1, f.fcStshf, f.lcbStshf);
-  pair(6, f.fcPlcfSed, f.lcbPlcfSed);
-  pair(12, f.fcPlcfbteChpx, f.lcbPlcfbteChpx);
-  pair(13, f.fcPlcfbtePapx, f.lcbPlcfbtePapx);
-  pair(15, f.fcSttbfffn, f.lcbSttbfffn);
-  pair(33, f.fcClx, f.lcbClx);
-  pair(40, f.fcPlcSpaMom, f.lcbPlcSpaMom);
-  pair(50, f.fcDggInfo, f.lcbDggInfo);
-  pair(56, f.fcPlcftxbxTxt, f.lcbPlcftxbxTxt);
-  if (!c.ok()) Invalid();
+#define ZEQ_FIB_READ_PAIR(N) pair(f.fc##N, f.lcb##N);
+#define ZEQ_FIB_READ_TIME(L, H) pair(f.L, f.H);
+  ZEQ_FIB_RGFCLCB97(ZEQ_FIB_READ_PAIR, ZEQ_FIB_READ_TIME)
+#undef ZEQ_FIB_READ_PAIR
+#undef ZEQ_FIB_READ_TIME
 }
 
 std::string_view TZEQReadDOC::TableSpan(uint32_t AFc, uint32_t ALcb, const char* AWhat) const {
-  if (!zeq::SpanFits(AFc, ALcb, FStreams.Tbl.size()))
+  if (!zeq::SpanFits(AFc, ALcb, FTbl.size()))
     throw zeq::Exception(std::string(AWhat) + " lies outside the table stream");
-  return FStreams.Tbl.substr(AFc, ALcb);
+  return FTbl.substr(AFc, ALcb);
 }
 
 void TZEQReadDOC::ReadFonts() {
-  if (FFIB.FibRgFcLcb.lcbSttbfffn == 0) return;
   // A broken font table costs the font names, not the text.
-  if (!zeq::SpanFits(FFIB.FibRgFcLcb.fcSttbfffn, FFIB.FibRgFcLcb.lcbSttbfffn, FStreams.Tbl.size())) return;
-  zeq::TZEQByteCursor c(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcSttbfffn, FFIB.FibRgFcLcb.lcbSttbfffn));
-  const uint16_t count = c.U16();
-  c.U16();  // cbExtra
-  for (uint32_t i = 0; i < count && c.ok(); ++i) {
-    const uint8_t size = c.U8();
-    zeq::TZEQByteCursor e(c.Take(size));
-    if (!c.ok()) break;
-    e.Skip(39);  // ffid, weight, chs, alternate index, panose, signature
-    std::u16string name;
-    while (e.ok() && e.Remaining() >= 2) {
-      const char16_t ch = char16_t(e.U16());
-      if (ch == 0) break;
-      name += ch;
-    }
-    FFonts.push_back({std::move(name)});
-  }
+  if (FFIB.FibRgFcLcb.lcbSttbfffn != 0) FFonts.Read(FFIB.FibRgFcLcb.fcSttbfffn, FTbl, FFIB.FibRgFcLcb.lcbSttbfffn);
 }
 
 void TZEQReadDOC::ReadClx() {
@@ -302,11 +316,75 @@ void TZEQReadDOC::BuildTextChunks(std::string_view APlcPcd) {
 void TZEQReadDOC::ReadSections() {
   // PlcfSed: n + 1 character positions, then n 12-byte section descriptors.
   if (FFIB.FibRgFcLcb.lcbPlcfSed < 4 ||
-      !zeq::SpanFits(FFIB.FibRgFcLcb.fcPlcfSed, FFIB.FibRgFcLcb.lcbPlcfSed, FStreams.Tbl.size()))
+      !zeq::SpanFits(FFIB.FibRgFcLcb.fcPlcfSed, FFIB.FibRgFcLcb.lcbPlcfSed, FTbl.size()))
     return;
   const uint32_t n = (FFIB.FibRgFcLcb.lcbPlcfSed - 4) / 16;
-  zeq::TZEQByteCursor c(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcPlcfSed, FFIB.FibRgFcLcb.lcbPlcfSed));
+  zeq::TZEQByteCursor c(FTbl.substr(FFIB.FibRgFcLcb.fcPlcfSed, FFIB.FibRgFcLcb.lcbPlcfSed));
   c.U32();
   for (uint32_t i = 0; i < n; ++i) FSectionEnds.push_back(c.U32());
   std::sort(FSectionEnds.begin(), FSectionEnds.end());
+}
+
+namespace {
+
+// A piece's characters, read through ADoc.
+std::u16string PieceText(TZqMSWordStream& ADoc, uint32_t AOffs, uint32_t ACount, bool ACompressed) {
+  ADoc.Seek(int32_t(AOffs), 0);
+  return ADoc.ReadStr(ACompressed, ACount);
+}
+
+TZqMSWordStream& OpenDoc(const TZqMSWordStreams& AStreams) {
+  if (!AStreams.Doc()) throw zeq::Exception("No file is open");
+  return *AStreams.Doc();
+}
+
+}  // namespace
+
+void TZEQReadDOC::DEBUG_SaveRawTextToFile(const std::filesystem::path& AFileName) {
+  TZqMSWordStream& doc = OpenDoc(FStreams);
+  std::ofstream out(AFileName, std::ios::binary | std::ios::trunc);
+  std::string bytes;
+  for (const TZEQTextChunk& c : FTextChunks) {
+    const std::u16string text = PieceText(doc, c.Offs, c.CpEnd - c.CP, c.Compressed);
+    bytes.resize(text.size() * 2);
+    for (size_t i = 0; i < text.size(); ++i) {
+      bytes[2 * i] = char(text[i] & 0xFF);
+      bytes[2 * i + 1] = char(text[i] >> 8);
+    }
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+  }
+  out.close();
+  if (!out) throw zeq::Exception("Can not write file: " + AFileName.native());
+}
+
+void TZEQReadDOC::DEBUG_DocParas(TZEQDocParas& AParas) {
+  TZqMSWordStream& doc = OpenDoc(FStreams);
+  for (size_t i = 0; i < FTextChunks.size(); ++i) {
+    const TZEQTextChunk& c = FTextChunks[i];
+    const uint32_t width = c.Compressed ? 1 : 2;
+    const uint8_t compressed = c.Compressed ? adpfCompressed : 0;
+    const std::u16string text = PieceText(doc, c.Offs, c.CpEnd - c.CP, c.Compressed);
+    // The characters between this piece's text and the next piece's.
+    uint32_t gap = 0;
+    if (i + 1 < FTextChunks.size() && FTextChunks[i + 1].Offs > c.Offs) {
+      const uint32_t span = (FTextChunks[i + 1].Offs - c.Offs) / width;
+      if (span > text.size()) gap = span - uint32_t(text.size());
+    }
+    // Cut after each paragraph mark that is not the piece's last character.
+    TZEQDocPara* p = nullptr;
+    for (size_t from = 0; p == nullptr || from < text.size();) {
+      size_t mark = text.find(u'\r', from);
+      const size_t end = mark == std::u16string::npos || mark + 1 >= text.size() ? text.size() : mark + 1;
+      p = &AParas.Add();
+      p->FFlags = uint8_t((from > 0 ? adpfSplitted : 0) | compressed);
+      p->FOffs = c.Offs + uint32_t(from) * width;
+      p->FText = text.substr(from, end - from);
+      from = end;
+    }
+    p->FXLen = gap;
+  }
+  for (size_t i = 0; i < AParas.Count(); ++i) {
+    TZEQDocPara& p = AParas[i];
+    p.CharRuns().push_back({p.Offs(), p.Offs2(), p.Compressed(), p.Text()});
+  }
 }

@@ -49,6 +49,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,6 +58,8 @@
 
 #include "base/zeqbytecursor.h"
 #include "base/zeqstream.h"
+#include "import/zeqdocrecords.h"
+#include "import/zeqdocstream.h"
 #include "import/zeqreadlimits.h"
 #include "model/zeqlogeditor.h"
 #include "package/zeqcompoundfile.h"
@@ -81,6 +84,24 @@ class TZEQReadDOC {
   void LoadFromStream(TZEQStream& AStream);
   // The file's bytes; the buffer is only read during the call.
   void LoadFromBytes(std::string_view ABytes);
+  // The file of that name, opened by the streams' open steps ("Filename is
+  // missing", "Can not open file: " + the name); it stays open until the
+  // next load or the reader's end.
+  void LoadFromFile(const std::filesystem::path& AFileName);
+
+  // What the last load read of the file information block and the font table.
+  const TZEQDocFIB& FIB() const { return FFIB; }
+  const TZEQDocFonts& Fonts() const { return FFonts; }
+
+  // Diagnostics, after LoadFromFile (whose file stays open): the pieces'
+  // texts joined, as 16-bit characters without byte-order mark (an 8-bit
+  // piece's bytes widened, no code page); and the pieces cut into
+  // paragraphs at their paragraph marks, each paragraph one run (the
+  // paragraph list of the format's description, which the reader itself
+  // never builds). Raise the engine's exception when no file is open or
+  // the output cannot be written.
+  void DEBUG_SaveRawTextToFile(const std::filesystem::path& AFileName);
+  void DEBUG_DocParas(TZEQDocParas& AParas);
 
   // A paragraph modifier the reader met and does not apply.
   struct TUnknownSprm {
@@ -149,7 +170,10 @@ class TZEQReadDOC {
   // Opens the compound file over ASource (bytes or a stream) and reads it.
   template <class TSource>
   void Load(TSource& ASource);
-  void Read(const TZEQCompoundFile& AStorage);
+  // AOpen opens FStreams; AKeepOpen: they stay open after the load.
+  template <class TOpen>
+  void Load(TOpen&& AOpen, bool AKeepOpen);
+  void Read();
   // WordDocument's bytes from AOffset, at most ALength of them, through the
   // window: at least min(AMin, ALength) bytes while the stream holds them.
   // The view is good until the next call.
@@ -185,7 +209,7 @@ class TZEQReadDOC {
   static void ReadFkp(std::string_view APage, bool APapx, std::vector<TFkpRange>& ARanges);
   // Paragraph ranges whose page holds only sprmPHugePapx get the modifiers
   // it points to in the Data stream.
-  void ReadHugePapx(const TZEQCompoundFile& AStorage);
+  void ReadHugePapx();
   void ReadStyles();
   const TRunProps& StyleProps(uint16_t AIstd, int ADepth = 0);
   // Applies a grpprl's character modifiers over AProps; ABase gives the
@@ -246,55 +270,17 @@ class TZEQReadDOC {
   // end's too: it may open tables), run, table row and cell made.
   TReadCounts FCounts;
   // The file's streams during a load: WordDocument (Doc), read a window
-  // at a time, and the table stream (Tbl, 0Table or 1Table) whole. The Data
-  // stream is opened only for the paragraph modifiers kept there.
-  using TZqMSWordStream = TZEQCompoundFile::TReader;
-  struct TZqMSWordStreams {
-    TZqMSWordStream Doc;
-    std::string_view Tbl;
-    std::string TblScratch;  // the table stream's bytes when they are not in place
-  };
+  // at a time, and the table stream (0Table or 1Table) read whole into FTbl.
+  // The Data stream is read only for the paragraph modifiers kept there.
   TZqMSWordStreams FStreams;
+  std::string_view FTbl;
+  std::string FTblBytes;  // the table stream's bytes when they are not in place
   std::unique_ptr<char16_t[]> FWindow;  // filled byte by byte
   uint64_t FWindowAt = 0, FWindowSize = 0;
   std::string FChpxPages, FPapxPages;  // the property pages the bin tables name
   std::string FHugePapx;  // paragraph modifiers read from the Data stream
 
-  // The file information block: of each part, the fields the reader uses,
-  // under their names in the format.
-  struct TZEQDocFibBase {
-    uint16_t wIdent = 0, nFib = 0, wFlags1 = 0;
-  };
-  struct TZEQDocFibRgW {
-    uint16_t lidFE = 0;
-  };
-  struct TZEQDocFibRgLw {
-    uint32_t ccpText = 0, ccpFtn = 0, ccpHdd = 0, ccpAtn = 0, ccpEdn = 0, ccpTxbx = 0;
-  };
-  struct TZEQDocFibRgFcLcb {
-    uint32_t fcStshf = 0, lcbStshf = 0;
-    uint32_t fcPlcfSed = 0, lcbPlcfSed = 0;
-    uint32_t fcPlcfbteChpx = 0, lcbPlcfbteChpx = 0;
-    uint32_t fcPlcfbtePapx = 0, lcbPlcfbtePapx = 0;
-    uint32_t fcSttbfffn = 0, lcbSttbfffn = 0;
-    uint32_t fcClx = 0, lcbClx = 0;
-    uint32_t fcPlcSpaMom = 0, lcbPlcSpaMom = 0;
-    uint32_t fcPlcftxbxTxt = 0, lcbPlcftxbxTxt = 0;
-    uint32_t fcDggInfo = 0, lcbDggInfo = 0;
-  };
-  struct TZEQDocFIB {
-    TZEQDocFibBase FibBase;
-    TZEQDocFibRgW FibRgW;
-    TZEQDocFibRgLw FibRgLw;
-    TZEQDocFibRgFcLcb FibRgFcLcb;
-  };
   TZEQDocFIB FFIB;
-
-  // A font table entry: its name (an index into the table names a font).
-  struct TZEQDocFont {
-    std::u16string Name;
-  };
-  using TZEQDocFonts = std::vector<TZEQDocFont>;
   TZEQDocFonts FFonts;
   std::vector<TUnknownSprm> FUnknownSprm;
   std::vector<uint64_t> FUnknownSeen;  // a bit per code in FUnknownSprm; sized when first needed

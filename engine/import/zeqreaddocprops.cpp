@@ -216,18 +216,18 @@ void TZEQReadDOC::ReadFkp(std::string_view APage, bool APapx, std::vector<TFkpRa
 void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::string& APages,
                                std::vector<TFkpRange>& ARanges) {
   // A property page that cannot be read costs the formatting, not the text.
-  if (ALcb < 4 || !zeq::SpanFits(AFc, ALcb, FStreams.Tbl.size())) return;
+  if (ALcb < 4 || !zeq::SpanFits(AFc, ALcb, FTbl.size())) return;
   const uint32_t n = (ALcb - 4) / 8;
-  zeq::TZEQByteCursor bin(FStreams.Tbl.substr(AFc, ALcb));
+  zeq::TZEQByteCursor bin(FTbl.substr(AFc, ALcb));
   bin.Skip(uint64_t(n + 1) * 4);
   // Each page is read once, however often the table names it, so the
   // pages and their ranges never outnumber what the stream can hold.
-  std::vector<bool> seen(size_t(FStreams.Doc.Size() / kPage), false);
+  std::vector<bool> seen(size_t(FStreams.Doc()->Length() / kPage), false);
   std::vector<uint32_t> order;  // the pages in the table's order
   for (uint32_t i = 0; i < n && bin.ok(); ++i) {
     const uint32_t pn = bin.U32() & 0x3FFFFF;
     const uint64_t at = uint64_t(pn) * kPage;
-    if (!zeq::SpanFits(at, kPage, FStreams.Doc.Size()) || seen[pn]) continue;
+    if (!zeq::SpanFits(at, kPage, FStreams.Doc()->Length()) || seen[pn]) continue;
     seen[pn] = true;
     order.push_back(pn);
   }
@@ -236,7 +236,7 @@ void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::str
   std::sort(sorted.begin(), sorted.end());
   APages.resize(sorted.size() * kPage);
   const bool read = zeq::ForEachRun(sorted, [&](size_t AFirst, size_t ACount) {
-    return FStreams.Doc.ReadAt(uint64_t(sorted[AFirst]) * kPage, APages.data() + AFirst * kPage, ACount * kPage);
+    return FStreams.Doc()->ReadAt(uint64_t(sorted[AFirst]) * kPage, APages.data() + AFirst * kPage, ACount * kPage);
   });
   if (!read) return;
   // Each page ends with its count of ranges.
@@ -260,9 +260,9 @@ void TZEQReadDOC::ReadStyles() {
   // Only the style sheet's character modifiers are kept: they give the
   // toggles' style values and the properties runs take from their styles.
   if (FFIB.FibRgFcLcb.lcbStshf < 2 ||
-      !zeq::SpanFits(FFIB.FibRgFcLcb.fcStshf, FFIB.FibRgFcLcb.lcbStshf, FStreams.Tbl.size()))
+      !zeq::SpanFits(FFIB.FibRgFcLcb.fcStshf, FFIB.FibRgFcLcb.lcbStshf, FTbl.size()))
     return;
-  zeq::TZEQByteCursor c(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcStshf, FFIB.FibRgFcLcb.lcbStshf));
+  zeq::TZEQByteCursor c(FTbl.substr(FFIB.FibRgFcLcb.fcStshf, FFIB.FibRgFcLcb.lcbStshf));
   const uint16_t cbStshi = c.U16();
   zeq::TZEQByteCursor stshi(c.Take(cbStshi));
   const uint16_t count = stshi.U16();
@@ -654,7 +654,7 @@ bool HugePapxOffset(std::string_view AGrpprl, uint32_t& AOffset) {
 }
 }  // namespace
 
-void TZEQReadDOC::ReadHugePapx(const TZEQCompoundFile& AStorage) {
+void TZEQReadDOC::ReadHugePapx() {
   std::vector<uint32_t> offsets;
   uint32_t offset = 0;
   for (const TFkpRange& r : FPapx)
@@ -673,14 +673,14 @@ void TZEQReadDOC::ReadHugePapx(const TZEQCompoundFile& AStorage) {
   // A Data stream that cannot be read costs these paragraphs their
   // properties, not the text.
   try {
-    if (AStorage.HasStream(u"Data")) {
-      const TZEQCompoundFile::TReader data = AStorage.Open(u"Data");
-      uint64_t budget = data.Size();
+    if (const TZqMSWordStream* stream = FStreams.Data()) {
+      const TZqMSWordStream& data = *stream;
+      uint64_t budget = data.Length();
       for (const uint32_t at : offsets) {
         char head[2];
-        if (!zeq::SpanFits(at, 2, data.Size()) || !data.ReadAt(at, head, 2)) continue;
+        if (!zeq::SpanFits(at, 2, data.Length()) || !data.ReadAt(at, head, 2)) continue;
         const int16_t cb = int16_t(uint8_t(head[0]) | (uint8_t(head[1]) << 8));
-        if (cb <= 0 || cb > 0x3FA2 || !zeq::SpanFits(uint64_t(at) + 2, uint64_t(cb), data.Size()) ||
+        if (cb <= 0 || cb > 0x3FA2 || !zeq::SpanFits(uint64_t(at) + 2, uint64_t(cb), data.Length()) ||
             uint64_t(cb) > budget)
           continue;
         budget -= uint64_t(cb);
@@ -693,7 +693,7 @@ void TZEQReadDOC::ReadHugePapx(const TZEQCompoundFile& AStorage) {
         spans.push_back({at, size, size_t(cb)});
       }
     }
-  } catch (const zeq::EBrokenCompoundFile&) {
+  } catch (const zeq::EStorageError&) {
   }
   // The views are taken once the buffer has stopped growing.
   for (TFkpRange& r : FPapx) {
@@ -718,8 +718,9 @@ void TZEQReadDOC::GiveRunProps(const TRunProps& P, TZEQCHPX& C) const {
   if (P.Color >= 0) C.SetColor(uint32_t(P.Color));
   if (P.HalfPoints > 0) C.SetSize(P.HalfPoints / 2.0);
   // A font number outside the font table names no font.
-  if (P.Font >= 0 && size_t(P.Font) < FFonts.size()) C.SetFontName(FFonts[size_t(P.Font)].Name);
-  if (P.FontEastAsia >= 0 && size_t(P.FontEastAsia) < FFonts.size()) C.SetEastAsia(FFonts[size_t(P.FontEastAsia)].Name);
+  if (P.Font >= 0 && size_t(P.Font) < FFonts.Count()) C.SetFontName(FFonts.GetItems(size_t(P.Font)).Name());
+  if (P.FontEastAsia >= 0 && size_t(P.FontEastAsia) < FFonts.Count())
+    C.SetEastAsia(FFonts.GetItems(size_t(P.FontEastAsia)).Name());
 }
 
 void TZEQReadDOC::GiveParaProps(const TParaProps& P, TZEQLogPara& APara) const {

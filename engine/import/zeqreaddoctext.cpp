@@ -289,7 +289,7 @@ void TZEQReadDOC::ReadText() {
     if (chunk.CP >= last) break;
     const uint32_t end = std::min(chunk.CpEnd, last);
     total += uint64_t(end - chunk.CP) * (chunk.Compressed ? 1 : 2);
-    if (total > FStreams.Doc.Size()) throw zeq::Exception("Text lies outside the WordDocument stream");
+    if (total > FStreams.Doc()->Length()) throw zeq::Exception("Text lies outside the WordDocument stream");
   }
   ReadStory(0, FFIB.FibRgLw.ccpText, *FDoc.Paras(), true);
 }
@@ -313,7 +313,7 @@ void TZEQReadDOC::ReadStory(uint32_t ACpStart, uint32_t ACpEnd, TZEQLogParas& AP
 void TZEQReadDOC::ReadPieceText(TTextState& S, const TZEQTextChunk& AChunk, uint32_t ACpStart, uint32_t ACpEnd) {
   const uint32_t width = AChunk.Compressed ? 1 : 2;
   uint64_t bytes = 0;
-  if (!zeq::MulSize(ACpEnd - AChunk.CP, width, bytes) || !zeq::SpanFits(AChunk.Offs, bytes, FStreams.Doc.Size()))
+  if (!zeq::MulSize(ACpEnd - AChunk.CP, width, bytes) || !zeq::SpanFits(AChunk.Offs, bytes, FStreams.Doc()->Length()))
     throw zeq::Exception("Text lies outside the WordDocument stream");
   uint64_t fc = AChunk.Offs + uint64_t(ACpStart - AChunk.CP) * width;
   const uint64_t fcEnd = AChunk.Offs + bytes;

@@ -31,16 +31,16 @@ constexpr uint32_t kFspaSize = 26;
 void TZEQReadDOC::ReadTextBoxes() {
   if (FFIB.FibRgLw.ccpTxbx == 0 || FFIB.FibRgFcLcb.lcbPlcftxbxTxt < 4 || FTextChunks.empty()) return;
   // A table that cannot be read costs the boxes, not the body.
-  if (!zeq::SpanFits(FFIB.FibRgFcLcb.fcPlcftxbxTxt, FFIB.FibRgFcLcb.lcbPlcftxbxTxt, FStreams.Tbl.size())) return;
+  if (!zeq::SpanFits(FFIB.FibRgFcLcb.fcPlcftxbxTxt, FFIB.FibRgFcLcb.lcbPlcftxbxTxt, FTbl.size())) return;
   const uint64_t start = uint64_t(FFIB.FibRgLw.ccpText) + FFIB.FibRgLw.ccpFtn + FFIB.FibRgLw.ccpHdd +
                          FFIB.FibRgLw.ccpAtn + FFIB.FibRgLw.ccpEdn;
   const uint64_t end = start + FFIB.FibRgLw.ccpTxbx;
   if (end > FTextChunks.back().CpEnd) return;
   // n + 1 positions in the story, then n FTXBXS; the last one is a spare.
   const uint32_t n = (FFIB.FibRgFcLcb.lcbPlcftxbxTxt - 4) / (4 + kFtxbxsSize);
-  zeq::TZEQByteCursor cps(FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcPlcftxbxTxt, FFIB.FibRgFcLcb.lcbPlcftxbxTxt));
+  zeq::TZEQByteCursor cps(FTbl.substr(FFIB.FibRgFcLcb.fcPlcftxbxTxt, FFIB.FibRgFcLcb.lcbPlcftxbxTxt));
   zeq::TZEQByteCursor data(
-      FStreams.Tbl.substr(FFIB.FibRgFcLcb.fcPlcftxbxTxt + (uint64_t(n) + 1) * 4, uint64_t(n) * kFtxbxsSize));
+      FTbl.substr(FFIB.FibRgFcLcb.fcPlcftxbxTxt + (uint64_t(n) + 1) * 4, uint64_t(n) * kFtxbxsSize));
   uint32_t from = cps.U32(), done = 0;
   for (uint32_t i = 0; i + 1 < n && cps.ok(); ++i) {
     const uint32_t to = cps.U32();
@@ -58,10 +58,10 @@ void TZEQReadDOC::ReadTextBoxes() {
   if (FTextBoxes.empty()) return;
   // Each shape's first anchor in the main story.
   const TZEQDocFibRgFcLcb& f = FFIB.FibRgFcLcb;
-  if (f.lcbPlcSpaMom < 4 || !zeq::SpanFits(f.fcPlcSpaMom, f.lcbPlcSpaMom, FStreams.Tbl.size())) return;
+  if (f.lcbPlcSpaMom < 4 || !zeq::SpanFits(f.fcPlcSpaMom, f.lcbPlcSpaMom, FTbl.size())) return;
   const uint32_t m = (f.lcbPlcSpaMom - 4) / (4 + kFspaSize);
-  zeq::TZEQByteCursor acps(FStreams.Tbl.substr(f.fcPlcSpaMom, f.lcbPlcSpaMom));
-  zeq::TZEQByteCursor spa(FStreams.Tbl.substr(f.fcPlcSpaMom + (uint64_t(m) + 1) * 4, uint64_t(m) * kFspaSize));
+  zeq::TZEQByteCursor acps(FTbl.substr(f.fcPlcSpaMom, f.lcbPlcSpaMom));
+  zeq::TZEQByteCursor spa(FTbl.substr(f.fcPlcSpaMom + (uint64_t(m) + 1) * 4, uint64_t(m) * kFspaSize));
   std::unordered_map<uint32_t, uint32_t> anchorOf;
   for (uint32_t i = 0; i < m; ++i) {
     const uint32_t cp = acps.U32();
@@ -154,10 +154,10 @@ void WalkGroup(std::string_view ABody, int ADepth, uint32_t AOwner, std::unorder
 
 void TZEQReadDOC::ReadShapeGroups(std::unordered_map<uint32_t, uint32_t>& AGroupOf) const {
   const TZEQDocFibRgFcLcb& f = FFIB.FibRgFcLcb;
-  if (f.lcbDggInfo < 8 || !zeq::SpanFits(f.fcDggInfo, f.lcbDggInfo, FStreams.Tbl.size())) return;
+  if (f.lcbDggInfo < 8 || !zeq::SpanFits(f.fcDggInfo, f.lcbDggInfo, FTbl.size())) return;
   // The drawing group, then per drawing a byte naming its story (0 the
   // main document) and the drawing.
-  zeq::TZEQByteCursor c(FStreams.Tbl.substr(f.fcDggInfo, f.lcbDggInfo));
+  zeq::TZEQByteCursor c(FTbl.substr(f.fcDggInfo, f.lcbDggInfo));
   TRecord r;
   if (!NextRecord(c, r)) return;
   while (c.Remaining() > 0) {

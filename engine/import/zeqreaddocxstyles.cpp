@@ -221,16 +221,21 @@ void TZEQReadDOCX::ReadNumberingDefs() {
   TZEQNumberings* store = FDoc.Numberings();
   if (!root || !root->FNumQmtList || root->FNumQmtList->Count() == 0 || !store) return;
 
-  // Picture bullets by numPicBulletId; the first of an id counts.
+  // Picture bullets by numPicBulletId, their pictures by relationship id; the
+  // first of an id counts.
   std::unordered_map<int32_t, std::pair<TZEQPicture*, TPictBullet>> bullets;
-  if (const TCT_NumPicBulletQmtList* list = root->FNumPicBulletQmtList.get(); list && store->PictBullets())
+  if (const TCT_NumPicBulletQmtList* list = root->FNumPicBulletQmtList.get(); list && store->PictBullets()) {
+    std::unordered_map<std::u16string_view, TZEQPicture*> byRId;
+    for (int32_t i = 0; i < store->PictBullets()->Count(); ++i)
+      byRId.emplace(store->PictBullets()->Items(i)->RId(), store->PictBullets()->Items(i));
     for (int i = 0; i < list->Count(); ++i) {
       const TCT_NumPicBullet& item = *list->GetItems(i);
       const TPictBullet bullet = PictBulletOf(item);
-      TZEQPicture* picture = bullet.RId.empty() ? nullptr : store->PictBullets()->FindByRId(bullet.RId);
-      if (picture && item.FNumPicBulletId != qmtZEQDOCX::kUnsetInt)
-        bullets.emplace(item.FNumPicBulletId, std::make_pair(picture, bullet));
+      auto found = bullet.RId.empty() ? byRId.end() : byRId.find(bullet.RId);
+      if (found != byRId.end() && item.FNumPicBulletId != qmtZEQDOCX::kUnsetInt)
+        bullets.emplace(item.FNumPicBulletId, std::make_pair(found->second, bullet));
     }
+  }
 
   // Abstract numberings by id, in document order.
   std::unordered_map<int32_t, std::vector<const TCT_AbstractNum*>> abstracts;

@@ -1125,8 +1125,12 @@ std::unique_ptr<TZEQCharRun> TZEQCharRuns::CreateSame(const TZEQCharRun& ACR) {
         field->Assign(*src.SimpField());
         run = std::make_unique<TZEQCharRunSimpleField>(this, nullptr, std::move(field), true);
       } else {
-        // A continuation run shares the field it continues.
-        run = std::make_unique<TZEQCharRunSimpleField>(this, nullptr, src.SharedField(), false);
+        // A continuation run shares the field of the field run before it; one with
+        // none before it continues nothing.
+        const TZEQCharRun* prev = src.Prev();
+        if (!prev || prev->Type_() != acrtSimpleField) throw zeq::Exception("Unhandled char run");
+        run = std::make_unique<TZEQCharRunSimpleField>(
+            this, nullptr, static_cast<const TZEQCharRunSimpleField*>(prev)->SharedField(), false);
       }
       run->FText.clear();
       break;

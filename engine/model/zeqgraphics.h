@@ -392,7 +392,8 @@ class TZEQGrTextBox {
   bool Hit(double AX, double AY) const;
   std::u16string MargsAsString() const;
   // Up to four lengths with units (cm, mm, in, pc, pt; EMU without one); an
-  // item without a number keeps its default (7.2 / 3.6 points).
+  // item without a number gets its default (7.2 / 3.6 points) whatever its unit:
+  // an empty item or a bare "in" means the default margin, not a converted one.
   void SetMargsAsString(std::u16string_view AText);
 
   double FMargLeft = 7.2, FMargTop = 3.6, FMargRight = 7.2, FMargBottom = 3.6;

@@ -181,8 +181,8 @@ void TZEQLogPara::InsertFileText(int32_t ACharPos, std::u16string_view AText) {
       if (next->Paras() == list && list->IndexOf(next) < list->IndexOf(para)) next = para;
       para = next;
       cp = 1;
-    } else if (c >= u' ') {
-      pending += c;  // LF and other control characters are dropped
+    } else {
+      pending += c;  // LF and other control characters are text here
     }
   }
   flush();
@@ -951,19 +951,18 @@ std::unique_ptr<TZEQGraphicHorizLine> NewHorizontalLine(TZEQGrObjHorizAlignmentT
   return line;
 }
 
-// The main editor of APara's flow: text boxes in boxes, headers or notes
-// are its sub-documents too. Nil when the flow belongs to no editor.
-TZEQLogDocument* MainDocument(const TZEQLogPara& APara) {
+// The document APara's flow belongs to (a header, note or text box is a document of
+// its own); nil when it belongs to none.
+TZEQLogDocument* FlowDocument(const TZEQLogPara& APara) {
   const TZEQLogParas* root = APara.Paras() ? APara.Paras()->RootParas() : nullptr;
-  auto* doc = root ? dynamic_cast<TZEQLogDocument*>(root->Iterator()) : nullptr;
-  for (auto* ed = dynamic_cast<TZEQLogDocEditor*>(doc); ed && ed->Parent(); ed = ed->Parent()) doc = ed->Parent();
-  return doc;
+  return root ? dynamic_cast<TZEQLogDocument*>(root->Iterator()) : nullptr;
 }
 
 // A text-box shape over the document's text-box shape type, its sub-document
 // made first with one paragraph (so nothing is added when it cannot be made).
+// Only a main editor holds text boxes: in a header, note or box this raises.
 std::unique_ptr<TZEQGraphicShape> NewTextBoxShape(TZEQLogPara& APara) {
-  TZEQLogDocument* doc = MainDocument(APara);
+  TZEQLogDocument* doc = FlowDocument(APara);
   if (!doc) throw zeq::Exception("Document can not have sub docs");
   TZEQShapeTypes* types = APara.RootData()->ShapeTypes();
   auto shape = std::make_unique<TZEQGraphicShape>(types ? types->AddIfNotHasTextBox() : nullptr);

@@ -185,8 +185,8 @@ class TZEQLogPara final : public TZEQLogParaItem {
   // As on the left, then in front of the text.
   TZEQGraphicPicture* AddPicture(const std::u16string& AFileName);
   // A floating text-box shape over the document's text-box shape type, its
-  // sub-document (of the main editor) made first; "Document can not have sub
-  // docs" for a paragraph of no editor, and nothing is added.
+  // sub-document made first; "Document can not have sub docs" outside a
+  // main editor's flows (in a header, note or box), and nothing is added.
   TZEQGraphicShape* AddTextBox();
   // AGraphic taken out of the graphics list, not freed: the caller owns it;
   // an emptied list is freed. Nil when the list does not hold it.
@@ -326,10 +326,10 @@ class TZEQLogPara final : public TZEQLogParaItem {
   // Typing: S goes into the run at ACP (at a boundary, the text-like run on the left).
   void InsertText(std::u16string_view S, int32_t ACP, bool InCRLeft = false);
   void InsertPlainText(int32_t ACharPos, std::u16string_view AText);
-  // Text as a file holds it: a tab gives a tab run, CR (or CR LF) a
-  // paragraph break that carries the rest of the paragraph on, other
-  // control characters are dropped. A break refused under protection ends
-  // the insertion there.
+  // Text as a file holds it: a tab gives a tab run, CR a paragraph break that
+  // carries the rest of the paragraph on; every other character, LF and the
+  // other control characters included, is text. A break refused under
+  // protection ends the insertion there.
   void InsertFileText(int32_t ACharPos, std::u16string_view AText);
   // Copies of ASrcPara's runs in [ASrcCharPos1, ASrcCharPos2), each of its
   // own kind, put in at ADestCharPos (ASrcPara may be this paragraph).
@@ -469,9 +469,9 @@ class TZEQLogPara final : public TZEQLogParaItem {
   TZEQCharRunGraphic* _AppendHorizontalLine(TZEQGrObjHorizAlignmentType AAlign, double AHeight);
   TZEQGraphicObj* AppendHorizontalLine(TZEQGrObjHorizAlignmentType AAlign, double AHeight);
   // An inline shape over the document's text-box shape type holding a text
-  // box whose text is a new sub-document of the main editor (one empty
-  // paragraph). Raises "Document can not have sub docs" when the flow
-  // belongs to no editor.
+  // box whose text is a new sub-document of the flow's editor (one empty
+  // paragraph). Raises "Document can not have sub docs" when the flow is not
+  // a main editor's (a header, footer, note or text box, or no editor).
   TZEQGraphicShape* InsertTextBox(int32_t ACharPos);
   TZEQGraphicShape* AppendTextBox() { return InsertTextBox(2147483647); }
   void BeginBullet();

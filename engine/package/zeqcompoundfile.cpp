@@ -1,6 +1,11 @@
 #include "package/zeqcompoundfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "base/zeqbytecursor.h"
@@ -234,11 +239,14 @@ void TZEQCompoundFile::ReadDirectory() {
     for (char16_t& ch : name) ch = char16_t(c.U16());
     const uint16_t nameBytes = c.U16();
     e.Type = c.U8();
-    c.U8();  // colour
+    e.Colour = c.U8();
     e.Left = c.U32();
     e.Right = c.U32();
     e.Child = c.U32();
-    c.Skip(16 + 4 + 8 + 8);  // CLSID, state bits, times
+    for (uint8_t& b : e.Clsid) b = c.U8();
+    e.StateBits = c.U32();
+    e.CreationTime = c.U64();
+    e.ModifiedTime = c.U64();
     e.Start = c.U32();
     e.Size = c.U64();
     // Version 3 writers may leave garbage in the high half of the size.
@@ -267,28 +275,45 @@ void TZEQCompoundFile::ReadDirectory() {
       Broken("mini stream: size is longer than its sector chain");
   }
 
-  // The root's children: an in-order walk of their tree, each entry at most once.
+  // Each storage's children: an in-order walk of their tree, storage by
+  // storage from the root; an entry met twice anywhere is a loop.
   std::vector<bool> seen(FEntries.size(), false);
-  std::vector<uint32_t> stack;
-  uint32_t at = root.Child;
   seen[0] = true;
-  while (at != kNoStream || !stack.empty()) {
-    while (at != kNoStream) {
-      if (at >= FEntries.size()) Broken("directory: sibling " + Hex(at) + " outside the directory");
-      if (seen[at]) Broken("directory: tree loops at entry " + Hex(at));
-      seen[at] = true;
-      stack.push_back(at);
-      at = FEntries[at].Left;
+  std::vector<uint32_t> storages{0};
+  std::vector<uint32_t> stack;
+  for (size_t k = 0; k < storages.size(); ++k) {
+    const uint32_t storage = storages[k];
+    const uint32_t first = uint32_t(FChildOrder.size());
+    uint32_t at = FEntries[storage].Child;
+    while (at != kNoStream || !stack.empty()) {
+      while (at != kNoStream) {
+        if (at >= FEntries.size()) Broken("directory: sibling " + Hex(at) + " outside the directory");
+        if (seen[at]) Broken("directory: tree loops at entry " + Hex(at));
+        seen[at] = true;
+        stack.push_back(at);
+        at = FEntries[at].Left;
+      }
+      const uint32_t top = stack.back();
+      stack.pop_back();
+      FChildOrder.push_back(top);
+      if (FEntries[top].Type == 1) storages.push_back(top);
+      at = FEntries[top].Right;
     }
-    const uint32_t top = stack.back();
-    stack.pop_back();
-    FRootChildren.push_back(top);
-    at = FEntries[top].Right;
+    FChildSpans.push_back({storage, first, uint32_t(FChildOrder.size()) - first});
   }
+  std::sort(FChildSpans.begin(), FChildSpans.end(),
+            [](const TChildSpan& A, const TChildSpan& B) { return A.Storage < B.Storage; });
+}
+
+std::span<const uint32_t> TZEQCompoundFile::Children(uint32_t AStorage) const {
+  auto it = std::lower_bound(FChildSpans.begin(), FChildSpans.end(), AStorage,
+                             [](const TChildSpan& A, uint32_t AValue) { return A.Storage < AValue; });
+  if (it == FChildSpans.end() || it->Storage != AStorage) return {};
+  return std::span<const uint32_t>(FChildOrder).subspan(it->First, it->Count);
 }
 
 const TZEQCompoundFile::TEntry* TZEQCompoundFile::Find(std::u16string_view AName) const {
-  for (uint32_t i : FRootChildren)
+  for (uint32_t i : Children(0))
     if (FEntries[i].Type == 2 && SameName(FEntries[i].Name, AName)) return &FEntries[i];
   return nullptr;
 }
@@ -297,7 +322,7 @@ bool TZEQCompoundFile::HasStream(std::u16string_view AName) const { return Find(
 
 std::vector<std::u16string> TZEQCompoundFile::StreamNames() const {
   std::vector<std::u16string> names;
-  for (uint32_t i : FRootChildren)
+  for (uint32_t i : Children(0))
     if (FEntries[i].Type == 2) names.push_back(FEntries[i].Name);
   return names;
 }
@@ -338,7 +363,12 @@ zeq::TZEQSegmentedBytes TZEQCompoundFile::Segments(std::u16string_view AName, st
 }
 
 TZEQCompoundFile::TReader TZEQCompoundFile::Open(std::u16string_view AName) const {
-  const TEntry& e = Named(AName);
+  return OpenEntry(uint32_t(&Named(AName) - FEntries.data()));
+}
+
+TZEQCompoundFile::TReader TZEQCompoundFile::OpenEntry(uint32_t AIndex) const {
+  if (AIndex >= FEntries.size() || FEntries[AIndex].Type != 2) Broken("entry " + Hex(AIndex) + ": not a stream");
+  const TEntry& e = FEntries[AIndex];
   TReader r;
   r.FFile = this;
   r.FSize = e.Size;
@@ -385,4 +415,461 @@ std::string TZEQCompoundFile::ReadStream(std::u16string_view AName) const {
   std::string_view v = Stream(AName, scratch);
   if (v.data() == scratch.data()) return scratch;
   return std::string(v);
+}
+
+// ---- writing ---------------------------------------------------------------
+
+void zeq::RaiseStorageError(const std::string& ADetail) { throw zeq::EStorageError(ADetail); }
+
+namespace {
+
+constexpr uint32_t kFreeSect = 0xFFFFFFFFu;
+constexpr uint32_t kFatSect = 0xFFFFFFFDu;
+constexpr uint32_t kDifSect = 0xFFFFFFFCu;
+constexpr uint32_t kMiniCutoff = 4096;
+
+std::string SystemReason(int AErrno) { return std::strerror(AErrno); }
+
+void Put16(char* AAt, uint16_t AValue) {
+  AAt[0] = char(AValue & 0xFF);
+  AAt[1] = char(AValue >> 8);
+}
+void Put32(char* AAt, uint32_t AValue) {
+  for (int i = 0; i < 4; ++i) AAt[i] = char((AValue >> (8 * i)) & 0xFF);
+}
+void Put64(char* AAt, uint64_t AValue) {
+  Put32(AAt, uint32_t(AValue));
+  Put32(AAt + 4, uint32_t(AValue >> 32));
+}
+
+// The format's order of names in a storage: shorter first, then by upper-cased code unit.
+bool NameLess(std::u16string_view A, std::u16string_view B) {
+  if (A.size() != B.size()) return A.size() < B.size();
+  for (size_t i = 0; i < A.size(); ++i) {
+    const char16_t a = zeq::AsciiUpper(A[i]), b = zeq::AsciiUpper(B[i]);
+    if (a != b) return a < b;
+  }
+  return false;
+}
+
+void CheckName(std::u16string_view AName) {
+  if (AName.empty() || AName.size() > 31) zeq::RaiseStorageError("name " + zeq::ToUtf8(AName) + ": not 1 to 31 characters");
+  for (char16_t c : AName)
+    if (c == u'/' || c == u'\\' || c == u':' || c == u'!' || c == 0)
+      zeq::RaiseStorageError("name " + zeq::ToUtf8(AName) + ": holds a character names may not hold");
+}
+
+uint64_t CeilDiv(uint64_t A, uint64_t B) { return (A + B - 1) / B; }
+
+}  // namespace
+
+TZEQReplacingFile::TZEQReplacingFile(const std::filesystem::path& ATarget, bool AKeepMode) : FTarget(ATarget) {
+  std::error_code ec;
+  if (std::filesystem::is_symlink(FTarget, ec)) {
+    const std::filesystem::path real = std::filesystem::canonical(FTarget, ec);
+    if (ec) zeq::RaiseStorageError("file " + ATarget.native() + ": " + ec.message());
+    FTarget = real;
+  }
+  mode_t mode = 0666;
+  if (AKeepMode) {
+    struct stat st {};
+    if (::stat(FTarget.c_str(), &st) != 0) zeq::RaiseStorageError("file " + FTarget.native() + ": " + SystemReason(errno));
+    mode = st.st_mode & 07777;
+  }
+  // A name of its own in the target's folder, so the rename never crosses a file system.
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
+    std::filesystem::path temp = FTarget;
+    temp.replace_filename("." + FTarget.filename().native() + "." + std::to_string(::getpid()) + "." +
+                          std::to_string(++counter) + ".tmp");
+    FFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (FFd >= 0) {
+      FTemp = std::move(temp);
+    } else if (errno != EEXIST) {
+      zeq::RaiseStorageError("file " + temp.native() + ": " + SystemReason(errno));
+    }
+  }
+  if (FFd < 0) zeq::RaiseStorageError("file " + FTarget.native() + ": no free name beside it");
+  // The mode asked for, whatever the process's file creation mask took away.
+  if (AKeepMode) ::fchmod(FFd, mode);
+}
+
+TZEQReplacingFile::~TZEQReplacingFile() { Discard(); }
+
+void TZEQReplacingFile::Discard() noexcept {
+  if (FFd >= 0) ::close(FFd);
+  FFd = -1;
+  if (!FTemp.empty()) ::unlink(FTemp.c_str());
+  FTemp.clear();
+}
+
+void TZEQReplacingFile::Flush() {
+  size_t done = 0;
+  while (done < FBuffer.size()) {
+    const ssize_t n = ::write(FFd, FBuffer.data() + done, FBuffer.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const std::string reason = n < 0 ? SystemReason(errno) : "nothing written";
+      const std::string name = FTarget.native();
+      Discard();
+      zeq::RaiseStorageError("write of " + name + ": " + reason);
+    }
+    done += size_t(n);
+  }
+  FBuffer.clear();
+}
+
+void TZEQReplacingFile::Write(const char* AData, size_t ACount) {
+  if (FFd < 0) zeq::RaiseStorageError("write of " + FTarget.native() + ": file is closed");
+  constexpr size_t kBuffer = 1u << 20;
+  if (FBuffer.size() + ACount > kBuffer) Flush();
+  if (ACount >= kBuffer) {
+    FBuffer.assign(AData, ACount);
+    Flush();
+    return;
+  }
+  FBuffer.append(AData, ACount);
+}
+
+void TZEQReplacingFile::Commit() {
+  if (FFd < 0) zeq::RaiseStorageError("write of " + FTarget.native() + ": file is closed");
+  Flush();
+  const std::string name = FTarget.native();
+  auto fail = [&](const char* AStep) {
+    const std::string reason = SystemReason(errno);
+    Discard();
+    zeq::RaiseStorageError(std::string(AStep) + " of " + name + ": " + reason);
+  };
+  if (::fsync(FFd) != 0) fail("sync");
+  const int fd = FFd;
+  FFd = -1;
+  if (::close(fd) != 0) fail("write");
+  if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) fail("rename");
+  FTemp.clear();
+}
+
+TZEQCompoundFileWriter::TNode::TNode(std::u16string AName, uint8_t AType) : FName(std::move(AName)), FType(AType) {}
+
+TZEQCompoundFileWriter::TNode* TZEQCompoundFileWriter::TNode::Find(std::u16string_view AName) const {
+  for (const std::unique_ptr<TNode>& c : FChildren)
+    if (SameName(c->FName, AName)) return c.get();
+  return nullptr;
+}
+
+TZEQCompoundFileWriter::TNode& TZEQCompoundFileWriter::TNode::Add(std::u16string_view AName, uint8_t AType) {
+  if (IsStream()) zeq::RaiseStorageError("stream " + zeq::ToUtf8(FName) + ": not a storage");
+  CheckName(AName);
+  if (Find(AName)) zeq::RaiseStorageError("storage " + zeq::ToUtf8(FName) + ": already holds " + zeq::ToUtf8(AName));
+  if (FChildren.size() >= zeq::Limits::MaxCount) zeq::RaiseStorageError("storage " + zeq::ToUtf8(FName) + ": too many entries");
+  FChildren.push_back(std::make_unique<TNode>(std::u16string(AName), AType));
+  return *FChildren.back();
+}
+
+TZEQCompoundFileWriter::TNode& TZEQCompoundFileWriter::TNode::AddStream(std::u16string_view AName) {
+  return Add(AName, 2);
+}
+TZEQCompoundFileWriter::TNode& TZEQCompoundFileWriter::TNode::AddStorage(std::u16string_view AName) {
+  return Add(AName, 1);
+}
+
+bool TZEQCompoundFileWriter::TNode::Remove(std::u16string_view AName) {
+  for (auto it = FChildren.begin(); it != FChildren.end(); ++it)
+    if (SameName((*it)->FName, AName)) {
+      FChildren.erase(it);
+      return true;
+    }
+  return false;
+}
+
+bool TZEQCompoundFileWriter::TNode::ReadAt(uint64_t AOffset, char* ADest, size_t ACount) const {
+  if (!FLoaded) return FSource.ReadAt(AOffset, ADest, ACount);
+  if (!zeq::SpanFits(AOffset, ACount, FData.size())) return false;
+  if (ACount) std::memcpy(ADest, FData.data() + AOffset, ACount);
+  return true;
+}
+
+void TZEQCompoundFileWriter::TNode::Load() {
+  if (FLoaded) return;
+  std::string bytes(size_t(FSource.Size()), '\0');
+  if (!FSource.ReadAt(0, bytes.data(), bytes.size())) Broken("stream " + zeq::ToUtf8(FName) + ": cannot be read");
+  FData = std::move(bytes);
+  FSource = {};
+  FLoaded = true;
+}
+
+void TZEQCompoundFileWriter::TNode::SetSize(uint64_t ASize) {
+  if (!IsStream()) zeq::RaiseStorageError("storage " + zeq::ToUtf8(FName) + ": not a stream");
+  if (ASize > zeq::Limits::MaxCompoundFileSize) zeq::RaiseStorageError("stream " + zeq::ToUtf8(FName) + ": size over limit");
+  Load();
+  FData.resize(size_t(ASize), '\0');
+}
+
+void TZEQCompoundFileWriter::TNode::WriteAt(uint64_t AOffset, const char* AData, size_t ACount) {
+  if (!IsStream()) zeq::RaiseStorageError("storage " + zeq::ToUtf8(FName) + ": not a stream");
+  if (!zeq::SpanFits(AOffset, ACount, zeq::Limits::MaxCompoundFileSize))
+    zeq::RaiseStorageError("stream " + zeq::ToUtf8(FName) + ": size over limit");
+  Load();
+  if (AOffset + ACount > FData.size()) FData.resize(size_t(AOffset + ACount), '\0');
+  if (ACount) std::memcpy(FData.data() + AOffset, AData, ACount);
+}
+
+std::string TZEQCompoundFileWriter::TNode::Bytes() const {
+  if (FLoaded) return FData;
+  std::string bytes(size_t(FSource.Size()), '\0');
+  if (!FSource.ReadAt(0, bytes.data(), bytes.size())) Broken("stream " + zeq::ToUtf8(FName) + ": cannot be read");
+  return bytes;
+}
+
+TZEQCompoundFileWriter::TZEQCompoundFileWriter(uint16_t AMajorVersion)
+    : FMajor(AMajorVersion), FRoot(std::make_unique<TNode>(u"Root Entry", 5)) {
+  if (FMajor != 3 && FMajor != 4) zeq::RaiseStorageError("version " + std::to_string(FMajor) + ": not 3 or 4");
+}
+
+TZEQCompoundFileWriter::TZEQCompoundFileWriter(const TZEQCompoundFile& AFile)
+    : TZEQCompoundFileWriter(AFile.MajorVersion()) {
+  const std::vector<TZEQCompoundFile::TEntry>& entries = AFile.Entries();
+  std::memcpy(FRoot->Clsid, entries[0].Clsid, 16);
+  FRoot->StateBits = entries[0].StateBits;
+  FRoot->ModifiedTime = entries[0].ModifiedTime;
+  // Storage by storage; the reader saw each entry once, so this ends.
+  std::vector<std::pair<uint32_t, TNode*>> work{{0, FRoot.get()}};
+  while (!work.empty()) {
+    const auto [index, node] = work.back();
+    work.pop_back();
+    for (uint32_t child : AFile.Children(index)) {
+      const TZEQCompoundFile::TEntry& e = entries[child];
+      if (e.Type != 1 && e.Type != 2) continue;
+      // A name the format does not allow, or one met twice, cannot be written back.
+      std::unique_ptr<TNode> n = std::make_unique<TNode>(e.Name, e.Type);
+      std::memcpy(n->Clsid, e.Clsid, 16);
+      n->StateBits = e.StateBits;
+      if (e.Type == 1) {
+        n->CreationTime = e.CreationTime;
+        n->ModifiedTime = e.ModifiedTime;
+        work.push_back({child, n.get()});
+      } else {
+        n->FSource = AFile.OpenEntry(child);
+        n->FLoaded = false;
+      }
+      node->FChildren.push_back(std::move(n));
+    }
+  }
+}
+
+TZEQCompoundFileWriter::~TZEQCompoundFileWriter() = default;
+
+void TZEQCompoundFileWriter::Save(TZEQByteSink& ASink) const {
+  const uint32_t ss = FMajor == 4 ? 4096 : 512;
+  const uint32_t per = ss / 4;
+  // Entries in directory order: the root, then storage by storage.
+  struct TDirEntry {
+    const TNode* Node = nullptr;
+    uint32_t Left = kNoStream, Right = kNoStream, Child = kNoStream;
+    bool Red = false;
+    uint32_t Start = kEndOfChain;
+    uint64_t Size = 0;
+  };
+  std::vector<TDirEntry> dir{{FRoot.get()}};
+  for (size_t k = 0; k < dir.size(); ++k) {
+    const TNode& node = *dir[k].Node;
+    if (node.IsStream()) continue;
+    std::vector<const TNode*> kids;
+    for (const std::unique_ptr<TNode>& c : node.FChildren) {
+      CheckName(c->FName);
+      kids.push_back(c.get());
+    }
+    std::sort(kids.begin(), kids.end(), [](const TNode* A, const TNode* B) { return NameLess(A->FName, B->FName); });
+    for (size_t i = 1; i < kids.size(); ++i)
+      if (!NameLess(kids[i - 1]->FName, kids[i]->FName))
+        zeq::RaiseStorageError("storage " + zeq::ToUtf8(node.FName) + ": holds " + zeq::ToUtf8(kids[i]->FName) + " twice");
+    if (dir.size() + kids.size() > zeq::Limits::MaxCount) zeq::RaiseStorageError("directory: too many entries");
+    const uint32_t base = uint32_t(dir.size());
+    for (const TNode* c : kids) dir.push_back({c});
+    // A balanced tree: the middle name at the top, each half below it. Its
+    // null links all lie on the last two levels, so with the deepest level
+    // red every path has the same number of black entries.
+    uint32_t deepest = 0;
+    while ((uint64_t(2) << deepest) <= kids.size()) ++deepest;
+    struct TBuild {
+      std::vector<TDirEntry>& Dir;
+      uint32_t Base, Deepest;
+      uint32_t Make(size_t ALo, size_t AHi, uint32_t ADepth) {
+        if (ALo >= AHi) return kNoStream;
+        const size_t mid = ALo + (AHi - ALo) / 2;
+        const uint32_t id = Base + uint32_t(mid);
+        const uint32_t left = Make(ALo, mid, ADepth + 1);
+        const uint32_t right = Make(mid + 1, AHi, ADepth + 1);
+        Dir[id].Left = left;
+        Dir[id].Right = right;
+        Dir[id].Red = ADepth == Deepest && ADepth > 0;
+        return id;
+      }
+    } build{dir, base, deepest};
+    dir[k].Child = build.Make(0, kids.size(), 0);
+  }
+
+  // Mini sectors for the small streams, sectors for the others.
+  uint64_t miniSectors = 0, bigSectors = 0;
+  for (TDirEntry& e : dir) {
+    if (!e.Node->IsStream()) continue;
+    e.Size = e.Node->Size();
+    if (e.Size > zeq::Limits::MaxCompoundFileSize)
+      zeq::RaiseStorageError("stream " + zeq::ToUtf8(e.Node->FName) + ": size over limit");
+    if (e.Size == 0) continue;
+    if (e.Size < kMiniCutoff) {
+      e.Start = uint32_t(miniSectors);
+      miniSectors += CeilDiv(e.Size, kMiniSectorSize);
+    } else {
+      bigSectors += CeilDiv(e.Size, ss);
+    }
+  }
+  const uint64_t dirSectors = CeilDiv(dir.size() * kEntrySize, ss);
+  const uint64_t miniFatSectors = CeilDiv(miniSectors * 4, ss);
+  const uint64_t miniStreamSectors = CeilDiv(miniSectors * kMiniSectorSize, ss);
+  const uint64_t payload = dirSectors + miniFatSectors + miniStreamSectors + bigSectors;
+  if (payload > zeq::Limits::MaxCompoundFileSize / ss) zeq::RaiseStorageError("file: size over limit");
+  // The FAT and DIFAT sectors count themselves.
+  uint64_t fatN = 1, difN = 0;
+  for (;;) {
+    const uint64_t needFat = CeilDiv(payload + fatN + difN, per);
+    const uint64_t needDif = needFat > 109 ? CeilDiv(needFat - 109, per - 1) : 0;
+    if (needFat == fatN && needDif == difN) break;
+    fatN = needFat;
+    difN = needDif;
+  }
+  const uint64_t total = payload + fatN + difN;
+  uint64_t fileSize = 0;
+  if (!zeq::MulSize(total + 1, ss, fileSize) || fileSize > zeq::Limits::MaxCompoundFileSize)
+    zeq::RaiseStorageError("file: size over limit");
+
+  std::vector<uint32_t> fat(size_t(fatN * per), kFreeSect);
+  uint32_t next = 0;
+  auto take = [&](uint64_t ACount, uint32_t AMark) {
+    const uint32_t first = next;
+    for (uint64_t k = 0; k < ACount; ++k, ++next) fat[next] = AMark ? AMark : (k + 1 < ACount ? next + 1 : kEndOfChain);
+    return ACount ? first : kEndOfChain;
+  };
+  const uint32_t fatFirst = take(fatN, kFatSect);
+  const uint32_t difFirst = take(difN, kDifSect);
+  const uint32_t dirFirst = take(dirSectors, 0);
+  const uint32_t miniFatFirst = take(miniFatSectors, 0);
+  const uint32_t miniStreamFirst = take(miniStreamSectors, 0);
+  for (TDirEntry& e : dir)
+    if (e.Node->IsStream() && e.Size >= kMiniCutoff) e.Start = take(CeilDiv(e.Size, ss), 0);
+  dir[0].Start = miniStreamFirst;
+  dir[0].Size = miniSectors * kMiniSectorSize;
+
+  std::string sector(ss, '\0');
+  auto emit = [&] {
+    ASink.Write(sector.data(), sector.size());
+    std::fill(sector.begin(), sector.end(), '\0');
+  };
+  // Header.
+  {
+    std::string head(ss, '\0');
+    std::memcpy(head.data(), kSignature, sizeof(kSignature));
+    Put16(&head[24], 0x003E);
+    Put16(&head[26], FMajor);
+    Put16(&head[28], 0xFFFE);
+    Put16(&head[30], FMajor == 4 ? 12 : 9);
+    Put16(&head[32], 6);
+    Put32(&head[40], FMajor == 4 ? uint32_t(dirSectors) : 0);
+    Put32(&head[44], uint32_t(fatN));
+    Put32(&head[48], dirFirst);
+    Put32(&head[56], kMiniCutoff);
+    Put32(&head[60], miniFatFirst);
+    Put32(&head[64], uint32_t(miniFatSectors));
+    Put32(&head[68], difFirst);
+    Put32(&head[72], uint32_t(difN));
+    for (uint32_t i = 0; i < 109; ++i) Put32(&head[76 + i * 4], i < fatN ? fatFirst + i : kFreeSect);
+    ASink.Write(head.data(), head.size());
+  }
+  for (uint64_t n = 0; n < fatN; ++n) {
+    for (uint32_t i = 0; i < per; ++i) Put32(&sector[i * 4], fat[size_t(n * per + i)]);
+    emit();
+  }
+  // DIFAT: the FAT sectors after the header's 109, then the next DIFAT sector.
+  for (uint64_t d = 0; d < difN; ++d) {
+    for (uint32_t i = 0; i + 1 < per; ++i) {
+      const uint64_t idx = 109 + d * (per - 1) + i;
+      Put32(&sector[i * 4], idx < fatN ? fatFirst + uint32_t(idx) : kFreeSect);
+    }
+    Put32(&sector[(per - 1) * 4], d + 1 < difN ? difFirst + uint32_t(d) + 1 : kEndOfChain);
+    emit();
+  }
+  // Directory; the entries that fill its last sector are free.
+  {
+    std::string bytes(size_t(dirSectors * ss), '\0');
+    for (size_t i = 0; i < bytes.size() / kEntrySize; ++i) {
+      char* o = &bytes[i * kEntrySize];
+      if (i >= dir.size()) {
+        Put32(o + 68, kNoStream);
+        Put32(o + 72, kNoStream);
+        Put32(o + 76, kNoStream);
+        continue;
+      }
+      const TDirEntry& e = dir[i];
+      const TNode& node = *e.Node;
+      for (size_t k = 0; k < node.FName.size(); ++k) Put16(o + k * 2, node.FName[k]);
+      Put16(o + 64, uint16_t((node.FName.size() + 1) * 2));
+      o[66] = char(node.FType);
+      o[67] = e.Red ? 0 : 1;
+      Put32(o + 68, e.Left);
+      Put32(o + 72, e.Right);
+      Put32(o + 76, node.IsStream() ? kNoStream : e.Child);
+      std::memcpy(o + 80, node.Clsid, 16);
+      Put32(o + 96, node.StateBits);
+      // Streams carry no times; the root no creation time.
+      if (node.FType == 1) Put64(o + 100, node.CreationTime);
+      if (!node.IsStream()) Put64(o + 108, node.ModifiedTime);
+      Put32(o + 116, node.IsStream() || i == 0 ? e.Start : 0);
+      Put64(o + 120, node.IsStream() || i == 0 ? e.Size : 0);
+    }
+    ASink.Write(bytes.data(), bytes.size());
+  }
+  // Mini FAT, then the mini stream.
+  {
+    std::string bytes(size_t(miniFatSectors * ss), '\0');
+    for (uint64_t m = 0; m < miniFatSectors * per; ++m) Put32(&bytes[size_t(m * 4)], kFreeSect);
+    for (const TDirEntry& e : dir) {
+      if (!e.Node->IsStream() || e.Size == 0 || e.Size >= kMiniCutoff) continue;
+      const uint64_t n = CeilDiv(e.Size, kMiniSectorSize);
+      for (uint64_t k = 0; k < n; ++k) Put32(&bytes[size_t((e.Start + k) * 4)], k + 1 < n ? e.Start + uint32_t(k) + 1 : kEndOfChain);
+    }
+    ASink.Write(bytes.data(), bytes.size());
+    std::string mini(size_t(miniStreamSectors * ss), '\0');
+    for (const TDirEntry& e : dir) {
+      if (!e.Node->IsStream() || e.Size == 0 || e.Size >= kMiniCutoff) continue;
+      if (!e.Node->ReadAt(0, &mini[size_t(e.Start) * kMiniSectorSize], size_t(e.Size)))
+        Broken("stream " + zeq::ToUtf8(e.Node->FName) + ": cannot be read");
+    }
+    ASink.Write(mini.data(), mini.size());
+  }
+  // The larger streams, a piece at a time.
+  std::string chunk;
+  for (const TDirEntry& e : dir) {
+    if (!e.Node->IsStream() || e.Size < kMiniCutoff) continue;
+    constexpr uint64_t kChunk = 1u << 20;
+    for (uint64_t at = 0; at < e.Size; at += kChunk) {
+      const uint64_t n = std::min(kChunk, e.Size - at);
+      chunk.resize(size_t(n));
+      if (!e.Node->ReadAt(at, chunk.data(), chunk.size()))
+        Broken("stream " + zeq::ToUtf8(e.Node->FName) + ": cannot be read");
+      ASink.Write(chunk.data(), chunk.size());
+    }
+    const uint64_t tail = e.Size % ss;
+    if (tail) ASink.Write(sector.data(), size_t(ss - tail));
+  }
+}
+
+std::string TZEQCompoundFileWriter::SaveToString() const {
+  TZEQStringSink sink;
+  Save(sink);
+  return std::move(sink.Bytes());
+}
+
+void TZEQCompoundFileWriter::SaveToFile(const std::filesystem::path& AFileName, bool AKeepMode) const {
+  TZEQReplacingFile file(AFileName, AKeepMode);
+  Save(file);
+  file.Commit();
 }

@@ -1,13 +1,26 @@
 // Compound files (OLE structured storage, MS-CFB) read from a byte buffer or
 // through a stream: header, DIFAT, FAT, mini FAT and mini stream, directory;
-// version 3 (512-byte) and 4 (4096-byte) sectors. Reading side only. Every
-// chain is walked with a step limit and every sector checked against the FAT
-// and the file's size, so a loop, an out-of-range sector or a stream longer
-// than its chain raises EBrokenCompoundFile, never a hang or a read outside
-// the file.
+// version 3 (512-byte) and 4 (4096-byte) sectors. Every chain is walked with
+// a step limit and every sector checked against the FAT and the file's
+// size, so a loop, an out-of-range sector or a stream longer than its chain
+// raises EBrokenCompoundFile, never a hang or a read outside the file.
+//
+// Writing (TZEQCompoundFileWriter): a tree of storages and streams held in
+// memory, or taken over from a file read (its streams' bytes read from it
+// only when changed or saved), written out whole in one layout: header, FAT
+// sectors, DIFAT sectors (past the header's 109 FAT sector numbers),
+// directory, mini FAT, mini stream (streams under the 4096-byte cutoff),
+// then each larger stream in sectors in a row. Each storage's children form
+// a balanced binary tree ordered as the format compares names (shorter
+// first, then by upper-cased code unit), coloured as a valid red-black tree.
+// SaveToFile writes a new file beside the target and renames it over the
+// target once every byte is written and synced, so a failed save leaves
+// whatever was there as it was.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,17 +33,77 @@
 
 namespace zeq {
 
-// The broken-compound-file error: the engine's exception with its fixed
-// text; Detail names the check ("FAT: chain of stream WordDocument loops").
-class EBrokenCompoundFile : public Exception {
+// A storage call that failed: the one error of the storage layer, the
+// engine's exception with its fixed text; Detail gives the reason ("stream
+// 1Table: not found", "write of /x/a.doc: No space left on device").
+class EStorageError : public Exception {
  public:
-  static constexpr const char* Message = "Broken compound file";
-  explicit EBrokenCompoundFile(std::string ADetail) : Exception(Message), FDetail(std::move(ADetail)) {}
+  static constexpr const char* Message = "Storage error";
+  explicit EStorageError(std::string ADetail) : EStorageError(Message, std::move(ADetail)) {}
   const std::string& Detail() const { return FDetail; }
+
+ protected:
+  EStorageError(const char* AMessage, std::string ADetail) : Exception(AMessage), FDetail(std::move(ADetail)) {}
 
  private:
   std::string FDetail;
 };
+
+// The file read is no valid compound file; Detail names the check ("FAT:
+// chain of stream WordDocument loops").
+class EBrokenCompoundFile : public EStorageError {
+ public:
+  static constexpr const char* Message = "Broken compound file";
+  explicit EBrokenCompoundFile(std::string ADetail) : EStorageError(Message, std::move(ADetail)) {}
+};
+
+[[noreturn]] void RaiseStorageError(const std::string& ADetail);
+
+}  // namespace zeq
+
+// Takes bytes as they are written; a failing sink raises EStorageError.
+class TZEQByteSink {
+ public:
+  virtual ~TZEQByteSink() = default;
+  virtual void Write(const char* AData, size_t ACount) = 0;
+};
+
+class TZEQStringSink : public TZEQByteSink {
+ public:
+  void Write(const char* AData, size_t ACount) override { FBytes.append(AData, ACount); }
+  std::string& Bytes() { return FBytes; }
+
+ private:
+  std::string FBytes;
+};
+
+// A file written under a name of its own beside its target, put in the
+// target's place by Commit: until then (and when anything fails) the target
+// is untouched; the destructor of an uncommitted file removes it. A target
+// that is a symbolic link keeps the link: the file it names is replaced.
+class TZEQReplacingFile : public TZEQByteSink {
+ public:
+  // Creates the new file; AKeepMode: it takes the target's permissions
+  // (else those any new file gets). Raises EStorageError.
+  explicit TZEQReplacingFile(const std::filesystem::path& ATarget, bool AKeepMode = false);
+  ~TZEQReplacingFile() override;
+  TZEQReplacingFile(const TZEQReplacingFile&) = delete;
+  TZEQReplacingFile& operator=(const TZEQReplacingFile&) = delete;
+  void Write(const char* AData, size_t ACount) override;
+  // Writes out what is buffered, syncs, closes and renames over the target.
+  void Commit();
+  // The name the bytes are written under until Commit.
+  const std::filesystem::path& TempName() const { return FTemp; }
+
+ private:
+  void Flush();
+  void Discard() noexcept;
+  std::filesystem::path FTarget, FTemp;
+  int FFd = -1;
+  std::string FBuffer;
+};
+
+namespace zeq {
 
 // Calls AVisit(AFirst, ACount) for each run of ANumbers in a row (each one
 // more than the one before, without wrapping), in order: the run is
@@ -56,6 +129,20 @@ bool ForEachRun(std::span<const uint32_t> ANumbers, TVisit&& AVisit) {
 
 class TZEQCompoundFile {
  public:
+  static constexpr uint32_t NoEntry = 0xFFFFFFFFu;
+  // One directory entry as read.
+  struct TEntry {
+    std::u16string Name;
+    uint8_t Type = 0;    // 1 storage, 2 stream, 5 root
+    uint8_t Colour = 1;  // 0 red, 1 black
+    uint32_t Left = 0, Right = 0, Child = 0;
+    uint8_t Clsid[16] = {};
+    uint32_t StateBits = 0;
+    uint64_t CreationTime = 0, ModifiedTime = 0;
+    uint32_t Start = 0;
+    uint64_t Size = 0;
+  };
+
   // Parses header, FAT, mini FAT and directory of ABytes, which are not
   // copied and must outlive this object. Raises EBrokenCompoundFile.
   explicit TZEQCompoundFile(std::string_view ABytes);
@@ -112,14 +199,16 @@ class TZEQCompoundFile {
   // Names of the root storage's streams, in directory order.
   std::vector<std::u16string> StreamNames() const;
 
+  // The directory: entry 0 is the root. Entries no storage reaches are
+  // left out of Children.
+  const std::vector<TEntry>& Entries() const { return FEntries; }
+  // The entries of the storage AStorage (0: the root), in tree order; every
+  // entry belongs to one storage at most (checked when read).
+  std::span<const uint32_t> Children(uint32_t AStorage) const;
+  // The stream entry AIndex for reading piece by piece.
+  TReader OpenEntry(uint32_t AIndex) const;
+
  private:
-  struct TEntry {
-    std::u16string Name;
-    uint8_t Type = 0;  // 1 storage, 2 stream, 5 root
-    uint32_t Left = 0, Right = 0, Child = 0;
-    uint32_t Start = 0;
-    uint64_t Size = 0;
-  };
 
   void ReadHeader();
   void ReadFat();
@@ -171,5 +260,85 @@ class TZEQCompoundFile {
   std::vector<uint32_t> FMiniStreamSectors;  // the root entry's chain
   uint64_t FMiniStreamSize = 0;
   std::vector<TEntry> FEntries;
-  std::vector<uint32_t> FRootChildren;  // entry indexes of the root's children, in tree order
+  // Each storage's children, in tree order, one storage after another;
+  // FChildSpan[i]: where storage i's run starts and its length.
+  std::vector<uint32_t> FChildOrder;
+  struct TChildSpan {
+    uint32_t Storage = 0, First = 0, Count = 0;
+  };
+  std::vector<TChildSpan> FChildSpans;  // sorted by Storage
+};
+
+// A compound file to write: version 3 or 4, a tree of storages and streams.
+class TZEQCompoundFileWriter {
+ public:
+  class TNode;
+  explicit TZEQCompoundFileWriter(uint16_t AMajorVersion = 3);
+  // Every storage and stream of AFile, with their class ids, state bits and
+  // times; a stream's bytes are read from AFile when it is first changed or
+  // when it is saved, so AFile (and what it reads from) must outlive this
+  // object. Raises EBrokenCompoundFile for a stream whose chain is broken.
+  explicit TZEQCompoundFileWriter(const TZEQCompoundFile& AFile);
+  ~TZEQCompoundFileWriter();
+  TZEQCompoundFileWriter(const TZEQCompoundFileWriter&) = delete;
+  TZEQCompoundFileWriter& operator=(const TZEQCompoundFileWriter&) = delete;
+
+  uint16_t MajorVersion() const { return FMajor; }
+  TNode& Root() { return *FRoot; }
+
+  // The whole file into ASink. Raises EStorageError (a bad or repeated
+  // name, a file over zeq::Limits::MaxCompoundFileSize, a failing sink).
+  void Save(TZEQByteSink& ASink) const;
+  std::string SaveToString() const;
+  // Through TZEQReplacingFile: the target is replaced only by a whole file.
+  void SaveToFile(const std::filesystem::path& AFileName, bool AKeepMode = false) const;
+
+ private:
+  uint16_t FMajor;
+  std::unique_ptr<TNode> FRoot;
+};
+
+// A storage (the root included) or a stream of a writer.
+class TZEQCompoundFileWriter::TNode {
+ public:
+  TNode(std::u16string AName, uint8_t AType);
+  const std::u16string& Name() const { return FName; }
+  uint8_t Type() const { return FType; }  // 1 storage, 2 stream, 5 root
+  bool IsStream() const { return FType == 2; }
+
+  // Storages: the child of that name (ASCII case ignored), nil when none.
+  TNode* Find(std::u16string_view AName) const;
+  // A new empty stream or storage; a name that is taken, empty, over 31
+  // characters or holding / \ : ! raises EStorageError.
+  TNode& AddStream(std::u16string_view AName);
+  TNode& AddStorage(std::u16string_view AName);
+  // Removes the child of that name; false when there is none.
+  bool Remove(std::u16string_view AName);
+  const std::vector<std::unique_ptr<TNode>>& Children() const { return FChildren; }
+
+  // Streams: their bytes, changed in place.
+  uint64_t Size() const { return FLoaded ? FData.size() : FSource.Size(); }
+  // False (ADest untouched) when [AOffset, AOffset + ACount) is not all in the stream.
+  bool ReadAt(uint64_t AOffset, char* ADest, size_t ACount) const;
+  // Writes at AOffset, growing the stream (zeros fill a gap); past
+  // zeq::Limits::MaxCompoundFileSize raises EStorageError.
+  void WriteAt(uint64_t AOffset, const char* AData, size_t ACount);
+  // Grows with zeros or cuts the stream.
+  void SetSize(uint64_t ASize);
+  std::string Bytes() const;
+
+  uint8_t Clsid[16] = {};
+  uint32_t StateBits = 0;
+  uint64_t CreationTime = 0, ModifiedTime = 0;  // storages only
+
+ private:
+  friend class TZEQCompoundFileWriter;
+  TNode& Add(std::u16string_view AName, uint8_t AType);
+  void Load();
+  std::u16string FName;
+  uint8_t FType;
+  std::vector<std::unique_ptr<TNode>> FChildren;
+  bool FLoaded = true;               // FData holds the bytes, else FSource does
+  std::string FData;
+  TZEQCompoundFile::TReader FSource;  // the stream in the file taken over
 };

@@ -26,7 +26,7 @@ std::string ErrorText(const std::exception& AError) {
   std::string text = AError.what();
   if (auto* broken = dynamic_cast<const EBrokenPackage*>(&AError); broken && !broken->Detail().empty())
     text += ": " + broken->Detail();
-  else if (auto* cfb = dynamic_cast<const EBrokenCompoundFile*>(&AError); cfb && !cfb->Detail().empty())
+  else if (auto* cfb = dynamic_cast<const EStorageError*>(&AError); cfb && !cfb->Detail().empty())
     text += ": " + cfb->Detail();
   return text;
 }

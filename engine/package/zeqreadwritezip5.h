@@ -50,7 +50,8 @@ class EBrokenPackage : public Exception {
 [[noreturn]] void RaiseBrokenPackage(const std::string& detail);
 
 // The text that says what failed: the fixed message, and for a broken package
-// its detail after ": " ("Broken package: entry word/document.xml: CRC mismatch").
+// its detail after ": " ("Broken package: entry word/document.xml: CRC mismatch"),
+// and so for a storage error.
 std::string ErrorText(const std::exception& AError);
 
 // The open archive: its libzip handle and the bytes or file it reads from,

@@ -32,6 +32,8 @@ Classes: tools/gen/dml.tsv (tab-separated, '#' starts a comment line):
   external <class> <namespace> <header> [list]    a hand-written class the data refers to
   include <header>                                a hand-written header the file's header
                                                   includes (for the types of extra members)
+  drop    <ST_X> <value>...                       values of a later edition of the schemas
+                                                  left out of the enumeration
 
 Attribute kinds: string, int, long, bool, hex, coord, coord32, poscoord,
 poscoord32, angle, fixedangle, posfixedangle, percent, pospercent,
@@ -134,9 +136,17 @@ def read_schema_data():
     return enums, transforms
 
 
+# Values left out by drop lines, by simple type.
+DROPS = {}
+
+
 def schema_enums(data):
     out, members = [], set()
     for name, f, vals in data:
+        drop = DROPS.get(name, set())
+        if drop - set(vals):
+            fail('%s: drop names values it does not have: %s' % (name, ' '.join(sorted(drop - set(vals)))))
+        vals = [v for v in vals if v not in drop]
         e = Enum(name, f, vals)
         for v in vals:
             m = enumerator(e.prefix, v)
@@ -255,6 +265,8 @@ def read_data(path):
             if cur_file is None:
                 fail(where + ': include before file')
             cur_file.setdefault('includes', []).append(t[1])
+        elif k == 'drop':
+            DROPS.setdefault(t[1], set()).update(t[2:])
         elif k == 'external':
             x = Cls(t[1], 'ct', t[4:], None, '' if t[2] == '-' else t[2])
             x.header = t[3]
@@ -447,9 +459,9 @@ def main():
                 fail('%s differs from the schemas; run dml.py dump' % rel(SCHEMA_DATA))
         return
     data, transforms = read_schema_data()
+    _, files = read_data(args.data)
     enums = schema_enums(data)
     by_st = {e.st: e for e in enums}
-    _, files = read_data(args.data)
     data_rel = rel(args.data)
     outputs = {'dmlenums': gen_enums(enums, transforms)}
     for f in files:

@@ -32,12 +32,16 @@ NAMESPACES = {'v': 'V', 'o': 'O', 'w10': 'W10'}
 
 
 class Enum:
-    def __init__(self, name, prefix, st, xsd):
+    def __init__(self, name, prefix, st, xsd, order=None):
         self.name, self.prefix, self.st, self.xsd = name, prefix, st, xsd
         self.values = []
+        # order=: the schema's values in this order, each value[:Member] naming
+        # its enumerator where it is not the prefix and the capitalised value.
+        self.order = [o.split(':')[0] for o in order] if order else None
+        self.names = dict(o.split(':') for o in order if ':' in o) if order else {}
 
     def member(self, value):
-        return enumerator(self.prefix, value)
+        return self.names.get(value) or enumerator(self.prefix, value)
 
 
 class Cls:
@@ -60,9 +64,9 @@ def read_data(path):
     for where, t in data_lines(path):
         k = t[0]
         if k == 'enum':
-            if len(t) != 5:
-                fail(where + ': enum needs name, prefix, schema type and schema file')
-            enums.append(Enum(t[1], t[2], t[3], t[4]))
+            if len(t) not in (5, 6) or (len(t) == 6 and not t[5].startswith('order=')):
+                fail(where + ': enum needs name, prefix, schema type and schema file, then order= or nothing')
+            enums.append(Enum(t[1], t[2], t[3], t[4], t[5][6:].split(',') if len(t) == 6 else None))
         elif k == 'class':
             cur = Cls(t[1], t[2:])
             classes.append(cur)
@@ -89,6 +93,10 @@ def load_values(enums, schema_dir):
                 break
         if not e.values:
             fail('%s: no enumeration %s in %s' % (e.name, e.st, e.xsd))
+        if e.order is not None:
+            if sorted(e.order) != sorted(e.values):
+                fail('%s: order= does not list the values of %s' % (e.name, e.st))
+            e.values = e.order
         for v in e.values:
             check_enumerator(e.name, v, e.member(v))
 

@@ -12,6 +12,9 @@ enumerations of all files go into the one file named by the enums line.
   enum    <TST_X> <prefix> <ST_X> list <-|decl=header> <value>...
   schemadiff <TST_X> [+value|-value]...           the recorded differences from the
                                                   schema's <ST_X>: +only here, -only there
+  displayname <TST_X> <value> <name>             the display name of a decl= enumeration's
+                                                  value, where it is not the enumerator
+                                                  without its prefix
   file    <stem> [uses=<stem>,...]                file of the classes below
   declare <class>                                 forward-declared in the file's header
   class   <TCT_X|TEG_X> <ct|eg> [list|listname=<name>] [quietattrs]
@@ -119,6 +122,9 @@ class Cls:
 # Recorded differences from the schema, by enumeration: (where, sorted +/- values).
 SCHEMA_DIFFS = {}
 
+# Display names given by displayname lines, by (enumeration, value).
+DISPLAY_NAMES = {}
+
 
 def read_data(path):
     enums, classes, files, order = {}, {}, [], []
@@ -141,6 +147,8 @@ def read_data(path):
             order.append(t[1])
         elif k == 'schemadiff':
             diffs[t[1]] = (where, sorted(x for x in t[2:] if x))
+        elif k == 'displayname':
+            DISPLAY_NAMES[(t[1], t[2])] = t[3]
         elif k == 'file':
             uses = []
             for opt in t[2:]:
@@ -261,7 +269,7 @@ def gen_decl_enum(e, data_rel):
     h.append('\ninline constexpr int %sCount = %d;\n\n' % (e.name, n))
     for title, name, vals in (('schema values', 'Values', e.values),
                               ('display names (the enumerator without its prefix)', 'DisplayNames',
-                               [e.member(v)[len(e.prefix):] for v in e.values])):
+                               [DISPLAY_NAMES.get((e.name, v), e.member(v)[len(e.prefix):]) for v in e.values])):
         h.append('// The %s by ordinal.\n' % title)
         h.append(text_array('inline constexpr ', 'k%s%s' % (e.name, name), vals) + '\n')
     return ''.join(h).rstrip('\n') + '\n'

@@ -79,15 +79,13 @@ double VmlLengthToPoints(std::u16string_view AText, double ADefault) {
   std::optional<double> number = zeq::ParseFloat(t.substr(0, p));
   if (!number || !std::isfinite(*number)) return ADefault;
   std::u16string_view unit = zeq::TrimBlanks(t.substr(p));
-  double factor;
-  if (unit.empty() || zeq::SameTextAscii(unit, u"emu")) factor = 1.0 / 12700.0;
-  else if (zeq::SameTextAscii(unit, u"pt")) factor = 1.0;
+  double factor = 1.0 / 12700.0;  // English Metric Units: none, emu and any other unit
+  if (zeq::SameTextAscii(unit, u"pt")) factor = 1.0;
   else if (zeq::SameTextAscii(unit, u"px")) factor = 0.75;
   else if (zeq::SameTextAscii(unit, u"in")) factor = 72.0;
   else if (zeq::SameTextAscii(unit, u"cm")) factor = 72.0 / 2.54;
   else if (zeq::SameTextAscii(unit, u"mm")) factor = 72.0 / 25.4;
   else if (zeq::SameTextAscii(unit, u"pc")) factor = 12.0;
-  else return ADefault;
   return *number * factor;
 }
 

@@ -86,9 +86,9 @@ bool ReadEnumValue(std::u16string_view AText, E& AValue) {
 }
 
 // A VML length in points: a number (sign, fraction and exponent allowed,
-// blanks around it) and a unit: pt, px (0.75 pt), in, cm, mm, pc, emu or
-// none (English Metric Units). ADefault when the number is missing or does
-// not convert, or the unit is unknown.
+// blanks around it) and a unit: pt, px (0.75 pt), in, cm, mm, pc; any other
+// unit, none and emu included, takes the number as English Metric Units.
+// ADefault when the number is missing or does not convert.
 double VmlLengthToPoints(std::u16string_view AText, double ADefault);
 
 }  // namespace qmtZEQVML

@@ -26,7 +26,7 @@ constexpr std::array<std::u16string_view, 2> kTST_ColorModeValues = {
     u"auto", u"custom",
 };
 constexpr std::array<std::u16string_view, 5> kTST_w10WrapValues = {
-    u"topAndBottom", u"square", u"none", u"tight", u"through",
+    u"none", u"square", u"tight", u"through", u"topAndBottom",
 };
 
 template <class E, size_t N>

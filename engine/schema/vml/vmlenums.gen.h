@@ -35,7 +35,7 @@ enum TST_ColorMode : uint16_t {
 
 // ST_WrapType (vml-wordprocessingDrawing.xsd)
 enum TST_w10Wrap : uint16_t {
-  stw10wTopAndBottom, stw10wSquare, stw10wNone, stw10wTight, stw10wThrough,
+  stw10wNone, stw10wSquare, stw10wTight, stw10wTrough, stw10wTopAndBottom,
 };
 
 // The ordinal of a schema value (ASCII case ignored); false, and AValue

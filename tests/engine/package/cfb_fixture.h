@@ -12,6 +12,16 @@
 
 namespace cfbtest {
 
+// N bytes that look random, the same for the same seed.
+inline std::string Pattern(size_t n, uint32_t seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    s[i] = char(seed >> 24);
+  }
+  return s;
+}
+
 struct Stream {
   std::u16string name;
   std::string data;

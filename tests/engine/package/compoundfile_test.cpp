@@ -10,14 +10,7 @@
 
 namespace {
 
-std::string Pattern(size_t n, uint32_t seed) {
-  std::string s(n, '\0');
-  for (size_t i = 0; i < n; ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    s[i] = char(seed >> 24);
-  }
-  return s;
-}
+using cfbtest::Pattern;
 
 // What is broken, read from the bytes; read through a stream it is the same.
 std::string DetailOf(const std::string& bytes) {

@@ -420,7 +420,7 @@ TEST(ParaMarks, HyperlinkStyleStepMergesTheLinkStyle) {
 }
 
 // File text at a position: tabs become tab runs, CR breaks the paragraph
-// and the rest of it follows the last line, LF and control characters go.
+// and the rest of it follows the last line; LF and control characters are text.
 TEST(ParaEdit, InsertFileTextTable) {
   struct TCase {
     const char* Name;
@@ -431,10 +431,9 @@ TEST(ParaEdit, InsertFileTextTable) {
   };
   const TCase cases[] = {
       {"tab inside", u"ab", 2, u"x\ty", u"ax\tyb"},
-      {"break inside", u"XY", 2, u"a\r\nb", u"Xa\r\nbY"},
+      {"break inside", u"XY", 2, u"a\rb", u"Xa\r\nbY"},
       {"break at the start", u"XY", 1, u"\rb", u"\r\nbXY"},
       {"breaks at the end", u"XY", End, u"a\rb\r", u"XYa\r\nb\r\n"},
-      {"control characters dropped", u"XY", End, u"a\x01\nb", u"XYab"},
       {"into an empty paragraph", u"", 1, u"a\tb\rc", u"a\tb\r\nc"},
   };
   for (const TCase& c : cases) {
@@ -443,6 +442,14 @@ TEST(ParaEdit, InsertFileTextTable) {
     AddRuns(d.Body(), c.Runs)->InsertFileText(c.Pos, c.Text);
     EXPECT_EQ(d.Body().PlainText(), c.Plain);
     d.Body().ForEachPara([](TZEQLogPara& p) { EXPECT_TRUE(Consistent(&p)); });
+  }
+  {
+    TEditDoc d;
+    TZEQLogPara* p = AddRuns(d.Body(), u"XY");
+    p->InsertFileText(End, u"a\x01\nb\r\nc");
+    ASSERT_EQ(d.Body().Count(), 2);
+    EXPECT_EQ(p->Text(), u"XYa\x01\nb");
+    EXPECT_EQ(d.Body().GetParas(1)->Text(), u"\nc");
   }
   // A break refused under protection ends the insertion there.
   TEditDoc d;
@@ -539,7 +546,8 @@ TEST(ParaMarks, HorizontalLinesAppended) {
   EXPECT_TRUE(Consistent(p));
 }
 
-// A text box's text is a sub-document of the main editor, boxes in boxes too.
+// A text box's text is a sub-document of the main editor; a flow of a sub-document
+// (header, footer, note, text box) holds no text boxes of its own.
 TEST(ParaMarks, TextBoxesAreSubDocumentsOfTheMainEditor) {
   TEditDoc d;
   TZEQLogPara* p = AddRuns(d.Body(), u"ab");
@@ -555,8 +563,21 @@ TEST(ParaMarks, TextBoxesAreSubDocumentsOfTheMainEditor) {
   ASSERT_EQ(sub->Paras()->Count(), 1);
   sub->Paras()->GetParas(0)->SetPlainText(u"boxed");
   EXPECT_EQ(d.Body().PlainText(), u"ab\r\nboxed");
-  sub->Paras()->GetParas(0)->AppendTextBox();
-  EXPECT_EQ(d.Editor->TextBoxes()->Count(), 2);
+  TZEQLogPara* header = d.Editor->Headers()->AddDefault()->Paras()->GetParas(0);
+  TZEQLogPara* note = d.Editor->Footnotes()->Paras()->AppendPara(u"n");
+  for (TZEQLogPara* inSub : {sub->Paras()->GetParas(0), header, note}) {
+    const int32_t runs = inSub->Count();
+    try {
+      inSub->AppendTextBox();
+      ADD_FAILURE() << "no error";
+    } catch (const zeq::Exception& e) {
+      EXPECT_STREQ(e.what(), "Document can not have sub docs");
+    }
+    EXPECT_EQ(inSub->Count(), runs);
+  }
+  EXPECT_EQ(d.Editor->TextBoxes()->Count(), 1);
+  d.Editor->Headers()->Clear();  // no box points at the freed header
+  EXPECT_EQ(d.Editor->TextBoxes()->GetItems(0)->OwnerPara(), p);
   // The box's run deleted: its sub-document no longer points at it.
   p->DeleteText(2, 3);
   EXPECT_EQ(sub->TextBox(), nullptr);

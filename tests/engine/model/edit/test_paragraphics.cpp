@@ -57,11 +57,12 @@ TEST(ParaGraphics, PicturesTextBoxesAndSnatch) {
   EXPECT_EQ(sub->OwnerPara(), p);
   EXPECT_EQ(sub->Paras()->Count(), 1);
   ASSERT_EQ(p->Graphics()->Count(), 4);
-  // A box in a box is a sub-document of the main editor too.
+  // Only a main editor's flows hold text boxes: in a box it raises, and
+  // nothing is added.
   TZEQLogPara* inner = sub->Paras()->GetParas(0);
-  ASSERT_NE(inner->AddTextBox(), nullptr);
-  EXPECT_EQ(d.Editor->TextBoxes()->Count(), 2);
-  EXPECT_EQ(d.Editor->TextBoxes()->GetItems(1)->OwnerPara(), inner);
+  EXPECT_THROW(inner->AddTextBox(), zeq::Exception);
+  EXPECT_EQ(inner->Graphics(), nullptr);
+  EXPECT_EQ(d.Editor->TextBoxes()->Count(), 1);
   // A paragraph of no editor gets none, and nothing is added.
   TParaDoc bare;
   TZEQLogPara* alone = bare.Body->AppendPara();

@@ -18,7 +18,7 @@ TEST(BorderStyle, OrdinalsValuesAndDisplayNames) {
                         {u"none", stbNone, u"None"},
                         {u"single", stbSingle, u"Single"},
                         {u"threeDEmboss", stbThreeDEmboss, u"ThreeDEmboss"},
-                        {u"tribal2", stbTribal2, u"Tribal2"},
+                        {u"tribal2", stbTribal2, u"bTribal2"},  // the one name that is not the enumerator
                         {u"zigZagStitch", stbZigZagStitch, u"ZigZagStitch"}};
   for (const Case& c : cases) {
     EXPECT_EQ(TST_BorderFromValue(c.value), c.style);

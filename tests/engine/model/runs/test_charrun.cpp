@@ -422,14 +422,24 @@ TEST(CharRunCopy, SimpleFieldContinuationRunsShareTheField) {
   TZEQCharRun* after = runs.Add(u"z");
   field.reset();
   EXPECT_EQ(owner->NextNotField(), after);
+  // A copy of a continuation shares the field of the run before it.
+  auto copy = runs.GetItems(2)->Clone();
+  EXPECT_EQ(static_cast<TZEQCharRunSimpleField*>(copy.get())->SimpField(), raw);
+  EXPECT_FALSE(static_cast<TZEQCharRunSimpleField*>(copy.get())->OwnsField());
+  copy.reset();
   // The owner dies first: the continuation runs keep a live field.
   runs.ForceDelete(0);
   auto* cont = static_cast<TZEQCharRunSimpleField*>(runs.GetItems(0));
   EXPECT_EQ(cont->SimpField(), raw);
   EXPECT_EQ(cont->SimpField()->Type_(), asftAuthor);
-  auto copy = cont->Clone();
-  EXPECT_EQ(static_cast<TZEQCharRunSimpleField*>(copy.get())->SimpField(), raw);
-  copy.reset();
+  // With no field run before it, it continues nothing and is not copied.
+  try {
+    cont->Clone();
+    ADD_FAILURE() << "no error";
+  } catch (const zeq::Exception& e) {
+    EXPECT_STREQ(e.what(), "Unhandled char run");
+  }
+  EXPECT_EQ(runs.GetItems(1)->Clone()->Type_(), acrtSimpleField);  // after a continuation: copied
   runs.Clear();
   EXPECT_TRUE(watch.expired());
 }

@@ -208,7 +208,7 @@ TEST(Drawing, ColoursKeepTheirTransformsInOrder) {
   const TCT_WordDrawing* d = part.Load(InlinePicture(
       "<a:solidFill><a:schemeClr val=\"accent1\"><a:lumMod val=\"75000\"/><a:lumOff val=\"25%\"/><a:alpha val=\"50000\"/>"
       "<a:alpha val=\"20000\"/><a:inv/><a:foo val=\"1\"/></a:schemeClr><a:srgbClr val=\"FF0000\"/>"
-      "<a:prstClr val=\"darkRed\"/><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:solidFill>"));
+      "<a:prstClr val=\"dkRed\"/><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:solidFill>"));
   const dc::TEG_ColorChoice* c = FirstPicture(d)->FSpPr->FFillProperties->FSolidFill->FColorChoice.get();
   const dc::TEG_ColorTransform* t = c->FA_SchemeClr->FA_EG_ColorTransform.get();
   ASSERT_EQ(t->Count(), 5);
@@ -219,10 +219,29 @@ TEST(Drawing, ColoursKeepTheirTransformsInOrder) {
   EXPECT_EQ(t->GetAsInteger(u"shade"), 0);
   EXPECT_EQ(dc::kColorTransformNames[t->Items(4)->FKind], u"inv");
   EXPECT_EQ(c->FA_SrgbClr->FVal, 0xFF0000);
-  EXPECT_EQ(c->FA_PrstClr->FVal, dc::stpcvDarkRed);
+  EXPECT_EQ(c->FA_PrstClr->FVal, dc::stpcvDkRed);
   EXPECT_EQ(c->FA_SysClr->FVal, dc::stscvWindowText);
   EXPECT_EQ(c->FA_SysClr->FLastClr, 0);
   EXPECT_EQ(part.Messages, std::vector<std::string>{"foo"});
+}
+
+// The preset colours are the first edition's 140; a later name is reported and skipped.
+TEST(Drawing, PresetColoursOfTheFirstEdition) {
+  const struct {
+    const char* Val;
+    int Ordinal;  // -1: not a value
+  } cases[] = {{"aliceBlue", 0}, {"DKRED", 31}, {"dkRed", 31}, {"yellowGreen", 139},
+               {"darkRed", -1}, {"grey", -1},   {"mediumBlue", -1}, {"ltGrey", -1}};
+  for (const auto& c : cases) {
+    TDrawingPart part;
+    const TCT_WordDrawing* d = part.Load(
+        InlinePicture(std::string("<a:solidFill><a:prstClr val=\"") + c.Val + "\"/></a:solidFill>"));
+    const dc::TCT_PresetColor* p =
+        FirstPicture(d)->FSpPr->FFillProperties->FSolidFill->FColorChoice->FA_PrstClr.get();
+    ASSERT_TRUE(p) << c.Val;
+    EXPECT_EQ(int(p->FVal), c.Ordinal < 0 ? int(qmtZEQDOCX::kUnsetEnum) : c.Ordinal) << c.Val;
+    EXPECT_EQ(part.Messages.size(), c.Ordinal < 0 ? 1u : 0u) << c.Val;
+  }
 }
 
 TEST(Drawing, GradientAndPatternFills) {

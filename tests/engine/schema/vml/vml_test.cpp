@@ -130,7 +130,17 @@ TEST(VmlShapes, ShapeElementsOfAShape) {
   EXPECT_EQ(e.FV_ImagedataQmtList->GetItems(1)->FO_Movie, 3.0);
   EXPECT_EQ(e.FV_TextpathQmtList->GetItems(0)->FString, u"DRAFT");
   EXPECT_NE(static_cast<const TCT_Shape&>(s).FO_Ink, nullptr);
-  EXPECT_EQ(s.Fw10Wrap, stw10wThrough);
+  EXPECT_EQ(s.Fw10Wrap, stw10wTrough);
+}
+
+// The wrap kinds have their own order, not the schema's.
+TEST(VmlValues, WrapKindOrdinals) {
+  const std::pair<TST_w10Wrap, int> kinds[] = {
+      {stw10wNone, 0}, {stw10wSquare, 1}, {stw10wTight, 2}, {stw10wTrough, 3}, {stw10wTopAndBottom, 4}};
+  for (const auto& [kind, ordinal] : kinds) EXPECT_EQ(int(kind), ordinal);
+  TST_w10Wrap w = stw10wNone;
+  EXPECT_TRUE(ReadEnum(u"through", w));
+  EXPECT_EQ(w, stw10wTrough);
 }
 
 TEST(VmlShapes, BadBooleansAreReportedAndKeepTheDefault) {
@@ -264,8 +274,9 @@ TEST(VmlValues, LengthsToPoints) {
   const TCase cases[] = {
       {"2.54cm", 72},  {"25.4MM", 72}, {"1in", 72},      {"12700", 1},   {"12 pt", 12},     {"1e3pt", 1000},
       {"-5pt", -5},    {"+2pt", 2},    {" 3pt ", 3},     {"4px", 3},     {"1pc", 12},       {"12700emu", 1},
-      {"", 7},         {"pt", 7},      {"-", 7},         {"5furlong", 7}, {"2em", 7},       {"1e", 7},
-      {".5in", 36},
+      {"", 7},         {"pt", 7},      {"-", 7},         {".5in", 36},
+      // Any other unit takes the number as English Metric Units.
+      {"12700em", 1},  {"25400furlong", 2}, {"2em", 2 / 12700.0}, {"1e", 1 / 12700.0},
   };
   for (const TCase& c : cases) {
     std::u16string text = zeq::FromUtf8(c.text);
