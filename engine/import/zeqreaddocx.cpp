@@ -66,7 +66,11 @@ void TZEQReadDOCX::ReadPackage(TZEQStream& AStream) {
   // The main part's hyperlink relationships, found by id from w:hyperlink.
   if (FDoc.Hyperlinks()) FDoc.Hyperlinks()->Add(FManager->Hyperlinks());
   if (FManager->DocxTheme()) ReadThemeFonts();
-  if (FManager->DocxNumbering()) ReadNumberingDefs();
+  ReadPartPictures();
+  if (FManager->DocxNumbering()) {
+    ReadPictBullets();
+    ReadNumberingDefs();
+  }
   if (FManager->DocxStyles()) ReadStyleSheet(*FDoc.Styles(), FManager->DocxStyles()->Styles());
   // Comment texts first: comment ranges of notes find them.
   ReadCommentsPart();

@@ -2,6 +2,7 @@
 #include "schema/drawing/dmlpicture.gen.h"
 
 #include "schema/drawing/dmlcommon.gen.h"
+#include "schema/vml/vmlreader.h"
 
 using qmtZEQDOCX::TAttrEntry;
 using qmtZEQDOCX::TChildEntry;
@@ -101,16 +102,30 @@ constexpr std::array<TAttrEntry<TCT_DrwPicture>, 2> kTCT_DrwPictureAttributes = 
      [](TCT_DrwPicture& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FFPublished); }},
 }};
 
-constexpr std::array<TChildEntry<TCT_GraphicalObjectData>, 1> kTCT_GraphicalObjectDataChildren = {{
+constexpr std::array<TChildEntry<TCT_GraphicalObjectData>, 2> kTCT_GraphicalObjectDataChildren = {{
     {"pic", zeq::HashA(std::string_view("pic")), TNs::Pic,
      [](TCT_GraphicalObjectData& o) -> TQMTBase* {
        return qmtZEQDOCX::TakeItem(o.FPics, o.Owner());
+     }},
+    {"wsp", zeq::HashA(std::string_view("wsp")), TNs::WPS,
+     [](TCT_GraphicalObjectData& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FWsps, o.Owner());
      }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_GraphicalObjectData>, 1> kTCT_GraphicalObjectDataAttributes = {{
     {"uri", zeq::HashA(std::string_view("uri")),
      [](TCT_GraphicalObjectData& o, std::u16string_view v) { return o.KeepText(o.FUri, v); }},
+}};
+
+constexpr std::array<TChildEntry<TCT_WordprocessingShape>, 1> kTCT_WordprocessingShapeChildren = {{
+    {"txbx", zeq::HashA(std::string_view("txbx")), TNs::WPS,
+     [](TCT_WordprocessingShape& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FTxbx, o.Owner());
+     }},
+}};
+
+constexpr std::array<TAttrEntry<TCT_WordprocessingShape>, 0> kTCT_WordprocessingShapeAttributes = {{
 }};
 
 constexpr std::array<TChildEntry<TCT_GraphicalObject>, 1> kTCT_GraphicalObjectChildren = {{
@@ -246,7 +261,7 @@ void TCT_DrwPicture::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_GraphicalObjectData::TCT_GraphicalObjectData(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 1, 1) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 2, 1) {}
 
 TCT_GraphicalObjectData::~TCT_GraphicalObjectData() { FreeChildren(); }
 
@@ -265,10 +280,37 @@ void TCT_GraphicalObjectData::Clear() {
   FUri = std::u16string{};
   if (FPics) FPics->FreeItems();
   FPics.reset();
+  if (FWsps) FWsps->FreeItems();
+  FWsps.reset();
 }
 
 void TCT_GraphicalObjectData::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FPics) FPics->ReleaseItems(AOut);
+  if (FWsps) FWsps->ReleaseItems(AOut);
+}
+
+TCT_WordprocessingShape::TCT_WordprocessingShape(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : qmtZEQDOCX::TQMTBase(AOwner, 1, 0) {}
+
+TCT_WordprocessingShape::~TCT_WordprocessingShape() { FreeChildren(); }
+
+qmtZEQCommon::TQMTBase* TCT_WordprocessingShape::HandleElement(TQmtReadXML& AReader) {
+  qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_WordprocessingShapeChildren);
+  if (!r) return nullptr;
+  return qmtZEQDOCX::MarkRead(r, this);
+}
+
+void TCT_WordprocessingShape::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_WordprocessingShapeAttributes);
+}
+
+void TCT_WordprocessingShape::Clear() {
+  FAssigneds.Clear();
+  qmtZEQDOCX::FreeObject(FTxbx);
+}
+
+void TCT_WordprocessingShape::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FTxbx) AOut.push_back(std::move(FTxbx));
 }
 
 TCT_GraphicalObject::TCT_GraphicalObject(qmtZEQDOCX::TQMTDocBase* AOwner)

@@ -25,9 +25,13 @@ class TCT_WordDrawing : public qmtZEQDOCX::TQMTBase {
   explicit TCT_WordDrawing(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~TCT_WordDrawing() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  // The generated dispatch: children, then groups; null when none takes the tag.
+  qmtZEQCommon::TQMTBase* HandleGenerated(TQmtReadXML& AReader);
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // The attributes of every child tag, name="value" as written (prefixes kept: wp14:anchorId).
+  TStringQmtList FRootAttributes;
 
   std::unique_ptr<qmtZEQWordDrawing::TCT_AnchorQmtList> FAnchors;
   std::unique_ptr<qmtZEQWordDrawing::TCT_InlineQmtList> FInlines;

@@ -40,25 +40,25 @@ constexpr std::array<TVmlAttr<TCT_Path>, 14> kTCT_PathAttributes = {{
      [](TCT_Path& o, std::u16string_view v) { return o.KeepText(o.FO_Extrusionok, v); }},
 }};
 
-constexpr std::array<TVmlAttr<TCT_H>, 9> kTCT_HAttributes = {{
+constexpr std::array<TVmlAttr<TCT_VmlHandle>, 9> kTCT_VmlHandleAttributes = {{
     {"position", zeq::HashA(std::string_view("position")),
-     [](TCT_H& o, std::u16string_view v) { return o.KeepText(o.FPosition, v); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FPosition, v); }},
     {"polar", zeq::HashA(std::string_view("polar")),
-     [](TCT_H& o, std::u16string_view v) { return o.KeepText(o.FPolar, v); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FPolar, v); }},
     {"map", zeq::HashA(std::string_view("map")),
-     [](TCT_H& o, std::u16string_view v) { return o.KeepText(o.FMap, v); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FMap, v); }},
     {"invx", zeq::HashA(std::string_view("invx")),
-     [](TCT_H& o, std::u16string_view v) { return ReadEnumValue(v, o.FInvx); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return ReadEnumValue(v, o.FInvx); }},
     {"invy", zeq::HashA(std::string_view("invy")),
-     [](TCT_H& o, std::u16string_view v) { return ReadEnumValue(v, o.FInvy); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return ReadEnumValue(v, o.FInvy); }},
     {"switch", zeq::HashA(std::string_view("switch")),
-     [](TCT_H& o, std::u16string_view v) { return ReadBool(v, o.FSwitch); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return ReadBool(v, o.FSwitch); }},
     {"xrange", zeq::HashA(std::string_view("xrange")),
-     [](TCT_H& o, std::u16string_view v) { return o.KeepText(o.FXrange, v); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FXrange, v); }},
     {"yrange", zeq::HashA(std::string_view("yrange")),
-     [](TCT_H& o, std::u16string_view v) { return o.KeepText(o.FYrange, v); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FYrange, v); }},
     {"radiusrange", zeq::HashA(std::string_view("radiusrange")),
-     [](TCT_H& o, std::u16string_view v) { return o.KeepText(o.FRadiusrange, v); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FRadiusrange, v); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Fill_2>, 1> kTCT_Fill_2Attributes = {{
@@ -246,7 +246,7 @@ constexpr std::array<TVmlAttr<TCT_TextPath>, 8> kTCT_TextPathAttributes = {{
      [](TCT_TextPath& o, std::u16string_view v) { return o.KeepText(o.FString, v); }},
 }};
 
-constexpr std::array<TVmlAttr<TCT_ImageData>, 10> kTCT_ImageDataAttributes = {{
+constexpr std::array<TVmlAttr<TCT_ImageData>, 12> kTCT_ImageDataAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
     {"src", zeq::HashA(std::string_view("src")),
@@ -267,6 +267,10 @@ constexpr std::array<TVmlAttr<TCT_ImageData>, 10> kTCT_ImageDataAttributes = {{
      [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FRecolortarget, v); }},
     {"o:detectmouseclick", zeq::HashA(std::string_view("o:detectmouseclick")),
      [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FO_Detectmouseclick, v); }},
+    {"o:oleid", zeq::HashA(std::string_view("o:oleid")),
+     [](TCT_ImageData& o, std::u16string_view v) { return ReadNumber(v, o.FO_Oleid); }},
+    {"o:movie", zeq::HashA(std::string_view("o:movie")),
+     [](TCT_ImageData& o, std::u16string_view v) { return ReadNumber(v, o.FO_Movie); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Skew>, 5> kTCT_SkewAttributes = {{
@@ -656,19 +660,19 @@ void TCT_Path::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   FAssigneds.Include(xaAttributes);
 }
 
-TCT_H::TCT_H(qmtZEQDOCX::TQMTDocBase* AOwner)
+TCT_VmlHandle::TCT_VmlHandle(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 9) {}
 
-qmtZEQCommon::TQMTBase* TCT_H::HandleElement(TQmtReadXML& AReader) {
+qmtZEQCommon::TQMTBase* TCT_VmlHandle::HandleElement(TQmtReadXML& AReader) {
   return qmtZEQDOCX::UnknownElement(FOwner, AReader);
 }
 
-TAttrResult TCT_H::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
-  TAttrResult r = FindAttribute(*this, AName, AValue, kTCT_HAttributes);
+TAttrResult TCT_VmlHandle::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
+  TAttrResult r = FindAttribute(*this, AName, AValue, kTCT_VmlHandleAttributes);
   return r;
 }
 
-void TCT_H::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+void TCT_VmlHandle::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
     ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
@@ -809,7 +813,7 @@ void TCT_TextPath::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 }
 
 TCT_ImageData::TCT_ImageData(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 0, 10) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 0, 12) {}
 
 qmtZEQCommon::TQMTBase* TCT_ImageData::HandleElement(TQmtReadXML& AReader) {
   return qmtZEQDOCX::UnknownElement(FOwner, AReader);

@@ -47,6 +47,12 @@ qmtZEQCommon::TQMTBase* T__ROOT_Styles_::HandleElement(TQmtReadXML& AReader) {
   return qmtZEQDOCX::MarkRead(qmtZEQDOCX::TakeOnce(FStyles, FOwner), this);
 }
 
+void T__ROOT_Styles_::Clear() {
+  FRootAttributes.Clear();
+  FAssigneds.Clear();
+  FreeChildren();
+}
+
 void T__ROOT_Styles_::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FStyles) AOut.push_back(std::move(FStyles));
 }
@@ -62,6 +68,12 @@ qmtZEQCommon::TQMTBase* T__ROOT_Numbering_::HandleElement(TQmtReadXML& AReader) 
     return this;
   }
   return qmtZEQDOCX::MarkRead(qmtZEQDOCX::TakeOnce(FNumbering, FOwner), this);
+}
+
+void T__ROOT_Numbering_::Clear() {
+  FRootAttributes.Clear();
+  FAssigneds.Clear();
+  FreeChildren();
 }
 
 void T__ROOT_Numbering_::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {

@@ -37,6 +37,8 @@ class T__ROOT_Styles_ : public qmtZEQDOCX::TQMTBase {
   explicit T__ROOT_Styles_(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~T__ROOT_Styles_() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  // Empties the attributes and the marks and frees w:styles.
+  void Clear();
 
   // Every attribute of every tag the root handled, as name="value" with its prefix.
   TStringQmtList FRootAttributes;
@@ -52,6 +54,8 @@ class T__ROOT_Numbering_ : public qmtZEQDOCX::TQMTBase {
   explicit T__ROOT_Numbering_(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~T__ROOT_Numbering_() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  // Empties the attributes and the marks and frees w:numbering.
+  void Clear();
 
   TStringQmtList FRootAttributes;
   std::unique_ptr<TCT_Numbering> FNumbering;  // null until w:numbering
