@@ -66,12 +66,17 @@ void TZEQReadDOCX::ReadPackage(TZEQStream& AStream) {
   // The main part's hyperlink relationships, found by id from w:hyperlink.
   if (FDoc.Hyperlinks()) FDoc.Hyperlinks()->Add(FManager->Hyperlinks());
   if (FManager->DocxTheme()) ReadThemeFonts();
-  if (FManager->DocxNumbering()) ReadNumberingDefs();
+  ReadPartPictures();
+  if (FManager->DocxNumbering()) {
+    ReadPictBullets();
+    ReadNumberingDefs();
+  }
   if (FManager->DocxStyles()) ReadStyleSheet(*FDoc.Styles(), FManager->DocxStyles()->Styles());
   // Comment texts first: comment ranges of notes find them.
   ReadCommentsPart();
   ReadNotesParts();
   ReadBody();
+  ApplyPageWraps();
   EndOpenRanges(*FDoc.Paras());
   ReadDocProps();
   MergeDefaultParaStyle();
@@ -119,6 +124,37 @@ void TZEQReadDOCX::ReadBody() {
   ReadSectPr(*root->FBody->FSectPr, *FDoc.SEP());
   // Paragraphs take the direction of the document's final section.
   if (FDoc.SEP()->BiDi) paras.ForEachPara([](TZEQLogPara& APara) { APara.PAPX()->RTL = true; });
+}
+
+void TZEQReadDOCX::ApplyPageWraps() {
+  const TZEQSEP* sep = FDoc.SEP();
+  if (FPageWraps.empty() || !sep) return FPageWraps.clear();
+  auto decide = [&](TZEQLogPara& APara) {
+    const TZEQGraphicObjList* list = APara.Graphics();
+    for (int32_t i = 0; list && i < list->Count(); ++i) {
+      TZEQGraphicObj* g = list->Items(i);
+      const auto it = FPageWraps.find(g->Id());
+      if (it == FPageWraps.end()) continue;
+      const TPageWrap& w = it->second;
+      const double room = w.Client ? sep->ClientWidth() : sep->PageWidth();
+      g->FWrap = w.Left >= room - (w.Left + w.Width) ? agow_ParaRight : agow_ParaLeft;
+    }
+  };
+  auto flow = [&](const TZEQLogDocEditor* ADoc) {
+    if (ADoc && ADoc->Paras()) ADoc->Paras()->ForEachPara(decide);
+  };
+  flow(&FDoc);
+  if (const TZEQLogDocEditors* boxes = FDoc.TextBoxes())
+    for (int32_t i = 0; i < boxes->Count(); ++i) flow(boxes->GetItems(i));
+  for (const TZEQHeadersFooters* set : {FDoc.Headers(), FDoc.Footers()})
+    if (set) {
+      flow(set->Default_());
+      flow(set->First());
+      flow(set->Even());
+    }
+  flow(FDoc.Footnotes());
+  flow(FDoc.Endnotes());
+  FPageWraps.clear();
 }
 
 void TZEQReadDOCX::ReadStreamedContent(const TCT_P& AP, const TEG_PContent& AContent, TZEQLogParas& AParas,

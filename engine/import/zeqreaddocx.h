@@ -4,7 +4,9 @@
 // document properties.
 //
 // Reading plan (Read): the package opened and its parts parsed
-// (TDocxManager); theme fonts, numbering, style sheet; notes; the comments
+// (TDocxManager); theme fonts; the image relationships of the document,
+// header and footer parts as store pictures; picture bullets, numbering,
+// style sheet; notes; the comments
 // part's texts; the body, streamed block by block as each closes in the XML
 // (a body table row by row, a body paragraph content item by content item),
 // then its final section; ranges left open ended; document properties; the
@@ -146,6 +148,16 @@ class TZEQReadDOCX {
   // Streams the main document's body into the editor, then reads its final
   // section.
   void ReadBody();
+  // A floating object whose side (agow_ParaLeft or agow_ParaRight) follows from
+  // the page: decided once the document's final section is known.
+  struct TPageWrap {
+    double Left = 0, Width = 0;
+    bool Client = false;  // against the client width (DrawingML), else the page width (VML)
+  };
+  void DeferPageWrap(const TZEQGraphicObj& AObj, TPageWrap AWrap) { FPageWraps[AObj.Id()] = AWrap; }
+  // Decides the deferred sides by the document's page, for the objects of every
+  // flow still alive (a freed one is simply not met).
+  void ApplyPageWraps();
   void ReadDocProps();
   void MergeDefaultParaStyle();
   void CombineRuns();
@@ -216,6 +228,13 @@ class TZEQReadDOCX {
   // added on first use with its bytes left in the package; nil when the id
   // names no image inside the package (reported).
   TZEQPicture* FindPictureByRId(std::u16string_view ARId);
+  // A new picture of AStore for the image relationship ARel, named after the
+  // part, with its id and target; nil (reported) when the part gives none.
+  TZEQPicture* AddPartPicture(const TOPCItem& ARel, TZEQPictures& AStore);
+  // Every image relationship of the main document part, then of each header
+  // and each footer part, in relationship order, as a store picture (one per
+  // image part).
+  void ReadPartPictures();
 
   // Tables (zeqreaddocxtables.cpp).
   void ReadTable(const TCT_Tbl& ATbl, TZEQLogParas& AParas);
@@ -235,6 +254,9 @@ class TZEQReadDOCX {
   // Styles, numbering and theme fonts (zeqreaddocxstyles.cpp).
   void ReadTblStyleParts(const TCT_TblStylePrQmtList& AList, TZEQTableStyle& AStyle);
   void ReadNumberingDefs();
+  // The numbering part's image relationships as the numberings' picture
+  // bullets, each with its relationship id.
+  void ReadPictBullets();
   // The numbering level a paragraph's numId and ilvl refer to; nil.
   TZEQNumbering* FindNumbering(int32_t ANumId, int32_t ALevel) const;
   void ReadThemeFonts();
@@ -407,6 +429,8 @@ class TZEQReadDOCX {
   // Not owned: each filled header or footer sub-document with the part name
   // it was filled from, so a repeated reference does not read the part again.
   std::vector<std::pair<const TZEQLogDocEditor*, std::u16string>> FHdrFtrParts;
+  // Deferred sides of floating objects, by object id (DeferPageWrap).
+  std::unordered_map<int32_t, TPageWrap> FPageWraps;
   // Not owned: the note registries' entries by file id (the first of an id).
   std::unordered_map<int32_t, TZEQFootnoteItem*> FFootnoteIds;
   std::unordered_map<int32_t, TZEQFootnoteItem*> FEndnoteIds;

@@ -8,6 +8,7 @@
 #include "base/zeqerrors.h"
 #include "base/zequtils.h"
 #include "import/zeqreaddocx.h"
+#include "schema/vml/vmlreader.h"
 #include "model/zeqbarcode.h"
 #include "model/zeqgraphics.h"
 #include "model/zeqlogparas.h"
@@ -120,6 +121,10 @@ bool BaseColor(const dc::TEG_ColorChoice& C, uint32_t& ARgb, const dc::TEG_Color
   return false;
 }
 
+// The lightness a lumMod transform of AFraction (1 = 100 %) leaves; kept
+// within the byte by the caller, after any lumOff.
+double LumModValue(double ALightness, double AFraction) { return ALightness * AFraction; }
+
 const dc::TEG_ColorTransform* TransformsOf(const dc::TEG_ColorChoice& C) {
   uint32_t rgb = 0;
   const dc::TEG_ColorTransform* t = nullptr;
@@ -137,7 +142,7 @@ uint32_t TZEQReadDOCX::ColorChoiceToRGB(const dc::TEG_ColorChoice& AChoice) {
   // L' = L * lumMod + 255 * lumOff, kept within the byte.
   TZEQHSL hsl;
   RGBToHSL(SwapRB(rgb), hsl);
-  const double l = double(hsl.L) * (mod ? double(*mod) / 100000.0 : 1.0) + 255.0 * (off ? double(*off) / 100000.0 : 0);
+  const double l = LumModValue(hsl.L, mod ? double(*mod) / 100000.0 : 1.0) + 255.0 * (off ? double(*off) / 100000.0 : 0);
   hsl.L = Channel(l);
   return SwapRB(HSLToRGB(hsl));
 }
@@ -145,35 +150,50 @@ uint32_t TZEQReadDOCX::ColorChoiceToRGB(const dc::TEG_ColorChoice& AChoice) {
 TZEQPicture* TZEQReadDOCX::FindPictureByRId(std::u16string_view ARId) {
   if (!FCurrPart || ARId.empty()) return nullptr;
   const TOPCItem* rel = FCurrPart->Find(ARId);
-  if (!rel || rel->IsExternal()) return nullptr;
-  const std::u16string& type = rel->Type_();
-  static constexpr std::u16string_view kImage = u"/relationships/image";
-  if (type.size() < kImage.size() || type.compare(type.size() - kImage.size(), kImage.size(), kImage) != 0)
-    return nullptr;
+  if (!rel || rel->IsExternal() || !rel->IsType(zeq::reltype::Image)) return nullptr;
   const std::u16string& target = rel->AbsoluteTarget();
   if (auto known = FPicturesByPart.find(target); known != FPicturesByPart.end()) return known->second;
   TZEQPictures* store = FDoc.Pictures();
+  TZEQPicture* picture = store ? AddPartPicture(*rel, *store) : nullptr;
+  FPicturesByPart.emplace(target, picture);
+  return picture;
+}
+
+TZEQPicture* TZEQReadDOCX::AddPartPicture(const TOPCItem& ARel, TZEQPictures& AStore) {
+  const std::u16string& target = ARel.AbsoluteTarget();
   TZEQPicture* picture = nullptr;
-  if (store) {
-    try {
-      // The bytes stay in the package until the picture is asked for them.
-      if (std::unique_ptr<TZEQPicture> made = FManager->PictureOfPart(*rel, *store)) picture = store->Add(std::move(made));
-    } catch (const zeq::Exception&) {
-      // A broken image part costs the picture, not the load.
-      picture = nullptr;
-    }
+  try {
+    // The bytes stay in the package until the picture is asked for them.
+    if (std::unique_ptr<TZEQPicture> made = FManager->PictureOfPart(ARel, AStore)) picture = AStore.Add(std::move(made));
+  } catch (const zeq::Exception&) {
+    // A broken image part costs the picture, not the load.
+    picture = nullptr;
   }
   if (picture) {
     picture->SetTarget(target);
-    picture->SetRId(std::u16string(ARId));
+    picture->SetRId(ARel.Id());
     // Named by the part's file name (another picture's name is not taken).
     picture->SetIdName(target.substr(target.rfind(u'/') + 1));
     picture->MakeIdNameUnique();
-  } else if (store && store->ErrorManager()) {
-    store->ErrorManager()->Warning(u"Picture not read: " + target, ZEQWarnPictureNotDecoded);
+  } else if (AStore.ErrorManager()) {
+    AStore.ErrorManager()->Warning(u"Picture not read: " + target, ZEQWarnPictureNotDecoded);
   }
-  FPicturesByPart.emplace(target, picture);
   return picture;
+}
+
+void TZEQReadDOCX::ReadPartPictures() {
+  TOPC_DOCX& package = FManager->Package();
+  TOPCItem* document = package.Document();
+  if (!document) return;
+  auto readImages = [&](const TOPCItem& APart) {
+    TPartScope scope(*this, &APart);
+    for (int i = 0; i < APart.Count(); ++i)
+      if (const TOPCItem* rel = APart.GetItems(i); rel->IsType(zeq::reltype::Image)) FindPictureByRId(rel->Id());
+  };
+  readImages(*document);
+  for (std::u16string_view type : {zeq::reltype::Header, zeq::reltype::Footer})
+    for (int i = 0; i < document->Count(); ++i)
+      if (const TOPCItem* part = document->GetItems(i); part->IsType(type)) readImages(*part);
 }
 
 void TZEQReadDOCX::ReadDrawing(const TCT_WordDrawing& ADrawing, TZEQLogPara& APara) {
@@ -198,9 +218,15 @@ void TZEQReadDOCX::ReadDrawing(const TCT_WordDrawing& ADrawing, TZEQLogPara& APa
       frame.DistR = Dist(i->FDistR);
       graphic = i->FGraphic.get();
     }
-    if (!graphic || !graphic->FGraphicData || !graphic->FGraphicData->FPics) continue;
-    const qmtZEQDrawing::TCT_DrwPictureQmtList& pics = *graphic->FGraphicData->FPics;
-    for (int k = 0; k < pics.Count(); ++k) ReadDrawingPicture(frame, *pics.GetItems(k), APara);
+    if (!graphic || !graphic->FGraphicData) continue;
+    if (const qmtZEQDrawing::TCT_DrwPictureQmtList* pics = graphic->FGraphicData->FPics.get())
+      for (int k = 0; k < pics->Count(); ++k) ReadDrawingPicture(frame, *pics->GetItems(k), APara);
+    // A Word shape's text box is read as a VML one standing alone: its text
+    // follows the paragraph's. Of a shape written twice (this choice and a
+    // VML fallback) only one branch is ever parsed.
+    if (const qmtZEQDrawing::TCT_WordprocessingShapeQmtList* shapes = graphic->FGraphicData->FWsps.get())
+      for (int k = 0; k < shapes->Count(); ++k)
+        if (const TCT_TextBox* box = shapes->GetItems(k)->FTxbx.get()) ReadVmlBoxAlone(*box, nullptr, APara);
   }
 }
 
@@ -282,9 +308,11 @@ void TZEQReadDOCX::ReadDrawingPicture(const TDrawingFrame& AFrame, const TCT_Drw
     } else if (hasAlignH && posH->FAlign->FValue == dc::stahRight) {
       w = agow_ParaRight;
     } else if (hasOffH) {
+      // By the page's client width: decided once the final section is read.
       const double o = Points(posH->FPosOffset->FValue);
       const double client = FDoc.SEP() ? FDoc.SEP()->ClientWidth() : 0;
       w = o >= client - (o + width) ? agow_ParaRight : agow_ParaLeft;
+      DeferPageWrap(*g, {o, width, true});
     } else {
       w = agow_ParaRight;
     }

@@ -1,6 +1,7 @@
 // Styles, numbering and theme fonts of the .docx reader.
 #include "import/zeqreaddocx.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <unordered_map>
@@ -8,8 +9,11 @@
 #include <vector>
 
 #include "base/zeqcore.h"
+#include "model/zeqgraphics.h"
 #include "model/zeqnumbering.h"
 #include "model/zeqstyles.h"
+#include "schema/vml/vmlreader.h"
+#include "import/zeqvmlstyle.h"
 
 namespace {
 
@@ -34,6 +38,28 @@ TZEQStyleType KindOf(TST_StyleType AType) {
 // The style a reference names; nil for an empty or unknown id.
 TZEQStyle* Referenced(const TZEQStyles& AStyles, const std::unique_ptr<TCT_String>& ARef) {
   return ARef && !ARef->FVal.empty() ? AStyles.Find(ARef->FVal) : nullptr;
+}
+
+// A w:numPicBullet's picture: the relationship id of the first v:imagedata
+// of its last VML shape (r:id, o:relid in older markup) and the size its
+// style gives, in points (0 for a side it does not give).
+struct TPictBullet {
+  std::u16string_view RId;
+  double Width = 0, Height = 0;
+};
+
+TPictBullet PictBulletOf(const TCT_NumPicBullet& ABullet) {
+  TPictBullet bullet;
+  const TVMLReader* vml = ABullet.FPict ? ABullet.FPict->FVMLReader.get() : nullptr;
+  const qmtZEQVML::TCT_ShapeStd* shape = vml ? vml->ShapeStd() : nullptr;
+  const qmtZEQVML::TEG_ShapeElements* e = shape ? shape->FV_EG_ShapeElements.get() : nullptr;
+  if (!e || !e->FV_ImagedataQmtList || e->FV_ImagedataQmtList->Count() == 0) return bullet;
+  const qmtZEQVML::TCT_ImageData& image = *e->FV_ImagedataQmtList->GetItems(0);
+  bullet.RId = image.FO_Relid.empty() ? image.FR_Id : image.FO_Relid;
+  const TZEQVmlStyle style = ParseVmlStyle(shape->FStyle);
+  bullet.Width = std::max(0.0, style.Width);
+  bullet.Height = std::max(0.0, style.Height);
+  return bullet;
 }
 
 const TEG_RPrBase* RPrBase(const TCT_RPr* ARPr) {
@@ -176,15 +202,40 @@ void TZEQReadDOCX::ReadTblStyleParts(const TCT_TblStylePrQmtList& AList, TZEQTab
   }
 }
 
+void TZEQReadDOCX::ReadPictBullets() {
+  TZEQNumberings* store = FDoc.Numberings();
+  TOPC_DOCX& package = FManager->Package();
+  if (!store || !store->PictBullets() || !package.ReadNumberingImages()) return;
+  const std::vector<TOPCItem*> rels(package.ResultList().begin(), package.ResultList().end());
+  for (const TOPCItem* rel : rels)
+    if (!rel->IsExternal()) AddPartPicture(*rel, *store->PictBullets());
+}
+
 // Levels are stored per abstract numbering, so every w:num on one abstract
-// numbering shares its level list. Picture bullets are not taken: the VML of
-// a w:numPicBullet is read past, so no picture is known for them and such
-// levels keep their text.
+// numbering shares its level list. A level's lvlPicBulletId names a
+// w:numPicBullet, whose VML image names a picture bullet by relationship id
+// (ReadPictBullets); a level whose bullet has no picture keeps its text.
 void TZEQReadDOCX::ReadNumberingDefs() {
   FNumAbstract.clear();
   const TCT_Numbering* root = FManager->DocxNumbering() ? FManager->DocxNumbering()->Numbering() : nullptr;
   TZEQNumberings* store = FDoc.Numberings();
   if (!root || !root->FNumQmtList || root->FNumQmtList->Count() == 0 || !store) return;
+
+  // Picture bullets by numPicBulletId, their pictures by relationship id; the
+  // first of an id counts.
+  std::unordered_map<int32_t, std::pair<TZEQPicture*, TPictBullet>> bullets;
+  if (const TCT_NumPicBulletQmtList* list = root->FNumPicBulletQmtList.get(); list && store->PictBullets()) {
+    std::unordered_map<std::u16string_view, TZEQPicture*> byRId;
+    for (int32_t i = 0; i < store->PictBullets()->Count(); ++i)
+      byRId.emplace(store->PictBullets()->Items(i)->RId(), store->PictBullets()->Items(i));
+    for (int i = 0; i < list->Count(); ++i) {
+      const TCT_NumPicBullet& item = *list->GetItems(i);
+      const TPictBullet bullet = PictBulletOf(item);
+      auto found = bullet.RId.empty() ? byRId.end() : byRId.find(bullet.RId);
+      if (found != byRId.end() && item.FNumPicBulletId != qmtZEQDOCX::kUnsetInt)
+        bullets.emplace(item.FNumPicBulletId, std::make_pair(found->second, bullet));
+    }
+  }
 
   // Abstract numberings by id, in document order.
   std::unordered_map<int32_t, std::vector<const TCT_AbstractNum*>> abstracts;
@@ -222,6 +273,9 @@ void TZEQReadDOCX::ReadNumberingDefs() {
         if (!level) level = store->Find(id, lvl.FIlvl);
         if (!level) continue;
         MapLevel(lvl, *level);
+        if (lvl.FLvlPicBulletId && lvl.FLvlPicBulletId->FVal >= 0)
+          if (auto b = bullets.find(lvl.FLvlPicBulletId->FVal); b != bullets.end())
+            level->AddPicture(b->second.first, b->second.second.Width, b->second.second.Height);
         if (const TEG_RPrBase* rpr = RPrBase(lvl.FRPr.get()); rpr && level->CHPX()) ReadRPr(*rpr, *level->CHPX());
         if (const TCT_PPrBase* ppr = PPrBase(lvl.FPPr.get()); ppr && level->PAPX()) ReadPPr(*ppr, *level->PAPX());
       }

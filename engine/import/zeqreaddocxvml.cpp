@@ -128,12 +128,12 @@ TZEQShapeType* TZEQReadDOCX::ReadVmlShapeType(const TCT_Shapetype& AType) {
     ReadVmlValues(path->FO_Connectlocs, k->ConnectLocs());
     ReadVmlValues(path->FTextboxrect, k->TextBoxRect());
   }
-  if (const TCT_HQmtList* handles = elements->FV_Handles.get()) {
+  if (const TCT_VmlHandlesQmtList* handles = elements->FV_Handles.get()) {
     const int all = handles->Count();
     const int kept = int(std::min<uint32_t>(uint32_t(all), VmlItemsLeft()));
     CountVmlItems(kept, kept == all);
     for (int i = 0; i < kept; ++i) {
-      const TCT_H& h = *handles->GetItems(i);
+      const TCT_VmlHandle& h = *handles->GetItems(i);
       TZEQGraphicHandle* g = k->Handles().Add();
       g->SetInvX(IsTrue(h.FInvx));
       g->SetInvY(IsTrue(h.FInvy));
@@ -155,7 +155,10 @@ TZEQShapeType* TZEQReadDOCX::ReadVmlShapeType(const TCT_Shapetype& AType) {
 namespace {
 
 // The inline style of a shape onto its graphic object; gives the text anchor.
-TZEQVmlStyle::TKey ApplyVmlStyle(TZEQGraphicObj& G, const TCT_ShapeStd& S, const TZEQSEP* ASEP) {
+// APageWrap: set when the side follows from the page width (decided again once
+// the document's final section is read).
+TZEQVmlStyle::TKey ApplyVmlStyle(TZEQGraphicObj& G, const TCT_ShapeStd& S, const TZEQSEP* ASEP, bool& APageWrap) {
+  APageWrap = false;
   using K = TZEQVmlStyle;
   const TZEQVmlStyle c = ParseVmlStyle(S.FStyle);
   const bool line = IsLine(&G);
@@ -259,8 +262,10 @@ TZEQVmlStyle::TKey ApplyVmlStyle(TZEQGraphicObj& G, const TCT_ShapeStd& S, const
   if ((G.FWrap == agow_ParaLeft || G.FWrap == agow_ParaRight) && c.WrapStyle == K::vkSquare) {
     if (G.FHorizPos != agohpAbsolute)
       G.FWrap = G.FHorizPos == agohpRight ? agow_ParaRight : agow_ParaLeft;
-    else if (ASEP)
-      G.FWrap = G.FPosLeft >= ASEP->PageWidth() - (G.FPosLeft + G.Width()) ? agow_ParaRight : agow_ParaLeft;
+    else {
+      if (ASEP) G.FWrap = G.FPosLeft >= ASEP->PageWidth() - (G.FPosLeft + G.Width()) ? agow_ParaRight : agow_ParaLeft;
+      APageWrap = true;
+    }
   }
   if (auto* shape = dynamic_cast<TZEQGraphicShape*>(&G)) shape->SetAlt(S.FAlt);
   return c.TextAnchor;
@@ -360,12 +365,18 @@ TZEQGraphicObj* TZEQReadDOCX::ReadVmlShape(const TCT_ShapeStd& S, const TCT_Shap
   std::unique_ptr<TZEQGraphicObj> g = MakeVmlGraphic(S, Y);
   // A text box is never lost: a shape that makes no object that can hold
   // one gives a rectangle for it.
+  bool pageWrap = false;
   if (T && (!g || IsLine(g.get()))) {
-    if (g) PlaceVmlGraphic(std::move(g), APara);
+    if (g) {
+      ApplyVmlStyle(*g, S, FCurrDoc->SEP(), pageWrap);
+      if (pageWrap) DeferPageWrap(*g, {g->FPosLeft, g->Width(), false});
+      PlaceVmlGraphic(std::move(g), APara);
+    }
     g = std::make_unique<TZEQGraphicRectangle>();
   }
   if (!g) return nullptr;
-  const TZEQVmlStyle::TKey anchor = ApplyVmlStyle(*g, S, FCurrDoc->SEP());
+  const TZEQVmlStyle::TKey anchor = ApplyVmlStyle(*g, S, FCurrDoc->SEP(), pageWrap);
+  if (pageWrap) DeferPageWrap(*g, {g->FPosLeft, g->Width(), false});
   if (!S.FAdj.empty()) {
     bool whole = true;
     const std::u16string_view adj = VmlValuesLeft(S.FAdj, whole);
@@ -421,7 +432,13 @@ TZEQGraphicObj* TZEQReadDOCX::ReadVmlShape(const TCT_ShapeStd& S, const TCT_Shap
 }
 
 void TZEQReadDOCX::PlaceVmlGraphic(std::unique_ptr<TZEQGraphicObj> AGraphic, TZEQLogPara& APara) {
-  // Floating objects stay anchored where they stand, as graphic runs too.
+  // A floating object goes to the paragraph's graphics, unless a tracked change
+  // removes it: then it stays a graphic run carrying the change, which takes it
+  // (and its text box) away with the text around it.
+  if (AGraphic->FWrap != agowInLine && !InRemovingChange()) {
+    APara.AddGraphic(std::move(AGraphic));
+    return;
+  }
   ApplyRunTrackChange(*APara.Runs()->AddGraphic(std::move(AGraphic)));
 }
 
@@ -499,6 +516,7 @@ void TZEQReadDOCX::ReadVmlGroup(const TCT_Group& AGroup, std::unordered_set<cons
 
 void TZEQReadDOCX::ReadVmlBoxAlone(const TCT_TextBox& T, const TCT_ShapeStd* AShape, TZEQLogPara& APara) {
   auto g = std::make_unique<TZEQGraphicRectangle>();
+  g->FWrap = agowInLine;  // no shape says where: it stands in the text
   TZEQGrTextBox* box = g->AddTextBox();
   if (!T.Finset.empty()) box->SetMargsAsString(T.Finset);
   PlaceVmlGraphic(std::move(g), APara);

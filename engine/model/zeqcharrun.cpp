@@ -9,6 +9,7 @@
 #include "model/zeqfields.h"
 #include "model/zeqframework.h"
 #include "model/zeqgraphics.h"
+#include "model/zeqpap.h"
 #include "model/zeqgraphictypes.h"
 #include "model/zeqlogparas.h"
 #include "model/zeqsep.h"
@@ -1419,4 +1420,15 @@ void TZEQCharRuns::CombineRange(int32_t AI1, int32_t AI2, bool AWholePara) {
   for (size_t k = rangeEnd; k < taken.size(); ++k) kept.push_back(std::move(taken[k]));
   for (auto& r : kept) Add(std::move(r));
   TellDirty();
+}
+
+void TZEQCharRun::SetupFontData(TZEQFontDataDoc& AFontData, const TZEQPAPX* APAPX) const {
+  const TZEQRootData* root = RootData();
+  AFontData.CHP.Assign(root && root->MasterCHP() ? *root->MasterCHP() : TZEQCHP::Defaults());
+  if (APAPX) {
+    if (const zeq::IPropStyle* style = APAPX->Style())
+      if (const TZEQCHPX* own = style->StyleCHPX()) AFontData.CHP.Merge(own);
+    if (const TZEQCHPX* mark = APAPX->CHPX()) AFontData.CHP.Merge(mark);
+  }
+  if (const TZEQCHPX* own = CHPX()) AFontData.CHP.Merge(own);
 }

@@ -105,6 +105,14 @@ class TZEQFootnoteBaseItem {
 
 // ---- runs ------------------------------------------------------------------------------
 
+class TZEQPAPX;
+
+// The character properties a run is laid out with, as SetupFontData builds
+// them: one complete record.
+struct TZEQFontDataDoc {
+  TZEQCHP CHP;
+};
+
 class TZEQCharRun : public TZEQIndexObject {
  public:
   // A copy of AList is kept when it holds a property. The run starts
@@ -178,6 +186,10 @@ class TZEQCharRun : public TZEQIndexObject {
   TZEQCHPX* _CHPX() const;
   TZEQCHPX* AddCHPX();
   void DeleteCHPX() { FProps.SetCHPX(nullptr); }
+  // AFontData from, in this order: the master character properties, the
+  // character properties of APAPX's paragraph style, APAPX's paragraph-mark
+  // CHPX and this run's CHPX, each where there is one (APAPX may be nil).
+  void SetupFontData(TZEQFontDataDoc& AFontData, const TZEQPAPX* APAPX) const;
   void DeleteCHPXIfEmpty();
   void InheritNextCHPXIfNil();
   void InheritPrevCHPXIfNil();

@@ -6,6 +6,7 @@
 
 #include "base/zeqcore.h"
 #include "base/zeqerrors.h"
+#include "model/zeqlogselection.h"
 #include "model/zeqplatform.h"
 
 
@@ -233,6 +234,11 @@ TZEQLogDocEditor::TZEQLogDocEditor(TZEQLogDocType AType, TZEQLogDocEditor* APare
     FDocumentProps = std::make_unique<TZEQDocumentProperties>();
   }
   FRevision = std::make_unique<TZEQRevision>(Paras());
+  FPages = std::make_unique<TZEQPages>();
+  FCaretPos = std::make_unique<TZEQCaretPos>();
+  FFindReplace = std::make_unique<TZEQFindReplace>();
+  FSelections = std::make_unique<TZEQLogSelections>();
+  FRestriction = std::make_unique<TZEQLogSelection>();
   Paras()->Numbering = &zeq::ParaNumbering();
   InstallHooks();
 }
@@ -243,6 +249,11 @@ TZEQLogDocEditor::~TZEQLogDocEditor() {
   // is still there to forget this editor.
   // A box freed first (its graphic run deleted) has cleared FTextBox.
   if (FTextBox && FTextBox->Owner() == this) FTextBox->SetOwner(nullptr);
+  // The editing layer first: its positions point into the body.
+  FSelections.reset();
+  FRestriction.reset();
+  FCaretPos.reset();
+  FFindReplace.reset();
   FRevision->Clear();
   // Sub-documents, then the body, then the note lists: a note's entry is
   // referred to by its mark in the notes flow and by its reference in the
@@ -299,6 +310,10 @@ void TZEQLogDocEditor::SetRepaint(bool AValue) {
 
 void TZEQLogDocEditor::Clear() {
   FRevision->Clear();
+  // Positions into the body go before it.
+  FSelections->Clear();
+  FRestriction->Clear();
+  FCaretPos->Clear();
   if (!IsMain()) {
     TZEQLogDocument::Clear();
     return;

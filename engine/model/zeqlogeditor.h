@@ -30,6 +30,8 @@
 #include "model/zeqstyles.h"
 
 class TZEQErrorManager;
+class TZEQLogSelection;
+class TZEQLogSelections;
 
 
 class TZEQLogDocEditor;
@@ -187,6 +189,22 @@ class TZEQLogDocEditors {
 
 using TZEQEditorNotifyEvent = std::function<void(TZEQLogDocEditor* ASender)>;
 
+// The editing layer's page, caret and find-and-replace state: an editor
+// makes, clears and frees them; nothing in this program lays out pages,
+// moves a caret or searches, so they hold nothing.
+class TZEQPages {
+ public:
+  void Clear() {}
+};
+class TZEQCaretPos {
+ public:
+  void Clear() {}
+};
+class TZEQFindReplace {
+ public:
+  void Clear() {}
+};
+
 class TZEQLogDocEditor : public TZEQLogDocument {
  public:
   // AParentDoc: the main editor (not owned, outlives this one) or nil.
@@ -214,6 +232,15 @@ class TZEQLogDocEditor : public TZEQLogDocument {
   TZEQLogPara* OwnerPara() const { return FOwnerPara; }  // not owned
   TZEQRevision* Revision() const { return FRevision.get(); }
   TZEQRevision* Revisions() const { return Revision(); }
+  // The editing layer's objects, owned; selections and the restriction are
+  // emptied before the body at Clear and at destruction.
+  TZEQPages* Pages() const { return FPages.get(); }
+  TZEQCaretPos* CaretPos() const { return FCaretPos.get(); }
+  TZEQFindReplace* FindReplace() const { return FFindReplace.get(); }
+  TZEQLogSelections* Selections() const { return FSelections.get(); }
+  TZEQLogSelection* Restriction() const { return FRestriction.get(); }
+  // Paints at once what Repaint asks for; there is no screen here.
+  virtual void RepaintNow() {}
   bool Restricted = false;
   bool Focused = false;
   TZEQEditorNotifyEvent OnDeleteText, OnInsertText, OnPhyPos, OnUpdateUI, OnNumbering;
@@ -257,6 +284,11 @@ class TZEQLogDocEditor : public TZEQLogDocument {
   std::unique_ptr<TZEQFootnotesList> FEndnotesList;
   std::unique_ptr<TZEQDocumentProperties> FDocumentProps;
   std::unique_ptr<TZEQRevision> FRevision;
+  std::unique_ptr<TZEQPages> FPages;
+  std::unique_ptr<TZEQCaretPos> FCaretPos;
+  std::unique_ptr<TZEQFindReplace> FFindReplace;
+  std::unique_ptr<TZEQLogSelections> FSelections;
+  std::unique_ptr<TZEQLogSelection> FRestriction;
   bool FHooked = false;
 };
 

@@ -5,6 +5,7 @@
 // boxes (their text a sub-document of the main editor) and list numbering
 // placed into it.
 #include <algorithm>
+#include <cmath>
 
 #include "base/zeqcore.h"
 #include "base/zeqerrors.h"
@@ -956,6 +957,19 @@ TZEQLogDocument* FlowDocument(const TZEQLogPara& APara) {
   const TZEQLogParas* root = APara.Paras() ? APara.Paras()->RootParas() : nullptr;
   return root ? dynamic_cast<TZEQLogDocument*>(root->Iterator()) : nullptr;
 }
+
+// A text-box shape over the document's text-box shape type, its sub-document
+// made first with one paragraph (so nothing is added when it cannot be made).
+// Only a main editor holds text boxes: in a header, note or box this raises.
+std::unique_ptr<TZEQGraphicShape> NewTextBoxShape(TZEQLogPara& APara) {
+  TZEQLogDocument* doc = FlowDocument(APara);
+  if (!doc) throw zeq::Exception("Document can not have sub docs");
+  TZEQShapeTypes* types = APara.RootData()->ShapeTypes();
+  auto shape = std::make_unique<TZEQGraphicShape>(types ? types->AddIfNotHasTextBox() : nullptr);
+  TZEQLogDocEditor* sub = doc->CreateTextBoxDoc(&APara, shape->AddTextBox(), nullptr);
+  if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();
+  return shape;
+}
 }  // namespace
 
 TZEQGraphicPicture* TZEQLogPara::InsertPicture(TZEQStream& AStream, TZEQPictureType APictType, int32_t ACharPos) {
@@ -990,16 +1004,73 @@ TZEQGraphicObj* TZEQLogPara::AppendHorizontalLine(TZEQGrObjHorizAlignmentType AA
 }
 
 TZEQGraphicShape* TZEQLogPara::InsertTextBox(int32_t ACharPos) {
-  // Only a main editor holds text boxes: in a header, note or box this raises.
-  TZEQLogDocument* doc = FlowDocument(*this);
-  if (!doc) throw zeq::Exception("Document can not have sub docs");
-  TZEQShapeTypes* types = RootData()->ShapeTypes();
-  auto shape = std::make_unique<TZEQGraphicShape>(types ? types->AddIfNotHasTextBox() : nullptr);
-  TZEQGrTextBox* box = shape->AddTextBox();
-  // The sub-document first: when it cannot be made nothing is inserted.
-  TZEQLogDocEditor* sub = doc->CreateTextBoxDoc(this, box, nullptr);
-  if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();
-  return static_cast<TZEQGraphicShape*>(InsertGraphic(std::move(shape), ACharPos, false));
+  return static_cast<TZEQGraphicShape*>(InsertGraphic(NewTextBoxShape(*this), ACharPos, false));
+}
+
+TZEQGraphicPicture* TZEQLogPara::AddPicture(TZEQPicture* APicture, bool ALeft) {
+  if (!APicture) return nullptr;
+  auto picture = std::make_unique<TZEQGraphicPicture>(APicture);
+  picture->FWrap = ALeft ? agow_ParaLeft : agow_ParaRight;
+  return static_cast<TZEQGraphicPicture*>(AddGraphic(std::move(picture)));
+}
+
+TZEQGraphicPicture* TZEQLogPara::AddPicture(const std::u16string& AFileName, bool ALeft) {
+  TZEQPictures* store = RootData()->Pictures();
+  return store ? AddPicture(store->AddPicture(AFileName), ALeft) : nullptr;
+}
+
+TZEQGraphicPicture* TZEQLogPara::AddPicture(const std::u16string& AFileName) {
+  TZEQGraphicPicture* picture = AddPicture(AFileName, true);
+  if (picture) picture->FWrap = agowInFront;
+  return picture;
+}
+
+TZEQGraphicShape* TZEQLogPara::AddTextBox() {
+  return static_cast<TZEQGraphicShape*>(AddGraphic(NewTextBoxShape(*this)));
+}
+
+std::unique_ptr<TZEQGraphicObj> TZEQLogPara::SnatchGraphic(TZEQGraphicObj* AGraphic) {
+  TZEQGraphicObjList* graphics = Graphics();
+  if (!AGraphic || !graphics || !graphics->Snatch(AGraphic)) return nullptr;
+  if (graphics->Count() == 0) FExtra->Graphics.reset();
+  return std::unique_ptr<TZEQGraphicObj>(AGraphic);
+}
+
+const TZEQTabStop& TZEQLogPara::MapTab(double& APixelPos, bool AIsFirstTabAndFirstRow, double AWidth) {
+  static constexpr double kTolerance = 0.0001;
+  TZEQRootData* root = RootData();
+  TZEQDOP* dop = root ? root->DOP : nullptr;
+  static const TZEQTabStop kNoDefault;
+  const TZEQTabStop& defTab = dop ? dop->DefTab() : kNoDefault;
+  const double factor = root ? root->PPIX / 72.0 : 0;
+  TZEQPAPX* papx = PAPX();
+  const double left = papx->StyledIndentLeft();
+  if (AIsFirstTabAndFirstRow && (!papx->TabStops() || papx->TabStops()->Count() == 0) &&
+      papx->StyledIndentHanging() != 0 && left != 0 && Paras()) {
+    TZEQTabStop& temp = Paras()->TempTab();
+    temp.Position = left;
+    APixelPos = factor * left + APixelPos;
+    return temp;
+  }
+  APixelPos = 0;
+  if (!papx->TabStops()) AddTabStops();
+  const TZEQTabStops* stops = papx->TabStops();
+  if (stops->Count() == 0)
+    if (const zeq::IPropStyle* style = papx->Style())
+      if (const TZEQPAPX* own = style->StylePAPX(); own && own->TabStops() && own->TabStops()->Count() > 0)
+        stops = own->TabStops();
+  const TZEQTabStop* stop = &defTab;
+  for (int32_t i = 0; i < stops->Count() && APixelPos <= AWidth + kTolerance; ++i) {
+    stop = stops->GetItems(i);
+    APixelPos = factor * (stop->Position - left);
+  }
+  const double step = factor * (dop ? dop->TabWidth() : 0);
+  if (APixelPos <= AWidth + kTolerance && step > 0 && std::isfinite(AWidth)) {
+    // The default stops, counted at once: the first past AWidth.
+    APixelPos += (std::floor((AWidth + kTolerance - APixelPos) / step) + 1) * step;
+    stop = &defTab;
+  }
+  return *stop;
 }
 
 // ---- numbering --------------------------------------------------------------------------

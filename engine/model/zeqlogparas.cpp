@@ -1114,6 +1114,60 @@ double TZEQLogParas::PixWidth() const {
   return w;
 }
 
+// The paragraphs' widths are their laid-out rows', the tables' their rows': PixWidth.
+double TZEQLogParas::PaginatedPixWidth() const { return PixWidth(); }
+
+TZEQGraphicShape* TZEQLogParas::FindWatermark() const {
+  TZEQGraphicShape* found = nullptr;
+  for (int32_t i = 0; i < Count() && !found; ++i) {
+    const TZEQLogParaItem* item = GetItems(i);
+    if (item->Type_() == alptPara) {
+      if (const TZEQGraphicObjList* graphics = static_cast<const TZEQLogPara*>(item)->Graphics())
+        found = graphics->FindWatermark();
+      continue;
+    }
+    const TZEQTable& table = *static_cast<const TZEQTable*>(item);
+    for (int32_t r = 0; r < table.Count() && !found; ++r)
+      for (int32_t c = 0; c < table.GetRows(r)->Count() && !found; ++c)
+        found = table.GetRows(r)->GetCells(c)->Paras()->FindWatermark();
+  }
+  return found;
+}
+
+namespace {
+// The first (last) paragraph of AList through the first (last) cell of each
+// table on the way.
+TZEQLogPara* EndPara(const TZEQLogParas* AList, bool ALast) {
+  while (AList && AList->Count() > 0) {
+    TZEQLogParaItem* item = ALast ? AList->_Last() : AList->_First();
+    if (item->Type_() == alptPara) return static_cast<TZEQLogPara*>(item);
+    const auto* table = static_cast<const TZEQTable*>(item);
+    const TZEQTableCell* cell = ALast ? table->LastCell() : table->FirstCell();
+    AList = cell ? cell->Paras() : nullptr;
+  }
+  return nullptr;
+}
+}  // namespace
+
+TZEQLogPara* TZEQLogParas::_FirstPara() const { return EndPara(this, false); }
+
+TZEQLogPara* TZEQLogParas::_LastPara() const { return EndPara(this, true); }
+
+TZEQLogPos TZEQLogParas::FirstPos() const {
+  TZEQLogPara* p = First();
+  return p ? TZEQLogPos(p, 1) : TZEQLogPos();
+}
+
+TZEQLogPos TZEQLogParas::LastPos() const {
+  TZEQLogPara* p = Last();
+  return p ? TZEQLogPos(p, p->EndOfParaPos()) : TZEQLogPos();
+}
+
+TZEQTabStop& TZEQLogParas::TempTab() {
+  if (!FTempTab) FTempTab = std::make_unique<TZEQTabStop>();
+  return *FTempTab;
+}
+
 double TZEQLogParas::SpaceBefore() const {
   const TZEQLogPara* p = First();
   return p ? p->PAPX()->SpaceBefore() : 0;

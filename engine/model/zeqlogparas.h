@@ -13,8 +13,8 @@
 //
 // Plain text (the text the Word-to-text batch writes): a list joins its
 // items by CR LF, one more after a last paragraph whose pilcrow flag is set;
-// a paragraph gives its runs' text, then for each text box it anchors, in
-// run order, CR LF and the box's text (AppendTextBoxesPlainText, to
+// a paragraph gives its runs' text, then for each text box it anchors (in
+// graphic runs or floating), in anchor order, CR LF and the box's text (AppendTextBoxesPlainText, to
 // zeq::Limits::MaxTextBoxDepth); a table its rows joined by CR LF, cells by
 // a tab. A row a tracked change deleted with no text left gives nothing, a
 // table of such rows not even a line. WritePlainText hands the same text to
@@ -175,6 +175,22 @@ class TZEQLogPara final : public TZEQLogParaItem {
   TZEQGraphicObjList* Graphics() const { return FExtra ? FExtra->Graphics.get() : nullptr; }
   // Takes AObj over and makes this paragraph its owner.
   TZEQGraphicObj* AddGraphic(std::unique_ptr<TZEQGraphicObj> AObj);
+  // A floating picture over APicture (of the document's store), wrapped on
+  // the paragraph's left (ALeft) or right; nil for no picture.
+  TZEQGraphicPicture* AddPicture(TZEQPicture* APicture, bool ALeft);
+  // The file's picture added to the document's store first (the store's
+  // "Can not find picture: " for a missing file); nil for a file of no
+  // picture type.
+  TZEQGraphicPicture* AddPicture(const std::u16string& AFileName, bool ALeft);
+  // As on the left, then in front of the text.
+  TZEQGraphicPicture* AddPicture(const std::u16string& AFileName);
+  // A floating text-box shape over the document's text-box shape type, its
+  // sub-document made first; "Document can not have sub docs" outside a
+  // main editor's flows (in a header, note or box), and nothing is added.
+  TZEQGraphicShape* AddTextBox();
+  // AGraphic taken out of the graphics list, not freed: the caller owns it;
+  // an emptied list is freed. Nil when the list does not hold it.
+  std::unique_ptr<TZEQGraphicObj> SnatchGraphic(TZEQGraphicObj* AGraphic);
   // The frame, created with its defaults when absent.
   TZEQParaFrame* AddFrame();
 
@@ -256,6 +272,15 @@ class TZEQLogPara final : public TZEQLogParaItem {
   // Tab positions (points) up to APaperWidth: the paragraph's stops, else
   // multiples of the document's default tab width.
   void GetTabs(double APaperWidth, std::vector<double>& ATabs) const;
+  // The tab stop a tab at pixel offset AWidth reaches (pixels: points x
+  // PPIX / 72); APixelPos receives the stop's offset. The first tab of a
+  // paragraph's first line with no stops of its own and a styled hanging and
+  // left indent goes to the left indent (the list's TempTab), APixelPos
+  // moved on by it. Otherwise the paragraph's stops (else its style's) from
+  // the left indent on, then the default stops; where the default stops
+  // cannot advance (no resolution or no default tab width), the last stop
+  // taken. Adds an empty tab-stop list to a paragraph that has none.
+  const TZEQTabStop& MapTab(double& APixelPos, bool AIsFirstTabAndFirstRow, double AWidth);
 
   // Copies.
   void Assign(const TZEQLogPara& APara, bool AAssignText);
@@ -595,6 +620,16 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   TZEQLogPara* Prev(int32_t AIndex) const;
   TZEQLogPara* Prev(const TZEQLogParaItem* APara) const { return Prev(APara->Index()); }
   TZEQLogPara* ParaAtIndex(int32_t AIndex) const;
+  // First / last paragraph through the first (last) cell's list of a table
+  // (its rows' cells taken in order); nil when there is none.
+  TZEQLogPara* _FirstPara() const;
+  TZEQLogPara* _LastPara() const;
+  // Position 1 of the first paragraph / the end-of-paragraph position of
+  // the last one; cleared positions for a list without paragraphs.
+  TZEQLogPos FirstPos() const;
+  TZEQLogPos LastPos() const;
+  // The scratch stop of MapTab; made on first use.
+  TZEQTabStop& TempTab();
   bool Empty() const { return Count() == 0; }
   int32_t Level() const;
   TZEQLogParas* RootParas() const;
@@ -636,6 +671,12 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   bool FindGraphic(const TZEQGraphicObj* AGraphic, TZEQLogPos& ALP) const;
   double PixHeight() const;
   double PixWidth() const;
+  // The widest laid-out item: the paragraphs' row widths and the tables'
+  // widths, as layout stored them.
+  double PaginatedPixWidth() const;
+  // The first watermark among the graphics of the flow's paragraphs, tables
+  // descended into; nil.
+  TZEQGraphicShape* FindWatermark() const;
   double SpaceBefore() const;
   double SpaceAfter() const;
 
@@ -703,6 +744,7 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   TZEQLogParaIterator* FIterator;  // not owned
   TZEQTableCell* FCell;            // not owned
   TZEQRootData* FRootManager;      // not owned
+  std::unique_ptr<TZEQTabStop> FTempTab;
   bool FClearing = false;
   bool FTellsRow = false;  // the owning cell's row hears of changes
 };

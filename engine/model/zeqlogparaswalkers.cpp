@@ -257,19 +257,52 @@ thread_local uint32_t GTextBoxDepth = 0;
 
 }  // namespace
 
+namespace {
+
+// The editor holding the text of AObj's text box; nil when it has none. The
+// box's owner is the editor holding its text (cleared when it goes).
+const TZEQLogDocEditor* BoxDocument(const TZEQGraphicObj* AObj) {
+  auto* rotate = dynamic_cast<const TZEQGraphicRotate*>(AObj);
+  const TZEQGrTextBox* box = rotate ? rotate->TextBox() : nullptr;
+  return box ? static_cast<const TZEQLogDocEditor*>(box->Owner()) : nullptr;
+}
+
+}  // namespace
+
 void AppendTextBoxesPlainText(const TZEQLogPara& APara, std::u16string& AOut) {
   if (GTextBoxDepth >= zeq::Limits::MaxTextBoxDepth) return;
   const TZEQCharRuns* runs = APara.MadeRuns();
-  if (!runs) return;
-  for (int32_t i = 0; i < runs->Count(); ++i) {
-    const TZEQCharRun* run = runs->GetItems(i);
-    // A drawing removed by a tracked change takes its text box with it.
-    if (run->Type_() != acrtGraphic || run->IsRemovedByRevision()) continue;
-    auto* rotate = dynamic_cast<const TZEQGraphicRotate*>(static_cast<const TZEQCharRunGraphic*>(run)->Graphic());
-    const TZEQGrTextBox* box = rotate ? rotate->TextBox() : nullptr;
-    // The box's owner is the editor holding its text (cleared when it goes).
-    auto* doc = box ? static_cast<const TZEQLogDocEditor*>(box->Owner()) : nullptr;
-    if (!doc) continue;
+  const TZEQGraphicObjList* floating = APara.Graphics();
+  const int32_t runCount = runs ? runs->Count() : 0;
+  const int32_t floatCount = floating ? floating->Count() : 0;
+  if (runCount == 0 && floatCount == 0) return;
+  // The next box of the runs and of the floating objects, from AAt on.
+  auto nextRunBox = [&](int32_t& AAt) -> const TZEQGraphicObj* {
+    for (; AAt < runCount; ++AAt) {
+      const TZEQCharRun* run = runs->GetItems(AAt);
+      // A drawing removed by a tracked change takes its text box with it.
+      if (run->Type_() != acrtGraphic || run->IsRemovedByRevision()) continue;
+      const TZEQGraphicObj* g = static_cast<const TZEQCharRunGraphic*>(run)->Graphic();
+      if (BoxDocument(g)) return g;
+    }
+    return nullptr;
+  };
+  auto nextFloatBox = [&](int32_t& AAt) -> const TZEQGraphicObj* {
+    for (; AAt < floatCount; ++AAt)
+      if (BoxDocument(floating->Items(AAt))) return floating->Items(AAt);
+    return nullptr;
+  };
+  // Both kinds in anchor order: objects are numbered as they are made, and a
+  // reader makes them in document order.
+  int32_t r = 0, f = 0;
+  for (;;) {
+    const TZEQGraphicObj* inRun = nextRunBox(r);
+    const TZEQGraphicObj* inFloat = nextFloatBox(f);
+    if (!inRun && !inFloat) return;
+    const bool takeRun =
+        inRun && (!inFloat || int32_t(uint32_t(inRun->Id()) - uint32_t(inFloat->Id())) < 0);  // wraps
+    const TZEQLogDocEditor* doc = BoxDocument(takeRun ? inRun : inFloat);
+    ++(takeRun ? r : f);
     AOut += u"\r\n";
     ++GTextBoxDepth;
     struct TLeave {

@@ -24,8 +24,9 @@ class TZEQLogParasIterator {
   void Iterate(const TZEQLogParas* AParas) const;
 };
 
-// Appends, for each text box anchored in APara (its graphic runs, in run
-// order), CR LF and the plain text of the box's paragraph list. Boxes inside
+// Appends, for each text box anchored in APara (its graphic runs and its
+// floating objects, in anchor order), CR LF and the plain text of the box's
+// paragraph list. Boxes inside
 // boxes follow the same rule down to zeq::Limits::MaxTextBoxDepth; deeper
 // ones give nothing.
 void AppendTextBoxesPlainText(const TZEQLogPara& APara, std::u16string& AOut);

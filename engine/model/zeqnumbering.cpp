@@ -69,9 +69,13 @@ TZEQNumbering::~TZEQNumbering() = default;
 int32_t TZEQNumbering::Id() const { return FNumList ? FNumList->Id() : 0; }
 
 TZEQGraphicPicture* TZEQNumbering::AddPicture(TZEQPicture* APicture) {
+  return AddPicture(APicture, APicture ? APicture->Width() : 0, APicture ? APicture->Height() : 0);
+}
+
+TZEQGraphicPicture* TZEQNumbering::AddPicture(TZEQPicture* APicture, double AWidth, double AHeight) {
   FPicture.reset();
   if (APicture) {
-    FPicture = std::make_unique<TZEQGraphicPicture>(APicture);
+    FPicture = std::make_unique<TZEQGraphicPicture>(APicture, AWidth, AHeight);
     FPicture->ClearCrop();
   }
   return FPicture.get();

@@ -87,6 +87,9 @@ class TZEQNumbering final : public zeq::IPropNumbering {
   // its crop cleared (nil: the level has none). APicture belongs to the
   // store's PictBullets, which outlives the level. Returns the bullet.
   TZEQGraphicPicture* AddPicture(TZEQPicture* APicture);
+  // As AddPicture, the bullet given its size in points (the picture's bytes
+  // are not read for it).
+  TZEQGraphicPicture* AddPicture(TZEQPicture* APicture, double AWidth, double AHeight);
 
   void InitBullet(int32_t ALevel, std::u16string_view ABulletText);
   void InitNumbering(int32_t ALevel, TZEQNumberingStyleType AStyle);

@@ -12,6 +12,7 @@
 
 #include "base/zeqcore.h"
 #include "base/zeqstream.h"
+#include "model/zeqplatform.h"
 
 // The libpng and libjpeg parts below are C-style: between setjmp and the
 // longjmp of an error handler there is no C++ object with a destructor, and
@@ -764,6 +765,15 @@ void TZEQMetafileVcl::LoadFromStream(TZEQStream& AStream) {
     FData.append(buf, n);
   }
   AStream.Seek(0);
+}
+
+bool TZEQPrinterVcl::PaperSize(double& AWidthMM, double& AHeightMM) const {
+  return ZEQGetPaperSize(AWidthMM, AHeightMM);
+}
+
+TZEQPrinterVcl& ZEQPrinter() {
+  static TZEQPrinterVcl printer;
+  return printer;
 }
 
 std::unique_ptr<TZEQPlatformObject> ZEQVclCreateObject(std::string_view AClassName) {

@@ -56,6 +56,16 @@ class TZEQMetafileVcl : public TZEQMetafile {
 class TZEQTimerVcl : public TZEQTimer {};
 class TZEQGDIWin : public TZEQGDI {};
 
+// The platform printer: the default printer's paper through the paper-size
+// service (zeqplatform.h); nothing is ever printed. One lives from its first
+// use to the end of the program (ZEQPrinter).
+class TZEQPrinterVcl {
+ public:
+  // The paper in millimetres; false, values untouched, when there is none.
+  bool PaperSize(double& AWidthMM, double& AHeightMM) const;
+};
+TZEQPrinterVcl& ZEQPrinter();
+
 // The built-in factory: TZEQBitmap, TZEQMetafile, TZEQTimer and TZEQGDI.
 std::unique_ptr<TZEQPlatformObject> ZEQVclCreateObject(std::string_view AClassName);
 

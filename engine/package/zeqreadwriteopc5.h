@@ -170,6 +170,8 @@ class TOPCItem {
   // The part's bytes kept for writing the package again (nil when none) and
   // the content type of its override (empty when none).
   TZEQMemoryStream* Data() const { return FData.get(); }
+  // Hands the kept bytes over (once written they need not stay).
+  std::unique_ptr<TZEQMemoryStream> TakeData() { return std::move(FData); }
   const std::u16string& Content() const { return FContent; }
 
   TOPCContainer* Owner() const { return FOwner; }

@@ -30,6 +30,8 @@ Classes: tools/gen/dml.tsv (tab-separated, '#' starts a comment line):
   custom                                          HandleElement is hand-written; the
                                                   generated dispatch is HandleGenerated
   external <class> <namespace> <header> [list]    a hand-written class the data refers to
+  include <header>                                a hand-written header the file's header
+                                                  includes (for the types of extra members)
   drop    <ST_X> <value>...                       values of a later edition of the schemas
                                                   left out of the enumeration
 
@@ -88,7 +90,7 @@ KINDS = {
     'adjangle': (V + 'TST_AdjAngle', '{}', V + 'ParseAdjAngle'),
 }
 
-NAMESPACES = {'w': 'W', 'r': 'R', 'wp': 'WP', 'a': 'A', 'pic': 'Pic'}
+NAMESPACES = {'w': 'W', 'r': 'R', 'wp': 'WP', 'a': 'A', 'pic': 'Pic', 'wps': 'WPS'}
 PREFIXES = {v: k for k, v in NAMESPACES.items()}
 
 # Write side, by kind: (the condition under which a value x is written, given
@@ -109,7 +111,6 @@ WRITE_KINDS = {
     'adjangle': ('{x}.nVal >= 0', '%sFormatAdjAngle({x})' % V),
     'enum': ('{x} != {i}', '%sEnumValue({x})' % V),
 }
-
 
 # ---- enumerations from the schemas --------------------------------------------------
 
@@ -284,6 +285,10 @@ def read_data(path):
             cur.text = {'field': t[1], 'kind': t[2]}
         elif member_line(cur, k, t):
             pass
+        elif k == 'include':
+            if cur_file is None:
+                fail(where + ': include before file')
+            cur_file.setdefault('includes', []).append(t[1])
         elif k == 'drop':
             DROPS.setdefault(t[1], set()).update(t[2:])
         elif k == 'external':
@@ -313,7 +318,9 @@ def gen_classes(f, enums, data_rel):
     own = f['classes']
     h = [banner('dml.py', data_rel), '#pragma once\n\n#include <array>\n#include <cstdint>\n#include <memory>\n'
          '#include <string>\n#include <vector>\n\n#include "schema/drawing/dmlenums.gen.h"\n'
-         '#include "schema/drawing/dmlvalues.h"\n#include "schema/wml/qmtzeqdocx.h"\n\n']
+         '#include "schema/drawing/dmlvalues.h"\n#include "schema/wml/qmtzeqdocx.h"\n']
+    h += ['#include "%s"\n' % i for i in f.get('includes', [])]
+    h.append('\n')
     foreign, foreign_lists, foreign_heads = {}, set(), set()
     for c in own:
         for x in c.children + c.groups:

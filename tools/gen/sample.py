@@ -227,8 +227,8 @@ class Sample:
             return ''
         out = [self.vml_children(self.vml['TEG_ShapeElements'])]
         out.append('<v:formulas><v:f eqn="val #0"/></v:formulas>')
-        if self.take(('v', 'TCT_H')):
-            out.append('<v:handles>%s</v:handles>' % self.element('v:h', self.vml_attrs(self.vml['TCT_H']), ''))
+        if self.take(('v', 'TCT_VmlHandle')):
+            out.append('<v:handles>%s</v:handles>' % self.element('v:h', self.vml_attrs(self.vml['TCT_VmlHandle']), ''))
         return ''.join(out)
 
     def vml_children(self, c):
@@ -250,6 +250,9 @@ class Sample:
     # ---- DrawingML ----
 
     def dml_child(self, name, cls):
+        if cls not in self.dml:
+            # a class of another vocabulary (wps:txbx is a VML text box)
+            return ''
         c = self.dml[cls]
         attrs = [(a['wname'], self.dml_value(a['kind'], a['init'])) for a in c.attrs if a['kind'] != 'ignore']
         return self.element(name, attrs, self.dml_content(c))

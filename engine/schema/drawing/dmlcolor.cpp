@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "base/zeqcore.h"
+#include "schema/drawing/dmlcommon.gen.h"
 #include "schema/drawing/dmlvalues.h"
 
 namespace qmtZEQDrawingCommon {
@@ -64,6 +66,47 @@ double TEG_ColorTransform::GetAsDouble(std::u16string_view AName) const {
 }
 
 int32_t TEG_ColorTransform::GetAsInteger(std::u16string_view AName) const { return Value(AName).value_or(0); }
+
+bool TEG_ColorTransform::SetAsInteger(std::u16string_view AName, int32_t AValue) {
+  size_t kind = 0;
+  while (kind < kColorTransformNames.size() && kColorTransformNames[kind] != AName) ++kind;
+  if (kind == kColorTransformNames.size()) return false;
+  for (int i = 0; i < Count(); ++i)
+    if (FItems->GetItems(i)->FKind == kind) {
+      FItems->GetItems(i)->FVal = zeq::FormatInt(AValue);
+      return true;
+    }
+  if (!FItems) FItems = std::make_unique<TCT_ColorTransformItemQmtList>(FOwner);
+  TCT_ColorTransformItem* item = FItems->Add();
+  item->FKind = uint16_t(kind);
+  item->FVal = zeq::FormatInt(AValue);
+  return true;
+}
+
+bool TEG_ColorTransform::SetAsDouble(std::u16string_view AName, double AValue) {
+  return SetAsInteger(AName, zeq::Round32(AValue));
+}
+
+uint32_t TCT_ScRgbColor::RGB() const {
+  // 100000 is the full channel; no clamping, as the percentages stand.
+  auto channel = [](int32_t APercent) { return uint32_t(zeq::Round(double(APercent) / 100000 * 255)); };
+  return (channel(FR) << 16) + (channel(FG) << 8) + channel(FB);
+}
+
+void TCT_ScRgbColor::SetRGB(uint32_t AValue) {
+  auto percent = [](uint32_t AByte) { return zeq::Round32(double(AByte & 0xFF) * 100000 / 255); };
+  FR = percent(AValue >> 16);
+  FG = percent(AValue >> 8);
+  FB = percent(AValue);
+}
+
+uint32_t TCT_HslColor::HSL() const { return (uint32_t(FHue) << 16) + (uint32_t(FSat) << 8) + uint32_t(FLum); }
+
+void TCT_HslColor::SetHSL(uint32_t AValue) {
+  FHue = int32_t((AValue >> 16) & 0xFF);
+  FSat = int32_t((AValue >> 8) & 0xFF);
+  FLum = int32_t(AValue & 0xFF);
+}
 
 void TEG_ColorTransform::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FItems) FItems->ReleaseItems(AOut);

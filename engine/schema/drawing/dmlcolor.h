@@ -1,6 +1,8 @@
 // The transforms of a DrawingML colour (group EG_ColorTransform, unit
 // qmtZEQDrawingCommon): each a:lumMod, a:alpha ... child in document order,
-// with its value kept as written and converted when asked for.
+// with its value kept as written and converted when asked for. The RGB and
+// HSL accessors of the scRGB and HSL colours are defined beside them
+// (dmlcolor.cpp).
 #pragma once
 
 #include <cstdint>
@@ -55,6 +57,11 @@ class TEG_ColorTransform : public qmtZEQDOCX::TQMTBase {
   // NaN when there is no such transform; 0 when its value does not convert.
   double GetAsDouble(std::u16string_view AName) const;
   int32_t GetAsInteger(std::u16string_view AName) const;
+  // The first transform of that name gets AValue as its value, else one is
+  // appended; false (nothing changed) for a name that is no transform.
+  // SetAsDouble rounds half to even (clamped into the integers).
+  bool SetAsInteger(std::u16string_view AName, int32_t AValue);
+  bool SetAsDouble(std::u16string_view AName, double AValue);
 
   std::unique_ptr<TCT_ColorTransformItemQmtList> FItems;
 

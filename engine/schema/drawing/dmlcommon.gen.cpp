@@ -1963,10 +1963,9 @@ void TCT_RelativeRect::Clear() {
 TCT_OfficeArtExtension::TCT_OfficeArtExtension(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
-qmtZEQCommon::TQMTBase* TCT_OfficeArtExtension::HandleElement(TQmtReadXML& AReader) {
+qmtZEQCommon::TQMTBase* TCT_OfficeArtExtension::HandleGenerated(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = nullptr;
-  if (!r) return nullptr;
-  return qmtZEQDOCX::MarkRead(r, this);
+  return r;
 }
 
 void TCT_OfficeArtExtension::AssignAttributes(TQmtXMLAttributeList& AAttributes) {

@@ -10,6 +10,7 @@
 #include "schema/drawing/dmlenums.gen.h"
 #include "schema/drawing/dmlvalues.h"
 #include "schema/wml/qmtzeqdocx.h"
+#include "schema/drawing/dmlany.h"
 
 namespace qmtZEQDrawingCommon {
 class TEG_ColorTransform;
@@ -187,6 +188,9 @@ class TCT_ScRgbColor : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // 0xRRGGBB from the percentages (100000 a full channel, rounded, not clamped) and back.
+  uint32_t RGB() const;
+  void SetRGB(uint32_t AValue);
 
   int32_t FR = qmtZEQDOCX::kUnsetInt;
   int32_t FG = qmtZEQDOCX::kUnsetInt;
@@ -229,6 +233,9 @@ class TCT_HslColor : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Hue, saturation and luminance as bits 16-23, 8-15 and 0-7, unscaled.
+  uint32_t HSL() const;
+  void SetHSL(uint32_t AValue);
 
   int32_t FHue = qmtZEQDOCX::kUnsetInt;
   int32_t FSat = qmtZEQDOCX::kUnsetInt;
@@ -370,6 +377,8 @@ class TCT_OfficeArtExtension : public qmtZEQDOCX::TQMTBase {
  public:
   explicit TCT_OfficeArtExtension(qmtZEQDOCX::TQMTDocBase* AOwner);
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  // The generated dispatch: children, then groups; null when none takes the tag.
+  qmtZEQCommon::TQMTBase* HandleGenerated(TQmtReadXML& AReader);
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
@@ -377,6 +386,7 @@ class TCT_OfficeArtExtension : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  std::unique_ptr<TQMTAnyElements> FAnyElements = std::make_unique<TQMTAnyElements>(FOwner);
 
   std::u16string FUri;
 };

@@ -2,6 +2,7 @@
 #include "schema/drawing/dmlpicture.gen.h"
 
 #include "schema/drawing/dmlcommon.gen.h"
+#include "schema/vml/vmlreader.h"
 
 using qmtZEQDOCX::TAttrEntry;
 using qmtZEQDOCX::TChildEntry;
@@ -101,16 +102,30 @@ constexpr std::array<TAttrEntry<TCT_DrwPicture>, 2> kTCT_DrwPictureAttributes = 
      [](TCT_DrwPicture& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FFPublished); }},
 }};
 
-constexpr std::array<TChildEntry<TCT_GraphicalObjectData>, 1> kTCT_GraphicalObjectDataChildren = {{
+constexpr std::array<TChildEntry<TCT_GraphicalObjectData>, 2> kTCT_GraphicalObjectDataChildren = {{
     {"pic", zeq::HashA(std::string_view("pic")), TNs::Pic,
      [](TCT_GraphicalObjectData& o) -> TQMTBase* {
        return qmtZEQDOCX::TakeItem(o.FPics, o.Owner());
+     }},
+    {"wsp", zeq::HashA(std::string_view("wsp")), TNs::WPS,
+     [](TCT_GraphicalObjectData& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeItem(o.FWsps, o.Owner());
      }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_GraphicalObjectData>, 1> kTCT_GraphicalObjectDataAttributes = {{
     {"uri", zeq::HashA(std::string_view("uri")),
      [](TCT_GraphicalObjectData& o, std::u16string_view v) { return o.KeepText(o.FUri, v); }},
+}};
+
+constexpr std::array<TChildEntry<TCT_WordprocessingShape>, 1> kTCT_WordprocessingShapeChildren = {{
+    {"txbx", zeq::HashA(std::string_view("txbx")), TNs::WPS,
+     [](TCT_WordprocessingShape& o) -> TQMTBase* {
+       return qmtZEQDOCX::TakeOnce(o.FTxbx, o.Owner());
+     }},
+}};
+
+constexpr std::array<TAttrEntry<TCT_WordprocessingShape>, 0> kTCT_WordprocessingShapeAttributes = {{
 }};
 
 constexpr std::array<TChildEntry<TCT_GraphicalObject>, 1> kTCT_GraphicalObjectChildren = {{
@@ -379,7 +394,7 @@ void TCT_DrwPicture::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_GraphicalObjectData::TCT_GraphicalObjectData(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 1, 1) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 2, 1) {}
 
 TCT_GraphicalObjectData::~TCT_GraphicalObjectData() { FreeChildren(); }
 
@@ -397,11 +412,13 @@ int TCT_GraphicalObjectData::CheckAssigned() {
   int a = 0, e = 0;
   if (!FUri.empty()) ++a;
   e += qmtZEQCommon::CheckList(FPics.get());
+  e += qmtZEQCommon::CheckList(FWsps.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
 void TCT_GraphicalObjectData::Write(TQmtWriteXML& AWriter) {
   qmtZEQCommon::WriteList(AWriter, u"pic:pic", FPics.get());
+  qmtZEQCommon::WriteList(AWriter, u"wps:wsp", FWsps.get());
 }
 
 void TCT_GraphicalObjectData::WriteAttributes(TQmtWriteXML& AWriter) {
@@ -413,15 +430,63 @@ qmtZEQDrawing::TCT_DrwPictureQmtList* TCT_GraphicalObjectData::Create_Pics() {
   return FPics.get();
 }
 
+qmtZEQDrawing::TCT_WordprocessingShapeQmtList* TCT_GraphicalObjectData::Create_Wsps() {
+  if (!FWsps) FWsps = std::make_unique<qmtZEQDrawing::TCT_WordprocessingShapeQmtList>(FOwner);
+  return FWsps.get();
+}
+
 void TCT_GraphicalObjectData::Clear() {
   FAssigneds.Clear();
   FUri = std::u16string{};
   if (FPics) FPics->FreeItems();
   FPics.reset();
+  if (FWsps) FWsps->FreeItems();
+  FWsps.reset();
 }
 
 void TCT_GraphicalObjectData::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FPics) FPics->ReleaseItems(AOut);
+  if (FWsps) FWsps->ReleaseItems(AOut);
+}
+
+TCT_WordprocessingShape::TCT_WordprocessingShape(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : qmtZEQDOCX::TQMTBase(AOwner, 1, 0) {}
+
+TCT_WordprocessingShape::~TCT_WordprocessingShape() { FreeChildren(); }
+
+qmtZEQCommon::TQMTBase* TCT_WordprocessingShape::HandleElement(TQmtReadXML& AReader) {
+  qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_WordprocessingShapeChildren);
+  if (!r) return nullptr;
+  return qmtZEQDOCX::MarkRead(r, this);
+}
+
+void TCT_WordprocessingShape::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_WordprocessingShapeAttributes);
+}
+
+int TCT_WordprocessingShape::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FTxbx.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_WordprocessingShape::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"wps:txbx", FTxbx.get());
+}
+
+TCT_TextBox* TCT_WordprocessingShape::Create_Txbx() {
+  if (!FTxbx) FTxbx = std::make_unique<TCT_TextBox>(FOwner);
+  return FTxbx.get();
+}
+
+void TCT_WordprocessingShape::Clear() {
+  FAssigneds.Clear();
+  qmtZEQDOCX::FreeObject(FTxbx);
+}
+
+void TCT_WordprocessingShape::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FTxbx) AOut.push_back(std::move(FTxbx));
 }
 
 TCT_GraphicalObject::TCT_GraphicalObject(qmtZEQDOCX::TQMTDocBase* AOwner)

@@ -11,6 +11,7 @@
 #include "schema/drawing/dmlvalues.h"
 #include "schema/wml/qmtzeqdocx.h"
 
+class TCT_TextBox;
 namespace qmtZEQDrawingCommon {
 class TCT_BlipFillProperties;
 class TCT_NonVisualDrawingProps;
@@ -27,6 +28,8 @@ class TCT_PictureNonVisual;
 class TCT_DrwPicture;
 class TCT_DrwPictureQmtList;
 class TCT_GraphicalObjectData;
+class TCT_WordprocessingShape;
+class TCT_WordprocessingShapeQmtList;
 class TCT_GraphicalObject;
 
 class TCT_PictureLocking : public qmtZEQDOCX::TQMTBase {
@@ -150,9 +153,31 @@ class TCT_GraphicalObjectData : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   // Builders: the child (list) there is, else a new one kept in its field.
   qmtZEQDrawing::TCT_DrwPictureQmtList* Create_Pics();
+  qmtZEQDrawing::TCT_WordprocessingShapeQmtList* Create_Wsps();
 
   std::u16string FUri;
   std::unique_ptr<qmtZEQDrawing::TCT_DrwPictureQmtList> FPics;
+  std::unique_ptr<qmtZEQDrawing::TCT_WordprocessingShapeQmtList> FWsps;
+
+ protected:
+  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
+};
+
+class TCT_WordprocessingShape : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit TCT_WordprocessingShape(qmtZEQDOCX::TQMTDocBase* AOwner);
+  ~TCT_WordprocessingShape() override;
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  // Back to the state after construction.
+  void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TextBox* Create_Txbx();
+
+  std::unique_ptr<TCT_TextBox> FTxbx;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -179,6 +204,11 @@ class TCT_GraphicalObject : public qmtZEQDOCX::TQMTBase {
 };
 
 class TCT_DrwPictureQmtList : public qmtZEQDOCX::TQmtList<TCT_DrwPicture> {
+ public:
+  using TQmtList::TQmtList;
+};
+
+class TCT_WordprocessingShapeQmtList : public qmtZEQDOCX::TQmtList<TCT_WordprocessingShape> {
  public:
   using TQmtList::TQmtList;
 };

@@ -32,11 +32,9 @@ TCT_WordDrawing::TCT_WordDrawing(qmtZEQDOCX::TQMTDocBase* AOwner)
 
 TCT_WordDrawing::~TCT_WordDrawing() { FreeChildren(); }
 
-qmtZEQCommon::TQMTBase* TCT_WordDrawing::HandleElement(TQmtReadXML& AReader) {
+qmtZEQCommon::TQMTBase* TCT_WordDrawing::HandleGenerated(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_WordDrawingChildren);
-  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
-  if (r) FOrder.push_back(r);
-  return qmtZEQDOCX::MarkRead(r, this);
+  return r;
 }
 
 void TCT_WordDrawing::AssignAttributes(TQmtXMLAttributeList& AAttributes) {

@@ -25,6 +25,8 @@ class TCT_WordDrawing : public qmtZEQDOCX::TQMTBase {
   explicit TCT_WordDrawing(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~TCT_WordDrawing() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  // The generated dispatch: children, then groups; null when none takes the tag.
+  qmtZEQCommon::TQMTBase* HandleGenerated(TQmtReadXML& AReader);
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
@@ -34,6 +36,8 @@ class TCT_WordDrawing : public qmtZEQDOCX::TQMTBase {
   // Builders: the child (list) there is, else a new one kept in its field.
   qmtZEQWordDrawing::TCT_AnchorQmtList* Create_Anchors();
   qmtZEQWordDrawing::TCT_InlineQmtList* Create_Inlines();
+  // The attributes of every child tag, name="value" as written (prefixes kept: wp14:anchorId).
+  TStringQmtList FRootAttributes;
 
   std::unique_ptr<qmtZEQWordDrawing::TCT_AnchorQmtList> FAnchors;
   std::unique_ptr<qmtZEQWordDrawing::TCT_InlineQmtList> FInlines;

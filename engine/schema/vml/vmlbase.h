@@ -15,6 +15,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "schema/vml/vmlenums.gen.h"
 #include "schema/wml/qmtzeqdocx.h"
@@ -32,6 +33,13 @@ inline constexpr double kUnsetNumber = std::numeric_limits<double>::quiet_NaN();
 
 // sttfT and sttfTrue.
 inline bool IsTrue(TST_TrueFalse AValue) { return AValue == sttfT || AValue == sttfTrue; }
+
+// v:formulas: the "eqn" of each v:f, in order (an f without one gives the
+// empty text).
+class TCT_VmlFormulas : public std::vector<std::u16string> {
+ public:
+  const std::vector<std::u16string>& Formulas() const { return *this; }
+};
 
 // One attribute of a class: qualified name, its hash A, and the reader that
 // converts the value into the field (false: the value does not convert).

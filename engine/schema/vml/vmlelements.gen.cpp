@@ -40,25 +40,25 @@ constexpr std::array<TVmlAttr<TCT_Path>, 14> kTCT_PathAttributes = {{
      [](TCT_Path& o, std::u16string_view v) { return o.KeepText(o.FO_Extrusionok, v); }},
 }};
 
-constexpr std::array<TVmlAttr<TCT_H>, 9> kTCT_HAttributes = {{
+constexpr std::array<TVmlAttr<TCT_VmlHandle>, 9> kTCT_VmlHandleAttributes = {{
     {"position", zeq::HashA(std::string_view("position")),
-     [](TCT_H& o, std::u16string_view v) { return o.KeepText(o.FPosition, v); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FPosition, v); }},
     {"polar", zeq::HashA(std::string_view("polar")),
-     [](TCT_H& o, std::u16string_view v) { return o.KeepText(o.FPolar, v); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FPolar, v); }},
     {"map", zeq::HashA(std::string_view("map")),
-     [](TCT_H& o, std::u16string_view v) { return o.KeepText(o.FMap, v); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FMap, v); }},
     {"invx", zeq::HashA(std::string_view("invx")),
-     [](TCT_H& o, std::u16string_view v) { return ReadEnumValue(v, o.FInvx); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return ReadEnumValue(v, o.FInvx); }},
     {"invy", zeq::HashA(std::string_view("invy")),
-     [](TCT_H& o, std::u16string_view v) { return ReadEnumValue(v, o.FInvy); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return ReadEnumValue(v, o.FInvy); }},
     {"switch", zeq::HashA(std::string_view("switch")),
-     [](TCT_H& o, std::u16string_view v) { return ReadBool(v, o.FSwitch); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return ReadBool(v, o.FSwitch); }},
     {"xrange", zeq::HashA(std::string_view("xrange")),
-     [](TCT_H& o, std::u16string_view v) { return o.KeepText(o.FXrange, v); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FXrange, v); }},
     {"yrange", zeq::HashA(std::string_view("yrange")),
-     [](TCT_H& o, std::u16string_view v) { return o.KeepText(o.FYrange, v); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FYrange, v); }},
     {"radiusrange", zeq::HashA(std::string_view("radiusrange")),
-     [](TCT_H& o, std::u16string_view v) { return o.KeepText(o.FRadiusrange, v); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FRadiusrange, v); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Fill_2>, 1> kTCT_Fill_2Attributes = {{
@@ -246,7 +246,7 @@ constexpr std::array<TVmlAttr<TCT_TextPath>, 8> kTCT_TextPathAttributes = {{
      [](TCT_TextPath& o, std::u16string_view v) { return o.KeepText(o.FString, v); }},
 }};
 
-constexpr std::array<TVmlAttr<TCT_ImageData>, 10> kTCT_ImageDataAttributes = {{
+constexpr std::array<TVmlAttr<TCT_ImageData>, 12> kTCT_ImageDataAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
     {"src", zeq::HashA(std::string_view("src")),
@@ -267,6 +267,10 @@ constexpr std::array<TVmlAttr<TCT_ImageData>, 10> kTCT_ImageDataAttributes = {{
      [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FRecolortarget, v); }},
     {"o:detectmouseclick", zeq::HashA(std::string_view("o:detectmouseclick")),
      [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FO_Detectmouseclick, v); }},
+    {"o:oleid", zeq::HashA(std::string_view("o:oleid")),
+     [](TCT_ImageData& o, std::u16string_view v) { return ReadNumber(v, o.FO_Oleid); }},
+    {"o:movie", zeq::HashA(std::string_view("o:movie")),
+     [](TCT_ImageData& o, std::u16string_view v) { return ReadNumber(v, o.FO_Movie); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Skew>, 5> kTCT_SkewAttributes = {{
@@ -702,26 +706,26 @@ void TCT_Path::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
 }
 
-TCT_H::TCT_H(qmtZEQDOCX::TQMTDocBase* AOwner)
+TCT_VmlHandle::TCT_VmlHandle(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 9) {}
 
-qmtZEQCommon::TQMTBase* TCT_H::HandleElement(TQmtReadXML& AReader) {
+qmtZEQCommon::TQMTBase* TCT_VmlHandle::HandleElement(TQmtReadXML& AReader) {
   return qmtZEQDOCX::UnknownElement(FOwner, AReader);
 }
 
-TAttrResult TCT_H::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
-  TAttrResult r = FindAttribute(*this, AName, AValue, kTCT_HAttributes);
+TAttrResult TCT_VmlHandle::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
+  TAttrResult r = FindAttribute(*this, AName, AValue, kTCT_VmlHandleAttributes);
   return r;
 }
 
-void TCT_H::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+void TCT_VmlHandle::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
     ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
 
-int TCT_H::CountAttributes() {
+int TCT_VmlHandle::CountAttributes() {
   int a = 0;
   if (!FPosition.empty()) ++a;
   if (!FPolar.empty()) ++a;
@@ -735,7 +739,7 @@ int TCT_H::CountAttributes() {
   return a;
 }
 
-void TCT_H::WriteAttributes(TQmtWriteXML& AWriter) {
+void TCT_VmlHandle::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FPosition.empty()) AWriter.AddAttribute(u"position", FPosition);
   if (!FPolar.empty()) AWriter.AddAttribute(u"polar", FPolar);
   if (!FMap.empty()) AWriter.AddAttribute(u"map", FMap);
@@ -747,13 +751,13 @@ void TCT_H::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FRadiusrange.empty()) AWriter.AddAttribute(u"radiusrange", FRadiusrange);
 }
 
-int TCT_H::CheckAssigned() {
+int TCT_VmlHandle::CheckAssigned() {
   int a = 0, e = 0;
   a = CountAttributes();
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
-void TCT_H::Write(TQmtWriteXML& AWriter) {
+void TCT_VmlHandle::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
 }
 
@@ -1192,7 +1196,7 @@ void TCT_TextPath::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_ImageData::TCT_ImageData(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 0, 10) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 0, 12) {}
 
 qmtZEQCommon::TQMTBase* TCT_ImageData::HandleElement(TQmtReadXML& AReader) {
   return qmtZEQDOCX::UnknownElement(FOwner, AReader);
@@ -1222,6 +1226,8 @@ int TCT_ImageData::CountAttributes() {
   if (!FEmbosscolor.empty()) ++a;
   if (!FRecolortarget.empty()) ++a;
   if (!FO_Detectmouseclick.empty()) ++a;
+  if (!std::isnan(FO_Oleid)) ++a;
+  if (!std::isnan(FO_Movie)) ++a;
   return a;
 }
 
@@ -1236,6 +1242,8 @@ void TCT_ImageData::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FEmbosscolor.empty()) AWriter.AddAttribute(u"embosscolor", FEmbosscolor);
   if (!FRecolortarget.empty()) AWriter.AddAttribute(u"recolortarget", FRecolortarget);
   if (!FO_Detectmouseclick.empty()) AWriter.AddAttribute(u"o:detectmouseclick", FO_Detectmouseclick);
+  if (!std::isnan(FO_Oleid)) AWriter.AddAttribute(u"o:oleid", FloatToXmlStr(FO_Oleid));
+  if (!std::isnan(FO_Movie)) AWriter.AddAttribute(u"o:movie", FloatToXmlStr(FO_Movie));
 }
 
 int TCT_ImageData::CheckAssigned() {

@@ -16,8 +16,8 @@ class TCT_TextBox;
 namespace qmtZEQVML {
 
 class TCT_Path;
-class TCT_H;
-class TCT_HQmtList;
+class TCT_VmlHandle;
+class TCT_VmlHandleQmtList;
 class TCT_Fill_2;
 class TCT_Fill;
 class TCT_FillQmtList;
@@ -86,9 +86,9 @@ class TCT_Path : public qmtZEQDOCX::TQMTBase {
   std::u16string FO_Extrusionok;
 };
 
-class TCT_H : public qmtZEQDOCX::TQMTBase {
+class TCT_VmlHandle : public qmtZEQDOCX::TQMTBase {
  public:
-  explicit TCT_H(qmtZEQDOCX::TQMTDocBase* AOwner);
+  explicit TCT_VmlHandle(qmtZEQDOCX::TQMTDocBase* AOwner);
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
@@ -110,7 +110,7 @@ class TCT_H : public qmtZEQDOCX::TQMTBase {
   std::u16string FRadiusrange;
 };
 
-class TCT_HQmtList : public qmtZEQDOCX::TQmtList<TCT_H> {
+class TCT_VmlHandleQmtList : public qmtZEQDOCX::TQmtList<TCT_VmlHandle> {
  public:
   using TQmtList::TQmtList;
 };
@@ -341,6 +341,8 @@ class TCT_ImageData : public qmtZEQDOCX::TQMTBase {
   std::u16string FEmbosscolor;
   std::u16string FRecolortarget;
   std::u16string FO_Detectmouseclick;
+  double FO_Oleid = kUnsetNumber;
+  double FO_Movie = kUnsetNumber;
 };
 
 class TCT_ImageDataQmtList : public qmtZEQDOCX::TQmtList<TCT_ImageData> {
@@ -569,10 +571,9 @@ class TEG_ShapeElements : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
-  // The "eqn" of each v:f of a v:formulas, in order.
-  std::vector<std::u16string> FFormulas;
+  TCT_VmlFormulas FFormulas;  // the v:f of a v:formulas
   bool FHasFormulas = false;
-  std::unique_ptr<TCT_HQmtList> FV_Handles;  // the v:h of v:handles
+  std::unique_ptr<TCT_VmlHandleQmtList> FV_Handles;  // the v:h of v:handles
   // Whether one more formula or handle fits past ASize of its list.
   bool TakeListItem(size_t ASize);
   // Write side: the attributes of the class and its bases, counted / written.

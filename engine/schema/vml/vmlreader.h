@@ -1,6 +1,10 @@
 // The classes that join WordprocessingML and VML: the reader of the VML
 // children of w:pict and w:object, and the text box of a VML shape, whose
-// w:txbxContent is block content like a body's.
+// w:txbxContent is block content like a body's. A picture's own formulas
+// and handles (the v:formulas and v:handles directly inside w:pict) are its
+// reader's Elements(): FFormulas (TCT_VmlFormulas) and FV_Handles
+// (TCT_VmlHandlesQmtList); a wps:txbx of a DrawingML shape is read as a
+// v:textbox (TCT_TextBox).
 #pragma once
 
 #include <memory>

@@ -9,6 +9,9 @@
 
 namespace qmtZEQVML {
 
+// The handles of a v:handles (TEG_ShapeElements::FV_Handles).
+using TCT_VmlHandlesQmtList = TCT_VmlHandleQmtList;
+
 // A new shape of the kind named by a VML local name ("rect", "shape" ...);
 // null for any other name.
 std::unique_ptr<TCT_ShapeStd> CreateShape(std::string_view ALocalName, qmtZEQDOCX::TQMTDocBase* AOwner);

@@ -1,6 +1,12 @@
 // WordprocessingML block level (unit qmtZEQDOCX): the generated classes of
 // wmlblock.gen.h with the names the readers use, and the attribute mends the
 // property holders apply before their children read their attributes.
+// Schema types and groups held by other classes: TCT_ShortHexNumber (the
+// w:tblLook val) is TCT_TblLook, which also reads the later editions' flags;
+// TCT_Jc of a table (w:jc in w:tblPr) is TCT_JcTable, with the table's own
+// values; TEG_CellMarkupElements is the cellIns, cellDel and cellMerge
+// children of TCT_TcPr; TEG_ParaRPrTrackChanges the ins, del, moveFrom and
+// moveTo children of TCT_ParaRPr.
 #pragma once
 
 #include <string_view>

@@ -77,6 +77,13 @@ qmtZEQCommon::TQMTBase* T__ROOT_Styles_::HandleElement(TQmtReadXML& AReader) {
   return qmtZEQDOCX::MarkRead(qmtZEQDOCX::TakeOnce(FStyles, FOwner), this);
 }
 
+void T__ROOT_Styles_::Clear() {
+  FRootAttributes.Clear();
+  FRootAttributeFirst = FRootAttributeCount = 0;
+  FAssigneds.Clear();
+  FreeChildren();
+}
+
 void T__ROOT_Styles_::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FStyles) AOut.push_back(std::move(FStyles));
 }
@@ -111,6 +118,11 @@ void T__ROOT_Numbering_::Write(TQmtWriteXML& AWriter) {
 
 TCT_Numbering* T__ROOT_Numbering_::Create_Numbering() {
   return static_cast<TCT_Numbering*>(qmtZEQDOCX::TakeOnce(FNumbering, FOwner));
+void T__ROOT_Numbering_::Clear() {
+  FRootAttributes.Clear();
+  FRootAttributeFirst = FRootAttributeCount = 0;
+  FAssigneds.Clear();
+  FreeChildren();
 }
 
 void T__ROOT_Numbering_::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {

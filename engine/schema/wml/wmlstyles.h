@@ -43,6 +43,8 @@ class T__ROOT_Styles_ : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   TCT_Styles* Create_Styles();
+  // Empties the attributes and the marks and frees w:styles.
+  void Clear();
 
   // Every attribute of every tag the root handled, as name="value" with its prefix.
   TStringQmtList FRootAttributes;
@@ -63,6 +65,8 @@ class T__ROOT_Numbering_ : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   TCT_Numbering* Create_Numbering();
+  // Empties the attributes and the marks and frees w:numbering.
+  void Clear();
 
   TStringQmtList FRootAttributes;
   int FRootAttributeFirst = 0, FRootAttributeCount = 0;

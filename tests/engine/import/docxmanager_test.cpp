@@ -7,6 +7,9 @@
 #include "../package/package_checks.h"
 #include "docx_fixture.h"
 #include "import/zeqdocxmanager.h"
+#include "import/zeqwordmill.h"
+#include "model/zeqgraphics.h"
+#include "model/zeqlogeditor.h"
 #include "testfolder.h"
 
 using pkgtest::Message;
@@ -128,6 +131,44 @@ TEST(DocxManager, CommitSaveToStreamWritesThePackage) {
   EXPECT_NE(back.ReadDocument([&](const TCT_BlockContent&) { ++blocks; }), nullptr);
   EXPECT_EQ(blocks, 1);
   EXPECT_EQ(back.Package().Document()->AbsoluteTarget(), u"word/document.xml");
+}
+
+}  // namespace
+
+namespace {
+
+// A header reached through two relationships of the main document, its
+// section naming the second: the header's own relationships resolve its
+// picture all the same.
+TEST(DocxManager, HeaderThroughItsSecondRelationshipKeepsItsPicture) {
+  const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+  const std::string pic = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+  const std::string drawing =
+      "<w:r><w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"1\" name=\"P\"/>"
+      "<a:graphic xmlns:a=\"" + a + "\"><a:graphicData uri=\"" + pic + "\"><pic:pic xmlns:pic=\"" + pic +
+      "\"><pic:nvPicPr><pic:cNvPr id=\"0\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>"
+      "<a:blip r:embed=\"rId1\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic>"
+      "</wp:inline></w:drawing></w:r>";
+  const std::string header = pkgtest::Xml(
+      std::string("<w:hdr xmlns:w=\"") + docxtest::kWNs +
+      "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
+      " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"><w:p>" + drawing +
+      "</w:p></w:hdr>");
+  const std::string body = "<w:p><w:r><w:t>x</w:t></w:r></w:p><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId7\"/></w:sectPr>";
+  TZEQMemoryStream s(pkgtest::MakeZip({
+      {"[Content_Types].xml", pkgtest::ContentTypes()},
+      {"_rels/.rels", pkgtest::Rels({{"rId1", "officeDocument", "word/document.xml"}})},
+      {"word/document.xml", docxtest::DocumentXml(body)},
+      {"word/_rels/document.xml.rels",
+       pkgtest::Rels({{"rId5", "header", "header1.xml"}, {"rId7", "header", "header1.xml"}})},
+      {"word/header1.xml", header},
+      {"word/_rels/header1.xml.rels", pkgtest::Rels({{"rId1", "image", "media/image1.bmp"}})},
+      {"word/media/image1.bmp", "BM not really a bitmap"},
+  }));
+  TWordmill mill;
+  mill.LoadFromStream(s, aftDOCX);
+  ASSERT_EQ(mill.Editor().Pictures()->Count(), 1);
+  EXPECT_EQ(mill.Editor().Pictures()->Items(0)->Target(), u"word/media/image1.bmp");
 }
 
 }  // namespace

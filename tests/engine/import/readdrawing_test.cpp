@@ -180,6 +180,33 @@ TEST(ReadDrawing, AnchoredPicturesWrapAndPlaceByTheirSettings) {
   EXPECT_EQ(g->FVertPosRel, agovprParagraph);
 }
 
+// The side of a square-wrapped picture placed by offset follows from the
+// document's own page, though its final section comes after the body: 200 pt
+// from the left, 100 pt wide, on an A4 landscape page with 1-inch margins
+// (client width 697.9 pt) stays on the left; on the default page it would not.
+TEST(ReadDrawing, SquareWrapBySideUsesTheDocumentsPage) {
+  const std::string place = "<wp:positionH relativeFrom=\"column\"><wp:posOffset>2540000</wp:posOffset></wp:positionH>"
+                            "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>" +
+                            kExtent + "<wp:wrapSquare wrapText=\"bothSides\"/>";
+  const std::string landscape = "<w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
+                                "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\"/></w:sectPr>";
+  const struct {
+    const char* Name;
+    std::string Section;
+    TZEQGrObjWrap Wrap;
+  } cases[] = {{"A4 landscape", landscape, agow_ParaLeft}, {"no section: the default page", "", agow_ParaRight}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWordmill mill;
+    Load(mill, Para(Anchor("behindDoc=\"0\"", place, Pic(""))) + c.Section);
+    TZEQLogPara* para = FirstPara(mill);
+    ASSERT_NE(para->Graphics(), nullptr);
+    ASSERT_EQ(para->Graphics()->Count(), 1);
+    EXPECT_EQ(para->Graphics()->Items(0)->FWrap, c.Wrap);
+    EXPECT_EQ(mill.Editor().PlainText(), u"beforeafter");
+  }
+}
+
 TEST(ReadDrawing, PicturesWithoutAnImageAddNothing) {
   struct TCase {
     const char* Name;
@@ -368,6 +395,56 @@ TEST(ReadDrawing, ColorChoiceToRGB) {
     SCOPED_TRACE(c.Xml);
     TFillPart part(c.Xml);
     EXPECT_EQ(TZEQReadDOCX::ColorChoiceToRGB(part.Choice()), c.Rgb);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+const char* const kWps = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
+
+// A DrawingML shape with a text box holding AText (as Word writes its
+// choice branch and some writers write alone).
+std::string WpsBox(const std::string& AText, const std::string& AInner = "") {
+  return std::string("<a:graphic xmlns:a=\"") + kA + "\"><a:graphicData uri=\"" + kWps + "\"><wps:wsp xmlns:wps=\"" +
+         kWps + "\"><wps:cNvSpPr txBox=\"1\"/><wps:spPr><a:prstGeom prst=\"rect\"/></wps:spPr><wps:txbx>"
+         "<w:txbxContent><w:p><w:r><w:t>" + AText + "</w:t></w:r></w:p>" + AInner +
+         "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic>";
+}
+
+TEST(ReadDrawing, WordShapeTextBoxesGiveTheirTextOnce) {
+  const std::string anchored = Anchor("behindDoc=\"0\"", "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0"
+                                      "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"paragraph\">"
+                                      "<wp:posOffset>0</wp:posOffset></wp:positionV>" + kExtent +
+                                      "<wp:wrapNone/>", WpsBox("one"));
+  // A box inside a box, and a shape that continues another's box (no text).
+  const std::string linked = std::string("<a:graphic xmlns:a=\"") + kA + "\"><a:graphicData uri=\"" + kWps +
+                             "\"><wps:wsp xmlns:wps=\"" + kWps + "\"><wps:linkedTxbx id=\"1\" seq=\"1\"/>"
+                             "<wps:bodyPr/></wps:wsp></a:graphicData></a:graphic>";
+  const std::string nested = Inline(WpsBox("outer", "<w:p><w:r>" + Inline(WpsBox("inner")) + "</w:r></w:p>"));
+  const std::string both =
+      "<mc:AlternateContent><mc:Choice xmlns:wps=\"" + std::string(kWps) + "\" Requires=\"wps\">" +
+      Inline(WpsBox("twice")) + "</mc:Choice><mc:Fallback><w:pict><v:rect xmlns:v=\"urn:schemas-microsoft-com:vml\">"
+      "<v:textbox><w:txbxContent><w:p><w:r><w:t>twice</w:t></w:r></w:p></w:txbxContent></v:textbox></v:rect>"
+      "</w:pict></mc:Fallback></mc:AlternateContent>";
+  struct {
+    const char* Name;
+    std::string Body;
+    std::u16string Text;
+  } cases[] = {
+      {"anchored, alone", Para(anchored), u"beforeafter\r\none"},
+      {"inline, two in anchor order", Para(Inline(WpsBox("one")) + "</w:r><w:r>" + Inline(WpsBox("two"))),
+       u"beforeafter\r\none\r\ntwo"},
+      {"a box in a box", Para(nested), u"beforeafter\r\nouter\r\n\r\ninner"},
+      {"linked, no text", Para(Inline(linked)), u"beforeafter"},
+      {"choice and fallback", Para(both), u"beforeafter\r\ntwice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWordmill mill;
+    Load(mill, c.Body);
+    EXPECT_EQ(zeq::ToUtf8(mill.Editor().PlainText()), zeq::ToUtf8(c.Text));
   }
 }
 

@@ -2,6 +2,7 @@
 // text in the plain text after its anchoring paragraph.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -35,11 +36,20 @@ std::string Anchor(const std::string& AText, const std::string& APict) {
 }
 
 // The graphic objects of a paragraph's runs.
-std::vector<TZEQGraphicObj*> Graphics(const TZEQLogPara* APara) {
+std::vector<TZEQGraphicObj*> RunGraphics(const TZEQLogPara* APara) {
   std::vector<TZEQGraphicObj*> out;
   for (int32_t i = 0; i < APara->Count(); ++i)
     if (APara->GetItems(i)->Type_() == acrtGraphic)
       out.push_back(static_cast<TZEQCharRunGraphic*>(APara->GetItems(i))->Graphic());
+  return out;
+}
+
+// Every graphic object of a paragraph, in runs or floating, in the order made.
+std::vector<TZEQGraphicObj*> Graphics(const TZEQLogPara* APara) {
+  std::vector<TZEQGraphicObj*> out = RunGraphics(APara);
+  for (int32_t i = 0; APara->Graphics() && i < APara->Graphics()->Count(); ++i)
+    out.push_back(APara->Graphics()->Items(i));
+  std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->Id() < b->Id(); });
   return out;
 }
 
@@ -67,6 +77,55 @@ TEST(ReadVml, TextBoxTextFollowsItsParagraph) {
   EXPECT_EQ(rect->TextBox()->FVertAlign, atbvaCenter);
   EXPECT_NEAR(rect->TextBox()->FMargTop, 72 / 25.4 * 2, 1e-9);
   EXPECT_DOUBLE_EQ(rect->Width(), 100);
+}
+
+// Floating shapes go to the paragraph's graphics, inline ones to its runs; their
+// text boxes give the same text in anchor order. A floating box a tracked change
+// deletes stays a run carrying the deletion, and gives no text.
+TEST(ReadVml, FloatingShapesAreParagraphGraphics) {
+  const std::string floating = "<v:rect id=\"f\" style=\"position:absolute;margin-left:10pt;width:50pt;height:20pt;"
+                               "z-index:1\">" + Box(P("float")) + "</v:rect>";
+  const std::string inlineBox = "<v:rect id=\"i\" style=\"width:50pt;height:20pt\">" + Box(P("inline")) + "</v:rect>";
+  TWordmill mill;
+  Load(mill, "<w:p><w:r><w:t>p</w:t></w:r><w:r><w:pict" + kNs + ">" + floating + "</w:pict></w:r><w:r><w:pict" + kNs +
+                 ">" + inlineBox + "</w:pict></w:r><w:r><w:pict" + kNs + ">" +
+                 "<v:rect id=\"g\" style=\"position:absolute;z-index:2\">" + Box(P("again")) +
+                 "</v:rect></w:pict></w:r></w:p>" +
+                 "<w:p><w:del w:id=\"1\" w:author=\"a\"><w:r><w:pict" + kNs + ">" + floating +
+                 "</w:pict></w:r></w:del><w:r><w:t>q</w:t></w:r></w:p>");
+  EXPECT_EQ(mill.Editor().PlainText(), u"p\r\nfloat\r\ninline\r\nagain\r\nq");
+  TZEQLogPara* p = Para(mill, 0);
+  ASSERT_NE(p->Graphics(), nullptr);
+  ASSERT_EQ(p->Graphics()->Count(), 2);
+  EXPECT_EQ(p->Graphics()->Items(0)->FWrap, agowInFront);
+  EXPECT_EQ(p->Graphics()->Items(0)->Owner(), p);
+  ASSERT_EQ(RunGraphics(p).size(), 1u);
+  EXPECT_EQ(RunGraphics(p)[0]->FWrap, agowInLine);
+  TZEQLogPara* q = Para(mill, 1);
+  EXPECT_EQ(q->Graphics(), nullptr);
+  EXPECT_EQ(RunGraphics(q).size(), 1u);
+}
+
+// A square-wrapped shape placed absolutely takes its side from the document's
+// own page, though its final section comes after the body.
+TEST(ReadVml, SquareWrapSideUsesTheDocumentsPage) {
+  const std::string shape = "<v:rect style=\"position:absolute;margin-left:300pt;width:100pt;height:20pt;"
+                            "mso-wrap-style:square;mso-position-horizontal:absolute\"><w10:wrap type=\"square\"/></v:rect>";
+  const std::string landscape = "<w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/></w:sectPr>";
+  const struct {
+    const char* Name;
+    std::string Section;
+    TZEQGrObjWrap Wrap;
+  } cases[] = {{"A4 landscape", landscape, agow_ParaLeft}, {"no section: the default page", "", agow_ParaRight}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWordmill mill;
+    Load(mill, Anchor("p", shape) + c.Section);
+    TZEQLogPara* p = Para(mill, 0);
+    ASSERT_NE(p->Graphics(), nullptr);
+    ASSERT_EQ(p->Graphics()->Count(), 1);
+    EXPECT_EQ(p->Graphics()->Items(0)->FWrap, c.Wrap);
+  }
 }
 
 TEST(ReadVml, EveryTextBoxOfAGroupIsKept) {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "package/zeqcompoundfile.h"
+#include "second_reader.h"
 
 namespace cfbcheck {
 
@@ -23,15 +23,10 @@ inline std::string Slurp(const std::filesystem::path& AFile) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The tool's output, with its exit status after it when that is not 0.
 inline std::string Run(const std::string& ACommand) {
-  std::string out;
-  std::FILE* p = ::popen(ACommand.c_str(), "r");
-  if (!p) return "popen failed";
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof(buf), p)) > 0;) out.append(buf, n);
-  const int status = ::pclose(p);
-  if (status != 0) out += "[exit " + std::to_string(status) + "]";
-  return out;
+  const pkgtest::ToolRun r = pkgtest::RunTool(ACommand);
+  return r.Status == 0 ? r.Output : r.Output + "[exit " + std::to_string(r.Status) + "]";
 }
 
 // The interpreter that has olefile (Debian's own first), empty when none has.
@@ -65,7 +60,7 @@ class TOleManifest {
     out.close();
     const std::filesystem::path script =
         std::filesystem::path(ZEQ_TEST_DATA).parent_path() / "engine" / "package" / "olefile_check.py";
-    return Run(py + " " + script.string() + " " + manifest.string() + " 2>&1");
+    return Run(py + " " + script.string() + " " + manifest.string());
   }
 
  private:

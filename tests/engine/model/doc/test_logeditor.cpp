@@ -7,6 +7,7 @@
 #include "base/zeqcore.h"
 #include "base/zeqerrors.h"
 #include "model/zeqlogeditor.h"
+#include "model/zeqlogselection.h"
 #include "model/zeqplatform.h"
 
 namespace {
@@ -365,11 +366,37 @@ TEST(LogDocEditor, LifetimeAcrossClearAndDestruction) {
   note->CalcLimits();
   ed->Revision()->TrackChanges = true;
 
+  // Selections over the body: emptied before the body goes, at Clear and at
+  // destruction (ASan sees a position read after its paragraph is freed).
+  ed->Selections()->Add(body, 1, body, 3);
+  ed->Restriction()->FirstPos().Assign(body, 1);
+
   ed->Clear();
+  EXPECT_EQ(ed->Selections()->Count(), 0);
   { TZEQCHPX chpx(ed->MasterCHP()); }
   TZEQLogDocEditor* again = ed->Headers()->AddDefault();
   again->Paras()->GetParas(0)->Runs()->AddHyperlink(nullptr, ed->Hyperlinks()->Add(u"b", ahtBookmark));
+  TZEQLogPara* kept = AddText(*ed->Paras(), u"kept");
+  ed->Selections()->Add(kept, 1, kept, 2);
   ed.reset();
+}
+
+// Every editor, sub-documents too, has the editing layer's objects.
+TEST(LogDocEditor, EditingLayerObjects) {
+  TZEQErrorManager errors;
+  TZEQLogDocEditor ed(aldtMain, nullptr, &errors);
+  for (TZEQLogDocEditor* e : {&ed, ed.Footnotes(), ed.Headers()->AddDefault()}) {
+    ASSERT_NE(e->Pages(), nullptr);
+    ASSERT_NE(e->CaretPos(), nullptr);
+    ASSERT_NE(e->FindReplace(), nullptr);
+    ASSERT_NE(e->Selections(), nullptr);
+    ASSERT_NE(e->Restriction(), nullptr);
+    e->RepaintNow();
+  }
+  TZEQLogPara* p = AddText(*ed.Paras(), u"abc");
+  TZEQLogSelection* sel = ed.Selections()->Add(p, 2, p, 4);
+  EXPECT_EQ(sel->PlainText(), u"bc");
+  EXPECT_FALSE(ed.Restriction()->Assigned());
 }
 
 }  // namespace

@@ -296,6 +296,19 @@ TEST(Paper, InjectedServiceAndA4Fallback) {
     EXPECT_NEAR(w, c.WantW, 1e-9);
     EXPECT_NEAR(h, c.WantH, 1e-9);
   }
+  // The printer object is one for the program and asks the same service.
+  ZEQSetPaperSizeService([](double& W, double& H) {
+    W = 100, H = 200;
+    return true;
+  });
+  double pw = 0, ph = 0;
+  EXPECT_EQ(&ZEQPrinter(), &ZEQPrinter());
+  EXPECT_TRUE(ZEQPrinter().PaperSize(pw, ph));
+  EXPECT_EQ(pw, 100);
+  EXPECT_EQ(ph, 200);
+  ZEQSetPaperSizeService([](double&, double&) { return false; });
+  EXPECT_FALSE(ZEQPrinter().PaperSize(pw, ph));
+  EXPECT_EQ(pw, 100);  // untouched
   ZEQSetPaperSizeService(nullptr);
   double w = 0, h = 0;
   ZEQDefaultPageSize(w, h);  // whatever the machine says, a usable page

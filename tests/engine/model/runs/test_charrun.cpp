@@ -492,3 +492,42 @@ TEST(CharRunCopy, PicturesDecodeOnDemandAndBadDataStaysEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+// The font data a run is laid out with: master, paragraph style, paragraph
+// mark, run, each over the one before.
+TEST(CharRun, SetupFontDataAppliesInOrder) {
+  Doc d;
+  d.Styles.MasterCHP()->Size = 9;
+  d.Styles.MasterCHP()->FontName = u"Master";
+  TZEQCharRuns runs(&d.Root);
+  TZEQCharRun* run = runs.Add(u"x");
+  TZEQFontDataDoc data;
+  run->SetupFontData(data, nullptr);
+  EXPECT_EQ(data.CHP.Size, 9);
+  EXPECT_EQ(data.CHP.FontName, u"Master");
+
+  TZEQStyle* style = d.Styles.AddPara(u"S", u"S");
+  ASSERT_NE(style->StyleCHPX(), nullptr);
+  style->StyleCHPX()->SetSize(11);
+  style->StyleCHPX()->SetBold(true);
+  style->StyleCHPX()->SetColor(0x112233);
+  TZEQPAPX papx(d.Styles.MasterPAP());
+  papx.SetStyle(style);
+  run->SetupFontData(data, &papx);
+  EXPECT_EQ(data.CHP.Size, 11);
+  EXPECT_TRUE(data.CHP.Bold);
+
+  papx.AddCHPX(d.Styles.MasterCHP())->SetSize(12);
+  papx.CHPX()->SetItalic(true);
+  run->AddCHPX()->SetSize(14);
+  run->SetupFontData(data, &papx);
+  EXPECT_EQ(data.CHP.Size, 14);          // the run's over the mark's
+  EXPECT_TRUE(data.CHP.Italic);          // the mark's over the style's
+  EXPECT_TRUE(data.CHP.Bold);            // the style's
+  EXPECT_EQ(data.CHP.Color, 0x112233u);  // the style's
+  EXPECT_EQ(data.CHP.FontName, u"Master");
+}
+
+}  // namespace

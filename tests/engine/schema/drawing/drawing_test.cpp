@@ -289,3 +289,91 @@ TEST(Drawing, WrapPolygonKeepsItsPointsInOrder) {
 
 }  // namespace
 }  // namespace drawingtest
+
+namespace drawingtest {
+namespace {
+
+// The attributes of w:drawing's children as written, and an extension's
+// content kept as it stands.
+TEST(Drawing, RootAttributesAndExtensionContent) {
+  TDrawingPart part;
+  const TCT_WordDrawing* d = part.Load(std::string(kAnchored) +
+                                       "<wp:inline distT=\"1\"><wp:extent cx=\"1\" cy=\"1\"/></wp:inline>");
+  ASSERT_NE(d, nullptr);
+  const TStringQmtList& attrs = d->FRootAttributes;
+  ASSERT_EQ(attrs.Count(), 13);  // the anchor's 12, the inline's 1
+  EXPECT_EQ(attrs.GetItems(0), u"distT=\"0\"");
+  EXPECT_EQ(attrs.GetItems(10), u"wp14:anchorId=\"3A1F2B4C\"");
+  EXPECT_EQ(attrs.GetItems(12), u"distT=\"1\"");
+
+  const dc::TCT_OfficeArtExtensionList* ext = FirstPicture(d)->FBlipFill->FBlip->FA_ExtLst.get();
+  ASSERT_NE(ext, nullptr);
+  ASSERT_EQ(ext->FA_Ext->Count(), 1);
+  const dc::TCT_OfficeArtExtension& e = *ext->FA_Ext->GetItems(0);
+  EXPECT_EQ(e.FUri, u"{28A0092B-C50C-407E-A947-70E740481C1C}");
+  ASSERT_EQ(e.FAnyElements->Count(), 1);
+  const dc::TQMTAnyElement& any = *e.FAnyElements->GetItems(0);
+  EXPECT_EQ(any.ElementName(), u"useLocalDpi");
+  ASSERT_EQ(any.Attributes().Count(), 1);
+  EXPECT_EQ(any.Attributes().GetValues(0), u"0");
+}
+
+// Children of any name, their subtrees absorbed: attributes all kept, the
+// text after each child's own start tag its content.
+TEST(Drawing, ExtensionChildrenOfAnyName) {
+  TDrawingPart part;
+  const TCT_WordDrawing* d = part.Load(InlinePicture(
+      "", "", "<a:blip r:embed=\"rId5\"><a:extLst><a:ext uri=\"u\"><x:one a=\"1\">text<x:deep b=\"2\">inner</x:deep>"
+              "</x:one><x:two/></a:ext></a:extLst></a:blip>"));
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(part.Messages.empty()) << part.Messages.front();
+  const dc::TCT_OfficeArtExtension& e = *FirstPicture(d)->FBlipFill->FBlip->FA_ExtLst->FA_Ext->GetItems(0);
+  ASSERT_EQ(e.FAnyElements->Count(), 2);
+  const dc::TQMTAnyElement& one = *e.FAnyElements->GetItems(0);
+  EXPECT_EQ(one.ElementName(), u"one");
+  EXPECT_EQ(one.Content(), u"text");
+  ASSERT_EQ(one.Attributes().Count(), 2);
+  EXPECT_EQ(one.Attributes().GetValues(1), u"2");
+  EXPECT_EQ(e.FAnyElements->GetItems(1)->ElementName(), u"two");
+  EXPECT_EQ(e.FAnyElements->GetItems(1)->Content(), u"");
+}
+
+TEST(Drawing, ColourAccessorsAndSetters) {
+  TDrawingPart part;
+  const TCT_WordDrawing* d = part.Load(InlinePicture(
+      "<a:solidFill><a:scrgbClr r=\"100000\" g=\"50000\" b=\"0\"><a:alpha val=\"1\"/></a:scrgbClr>"
+      "<a:hslClr hue=\"1\" sat=\"2\" lum=\"3\"/></a:solidFill>"));
+  const dc::TEG_ColorChoice* c = FirstPicture(d)->FSpPr->FFillProperties->FSolidFill->FColorChoice.get();
+  dc::TCT_ScRgbColor& sc = *c->FA_ScrgbClr;
+  EXPECT_EQ(sc.RGB(), 0xFF8000u);  // 127.5 rounds to the even 128
+  sc.SetRGB(0x00FF8000);
+  EXPECT_EQ(sc.FR, 100000);
+  EXPECT_EQ(sc.FG, 50196);
+  EXPECT_EQ(sc.FB, 0);
+  sc.FR = 200000;  // not clamped: the red channel runs into the bits above
+  EXPECT_EQ(sc.RGB(), (510u << 16) + (128u << 8));
+  dc::TCT_HslColor& hsl = *c->FA_HslClr;
+  EXPECT_EQ(hsl.HSL(), 0x010203u);
+  hsl.SetHSL(0xAABBCC);
+  EXPECT_EQ(hsl.FHue, 0xAA);
+  EXPECT_EQ(hsl.FSat, 0xBB);
+  EXPECT_EQ(hsl.FLum, 0xCC);
+
+  dc::TEG_ColorTransform& t = *sc.FA_EG_ColorTransform;
+  EXPECT_TRUE(t.SetAsInteger(u"alpha", 40000));  // the first of the name is replaced
+  EXPECT_EQ(t.Count(), 1);
+  EXPECT_EQ(t.GetAsInteger(u"alpha"), 40000);
+  EXPECT_TRUE(t.SetAsDouble(u"lumMod", 2.5));  // appended, rounded half to even
+  EXPECT_EQ(t.Count(), 2);
+  EXPECT_EQ(t.Items(1)->FVal, u"2");
+  EXPECT_TRUE(t.SetAsDouble(u"lumMod", 1e300));
+  EXPECT_EQ(t.GetAsInteger(u"lumMod"), INT32_MAX);
+  EXPECT_FALSE(t.SetAsInteger(u"nonsense", 1));
+  EXPECT_EQ(t.Count(), 2);
+  dc::TEG_ColorTransform& empty = *hsl.FA_EG_ColorTransform;
+  EXPECT_TRUE(empty.SetAsInteger(u"shade", 5));
+  EXPECT_EQ(empty.Value(u"shade"), 5);
+}
+
+}  // namespace
+}  // namespace drawingtest

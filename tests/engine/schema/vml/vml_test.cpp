@@ -77,13 +77,18 @@ TEST(VmlShapes, ShapeTypeWithPathFormulasAndHandles) {
   EXPECT_EQ(t->FCoordsize, u"21600,21600");
   EXPECT_FALSE(t->FFilled);  // "yes" is no boolean: lenient false, no report
   const TEG_ShapeElements& e = *t->FV_EG_ShapeElements;
+  const TCT_VmlFormulas& formulas = e.FFormulas;
+  ASSERT_EQ(formulas.Formulas().size(), 3u);
   ASSERT_EQ(e.FFormulas.size(), 3u);
   EXPECT_EQ(e.FFormulas[0], u"sum #0 0 10800");
   EXPECT_EQ(e.FFormulas[2], u"");
   EXPECT_EQ(e.FV_Path->FO_Connectlocs, u"@9,0;@10,10800");
   EXPECT_EQ(e.FV_Path->FArrowok, sttfTrue);
   EXPECT_EQ(e.FV_Path->FTextpathok, sttfT);
-  ASSERT_EQ(e.FV_Handles->Count(), 2);
+  const TCT_VmlHandlesQmtList* handles = e.FV_Handles.get();
+  ASSERT_EQ(handles->Count(), 2);
+  const TCT_VmlHandle& h0 = *handles->GetItems(0);
+  EXPECT_EQ(h0.FPosition, u"#0,bottomRight");
   EXPECT_EQ(e.FV_Handles->GetItems(0)->FXrange, u"6629,14971");
   EXPECT_TRUE(IsTrue(e.FV_Handles->GetItems(0)->FInvx));
   EXPECT_TRUE(IsTrue(e.FV_Handles->GetItems(1)->FInvy));
@@ -100,7 +105,8 @@ TEST(VmlShapes, ShapeElementsOfAShape) {
       " dashstyle=\"1 1\" endcap=\"round\"><o:left weight=\"3pt\"/></v:stroke>"
       "<v:fill type=\"gradientradial\" o:title=\"t\"><o:fill type=\"gradientUnscaled\"/></v:fill>"
       "<v:fill type=\"shiny\"/>"
-      "<v:imagedata r:id=\"rId5\" o:title=\"pic\" cropleft=\"10%\" gain=\"2\"/>"
+      "<v:imagedata r:id=\"rId5\" o:title=\"pic\" cropleft=\"10%\" gain=\"2\" o:oleid=\"12.5\"/>"
+      "<v:imagedata o:movie=\"3\"/>"
       "<v:textpath string=\"DRAFT\" style=\"font-family:Arial\"/>"
       "<o:ink i=\"x\" annotation=\"t\"/><w10:wrap type=\"through\"/></v:shape></w:pict>");
   const TCT_ShapeStd& s = *part.Vml()->ShapeStd();
@@ -119,6 +125,9 @@ TEST(VmlShapes, ShapeElementsOfAShape) {
   EXPECT_EQ(e.FV_ImagedataQmtList->GetItems(0)->FR_Id, u"rId5");
   EXPECT_EQ(e.FV_ImagedataQmtList->GetItems(0)->FO_Title, u"pic");
   EXPECT_FALSE(part.Reported("cropleft"));
+  EXPECT_EQ(e.FV_ImagedataQmtList->GetItems(0)->FO_Oleid, 12.5);
+  EXPECT_TRUE(std::isnan(e.FV_ImagedataQmtList->GetItems(0)->FO_Movie));  // unset: NaN
+  EXPECT_EQ(e.FV_ImagedataQmtList->GetItems(1)->FO_Movie, 3.0);
   EXPECT_EQ(e.FV_TextpathQmtList->GetItems(0)->FString, u"DRAFT");
   EXPECT_NE(static_cast<const TCT_Shape&>(s).FO_Ink, nullptr);
   EXPECT_EQ(s.Fw10Wrap, stw10wTrough);

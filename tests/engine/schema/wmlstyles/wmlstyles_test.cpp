@@ -303,3 +303,34 @@ TEST(NumberingPart, AttributesByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A root's Clear empties its attributes and marks and frees its top object;
+// the part loads again after it.
+TEST(PartRoots, ClearAndLoadAgain) {
+  TLoaded<TDocxStyles> styles(kStyles);
+  ASSERT_NE(styles.Part.Styles(), nullptr);
+  ASSERT_GT(styles.Part.Root()->FRootAttributes.Count(), 0);
+  styles.Part.Root()->Clear();
+  EXPECT_EQ(styles.Part.Styles(), nullptr);
+  EXPECT_EQ(styles.Part.Root()->FRootAttributes.Count(), 0);
+  EXPECT_FALSE(styles.Part.Root()->Assigned());
+  styles.Part.Root()->Clear();  // twice is harmless
+  TZEQMemoryStream again(kStyles);
+  styles.Part.LoadFromStream(again);
+  ASSERT_NE(styles.Part.Styles(), nullptr);
+  EXPECT_EQ(styles.Part.Root()->FRootAttributes.Count(), 2);
+
+  TLoaded<TDocxNumbering> numbering(kNumbering);
+  ASSERT_NE(numbering.Part.Numbering(), nullptr);
+  numbering.Part.Root()->Clear();
+  EXPECT_EQ(numbering.Part.Numbering(), nullptr);
+  EXPECT_EQ(numbering.Part.Root()->FRootAttributes.Count(), 0);
+  TZEQMemoryStream reload(kNumbering);
+  numbering.Part.LoadFromStream(reload);
+  ASSERT_NE(numbering.Part.Numbering(), nullptr);
+  EXPECT_EQ(numbering.Part.Numbering()->FNumQmtList->Count(), 2);
+}
+
+}  // namespace
