@@ -13,7 +13,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -24,21 +23,25 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTimer>
 #include <QUrl>
 
 #include <dirent.h>
 
 #include <exception>
 
+#include "filechooser.h"
 #include "form2.h"
 #include "radiogroup.h"
 #include "statusbar.h"
 #include "text/ansicodec.h"
 #include "text/appsettings.h"
+#include "text/messages.h"
 #include "text/txtencoding.h"
 
 std::vector<TFileEntry> arr_files;
@@ -166,7 +169,8 @@ T* Place(T* w, int x, int y, int width, int height) {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent, bool runUpdateCheck)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // CustomizeWindowHint: the window manager is given these buttons only (no maximise).
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       FRunUpdateCheck(runUpdateCheck) {
@@ -216,6 +220,8 @@ void TForm1::CreateControls() {
       "第[一二两三四五六七八九十○零百千0-9１２３４５６７８９０]{1,12}(章|节|節|集|回)"));
   cbb_reg->setCurrentIndex(0);
   cbb_reg->lineEdit()->setCursorPosition(0);  // the pattern is wider than the box: show its start
+  // A pattern chosen from the list, too, is shown from its start.
+  connect(cbb_reg, &QComboBox::activated, this, [this] { cbb_reg->lineEdit()->setCursorPosition(0); });
   lbl2 = Place(new QLabel(QStringLiteral("匹配内容：第XX章,节,節,集,回"), grp3), 15, 60, 160, 13);
   btn1 = Place(new QPushButton(QStringLiteral("测试"), grp3), 189, 53, 80, 28);
   grp4 = MakeBox(QStringLiteral("分割内容替换删除"), Panel1, 10, 215, 282, 86);
@@ -255,6 +261,10 @@ void TForm1::CreateControls() {
   stat1 = new TStatusBar({482, 300}, this);
   stat1->setGeometry(0, 447, 788, 19);
 
+  FStatusTimer = new QTimer(this);
+  FStatusTimer->setSingleShot(true);
+  connect(FStatusTimer, &QTimer::timeout, this, &TForm1::ReleaseStatus);
+
   pm_importTXT = new QMenu(this);
   // "&" would make a hot key; the captions carry none.
   MenuItem1 = pm_importTXT->addAction(QStringLiteral("导入  Txt  文件"));
@@ -289,10 +299,13 @@ void TForm1::ConnectHandlers() {
   connect(strgrid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (!FArrangingGrid && !strgrid->selectionModel()->hasSelection()) sel_row = 0;
   });
-  // A right click selects the row it lands on, as a left click does.
+  // A right click selects the row it lands on, as a left click does, when the row holds a
+  // file: the menu's import would otherwise make an empty row a file the user never
+  // picked (the press on such a row is kept from the grid, see eventFilter).
+  strgrid->viewport()->installEventFilter(this);
   connect(strgrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     const QModelIndex at = strgrid->indexAt(pos);
-    if (at.isValid()) {
+    if (at.isValid() && RowHoldsFile(at.row())) {
       strgrid->setCurrentCell(at.row(), at.column());
       RunHandler([=, this] { strgridClickCell(at.row(), at.column()); });
     }
@@ -309,7 +322,8 @@ void TForm1::RunHandler(const std::function<void()>& handler) {
 }
 
 void TForm1::ShowErrorBox(const QString& message) {
-  QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), message, QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(txt::MsgText(txt::TMsg::kErrorTitle)), message,
+                  QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);  // messages name files: "<b>.txt" is shown as typed
   box.exec();
 }
@@ -319,9 +333,9 @@ void TForm1::FormCreate() {
   std::string codePage = settings.CodePage.toStdString();
   if (!txt::IsUsableCodePage(codePage)) {
     // Reported here once; everything after goes on with the default.
-    ShowErrorBox(QStringLiteral("The code page \"%1\" set as CodePage in %2 is not available; the default %3 is used.")
-                     .arg(settings.CodePage, QDir::toNativeSeparators(txt::SettingsPath()),
-                          QString::fromLatin1(txt::kDefaultCodePage)));
+    ShowErrorBox(QString::fromStdString(txt::MsgText(txt::TMsg::kCodePageSettingUnusable,
+                                                     {codePage, ToPath(QDir::toNativeSeparators(txt::SettingsPath())),
+                                                      txt::kDefaultCodePage})));
     codePage = txt::kDefaultCodePage;
   }
   txt::SetAnsiCodePage(codePage);
@@ -343,9 +357,33 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ShowStatus(const QString& text) {
+  if (FStatusHeld) {
+    FPendingStatus = text;
+    FStatusPending = true;
+    return;
+  }
   stat1->SetPanelText(0, text);
-  stat1->Panel(0)->setToolTip(QString());
 }
+
+void TForm1::ShowRefusal(const QString& text) {
+  ReleaseStatus();
+  ShowStatus(text);
+  FStatusHeld = true;
+  FStatusPending = false;
+  FStatusTimer->start(kRefusalHoldMs);
+  QCoreApplication::instance()->installEventFilter(this);  // the user's next press ends the hold
+}
+
+void TForm1::ReleaseStatus() {
+  if (!FStatusHeld) return;
+  FStatusHeld = false;
+  FStatusTimer->stop();
+  QCoreApplication::instance()->removeEventFilter(this);
+  if (FStatusPending) ShowStatus(FPendingStatus);
+  FStatusPending = false;
+}
+
+bool TForm1::RowHoldsFile(int row) { return row >= 1 && static_cast<size_t>(row) <= arr_files.size(); }
 
 void TForm1::SetRowState(int row, const QString& text) { SetCellText(row, 4, text); }
 
@@ -400,7 +438,8 @@ void TForm1::rgSplitTypeClick() {
 }
 
 QString TForm1::BrowseFolder(const QString& caption) {
-  return QFileDialog::getExistingDirectory(this, caption);
+  TFileChooser dialog(this, caption.isEmpty() ? QStringLiteral("选择文件夹") : caption, TFileChooser::TMode::kFolder);
+  return dialog.exec() == QDialog::Accepted ? dialog.Chosen().value(0) : QString();
 }
 
 void TForm1::btn_saveClick() {
@@ -414,6 +453,14 @@ void TForm1::btn_saveClick() {
 void TForm1::edt_saveDblClick() { btn_saveClick(); }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (FStatusHeld && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) &&
+      watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
+    ReleaseStatus();
+  if (watched == strgrid->viewport() && event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    const QModelIndex at = strgrid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (!at.isValid() || !RowHoldsFile(at.row())) return true;
+  }
   if (watched == edt_save && event->type() == QEvent::MouseButtonDblClick) {
     RunHandler([this] { edt_saveDblClick(); });
     return true;
@@ -446,15 +493,17 @@ void TForm1::stat1Click() {
 }
 
 TForm1::TBatch::TBatch(TForm1& form) : FForm(form), FStarted(!form.FBatchRunning) {
-  if (!FStarted) FForm.ShowStatus(BusyText());
+  if (!FStarted) FForm.ShowRefusal(BusyText());
   FForm.FBatchRunning = true;
 }
 
 QString TForm1::BusyText() { return QStringLiteral("正在处理中，请等当前任务完成后再试。"); }
 
-bool TForm1::RefusedForBatch() {
+QString TForm1::CloseWaitText() { return QStringLiteral("正在处理中，当前任务完成后才能关闭窗口。"); }
+
+bool TForm1::RefusedForBatch(const QString& text) {
   if (!FBatchRunning) return false;
-  ShowStatus(BusyText());
+  ShowRefusal(text);
   return true;
 }
 
@@ -471,8 +520,8 @@ void TForm1::N17Click() {
 }
 
 QStringList TForm1::OpenFilesDialog(const QString& mask) {
-  return QFileDialog::getOpenFileNames(this, QStringLiteral("导入") + mask + QStringLiteral("文件"), QString(),
-                                       mask + QStringLiteral("文件(") + mask + QStringLiteral(")"));
+  TFileChooser dialog(this, QStringLiteral("导入") + mask + QStringLiteral("文件"), TFileChooser::TMode::kFiles, mask);
+  return dialog.exec() == QDialog::Accepted ? dialog.Chosen() : QStringList();
 }
 
 void TForm1::MenuItem1Click() {
@@ -511,7 +560,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (RefusedForBatch())
+  if (RefusedForBatch(CloseWaitText()))
     event->ignore();
   else
     QWidget::closeEvent(event);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "text/replist.h"
+#include "text/splitoutput.h"
 
 class QAction;
 class QCheckBox;
@@ -123,6 +124,10 @@ class TForm1 : public QWidget {
 
   // The status text of an action refused while a batch runs.
   static QString BusyText();
+  // The status text of a close refused while a batch runs.
+  static QString CloseWaitText();
+  // How long a refusal's text stays at least, unless the user acts before.
+  static constexpr int kRefusalHoldMs = 2000;
 
  public slots:
   void FormCreate();
@@ -156,12 +161,22 @@ class TForm1 : public QWidget {
   // The grid's highlight on row sel_row, none when it is not a row of the grid.
   void ShowSelectedRow();
   // Refuses an action while a batch runs, saying so in the status line: true when refused.
-  bool RefusedForBatch();
+  bool RefusedForBatch(const QString& text = BusyText());
+  // Shows a refusal's text and holds it (kRefusalHoldMs, or until the next press of a
+  // key or mouse button in the window): status texts set meanwhile wait, the last shown then.
+  void ShowRefusal(const QString& text);
+  void ReleaseStatus();
+  // Row r holds a file of the list.
+  static bool RowHoldsFile(int row);
 
   bool FRunUpdateCheck;
   bool FTerminateRequested = false;
   bool FBatchRunning = false;
   bool FArrangingGrid = false;  // the grid's rows are set up: its current cell is not a click
+  bool FStatusHeld = false;     // a refusal's text is on the status line
+  bool FStatusPending = false;  // a text waits for it
+  QString FPendingStatus;
+  class QTimer* FStatusTimer = nullptr;
 
   // ---- start-up update check (form1_update.cpp)
   // True when the program goes on; false ends it.
@@ -185,6 +200,10 @@ extern txt::TRepList arr_rep;
 extern txt::TPatternList arr_zz;
 extern TForm1* Form1;
 extern TForm2* Form2;
+
+// The split's closing status line and the state of a row whose pieces were kept back.
+QString SplitFinishedText(const txt::TKeptFiles& kept);
+QString KeptState(int64_t kept);
 
 // QString <-> std::u16string at the window edge.
 std::u16string ToU16(const QString& s);

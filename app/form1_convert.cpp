@@ -6,6 +6,7 @@
 #include <string>
 
 #include "form1.h"
+#include "text/messages.h"
 #include "text/txtconvert.h"
 #include "text/txtencoding.h"
 
@@ -28,13 +29,16 @@ void TForm1::Button1Click() {
     const std::string dest = txt::ConvertedFileName(folder, path, to);
     const auto [it, fresh] = written.emplace(dest, path);
     if (!fresh && it->second != path) {
-      skipped = QStringLiteral("“%1”未转换：副本“%2”是本次刚从“%3”转换出的文件。")
-                    .arg(PathForDisplay(path), PathForDisplay(dest), PathForDisplay(it->second));
+      skipped = QString::fromStdString(txt::MsgText(txt::TMsg::kConvertSkippedSameName, {path, dest, it->second}));
       return false;
     }
     txt::ConvertTxtEncoding(path, dest, from, to);
     return true;
   };
+
+  // A row the batch does not reach, when it stops early, shows no state of an earlier run.
+  for (size_t i = 0; i < arr_files.size(); ++i)
+    if (CellText(static_cast<int>(i) + 1, 4) != QLatin1String("Err")) SetRowState(static_cast<int>(i) + 1, QString());
 
   for (size_t i = 0; i < arr_files.size(); ++i) {
     const int row = static_cast<int>(i) + 1;

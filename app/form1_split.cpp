@@ -12,6 +12,7 @@
 #include "form1.h"
 #include "radiogroup.h"
 #include "statusbar.h"
+#include "text/messages.h"
 #include "text/txtencoding.h"
 #include "text/txtsplit.h"
 
@@ -30,21 +31,27 @@ int64_t EntryCount(const TFileEntry& entry, int code) {
     // Not counted at import: reading the file again tells why (too large, unreadable,
     // not decodable).
     if (entry[0].empty()) txt::ReadTextByCode(ToPath(FromU16(entry[2])), code);
-    throw txt::TxtError("File \"" + ToPath(FromU16(entry[2])) + "\": its character count \"" +
-                        txt::EncodeUtf8(entry[0]) + "\" is not a number (the file could not be decoded).");
+    throw txt::TxtError(txt::MsgText(txt::TMsg::kSplitCountNotANumber,
+                                     {ToPath(FromU16(entry[2])), txt::EncodeUtf8(entry[0])}));
   }
   return count;
 }
 
+}  // namespace
+
 // The status at the end of a split: how many pieces were not written, and of those how
-// many because no trash could take the file in their place.
+// many because no trash could take the file in their place; short enough for its panel.
 QString SplitFinishedText(const txt::TKeptFiles& kept) {
   QString text = QStringLiteral("文本分割任务完成.");
   if (kept.Total() == 0) return text;
-  text += QStringLiteral("有%1个分割文件未写入，同名的原有文件已保留").arg(kept.Total());
-  if (kept.noTrash > 0) text += QStringLiteral("（其中%1个无法移到回收站）").arg(kept.noTrash);
+  text += QStringLiteral("%1个分割文件未写入，同名文件已保留").arg(kept.Total());
+  if (kept.noTrash > 0) text += QStringLiteral("（%1个无法移到回收站）").arg(kept.noTrash);
   return text + QStringLiteral("。");
 }
+
+QString KeptState(int64_t kept) { return QStringLiteral("保留%1").arg(kept); }
+
+namespace {
 
 }  // namespace
 
@@ -98,6 +105,10 @@ void TForm1::btn2Click() {
   std::map<std::string, std::string> written;
   txt::TKeptFiles keptInAll;
   QString skipped;  // why the last source skipped for its name was not split
+  // A row the batch does not reach, when it stops early, shows no state of an earlier run.
+  for (size_t i = 0; i < arr_files.size(); ++i)
+    if (const int code = EntryCode(arr_files[i]); code >= 0 && code <= txt::kEncAnsi)
+      SetRowState(static_cast<int>(i) + 1, QString());
 
   for (size_t i = 0; i < arr_files.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
@@ -115,8 +126,7 @@ void TForm1::btn2Click() {
       // Splitting would clear away the pieces just written from the other source: this
       // row says why, the batch goes on.
       SetRowState(row, QStringLiteral("同名未分割"));
-      skipped = QStringLiteral("“%1”未分割：输出文件夹“%2”里是本次刚从“%3”分割出的文件。")
-                    .arg(PathForDisplay(path), PathForDisplay(folder), PathForDisplay(it->second));
+      skipped = QString::fromStdString(txt::MsgText(txt::TMsg::kSplitSkippedSameName, {path, folder, it->second}));
       ShowStatus(skipped);
       continue;
     }
@@ -129,11 +139,14 @@ void TForm1::btn2Click() {
     if (outcome == txt::TSplitOutcome::kJump)
       SetRowState(row, QStringLiteral("jmp"));
     else if (kept.Total() > 0)
-      SetRowState(row, QStringLiteral("kept %1").arg(kept.Total()));  // pieces not written
+      SetRowState(row, KeptState(kept.Total()));  // pieces not written
     else
       SetRowState(row, QStringLiteral("done"));
   }
   ShowStatus(SplitFinishedText(keptInAll) + skipped);
-  // Why the trash could not take a file: the first file and the reason, on the status line.
-  stat1->Panel(0)->setToolTip(PathForDisplay(keptInAll.why));
+  // Why the trash could not take a file: the first file and the reason.
+  if (!keptInAll.why.empty()) {
+    stat1->Panel(0)->setToolTip(PathForDisplay(keptInAll.why));
+    ShowErrorBox(PathForDisplay(keptInAll.why));
+  }
 }

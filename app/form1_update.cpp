@@ -1,6 +1,8 @@
 // The start-up update check: fetch the configuration, decrypt it, compare versions.
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGridLayout>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -10,6 +12,7 @@
 #include <QUrl>
 
 #include "form1.h"
+#include "text/messages.h"
 #include "text/ansicodec.h"
 #include "text/appsettings.h"
 #include "text/des.h"
@@ -18,6 +21,11 @@
 #include "text/updateconfig.h"
 
 namespace {
+
+// Wide enough for the title and the window manager's buttons beside it.
+int UpdateBoxMinWidth(const QMessageBox& box) {
+  return QFontMetrics(QApplication::font()).horizontalAdvance(box.windowTitle()) + 200;
+}
 
 // The configuration is a few hundred bytes; a body past this is not one.
 constexpr qint64 kMaxConfigBody = 1 << 20;
@@ -81,8 +89,7 @@ bool TForm1::RunUpdateCheck() {
   const std::string_view hex(body.constData(), static_cast<size_t>(body.size()));
   const std::string plain = txt::DesDecryptHex(hex, key);
   if (plain.empty())
-    throw txt::TxtError("The start-up configuration could not be decrypted: the answer is not "
-                        "hexadecimal text or the key does not match.");
+    throw txt::TxtError(txt::MsgText(txt::TMsg::kConfigNotHex));
   // The text before the first zero byte is the configuration, whatever follows it.
   // Not JSON, not an object, or "Ferrow" not an object: raised to FormCreate's error box,
   // naming the key when the answer does not decrypt to text under it. Bytes the code
@@ -92,8 +99,8 @@ bool TForm1::RunUpdateCheck() {
     config = txt::ReadUpdateConfig(txt::AnsiToUtf16(plain));
   } catch (const txt::TxtError&) {
     if (txt::DesDecryptsToText(hex, key)) throw;
-    throw txt::TxtError("The start-up configuration does not decrypt to text: the DesKey set in " +
-                        ToPath(QDir::toNativeSeparators(txt::SettingsPath())) + " does not fit it.");
+    throw txt::TxtError(
+        txt::MsgText(txt::TMsg::kConfigKeyDoesNotFit, {ToPath(QDir::toNativeSeparators(txt::SettingsPath()))}));
   }
 
   if (config.ver == txt::GetFileVersionStr()) return true;
@@ -102,6 +109,10 @@ bool TForm1::RunUpdateCheck() {
   msg.replace(QStringLiteral("||"), QStringLiteral("\r\n"));
   QMessageBox box(QMessageBox::Warning, QStringLiteral("版本更新"), msg, QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);  // the text comes from the network
+  // A short text would make the box narrower than its title.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(UpdateBoxMinWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
   box.exec();
   // Only a web address is opened; anything else is dropped without a word.
   const QUrl download = StatusUrlToOpen(FromU16(config.downurl));

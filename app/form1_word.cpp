@@ -9,6 +9,8 @@
 #include "import/zeqwordmill.h"
 #include "model/zeqlogparas.h"
 #include "package/zeqreadwritezip5.h"
+#include "text/messages.h"
+#include "text/txtencoding.h"
 #include "text/wordtext.h"
 
 void TForm1::Button2Click() {
@@ -40,6 +42,14 @@ void TForm1::Button2Click() {
   if (chk_delRep->isChecked()) applier = std::make_unique<txt::TRepApplier>(reps, patterns);
   const txt::TWordTextOptions options{applier.get(), chk_delRN->isChecked(), chk_delnull->isChecked()};
 
+  // The output folder is made where it is missing, as the split makes its own.
+  const std::string outputDir = txt::FolderOfPath(txt::WordTextFileName(outputFolder, documents.front()));
+  if (!outputDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(txt::WithoutTrailingSeparator(outputDir), ec);
+    if (ec) throw txt::TxtError(txt::FileErrorText(txt::TMsg::kCreateFolder, outputDir, ec.value()));
+  }
+
   if (!WordmillVcl1) WordmillVcl1 = std::make_shared<TWordmill>();
   for (size_t i = 0; i < documents.size(); ++i) {
     QCoreApplication::processEvents();
@@ -49,7 +59,7 @@ void TForm1::Button2Click() {
     try {
       WordmillVcl1->LoadFromFile(std::filesystem::path(documents[i]));
     } catch (const std::exception& e) {
-      throw std::runtime_error(documents[i] + ": " + zeq::ErrorText(e));
+      throw txt::TxtError(txt::MsgText(txt::TMsg::kWordLoadFailed, {documents[i], zeq::ErrorText(e)}));
     }
     // Written piece by piece: the whole text is not held once more.
     txt::TWordTextWriter writer(txt::WordTextFileName(outputFolder, documents[i]), options);

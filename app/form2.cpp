@@ -13,6 +13,7 @@
 
 #include "form1.h"
 #include "text/appsettings.h"
+#include "text/messages.h"
 #include "text/replist.h"
 
 namespace {
@@ -50,7 +51,7 @@ QString DictFilePath() {
 bool LoadRepList() { return txt::LoadRepList(ToPath(DictFilePath()), arr_rep); }
 
 TForm2::TForm2(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
   setWindowTitle(QStringLiteral("编辑替换列表"));
@@ -84,7 +85,8 @@ void TForm2::ShowErrorBox(const QString& message) {
   if (Form1)
     Form1->ShowErrorBox(message);
   else {
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), message, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(txt::MsgText(txt::TMsg::kErrorTitle)), message,
+                    QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
   }
@@ -96,10 +98,11 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 void TForm2::FormShow() {
+  // Centred on the main window's client area: the frames are not known yet at the first show.
   if (Form1) {
-    const QRect main = Form1->frameGeometry();
-    const QRect own = frameGeometry();
-    move(main.left() + (main.width() - own.width()) / 2, main.top() + (main.height() - own.height()) / 2);
+    QRect own = geometry();
+    own.moveCenter(Form1->geometry().center());
+    setGeometry(own);
   }
   raise();
   LoadRepList();

@@ -14,13 +14,21 @@ TStatusBar::TStatusBar(const std::vector<int>& panelWidths, QWidget* parent) : Q
     // Clicks go to the bar itself.
     panel->setAttribute(Qt::WA_TransparentForMouseEvents);
     FPanels.push_back(panel);
+    FTexts.emplace_back();
     x += w;
   }
 }
 
-QString TStatusBar::PanelText(int panel) const { return FPanels.at(panel)->text(); }
+QString TStatusBar::PanelText(int panel) const { return FTexts.at(panel); }
 
-void TStatusBar::SetPanelText(int panel, const QString& text) { FPanels.at(panel)->setText(text); }
+void TStatusBar::SetPanelText(int panel, const QString& text) {
+  QLabel* label = FPanels.at(panel);
+  FTexts.at(panel) = text;
+  const int room = label->contentsRect().width() - 2 * label->margin() - 4;
+  const QString shown = label->fontMetrics().elidedText(text, Qt::ElideMiddle, room);
+  label->setText(shown);
+  label->setToolTip(shown == text ? QString() : text);
+}
 
 void TStatusBar::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);

@@ -1,5 +1,7 @@
 #pragma once
 // A status bar of fixed-width panels with centred texts; a click anywhere emits Click.
+// A text wider than its panel is shown shortened in the middle ("…"), whole as the
+// panel's tip.
 #include <QWidget>
 #include <vector>
 
@@ -10,6 +12,7 @@ class TStatusBar : public QWidget {
  public:
   TStatusBar(const std::vector<int>& panelWidths, QWidget* parent);
 
+  // The text as set, also where the panel shows it shortened.
   QString PanelText(int panel) const;
   void SetPanelText(int panel, const QString& text);
   QLabel* Panel(int panel) const { return FPanels.at(panel); }
@@ -22,4 +25,5 @@ class TStatusBar : public QWidget {
 
  private:
   std::vector<QLabel*> FPanels;  // owned by this widget
+  std::vector<QString> FTexts;
 };

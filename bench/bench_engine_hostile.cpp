@@ -9,22 +9,43 @@
 // refused is 1 where the load ended with an error). The geometry and the
 // nested tables are also loaded at a size the caps take and at half of it:
 // time_ratio is the first load's time over the second's (linear: about 2).
+//
+// Then the classes of small files made to be expensive (BM_Hostile/<class>),
+// each loaded at 1x and 2x in a child of its own, its address space limited
+// to HOSTILE_LIMIT_MB (default 2048, so a load that would take more fails
+// there instead of on the machine): empty runs in one table cell, footnote,
+// header and comment; content controls and hyperlinks nested in cells;
+// empty cells; runs; rows; 4000 x 1000 cells; bookmarks; image parts; zero
+// pictures over the picture cap and under it, read through the picture
+// interface one after another. A closing table gives per class and size the
+// peak RSS (MiB), the processor time and how the load ended (ok, refused: an
+// error; died: a signal, such as the abort of an allocation failing in a
+// destructor), flagging a peak over 256 MiB and a 2x processor time over
+// 2.2 times the 1x one.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+#include <zlib.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "../tests/engine/import/doc_fixture.h"
 #include "../tests/engine/import/docx_fixture.h"
 #include "import/zeqwordmill.h"
+#include "model/zeqgraphics.h"
+#include "model/zeqlogeditor.h"
+#include "model/zeqvcl.h"
 
 namespace {
 
@@ -294,4 +315,417 @@ void BM_PeakNestedTablesDoc(benchmark::State& AState) {
 }
 BENCHMARK(BM_PeakNestedTablesDoc)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+
+// ---- the classes of the closing table ------------------------------------------------
+
+// A ZIP archive written entry by entry, each deflated. An entry of zeros is
+// given by its size and deflated in steps, so no picture is ever held.
+class TZipWriter {
+ public:
+  void Add(const std::string& AName, std::string_view AData) {
+    std::string packed(compressBound(uLong(AData.size())) + 16, '\0');
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(AData.data()));
+    z.avail_in = uInt(AData.size());
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = uInt(packed.size());
+    deflate(&z, Z_FINISH);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    Entry(AName, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(AData.data()), uInt(AData.size()))), AData.size(),
+          packed);
+  }
+  void AddZeros(const std::string& AName, uint64_t ASize) {
+    if (FZerosSize != ASize) {
+      // The same for every picture of that size: deflated once.
+      FZerosSize = ASize;
+      FZeros.clear();
+      const std::string chunk(1 << 20, '\0');
+      z_stream z{};
+      deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+      uint32_t crc = 0;
+      std::string out(1 << 16, '\0');
+      for (uint64_t left = ASize;;) {
+        const size_t n = size_t(std::min<uint64_t>(left, chunk.size()));
+        crc = uint32_t(crc32(crc, reinterpret_cast<const Bytef*>(chunk.data()), uInt(n)));
+        left -= n;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
+        z.avail_in = uInt(n);
+        int rc;
+        do {
+          z.next_out = reinterpret_cast<Bytef*>(out.data());
+          z.avail_out = uInt(out.size());
+          rc = deflate(&z, left ? Z_NO_FLUSH : Z_FINISH);
+          FZeros.append(out.data(), out.size() - z.avail_out);
+        } while (z.avail_out == 0 || (!left && rc != Z_STREAM_END));
+        if (!left) break;
+      }
+      deflateEnd(&z);
+      FZerosCrc = crc;
+    }
+    Entry(AName, FZerosCrc, ASize, FZeros);
+  }
+  // The archive; the writer is empty afterwards.
+  std::string Finish() {
+    const uint64_t at = FOut.size();
+    FOut += FCentral;
+    std::string end = "PK\x05\x06";
+    Put(end, 0, 4);
+    Put(end, FCount, 2);
+    Put(end, FCount, 2);
+    Put(end, FCentral.size(), 4);
+    Put(end, at, 4);
+    Put(end, 0, 2);
+    FOut += end;
+    std::string out;
+    out.swap(FOut);
+    FCentral.clear();
+    FCount = 0;
+    return out;
+  }
+
+ private:
+  static void Put(std::string& S, uint64_t V, int ABytes) {
+    for (int i = 0; i < ABytes; ++i) S.push_back(char((V >> (8 * i)) & 0xFF));
+  }
+  void Entry(const std::string& AName, uint32_t ACrc, uint64_t ASize, const std::string& APacked) {
+    std::string common;
+    Put(common, 20, 2);  // version needed
+    Put(common, 0, 2);   // flags
+    Put(common, 8, 2);   // deflate
+    Put(common, 0, 2);   // time
+    Put(common, 0x21, 2);  // 1980-01-01
+    Put(common, ACrc, 4);
+    Put(common, APacked.size(), 4);
+    Put(common, ASize, 4);
+    Put(common, AName.size(), 2);
+    Put(common, 0, 2);  // extra
+    const uint64_t offset = FOut.size();
+    FOut += "PK\x03\x04" + common + AName;
+    FOut += APacked;
+    std::string central = "PK\x01\x02";
+    Put(central, 20, 2);  // made by
+    central += common;
+    Put(central, 0, 2);  // comment
+    Put(central, 0, 2);  // disk
+    Put(central, 0, 2);  // internal attributes
+    Put(central, 0, 4);  // external attributes
+    Put(central, offset, 4);
+    FCentral += central + AName;
+    ++FCount;
+  }
+
+  std::string FOut, FCentral;
+  uint64_t FCount = 0;
+  uint64_t FZerosSize = 0;
+  uint32_t FZerosCrc = 0;
+  std::string FZeros;
+};
+
+const char* const kRelsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
+const char* const kOfficeRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+struct TRel {
+  std::string Id, Type, Target;
+};
+
+std::string RelsXml(const std::vector<TRel>& ARels) {
+  std::string s = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"") + kRelsNs + "\">";
+  for (const TRel& r : ARels)
+    s += "<Relationship Id=\"" + r.Id + "\" Type=\"" + kOfficeRel + r.Type + "\" Target=\"" + r.Target + "\"/>";
+  return s + "</Relationships>";
+}
+
+// A package around ABody (document.xml's body content) with further parts
+// under word/, related from the main document.
+struct TPart {
+  std::string Id, Type, Name, Xml;
+};
+std::filesystem::path WriteClassDocx(const std::string& AName, const std::string& ABody,
+                                     const std::vector<TPart>& AParts = {}, std::vector<TRel> ARels = {},
+                                     const std::function<void(TZipWriter&)>& AMore = nullptr) {
+  TZipWriter zip;
+  zip.Add("[Content_Types].xml", pkgtest::ContentTypes());
+  zip.Add("_rels/.rels", RelsXml({{"rId1", "officeDocument", "word/document.xml"}}));
+  zip.Add("word/document.xml", docxtest::DocumentXml(ABody));
+  for (const TPart& p : AParts) {
+    zip.Add("word/" + p.Name, p.Xml);
+    ARels.push_back({p.Id, p.Type, p.Name});
+  }
+  if (!ARels.empty()) zip.Add("word/_rels/document.xml.rels", RelsXml(ARels));
+  if (AMore) AMore(zip);
+  return WritePackage(AName, zip.Finish());
+}
+
+std::string Repeat(std::string_view AItem, int64_t ACount) {
+  std::string s;
+  s.reserve(AItem.size() * size_t(ACount));
+  for (int64_t i = 0; i < ACount; ++i) s += AItem;
+  return s;
+}
+
+constexpr int64_t kMillion = 1000000;
+
+// An inline picture of relationship ARId.
+std::string Drawing(const std::string& ARId) {
+  return "<w:r><w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"1\" name=\"P\"/>"
+         "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
+         "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic "
+         "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:blipFill><a:blip r:embed=\"" +
+         ARId + "\"/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+// A document of AN pictures, one per paragraph; AMore adds their parts.
+std::filesystem::path WritePictures(const std::string& AName, int64_t AN,
+                                    const std::function<void(TZipWriter&, int64_t)>& AAdd) {
+  std::string body;
+  std::vector<TRel> rels;
+  for (int64_t i = 0; i < AN; ++i) {
+    const std::string id = "rI" + std::to_string(i);
+    body += "<w:p>" + Drawing(id) + "</w:p>";
+    rels.push_back({id, "image", "media/image" + std::to_string(i) + ".png"});
+  }
+  return WriteClassDocx(AName, body, {}, rels, [&](TZipWriter& AZip) {
+    for (int64_t i = 0; i < AN; ++i) AAdd(AZip, i);
+  });
+}
+
+// Loads the file and then reads every picture's bytes and pixel size
+// through the picture interface, one after another.
+double LoadAndReadPictures(const std::filesystem::path& AFile) {
+  TWordmill mill;
+  mill.LoadFromFile(AFile);
+  TZEQPictures& store = *mill.Editor().Pictures();
+  uint64_t bytes = 0;
+  for (int32_t i = 0; i < store.Count(); ++i) {
+    bytes += store.Items(i)->OrigData().Size();
+    benchmark::DoNotOptimize(store.Items(i)->Width());
+  }
+  benchmark::DoNotOptimize(bytes);
+  return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+
+// A table of ARows rows of 1000 empty cells at 1x, twice the rows at 2x.
+std::function<std::filesystem::path(int)> EmptyCells(int64_t ARows) {
+  return [ARows](int AScale) {
+    const std::string row = "<w:tr>" + Repeat("<w:tc><w:p/></w:tc>", 1000) + "</w:tr>";
+    return WriteClassDocx("c_cells" + std::to_string(ARows) + "_" + std::to_string(AScale),
+                          "<w:tbl>" + Repeat(row, ARows * AScale) + "</w:tbl><w:p/>");
+  };
+}
+
+// Four pictures of AMib MiB of zeros at 1x, eight at 2x.
+std::function<std::filesystem::path(int)> ZeroPictures(uint64_t AMib) {
+  return [AMib](int AScale) {
+    return WritePictures("c_zeros" + std::to_string(AMib) + "_" + std::to_string(AScale), 4 * AScale,
+                         [AMib](TZipWriter& AZip, int64_t i) {
+                           AZip.AddZeros("word/media/image" + std::to_string(i) + ".png", AMib << 20);
+                         });
+  };
+}
+
+struct TClass {
+  const char* Name;
+  // The file at scale 1 or 2.
+  std::function<std::filesystem::path(int)> Make;
+  bool ReadPictures = false;
+};
+
+const std::vector<TClass>& Classes() {
+  static const std::vector<TClass> classes = {
+      {"runs_in_a_cell",
+       [](int AScale) {
+         return WriteClassDocx("c_cell" + std::to_string(AScale),
+                               "<w:tbl><w:tr><w:tc><w:p>" + Repeat("<w:r/>", 4 * kMillion * AScale) +
+                                   "</w:p></w:tc></w:tr></w:tbl><w:p/>");
+       }},
+      {"runs_in_a_footnote",
+       [](int AScale) {
+         return WriteClassDocx(
+             "c_footnote" + std::to_string(AScale), "<w:p><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>",
+             {{"rF", "footnotes", "footnotes.xml",
+               docxtest::PartXml("footnotes", "<w:footnote w:id=\"1\"><w:p>" +
+                                                  Repeat("<w:r/>", 4 * kMillion * AScale) + "</w:p></w:footnote>")}});
+       }},
+      {"runs_in_a_header",
+       [](int AScale) {
+         return WriteClassDocx(
+             "c_header" + std::to_string(AScale),
+             "<w:p/><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rH\"/></w:sectPr>",
+             {{"rH", "header", "header1.xml",
+               docxtest::PartXml("hdr", "<w:p>" + Repeat("<w:r/>", 4 * kMillion * AScale) + "</w:p>")}});
+       }},
+      {"runs_in_a_comment",
+       [](int AScale) {
+         return WriteClassDocx(
+             "c_comment" + std::to_string(AScale),
+             "<w:p><w:commentRangeStart w:id=\"1\"/><w:r><w:t>x</w:t></w:r><w:commentRangeEnd w:id=\"1\"/>"
+             "<w:r><w:commentReference w:id=\"1\"/></w:r></w:p>",
+             {{"rC", "comments", "comments.xml",
+               docxtest::PartXml("comments", "<w:comment w:id=\"1\" w:author=\"a\"><w:p>" +
+                                                 Repeat("<w:r/>", 4 * kMillion * AScale) + "</w:p></w:comment>")}});
+       }},
+      {"controls_and_links_in_cells",
+       [](int AScale) {
+         // Cells of content controls 8 deep around a paragraph of
+         // hyperlinks 8 deep around 1000 empty runs: 4 million runs at 1x.
+         const std::string cell = "<w:tc>" + Repeat("<w:sdt><w:sdtContent>", 8) + "<w:p>" +
+                                  Repeat("<w:hyperlink w:anchor=\"a\">", 8) + Repeat("<w:r/>", 1000) +
+                                  Repeat("</w:hyperlink>", 8) + "</w:p>" + Repeat("</w:sdtContent></w:sdt>", 8) +
+                                  "</w:tc>";
+         const std::string row = "<w:tr>" + Repeat(cell, 1000) + "</w:tr>";
+         return WriteClassDocx("c_controls" + std::to_string(AScale),
+                               "<w:tbl>" + Repeat(row, 4 * AScale) + "</w:tbl><w:p/>");
+       }},
+      {"empty_cells_2m", EmptyCells(2000)},
+      {"runs_4.19m",
+       [](int AScale) {
+         const std::string para = "<w:p>" + Repeat("<w:r><w:t>x</w:t></w:r>", 1000) + "</w:p>";
+         return WriteClassDocx("c_runs" + std::to_string(AScale), Repeat(para, 4190 * AScale));
+       }},
+      {"rows_1m",
+       [](int AScale) {
+         return WriteClassDocx("c_rows" + std::to_string(AScale),
+                               "<w:tbl>" + Repeat("<w:tr><w:tc><w:p/></w:tc></w:tr>", kMillion * AScale) +
+                                   "</w:tbl><w:p/>");
+       }},
+      {"cells_4000x1000", EmptyCells(4000)},
+      {"bookmarks_1m",
+       [](int AScale) {
+         std::string body;
+         for (int64_t p = 0, id = 0; p < 1000 * AScale; ++p) {
+           body += "<w:p>";
+           for (int k = 0; k < 1000; ++k, ++id) {
+             const std::string n = std::to_string(id);
+             body += "<w:bookmarkStart w:id=\"" + n + "\" w:name=\"b" + n + "\"/><w:bookmarkEnd w:id=\"" + n + "\"/>";
+           }
+           body += "</w:p>";
+         }
+         return WriteClassDocx("c_bookmarks" + std::to_string(AScale), body);
+       }},
+      {"image_parts_80k",
+       [](int AScale) {
+         const uint32_t pixel = 0xFF808080;
+         const std::string png = zeq::EncodePng(&pixel, 1, 1);
+         return WritePictures("c_images" + std::to_string(AScale), 80000 * AScale, [&](TZipWriter& AZip, int64_t i) {
+           AZip.Add("word/media/image" + std::to_string(i) + ".png", png);
+         });
+       }},
+      // Over the picture cap: refused unread, with their names.
+      {"zero_pictures_255mib", ZeroPictures(255), true},
+      // Under it: read one after another, each freed when the next is read.
+      {"zero_pictures_100mib", ZeroPictures(100), true},
+  };
+  return classes;
+}
+
+// How a child's load ended, its peak and its processor time.
+struct TLoadFigures {
+  double PeakMb = 0, CpuMs = 0;
+  const char* End = "";  // "ok", "refused", "died"
+};
+
+// Loads AFile in a child whose address space is limited; the figures come
+// from its resource use, also when it died.
+TLoadFigures LoadInChild(const std::filesystem::path& AFile, bool AReadPictures, uint64_t ALimitMb) {
+  std::fflush(nullptr);
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    rlimit limit{ALimitMb << 20, ALimitMb << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    char refused = 0;
+    try {
+      if (AReadPictures) {
+        LoadAndReadPictures(AFile);
+      } else {
+        TWordmill mill;
+        mill.LoadFromFile(AFile);
+        benchmark::DoNotOptimize(mill.Editor().Paras()->Count());
+      }
+    } catch (...) {
+      refused = 1;
+    }
+    (void)!write(fds[1], &refused, 1);
+    _exit(0);
+  }
+  close(fds[1]);
+  char refused = 0;
+  const bool reported = read(fds[0], &refused, 1) == 1;
+  close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  TLoadFigures f;
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return f;
+  auto ms = [](const timeval& ATime) { return double(ATime.tv_sec) * 1000.0 + double(ATime.tv_usec) / 1000.0; };
+  f.CpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+  f.PeakMb = double(usage.ru_maxrss) / 1024.0;
+  f.End = !reported || !WIFEXITED(status) ? "died" : refused ? "refused" : "ok";
+  return f;
+}
+
+struct TRow {
+  std::string Name;
+  TLoadFigures Once, Twice;
+  double BaseMb = 0;
+};
+std::vector<TRow> gRows;
+
+constexpr double kPeakGoalMb = 256, kCpuGoal = 2.2;
+
+void BM_Hostile(benchmark::State& AState, const TClass& AClass) {
+  const char* env = std::getenv("HOSTILE_LIMIT_MB");
+  const uint64_t limitMb = env ? std::strtoull(env, nullptr, 10) : 2048;
+  const std::filesystem::path once = AClass.Make(1), twice = AClass.Make(2);
+  malloc_trim(0);
+  TRow row{AClass.Name, {}, {}, 0};
+  for (auto _ : AState) {
+    row.BaseMb = ChildPeakMb([] { return 0.0; });
+    row.Once = LoadInChild(once, AClass.ReadPictures, limitMb);
+    row.Twice = LoadInChild(twice, AClass.ReadPictures, limitMb);
+  }
+  AState.counters["peak_mb_1x"] = row.Once.PeakMb;
+  AState.counters["peak_mb_2x"] = row.Twice.PeakMb;
+  AState.counters["cpu_ms_1x"] = row.Once.CpuMs;
+  AState.counters["cpu_ms_2x"] = row.Twice.CpuMs;
+  AState.counters["cpu_ratio"] = row.Twice.CpuMs / std::max(row.Once.CpuMs, 1.0);
+  AState.counters["base_mb"] = row.BaseMb;
+  AState.counters["file_kb_1x"] = double(std::filesystem::file_size(once)) / 1024.0;
+  gRows.push_back(row);
+  std::filesystem::remove(once);
+  std::filesystem::remove(twice);
+}
+
+void PrintClosingTable() {
+  if (gRows.empty()) return;
+  std::printf("\n%-28s %10s %10s %-8s %10s %10s %-8s %7s  %s\n", "class", "1x MiB", "1x cpu ms", "1x end", "2x MiB",
+              "2x cpu ms", "2x end", "cpu 2x", "flags");
+  for (const TRow& r : gRows) {
+    const double ratio = r.Twice.CpuMs / std::max(r.Once.CpuMs, 1.0);
+    std::string flags;
+    if (r.Once.PeakMb > kPeakGoalMb || r.Twice.PeakMb > kPeakGoalMb) flags += " PEAK>256MiB";
+    if (ratio > kCpuGoal) flags += " CPU>2.2x";
+    if (std::string(r.Once.End) == "died" || std::string(r.Twice.End) == "died") flags += " DIED";
+    std::printf("%-28s %10.1f %10.0f %-8s %10.1f %10.0f %-8s %6.2fx %s\n", r.Name.c_str(), r.Once.PeakMb, r.Once.CpuMs,
+                r.Once.End, r.Twice.PeakMb, r.Twice.CpuMs, r.Twice.End, ratio, flags.empty() ? " -" : flags.c_str());
+  }
+  std::printf("(a child that loads nothing peaks at %.1f MiB)\n", gRows.front().BaseMb);
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  for (const TClass& c : Classes())
+    benchmark::RegisterBenchmark(("BM_Hostile/" + std::string(c.Name)).c_str(), BM_Hostile, c)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintClosingTable();
+  return 0;
+}

@@ -122,9 +122,9 @@ void BM_LoadAndPlainText(benchmark::State& state) {
       const auto t0 = Clock::now();
       TZEQFileStream file(in.file);
       TDocxManager manager;
-      manager.Open(file);
+      manager.LoadFromStream(file);
       manager.ReadDocument([](const TCT_BlockContent&) {}).reset();
-      manager.Close();
+      manager.Clear();
       tree += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     }
     TWordmill mill;

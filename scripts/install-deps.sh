@@ -11,6 +11,8 @@ pkgs=(
   fonts-wqy-microhei
   xdg-utils
   python3-olefile
+  file
+  unzip
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -19,7 +19,7 @@ struct TIconv {
   iconv_t cd;
   TIconv(const std::string& to, const std::string& from) : cd(iconv_open(to.c_str(), from.c_str())) {
     if (cd == reinterpret_cast<iconv_t>(-1))
-      throw TxtError("Code page " + (to == "UTF-16LE" ? from : to) + " is not available.");
+      throw TxtError(MsgText(TMsg::kCodePageUnavailable, {to == "UTF-16LE" ? from : to}));
   }
   ~TIconv() { iconv_close(cd); }
   TIconv(const TIconv&) = delete;
@@ -55,7 +55,7 @@ void Convert(TIconv& conv, const char* in, size_t inLen, std::string& out, size_
       used += subst.size();
       iconv(conv.cd, nullptr, nullptr, nullptr, nullptr);
     } else {
-      throw TxtError("Code page conversion failed: " + ErrnoText(errno));
+      throw TxtError(MsgText(TMsg::kCodePageConversion, {ErrnoText(errno)}));
     }
   }
   // Flush any shift state.

@@ -51,7 +51,7 @@ bool LoadRepList(const std::string& path, TRepList& list) {
   if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
   std::u16string text;
   if (!DecodeUtf8Strict(view, text))
-    throw TxtError("File \"" + path + "\" is not valid UTF-8.");
+    throw TxtError(MsgText(TMsg::kNotUtf8, {path}));
   list = RepListFromLines(LinesBeforeEmpty(SplitLines(text)));
   return true;
 }

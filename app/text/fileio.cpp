@@ -14,10 +14,8 @@
 
 namespace txt {
 
-std::string ErrnoText(int err) { return std::strerror(err); }
-
-std::string FileErrorText(std::string_view action, const std::string& path, int err) {
-  return "Cannot " + std::string(action) + " \"" + path + "\". " + ErrnoText(err);
+std::string FileErrorText(TMsg action, const std::string& path, int err) {
+  return MsgText(action, {path, ErrnoText(err)});
 }
 
 TFd::~TFd() { Close(); }
@@ -40,7 +38,7 @@ int TFd::Close() {
 
 TFd OpenForReading(const std::string& path) {
   TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.IsOpen()) throw TxtError(FileErrorText("open file", path, errno));
+  if (!fd.IsOpen()) throw TxtError(FileErrorText(TMsg::kOpenFile, path, errno));
   return fd;
 }
 
@@ -52,7 +50,7 @@ TFd OpenRegular(const std::string& path, std::string* why) {
   }
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (why) *why = S_ISDIR(st.st_mode) ? "Is a directory" : "Not a regular file";
+    if (why) *why = MsgText(S_ISDIR(st.st_mode) ? TMsg::kIsAFolder : TMsg::kNotARegularFile);
     return TFd();
   }
   return fd;
@@ -76,7 +74,7 @@ size_t ReadSome(const TFd& fd, char* buf, size_t len, const std::string& path) {
   for (;;) {
     const ssize_t r = ::read(fd.Get(), buf, len);
     if (r >= 0) return static_cast<size_t>(r);
-    if (errno != EINTR) throw TxtError(FileErrorText("read file", path, errno));
+    if (errno != EINTR) throw TxtError(FileErrorText(TMsg::kReadFile, path, errno));
   }
 }
 
@@ -99,7 +97,7 @@ TFileReplacer::TFileReplacer(std::string target, TOldTarget old) : FTarget(std::
     if (!FFd.IsOpen() && (errno != EEXIST || attempt == 100)) {
       const int err = errno;
       FTempPath.clear();
-      Fail("create", err);
+      Fail(TMsg::kCreateFile, err);
     }
   }
 }
@@ -112,29 +110,29 @@ void TFileReplacer::Discard() {
   FTempPath.clear();
 }
 
-void TFileReplacer::Fail(const char* verb, int err) {
+void TFileReplacer::Fail(TMsg action, int err) {
   Discard();
-  throw TxtError(FileErrorText(std::string(verb) + " file", FTarget, err));
+  throw TxtError(FileErrorText(action, FTarget, err));
 }
 
 void TFileReplacer::Write(std::string_view bytes) {
-  if (const int err = WriteFull(FFd.Get(), bytes)) Fail("write", err);
+  if (const int err = WriteFull(FFd.Get(), bytes)) Fail(TMsg::kWriteFile, err);
 }
 
 void TFileReplacer::Commit(bool syncData) {
-  if (syncData && ::fdatasync(FFd.Get()) != 0) Fail("write", errno);
-  if (const int err = FFd.Close()) Fail("write", err);
+  if (syncData && ::fdatasync(FFd.Get()) != 0) Fail(TMsg::kWriteFile, errno);
+  if (const int err = FFd.Close()) Fail(TMsg::kWriteFile, err);
   struct stat st {};
   if (FOld == TOldTarget::kTrash && ::lstat(FTarget.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) Fail("replace", EISDIR);  // a folder is never taken for an old output
+    if (S_ISDIR(st.st_mode)) Fail(TMsg::kReplaceFile, EISDIR);  // a folder is never taken for an old output
     if (TargetHoldsTheSame()) return Discard();
     std::string why;
     if (!MoveToTrash(FTarget, why)) {
       Discard();
-      throw TxtError("Cannot replace file \"" + FTarget + "\": it cannot be moved to the trash, so it is kept. " + why);
+      throw TxtError(MsgText(TMsg::kOldFileKept, {FTarget, why}));
     }
   }
-  if (::rename(FTempPath.c_str(), FTarget.c_str()) != 0) Fail("replace", errno);
+  if (::rename(FTempPath.c_str(), FTarget.c_str()) != 0) Fail(TMsg::kReplaceFile, errno);
   FTempPath.clear();
 }
 

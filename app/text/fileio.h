@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "text/messages.h"
+
 namespace txt {
 
-// The system's text for an errno value.
-std::string ErrnoText(int err);
-// "Cannot <action> "<path>". <reason>", the text of a failed file operation; action
-// names it ("read file", "write piece file").
-std::string FileErrorText(std::string_view action, const std::string& path, int err);
+// The text of a failed file operation: the message (TMsg::kReadFile, kWritePiece...)
+// naming path, with the system's reason for err.
+std::string FileErrorText(TMsg action, const std::string& path, int err);
 
 // An open file descriptor, closed when it goes.
 class TFd {
@@ -36,7 +36,7 @@ class TFd {
   int FFd = -1;
 };
 
-// Opens for reading. Throws TxtError "Cannot open file "path". reason".
+// Opens for reading. Throws TxtError (TMsg::kOpenFile).
 TFd OpenForReading(const std::string& path);
 // Opens a regular file for reading; not open otherwise, with the reason in why. Pipes
 // and devices are refused: a FIFO would block the open, a device may never end.
@@ -44,7 +44,7 @@ TFd OpenRegular(const std::string& path, std::string* why = nullptr);
 
 // Reads up to len bytes, fewer only at the end of the file; -1 with errno set.
 ssize_t ReadFull(int fd, char* buf, size_t len);
-// One read of up to len bytes; 0 at the end. Throws TxtError "Cannot read file "path". reason".
+// One read of up to len bytes; 0 at the end. Throws TxtError (TMsg::kReadFile).
 size_t ReadSome(const TFd& fd, char* buf, size_t len, const std::string& path);
 // Writes all bytes: 0, or the errno of the failure.
 int WriteFull(int fd, std::string_view bytes);
@@ -69,7 +69,7 @@ class TFileReplacer {
   void Commit(bool syncData = false);
 
  private:
-  [[noreturn]] void Fail(const char* verb, int err);
+  [[noreturn]] void Fail(TMsg action, int err);
   void Discard();
 
   // True when the target is a regular file holding the temporary file's bytes.

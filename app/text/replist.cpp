@@ -11,6 +11,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "text/messages.h"
 #include "text/txtencoding.h"
 
 namespace txt {
@@ -392,9 +393,8 @@ TRepApplier::TRepApplier(const TRepList& reps, const TPatternList& patterns) : F
   for (const std::u16string& pattern : patterns) {
     QRegularExpression re(QString::fromStdU16String(pattern));
     if (!re.isValid()) {
-      throw TxtError("Invalid deletion pattern \"" + EncodeUtf8(pattern) + "\": " +
-                     re.errorString().toStdString() + " at offset " +
-                     std::to_string(re.patternErrorOffset()) + ".");
+      throw TxtError(MsgText(TMsg::kDeletionPatternInvalid, {EncodeUtf8(pattern), std::to_string(re.patternErrorOffset()),
+                                                             re.errorString().toStdString()}));
     }
     FPatterns.push_back(std::move(re));
   }

@@ -117,15 +117,15 @@ bool IsUnchanged(const std::string& path, uint64_t size, uint64_t hash) {
   return h.Value() == hash;
 }
 
-// An unchanged piece of ours goes to the trash, or is deleted where there is none.
+// An unchanged piece of ours is deleted, never trashed: its bytes are the program's, and
+// on a full disk the space it held is wanted for the new pieces (a trash on the same file
+// system would keep it taken).
 void RemoveOwnPiece(const std::string& path) {
-  std::string why;
-  if (MoveToTrash(path, why)) return;
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw TxtError(FileErrorText("delete file", path, errno));
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw TxtError(FileErrorText(TMsg::kDeleteFile, path, errno));
 }
 
-[[noreturn]] void NotARecord(const std::string& path) {
-  throw TxtError("File \"" + path + "\" is not a piece record of this program; move it away and split again.");
+[[noreturn]] void NotARecord(const std::string& source, const std::string& folder) {
+  throw TxtError(MsgText(TMsg::kSplitRecordForeign, {source, folder, kPieceRecordName}));
 }
 
 }  // namespace
@@ -153,9 +153,9 @@ void TSplitOutput::RemoveRecorded() {
   const std::string record = RecordPath();
   struct stat st {};
   if (::lstat(record.c_str(), &st) != 0) return;  // nothing was written here
-  if (!S_ISREG(st.st_mode)) NotARecord(record);
+  if (!S_ISREG(st.st_mode)) NotARecord(FSource, FFolder);
   std::vector<TRecordEntry> entries;
-  if (!ParseRecord(ReadFileBytes(record), entries)) NotARecord(record);
+  if (!ParseRecord(ReadFileBytes(record), entries)) NotARecord(FSource, FFolder);
   for (const TRecordEntry& e : entries) {
     const std::string piece = PieceFilePath(FFolder, FSource, e.number);
     if (IsUnchanged(piece, e.size, e.hash))
@@ -164,7 +164,7 @@ void TSplitOutput::RemoveRecorded() {
       FChanged.insert(e.number);
   }
   if (::unlink(record.c_str()) != 0 && errno != ENOENT)
-    throw TxtError(FileErrorText("delete file", record, errno));
+    throw TxtError(MsgText(TMsg::kSplitRecordUndeletable, {FSource, FFolder, ErrnoText(errno)}));
   // The folder goes only when nothing is left in it; an empty base name means it is the
   // source's own folder, which stays.
   std::error_code ec;
@@ -180,13 +180,13 @@ void TSplitOutput::Start() {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir))
-    throw TxtError("Cannot create folder \"" + FFolder + "\". " + (ec ? ec.message() : "A file of that name exists."));
+    throw TxtError(ec ? FileErrorText(TMsg::kCreateFolder, FFolder, ec.value()) : MsgText(TMsg::kFolderIsAFile, {FFolder}));
   const std::string record = RecordPath();
   FRecord = TFd(::open(record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666));
-  if (!FRecord.IsOpen() && errno == EEXIST) NotARecord(record);
-  if (!FRecord.IsOpen()) throw TxtError(FileErrorText("write file", record, errno));
+  if (!FRecord.IsOpen() && errno == EEXIST) NotARecord(FSource, FFolder);
+  if (!FRecord.IsOpen()) throw TxtError(MsgText(TMsg::kSplitRecordUnwritable, {FSource, FFolder, ErrnoText(errno)}));
   if (const int err = WriteFull(FRecord.Get(), kRecordHeader))
-    throw TxtError(FileErrorText("write file", record, err));
+    throw TxtError(MsgText(TMsg::kSplitRecordUnwritable, {FSource, FFolder, ErrnoText(err)}));
 }
 
 bool TSplitOutput::Write(int64_t number, std::string_view head, std::string_view bytes) {
@@ -200,15 +200,15 @@ bool TSplitOutput::Write(int64_t number, std::string_view head, std::string_view
       ++FKept.byAnswer;
       return false;
     }
-    if (S_ISDIR(st.st_mode)) throw TxtError("Cannot write piece file \"" + path + "\". A folder of that name exists.");
+    if (S_ISDIR(st.st_mode)) throw TxtError(MsgText(TMsg::kPieceIsAFolder, {path}));
     std::string why;
     if (!MoveToTrash(path, why)) {
-      if (FKept.noTrash++ == 0) FKept.why = "Cannot move file \"" + path + "\" to the trash: " + why;
+      if (FKept.noTrash++ == 0) FKept.why = MsgText(TMsg::kPieceKeptNoTrash, {path, why});
       return false;
     }
   }
   TFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
-  if (!fd.IsOpen()) throw TxtError(FileErrorText("write piece file", path, errno));
+  if (!fd.IsOpen()) throw TxtError(FileErrorText(TMsg::kWritePiece, path, errno));
   int err = 0;
   for (std::string_view part : {head, bytes})
     if (!err) err = WriteFull(fd.Get(), part);
@@ -216,7 +216,7 @@ bool TSplitOutput::Write(int64_t number, std::string_view head, std::string_view
   // A piece cut short is not left behind: a later split would take it for the user's.
   if (err) {
     ::unlink(path.c_str());
-    throw TxtError(FileErrorText("write piece file", path, err));
+    throw TxtError(FileErrorText(TMsg::kWritePiece, path, err));
   }
   const std::string line = std::to_string(number) + ' ' + std::to_string(head.size() + bytes.size()) + ' ' +
                            [&] {
@@ -227,7 +227,7 @@ bool TSplitOutput::Write(int64_t number, std::string_view head, std::string_view
                            '\n';
   if (const int e = WriteFull(FRecord.Get(), line)) {
     ::unlink(path.c_str());  // a piece off the record would be taken for the user's
-    throw TxtError(FileErrorText("write file", RecordPath(), e));
+    throw TxtError(MsgText(TMsg::kSplitRecordUnwritable, {FSource, FFolder, ErrnoText(e)}));
   }
   return true;
 }

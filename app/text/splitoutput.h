@@ -1,9 +1,10 @@
 #pragma once
 // The output folder of a split. The pieces written there are listed, with their size
 // and a hash of their bytes, in the record file ".txttool-pieces" in the folder, so
-// that a later split (also after a restart) removes exactly those it wrote and that
-// nobody changed since, to the desktop trash. Any other file, also one named like a
-// piece, is never removed without asking (TAskReplaceFile).
+// that a later split (also after a restart) deletes exactly those it wrote and that
+// nobody changed since, before it writes a new piece. Any other file, also one named
+// like a piece, or a piece changed since, is never removed without asking
+// (TAskReplaceFile), and then goes to the desktop trash.
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -38,8 +39,8 @@ class TSplitOutput {
   // folder: the output folder with its trailing separator; sourcePath names the pieces.
   TSplitOutput(std::string folder, const std::string& sourcePath, TAskReplaceFile askReplace);
 
-  // Removes the recorded pieces that are unchanged (to the desktop trash where there is
-  // one, else deleted; the changed ones are noted for the question), then the record;
+  // Deletes the recorded pieces that are unchanged (the changed ones are noted for the
+  // question), then the record;
   // then the folder, when a record was in it and it is left empty. Throws TxtError when
   // the record is not one of this program's or a piece cannot be removed.
   void RemoveRecorded();

@@ -98,12 +98,12 @@ struct TTrashPlace {
 bool FindTrash(const std::string& folder, dev_t dev, TTrashPlace& place, std::string& why) {
   const std::string home = HomeTrashFolder();
   if (home.empty()) {
-    why = "no home folder is known";
+    why = MsgText(TMsg::kTrashNoHome);
     return false;
   }
   struct stat st {};
   if (const int err = MakeTrash(home)) {
-    why = "the trash \"" + home + "\" cannot be made. " + ErrnoText(err);
+    why = MsgText(TMsg::kTrashCannotMake, {home, ErrnoText(err)});
     // On the home file system the home trash is the only one.
     std::string known = Parent(home);
     while (::stat(known.c_str(), &st) != 0 && known != "/") known = Parent(known);
@@ -127,7 +127,8 @@ bool FindTrash(const std::string& folder, dev_t dev, TTrashPlace& place, std::st
       return true;
     }
     if (why.empty())
-      why = "no trash can be made on its file system (\"" + trash + "\")" + (err ? ". " + ErrnoText(err) : "");
+      why = err ? MsgText(TMsg::kTrashNoneOnFileSystemWhy, {trash, ErrnoText(err)})
+                : MsgText(TMsg::kTrashNoneOnFileSystem, {trash});
   }
   return false;
 }
@@ -188,7 +189,7 @@ bool MoveToTrash(const std::string& path, std::string& why) {
     TFd fd(::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd.IsOpen()) {
       if (errno == EEXIST) continue;
-      why = "its entry in the trash cannot be written. " + ErrnoText(errno);
+      why = MsgText(TMsg::kTrashEntryUnwritable, {ErrnoText(errno)});
       return false;
     }
     struct stat taken {};
@@ -203,7 +204,7 @@ bool MoveToTrash(const std::string& path, std::string& why) {
     why = ErrnoText(err);
     return false;
   }
-  why = "the trash holds too many files of that name";
+  why = MsgText(TMsg::kTrashNameTaken);
   return false;
 }
 

@@ -391,13 +391,13 @@ void ConvertTxtEncoding(const std::string& source, const std::string& dest,
       if (from == TTextEncoding::Ansi)
         converted = tables.DecodeToUtf8(lines);
       else if (!tables.EncodeFromUtf8(lines, converted))
-        throw TxtError("File \"" + source + "\" is not valid UTF-8.");
+        throw TxtError(MsgText(TMsg::kNotUtf8, {source}));
       out.Write(converted);
       continue;
     }
     if (from == TTextEncoding::Utf8) {
       wide.clear();
-      if (!DecodeUtf8Strict(lines, wide)) throw TxtError("File \"" + source + "\" is not valid UTF-8.");
+      if (!DecodeUtf8Strict(lines, wide)) throw TxtError(MsgText(TMsg::kNotUtf8, {source}));
     } else {
       wide = AnsiToUtf16(lines);
     }

@@ -48,8 +48,6 @@ inline uint64_t Load8(const unsigned char* p) {
 
 inline bool IsCont(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-std::string Describe(const std::string& path) { return "\"" + path + "\""; }
-
 // Number of bytes at the end of a chunk that start a sequence the chunk does not finish.
 size_t IncompleteTail(std::string_view s) {
   const size_t n = s.size();
@@ -263,16 +261,16 @@ std::string EncodeUtf8(std::u16string_view text) {
 std::string ReadFileBytes(const std::string& path) {
   std::string why;
   const TFd f = OpenRegular(path, &why);
-  if (!f.IsOpen()) throw TxtError("Cannot open file " + Describe(path) + ". " + why);
+  if (!f.IsOpen()) throw TxtError(MsgText(TMsg::kOpenFile, {path, why}));
   struct stat st {};
-  if (::fstat(f.Get(), &st) != 0) throw TxtError(FileErrorText("read file", path, errno));
+  if (::fstat(f.Get(), &st) != 0) throw TxtError(FileErrorText(TMsg::kReadFile, path, errno));
   const uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
   if (size > kMaxTextFileBytes)
-    throw TxtError("File " + Describe(path) + " is too large (more than 1 GiB).");
+    throw TxtError(MsgText(TMsg::kFileTooLarge, {path}));
   std::string out;
   out.resize(static_cast<size_t>(size));
   const ssize_t r = ReadFull(f.Get(), out.data(), out.size());
-  if (r < 0) throw TxtError(FileErrorText("read file", path, errno));
+  if (r < 0) throw TxtError(FileErrorText(TMsg::kReadFile, path, errno));
   if (static_cast<size_t>(r) < out.size()) {
     out.resize(static_cast<size_t>(r));
     return out;
@@ -281,10 +279,10 @@ std::string ReadFileBytes(const std::string& path) {
   char more[65536];
   for (;;) {
     const ssize_t m = ReadFull(f.Get(), more, sizeof more);
-    if (m < 0) throw TxtError(FileErrorText("read file", path, errno));
+    if (m < 0) throw TxtError(FileErrorText(TMsg::kReadFile, path, errno));
     if (m == 0) return out;
     if (out.size() + static_cast<size_t>(m) > kMaxTextFileBytes)
-      throw TxtError("File " + Describe(path) + " is too large (more than 1 GiB).");
+      throw TxtError(MsgText(TMsg::kFileTooLarge, {path}));
     out.append(more, static_cast<size_t>(m));
   }
 }
@@ -292,13 +290,11 @@ std::string ReadFileBytes(const std::string& path) {
 std::u16string ReadTextByCode(const std::string& path, int code) {
   if (code == kEncAnsi) return AnsiToUtf16(ReadFileBytes(path));
   if (code != kEncUtf8 && code != kEncUtf8Bom)
-    throw TxtError("File " + Describe(path) + ": encoding " + EncodeUtf8(EncodingLabel(code)) +
-                   " is not processed.");
+    throw TxtError(MsgText(TMsg::kEncodingNotProcessed, {path, EncodeUtf8(EncodingLabel(code))}));
   const std::string bytes = ReadFileBytes(path);
   std::u16string text;
   if (!DecodeUtf8Strict(bytes, text)) {
-    throw TxtError("File " + Describe(path) + " is not valid UTF-8 (byte " +
-                   std::to_string(ScanUtf8(bytes).errorOffset) + ").");
+    throw TxtError(MsgText(TMsg::kNotUtf8AtByte, {path, std::to_string(ScanUtf8(bytes).errorOffset)}));
   }
   return text;
 }

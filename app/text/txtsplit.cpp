@@ -483,9 +483,8 @@ std::vector<TTextSpan> FindPatternMatches(std::u16string_view text, std::u16stri
   const QRegularExpression re(
       QString::fromUtf16(pattern.data(), static_cast<qsizetype>(pattern.size())));
   if (!re.isValid()) {
-    throw TxtError("Invalid chapter pattern \"" + EncodeUtf8(pattern) + "\": " +
-                   re.errorString().toStdString() + " at offset " +
-                   std::to_string(re.patternErrorOffset()) + ".");
+    throw TxtError(MsgText(TMsg::kChapterPatternInvalid,
+                           {EncodeUtf8(pattern), std::to_string(re.patternErrorOffset()), re.errorString().toStdString()}));
   }
   const QString subject =
       QString::fromRawData(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
@@ -613,7 +612,7 @@ void ForEachUtf8FileLine(const std::string& path, Line&& line) {
   uint64_t offset = 0;  // file offset of buf[0]
   bool first = true, eof = false;
   while (!eof) {
-    if (have > kMaxLineBytes) throw TxtError("File \"" + path + "\" has a line of more than 1 GiB.");
+    if (have > kMaxLineBytes) throw TxtError(MsgText(TMsg::kLineTooLarge, {path}));
     if (have + kBlock > cap) {  // one long line
       cap = 2 * (have + kBlock);
       std::unique_ptr<char[]> bigger(new char[cap]);
@@ -643,8 +642,7 @@ void ForEachUtf8FileLine(const std::string& path, Line&& line) {
     }
     const std::string_view block(buf.get() + done, cut - done);
     if (const TUtf8Scan scan = ScanUtf8(block); !scan.ok)
-      throw TxtError("File \"" + path + "\" is not valid UTF-8 (byte " +
-                     std::to_string(offset + done + scan.errorOffset) + ").");
+      throw TxtError(MsgText(TMsg::kNotUtf8AtByte, {path, std::to_string(offset + done + scan.errorOffset)}));
     ForEachLine<char>(block, line);
     // Keep the unfinished line at the front of the buffer.
     std::memmove(buf.get(), buf.get() + cut, have - cut);
@@ -659,7 +657,7 @@ void ForEachUtf8FileLine(const std::string& path, Line&& line) {
 
 TSplitOutcome SplitTextFile(const std::string& path, int code, int64_t count,
                             const std::string& saveField, const TSplitSettings& settings, TKeptFiles* kept) {
-  if (settings.mode < kSplitChars || settings.mode > kSplitLines) throw TxtError("Unknown split mode.");
+  if (settings.mode < kSplitChars || settings.mode > kSplitLines) throw TxtError(MsgText(TMsg::kSplitUnknownMode));
   const std::string folder = SplitOutputFolder(saveField, path);
   const bool rep = settings.delRep && settings.reps && settings.patterns;
   const bool utf8 = code == kEncUtf8 || code == kEncUtf8Bom;

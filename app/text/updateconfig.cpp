@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "messages.h"
 #include "txtencoding.h"
 
 namespace txt {
@@ -15,17 +16,16 @@ class TJsonParser {
 
   TJsonValue ParseDocument() {
     SkipBlanks();
-    if (FPos >= FText.size()) throw TxtError("The start-up configuration is empty.");
+    if (FPos >= FText.size()) throw TxtError(MsgText(TMsg::kConfigEmpty));
     TJsonValue value = ParseValue(0);
     SkipBlanks();
-    if (FPos < FText.size()) Fail("unexpected text after the JSON value");
+    if (FPos < FText.size()) Fail("JSON值后面还有多余的内容");
     return value;
   }
 
  private:
   [[noreturn]] void Fail(const std::string& what) const {
-    throw TxtError("The start-up configuration is not valid JSON: " + what + " at character " +
-                   std::to_string(FPos + 1) + ".");
+    throw TxtError(MsgText(TMsg::kConfigNotJson, {what, std::to_string(FPos + 1)}));
   }
 
   bool AtEnd() const { return FPos >= FText.size(); }
@@ -41,13 +41,13 @@ class TJsonParser {
 
   void Expect(char16_t c, const char* what) {
     SkipBlanks();
-    if (Peek() != c) Fail(std::string("expected ") + what);
+    if (Peek() != c) Fail(std::string("此处应为") + what);
     ++FPos;
   }
 
   TJsonValue ParseValue(int depth) {
     SkipBlanks();
-    if (AtEnd()) Fail("unexpected end of text");
+    if (AtEnd()) Fail("文本意外结束");
     TJsonValue v;
     switch (FText[FPos]) {
       case u'{': ParseObject(v, depth + 1); break;
@@ -67,7 +67,7 @@ class TJsonParser {
   // A bracketed, comma-separated list after its opening character; item reads one entry.
   template <class Item>
   void ParseList(int depth, char16_t close, const char* expected, Item item) {
-    if (depth > kMaxDepth) Fail("nesting too deep");
+    if (depth > kMaxDepth) Fail("嵌套太深");
     ++FPos;  // the opening bracket
     SkipBlanks();
     if (Peek() == close) {
@@ -88,11 +88,11 @@ class TJsonParser {
 
   void ParseObject(TJsonValue& v, int depth) {
     v.Kind = TJsonValue::jkObject;
-    ParseList(depth, u'}', "\",\" or \"}\"", [&] {
+    ParseList(depth, u'}', "“,”或“}”", [&] {
       SkipBlanks();
-      if (Peek() != u'"') Fail("expected a member name");
+      if (Peek() != u'"') Fail("此处应为成员名");
       std::u16string name = ParseString();
-      Expect(u':', "\":\"");
+      Expect(u':', "“:”");
       TJsonValue member = ParseValue(depth);
       v.Members.push_back({std::move(name), std::move(member)});
     });
@@ -100,11 +100,11 @@ class TJsonParser {
 
   void ParseArray(TJsonValue& v, int depth) {
     v.Kind = TJsonValue::jkArray;
-    ParseList(depth, u']', "\",\" or \"]\"", [&] { v.Items.push_back(ParseValue(depth)); });
+    ParseList(depth, u']', "“,”或“]”", [&] { v.Items.push_back(ParseValue(depth)); });
   }
 
   void ParseLiteral(TJsonValue& v, std::u16string_view word, TJsonValue::TKind kind) {
-    if (FText.substr(FPos, word.size()) != word) Fail("unexpected character");
+    if (FText.substr(FPos, word.size()) != word) Fail("意外的字符");
     FPos += word.size();
     v.Kind = kind;
     v.Text = std::u16string(word);
@@ -113,7 +113,7 @@ class TJsonParser {
   static bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
   void Digits() {
-    if (!IsDigit(Peek())) Fail("expected a digit");
+    if (!IsDigit(Peek())) Fail("此处应为数字");
     while (IsDigit(Peek())) ++FPos;
   }
 
@@ -126,7 +126,7 @@ class TJsonParser {
     } else if (IsDigit(Peek())) {
       Digits();
     } else {
-      Fail("unexpected character");
+      Fail("意外的字符");
     }
     if (Peek() == u'.') {
       ++FPos;
@@ -149,7 +149,7 @@ class TJsonParser {
       if (c >= u'0' && c <= u'9') d = c - u'0';
       else if (c >= u'a' && c <= u'f') d = c - u'a' + 10;
       else if (c >= u'A' && c <= u'F') d = c - u'A' + 10;
-      else Fail("bad \\u escape");
+      else Fail("错误的\\u转义");
       value = value * 16 + d;
     }
     return value;
@@ -159,13 +159,13 @@ class TJsonParser {
     ++FPos;  // opening quote
     std::u16string out;
     for (;;) {
-      if (AtEnd()) Fail("unterminated string");
+      if (AtEnd()) Fail("字符串没有结束");
       const char16_t c = FText[FPos];
       if (c == u'"') {
         ++FPos;
         return out;
       }
-      if (c < 0x20) Fail("control character in a string");
+      if (c < 0x20) Fail("字符串中有控制字符");
       if (c != u'\\') {
         out += c;
         ++FPos;
@@ -185,7 +185,7 @@ class TJsonParser {
           ++FPos;
           out += static_cast<char16_t>(Hex4());
           continue;
-        default: Fail("bad escape");
+        default: Fail("错误的转义");
       }
       ++FPos;
     }
@@ -220,12 +220,12 @@ std::u16string JsonMemberText(const TJsonValue* value) {
 TUpdateConfig ReadUpdateConfig(std::u16string_view text) {
   const TJsonValue root = ParseJson(text);
   if (root.Kind != TJsonValue::jkObject)
-    throw TxtError("The start-up configuration is not a JSON object.");
+    throw TxtError(MsgText(TMsg::kConfigNotAnObject));
   TUpdateConfig config;
   const TJsonValue* section = root.Find(u"Ferrow");
   if (!section) return config;
   if (section->Kind != TJsonValue::jkObject)
-    throw TxtError("The \"Ferrow\" section of the start-up configuration is not a JSON object.");
+    throw TxtError(MsgText(TMsg::kConfigFerrowNotAnObject));
   config.ver = JsonMemberText(section->Find(u"ver"));
   config.msg = JsonMemberText(section->Find(u"msg"));
   config.downurl = JsonMemberText(section->Find(u"downurl"));

@@ -18,9 +18,9 @@ bool ListFolderFiles(const std::string& folder, std::vector<std::string>& list) 
   std::error_code ec;
   std::vector<std::string> names;
   fs::directory_iterator it(fs::path(folder), ec), end;
-  if (ec) throw TxtError("Cannot read folder " + folder + ": " + ec.message());
+  if (ec) throw TxtError(FileErrorText(TMsg::kReadFolder, folder, ec.value()));
   for (; it != end; it.increment(ec)) {
-    if (ec) throw TxtError("Cannot read folder " + folder + ": " + ec.message());
+    if (ec) throw TxtError(FileErrorText(TMsg::kReadFolder, folder, ec.value()));
     std::error_code typeEc;
     const fs::file_type type = it->status(typeEc).type();
     if (type == fs::file_type::directory) continue;  // a folder is never a document
@@ -28,7 +28,7 @@ bool ListFolderFiles(const std::string& folder, std::vector<std::string>& list) 
     if (type != fs::file_type::regular && type != fs::file_type::not_found && type != fs::file_type::none) continue;
     names.push_back(it->path().filename().string());
   }
-  if (ec) throw TxtError("Cannot read folder " + folder + ": " + ec.message());
+  if (ec) throw TxtError(FileErrorText(TMsg::kReadFolder, folder, ec.value()));
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) list.push_back(folder + name);
   return true;

@@ -148,15 +148,27 @@ struct Limits {
   static constexpr uint32_t MaxListLevels = 9;               // levels of one list (0..8)
   static constexpr int64_t MaxPictureExtent = 1ll << 31;     // EMU of a picture side (about 59 m)
   static constexpr uint32_t MaxPicturePixels = 1u << 28;     // decoded pixels of one picture
+  static constexpr uint64_t MaxPictureSize = 128ull << 20;   // bytes of one picture
   static constexpr uint32_t MaxCount = 1u << 24;             // any count taken from a file
   static constexpr uint32_t MaxOpenFields = 1024;            // complex fields open at once
   static constexpr uint32_t MaxUnknownSprms = 1024;          // distinct unknown .doc paragraph modifiers kept
-  // Items of one document load (body, notes, headers and footers together).
-  static constexpr uint32_t MaxParagraphs = 1u << 22;        // paragraphs
-  static constexpr uint32_t MaxRuns = 1u << 22;              // runs (text, tabs, breaks, marks)
-  static constexpr uint32_t MaxRows = 1u << 20;              // table rows
-  static constexpr uint32_t MaxCells = 1u << 21;             // table cells
-  static constexpr uint32_t MaxTables = 1u << 17;            // tables, nested ones each (an empty one costs ~700 bytes)
+  // Memory of one document load: element objects, their lists and texts,
+  // the model's items and texts (import/zeqreadlimits.h).
+  static constexpr uint64_t MaxLoadBytes = 160ull << 20;
+  // Items of one document load (body, notes, headers and footers together):
+  // what each costs a load at most (the object, its share of its list and of
+  // what finds it), and its cap, the budget over that cost.
+  static constexpr uint32_t ParagraphBytes = 320;  // with its property and run lists
+  static constexpr uint32_t RunBytes = 144;        // text, tab, break or mark, without the text
+  static constexpr uint32_t RangeBytes = 320;      // a range's markup object and lookups, beyond its two marks
+  static constexpr uint32_t RowBytes = 256;        // a table row, without cells
+  static constexpr uint32_t CellBytes = 320;       // a table cell with its paragraph list, without paragraphs
+  static constexpr uint32_t TableBytes = 768;      // a table with its properties, without rows
+  static constexpr uint32_t MaxParagraphs = uint32_t(MaxLoadBytes / ParagraphBytes);
+  static constexpr uint32_t MaxRuns = uint32_t(MaxLoadBytes / RunBytes);
+  static constexpr uint32_t MaxRows = uint32_t(MaxLoadBytes / RowBytes);
+  static constexpr uint32_t MaxCells = uint32_t(MaxLoadBytes / CellBytes);
+  static constexpr uint32_t MaxTables = uint32_t(MaxLoadBytes / TableBytes);
   static constexpr uint64_t MaxCompoundFileSize = 1024ull << 20;  // bytes of one compound file (.doc)
   static constexpr uint32_t MaxGeometryGuides = 1u << 12;    // guides of one shape geometry list
   static constexpr uint32_t MaxPathCommands = 1u << 16;      // paths, commands, points, handles, sites of one geometry

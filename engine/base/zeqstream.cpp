@@ -24,7 +24,8 @@ void TZEQMemoryStream::Write(const void* ABuffer, size_t ACount) {
 }
 
 void TZEQMemoryStream::SetBytes(std::string ABytes) {
-  FBytes = std::move(ABytes);
+  // Swapped, not moved: moving an empty string in would keep the old buffer.
+  FBytes.swap(ABytes);
   FPosition = 0;
 }
 

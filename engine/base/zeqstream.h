@@ -38,7 +38,7 @@ class TZEQMemoryStream : public TZEQStream {
   // Writes at the position, growing the stream as needed.
   void Write(const void* ABuffer, size_t ACount);
   void Write(std::string_view ABytes) { Write(ABytes.data(), ABytes.size()); }
-  // Replaces the content; the position goes back to 0.
+  // Replaces the content, freeing the old one; the position goes back to 0.
   void SetBytes(std::string ABytes);
   const std::string& Bytes() const { return FBytes; }
   // Hands the content over and leaves the stream empty.

@@ -1,5 +1,7 @@
 #include "import/zeqdocxmanager.h"
 
+#include <unordered_set>
+
 #include "base/zeqcore.h"
 #include "model/zeqgraphics.h"
 
@@ -23,6 +25,14 @@ class TPartPictureSource final : public TZEQPictureSource {
       return false;
     }
   }
+  std::unique_ptr<TZEQStream> Open(std::string& AError) const override {
+    try {
+      return FOrigin->Open(FPart, FSeen, FFrom);
+    } catch (const zeq::Exception& e) {
+      AError = zeq::ErrorText(e);
+      return nullptr;
+    }
+  }
 
  private:
   std::shared_ptr<zeq::ZipOrigin> FOrigin;
@@ -36,27 +46,41 @@ class TPartPictureSource final : public TZEQPictureSource {
 TDocxManager::TDocxManager() = default;
 TDocxManager::~TDocxManager() = default;
 
-void TDocxManager::Open(TZEQStream& AStream) {
-  Close();
+void TDocxManager::LoadFromFile(const std::filesystem::path& AFileName) {
+  TZEQFileStream stream(AFileName);
+  LoadFromStream(stream);
+}
+
+// Optional, the part named in the load's budget while it is parsed.
+template <class F>
+bool TDocxManager::OptionalPart(const char* AWhat, F AParse) {
+  const zeq::TLoadPartScope named(AWhat);
+  return Optional(AWhat, AParse);
+}
+
+void TDocxManager::LoadFromStream(TZEQStream& AStream) {
+  Clear();
   FPackage.OpenRead(AStream);
-  Optional("styles", [&] {
+  OptionalPart("styles", [&] {
     if (std::unique_ptr<TZEQStream> part = FPackage.ReadStyles()) {
       auto styles = std::make_unique<TDocxStyles>();
+      styles->Errors()->SetOnError([this](TQmtPErrors& AErrors) { DoDocxError(AErrors); });
       styles->LoadFromStream(*part);
       FStyles = std::move(styles);
     }
   });
-  Optional("numbering", [&] {
+  OptionalPart("numbering", [&] {
     if (std::unique_ptr<TZEQStream> part = FPackage.ReadNumbering()) {
       auto numbering = std::make_unique<TDocxNumbering>();
+      numbering->Errors()->SetOnError([this](TQmtPErrors& AErrors) { DoDocxError(AErrors); });
       numbering->LoadFromStream(*part);
       FNumbering = std::move(numbering);
     }
   });
-  Optional("settings", [&] { FSettings = ParseDom(FPackage.ReadSettings()); });
-  Optional("theme", [&] { FTheme = ParseDom(FPackage.ReadTheme()); });
-  Optional("core properties", [&] { FDocPropsCore = ParseDom(FPackage.ReadDocPropsCore()); });
-  Optional("extended properties", [&] { FDocPropsApp = ParseDom(FPackage.ReadDocPropsApp()); });
+  OptionalPart("settings", [&] { FSettings = ParseDom(FPackage.ReadSettings()); });
+  OptionalPart("theme", [&] { FTheme = ParseDom(FPackage.ReadTheme()); });
+  OptionalPart("core properties", [&] { FDocPropsCore = ParseDom(FPackage.ReadDocPropsCore()); });
+  OptionalPart("extended properties", [&] { FDocPropsApp = ParseDom(FPackage.ReadDocPropsApp()); });
   FPackage.ReadHyperlinks(FHyperlinks);
 }
 
@@ -70,12 +94,74 @@ std::unique_ptr<TDocxDocument> TDocxManager::ReadDocument(
     std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent) {
   std::unique_ptr<TZEQStream> part = FPackage.ReadDocument();
   if (!part) throw zeq::Exception("Document is missing");
-  auto doc = std::make_unique<TDocxDocument>();
+  std::unique_ptr<TDocxDocument> doc = CreateDocxDocument();
+  const int preset = doc->Root()->FRootAttributes.Count();
   doc->LoadFromStream(*part, std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent));
+  // A namespace the part declares itself keeps the part's declaration only,
+  // so a written root never holds an attribute twice.
+  TStringQmtList& attrs = doc->Root()->FRootAttributes;
+  auto nameOf = [](const std::u16string& AItem) { return std::u16string_view(AItem).substr(0, AItem.find(u'=')); };
+  std::unordered_set<std::u16string_view> own;
+  for (int i = preset; i < attrs.Count(); ++i) own.insert(nameOf(attrs.GetItems(i)));
+  std::vector<std::u16string> kept;
+  for (int i = 0; i < attrs.Count(); ++i)
+    if (i >= preset || !own.count(nameOf(attrs.GetItems(i)))) kept.push_back(attrs.GetItems(i));
+  attrs.Clear();
+  for (const std::u16string& a : kept) attrs.Add(a);
   return doc;
 }
 
-void TDocxManager::Close() {
+namespace {
+
+// The namespace declarations a new Word part document starts with.
+constexpr std::pair<std::u16string_view, std::u16string_view> kRootNamespaces[] = {
+    {u"xmlns:ve", u"http://schemas.openxmlformats.org/markup-compatibility/2006"},
+    {u"xmlns:o", u"urn:schemas-microsoft-com:office:office"},
+    {u"xmlns:r", u"http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+    {u"xmlns:m", u"http://schemas.openxmlformats.org/officeDocument/2006/math"},
+    {u"xmlns:v", u"urn:schemas-microsoft-com:vml"},
+    {u"xmlns:wp", u"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
+    {u"xmlns:w10", u"urn:schemas-microsoft-com:office:word"},
+    {u"xmlns:w", u"http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
+    {u"xmlns:wne", u"http://schemas.microsoft.com/office/word/2006/wordml"},
+};
+
+}  // namespace
+
+std::unique_ptr<TDocxDocument> TDocxManager::CreateDocxDocument() {
+  auto doc = std::make_unique<TDocxDocument>();
+  doc->Errors()->SetOnError([this](TQmtPErrors& AErrors) { DoDocxError(AErrors); });
+  TStringQmtList& attrs = doc->Root()->FRootAttributes;
+  attrs.Clear();
+  for (const auto& [name, uri] : kRootNamespaces) attrs.Add(std::u16string(name) + u"=\"" + std::u16string(uri) + u"\"");
+  return doc;
+}
+
+void TDocxManager::DoDocxError(TQmtPErrors& ASender) {
+  if (FErrorList) FErrorList->push_back(ASender.ErrorText());
+}
+
+std::unique_ptr<TDocxDocument> TDocxManager::CreateComments() {
+  std::unique_ptr<TDocxDocument> doc = CreateDocxDocument();
+  doc->Root()->FType = qmtZEQDOCX::strdtComments;
+  doc->Root()->FComments = std::make_unique<TCT_Comments>(doc.get());
+  return doc;
+}
+
+std::unique_ptr<TZEQMemoryStream> TDocxManager::XmlTextToStream(std::u16string_view AText) {
+  TQmtSimpleDOM dom;
+  dom.LoadFromString(AText);
+  auto stream = std::make_unique<TZEQMemoryStream>();
+  dom.SaveToStream(*stream);
+  stream->Seek(0);
+  return stream;
+}
+
+void TDocxManager::CommitSaveToStream() {
+  if (FPackage.State() != opcsClosed) FPackage.Close();
+}
+
+void TDocxManager::Clear() {
   FStyles.reset();
   FNumbering.reset();
   FSettings.reset();

@@ -4,8 +4,18 @@
 // properties). Only parts inside the package are read; external
 // relationship targets are never opened. Image parts become store pictures
 // that read their bytes from the package only when asked for (PictureOfPart).
+//
+// The loader's own state ends with the package: the part being mapped, whose
+// relationships resolve the ids found in it (FCurrOPCItem with
+// SaveCurrOPCItem / ClearCurrOPCItem), is the reader's: TZEQReadDOCX holds
+// it as FCurrPart, set for a part's mapping and restored after it by
+// TPartScope, and resolves ids through it.
+//
+// The writing side is CommitSaveToStream, which closes (and so writes) the
+// package, and CreateComments; XmlTextToStream serves them.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +23,7 @@
 #include <vector>
 
 #include "base/zeqcore.h"
+#include "base/zeqloadbudget.h"
 #include "base/zeqstream.h"
 #include "package/zeqreadwriteopc5.h"
 #include "schema/wml/docxdocument.h"
@@ -38,7 +49,10 @@ class TDocxManager {
   // main document. A damaged part other than the main document (a broken
   // entry, XML that does not parse) is left out and reported through
   // OnSkipped; the rest is read.
-  void Open(TZEQStream& AStream);
+  void LoadFromStream(TZEQStream& AStream);
+  // The same from a file; a file that cannot be opened raises "Cannot open
+  // file ..." naming it.
+  void LoadFromFile(const std::filesystem::path& AFileName);
   // Runs AParse, which reads the part named by AWhat; when it raises the
   // engine's exception the part is reported as left out and false returned.
   template <class F>
@@ -53,7 +67,24 @@ class TDocxManager {
   std::unique_ptr<TDocxDocument> ReadDocument(std::function<void(const TCT_BlockContent&)> AOnBlock,
                                               std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow = {},
                                               std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent = {});
-  void Close();
+  // Frees the parsed parts and closes the package.
+  void Clear();
+
+  // Writing. Closes the package: one opened for writing (Package().OpenWrite)
+  // gets its content types, relationship parts and directory.
+  void CommitSaveToStream();
+  // A new comments part: its root of the comments type with an empty
+  // comments element (the caller owns it).
+  std::unique_ptr<TDocxDocument> CreateComments();
+  // The XML text read by a simple DOM and written back: a new memory stream
+  // at position 0. Raises the reader's exception for text that does not parse.
+  static std::unique_ptr<TZEQMemoryStream> XmlTextToStream(std::u16string_view AText);
+
+  // Where the element parsers' reports of unknown elements and attributes
+  // go (DoDocxError); nil, as the reader leaves it, drops them. Not owned;
+  // it outlives the loads it is set for.
+  std::vector<std::u16string>* ErrorList() const { return FErrorList; }
+  void SetErrorList(std::vector<std::u16string>* AList) { FErrorList = AList; }
 
   // Parts parsed on demand; nil when the package has no such part or it is
   // damaged (left out, see Optional).
@@ -90,10 +121,18 @@ class TDocxManager {
   std::unique_ptr<TZEQPicture> PictureOfPart(const TOPCItem& ARel, TZEQPictures& AStore);
 
  private:
+  // A new part document whose reporter calls DoDocxError and whose root
+  // attributes are the nine namespace declarations of a Word part.
+  std::unique_ptr<TDocxDocument> CreateDocxDocument();
+  // The error handler of the main document, styles and numbering: the
+  // reporter's text into ErrorList when one is set.
+  void DoDocxError(TQmtPErrors& ASender);
   std::unique_ptr<TDocxDocument> ParseDocument(std::unique_ptr<TZEQStream> APart);
   std::unique_ptr<TQmtSimpleDOM> ParseDom(std::unique_ptr<TZEQStream> APart);
 
   void Skipped(std::string_view AWhat, const std::exception& AError);
+  template <class F>
+  bool OptionalPart(const char* AWhat, F AParse);
   std::unique_ptr<TDocxDocument> ReadHdrFtr(bool AHeader, std::u16string_view ARId);
   // Tests reach the header and footer budget.
   friend struct ReadSectionsProbe;
@@ -110,6 +149,7 @@ class TDocxManager {
   uint64_t FHdrFtrBytes = 0;
   // Where the pictures of this load read their bytes; shared with them.
   std::shared_ptr<zeq::ZipOrigin> FOrigin;
+  std::vector<std::u16string>* FErrorList = nullptr;  // not owned; see ErrorList
 };
 
 template <class F>

@@ -47,6 +47,10 @@ TZEQReadDOC::TZEQReadDOC(TZEQLogDocEditor& AEditor, const TReadLimits& ALimits)
 TZEQReadDOC::~TZEQReadDOC() = default;
 
 void TZEQReadDOC::LoadFromStream(TZEQStream& AStream) {
+  ReadWithinBudget(FBudget, FCounts.Limits(), [&] { ReadStream(AStream); });
+}
+
+void TZEQReadDOC::ReadStream(TZEQStream& AStream) {
   FDoc.Clear();
   const uint64_t at = AStream.Position();
   const uint64_t size = AStream.Size() > at ? AStream.Size() - at : 0;
@@ -64,14 +68,18 @@ void TZEQReadDOC::LoadFromStream(TZEQStream& AStream) {
 }
 
 void TZEQReadDOC::LoadFromBytes(std::string_view ABytes) {
-  FDoc.Clear();
-  CheckKind(ABytes);
-  Load(ABytes);
+  ReadWithinBudget(FBudget, FCounts.Limits(), [&] {
+    FDoc.Clear();
+    CheckKind(ABytes);
+    Load(ABytes);
+  });
 }
 
 void TZEQReadDOC::LoadFromFile(const std::filesystem::path& AFileName) {
-  FDoc.Clear();
-  Load([&] { FStreams.OpenRead(AFileName); }, true);
+  ReadWithinBudget(FBudget, FCounts.Limits(), [&] {
+    FDoc.Clear();
+    Load([&] { FStreams.OpenRead(AFileName); }, true);
+  });
 }
 
 template <class TSource>

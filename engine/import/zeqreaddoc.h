@@ -2,10 +2,14 @@
 // (a compound file holding "WordDocument", "0Table" or "1Table").
 //
 // Reading plan:
-//   zeqreaddoc.cpp        storage (TZqMSWordStreams), file information block
-//                         (ReadFIB into TZEQDocFIB), font table (TZEQDocFonts),
+//   zeqdocstream.cpp      storage (TZqMSWordStreams, TZqMSWordStream);
+//   zeqdocrecords.cpp     the records kept: TZEQDocFIB, TZEQDocFonts, and the
+//                         diagnostic paragraph list TZEQDocParas;
+//   zeqreaddoc.cpp        the load, file information block (ReadFIB into
+//                         TZEQDocFIB), font table (TZEQDocFonts::Read),
 //                         piece table (ReadClx, ReadPcdt, BuildTextChunks into
-//                         TZEQTextChunk; Prc entries kept), section ends;
+//                         TZEQTextChunk; Prc entries kept), section ends, the
+//                         diagnostics;
 //   zeqreaddocprops.cpp   property pages (ReadChpxBinTable, ReadPapxBinTable,
 //                         ReadChpxFkp, ReadPapxFkp) into sorted offset indexes,
 //                         the style sheet's character modifiers, property
@@ -24,8 +28,8 @@
 // made in the model as its mark is read (CreateParagraph, once per paragraph,
 // is CreateParagraphs' work); TTextState holds the paragraph being read as
 // its character runs (TZEQDocCharRun), so there is no list of every
-// paragraph (TZEQDocParas, TZEQDocPara) and no whole text to check against
-// the runs (FText, CheckText). A run ends where its CHPX range ends: the range
+// paragraph (TZEQDocParas is made only on request, by DEBUG_DocParas) and no
+// whole text to check against the runs (FText, CheckText). A run ends where its CHPX range ends: the range
 // lookups (RangeAfter over FChpx and FPapx) find a run's and a paragraph's
 // properties (FindCharRun, AddCharRuns), and the ranges hold views of their
 // modifiers in the pages (TFkpRange::Grpprl) in place of page offsets
@@ -80,10 +84,13 @@ class TZEQReadDOC {
   // end, between the editor's BeginUpdate and EndUpdate. Only what the
   // document needs is read, a window at a time: the whole file is never
   // held in memory. A
-  // load past one of the limits' caps ends with "Document has too many ...".
+  // load past one of the limits' caps ends with "Document has too many ...",
+  // one past the limits' budget with "Document is too large".
   void LoadFromStream(TZEQStream& AStream);
   // The file's bytes; the buffer is only read during the call.
   void LoadFromBytes(std::string_view ABytes);
+  // The budget of the last load (its peak and charges).
+  const zeq::TLoadBudget& Budget() const { return FBudget; }
   // The file of that name, opened by the streams' open steps ("Filename is
   // missing", "Can not open file: " + the name); it stays open until the
   // next load or the reader's end.
@@ -170,6 +177,8 @@ class TZEQReadDOC {
   // Opens the compound file over ASource (bytes or a stream) and reads it.
   template <class TSource>
   void Load(TSource& ASource);
+  void ReadStream(TZEQStream& AStream);
+  void Read(const TZEQCompoundFile& AStorage);
   // AOpen opens FStreams; AKeepOpen: they stay open after the load.
   template <class TOpen>
   void Load(TOpen&& AOpen, bool AKeepOpen);
@@ -269,6 +278,7 @@ class TZEQReadDOC {
   // The items of a load against their caps: every paragraph mark (a row
   // end's too: it may open tables), run, table row and cell made.
   TReadCounts FCounts;
+  zeq::TLoadBudget FBudget;  // of the load under way, or of the last one
   // The file's streams during a load: WordDocument (Doc), read a window
   // at a time, and the table stream (0Table or 1Table) read whole into FTbl.
   // The Data stream is read only for the paragraph modifiers kept there.

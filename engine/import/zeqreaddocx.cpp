@@ -42,8 +42,24 @@ TZEQReadDOCX::TZEQReadDOCX(TZEQLogDocEditor& AEditor)
 
 TZEQReadDOCX::~TZEQReadDOCX() = default;
 
+std::string TZEQReadDOCX::PartName(const TOPCItem* APart, const char* AKind) {
+  return APart && !APart->AbsoluteTarget().empty() ? zeq::ToUtf8(APart->AbsoluteTarget()) : std::string(AKind);
+}
+
 void TZEQReadDOCX::Read(TZEQStream& AStream) {
-  FManager->Open(AStream);
+  ReadWithinBudget(FBudget, FCounts.Limits(), [&] {
+    // A read that fails frees the parts' trees within its budget.
+    try {
+      ReadPackage(AStream);
+    } catch (...) {
+      FManager->Clear();
+      throw;
+    }
+  });
+}
+
+void TZEQReadDOCX::ReadPackage(TZEQStream& AStream) {
+  FManager->LoadFromStream(AStream);
   TZEQUpdateScope update(FDoc);
   FDoc.MasterPAP()->Clear();
   FDoc.MasterCHP()->Clear();
@@ -88,6 +104,7 @@ void TZEQReadDOCX::ReadDocument(const TDocxDocument& ADocx) {
 // filled are kept, as if it had been read first.
 void TZEQReadDOCX::ReadBody() {
   TPartScope part(*this, FManager->Package().Document());
+  zeq::TLoadPartScope named(PartName(FManager->Package().Document(), "main document").c_str());
   TZEQLogParas& paras = *FDoc.Paras();
   bool joinNext = false;
   std::unique_ptr<TDocxDocument> doc = FManager->ReadDocument(

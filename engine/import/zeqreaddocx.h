@@ -113,9 +113,12 @@ class TZEQReadDOCX {
   friend struct ReadPicturesProbe;
 
   // Opens the package in AStream and reads it into the editor, between
-  // BeginUpdate and EndUpdate (ended also when the read raises).
+  // BeginUpdate and EndUpdate (ended also when the read raises), within the
+  // limits' budget (import/zeqreadlimits.h).
   void Read(TZEQStream& AStream);
   void LoadFromStream(TZEQStream& AStream) { Read(AStream); }
+  // The budget of the last read (its peak and charges).
+  const zeq::TLoadBudget& Budget() const { return FBudget; }
   // Appends the body of a parsed main document (and its final section) to
   // the editor.
   void ReadDocument(const TDocxDocument& ADocx);
@@ -136,6 +139,9 @@ class TZEQReadDOCX {
 
  private:
   // Load sequence and block level (zeqreaddocx.cpp).
+  void ReadPackage(TZEQStream& AStream);
+  // The name of a part in errors: its name in the package, else AKind.
+  static std::string PartName(const TOPCItem* APart, const char* AKind);
   void ReadBlockContents(const TCT_BlockContentQmtList* AList, TZEQLogParas& AParas);
   // One block item; AJoinNext carries a deleted paragraph mark to the next item.
   void ReadBlock(const TCT_BlockContent& ABlock, TZEQLogParas& AParas, bool& AJoinNext);
@@ -363,6 +369,7 @@ class TZEQReadDOCX {
   // A report of this load to the editor's error manager (when it has one).
   void Report(std::u16string_view AText, int32_t ANumber);
   TReadCounts FCounts;
+  zeq::TLoadBudget FBudget;  // of the load under way, or of the last one
   // Tables open around the one being read.
   uint32_t FTableDepth = 0;
   // Text boxes open around the one being read; whether one past the cap

@@ -123,7 +123,7 @@ void TZEQReadDOCX::ReadPermStart(const TCT_PermStart& AStart) {
   s.EditGroup = AStart.FEdGrp <= stegCurrent ? int32_t(AStart.FEdGrp) : -1;
   s.ColFirst = AStart.FColFirst;
   s.ColLast = AStart.FColLast;
-  FCounts.Runs(2);
+  FCounts.Range();
   FRanges.PendingPerms[s.Name] = FRanges.Pending.size();
   FRanges.Pending.push_back(std::move(s));
 }
@@ -194,7 +194,7 @@ void TZEQReadDOCX::ReadRangeEnds(const TEG_RangeMarkupElements& AGroup, TZEQLogP
 void TZEQReadDOCX::QueueRangeStarts(const TEG_RangeMarkupElements& AGroup) {
   auto queue = [&](TOpenRanges::TStart AStart) {
     // A range costs up to two marks: they count against the runs' cap.
-    FCounts.Runs(2);
+    FCounts.Range();
     FRanges.PendingIds[PendingKey(AStart.Kind, AStart.Id)] = FRanges.Pending.size();
     FRanges.Pending.push_back(std::move(AStart));
   };
@@ -352,6 +352,9 @@ void TZEQReadDOCX::EndOpenRanges(TZEQLogParas& AParas) {
 }
 
 void TZEQReadDOCX::ReadCommentsPart() {
+  const TOPCItem* docItem = FManager->Package().Document();
+  zeq::TLoadPartScope named(
+      PartName(docItem ? docItem->FindByType(zeq::reltype::Comments) : nullptr, "comments").c_str());
   std::unique_ptr<TDocxDocument> part = FManager->ReadComments();
   if (const TCT_Comments* comments = part ? part->Comments() : nullptr) ReadCommentTexts(*comments);
 }

@@ -255,6 +255,7 @@ void TZEQReadDOCX::Emit(std::u16string_view AText, const TZEQCHPX* ACHPX, TZEQLo
     text = kept;
   }
   if (text.empty()) return;
+  TReadCounts::Text(text.size());
   if (FFieldTarget)
     AddFieldRun(APara, ACHPX, text);
   else
@@ -542,7 +543,10 @@ void TZEQReadDOCX::ReadRun(const TCT_R& ARun, TZEQLogPara& APara) {
     if (c->FWordDrawing && !InFieldCode()) ReadDrawing(*c->FWordDrawing, APara);
     if (c->FFootnoteReference || c->FEndnoteReference || c->FFootnoteRef || c->FEndnoteRef)
       if (TZEQCharRun* mark = ReadNoteMark(*c, APara)) GiveRunProps(*mark, chpx);
-    if (c->FInstrText && FFields.Ignored == 0 && !FFields.Open.empty()) FFields.Open.back().Instr += c->FInstrText->FContent;
+    if (c->FInstrText && FFields.Ignored == 0 && !FFields.Open.empty()) {
+      TReadCounts::Text(c->FInstrText->FContent.size());
+      FFields.Open.back().Instr += c->FInstrText->FContent;
+    }
     if (c->FFldChar) ReadFldChar(*c->FFldChar, chpx, APara);
   }
   if (ARun.FEG_RPr) Emit(ARun.FEG_RPr->FT, chpx, APara);

@@ -152,6 +152,7 @@ void TZEQReadDOCX::ReadHeaderFooter(bool AHeader, const TCT_HdrFtrRef& ARef) {
       if (doc == existing && !partName.empty() && name == partName) return;
   }
 
+  zeq::TLoadPartScope named(PartName(rel, AHeader ? "header" : "footer").c_str());
   std::unique_ptr<TDocxDocument> docx = AHeader ? FManager->ReadHeader(ARef.FId) : FManager->ReadFooter(ARef.FId);
   if (!docx) return;
   const TCT_Document* doc = docx->Document();
@@ -189,14 +190,20 @@ bool TZEQReadDOCX::BodyHasContent(const TCT_Body& ABody) {
 void TZEQReadDOCX::ReadNotesParts() {
   // Each notes part resolves its pictures against its own relationships.
   const TOPCItem* docItem = FManager->Package().Document();
-  if (std::unique_ptr<TDocxDocument> part = FManager->ReadFootnotes())
-    if (const TCT_Footnotes* notes = part->Footnotes()) {
-      TPartScope scope(*this, docItem ? docItem->FindByType(zeq::reltype::Footnotes) : nullptr);
-      ReadNotes(*notes, *FDoc.Footnotes(), false, *FDoc.FootnotesList());
-    }
+  const TOPCItem* footnotes = docItem ? docItem->FindByType(zeq::reltype::Footnotes) : nullptr;
+  const TOPCItem* endnotes = docItem ? docItem->FindByType(zeq::reltype::Endnotes) : nullptr;
+  {
+    zeq::TLoadPartScope named(PartName(footnotes, "footnotes").c_str());
+    if (std::unique_ptr<TDocxDocument> part = FManager->ReadFootnotes())
+      if (const TCT_Footnotes* notes = part->Footnotes()) {
+        TPartScope scope(*this, footnotes);
+        ReadNotes(*notes, *FDoc.Footnotes(), false, *FDoc.FootnotesList());
+      }
+  }
+  zeq::TLoadPartScope named(PartName(endnotes, "endnotes").c_str());
   if (std::unique_ptr<TDocxDocument> part = FManager->ReadEndnotes())
     if (const TCT_Footnotes* notes = part->Endnotes()) {
-      TPartScope scope(*this, docItem ? docItem->FindByType(zeq::reltype::Endnotes) : nullptr);
+      TPartScope scope(*this, endnotes);
       ReadNotes(*notes, *FDoc.Endnotes(), true, *FDoc.EndnotesList());
     }
 }

@@ -94,24 +94,31 @@ void TWordmill::LoadFromFile(const std::filesystem::path& AFileName) {
 void TWordmill::LoadFromStream(TZEQStream& AStream, TZEQFileType AType) {
   Clear();
   FFileName.clear();
-  switch (AType) {
-    case aftDOCX: {
-      RefuseCompoundFile(AStream);
-      TZEQReadDOCX reader(*FEditor);
-      reader.Read(AStream);
-      break;
+  // A load that fails leaves nothing of the document behind.
+  try {
+    switch (AType) {
+      case aftDOCX: {
+        RefuseCompoundFile(AStream);
+        TZEQReadDOCX reader(*FEditor, FLimits);
+        reader.Read(AStream);
+        break;
+      }
+      case aftDOC: {
+        TZEQReadDOC reader(*FEditor, FLimits);
+        reader.LoadFromStream(AStream);
+        break;
+      }
+      case aftTXT:
+        ReadAnsiText(AStream);
+        break;
+      default:
+        // No reader for the type: an error, never a silently empty text.
+        throw zeq::Exception(kUnknownType);
     }
-    case aftDOC: {
-      TZEQReadDOC reader(*FEditor);
-      reader.LoadFromStream(AStream);
-      break;
-    }
-    case aftTXT:
-      ReadAnsiText(AStream);
-      break;
-    default:
-      // No reader for the type: an error, never a silently empty text.
-      throw zeq::Exception(kUnknownType);
+  } catch (...) {
+    // The reports stay: they may say what went wrong.
+    ClearDocument();
+    throw;
   }
 }
 
@@ -127,6 +134,10 @@ void TWordmill::ReadAnsiText(TZEQStream& AStream) {
 
 void TWordmill::Clear() {
   FErrors->Clear();
+  ClearDocument();
+}
+
+void TWordmill::ClearDocument() {
   FEditor->Clear();
   // The style sheet keeps its theme fonts through a clear; a document
   // without a theme must not show the last one's.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/zeqerrors.h"
+#include "import/zeqreadlimits.h"
 #include "model/zeqlogeditor.h"
 #include "base/zeqstream.h"
 
@@ -32,6 +33,8 @@ class TWordmill {
   // Word package raises "File is an encrypted Office document, not a Word
   // package" when it holds an EncryptedPackage stream, "File is a Word
   // 97-2003 document, not a Word package" when it holds WordDocument.
+  // A load that raises leaves the document cleared, as Clear does, its
+  // reports kept.
   void LoadFromStream(TZEQStream& AStream, TZEQFileType AType);
   // Clears the messages and the document (the body is left without items).
   void Clear();
@@ -51,7 +54,13 @@ class TWordmill {
   // extension gives aftDOC.
   static TZEQFileType FiletypeFromExt(const std::filesystem::path& AFileName);
 
+  // The caps and budget of the loads (tests and benchmarks lower them).
+  void SetLimits(const TReadLimits& ALimits) { FLimits = ALimits; }
+
  private:
+  TReadLimits FLimits;
+  // The document alone, as Clear leaves it.
+  void ClearDocument();
   // The editor refers to the error manager: declared after it, freed first.
   std::unique_ptr<TZEQErrorManager> FErrors;
   std::unique_ptr<TZEQLogDocEditor> FEditor;

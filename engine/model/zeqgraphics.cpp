@@ -1,8 +1,10 @@
 #include "model/zeqgraphics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "base/zeqcore.h"
 #include "base/zeqerrors.h"
@@ -12,20 +14,32 @@ namespace {
 
 [[noreturn]] void RaiseIndex() { throw zeq::Exception("Index out of range"); }
 
+constexpr uint64_t kMaxPicture = zeq::Limits::MaxPictureSize;
+
+// ASize: the picture's size when known, else 0.
+std::string TooLarge(uint64_t ASize) {
+  const std::string cap = std::to_string(kMaxPicture) + " bytes";
+  return ASize > kMaxPicture ? "too large (" + std::to_string(ASize) + " bytes, over the cap of " + cap + ")"
+                             : "too large (over the cap of " + cap + ")";
+}
+
 // Replaces ATo with the stream's bytes from AStart on, read once into a
 // buffer of the size the stream claims (grown only for a stream that holds
-// more); nothing is kept when they are over the part-size cap. Both streams
-// are at 0 afterwards.
-void CopyStream(TZEQStream& AFrom, uint64_t AStart, TZEQMemoryStream& ATo) {
-  constexpr uint64_t kCap = zeq::Limits::MaxPartSize;
+// more); false, nothing kept, when they are over the picture size cap (a
+// claim over it is not read). Both streams are at 0 afterwards.
+bool CopyStream(TZEQStream& AFrom, uint64_t AStart, TZEQMemoryStream& ATo) {
+  constexpr uint64_t kCap = kMaxPicture;
   std::string data;
+  bool fits = true;
   if (auto* mem = dynamic_cast<TZEQMemoryStream*>(&AFrom)) {
     const std::string& all = mem->Bytes();
     const size_t at = size_t(std::min<uint64_t>(AStart, all.size()));
-    if (all.size() - at <= kCap) data.assign(all, at);
+    fits = all.size() - at <= kCap;
+    if (fits) data.assign(all, at);
+  } else if (const uint64_t claim = AFrom.Size() > AStart ? AFrom.Size() - AStart : 0; claim > kCap) {
+    fits = false;  // refused unread
   } else {
-    const uint64_t claim = AFrom.Size() > AStart ? AFrom.Size() - AStart : 0;
-    data.resize(size_t(std::min(claim, kCap)));
+    data.resize(size_t(claim));
     AFrom.Seek(AStart);
     size_t len = 0;
     for (;;) {
@@ -35,6 +49,7 @@ void CopyStream(TZEQStream& AFrom, uint64_t AStart, TZEQMemoryStream& ATo) {
         if (n == 0) break;
         if (len + n > kCap) {
           len = 0;
+          fits = false;
           break;
         }
         data.append(probe, n);
@@ -49,6 +64,7 @@ void CopyStream(TZEQStream& AFrom, uint64_t AStart, TZEQMemoryStream& ATo) {
   }
   AFrom.Seek(0);
   ATo.SetBytes(std::move(data));
+  return fits;
 }
 
 // Up to ACount bytes from the stream's position: fewer only at its end.
@@ -78,9 +94,20 @@ int32_t SwapRedBlue(int32_t AColor) {
 
 // ---- TZEQPicture ----------------------------------------------------------------
 
+std::unique_ptr<TZEQStream> TZEQPictureSource::Open(std::string& AError) const {
+  std::string bytes;
+  if (!Read(bytes, AError)) return nullptr;
+  return std::make_unique<TZEQMemoryStream>(std::move(bytes));
+}
+
 TZEQPicture::TZEQPicture(TZEQPictures* AOwner) : FOwner(AOwner) {
   FIdName = PictureNumber(int64_t(AOwner ? AOwner->Count() : 0) + 1);
   SetOrigType(aptBMP);
+}
+
+// Only a held entry is known to its store; a store frees none while it holds one.
+TZEQPicture::~TZEQPicture() {
+  if (FHeld && FOwner) FOwner->Forget(this);
 }
 
 void TZEQPicture::SetOrigType(TZEQPictureType AValue) {
@@ -103,31 +130,62 @@ std::u16string TZEQPicture::Ext() const {
 }
 
 void TZEQPicture::SetSource(std::shared_ptr<const TZEQPictureSource> ASource) {
+  Release();
   FOrigData.SetBytes({});
   FReadError.clear();
   FSource = std::move(ASource);
 }
 
-void TZEQPicture::ReadSource() const {
-  const std::shared_ptr<const TZEQPictureSource> source = std::move(FSource);
-  FSource.reset();
-  std::string bytes, error;
-  if (source->Read(bytes, error)) {
-    FOrigData.SetBytes(std::move(bytes));
-    return;
-  }
+void TZEQPicture::Release() const {
+  if (!FHeld) return;
+  DropBytes();
+  if (FOwner) FOwner->Forget(this);
+}
+
+void TZEQPicture::DropBytes() const {
+  FHeld = false;
   FOrigData.SetBytes({});
-  FReadError = error.empty() ? std::string("cannot be read") : std::move(error);
+}
+
+void TZEQPicture::ReadSource() const {
+  const uint64_t size = FSource->Size();
+  if (size > kMaxPicture) return Refuse(TooLarge(size));
+  // The bytes held before for another entry go first.
+  if (FOwner) FOwner->Hold(this);
+  std::string bytes, error;
+  if (!FSource->Read(bytes, error)) {
+    if (FOwner) FOwner->Forget(this);
+    return Refuse(std::move(error));
+  }
+  FOrigData.SetBytes(std::move(bytes));
+  FHeld = true;
+}
+
+void TZEQPicture::Refuse(std::string AWhy) const {
+  Release();
+  FSource.reset();
+  FOrigData.SetBytes({});
+  FReadError = AWhy.empty() ? std::string("cannot be read") : std::move(AWhy);
   if (FOwner && FOwner->ErrorManager())
     FOwner->ErrorManager()->Warning(
         u"Picture not read: " + (FTarget.empty() ? FIdName : FTarget) + u": " + zeq::FromUtf8(FReadError),
         ZEQWarnPictureNotDecoded);
 }
 
+void TZEQPicture::TakeStream(TZEQStream& AStream, uint64_t AStart) {
+  Release();
+  FSource.reset();
+  FReadError.clear();
+  if (!CopyStream(AStream, AStart, FOrigData)) {
+    Refuse(TooLarge(AStream.Size() > AStart ? AStream.Size() - AStart : 0));
+  }
+}
+
 void TZEQPicture::Assign(const TZEQPicture& APicture) {
   if (&APicture == this) return;
+  Release();
   FOrigType = APicture.FOrigType;
-  // A copy made before the bytes are read reads them from the same source.
+  // A copy of a picture with a source reads its bytes from the same source.
   FSource = APicture.FSource;
   FOrigData.SetBytes(FSource ? std::string() : APicture.FOrigData.Bytes());
   FReadError = APicture.FReadError;
@@ -161,11 +219,7 @@ void TZEQPicture::LoadFromFile(const std::filesystem::path& AFileName) {
   LoadFromStream(stream);
 }
 
-void TZEQPicture::LoadFromStream(TZEQStream& AStream) {
-  FSource.reset();
-  FReadError.clear();
-  CopyStream(AStream, 0, FOrigData);
-}
+void TZEQPicture::LoadFromStream(TZEQStream& AStream) { TakeStream(AStream, 0); }
 
 void TZEQPicture::SaveToFile(const std::filesystem::path& AFileName, bool AUseOrigExt) {
   std::filesystem::path name = AFileName;
@@ -187,9 +241,65 @@ void TZEQPicture::SaveToStream(TZEQMemoryStream& AStream) {
   FOrigData.Seek(0);
 }
 
+namespace {
+
+// A picture's bytes in steps: those it holds, else its source's stream.
+class TBytesInSteps {
+ public:
+  TBytesInSteps(std::string_view AHeld, std::unique_ptr<TZEQStream> AStream)
+      : FHeld(AHeld), FStream(std::move(AStream)) {}
+  // The next ACount bytes, fewer only at the end.
+  std::string_view Next(size_t ACount) {
+    if (!FStream) {
+      const std::string_view step = FHeld.substr(0, ACount);
+      FHeld.remove_prefix(step.size());
+      return step;
+    }
+    FBuffer.resize(ACount);
+    return std::string_view(FBuffer.data(), ReadUpTo(*FStream, FBuffer.data(), ACount));
+  }
+
+ private:
+  std::string_view FHeld;
+  std::unique_ptr<TZEQStream> FStream;
+  std::string FBuffer;
+};
+
+}  // namespace
+
 bool TZEQPicture::Equal(const TZEQPicture& APicture) const {
   // Sizes first: pictures of other sizes are told apart without reading them.
-  return DataSize() == APicture.DataSize() && OrigData().Bytes() == APicture.OrigData().Bytes();
+  if (DataSize() != APicture.DataSize()) return false;
+  if (&APicture == this) return true;
+  // Compared in steps: neither picture's bytes are read whole for it.
+  auto steps = [](const TZEQPicture& P) -> std::optional<TBytesInSteps> {
+    if (!P.FSource || P.FHeld) return TBytesInSteps(P.FOrigData.Bytes(), nullptr);
+    if (P.FSource->Size() > kMaxPicture) {
+      P.Refuse(TooLarge(P.FSource->Size()));
+      return std::nullopt;
+    }
+    std::string error;
+    std::unique_ptr<TZEQStream> stream = P.FSource->Open(error);
+    if (!stream) {
+      P.Refuse(std::move(error));
+      return std::nullopt;
+    }
+    return TBytesInSteps({}, std::move(stream));
+  };
+  std::optional<TBytesInSteps> mine = steps(*this), theirs = steps(APicture);
+  // A picture whose bytes cannot be read equals no other.
+  if (!mine || !theirs) return false;
+  constexpr size_t kStep = 64 * 1024;
+  try {
+    for (;;) {
+      const std::string_view a = mine->Next(kStep), b = theirs->Next(kStep);
+      if (a != b) return false;
+      if (a.empty()) return true;
+    }
+  } catch (const zeq::Exception&) {
+    // Changed since it was seen: neither is read further.
+    return false;
+  }
 }
 
 // ---- TZEQPictureBMP -------------------------------------------------------------
@@ -209,20 +319,17 @@ TZEQBitmap* TZEQPictureBMP::Bitmap() const {
   return FBitmap.get();
 }
 
-int32_t TZEQPictureBMP::Width() const {
-  if (FDecoded) return FBitmap->PixWidth();
+bool TZEQPictureBMP::HeaderSize() const {
   if (!FProbed) {
     FProbed = true;
     zeq::ProbeImageSize(OrigData().Bytes(), FOrigType, TZEQBitmapVcl::MaxPixels(), FProbeWidth, FProbeHeight);
   }
-  return FProbeWidth;
+  return FProbeWidth > 0;
 }
 
-int32_t TZEQPictureBMP::Height() const {
-  if (FDecoded) return FBitmap->PixHeight();
-  Width();
-  return FProbeHeight;
-}
+int32_t TZEQPictureBMP::Width() const { return HeaderSize() ? FProbeWidth : Bitmap()->PixWidth(); }
+
+int32_t TZEQPictureBMP::Height() const { return HeaderSize() ? FProbeHeight : Bitmap()->PixHeight(); }
 
 void TZEQPictureBMP::Reset() {
   FBitmap->SetPixSize(0, 0);
@@ -277,7 +384,8 @@ int64_t NumberOfPictureName(std::u16string_view AName) {
 
 }  // namespace
 
-TZEQPicturesList::~TZEQPicturesList() = default;
+// Entries go while the list is whole: one held asks it to forget it.
+TZEQPicturesList::~TZEQPicturesList() { Clear(); }
 
 TZEQPicture* TZEQPicturesList::Items(int32_t AIndex) const {
   if (AIndex < 0 || AIndex >= Count()) RaiseIndex();
@@ -300,7 +408,14 @@ void TZEQPicturesList::Delete(int32_t AIndex) {
   FItems.erase(FItems.begin() + AIndex);
 }
 
+void TZEQPicturesList::Hold(const TZEQPicture* APicture) {
+  if (FHolding && FHolding != APicture) FHolding->DropBytes();
+  FHolding = APicture;
+}
+
 void TZEQPicturesList::Clear() {
+  if (FHolding) FHolding->DropBytes();
+  FHolding = nullptr;
   FNames.clear();
   FNumbers.clear();
   for (const auto& p : FItems) p->FList = nullptr;
@@ -476,7 +591,7 @@ TZEQPicture* TZEQPictures::AddPicture(TZEQStream& AStream) {
   if (!HasLengthHeader(AStream)) return nullptr;
   auto picture = std::make_unique<TZEQPictureBMP>(this);
   picture->SetOrigType(aptBMP);
-  CopyStream(AStream, 8, picture->OrigData());
+  picture->TakeStream(AStream, 8);
   return Add(std::move(picture));
 }
 

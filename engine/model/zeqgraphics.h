@@ -26,7 +26,7 @@ class TZEQPicturesList;
 // Warning given when a picture's data cannot be decoded.
 inline constexpr int32_t ZEQWarnPictureNotDecoded = 3600;
 
-// Where a store entry's bytes are read from when they are first asked for.
+// Where a store entry's bytes are read from when they are asked for.
 class TZEQPictureSource {
  public:
   virtual ~TZEQPictureSource() = default;
@@ -36,17 +36,26 @@ class TZEQPictureSource {
   // failed in AError, when they cannot be read as they were seen (a changed
   // or removed file, a damaged part).
   virtual bool Read(std::string& ABytes, std::string& AError) const = 0;
+  // The bytes as a stream read step by step, never held whole by it (a read
+  // that finds them changed raises the engine's exception); nullptr, with
+  // what failed in AError, when they cannot be read. This one reads them
+  // whole into a memory stream.
+  virtual std::unique_ptr<TZEQStream> Open(std::string& AError) const;
 };
 
 // A store entry: the picture's bytes exactly as read, its type and names.
-// Bytes given by a source are read when first asked for (the data, the pixel
-// sizes, the bitmap, saving, comparing); when they cannot be read the entry
-// keeps no data, says why in ReadError, and warns the store's error manager
-// once.
+// Bytes given by a source are read when asked for (the data, the pixel
+// sizes, the bitmap, saving); comparing streams them and holds neither.
+// A store holds the source's bytes of one entry at a time: when another
+// entry reads its source, the bytes of the one before are freed (and read
+// again when asked for), so a reference to OrigData lasts until then. Bytes
+// over zeq::Limits::MaxPictureSize are refused unread. When they cannot be
+// read the entry keeps no data, says why in ReadError, and warns the store's
+// error manager once, naming the picture.
 class TZEQPicture {
  public:
   explicit TZEQPicture(TZEQPictures* AOwner);
-  virtual ~TZEQPicture() = default;
+  virtual ~TZEQPicture();
   TZEQPicture(const TZEQPicture&) = delete;
   TZEQPicture& operator=(const TZEQPicture&) = delete;
 
@@ -63,10 +72,10 @@ class TZEQPicture {
     FetchData();
     return FOrigData;
   }
-  // The bytes come from ASource when first asked for; data held so far goes.
+  // The bytes come from ASource when asked for; data held so far goes.
   virtual void SetSource(std::shared_ptr<const TZEQPictureSource> ASource);
-  // Nothing is left to read: the bytes are in memory, or reading them failed.
-  bool DataRead() const { return !FSource; }
+  // Nothing is to be read now: the bytes are in memory, or reading them failed.
+  bool DataRead() const { return !FSource || FHeld; }
   // Why the source's bytes could not be read; empty when they could or are
   // not read yet.
   const std::string& ReadError() const { return FReadError; }
@@ -95,8 +104,8 @@ class TZEQPicture {
   virtual bool IsBitmap() const { return true; }
   // Raises the engine's exception when the file cannot be opened.
   virtual void LoadFromFile(const std::filesystem::path& AFileName);
-  // Replaces the data with the whole stream (nothing kept when it is over
-  // the part-size cap).
+  // Replaces the data with the whole stream; over the picture size cap
+  // nothing is kept and the entry is refused as a source's would be.
   virtual void LoadFromStream(TZEQStream& AStream);
   // Both raise the engine's exception when the source's bytes cannot be read.
   virtual void SaveToFile(const std::filesystem::path& AFileName, bool AUseOrigExt);
@@ -115,18 +124,29 @@ class TZEQPicture {
 
  protected:
   friend class TZEQPicturesList;
+  friend class TZEQPictures;
   int32_t FRefCount = 0;
   TZEQPictures* FOwner;  // the store holding this entry (nullptr: none); outlives it
   TZEQPicturesList* FList = nullptr;  // the list the entry is in (nullptr: none); set and cleared by it
   void FetchData() const {
-    if (FSource) ReadSource();
+    if (FSource && !FHeld) ReadSource();
   }
   void ReadSource() const;
+  // Keeps no data, says why and warns once; nothing is read again.
+  void Refuse(std::string AWhy) const;
+  // Frees the bytes read from the source; they are read again when asked for.
+  void Release() const;
+  // The same, the store told by its caller.
+  void DropBytes() const;
+  // Replaces the data with the stream's bytes from AStart on, or refuses them over the cap.
+  void TakeStream(TZEQStream& AStream, uint64_t AStart);
 
   TZEQPictureType FOrigType = aptBMP;
-  // Filled from FSource on first use; FSource is dropped then.
+  // Filled from FSource when asked for (FHeld), freed when another entry of
+  // the store reads its source.
   mutable TZEQMemoryStream FOrigData;
-  mutable std::shared_ptr<const TZEQPictureSource> FSource;  // shared by copies made before the read
+  mutable std::shared_ptr<const TZEQPictureSource> FSource;  // shared by copies; dropped when it fails
+  mutable bool FHeld = false;
   mutable std::string FReadError;
   std::u16string FIdName, FRId, FTarget, FUserName, FTempName;
   int32_t FTempIndex = 0;
@@ -142,8 +162,10 @@ class TZEQPictureBMP : public TZEQPicture {
 
   TZEQBitmap* Bitmap() const;
   bool Decoded() const { return FDecoded; }
-  // Pixel sizes: the bitmap's once decoded, before that the sizes the data's
-  // header gives (0 when it gives none), so sizing never decodes.
+  // Pixel sizes, whatever was asked before: the sizes the data's header gives,
+  // so sizing a sound picture never decodes it and a picture whose body is
+  // broken keeps its header's size; where the header gives none (a canvas, data
+  // no header is read from), the bitmap's, decoded for it.
   int32_t Height() const override;
   int32_t Width() const override;
   void Assign(const TZEQPicture& APicture) override;
@@ -152,6 +174,8 @@ class TZEQPictureBMP : public TZEQPicture {
 
  protected:
   void Reset();
+  // True when the data's header gives the size (FProbeWidth, FProbeHeight).
+  bool HeaderSize() const;
 
   std::unique_ptr<TZEQBitmap> FBitmap;
   mutable bool FDecoded = false;
@@ -192,6 +216,8 @@ class TZEQPicturesList {
   int32_t IdNameCount(const std::u16string& AIdName) const;
   // The smallest N >= AFrom such that no entry is named "Picture" N.
   int64_t FreePictureNumber(int64_t AFrom) const;
+  // The entry whose source's bytes are held now; nullptr when none.
+  const TZEQPicture* Holding() const { return FHolding; }
 
  protected:
   // The first entry with that id name; nullptr when none.
@@ -210,6 +236,13 @@ class TZEQPicturesList {
   void Renamed(TZEQPicture* APicture, const std::u16string& AOld);
   void MarkNumber(int64_t N);
   void UnmarkNumber(int64_t N);
+  // APicture is about to read its source: the entry held before lets its bytes go.
+  void Hold(const TZEQPicture* APicture);
+  void Forget(const TZEQPicture* APicture) {
+    if (FHolding == APicture) FHolding = nullptr;
+  }
+
+  const TZEQPicture* FHolding = nullptr;  // an entry of this store, or one made for it
 
   std::unordered_map<std::u16string, TNameSlot> FNames;
   // Numbers N that some entry named "Picture" N has, as disjoint, non-adjacent

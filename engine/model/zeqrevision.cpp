@@ -181,6 +181,7 @@ void TZEQRevisionRange::CopyTo(TZEQLogSelection& ASelection) const {
 }
 
 std::u16string TZEQRevisionRange::PlainText() const {
+  if (!FirstPara() || !LastPara()) return {};
   TZEQLogSelection sel;
   CopyTo(sel);
   return sel.PlainText();
@@ -330,7 +331,9 @@ void TZEQRevision::Clear() {
   FFormatCount = 0;
 }
 
-void TZEQRevision::Collect() {
+void TZEQRevision::Collect() { CollectRanges(true); }
+
+void TZEQRevision::CollectRanges(bool ANotify) {
   if (FIsWorking || FDeciding) {
     // Collected when the update or decision ends.
     if (FIsWorking) FTempCount = std::max(FTempCount, 1);
@@ -414,7 +417,7 @@ void TZEQRevision::Collect() {
     }
   }
   Invalid = false;
-  if (OnChanged) OnChanged();
+  if (ANotify && OnChanged) OnChanged();
 }
 
 void TZEQRevision::BeginUpdate() {
@@ -458,7 +461,10 @@ void TZEQRevision::Enable(const std::u16string_view* AAuthor, bool AEnable) {
   Collect();
 }
 
-void TZEQRevision::EnableAuthor(std::u16string_view AAuthor, bool AEnable) { Enable(&AAuthor, AEnable); }
+void TZEQRevision::EnableAuthor(std::u16string_view AAuthor, bool AEnable) {
+  Enable(&AAuthor, AEnable);
+  if (OnChanged) OnChanged();  // once more after the collection's
+}
 
 void TZEQRevision::EnableAuthor(int32_t AIndex, bool AEnable) {
   if (TZEQRevisionAuthor* a = FAuthors->GetItems(AIndex)) {
@@ -557,7 +563,9 @@ void TZEQRevision::Resolve(TZEQRevisionRange& ARange, bool AAccept) {
   }
   std::reverse(emptied.begin(), emptied.end());
   for (TZEQLogPara* p : DropEmptyParas(emptied)) left.push_back(p);
-  for (TZEQLogPara* p : left) p->CombineCharRuns();
+  // Accepting joins the runs left; rejecting leaves them as they are.
+  if (AAccept)
+    for (TZEQLogPara* p : left) p->CombineCharRuns();
 }
 
 void TZEQRevision::Decide(TZEQRevisionRange* ARange, bool AAccept) {
@@ -572,13 +580,16 @@ void TZEQRevision::Decide(TZEQRevisionRange* ARange, bool AAccept) {
   const TZEQLogPara* curPara = keepCurrent ? cur->FirstPara() : nullptr;
   int32_t curIndex = keepCurrent ? cur->Index() : -1;
 
-  if (!AAccept && OnRevDeleted) {
-    OnRevDeleted(range);
-    if (FRanges->GetItems(index) != range) return;  // the handler collected again
-  }
+  // What the handler of a rejection is told: the range's kind and a copy of its
+  // revision, with no runs (those it covered may be gone by then).
+  const TZEQRevisionRangeKind kind = range->Kind();
+  const std::unique_ptr<TZEQRevisionData> decided =
+      !AAccept && OnRevDeleted ? range->Revision()->Clone() : nullptr;
+  TZEQLogPara* const para = kind == arrkPara ? range->FirstPara() : nullptr;
   FDeciding = true;
-  // The two halves of a move are decided together.
-  TZEQRevisionRange* partner = range->Kind() == arrkMarks ? FRanges->FindMove(range) : nullptr;
+  // The two halves of a move are decided together, whether its range was
+  // collected from marks or from runs.
+  TZEQRevisionRange* partner = FRanges->FindMove(range);
   if (partner) {
     if (keepCurrent && partner->Index() < curIndex) --curIndex;
     Resolve(*partner, AAccept);
@@ -586,10 +597,15 @@ void TZEQRevision::Decide(TZEQRevisionRange* ARange, bool AAccept) {
   if (keepCurrent && index < curIndex) --curIndex;
   Resolve(*range, AAccept);
   FDeciding = false;
+  if (decided) {
+    TZEQRevisionRange told(FRanges.get(), kind, decided.get(), para, nullptr);
+    OnRevDeleted(&told);
+  }
 
   // Deciding may join or split the runs of other ranges: they are collected
-  // again (within an update, at its end).
-  Collect();
+  // again (within an update, at its end), without telling OnChanged, which
+  // hears of collections only.
+  CollectRanges(false);
   if (FIsWorking) {
     FRanges->Clear();
     FIterIndex = -1;
@@ -642,12 +658,14 @@ void TZEQRevision::ResolveAll(bool AAccept) {
     }
     DeleteInOrder(*runs, gone);
     runs->UpdatePositions(0);
-    if (!had || runs->Count() > 0) p->CombineCharRuns();
-    else emptied.push_back(p);
+    if (had && runs->Count() == 0) emptied.push_back(p);
+    else if (AAccept) p->CombineCharRuns();  // rejecting leaves the runs as they are
   }
+  // A flow is never left without a paragraph: cells, text boxes, headers and
+  // the body each keep one for the caret and the readers' invariants.
   DropEmptyParas(emptied);
   FDeciding = false;
-  Collect();
+  CollectRanges(false);
 }
 
 void TZEQRevision::AcceptAll() { ResolveAll(true); }

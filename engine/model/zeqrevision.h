@@ -170,10 +170,13 @@ class TZEQRevision {
   bool TrackChanges = false;
   // The ranges must be collected again.
   bool Invalid = true;
-  // After each collection.
+  // After each collection (Collect, EndUpdate, iteration of invalid ranges,
+  // enabling authors), not after a decision.
   std::function<void()> OnChanged;
-  // After a range was rejected (the range, about to go) or the ranges were
-  // dropped because a revision died (nil).
+  // After a range was rejected, once its runs have changed: a range of the
+  // rejected kind holding a copy of its revision and no runs (a paragraph
+  // range its paragraph), valid during the call; or nil when the ranges
+  // were dropped because a revision died.
   std::function<void(TZEQRevisionRange*)> OnRevDeleted;
 
   TZEQRevisionRanges* Ranges() const { return FRanges.get(); }
@@ -210,7 +213,7 @@ class TZEQRevision {
   // running), with one use of its author.
   void RevisionDeleted(const TZEQRevisionData& ASender);
   // Every run, character-format and paragraph-format revision by exactly
-  // AAuthor; then collects (one OnChanged).
+  // AAuthor; then collects, and OnChanged is told once more (twice in all).
   void EnableAuthor(std::u16string_view AAuthor, bool AEnable);
   // The author at that index of Authors; nothing outside.
   void EnableAuthor(int32_t AIndex, bool AEnable);
@@ -229,25 +232,30 @@ class TZEQRevision {
 
   // Makes ARange's change final (nil: the current range): inserted and
   // moved-to text stays, deleted and moved-away text goes (with the other
-  // half of a move), a format change keeps the new formatting. Paragraphs
+  // half of a move, its range made of marks or of runs alone), a format
+  // change keeps the new formatting; the runs left are joined. Paragraphs
   // left without runs go, as in AcceptAll. The ranges are collected again;
   // the current range stays, or when it was the one accepted, the range now
   // at its index.
   void Accept(TZEQRevisionRange* ARange = nullptr);
   // Undoes ARange's change (nil: the current range): inserted and moved-to
-  // text goes, deleted and moved-away text stays. The ranges are collected
-  // again; the range now at the rejected one's index becomes current.
+  // text goes, deleted and moved-away text stays; the runs are not joined.
+  // Then OnRevDeleted. The ranges are collected again; the range now at the
+  // rejected one's index becomes current.
   void Reject(TZEQRevisionRange* ARange = nullptr);
 
   // Every enabled change of the flow made final; one pass over the flow.
   // The paragraphs left without runs go together, one pass per list (a
-  // list they would all leave keeps its last, with one empty run).
+  // list they would all leave keeps its last, with one empty run: no flow
+  // is left without a paragraph).
   void AcceptAll();
   // Every enabled change undone.
   void RejectAll();
 
  private:
   void ClearRanges();
+  // Collect; OnChanged is told when ANotify.
+  void CollectRanges(bool ANotify);
   void Resolve(TZEQRevisionRange& ARange, bool AAccept);
   void Decide(TZEQRevisionRange* ARange, bool AAccept);
   void ResolveAll(bool AAccept);

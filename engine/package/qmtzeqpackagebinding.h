@@ -2,6 +2,10 @@
 // content types). Each binding unit instantiates them with a tag of its own,
 // so qmtZEQParseOPC::TQMTBase and qmtZEQParseContentType::TQMTBase are
 // distinct classes that share one implementation.
+//
+// Writing: Save runs the root's CheckAssigned (each element sets what it
+// has to write: xaAttributes, xaContent, xaElements; xaRead stays as read),
+// then its Write through the document's XML writer.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +21,7 @@
 #include "xml/qmtzeqplists.h"
 #include "xml/qmtzeqpxml.h"
 #include "xml/qmtzeqperrors.h"
+#include "xml/qmtzeqpwritexml.h"
 #include "xml/zeqprefixbindings.h"
 
 namespace zeq::packagebinding {
@@ -42,8 +47,22 @@ class TQMTDocBase {
     TZEQFileStream s(AFilename);
     Load(s, ARoot);
   }
+  // Writes the tree below ARoot into the stream at its position / into the file.
+  void Save(TZEQMemoryStream& AStream, TQMTBase<Unit>& ARoot) {
+    ARoot.CheckAssigned();
+    FWriter.SaveToStream(AStream);
+    ARoot.Write(FWriter);
+    FWriter.Finish();
+  }
+  void SaveFile(const std::filesystem::path& AFilename, TQMTBase<Unit>& ARoot) {
+    ARoot.CheckAssigned();
+    FWriter.SaveToFile(AFilename);
+    ARoot.Write(FWriter);
+    FWriter.Finish();
+  }
 
   TQmtPErrors FErrors;
+  TQmtWriteXML FWriter;
 };
 
 template <class Unit>
@@ -60,6 +79,8 @@ class TQMTBase {
   virtual TQMTBase* HandleElement(TQmtReadXML& AReader) { return this; }
   virtual void AssignAttributes(TQmtXMLAttributeList& AAttributes) {}
   virtual void AfterTag() {}
+  // Writes the element (and what is below it) as CheckAssigned found it.
+  virtual void Write(TQmtWriteXML& AWriter) {}
 
   bool Assigned() const { return FAssigneds != TQmtAssigneds{}; }
   bool Available() const { return FAssigneds.Contains(xaRead); }
@@ -78,6 +99,24 @@ class TQMTBase {
   static void CollectRootAttributes(TQmtReadXML& AReader, TStringQmtList& AList) {
     const TQmtXMLAttributeList& attrs = AReader.Attributes();
     for (int i = 0; i < attrs.Count(); ++i) AList.Add(attrs.AsXmlText2(i));
+  }
+  // The root element's attributes as the writer takes them.
+  static std::u16string JoinRootAttributes(const TStringQmtList& AList) {
+    std::u16string text;
+    for (int i = 0; i < AList.Count(); ++i) {
+      if (i) text += u' ';
+      text += AList.GetItems(i);
+    }
+    return text;
+  }
+  // FAssigneds from what CheckAssigned found, xaRead kept.
+  void SetWritten(bool AElements, bool AAttributes, bool AContent) {
+    TQmtAssigneds a;
+    if (FAssigneds.Contains(xaRead)) a.Include(xaRead);
+    if (AElements) a.Include(xaElements);
+    if (AAttributes) a.Include(xaAttributes);
+    if (AContent) a.Include(xaContent);
+    FAssigneds = a;
   }
   // Marks an object that is about to become current.
   static TQMTBase* Entered(TQMTBase* AElement) {
@@ -102,6 +141,16 @@ class TQMTBaseObjectList {
     return FItems.back().get();
   }
   void Clear() { FItems.clear(); }
+  // The items' CheckAssigned summed; FAssigned when any has something.
+  int CheckAssigned() {
+    int n = 0;
+    for (auto& item : FItems) n += item->CheckAssigned();
+    FAssigned = n > 0;
+    return n;
+  }
+  void Write(TQmtWriteXML& AWriter) {
+    for (auto& item : FItems) item->Write(AWriter);
+  }
 
   TQMTDocBase<Unit>* FOwner;  // not owned
   bool FAssigned = false;

@@ -18,6 +18,18 @@ void TCT_Default::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   }
 }
 
+int TCT_Default::CheckAssigned() {
+  const int n = int(!FExtension.empty()) + int(!FContentType.empty());
+  SetWritten(false, n > 0, false);
+  return n;
+}
+
+void TCT_Default::Write(TQmtWriteXML& AWriter) {
+  if (!FExtension.empty()) AWriter.AddAttribute(u"Extension", FExtension);
+  if (!FContentType.empty()) AWriter.AddAttribute(u"ContentType", FContentType);
+  AWriter.SimpleTag(u"Default");
+}
+
 void TCT_Default::Clear() {
   FExtension.clear();
   FContentType.clear();
@@ -37,6 +49,18 @@ void TCT_Override::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   }
 }
 
+int TCT_Override::CheckAssigned() {
+  const int n = int(!FPartName.empty()) + int(!FContentType.empty());
+  SetWritten(false, n > 0, false);
+  return n;
+}
+
+void TCT_Override::Write(TQmtWriteXML& AWriter) {
+  if (!FPartName.empty()) AWriter.AddAttribute(u"PartName", FPartName);
+  if (!FContentType.empty()) AWriter.AddAttribute(u"ContentType", FContentType);
+  AWriter.SimpleTag(u"Override");
+}
+
 void TCT_Override::Clear() {
   FContentType.clear();
   FPartName.clear();
@@ -50,6 +74,23 @@ TQMTBase* TCT_Types::HandleElement(TQmtReadXML& AReader) {
   if (Is(h, name, u"Override")) return Entered(FOverrideQmtList.Add());
   ReportElement(AReader);
   return this;
+}
+
+int TCT_Types::CheckAssigned() {
+  const int n = FDefaultQmtList.CheckAssigned() + FOverrideQmtList.CheckAssigned();
+  SetWritten(n > 0, false, false);
+  return n;
+}
+
+void TCT_Types::Write(TQmtWriteXML& AWriter) {
+  if (FDefaultQmtList.Count() == 0 && FOverrideQmtList.Count() == 0) {
+    AWriter.SimpleTag(u"Types");
+    return;
+  }
+  AWriter.BeginTag(u"Types");
+  FDefaultQmtList.Write(AWriter);
+  FOverrideQmtList.Write(AWriter);
+  AWriter.EndTag();
 }
 
 void TCT_Types::Clear() {
@@ -69,6 +110,17 @@ TQMTBase* qmtZEQParseContentType::T__ROOT__::HandleElement(TQmtReadXML& AReader)
   return this;
 }
 
+int qmtZEQParseContentType::T__ROOT__::CheckAssigned() {
+  const int n = FTypes.CheckAssigned() + FDefault.CheckAssigned() + FOverride.CheckAssigned();
+  SetWritten(n > 0, false, false);
+  return n;
+}
+
+void qmtZEQParseContentType::T__ROOT__::Write(TQmtWriteXML& AWriter) {
+  AWriter.SetAttributes(JoinRootAttributes(FRootAttributes));
+  FTypes.Write(AWriter);
+}
+
 void qmtZEQParseContentType::T__ROOT__::Clear() {
   FRootAttributes.Clear();
   FDefault.Clear();
@@ -84,3 +136,7 @@ TQMTDocContentType::~TQMTDocContentType() = default;
 void TQMTDocContentType::LoadFromStream(TZEQStream& AStream) { Load(AStream, FRoot); }
 
 void TQMTDocContentType::LoadFromFile(const std::filesystem::path& AFilename) { LoadFile(AFilename, FRoot); }
+
+void TQMTDocContentType::SaveToStream(TZEQMemoryStream& AStream) { Save(AStream, FRoot); }
+
+void TQMTDocContentType::SaveToFile(const std::filesystem::path& AFilename) { SaveFile(AFilename, FRoot); }

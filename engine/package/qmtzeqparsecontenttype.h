@@ -1,4 +1,7 @@
-// "[Content_Types].xml" (the OPC Types element) as element objects.
+// "[Content_Types].xml" (the OPC Types element) as element objects, read
+// and written. Written: the root attributes, then "Types" with every Default
+// (Extension, ContentType), then every Override (PartName, ContentType), each
+// group in list order, an attribute only when it is not empty.
 #pragma once
 
 #include <filesystem>
@@ -23,6 +26,8 @@ class TCT_Default : public qmtZEQParseContentType::TQMTBase {
  public:
   explicit TCT_Default(qmtZEQParseContentType::TQMTDocBase* AOwner) : TQMTBase(AOwner, 0, 2) {}
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
   void Clear();
 
   std::u16string FExtension;
@@ -38,6 +43,8 @@ class TCT_Override : public qmtZEQParseContentType::TQMTBase {
  public:
   explicit TCT_Override(qmtZEQParseContentType::TQMTDocBase* AOwner) : TQMTBase(AOwner, 0, 2) {}
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
   void Clear();
 
   std::u16string FContentType;
@@ -54,6 +61,8 @@ class TCT_Types : public qmtZEQParseContentType::TQMTBase {
   explicit TCT_Types(qmtZEQParseContentType::TQMTDocBase* AOwner)
       : TQMTBase(AOwner, 2, 0), FDefaultQmtList(AOwner), FOverrideQmtList(AOwner) {}
   TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
   void Clear();
 
   TCT_DefaultQmtList FDefaultQmtList;
@@ -64,6 +73,9 @@ class qmtZEQParseContentType::T__ROOT__ : public qmtZEQParseContentType::TQMTBas
  public:
   explicit T__ROOT__(TQMTDocBase* AOwner) : TQMTBase(AOwner, 3, 0), FDefault(AOwner), FOverride(AOwner), FTypes(AOwner) {}
   TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  int CheckAssigned() override;
+  // The root attributes, then the Types element.
+  void Write(TQmtWriteXML& AWriter) override;
   void Clear();
 
   TStringQmtList FRootAttributes;
@@ -78,10 +90,13 @@ class TQMTDocContentType : public qmtZEQParseContentType::TQMTDocBase {
   ~TQMTDocContentType() override;
   void LoadFromStream(TZEQStream& AStream);
   void LoadFromFile(const std::filesystem::path& AFilename);
+  void SaveToStream(TZEQMemoryStream& AStream);
+  void SaveToFile(const std::filesystem::path& AFilename);
 
   qmtZEQParseContentType::T__ROOT__* Root() { return &FRoot; }
   const TCT_Default* Default() const { return &FRoot.FDefault; }
   const TCT_Override* Override() const { return &FRoot.FOverride; }
+  TCT_Types* Types() { return &FRoot.FTypes; }
   const TCT_Types* Types() const { return &FRoot.FTypes; }
 
  private:

@@ -29,6 +29,26 @@ void TCT_Relationship::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   }
 }
 
+int TCT_Relationship::CheckAssigned() {
+  int n = int(!FType.empty()) + int(!FTarget.empty()) + int(!FId.empty()) + int(FTargetMode != sttmNotGiven);
+  SetWritten(false, n > 0, !FContent.empty());
+  return n + int(!FContent.empty());
+}
+
+void TCT_Relationship::Write(TQmtWriteXML& AWriter) {
+  if (FTargetMode != sttmNotGiven) AWriter.AddAttribute(u"TargetMode", FTargetMode == sttmExternal ? u"External" : u"Internal");
+  if (!FTarget.empty()) AWriter.AddAttribute(u"Target", FTarget);
+  if (!FType.empty()) AWriter.AddAttribute(u"Type", FType);
+  if (!FId.empty()) AWriter.AddAttribute(u"Id", FId);
+  if (FContent.empty()) {
+    AWriter.SimpleTag(u"Relationship");
+    return;
+  }
+  AWriter.BeginTag(u"Relationship");
+  AWriter.AddText(FContent);
+  AWriter.EndTag();
+}
+
 void TCT_Relationship::Clear() {
   FTarget.clear();
   FType.clear();
@@ -46,6 +66,22 @@ TCT_Relationships::TQMTBase* TCT_Relationships::HandleElement(TQmtReadXML& ARead
   TCT_Relationship* r = FRelationshipQmtList.Add();
   if (AReader.HasText()) r->FContent = AReader.Text();
   return Entered(r);
+}
+
+int TCT_Relationships::CheckAssigned() {
+  const int n = FRelationshipQmtList.CheckAssigned();
+  SetWritten(n > 0, false, false);
+  return n;
+}
+
+void TCT_Relationships::Write(TQmtWriteXML& AWriter) {
+  if (FRelationshipQmtList.Count() == 0) {
+    AWriter.SimpleTag(u"Relationships");
+    return;
+  }
+  AWriter.BeginTag(u"Relationships");
+  FRelationshipQmtList.Write(AWriter);
+  AWriter.EndTag();
 }
 
 void TCT_Relationships::Clear() {
@@ -66,6 +102,17 @@ qmtZEQParseOPC::TQMTBase* qmtZEQParseOPC::T__ROOT__::HandleElement(TQmtReadXML& 
   return this;
 }
 
+int qmtZEQParseOPC::T__ROOT__::CheckAssigned() {
+  const int n = FRelationships.CheckAssigned() + FRelationship.CheckAssigned();
+  SetWritten(n > 0, false, false);
+  return n;
+}
+
+void qmtZEQParseOPC::T__ROOT__::Write(TQmtWriteXML& AWriter) {
+  AWriter.SetAttributes(JoinRootAttributes(FRootAttributes));
+  FRelationships.Write(AWriter);
+}
+
 void qmtZEQParseOPC::T__ROOT__::Clear() {
   FRootAttributes.Clear();
   FRelationships.Clear();
@@ -80,3 +127,7 @@ TQMTDocOPC::~TQMTDocOPC() = default;
 void TQMTDocOPC::LoadFromStream(TZEQStream& AStream) { Load(AStream, FRoot); }
 
 void TQMTDocOPC::LoadFromFile(const std::filesystem::path& AFilename) { LoadFile(AFilename, FRoot); }
+
+void TQMTDocOPC::SaveToStream(TZEQMemoryStream& AStream) { Save(AStream, FRoot); }
+
+void TQMTDocOPC::SaveToFile(const std::filesystem::path& AFilename) { SaveFile(AFilename, FRoot); }

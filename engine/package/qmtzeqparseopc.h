@@ -1,4 +1,8 @@
-// Relationship parts (the OPC Relationships element) as element objects.
+// Relationship parts (the OPC Relationships element) as element objects,
+// read and written. Written: the root attributes, then "Relationships" with
+// one "Relationship" per item, its attributes in the order TargetMode (when
+// given: "External" or "Internal"), Target, Type, Id, each only when it is
+// not empty, its text as content.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +36,9 @@ class TCT_Relationship : public qmtZEQParseOPC::TQMTBase {
   explicit TCT_Relationship(qmtZEQParseOPC::TQMTDocBase* AOwner) : TQMTBase(AOwner, 0, 4) {}
   TQMTBase* HandleElement(TQmtReadXML& AReader) override { return this; }
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  // The non-empty attributes and a given TargetMode, and the content.
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
   void Clear();
 
   uint8_t FTargetMode = sttmNotGiven;  // TST_TargetMode, or sttmNotGiven
@@ -51,6 +58,8 @@ class TCT_Relationships : public qmtZEQParseOPC::TQMTBase {
   explicit TCT_Relationships(qmtZEQParseOPC::TQMTDocBase* AOwner)
       : TQMTBase(AOwner, 1, 0), FRelationshipQmtList(AOwner) {}
   TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
   void Clear();
 
   TCT_RelationshipQmtList FRelationshipQmtList;
@@ -61,6 +70,9 @@ class qmtZEQParseOPC::T__ROOT__ : public qmtZEQParseOPC::TQMTBase {
   explicit T__ROOT__(TQMTDocBase* AOwner)
       : TQMTBase(AOwner, 2, 0), FRelationships(AOwner), FRelationship(AOwner) {}
   TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  int CheckAssigned() override;
+  // The root attributes, then the Relationships element.
+  void Write(TQmtWriteXML& AWriter) override;
   void Clear();
 
   TStringQmtList FRootAttributes;  // name="value" of the root element's attributes
@@ -74,8 +86,11 @@ class TQMTDocOPC : public qmtZEQParseOPC::TQMTDocBase {
   ~TQMTDocOPC() override;
   void LoadFromStream(TZEQStream& AStream);
   void LoadFromFile(const std::filesystem::path& AFilename);
+  void SaveToStream(TZEQMemoryStream& AStream);
+  void SaveToFile(const std::filesystem::path& AFilename);
 
   qmtZEQParseOPC::T__ROOT__* Root() { return &FRoot; }
+  TCT_Relationships* Relationships() { return &FRoot.FRelationships; }
   const TCT_Relationships* Relationships() const { return &FRoot.FRelationships; }
   const TCT_Relationship* Relationship() const { return &FRoot.FRelationship; }
 

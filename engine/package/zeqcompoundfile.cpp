@@ -477,11 +477,12 @@ TZEQReplacingFile::TZEQReplacingFile(const std::filesystem::path& ATarget, bool 
     mode = st.st_mode & 07777;
   }
   // A name of its own in the target's folder, so the rename never crosses a file system.
+  // The target's name, cut so the new one stays within a file name's 255 bytes.
   static unsigned counter = 0;
+  const std::string base = FTarget.filename().native().substr(0, 200);
   for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
     std::filesystem::path temp = FTarget;
-    temp.replace_filename("." + FTarget.filename().native() + "." + std::to_string(::getpid()) + "." +
-                          std::to_string(++counter) + ".tmp");
+    temp.replace_filename("." + base + "." + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp");
     FFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (FFd >= 0) {
       FTemp = std::move(temp);

@@ -7,6 +7,7 @@
 #include "base/zeqcore.h"
 #include "package/qmtzeqparsecontenttype.h"
 #include "package/qmtzeqparseopc.h"
+#include "xml/qmtzeqpwritexml.h"
 
 namespace zeq {
 
@@ -85,6 +86,8 @@ TOPCItem::TOPCItem(TOPCContainer* AOwner, TOPCItem* AParent)
 TOPCItem::~TOPCItem() = default;
 
 void TOPCItem::Clear() {
+  FData.reset();
+  FSharedFrom = nullptr;
   FChilds.clear();
   FChildIndex.clear();
 }
@@ -115,8 +118,9 @@ TOPCItem* TOPCItem::AddChild(std::u16string AId, std::unique_ptr<TOPCItem> AChil
 }
 
 TOPCItem* TOPCItem::Find(std::u16string_view AId) const {
-  auto it = FChildIndex.find(zeq::LowerAscii(AId));
-  return it == FChildIndex.end() ? nullptr : FChilds[it->second].get();
+  const TOPCItem& kids = Kids();
+  auto it = kids.FChildIndex.find(zeq::LowerAscii(AId));
+  return it == kids.FChildIndex.end() ? nullptr : kids.FChilds[it->second].get();
 }
 
 std::u16string TOPCItem::FindTarget(std::u16string_view AId) const {
@@ -125,21 +129,21 @@ std::u16string TOPCItem::FindTarget(std::u16string_view AId) const {
 }
 
 TOPCItem* TOPCItem::FindByTarget(std::u16string_view ATarget) const {
-  for (const auto& c : FChilds)
+  for (const auto& c : Kids().FChilds)
     if (c->Target() == ATarget) return c.get();
   return nullptr;
 }
 
 bool TOPCItem::FindByType(std::u16string_view ATypeName, TOPCItemList& AList, bool AClearList) const {
   if (AClearList) AList.Clear();
-  for (const auto& c : FChilds)
+  for (const auto& c : Kids().FChilds)
     if (c->IsType(ATypeName)) AList.Add(c.get());
   return AList.Count() > 0;
 }
 
 TOPCItem* TOPCItem::FindByType(std::u16string_view ATypeName) const {
   TOPCItem* found = nullptr;
-  for (const auto& c : FChilds) {
+  for (const auto& c : Kids().FChilds) {
     if (!c->IsType(ATypeName)) continue;
     if (found) throw zeq::Exception("OPC: only one item of type " + zeq::ToUtf8(ATypeName) + " excpected");
     found = c.get();
@@ -152,14 +156,42 @@ std::u16string TOPCItem::AbsolutePath() const {
   return slash == std::u16string::npos ? std::u16string() : FAbsoluteTarget.substr(0, slash);
 }
 
+// Descendants through shared children too, each once.
 void TOPCItem::CheckoutAll() {
   std::vector<TOPCItem*> todo{this};
+  std::unordered_set<const TOPCItem*> seen{this};
   while (!todo.empty()) {
     TOPCItem* it = todo.back();
     todo.pop_back();
     it->FCheckedOut = true;
-    for (const auto& c : it->FChilds) todo.push_back(c.get());
+    for (const auto& c : it->Kids().FChilds)
+      if (seen.insert(c.get()).second) todo.push_back(c.get());
   }
+}
+
+TOPCItem* TOPCItem::NewWriteChild(std::u16string_view AType, std::u16string_view ATarget, TOPCTargetMode AMode) {
+  // A later item of a part adds to the relationships of the part's first item.
+  TOPCItem& holder = FSharedFrom ? *FSharedFrom : *this;
+  if (FOwner && ++FOwner->FItemCount > FOwner->FOPCLimits.FMaxItems)
+    throw zeq::Exception("OPC: more than " + std::to_string(FOwner->FOPCLimits.FMaxItems) + " relationship items");
+  std::u16string id;
+  for (size_t n = size_t(holder.Count()) + 1; id.empty() || holder.Find(id); ++n) id = u"rId" + zeq::FromUtf8(std::to_string(n));
+  auto child = std::make_unique<TOPCItem>(FOwner, &holder);
+  child->FTargetMode = AMode;
+  child->FType = AType;
+  child->SetTarget(ATarget);
+  if (AMode == otmInternal) child->FAbsoluteTarget = zeq::ResolvePartName(holder.FAbsoluteTarget, ATarget);
+  child->FState = opcsWrite;
+  return holder.AddChild(std::move(id), std::move(child));
+}
+
+TOPCItem* TOPCItem::AddNew(std::u16string_view AType, std::u16string_view ATarget) {
+  if (TOPCItem* same = FindByTarget(ATarget)) return same;
+  return NewWriteChild(AType, ATarget, otmInternal);
+}
+
+TOPCItem* TOPCItem::AddNewExternal(std::u16string_view AType, std::u16string_view ATarget) {
+  return NewWriteChild(AType, ATarget, otmExternal);
 }
 
 // ---- TOPC_ContentTypes ----
@@ -285,9 +317,10 @@ bool EndsTheGraph(const TOPCItem& AItem) {
 
 // The graph is read breadth first. Each distinct part's relationships are
 // read once, below the first item that reaches the part (the one nearest the
-// root); every other item that reaches it, a cycle's included, has no
-// children of its own. So the item count is the sum over distinct parts and
-// work stays linear in the relationship parts. The depth is capped as well.
+// root); every other item that reaches it shows that item's children and
+// has none of its own, unless the part is on its own path (a cycle: no
+// children then). So the item count is the sum over distinct parts and work
+// stays linear in the relationship parts. The depth is capped as well.
 // A damaged relationship part below the package's own parts is reported and
 // left out. Parts no reader looks into end the graph (EndsTheGraph).
 void TOPCContainer::LoadRelationships() {
@@ -296,7 +329,8 @@ void TOPCContainer::LoadRelationships() {
     uint32_t Depth;
   };
   std::deque<TPending> queue{{FRoot.get(), 0}};
-  std::unordered_set<std::u16string> reached;  // folded part names given to an item to expand
+  // Folded part names given to an item to expand, with that item.
+  std::unordered_map<std::u16string, TOPCItem*> reached;
   while (!queue.empty()) {
     const TPending at = queue.front();
     queue.pop_front();
@@ -330,7 +364,16 @@ void TOPCContainer::LoadRelationships() {
         child->FAbsoluteTarget = zeq::ResolvePartName(item->FAbsoluteTarget, r->FTarget);
       TOPCItem* c = item->AddChild(r->FId, std::move(child));
       const std::u16string& part = c->FAbsoluteTarget;
-      if (part.empty() || EndsTheGraph(*c) || !reached.insert(zeq::FoldEntryName(part)).second) continue;
+      if (part.empty() || EndsTheGraph(*c)) continue;
+      if (auto [first, added] = reached.emplace(zeq::FoldEntryName(part), c); !added) {
+        // A part on the item's own path (a cycle) is not entered again;
+        // only its first item can hold children, so the path holds the part
+        // when that item is an ancestor.
+        bool onPath = false;
+        for (const TOPCItem* up = item; up && !onPath; up = up->FParent) onPath = up == first->second;
+        if (!onPath) c->FSharedFrom = first->second;
+        continue;
+      }
       if (at.Depth + 1 >= FOPCLimits.FMaxDepth) {
         Report("relationships of " + zeq::ToUtf8(part) + " not followed: deeper than " +
                std::to_string(FOPCLimits.FMaxDepth));
@@ -402,7 +445,159 @@ std::unique_ptr<TZEQStream> TOPCContainer::ReadContentType() {
   return FZIP->OpenStream(kContentTypesPart);
 }
 
-void TOPCContainer::Close() { FState = opcsClosed; }
+void TOPCContainer::Close() {
+  if (FState != opcsWrite || !FZIP) {
+    FState = opcsClosed;
+    return;
+  }
+  try {
+    WriteContentTypes();
+    WriteRelationships();
+    FZIP->Close();
+  } catch (...) {
+    FState = opcsClosed;
+    throw;
+  }
+  FState = opcsClosed;
+}
+
+// ---- TOPCContainer: writing ----
+
+namespace {
+
+constexpr std::u16string_view kContentTypesNamespace = u"http://schemas.openxmlformats.org/package/2006/content-types";
+
+std::u16string XmlnsAttribute(std::u16string_view ANamespace) {
+  std::string text;
+  AppendXmlEscaped(text, ANamespace, true);
+  return u"xmlns=\"" + zeq::FromUtf8(text) + u"\"";
+}
+
+}  // namespace
+
+void TOPCContainer::OpenWrite(TZEQMemoryStream& AStream, bool) {
+  CheckClosed();
+  FZIP.reset();
+  auto zip = std::make_unique<TZRBZipArchiveIntfRtl>(FZipLimits);
+  zip->SaveToStream(AStream);
+  FZIP = std::move(zip);
+  FState = opcsWrite;
+}
+
+TOPCItem* TOPCContainer::ItemCreate(TOPCItem* AOwner, std::u16string_view AType, std::u16string_view ATarget,
+                                    std::u16string_view AContentType) {
+  TOPCItem* it = AOwner->AddNew(AType, ATarget);
+  it->FState = opcsWrite;
+  if (!AContentType.empty() && !it->FAbsoluteTarget.empty()) FContentTypes.AddOverride(it->FAbsoluteTarget, AContentType);
+  return it;
+}
+
+TOPCItem* TOPCContainer::ItemCreateExternal(TOPCItem* AOwner, std::u16string_view AType, std::u16string_view ATarget) {
+  return AOwner->AddNewExternal(AType, ATarget);
+}
+
+std::pair<std::u16string, std::u16string> TOPCContainer::WritePart(const TOPCItem* AItem) const {
+  if (!AItem || AItem->FState != opcsWrite) throw zeq::Exception("OPC Item is not opened for writing.");
+  if (FState != opcsWrite || !FZIP) throw zeq::Exception("OPC is not open for writing");
+  const std::u16string& part = PartOf(AItem);
+  const size_t slash = part.rfind(u'/');
+  if (slash == std::u16string::npos) return {std::u16string(), part};
+  return {part.substr(0, slash), part.substr(slash + 1)};
+}
+
+std::unique_ptr<TZEQMemoryStream> TOPCContainer::ItemCreateStream(TOPCItem* AItem) {
+  const auto [folder, name] = WritePart(AItem);
+  return FZIP->CreateStream(folder, name);
+}
+
+void TOPCContainer::ItemWrite(TOPCItem* AItem, TZEQStream& ASource) {
+  const auto [folder, name] = WritePart(AItem);
+  FZIP->Write(folder, name, ASource);
+}
+
+void TOPCContainer::ItemCloseStream(std::unique_ptr<TZEQMemoryStream> AStream) {
+  if (!FZIP) throw zeq::Exception("OPC is not open for writing");
+  FZIP->CloseStream(std::move(AStream));
+}
+
+void TOPCContainer::CollectUnchecked(TOPCItemList& AList) const {
+  std::vector<TOPCItem*> todo{FRoot.get()};
+  while (!todo.empty()) {
+    TOPCItem* it = todo.back();
+    todo.pop_back();
+    if (!it->FCheckedOut && !it->FName.empty()) AList.Add(it);
+    for (size_t i = it->FChilds.size(); i-- > 0;) todo.push_back(it->FChilds[i].get());
+  }
+}
+
+void TOPCContainer::SaveUnchecked() {
+  TOPCItemList list;
+  CollectUnchecked(list);
+  std::unordered_set<std::u16string> kept;
+  for (TOPCItem* it : list)
+    if (!it->IsExternal() && kept.insert(zeq::FoldEntryName(it->FAbsoluteTarget)).second) SaveItemData(it);
+}
+
+void TOPCContainer::SaveItemData(TOPCItem* AItem) {
+  AItem->FData.reset();
+  AItem->FContent.clear();
+  if (!ItemExists(AItem)) return;
+  try {
+    AItem->FData = std::make_unique<TZEQMemoryStream>(FZIP->ReadBytes(AItem->FAbsoluteTarget));
+  } catch (const zeq::Exception&) {
+    AItem->FData.reset();
+    return;
+  }
+  const int i = FContentTypes.FindOverride(u"/" + AItem->FAbsoluteTarget);
+  if (i >= 0) AItem->FContent = FContentTypes.GetItems(i)->ContentType();
+}
+
+void TOPCContainer::WriteContentTypes() {
+  TQMTDocContentType doc;
+  doc.Root()->FRootAttributes.Add(XmlnsAttribute(kContentTypesNamespace));
+  TCT_Types* types = doc.Types();
+  for (int i = 0; i < FContentTypes.Count(); ++i) {
+    const TOPC_ContentType* ct = FContentTypes.GetItems(i);
+    if (auto* d = dynamic_cast<const TOPC_ContentTypeDefault*>(ct)) {
+      TCT_Default* e = types->FDefaultQmtList.Add();
+      e->FExtension = d->Extension();
+      e->FContentType = d->ContentType();
+    } else if (auto* o = dynamic_cast<const TOPC_ContentTypeOverride*>(ct)) {
+      TCT_Override* e = types->FOverrideQmtList.Add();
+      e->FPartName = o->PartName();
+      e->FContentType = o->ContentType();
+    }
+  }
+  auto stream = FZIP->CreateStream(kContentTypesPart);
+  doc.SaveToStream(*stream);
+  FZIP->CloseStream(std::move(stream));
+}
+
+// Every item with children of its own, depth first (an item before its
+// children), gives its relationship part; items that share their children
+// have none of their own, so each part's relationships are written once.
+void TOPCContainer::WriteRelationships() {
+  std::vector<const TOPCItem*> todo{FRoot.get()};
+  while (!todo.empty()) {
+    const TOPCItem* it = todo.back();
+    todo.pop_back();
+    for (size_t i = it->FChilds.size(); i-- > 0;) todo.push_back(it->FChilds[i].get());
+    if (it->FChilds.empty() || (it != FRoot.get() && it->FAbsoluteTarget.empty())) continue;
+    TQMTDocOPC doc;
+    if (!FXmlns.empty()) doc.Root()->FRootAttributes.Add(XmlnsAttribute(FXmlns));
+    for (const auto& c : it->FChilds) {
+      TCT_Relationship* r = doc.Relationships()->FRelationshipQmtList.Add();
+      r->FId = c->FId;
+      r->FType = c->FType;
+      if (c->IsExternal()) r->FTargetMode = sttmExternal;
+      r->FTarget = c->Target();
+    }
+    auto stream = FZIP->CreateStream(it == FRoot.get() ? std::u16string(u"_rels/.rels")
+                                                       : zeq::RelationshipPartName(it->FAbsoluteTarget));
+    doc.SaveToStream(*stream);
+    FZIP->CloseStream(std::move(stream));
+  }
+}
 
 // ---- TOPC_DOCX ----
 
@@ -430,6 +625,10 @@ void TOPC_DOCX::OpenRead(TZEQStream& AStream, bool AUseAlternateZip) {
   if (!ItemExists(doc))
     zeq::RaiseBrokenPackage("main document " + zeq::ToUtf8(doc->Target()) + ": not in the package");
   FDocument = doc;
+}
+
+void TOPC_DOCX::OpenWrite(TZEQMemoryStream& AStream, bool AUseAlternateZip) {
+  TOPCContainer::OpenWrite(AStream, AUseAlternateZip);
 }
 
 void TOPC_DOCX::Close() {

@@ -2,9 +2,23 @@
 //
 // The relationship graph is read breadth first, each distinct part's
 // relationships once, below the first item that reaches it, so the items
-// stay linear in the relationship parts; a damaged relationship part below
-// the main parts is reported and left out. A Strict package's relationship
-// types match their transitional ones (zeq::SameRelationshipType).
+// stay linear in the relationship parts; every later item that reaches the
+// same part shows the first one's children as its own (SharedFrom), so a
+// part reached through several relationships resolves its relationships
+// alike through each; an item whose part is on its own path (a cycle) has
+// no children. Shared children can lead a walk round a cycle of parts: a
+// walk over the whole tree skips the children of an item that shares them. A damaged relationship part below the main parts is
+// reported and left out. A Strict package's relationship types match their
+// transitional ones (zeq::SameRelationshipType).
+//
+// Writing: OpenWrite starts a new archive in a memory stream and keeps the
+// relationship tree and content types (those of a package read before, or
+// new ones); ItemCreate / ItemCreateExternal add relationships, ItemWrite or
+// ItemCreateStream / ItemCloseStream write a part's entry; Close writes
+// "[Content_Types].xml" and the relationship part of every item with
+// children of its own, then the archive's directory. To write a read package
+// again, SaveUnchecked keeps the bytes of the parts no consumer took
+// (Data, Content) before the archive is replaced.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/zeqstream.h"
@@ -121,12 +136,15 @@ class TOPCItem {
   void SetTarget(std::u16string_view AValue);
   const std::u16string& Id() const { return FId; }
   bool IsRoot() const;
+  // The first item of the same part, whose children this one shows (their
+  // Parent is that item); nil when the item has children of its own.
+  TOPCItem* SharedFrom() const { return FSharedFrom; }
   bool IsExternal() const { return FTargetMode == otmExternal; }
   // The relationship is of that type, transitional or Strict (see zeq::SameRelationshipType).
   bool IsType(std::u16string_view ATypeName) const { return zeq::SameRelationshipType(FType, ATypeName); }
 
-  int Count() const { return int(FChilds.size()); }
-  TOPCItem* GetItems(int AIndex) const { return FChilds.at(size_t(AIndex)).get(); }
+  int Count() const { return int(Kids().FChilds.size()); }
+  TOPCItem* GetItems(int AIndex) const { return Kids().FChilds.at(size_t(AIndex)).get(); }
   // Child with that relationship id (ignoring case); nil when none.
   TOPCItem* Find(std::u16string_view AId) const;
   std::u16string FindTarget(std::u16string_view AId) const;
@@ -144,6 +162,16 @@ class TOPCItem {
   void CheckoutAll();
   void Close() { FState = opcsClosed; }
 
+  // Writing: the child with that target, else a new one (id "rId" and the
+  // child count plus one, the next free number when that id is taken), in
+  // state opcsWrite; AddNewExternal always adds an external one.
+  TOPCItem* AddNew(std::u16string_view AType, std::u16string_view ATarget);
+  TOPCItem* AddNewExternal(std::u16string_view AType, std::u16string_view ATarget);
+  // The part's bytes kept for writing the package again (nil when none) and
+  // the content type of its override (empty when none).
+  TZEQMemoryStream* Data() const { return FData.get(); }
+  const std::u16string& Content() const { return FContent; }
+
   TOPCContainer* Owner() const { return FOwner; }
   TOPCItem* Parent() const { return FParent; }
   int Index() const { return FIndex; }
@@ -158,6 +186,9 @@ class TOPCItem {
  private:
   friend class TOPCContainer;
   TOPCItem* AddChild(std::u16string AId, std::unique_ptr<TOPCItem> AChild);
+  // The item holding the children this one shows.
+  const TOPCItem& Kids() const { return FSharedFrom ? *FSharedFrom : *this; }
+  TOPCItem* NewWriteChild(std::u16string_view AType, std::u16string_view ATarget, TOPCTargetMode AMode);
 
   TOPCContainer* FOwner;  // not owned; outlives the item
   TOPCItem* FParent;      // not owned; nil for the root
@@ -173,6 +204,9 @@ class TOPCItem {
   std::u16string FText;
   bool FCheckedOut = false;
   std::u16string FAbsoluteTarget;
+  TOPCItem* FSharedFrom = nullptr;  // not owned; an earlier item of the tree, never one that shares
+  std::unique_ptr<TZEQMemoryStream> FData;
+  std::u16string FContent;
 };
 
 class TOPC_ContentType {
@@ -224,8 +258,8 @@ class TOPC_ContentTypes {
   std::unordered_map<std::u16string, int> FOverrides;
 };
 
-// Reads a package: the archive, its content types and the whole relationship
-// graph. Reading side only.
+// A package: the archive, its content types and the whole relationship
+// graph, read or written.
 class TOPCContainer {
  public:
   TOPCContainer();
@@ -249,7 +283,34 @@ class TOPCContainer {
   virtual void ItemClose(TOPCItem* AItem);
   // "[Content_Types].xml"; nil when the archive has none.
   std::unique_ptr<TZEQStream> ReadContentType();
+  // Ends reading; after writing, first writes the content types, the
+  // relationship parts and the archive's directory. The state is closed
+  // afterwards whatever happens.
   virtual void Close();
+
+  // Writing. A new archive written into AStream (the caller's; it outlives
+  // the writing); raises "OPC is allready open" unless closed.
+  virtual void OpenWrite(TZEQMemoryStream& AStream, bool AUseAlternateZip = true);
+  // A child of AOwner through AddNew, in state opcsWrite; with a content
+  // type, an override for its part.
+  TOPCItem* ItemCreate(TOPCItem* AOwner, std::u16string_view AType, std::u16string_view ATarget,
+                       std::u16string_view AContentType = {});
+  TOPCItem* ItemCreateExternal(TOPCItem* AOwner, std::u16string_view AType, std::u16string_view ATarget);
+  // The item's archive entry: a stream to fill and hand back, or the
+  // source's bytes. Raise "OPC Item is not opened for writing." unless the
+  // item is in state opcsWrite.
+  std::unique_ptr<TZEQMemoryStream> ItemCreateStream(TOPCItem* AItem);
+  void ItemWrite(TOPCItem* AItem, TZEQStream& ASource);
+  void ItemCloseStream(std::unique_ptr<TZEQMemoryStream> AStream);
+  // Depth first, each item before its children: every item from the root
+  // down that is not checked out and has a name.
+  void CollectUnchecked(TOPCItemList& AList) const;
+  // SaveItemData of the internal items CollectUnchecked gives, each part
+  // once (a later item of an already kept part keeps nothing).
+  void SaveUnchecked();
+  // The item's part bytes into its Data and its override's content type
+  // into its Content; any failure leaves Data nil.
+  void SaveItemData(TOPCItem* AItem);
 
   TOPCState State() const { return FState; }
   bool AutoCheckout() const { return FAutoCheckout; }
@@ -273,8 +334,13 @@ class TOPCContainer {
   void CheckClosed() const;
 
  private:
+  friend class TOPCItem;
   void ReadContentTypes();
   void LoadRelationships();
+  void WriteContentTypes();
+  void WriteRelationships();
+  // AItem names a part and is open for writing; the part's folder and name.
+  std::pair<std::u16string, std::u16string> WritePart(const TOPCItem* AItem) const;
 
   TOPCState FState = opcsClosed;
   std::unique_ptr<TZRBZipArchiveIntf> FZIP;
@@ -298,6 +364,7 @@ class TOPC_DOCX : public TOPCContainer {
   ~TOPC_DOCX() override;
 
   void OpenRead(TZEQStream& AStream, bool AUseAlternateZip = true) override;
+  void OpenWrite(TZEQMemoryStream& AStream, bool AUseAlternateZip = true) override;
   void Close() override;
   void ItemClose(TOPCItem* AItem) override;
 

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
+#include <utility>
 
 #include "base/zeqcore.h"
 #include "package/zeqcompoundfile.h"
@@ -89,6 +91,28 @@ struct ZipShared {
   std::unique_ptr<zip, ZipCloser> FZip;  // declared last: closed before FBytes goes
 };
 
+struct CompressorFree {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// An archive being written: where it starts in the target, the entries so far.
+struct ZipWriting {
+  struct TEntry {
+    std::string Name;  // UTF-8
+    uint32_t Crc = 0;
+    uint32_t CompSize = 0;
+    uint32_t Size = 0;
+    uint32_t Offset = 0;  // of the local header, from the archive's start
+    uint16_t Flags = 0;
+  };
+  uint64_t Start = 0;
+  std::vector<TEntry> Entries;
+  std::unordered_set<std::u16string> Names;  // folded
+  uint64_t Total = 0;                        // uncompressed bytes written
+  std::unique_ptr<libdeflate_compressor, CompressorFree> Compressor;
+  std::string Buffer;  // the deflated entry
+};
+
 }  // namespace zeq
 
 namespace {
@@ -108,6 +132,38 @@ constexpr size_t kInChunk = 64 * 1024;
 // Deflate gives at most this many bytes per compressed byte (258 bytes per
 // two bits).
 constexpr uint64_t kMaxDeflateRatio = 1032;
+
+// Writing: the version the headers give (2.0: deflate), the fixed entry
+// time (1980-01-01 00:00 in DOS form) and the deflate level.
+constexpr uint16_t kZipVersion = 20;
+constexpr uint16_t kDosTime = 0;
+constexpr uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
+constexpr int kDeflateLevel = 6;
+
+void Put16(std::string& AOut, uint16_t AValue) {
+  AOut += char(AValue & 0xFF);
+  AOut += char(AValue >> 8);
+}
+
+void Put32(std::string& AOut, uint32_t AValue) {
+  Put16(AOut, uint16_t(AValue & 0xFFFF));
+  Put16(AOut, uint16_t(AValue >> 16));
+}
+
+// The fields a local header and a directory record share, from the version
+// needed to the extra field's length.
+void PutEntryFields(std::string& AOut, const zeq::ZipWriting::TEntry& AEntry) {
+  Put16(AOut, kZipVersion);
+  Put16(AOut, AEntry.Flags);
+  Put16(AOut, 8);  // deflate
+  Put16(AOut, kDosTime);
+  Put16(AOut, kDosDate);
+  Put32(AOut, AEntry.Crc);
+  Put32(AOut, AEntry.CompSize);
+  Put32(AOut, AEntry.Size);
+  Put16(AOut, uint16_t(AEntry.Name.size()));
+  Put16(AOut, 0);  // extra field
+}
 
 struct DecompressorFree {
   void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
@@ -498,6 +554,10 @@ int TZRBZipArchiveIntfRtl::Count() const { return int(FNames.size()); }
 
 uint64_t TZRBZipArchiveIntfRtl::TotalRead() const { return FShared ? FShared->FTotalRead : 0; }
 
+void TZRBZipArchiveIntfRtl::Uncount(uint64_t ABytes) {
+  if (FShared) FShared->FTotalRead -= std::min(ABytes, FShared->FTotalRead);
+}
+
 void TZRBZipArchiveIntfRtl::LoadFromStream(TZEQStream& AStream) {
   // A file is read in place; a memory stream is copied in one piece.
   if (auto* file = dynamic_cast<TZEQFileStream*>(&AStream)) {
@@ -622,12 +682,155 @@ std::unique_ptr<TZEQMemoryStream> TZRBZipArchiveIntfRtl::ReadStream(std::u16stri
   return std::make_unique<TZEQMemoryStream>(ReadBytes(AFilename));
 }
 
-void TZRBZipArchiveIntfRtl::Close() {
+void TZRBZipArchiveIntfRtl::CloseRead() {
   FShared.reset();
   FFile.clear();
   FFileStart = 0;
   FNames.clear();
   FIndex.clear();
+}
+
+void TZRBZipArchiveIntfRtl::Close() {
+  CloseRead();
+  if (!FWriting) return;
+  std::unique_ptr<zeq::ZipWriting> w = std::move(FWriting);
+  TZEQMemoryStream* out = std::exchange(FWriteStream, nullptr);
+  FCurrFilename.clear();
+  const uint64_t directory = out->Position() - w->Start;
+  std::string cd;
+  for (const zeq::ZipWriting::TEntry& e : w->Entries) {
+    Put32(cd, 0x02014B50);
+    Put16(cd, kZipVersion);  // made by
+    PutEntryFields(cd, e);
+    Put16(cd, 0);  // comment
+    Put16(cd, 0);  // disk
+    Put16(cd, 0);  // internal attributes
+    Put32(cd, 0);  // external attributes
+    Put32(cd, e.Offset);
+    cd += e.Name;
+  }
+  if (directory + cd.size() + 22 > 0xFFFFFFFFull) throw zeq::Exception("ZIP archive: larger than 4 GiB");
+  const uint32_t directorySize = uint32_t(cd.size());
+  Put32(cd, 0x06054B50);
+  Put16(cd, 0);  // this disk
+  Put16(cd, 0);  // disk of the directory
+  Put16(cd, uint16_t(w->Entries.size()));
+  Put16(cd, uint16_t(w->Entries.size()));
+  Put32(cd, directorySize);
+  Put32(cd, uint32_t(directory));
+  Put16(cd, 0);  // comment
+  out->Write(cd);
+  // The local header signature at the archive's start; an archive with an
+  // entry already holds it there, an empty one begins with its directory.
+  if (!w->Entries.empty()) {
+    const uint64_t end = out->Position();
+    out->Seek(w->Start);
+    out->Write("PK\x03\x04", 4);
+    out->Seek(end);
+  }
+}
+
+// ---- writing ----
+
+void TZRBZipArchiveIntfRtl::SaveToStream(TZEQMemoryStream& AStream) {
+  Close();
+  auto w = std::make_unique<zeq::ZipWriting>();
+  w->Compressor.reset(libdeflate_alloc_compressor(kDeflateLevel));
+  if (!w->Compressor) throw std::bad_alloc();
+  w->Start = AStream.Position();
+  FWriting = std::move(w);
+  FWriteStream = &AStream;
+}
+
+namespace {
+
+std::u16string JoinEntryName(std::u16string_view AFolderName, std::u16string_view AFilename) {
+  std::u16string name(AFolderName);
+  if (!name.empty()) name += u'/';
+  name += AFilename;
+  return name;
+}
+
+}  // namespace
+
+std::unique_ptr<TZEQMemoryStream> TZRBZipArchiveIntfRtl::CreateStream(std::u16string_view AFilename) {
+  FCurrFilename = AFilename;
+  return std::make_unique<TZEQMemoryStream>();
+}
+
+std::unique_ptr<TZEQMemoryStream> TZRBZipArchiveIntfRtl::CreateStream(std::u16string_view AFolderName,
+                                                                      std::u16string_view AFilename) {
+  return CreateStream(JoinEntryName(AFolderName, AFilename));
+}
+
+void TZRBZipArchiveIntfRtl::CloseStream(std::unique_ptr<TZEQMemoryStream> AStream) {
+  if (FCurrFilename.empty() || !AStream) return;
+  const std::u16string name = std::exchange(FCurrFilename, std::u16string());
+  AStream->Seek(0);
+  AddEntry(name, AStream->Bytes());
+}
+
+void TZRBZipArchiveIntfRtl::Write(std::u16string_view AFilename, TZEQStream& ASource) {
+  ASource.Seek(0);
+  if (auto* mem = dynamic_cast<TZEQMemoryStream*>(&ASource)) {
+    AddEntry(AFilename, mem->Bytes());
+    return;
+  }
+  // Read up to one byte past the cap, so AddEntry refuses what is larger.
+  std::string bytes;
+  const uint64_t cap = FLimits.FMaxEntrySize + 1;
+  for (;;) {
+    const size_t at = bytes.size();
+    if (at >= cap) break;
+    bytes.resize(at + size_t(std::min<uint64_t>(kChunk, cap - at)));
+    const size_t n = ASource.Read(bytes.data() + at, bytes.size() - at);
+    bytes.resize(at + n);
+    if (n == 0) break;
+  }
+  AddEntry(AFilename, bytes);
+}
+
+void TZRBZipArchiveIntfRtl::Write(std::u16string_view AFolderName, std::u16string_view AFilename,
+                                  TZEQStream& ASource) {
+  Write(JoinEntryName(AFolderName, AFilename), ASource);
+}
+
+void TZRBZipArchiveIntfRtl::AddEntry(std::u16string_view AName, std::string_view ABytes) {
+  if (!FWriting) throw zeq::Exception("ZIP archive is not open for writing");
+  zeq::ZipWriting& w = *FWriting;
+  const std::string name = zeq::ToUtf8(AName);
+  const std::string label = "ZIP entry " + name;
+  if (name.empty()) throw zeq::Exception("ZIP entry without a name");
+  if (name.size() > 0xFFFF) throw zeq::Exception(label.substr(0, 64) + "...: name too long");
+  if (w.Entries.size() >= 0xFFFF) throw zeq::Exception("ZIP archive: more than 65535 entries");
+  if (ABytes.size() > FLimits.FMaxEntrySize) throw zeq::Exception(label + ": uncompressed size over limit");
+  if (ABytes.size() > FLimits.FMaxTotalSize - w.Total)
+    throw zeq::Exception(label + ": package uncompressed total over limit");
+  // Two entries of one name make an archive no reader can trust.
+  if (!w.Names.insert(zeq::FoldEntryName(AName)).second) throw zeq::Exception(label + ": written twice");
+  std::string& data = w.Buffer;
+  data.resize(libdeflate_deflate_compress_bound(w.Compressor.get(), ABytes.size()));
+  const size_t packed = libdeflate_deflate_compress(w.Compressor.get(), ABytes.data(), ABytes.size(), data.data(),
+                                                    data.size());
+  if (packed == 0) throw zeq::Exception(label + ": cannot be deflated");
+  const uint64_t offset = FWriteStream->Position() - w.Start;
+  if (offset + 30 + name.size() + packed > 0xFFFFFFFFull) throw zeq::Exception("ZIP archive: larger than 4 GiB");
+  zeq::ZipWriting::TEntry e;
+  e.Name = name;
+  e.Crc = libdeflate_crc32(0, ABytes.data(), ABytes.size());
+  e.CompSize = uint32_t(packed);
+  e.Size = uint32_t(ABytes.size());
+  e.Offset = uint32_t(offset);
+  e.Flags = std::any_of(name.begin(), name.end(), [](char c) { return uint8_t(c) >= 0x80; }) ? 0x0800 : 0;
+  std::string local;
+  Put32(local, 0x04034B50);
+  PutEntryFields(local, e);
+  local += name;
+  FWriteStream->Write(local);
+  FWriteStream->Write(data.data(), packed);
+  w.Total += ABytes.size();
+  w.Entries.push_back(std::move(e));
+  if (data.size() > kChunk) std::string().swap(data);  // a large entry's buffer is not kept
 }
 
 std::string TZRBZipArchiveIntfRtl::Inflate(int AIndex) {
@@ -730,6 +933,7 @@ TZRBZipArchiveIntfRtl& ZipOrigin::Archive() {
   // The file opened again is kept while it stays as it was.
   if (FArchive && size == FOpenedSize && time == FOpenedTime) return *FArchive;
   FArchive.reset();
+  FCounted.clear();
   if (size <= FStart) RaiseBrokenPackage(file + ": changed since it was read (shorter)");
   auto archive = std::make_unique<TZRBZipArchiveIntfRtl>(FLimits);
   try {
@@ -743,15 +947,34 @@ TZRBZipArchiveIntfRtl& ZipOrigin::Archive() {
   return *FArchive;
 }
 
-void ZipOrigin::Read(std::u16string_view AName, const ZipEntryRecord& ASeen, uint64_t AFrom, std::string& ABytes) {
-  std::lock_guard<std::mutex> lock(FLock);
-  TZRBZipArchiveIntfRtl& archive = Archive();
-  const ZipEntryRecord now = archive.Record(AName);
+int ZipOrigin::Seen(TZRBZipArchiveIntfRtl& AArchive, std::u16string_view AName, const ZipEntryRecord& ASeen) {
+  const ZipEntryRecord now = AArchive.Record(AName);
   const std::string where = FFile.empty() ? std::string() : " of file " + FFile.string();
   if (now.Index < 0) RaiseBrokenPackage(EntryLabel(std::u16string(AName)) + where + ": removed since it was read");
   if (now.Size != ASeen.Size || now.Crc != ASeen.Crc)
     RaiseBrokenPackage(EntryLabel(std::u16string(AName)) + where + ": changed since it was read (size or CRC)");
-  archive.ReadInto(now.Index, AFrom, ABytes, true);
+  // A picture whose bytes were freed reads them again: the package's
+  // bytes count once, however often they are asked for.
+  auto [counted, first] = FCounted.emplace(now.Index, 0);
+  if (!first) AArchive.Uncount(counted->second);
+  counted->second = now.Size;
+  return now.Index;
+}
+
+void ZipOrigin::Read(std::u16string_view AName, const ZipEntryRecord& ASeen, uint64_t AFrom, std::string& ABytes) {
+  std::lock_guard<std::mutex> lock(FLock);
+  TZRBZipArchiveIntfRtl& archive = Archive();
+  archive.ReadInto(Seen(archive, AName, ASeen), AFrom, ABytes, true);
+}
+
+std::unique_ptr<TZEQStream> ZipOrigin::Open(std::u16string_view AName, const ZipEntryRecord& ASeen, uint64_t AFrom) {
+  std::lock_guard<std::mutex> lock(FLock);
+  TZRBZipArchiveIntfRtl& archive = Archive();
+  Seen(archive, AName, ASeen);
+  // The stream keeps the archive it reads, should the file be opened again.
+  std::unique_ptr<TZEQStream> stream = archive.OpenStream(AName);
+  stream->Seek(AFrom);
+  return stream;
 }
 
 }  // namespace zeq

@@ -8,6 +8,15 @@
 // stopped when the stream goes. Every libzip call on a shared handle holds
 // the archive's lock. Failures raise zeq::EBrokenPackage, whose detail names
 // the check and the entry.
+//
+// Writing (SaveToStream ... Close) is our own small ZIP writer: each entry is
+// deflated with libdeflate when it is added and its local header and data go
+// straight into the target stream, the central directory follows at Close.
+// Entries carry a fixed time (1980-01-01 00:00), so equal entries give equal
+// archive bytes; the name has the UTF-8 flag when it is not ASCII. An archive
+// is kept readable by our reader: no ZIP64 (at most 65535 entries, 4 GiB), an
+// entry name written once (compared as the reader compares them), the reader's
+// size caps applied to what is written.
 #pragma once
 
 #include <cstdint>
@@ -70,11 +79,12 @@ struct ZipEntryRecord {
 };
 
 class ZipOrigin;
+struct ZipWriting;
 
 }  // namespace zeq
 
 // The package container reaches its archive only through this interface.
-// Reading side only: this system never writes a package.
+// An archive is either read or written, never both.
 class TZRBZipArchiveIntf {
  public:
   virtual ~TZRBZipArchiveIntf() = default;
@@ -90,6 +100,21 @@ class TZRBZipArchiveIntf {
   virtual std::unique_ptr<TZEQMemoryStream> ReadStream(std::u16string_view AFilename) = 0;
   // The entry's uncompressed bytes.
   virtual std::string ReadBytes(std::u16string_view AFilename) = 0;
+
+  // Writing. A new memory stream to fill; CloseStream adds it as the entry
+  // of that name: AFolderName, "/" and AFilename, the name alone when the
+  // folder is empty.
+  virtual std::unique_ptr<TZEQMemoryStream> CreateStream(std::u16string_view AFilename) = 0;
+  virtual std::unique_ptr<TZEQMemoryStream> CreateStream(std::u16string_view AFolderName,
+                                                         std::u16string_view AFilename) = 0;
+  // Adds the stream under the name CreateStream remembered (when one is) and frees it.
+  virtual void CloseStream(std::unique_ptr<TZEQMemoryStream> AStream) = 0;
+  // Adds the source's bytes, from its start, as an entry.
+  virtual void Write(std::u16string_view AFilename, TZEQStream& ASource) = 0;
+  virtual void Write(std::u16string_view AFolderName, std::u16string_view AFilename, TZEQStream& ASource) = 0;
+  // Opens the archive for writing into the stream from its position.
+  virtual void SaveToStream(TZEQMemoryStream& AStream) = 0;
+  // Ends reading; ends writing with the central directory.
   virtual void Close() = 0;
 };
 
@@ -114,7 +139,16 @@ class TZRBZipArchiveIntfRtl : public TZRBZipArchiveIntf {
   std::unique_ptr<TZEQStream> OpenStream(std::u16string_view AFilename) override;
   std::unique_ptr<TZEQMemoryStream> ReadStream(std::u16string_view AFilename) override;
   std::string ReadBytes(std::u16string_view AFilename) override;
+  std::unique_ptr<TZEQMemoryStream> CreateStream(std::u16string_view AFilename) override;
+  std::unique_ptr<TZEQMemoryStream> CreateStream(std::u16string_view AFolderName,
+                                                 std::u16string_view AFilename) override;
+  void CloseStream(std::unique_ptr<TZEQMemoryStream> AStream) override;
+  void Write(std::u16string_view AFilename, TZEQStream& ASource) override;
+  void Write(std::u16string_view AFolderName, std::u16string_view AFilename, TZEQStream& ASource) override;
+  void SaveToStream(TZEQMemoryStream& AStream) override;
   void Close() override;
+  // The archive is open for writing.
+  bool Writing() const { return FWriting != nullptr; }
 
   // Entry name at an index (decoded from the archive's name encoding).
   const std::u16string& Name(int AIndex) const;
@@ -131,6 +165,9 @@ class TZRBZipArchiveIntfRtl : public TZRBZipArchiveIntf {
   std::shared_ptr<zeq::ZipOrigin> Origin() const;
   // Uncompressed bytes inflated from this archive so far.
   uint64_t TotalRead() const;
+  // Takes bytes off the count against the package total: for an entry read
+  // again whose bytes were counted already.
+  void Uncount(uint64_t ABytes);
   const zeq::ZipLimits& Limits() const { return FLimits; }
 
  private:
@@ -140,6 +177,10 @@ class TZRBZipArchiveIntfRtl : public TZRBZipArchiveIntf {
 
   // Opens the archive from a source libzip takes over.
   void OpenSource(std::shared_ptr<zeq::ZipShared> AShared, zip_source* ASource);
+  // Deflates the bytes into the target as the entry AName.
+  void AddEntry(std::u16string_view AName, std::string_view ABytes);
+  // Ends reading.
+  void CloseRead();
 
   zeq::ZipLimits FLimits;
   std::shared_ptr<zeq::ZipShared> FShared;  // nil while closed
@@ -147,6 +188,12 @@ class TZRBZipArchiveIntfRtl : public TZRBZipArchiveIntf {
   uint64_t FFileStart = 0;
   std::vector<std::u16string> FNames;
   std::unordered_map<std::u16string, int> FIndex;  // folded name -> first entry of that name
+  // Writing: the entry name CreateStream handed out a stream for (empty when
+  // none), the target (the caller's; it outlives the writing) and what has
+  // been written.
+  std::u16string FCurrFilename;
+  TZEQMemoryStream* FWriteStream = nullptr;
+  std::unique_ptr<zeq::ZipWriting> FWriting;  // nil unless open for writing
 };
 
 namespace zeq {
@@ -167,17 +214,24 @@ class ZipOrigin {
 
   // The entry named AName that had the record ASeen at load, from AFrom on.
   void Read(std::u16string_view AName, const ZipEntryRecord& ASeen, uint64_t AFrom, std::string& ABytes);
+  // The same as a stream that inflates as it is read (its size and CRC
+  // checked at its end), from AFrom on.
+  std::unique_ptr<TZEQStream> Open(std::u16string_view AName, const ZipEntryRecord& ASeen, uint64_t AFrom);
   // The file read in place; empty for an archive in memory.
   const std::filesystem::path& File() const { return FFile; }
 
  private:
   TZRBZipArchiveIntfRtl& Archive();
+  // The entry's index now, raising when it is not the one seen at load; an
+  // entry read before is counted once against the package total.
+  int Seen(TZRBZipArchiveIntfRtl& AArchive, std::u16string_view AName, const ZipEntryRecord& ASeen);
 
   std::filesystem::path FFile;
   uint64_t FStart = 0;
   ZipLimits FLimits;
   std::mutex FLock;
   std::unique_ptr<TZRBZipArchiveIntfRtl> FArchive;  // nil until a file is opened again
+  std::unordered_map<int, uint64_t> FCounted;        // entries of FArchive read so far: bytes counted
   uint64_t FOpenedSize = 0;                          // the file's size and time when it was
   std::filesystem::file_time_type FOpenedTime{};
 };

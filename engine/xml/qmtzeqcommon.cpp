@@ -1,6 +1,7 @@
 #include "xml/qmtzeqcommon.h"
 
 #include "base/zeqcore.h"
+#include "base/zeqloadbudget.h"
 
 namespace qmtZEQCommon {
 
@@ -51,6 +52,7 @@ TBlockCache::~TBlockCache() {
 
 void* TRecycled::operator new(size_t ASize) {
   const size_t c = (ASize + kGrain - 1) / kGrain;
+  zeq::ChargeLoad(zeq::HeapCost(c * kGrain));
   if (!kRecycle || c >= kClasses) return ::operator new(ASize);
   if (!gCacheGone) {
     TBlockCache& cache = gCache;
@@ -60,12 +62,18 @@ void* TRecycled::operator new(size_t ASize) {
       return b;
     }
   }
-  return ::operator new(c * kGrain);
+  try {
+    return ::operator new(c * kGrain);
+  } catch (...) {
+    zeq::CreditLoad(zeq::HeapCost(c * kGrain));
+    throw;
+  }
 }
 
 void TRecycled::operator delete(void* APointer, size_t ASize) noexcept {
   if (!APointer) return;
   const size_t c = (ASize + kGrain - 1) / kGrain;
+  zeq::CreditLoad(zeq::HeapCost(c * kGrain));
   if (!kRecycle || c >= kClasses) {
     ::operator delete(APointer);
     return;
@@ -81,6 +89,51 @@ void TRecycled::operator delete(void* APointer, size_t ASize) noexcept {
     }
   }
   ::operator delete(APointer);
+}
+
+// ---- element objects ---------------------------------------------------------------
+
+TQMTBase::~TQMTBase() {
+  if (FTextBytes) zeq::CreditLoad(FTextBytes);
+}
+
+size_t TQMTBase::TextHeapBytes(size_t AUnits) {
+  return AUnits <= std::u16string().capacity() ? 0 : zeq::HeapCost((AUnits + 1) * sizeof(char16_t));
+}
+
+void TQMTBase::CountKept(size_t ABytes) {
+  // The tally is 32-bit: that much is past any budget.
+  if (ABytes > UINT32_MAX - FTextBytes) throw zeq::ELoadBudget(nullptr);
+  zeq::ChargeLoad(ABytes);
+  FTextBytes += uint32_t(ABytes);
+}
+
+bool TQMTBase::KeepText(std::u16string& AField, std::u16string_view AText) {
+  const size_t had = TextHeapBytes(AField.capacity()), need = TextHeapBytes(AText.size());
+  if (need > had) CountKept(need - had);
+  AField.assign(AText);
+  return true;
+}
+
+TOwnedObjects::~TOwnedObjects() {
+  while (std::unique_ptr<TQMTBase> item = pop()) {
+    // freed one by one; each frees its own subtree
+  }
+}
+
+void TOwnedObjects::push_back(std::unique_ptr<TQMTBase> AObject) noexcept {
+  if (!AObject) return;
+  TQMTBase* o = AObject.release();
+  o->FNextOwned = FHead;
+  FHead = o;
+}
+
+std::unique_ptr<TQMTBase> TOwnedObjects::pop() noexcept {
+  TQMTBase* o = FHead;
+  if (!o) return nullptr;
+  FHead = o->FNextOwned;
+  o->FNextOwned = nullptr;
+  return std::unique_ptr<TQMTBase>(o);
 }
 
 TQMTDocBase::TQMTDocBase() = default;
@@ -103,7 +156,7 @@ TQMTBase* TQMTBaseObjectList::Add(std::unique_ptr<TQMTBase> AItem) {
 
 void TQMTBaseObjectList::Delete(int AIndex) {
   GetItems(AIndex);
-  FItems.erase(FItems.begin() + AIndex);
+  FItems.erase(size_t(AIndex));
 }
 
 }  // namespace qmtZEQCommon

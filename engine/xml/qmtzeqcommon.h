@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/zeqloadbudget.h"
 #include "xml/qmtzeqperrors.h"
 #include "xml/qmtzeqplists.h"
 #include "xml/qmtzeqpxml.h"
@@ -73,18 +74,66 @@ class TQMTDocBase {
   TItemCount FGeometryItems;
 };
 
+// A vector of an element object (pointers into its tree, or objects it
+// owns) whose room counts against the load's budget as it grows, until the
+// vector is freed.
+template <class T>
+class TKeptVector {
+ public:
+  TKeptVector() = default;
+  ~TKeptVector() { zeq::CreditLoad(Room(FItems.capacity())); }
+  TKeptVector(const TKeptVector&) = delete;
+  TKeptVector& operator=(const TKeptVector&) = delete;
+
+  void push_back(T AItem) {
+    if (FItems.size() == FItems.capacity()) {
+      const size_t was = FItems.capacity(), room = was ? was * 2 : 1;
+      zeq::ChargeLoad(Room(room) - Room(was));
+      try {
+        FItems.reserve(room);
+      } catch (...) {
+        zeq::CreditLoad(Room(room) - Room(was));
+        throw;
+      }
+    }
+    FItems.push_back(std::move(AItem));
+  }
+  size_t size() const { return FItems.size(); }
+  bool empty() const { return FItems.empty(); }
+  T& operator[](size_t AIndex) { return FItems[AIndex]; }
+  const T& operator[](size_t AIndex) const { return FItems[AIndex]; }
+  T& back() { return FItems.back(); }
+  const T& back() const { return FItems.back(); }
+  auto begin() { return FItems.begin(); }
+  auto end() { return FItems.end(); }
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
+  void erase(size_t AIndex) { FItems.erase(FItems.begin() + std::ptrdiff_t(AIndex)); }
+  // Empties the vector; its room stays (and stays counted).
+  void clear() { FItems.clear(); }
+
+ private:
+  static size_t Room(size_t AItems) { return AItems ? zeq::HeapCost(AItems * sizeof(T)) : 0; }
+  std::vector<T> FItems;
+};
+
 // Element objects and their lists are many, small and short-lived (a block
 // of the body is freed as soon as it is read); their memory is recycled
-// through a small per-thread cache of blocks by size.
+// through a small per-thread cache of blocks by size. Each block counts
+// against the load's budget (zeq::TLoadBudget) from its allocation to its
+// release; an allocation past the budget throws zeq::ELoadBudget.
 struct TRecycled {
   static void* operator new(size_t ASize);
   static void operator delete(void* APointer, size_t ASize) noexcept;
 };
 
+class TOwnedObjects;
+
 // One XML element. Generated classes store their owner and schema counts.
 class TQMTBase : public TRecycled {
  public:
-  virtual ~TQMTBase() = default;
+  // Gives back the bytes of the texts the object keeps.
+  virtual ~TQMTBase();
   TQMTBase(const TQMTBase&) = delete;
   TQMTBase& operator=(const TQMTBase&) = delete;
 
@@ -102,33 +151,70 @@ class TQMTBase : public TRecycled {
   // Moves every owned child object onto AOut, so a tree is torn down without
   // recursion; the fields are left empty. Classes that free their children
   // in their destructors keep them.
-  virtual void ReleaseOwned(std::vector<std::unique_ptr<TQMTBase>>& /*AOut*/) {}
+  virtual void ReleaseOwned(TOwnedObjects& /*AOut*/) {}
+
+  // Sets a text field of this object (or of an object it owns) to AText; the
+  // heap bytes the field grows by count against the load's budget until the
+  // object is freed. Always true (the value converts).
+  bool KeepText(std::u16string& AField, std::u16string_view AText);
+  // Counts ABytes the object keeps besides (its texts in a list) against the
+  // load's budget until it is freed.
+  void CountKept(size_t ABytes);
+  // Heap bytes a text of that many units takes (none within the string's own room).
+  static size_t TextHeapBytes(size_t AUnits);
 
   bool Assigned() const { return !FAssigneds.Empty(); }
   bool Available() const { return FAssigneds.Contains(xaRead); }
 
   TQMTDocBase* Owner() const { return FOwner; }
-  TQMTBase* Parent() const { return FParent; }
   int ElementCount() const { return FElementCount; }
-  void SetElementCount(int AValue) { FElementCount = AValue; }
+  void SetElementCount(int AValue) { FElementCount = uint8_t(AValue); }
   int AttributeCount() const { return FAttributeCount; }
-  void SetAttributeCount(int AValue) { FAttributeCount = AValue; }
+  void SetAttributeCount(int AValue) { FAttributeCount = uint8_t(AValue); }
   TQmtAssigneds Assigneds() const { return FAssigneds; }
   void SetAssigneds(TQmtAssigneds AValue) { FAssigneds = AValue; }
 
  protected:
   TQMTBase() = default;
+  // Schema counts are below 256.
   TQMTBase(TQMTDocBase* AOwner, int AElementCount, int AAttributeCount)
-      : FOwner(AOwner), FElementCount(AElementCount), FAttributeCount(AAttributeCount) {}
+      : FOwner(AOwner), FElementCount(uint8_t(AElementCount)), FAttributeCount(uint8_t(AAttributeCount)) {}
 
   TQMTDocBase* FOwner = nullptr;  // the part the element belongs to; outlives it
-  TQMTBase* FParent = nullptr;    // the enclosing element, where set; owns this one
-  int FElementCount = 0;
-  int FAttributeCount = 0;
+
+ private:
+  friend class TOwnedObjects;
+  TQMTBase* FNextOwned = nullptr;  // the next object of the TOwnedObjects this one waits in
+  uint32_t FTextBytes = 0;         // heap bytes of the kept texts, charged to the budget
+  uint8_t FElementCount = 0;
+  uint8_t FAttributeCount = 0;
+
+ protected:
   TQmtAssigneds FAssigneds;
 };
 
-// Owning list of repeated child elements.
+// Objects waiting to be freed, chained through the objects themselves, so
+// that putting one there never allocates (teardown runs in destructors and
+// on error paths). Last in, first out. Objects still there when the list goes
+// are freed with it.
+class TOwnedObjects {
+ public:
+  TOwnedObjects() = default;
+  ~TOwnedObjects();
+  TOwnedObjects(const TOwnedObjects&) = delete;
+  TOwnedObjects& operator=(const TOwnedObjects&) = delete;
+
+  void push_back(std::unique_ptr<TQMTBase> AObject) noexcept;
+  bool empty() const noexcept { return !FHead; }
+  // The object put there last; null when empty.
+  std::unique_ptr<TQMTBase> pop() noexcept;
+
+ private:
+  TQMTBase* FHead = nullptr;
+};
+
+// Owning list of repeated child elements. Its room counts against the load's
+// budget as it grows, until the list is freed.
 class TQMTBaseObjectList : public TRecycled {
  public:
   explicit TQMTBaseObjectList(TQMTDocBase* AOwner) : FOwner(AOwner) {}
@@ -150,7 +236,7 @@ class TQMTBaseObjectList : public TRecycled {
  protected:
   TQMTDocBase* FOwner;  // outlives the list
   bool FAssigned = false;
-  std::vector<std::unique_ptr<TQMTBase>> FItems;
+  TKeptVector<std::unique_ptr<TQMTBase>> FItems;
 };
 
 }  // namespace qmtZEQCommon

@@ -1,10 +1,11 @@
 #include "xml/qmtzeqpsimpledom.h"
 
-#include <fstream>
 #include <utility>
 
 #include "base/zeqcore.h"
+#include "base/zeqloadbudget.h"
 #include "xml/qmtzeqputils.h"
+#include "xml/qmtzeqpwritexml.h"
 #include "xml/qmtzeqpxmlutils.h"
 
 namespace {
@@ -39,24 +40,6 @@ std::pair<std::u16string_view, std::u16string_view> SplitPath(std::u16string_vie
   size_t slash = path.find(u'/');
   if (slash == std::u16string_view::npos) return {path, {}};
   return {path.substr(0, slash), path.substr(slash + 1)};
-}
-
-void Escape(std::string& out, std::u16string_view s, bool attribute) {
-  std::string utf8 = zeq::ToUtf8(s);
-  for (char c : utf8) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"':
-        if (attribute) {
-          out += "&quot;";
-          break;
-        }
-        [[fallthrough]];
-      default: out += c;
-    }
-  }
 }
 
 }  // namespace
@@ -503,6 +486,15 @@ size_t TQmtSimpleDOM::LoadFromBuffer(const void* ABuf, size_t AMaxSize) {
   return n;
 }
 
+namespace {
+
+// Heap bytes of a text of that many units (none within the string's own room).
+size_t TextBytes(size_t AUnits) {
+  return AUnits <= std::u16string().capacity() ? 0 : zeq::HeapCost((AUnits + 1) * sizeof(char16_t));
+}
+
+}  // namespace
+
 void TQmtSimpleDOM::BeginTag() {
   std::u16string qname = QName();
   BeforeNode(qname);
@@ -519,6 +511,16 @@ void TQmtSimpleDOM::BeginTag() {
     FoldWhitespace(value);
     n->Attributes().Add(name, value, AttributeId(name));
   }
+  // The node, its attributes and texts count against the load's budget; a
+  // tree lives as long as the load reads it, so nothing is given back.
+  size_t bytes = zeq::HeapCost(sizeof(TQmtDOMNode)) + 2 * sizeof(void*) + TextBytes(n->QName().size()) +
+                 TextBytes(n->Content().size());
+  for (int i = 0; i < n->Attributes().Count(); ++i) {
+    const TQmtDOMAttribute* a = n->Attributes().GetItems(i);
+    bytes += zeq::HeapCost(sizeof(TQmtDOMAttribute)) + 2 * sizeof(void*) + TextBytes(a->Name().size()) +
+             TextBytes(a->Value().size());
+  }
+  zeq::ChargeLoad(bytes);
   FStack.push_back(n);
 }
 
@@ -526,54 +528,58 @@ void TQmtSimpleDOM::EndTag() {
   if (FStack.size() > 1) FStack.pop_back();  // a stray end tag never pops the root
 }
 
-std::string TQmtSimpleDOM::SaveToBytes() const {
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
-  // (node, next child to write); iterative so deep trees cannot exhaust the stack.
-  std::vector<std::pair<const TQmtDOMNode*, int>> stack;
-  for (int i = FRoot->Count() - 1; i >= 0; --i) stack.emplace_back(FRoot->GetItems(i), -1);
-  while (!stack.empty()) {
-    auto& [node, next] = stack.back();
-    std::string name = zeq::ToUtf8(node->QName());
-    if (next < 0) {
-      out += '<';
-      out += name;
-      const TQmtDOMAttributes& attrs = node->Attributes();
-      for (int i = 0; i < attrs.Count(); ++i) {
-        out += ' ';
-        out += zeq::ToUtf8(attrs.GetItems(i)->Name());
-        out += "=\"";
-        Escape(out, attrs.GetItems(i)->Value(), true);
-        out += '"';
+// The document element and everything below it, each node's attributes in
+// order; a node with children is its start tag, its children and its end
+// tag (its own content is not written), a childless one holds its content.
+// Iterative, so deep trees cannot exhaust the stack.
+void TQmtSimpleDOM::Save(TQmtWriteXML& AWriter) const {
+  if (FRoot->Count() > 0) {
+    std::vector<std::pair<const TQmtDOMNode*, int>> stack{{FRoot->GetItems(0), -1}};
+    while (!stack.empty()) {
+      auto& [node, next] = stack.back();
+      if (next < 0) {
+        const TQmtDOMAttributes& attrs = node->Attributes();
+        for (int i = 0; i < attrs.Count(); ++i) AWriter.AddAttribute(attrs.GetItems(i)->Name(), attrs.GetItems(i)->Value());
+        next = 0;
+        if (node->Count() == 0) {
+          if (node->Content().empty()) {
+            AWriter.SimpleTag(node->QName());
+          } else {
+            AWriter.BeginTag(node->QName());
+            AWriter.AddText(node->Content());
+            AWriter.EndTag();
+          }
+          stack.pop_back();
+          continue;
+        }
+        AWriter.BeginTag(node->QName());
       }
-      if (node->Count() == 0 && node->Content().empty()) {
-        out += "/>";
-        stack.pop_back();
+      if (next < node->Count()) {
+        const TQmtDOMNode* child = node->GetItems(next++);
+        stack.emplace_back(child, -1);
         continue;
       }
-      out += '>';
-      Escape(out, node->Content(), false);
-      next = 0;
+      AWriter.EndTag();
+      stack.pop_back();
     }
-    if (next < node->Count()) {
-      const TQmtDOMNode* child = node->GetItems(next++);
-      stack.emplace_back(child, -1);
-      continue;
-    }
-    out += "</";
-    out += name;
-    out += '>';
-    stack.pop_back();
   }
-  return out;
+  AWriter.Finish();
 }
 
-void TQmtSimpleDOM::SaveToStream(TZEQMemoryStream& AStream) const { AStream.Write(SaveToBytes()); }
+void TQmtSimpleDOM::SaveToStream(TZEQMemoryStream& AStream) const {
+  TQmtWriteXML writer;
+  writer.SaveToStream(AStream);
+  Save(writer);
+}
 
 void TQmtSimpleDOM::SaveToFile(const std::filesystem::path& AFilename) const {
-  std::ofstream f(AFilename, std::ios::binary | std::ios::trunc);
-  std::string bytes = SaveToBytes();
-  f.write(bytes.data(), std::streamsize(bytes.size()));
-  if (!f) throw zeq::Exception("Can not write file " + AFilename.string());
+  TQmtWriteXML writer;
+  writer.SaveToFile(AFilename);
+  Save(writer);
 }
 
-std::u16string TQmtSimpleDOM::SaveToString() const { return zeq::FromUtf8(SaveToBytes()); }
+std::u16string TQmtSimpleDOM::SaveToString() const {
+  TZEQMemoryStream s;
+  SaveToStream(s);
+  return zeq::FromUtf8(s.Bytes());
+}

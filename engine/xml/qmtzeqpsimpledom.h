@@ -13,6 +13,8 @@
 #include "base/zeqstream.h"
 #include "xml/qmtzeqpxml.h"
 
+class TQmtWriteXML;
+
 class TQmtDOMAttribute {
  public:
   TQmtDOMAttribute(std::u16string AName, std::u16string AValue, int AId = -1)
@@ -181,7 +183,11 @@ class TQmtSimpleDOM : public TQmtReadXML {
   // Loads the leading run of line breaks and printable ASCII; gives its length.
   size_t LoadFromBuffer(const void* ABuf, size_t AMaxSize);
 
-  // Writes the document element and everything below it as UTF-8.
+  // Writes the document element and everything below it through the XML
+  // writer: each node's attributes in order, a node with children as start
+  // tag, children and end tag (its own content is not written), a childless
+  // node with its content as text. SaveToFile raises "Can not write file
+  // <name>" when the file fails.
   void SaveToStream(TZEQMemoryStream& AStream) const;
   void SaveToFile(const std::filesystem::path& AFilename) const;
   std::u16string SaveToString() const;
@@ -195,7 +201,7 @@ class TQmtSimpleDOM : public TQmtReadXML {
 
  private:
   uint64_t Load(TZEQStream& AStream, bool AHtml);
-  std::string SaveToBytes() const;
+  void Save(TQmtWriteXML& AWriter) const;
 
   std::vector<TQmtDOMNode*> FStack;  // nodes of the tree, not owned
   std::unique_ptr<TQmtDOMNode> FRoot;

@@ -194,7 +194,7 @@ class TstConvert : public QObject {
     if (!dataHome.isEmpty()) {
       QCOMPARE(ReadAll(dest), old);
       QCOMPARE(FMain->Errors.size(), 1);
-      QVERIFY2(FMain->Errors[0].contains(QStringLiteral("\"") + dest + QStringLiteral("\"")), qPrintable(FMain->Errors[0]));
+      QVERIFY2(FMain->Errors[0].contains(QStringLiteral("文件“") + dest + QStringLiteral("”已存在，无法移到回收站")), qPrintable(FMain->Errors[0]));
       QCOMPARE(States(), (QStringList{QStringLiteral("convert.."), QString()}));
       return;
     }

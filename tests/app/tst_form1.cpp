@@ -511,6 +511,25 @@ class TstForm1 : public QObject {
     QCOMPARE(edit->cursorPosition(), 0);
     QVERIFY(edit->fontMetrics().horizontalAdvance(edit->text()) > edit->width());  // it does not fit
     QVERIFY2(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < edit->width() / 4, "the start is scrolled out of view");
+    // Chosen again from the box's own list, after something else was typed.
+    FForm->cbb_reg->setEditText(QStringLiteral("x"));
+    FForm->cbb_reg->showPopup();
+    QAbstractItemView* list = FForm->cbb_reg->view();
+    list->setCurrentIndex(FForm->cbb_reg->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(edit->text(), FForm->cbb_reg->itemText(0));
+    QCOMPARE(edit->cursorPosition(), 0);
+  }
+
+  // Form2 opens centred on the main window.
+  void form2IsCentred() {
+    TForm2 form2;
+    Form2 = &form2;
+    QTest::mouseClick(FForm->btn3, Qt::LeftButton);
+    Form2 = nullptr;
+    QVERIFY(QTest::qWaitForWindowExposed(&form2));
+    const QPoint offset = form2.geometry().center() - FForm->geometry().center();
+    QVERIFY2(offset.manhattanLength() <= 1, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
   }
 
   void windowsHaveAFixedBorder() {
@@ -524,6 +543,8 @@ class TstForm1 : public QObject {
       QCOMPARE(w->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
       QVERIFY(w->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint));
       QVERIFY(!w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+      // Without it the window manager is not told which buttons the window has.
+      QVERIFY(w->windowFlags().testFlag(Qt::CustomizeWindowHint));
       // What the window manager is told.
       QVERIFY(w->windowHandle());
       QCOMPARE(w->windowHandle()->minimumSize(), w->windowHandle()->maximumSize());

@@ -172,6 +172,7 @@ class TstSplit : public QObject {
     QCOMPARE(States(), (QStringList{"jmp", "done", "done", QStringLiteral("同名未分割"), "done"}));
     QCOMPARE(Read(Path(QStringLiteral("out/x/x_1.txt"))), QByteArray("efgh"));
     QCOMPARE(Read(Path(QStringLiteral("out/y/y_1.txt"))), QByteArray("op"));
+    QCOMPARE(Trashed(), QStringList());  // the file listed twice: its own fresh pieces are deleted, not trashed
     QVERIFY2(Status().startsWith(kFinished) && Status().contains(two) && Status().contains(one) &&
                  Status().contains(QStringLiteral("未分割")),
              qPrintable(Status()));
@@ -188,7 +189,7 @@ class TstSplit : public QObject {
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] {
       if (seen.isEmpty() || seen.back() != Status()) seen << Status();
-      if (!clickedAgain) {  // a second click while the batch runs is ignored
+      if (!clickedAgain && Status() == QStringLiteral("开始处理 12...")) {  // a second click is ignored
         clickedAgain = true;
         QTest::mouseClick(FMain->btn2, Qt::LeftButton);
         afterSecondClick = Status();
@@ -200,7 +201,8 @@ class TstSplit : public QObject {
     QVERIFY2(seen.contains(QStringLiteral("开始处理  1...")), qPrintable(seen.join('|')));
     QVERIFY2(seen.contains(QStringLiteral("开始处理 12...")), qPrintable(seen.join('|')));
     QCOMPARE(afterSecondClick, TForm1::BusyText());  // refused, and says so
-    QCOMPARE(Status(), kFinished);
+    QCOMPARE(Status(), TForm1::BusyText());         // past the batch's end, for a while
+    QTRY_COMPARE_WITH_TIMEOUT(Status(), kFinished, 2 * TForm1::kRefusalHoldMs);
   }
 
   void errorsEndTheBatchOnTheirRow() {
@@ -222,7 +224,7 @@ class TstSplit : public QObject {
     SetSize(QStringLiteral("1"));
     Split();
     QCOMPARE(FMain->Errors.size(), 1);
-    QVERIFY2(FMain->Errors[0].contains(QStringLiteral("is not valid UTF-8")), qPrintable(FMain->Errors[0]));
+    QVERIFY2(FMain->Errors[0].contains(QStringLiteral("不是有效的UTF-8文本")), qPrintable(FMain->Errors[0]));
     QCOMPARE(States(), (QStringList{"run...", QString()}));
     QVERIFY(!QFileInfo::exists(Path(QStringLiteral("b"))));
   }
@@ -236,7 +238,7 @@ class TstSplit : public QObject {
     SetSize(QStringLiteral("1"));
     Split();
     QCOMPARE(FMain->Errors.size(), 1);
-    QVERIFY2(FMain->Errors[0].contains(QStringLiteral("too large")), qPrintable(FMain->Errors[0]));
+    QVERIFY2(FMain->Errors[0].contains(QStringLiteral("太大（超过1 GiB）")), qPrintable(FMain->Errors[0]));
     QVERIFY(!QFileInfo::exists(Path(QStringLiteral("big"))));
   }
 
@@ -273,14 +275,13 @@ class TstSplit : public QObject {
                                 << QStringList{"a_1.txt"} << notOurs << QStringList{"a_1.txt", "a_3.txt"} << 0;
     QTest::newRow("re-split with fewer pieces")
         << 1 << no << B::No << 2 << TFiles{{"a_1.txt", c1 + c2}, {"a_2.txt", c3}, {"a_3.txt", none}} << no << none_
-        << QStringList{"a_1.txt", "a_2.txt", "a_3.txt"} << 0;
+        << no << 0;
     QTest::newRow("recorded piece changed since")
         << 1 << QStringList{"a_3.txt"} << B::No << 2
-        << TFiles{{"a_1.txt", c1 + c2}, {"a_2.txt", c3}, {"a_3.txt", mine}} << no << none_
-        << QStringList{"a_1.txt", "a_2.txt"} << 0;
+        << TFiles{{"a_1.txt", c1 + c2}, {"a_2.txt", c3}, {"a_3.txt", mine}} << no << none_ << no << 0;
     QTest::newRow("recorded piece changed since, in a piece's place")
         << 1 << QStringList{"a_2.txt"} << B::No << 1 << TFiles{{"a_1.txt", c1}, {"a_2.txt", mine}, {"a_3.txt", c3}}
-        << QStringList{"a_2.txt"} << changed << QStringList{"a_1.txt", "a_3.txt"} << 1;
+        << QStringList{"a_2.txt"} << changed << no << 1;
   }
   void onlyRecordedPiecesGo() {
     QFETCH(int, firstN);
@@ -306,8 +307,8 @@ class TstSplit : public QObject {
     Split();
     QCOMPARE(FMain->Errors, QStringList());
     // A piece not written is said on its row and in the status line.
-    QCOMPARE(States(), QStringList{kept ? QStringLiteral("kept %1").arg(kept) : QStringLiteral("done")});
-    QCOMPARE(Status(), kept ? kFinished + QStringLiteral("有%1个分割文件未写入，同名的原有文件已保留。").arg(kept) : kFinished);
+    QCOMPARE(States(), QStringList{kept ? QStringLiteral("保留%1").arg(kept) : QStringLiteral("done")});
+    QCOMPARE(Status(), kept ? kFinished + QStringLiteral("%1个分割文件未写入，同名文件已保留。").arg(kept) : kFinished);
     for (auto it = files.cbegin(); it != files.cend(); ++it)
       QCOMPARE(Read(Path(QStringLiteral("a/") + it.key())), it.value());
     QStringList askedNames;
@@ -359,7 +360,10 @@ class TstSplit : public QObject {
     QVERIFY(enterRefused);
     QVERIFY(dropRefused);
     QVERIFY(closeRefused);
-    QCOMPARE(after, TForm1::BusyText());
+    QCOMPARE(after, TForm1::CloseWaitText());  // the last refusal's text
+    QCOMPARE(Status(), TForm1::CloseWaitText());  // held past the batch's later texts
+    QTRY_COMPARE_WITH_TIMEOUT(Status(), batch == QLatin1String("split") ? kFinished : QStringLiteral("编码转换任务完成."),
+                              2 * TForm1::kRefusalHoldMs);
     QCOMPARE(FMain->OpenCalls, 0);
     QCOMPARE(arr_files.size(), size_t{2});
     QCOMPARE(FMain->CellText(2, 1), QStringLiteral("b.txt"));
@@ -406,16 +410,21 @@ class TstSplit : public QObject {
     qputenv("XDG_DATA_HOME", FData.path().toUtf8());
     qputenv("HOME", savedHome);
     QFile::setPermissions(FData.filePath(QStringLiteral("readonly")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(FMain->Errors, QStringList());
     QCOMPARE(Read(Path(QStringLiteral("a/a_1.txt"))), QByteArray("第1章a"));
     if (trash.isEmpty()) {
       QCOMPARE(Read(Path(QStringLiteral("a/a_2.txt"))), QByteArray("mine"));
-      QCOMPARE(States(), QStringList{"kept 1"});
-      QCOMPARE(Status(), kFinished + QStringLiteral("有1个分割文件未写入，同名的原有文件已保留（其中1个无法移到回收站）。"));
+      QCOMPARE(States(), QStringList{"保留1"});
+      QCOMPARE(Status(), kFinished + QStringLiteral("1个分割文件未写入，同名文件已保留（1个无法移到回收站）。"));
+      // Why, in a box once the batch is over: the file and the reason.
       const QString why = FMain->stat1->Panel(0)->toolTip();
-      QVERIFY2(why.contains(Path(QStringLiteral("a/a_2.txt"))) && why.contains(QStringLiteral("Trash")), qPrintable(why));
+      QCOMPARE(FMain->Errors, QStringList{why});
+      QVERIFY2(why.startsWith(QStringLiteral("文件“") + Path(QStringLiteral("a/a_2.txt")) +
+                              QStringLiteral("”无法移到回收站，已保留原文件，它的分割文件未写入：")) &&
+                   why.contains(QStringLiteral("Trash")),
+               qPrintable(why));
       return;
     }
+    QCOMPARE(FMain->Errors, QStringList());
     QCOMPARE(Read(Path(QStringLiteral("a/a_2.txt"))), QByteArray("第2章b"));
     QCOMPARE(Read(FData.filePath(trash + QStringLiteral("/files/a_2.txt"))), QByteArray("mine"));
     const QByteArray info = Read(FData.filePath(trash + QStringLiteral("/info/a_2.txt.trashinfo")));
@@ -462,6 +471,68 @@ class TstSplit : public QObject {
     QTest::mouseClick(FMain->strgrid->viewport(), Qt::LeftButton, Qt::ControlModifier, third.center());
     QCOMPARE(highlighted(), QList<int>{});
     QCOMPARE(sel_row, 0);
+  }
+
+  // A right click on a row that holds no file (to reach the menu's import) chooses none
+  // of the rows the import then fills: the chosen row stays the one picked before.
+  void rightClickOnAnEmptyRowChoosesNothing() {
+    FMain->ImportFiles({Write(QStringLiteral("a.txt"), "第1章a"), Write(QStringLiteral("b.txt"), "nothing")});
+    ClickRow(1);
+    for (int row : {5, 0}) {
+      const QRect r = FMain->strgrid->visualRect(FMain->strgrid->model()->index(row, 1));
+      QTest::mouseClick(FMain->strgrid->viewport(), Qt::RightButton, {}, r.center());
+      QContextMenuEvent menu(QContextMenuEvent::Mouse, r.center(), FMain->strgrid->viewport()->mapToGlobal(r.center()));
+      QCoreApplication::sendEvent(FMain->strgrid->viewport(), &menu);
+      QTRY_VERIFY(FMain->pm_importTXT->isVisible());  // the menu still opens
+      FMain->pm_importTXT->hide();
+      QCOMPARE(sel_row, 1);
+      QCOMPARE(FMain->strgrid->currentRow(), 1);
+    }
+    QStringList names;
+    for (int i = 0; i < 6; ++i) names << Write(QStringLiteral("n%1.txt").arg(i), i == 0 ? "第1章n" : "none");
+    FMain->ImportFiles(names);
+    Test();
+    QCOMPARE(Status(), QStringLiteral("001：成功匹配章节数：【1】"));
+  }
+
+  // A batch that stops at a row leaves the rows after it empty, not "done" from before.
+  void rowsAStoppedBatchDidNotReachReadEmpty_data() {
+    QTest::addColumn<bool>("split");
+    QTest::newRow("split") << true;
+    QTest::newRow("conversion") << false;
+  }
+  void rowsAStoppedBatchDidNotReachReadEmpty() {
+    QFETCH(bool, split);
+    FMain->ImportFiles({Write(QStringLiteral("a.txt"), "abc"), Write(QStringLiteral("b.txt"), "abcd"),
+                        Write(QStringLiteral("c.txt"), "abcde"), Write(QStringLiteral("d.bin"), "\xFF\xFEx\x00")});
+    SetSize(QStringLiteral("1"));
+    FMain->cbb_Bm->setCurrentIndex(1);  // to ANSI
+    auto run = [&] { QTest::mouseClick(split ? FMain->btn2 : FMain->Button1, Qt::LeftButton); };
+    run();
+    QCOMPARE(States(), (QStringList{"done", "done", "done", "Err"}));
+    QVERIFY(WriteAll(Path(QStringLiteral("b.txt")), "\xE4\xB8"));  // no longer UTF-8
+    run();
+    QCOMPARE(FMain->Errors.size(), 1);
+    QCOMPARE(States(), (QStringList{"done", split ? "run..." : "convert..", "", "Err"}));
+  }
+
+  // The closing status line fits its panel, also with large counts.
+  void finishedTextFitsItsPanel() {
+    const QLabel* panel = FMain->stat1->Panel(0);
+    txt::TKeptFiles kept;
+    kept.byAnswer = 999999;
+    kept.noTrash = 999999;
+    const QString text = SplitFinishedText(kept);
+    QVERIFY2(panel->fontMetrics().horizontalAdvance(text) <= panel->contentsRect().width(),
+             qPrintable(text + QStringLiteral(" %1").arg(panel->fontMetrics().horizontalAdvance(text))));
+    // A longer one, naming files, is shortened to its panel and whole in its tip.
+    const QString names = QStringLiteral("“%1”未分割").arg(QString(300, QLatin1Char('x')));
+    FMain->ShowStatus(names);
+    QCOMPARE(FMain->stat1->PanelText(0), names);
+    QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width());
+    QVERIFY(panel->text().startsWith(QStringLiteral("“xx")) && panel->text().endsWith(QStringLiteral("x”未分割")));
+    QCOMPARE(panel->toolTip(), names);
+    QVERIFY(FMain->fontMetrics().horizontalAdvance(KeptState(999999)) <= FMain->strgrid->columnWidth(4));
   }
 
   void patternTestMessages_data() {

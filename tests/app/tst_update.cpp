@@ -82,6 +82,7 @@ struct TBox {
   QString Title, Text;
   QMessageBox::Icon Icon;
   QMessageBox::StandardButtons Buttons;
+  int Width;
 };
 
 enum TOutcome { ocRuns, ocNoNetwork, ocUpdate, ocErrorBox, ocRunsAfterErrorBox };
@@ -200,19 +201,19 @@ void TstUpdate::check_data() {
       << "serve" << Http(200, Encrypted(Config(QStringLiteral("0.0.0.1")))) << ocUpdate << "m" << url << ok
       << "NO-SUCH-CP";
 
-  QTest::newRow("non-hex body") << "serve" << Http(200, "zz" + own) << ocErrorBox << "not hexadecimal" << "" << ok << QString();
+  QTest::newRow("non-hex body") << "serve" << Http(200, "zz" + own) << ocErrorBox << "收到的内容不是十六进制文本" << "" << ok << QString();
   QTest::newRow("wrong key") << "serve" << Http(200, Encrypted(Config(OwnVersion()), QStringLiteral("Xk3y-0x9Zq")))
-                             << ocErrorBox << "the DesKey set in" << "" << ok << QString();
+                             << ocErrorBox << "中的密钥（DesKey）与它不符" << "" << ok << QString();
   QTest::newRow("blank configuration") << "serve" << Http(200, Encrypted(QStringLiteral(" \r\n")))
-                                       << ocErrorBox << "empty" << "" << ok << QString();
+                                       << ocErrorBox << "启动配置是空的。" << "" << ok << QString();
   QTest::newRow("invalid JSON")
       << "serve" << Http(200, Encrypted(QString::fromUtf8(R"({"Ferrow":{"ver":)"))) << ocErrorBox
-      << "not valid JSON" << "" << ok << QString();
+      << "启动配置不是有效的JSON" << "" << ok << QString();
   QTest::newRow("top level array")
-      << "serve" << Http(200, Encrypted(QStringLiteral("[1]"))) << ocErrorBox << "not a JSON object" << "" << ok << QString();
+      << "serve" << Http(200, Encrypted(QStringLiteral("[1]"))) << ocErrorBox << "启动配置不是JSON对象。" << "" << ok << QString();
   QTest::newRow("Ferrow not an object")
       << "serve" << Http(200, Encrypted(QString::fromUtf8(R"({"Ferrow":"1"})"))) << ocErrorBox
-      << "\"Ferrow\"" << "" << ok << QString();
+      << "“Ferrow”部分不是JSON对象" << "" << ok << QString();
 }
 
 void TstUpdate::check() {
@@ -260,7 +261,7 @@ void TstUpdate::check() {
   connect(&watcher, &QTimer::timeout, this, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible()) return;
-    boxes << TBox{box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+    boxes << TBox{box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->width()};
     QAbstractButton* button = box->button(press);
     (button ? button : box->buttons().value(0))->click();
   });
@@ -309,6 +310,9 @@ void TstUpdate::check() {
     case ocUpdate:
       QCOMPARE(box.Title, QStringLiteral("版本更新"));
       QCOMPARE(box.Text, text);
+      // Room for the title beside the window manager's buttons, also for a one-letter text.
+      QVERIFY2(box.Width >= QFontMetrics(QApplication::font()).horizontalAdvance(box.Title) + 150,
+               qPrintable(QString::number(box.Width)));
       QCOMPARE(box.Icon, QMessageBox::Warning);
       QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
       break;

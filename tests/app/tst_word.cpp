@@ -89,6 +89,16 @@ class TstWord : public QObject {
     QVERIFY(FMain->Errors.isEmpty());
   }
 
+  // A missing output folder is made, parents too, as the split makes its own.
+  void missingOutputFolderIsMade() {
+    Write(QStringLiteral("a_first.docx"), Paras({QStringLiteral("one")}));
+    FMain->edt_save->setText(Out(QStringLiteral("new/deeper/")));
+    Run();
+    QCOMPARE(FMain->Errors, QStringList());
+    QCOMPARE(ReadAll(Out(QStringLiteral("new/deeper/a_first.docx.txt"))), QByteArray("one"));
+    QCOMPARE(Status(), QStringLiteral("Word转txt任务完成！"));
+  }
+
   void folderWithoutWordFiles() {
     Write(QStringLiteral("notes.docx.bak"), Paras({QStringLiteral("x")}));
     Write(QStringLiteral("a.txt"), "text");
@@ -146,7 +156,8 @@ class TstWord : public QObject {
     QVERIFY(!QFile::exists(Out(QStringLiteral("d.docx.txt"))));
     QCOMPARE(FMain->Errors.size(), 1);
     // The file, the fixed message and the check that failed.
-    QVERIFY2(FMain->Errors[0].startsWith(In(QStringLiteral("c.docx")) + QStringLiteral(": Broken package: archive: ")),
+    QVERIFY2(FMain->Errors[0].startsWith(QStringLiteral("无法读取Word文档“") + In(QStringLiteral("c.docx")) +
+                                              QStringLiteral("”：Broken package: archive: ")),
              qPrintable(FMain->Errors[0]));
     QCOMPARE(Status(), QStringLiteral("开始进行Word转txt[3/4]"));
   }
@@ -172,7 +183,8 @@ class TstWord : public QObject {
     Write(QStringLiteral("old.doc"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     Run();
     QCOMPARE(FMain->Errors.size(), 1);
-    QVERIFY(FMain->Errors[0].startsWith(In(QStringLiteral("old.doc")) + QStringLiteral(": Broken compound file: ")));
+    QVERIFY(FMain->Errors[0].startsWith(QStringLiteral("无法读取Word文档“") + In(QStringLiteral("old.doc")) +
+                                        QStringLiteral("”：Broken compound file: ")));
     QVERIFY(!QFile::exists(Out(QStringLiteral("old.doc.txt"))));
     QCOMPARE(Status(), QStringLiteral("开始进行Word转txt[1/1]"));
   }
@@ -223,7 +235,8 @@ class TstWord : public QObject {
              slurp(out + "\xB0\xA1.doc.txt").constData());
     QCOMPARE(slurp(out + "\xD6\xD0\xCE\xC4.docx.txt"), QByteArray("hello"));
     QCOMPARE(FMain->Errors.size(), 1);
-    QVERIFY2(FMain->Errors[0].startsWith(In(QStringLiteral("\uFFFD\uFFFD.docx: Broken package"))),
+    QVERIFY2(FMain->Errors[0].startsWith(QStringLiteral("无法读取Word文档“") + In(QStringLiteral("\uFFFD\uFFFD.docx")) +
+                                              QStringLiteral("”：Broken package")),
              qPrintable(FMain->Errors[0]));
     QCOMPARE(Status(), QStringLiteral("开始进行Word转txt[3/3]"));
   }
@@ -281,7 +294,7 @@ class TstWord : public QObject {
     if (noTrash) {
       QCOMPARE(ReadAll(dest), old);
       QCOMPARE(FMain->Errors.size(), 1);
-      QVERIFY2(FMain->Errors[0].contains(QStringLiteral("\"") + dest + QStringLiteral("\"")), qPrintable(FMain->Errors[0]));
+      QVERIFY2(FMain->Errors[0].contains(QStringLiteral("文件“") + dest + QStringLiteral("”已存在，无法移到回收站")), qPrintable(FMain->Errors[0]));
       QVERIFY(!QFile::exists(Out(QStringLiteral("b.docx.txt"))));
       return;
     }

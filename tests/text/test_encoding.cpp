@@ -144,7 +144,7 @@ TEST(Encoding, HugeFileIsRefusedWithoutReadingIt) {
     ReadTextByCode(path, kEncUtf8Bom);
     FAIL() << "a huge file was read";
   } catch (const TxtError& e) {
-    EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("太大（超过1 GiB）"), std::string::npos) << e.what();
   }
 }
 

@@ -431,15 +431,15 @@ TEST_F(SplitDir, JumpRemovesEarlierPiecesAndNeverAStrayFile) {
   EXPECT_EQ(Output("a", 1, 3), (std::vector<std::string>{"<none>", "<none>", "<none>"}));
 }
 
-TEST_F(SplitDir, OnlyRecordedUnchangedPiecesGoAndToTheTrash) {
+TEST_F(SplitDir, OnlyRecordedUnchangedPiecesGoAndAreDeleted) {
   const std::string text = "第1章a第2章b第3章c第4章d";
   ASSERT_EQ(Split("a.txt", text, Mode(kSplitChapters, 1)), TSplitOutcome::kDone);
   EXPECT_TRUE(fs::is_regular_file(FDir + "a/" + kPieceRecordName));
   Spit(FDir + "a/a_2.txt", "changed by the user");
   Spit(FDir + "a/a_7.txt", "the user's own");
 
-  // Fewer pieces: the recorded, unchanged ones go to the trash; the changed one and the
-  // user's file stay, and the new piece 2 is not written over the changed file.
+  // Fewer pieces: the recorded, unchanged ones are deleted, not trashed; the changed one
+  // and the user's file stay, and the new piece 2 is not written over the changed file.
   std::vector<std::string> asked;
   std::vector<TReplaceCase> kinds;
   auto answer = [&](bool yes) {
@@ -459,7 +459,7 @@ TEST_F(SplitDir, OnlyRecordedUnchangedPiecesGoAndToTheTrash) {
   EXPECT_EQ(kept.noTrash, 0);
   EXPECT_EQ(Output("a", 1, 4), (std::vector<std::string>{"第1章a第2章b第3章c", "changed by the user", "<none>", "<none>"}));
   EXPECT_EQ(Slurp(FDir + "a/a_7.txt"), "the user's own");
-  EXPECT_EQ(Trashed(), (std::vector<std::string>{"a_1.txt", "a_3.txt", "a_4.txt"}));
+  EXPECT_EQ(Trashed(), std::vector<std::string>{});
 
   // Piece 2 was not written, so it is not on the record: the next split asks again, and
   // a yes sends the user's file to the trash before the piece is written.
@@ -472,6 +472,7 @@ TEST_F(SplitDir, OnlyRecordedUnchangedPiecesGoAndToTheTrash) {
   EXPECT_EQ(kinds, std::vector<TReplaceCase>{TReplaceCase::kNotOurs});
   EXPECT_EQ(Output("a", 1, 4), (std::vector<std::string>{"第1章a", "第2章b", "第3章c", "第4章d"}));
   EXPECT_EQ(Slurp(FDir + ".data/Trash/files/a_2.txt"), "changed by the user");
+  EXPECT_EQ(Trashed(), std::vector<std::string>{"a_2.txt"});
 
   // Without anyone to ask, a taken name keeps its file. The record survives the
   // program: a fresh split still knows the pieces above (no question for them).
@@ -521,7 +522,7 @@ TEST_F(SplitDir, NoTrashKeepsTheUsersFile) {
   EXPECT_EQ(kept.byAnswer, 0);
   EXPECT_EQ(kept.noTrash, 2);
   EXPECT_NE(kept.why.find(FDir + "a/a_2.txt"), std::string::npos) << kept.why;
-  EXPECT_NE(kept.why.find("Not a directory"), std::string::npos) << kept.why;
+  EXPECT_NE(kept.why.find("不是目录"), std::string::npos) << kept.why;
 }
 
 TEST_F(SplitDir, RecordOfAnotherKindStopsTheSplit) {

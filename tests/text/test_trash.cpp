@@ -91,7 +91,7 @@ TEST_F(Trash, MadeWhereMissingElseTheFileStays) {
     if (c.trash.empty()) {
       EXPECT_FALSE(moved);
       EXPECT_EQ(Slurp(file), "the user's own");
-      EXPECT_NE(why.find("Not a directory"), std::string::npos) << why;
+      EXPECT_NE(why.find("不是目录"), std::string::npos) << why;
       continue;
     }
     ASSERT_TRUE(moved) << why;
@@ -143,7 +143,7 @@ TEST_F(Trash, ReplacedOutputGoesToTheTrashUnlessTheSame) {
     write("newer");
     FAIL() << "no error";
   } catch (const TxtError& e) {
-    EXPECT_NE(std::string(e.what()).find("\"" + target + "\""), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("“" + target + "”"), std::string::npos) << e.what();
   }
   EXPECT_EQ(Slurp(target), "new text");
   EXPECT_EQ(FileCount(), 3);  // data, blocker, out.txt: no temporary file left beside it

@@ -351,7 +351,7 @@ def gen_classes(f, enums, data_rel):
             h.append(owned_field(classes[grp['cls']].q(), grp['field'], False, '  // created with the object'))
         if c.order:
             h.append('  // Not owned: the children taken, in document order.\n'
-                     '  std::vector<qmtZEQCommon::TQMTBase*> FOrder;\n')
+                     '  qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*> FOrder;\n')
         if c.owns():
             h.append(RELEASE_DECL)
         h.append('};\n\n')
@@ -376,11 +376,13 @@ def gen_classes(f, enums, data_rel):
         b.append(dispatch_tail(c.custom, unknown, '  if (r) FOrder.push_back(r);\n' if c.order else ''))
         b.append(assign_attributes(c.name))
         if c.text:
-            _, _, reader = attr_info(c.text['kind'], enums, c.name)
+            typ, _, reader = attr_info(c.text['kind'], enums, c.name)
+            take = ('KeepText(%s, AText)' % c.text['field'] if typ == 'std::u16string'
+                    else '%s(AText, %s)' % (reader, c.text['field']))
             b.append('void %s::AssignContent(std::u16string_view AText) {\n'
-                     '  if (%s(AText, %s))\n    FAssigneds.Include(xaContent);\n'
+                     '  if (%s)\n    FAssigneds.Include(xaContent);\n'
                      '  else\n    qmtZEQDOCX::ReportBadValue(FOwner, u"%s", AText);\n}\n\n'
-                     % (c.name, reader, c.text['field'], c.name))
+                     % (c.name, take, c.name))
         b.append('void %s::Clear() {\n  FAssigneds.Clear();\n' % c.name)
         for typ, field, init, _ in value_fields(c, enums):
             b.append(field_reset(typ, field, init))
@@ -434,7 +436,9 @@ def child_factory(cls, ch):
 def attr_take(a, enums, cls):
     if a['kind'] == 'ignore':
         return None
-    _, _, reader = attr_info(a['kind'], enums, cls)
+    typ, _, reader = attr_info(a['kind'], enums, cls)
+    if typ == 'std::u16string':
+        return 'return o.KeepText(o.%s, v);' % a['field']  # its bytes count against the load's budget
     return 'return %s(v, o.%s);' % (reader, a['field'])
 
 

@@ -253,7 +253,9 @@ def attr_take(a, enums):
         return None
     if a['kind'] == 'setter':
         return 'o.%s(v);\n       return true;' % a['field']
-    _, _, reader = attr_type(a, enums)
+    typ, _, reader = attr_type(a, enums)
+    if typ == 'std::u16string':
+        return 'return o.KeepText(o.%s, v);' % a['field']  # its bytes count against the load's budget
     return 'return %s(v, o.%s);' % (reader, a['field'])
 
 

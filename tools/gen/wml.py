@@ -465,7 +465,7 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         b.append(dispatch_tail(c.custom, UNKNOWN_ELEMENT if c.kind == 'ct' else ''))
         b.append(assign_attributes(c.name, c.quiet_attrs))
         if c.text:
-            b.append('void %s::AssignContent(std::u16string_view AText) {\n  %s.assign(AText);\n'
+            b.append('void %s::AssignContent(std::u16string_view AText) {\n  KeepText(%s, AText);\n'
                      '  FAssigneds.Include(xaContent);\n}\n\n' % (c.name, c.text))
         b.append('void %s::Clear() {\n  FAssigneds.Clear();\n' % c.name)
         if c.text:
@@ -515,8 +515,11 @@ def attr_take(a, enums, classes, cls):
     """An attribute field "FColor.FVal" is read into the part object FColor."""
     if a['kind'] == 'ignore':
         return None
-    _, _, reader = attr_info(a, enums, classes, cls)
-    return 'return %s(v, o.%s);' % (reader, a['field'].replace('.', '->'))
+    typ, _, reader = attr_info(a, enums, classes, cls)
+    field = a['field'].replace('.', '->')
+    if typ == 'std::u16string':
+        return 'return o.KeepText(o.%s, v);' % field  # its bytes count against the load's budget
+    return 'return %s(v, o.%s);' % (reader, field)
 
 
 def default_data():

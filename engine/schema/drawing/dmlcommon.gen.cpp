@@ -99,7 +99,7 @@ constexpr std::array<TAttrEntry<TCT_RelativeRect>, 4> kTCT_RelativeRectAttribute
 
 constexpr std::array<TAttrEntry<TCT_OfficeArtExtension>, 1> kTCT_OfficeArtExtensionAttributes = {{
     {"uri", zeq::HashA(std::string_view("uri")),
-     [](TCT_OfficeArtExtension& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FUri); }},
+     [](TCT_OfficeArtExtension& o, std::u16string_view v) { return o.KeepText(o.FUri, v); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_OfficeArtExtensionList>, 1> kTCT_OfficeArtExtensionListChildren = {{
@@ -320,9 +320,9 @@ constexpr std::array<TChildEntry<TCT_Blip>, 18> kTCT_BlipChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Blip>, 3> kTCT_BlipAttributes = {{
     {"embed", zeq::HashA(std::string_view("embed")),
-     [](TCT_Blip& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FR_Embed); }},
+     [](TCT_Blip& o, std::u16string_view v) { return o.KeepText(o.FR_Embed, v); }},
     {"link", zeq::HashA(std::string_view("link")),
-     [](TCT_Blip& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FR_Link); }},
+     [](TCT_Blip& o, std::u16string_view v) { return o.KeepText(o.FR_Link, v); }},
     {"cstate", zeq::HashA(std::string_view("cstate")),
      [](TCT_Blip& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FCstate); }},
 }};
@@ -701,7 +701,7 @@ constexpr std::array<TAttrEntry<TCT_TransformEffect>, 6> kTCT_TransformEffectAtt
 
 constexpr std::array<TAttrEntry<TCT_EffectReference>, 1> kTCT_EffectReferenceAttributes = {{
     {"ref", zeq::HashA(std::string_view("ref")),
-     [](TCT_EffectReference& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FRef); }},
+     [](TCT_EffectReference& o, std::u16string_view v) { return o.KeepText(o.FRef, v); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_BlendEffect>, 1> kTCT_BlendEffectChildren = {{
@@ -884,7 +884,7 @@ constexpr std::array<TAttrEntry<TCT_EffectContainer>, 2> kTCT_EffectContainerAtt
     {"type", zeq::HashA(std::string_view("type")),
      [](TCT_EffectContainer& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FType); }},
     {"name", zeq::HashA(std::string_view("name")),
-     [](TCT_EffectContainer& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FName); }},
+     [](TCT_EffectContainer& o, std::u16string_view v) { return o.KeepText(o.FName, v); }},
 }};
 
 constexpr std::array<TChildEntry<TEG_EffectProperties>, 2> kTEG_EffectPropertiesChildren = {{
@@ -903,9 +903,9 @@ constexpr std::array<TAttrEntry<TEG_EffectProperties>, 0> kTEG_EffectPropertiesA
 
 constexpr std::array<TAttrEntry<TCT_GeomGuide>, 2> kTCT_GeomGuideAttributes = {{
     {"name", zeq::HashA(std::string_view("name")),
-     [](TCT_GeomGuide& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FName); }},
+     [](TCT_GeomGuide& o, std::u16string_view v) { return o.KeepText(o.FName, v); }},
     {"fmla", zeq::HashA(std::string_view("fmla")),
-     [](TCT_GeomGuide& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FFmla); }},
+     [](TCT_GeomGuide& o, std::u16string_view v) { return o.KeepText(o.FFmla, v); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_GeomGuideList>, 1> kTCT_GeomGuideListChildren = {{
@@ -936,13 +936,13 @@ constexpr std::array<TChildEntry<TCT_XYAdjustHandle>, 1> kTCT_XYAdjustHandleChil
 
 constexpr std::array<TAttrEntry<TCT_XYAdjustHandle>, 6> kTCT_XYAdjustHandleAttributes = {{
     {"gdRefX", zeq::HashA(std::string_view("gdRefX")),
-     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FGdRefX); }},
+     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return o.KeepText(o.FGdRefX, v); }},
     {"minX", zeq::HashA(std::string_view("minX")),
      [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMinX); }},
     {"maxX", zeq::HashA(std::string_view("maxX")),
      [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMaxX); }},
     {"gdRefY", zeq::HashA(std::string_view("gdRefY")),
-     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FGdRefY); }},
+     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return o.KeepText(o.FGdRefY, v); }},
     {"minY", zeq::HashA(std::string_view("minY")),
      [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMinY); }},
     {"maxY", zeq::HashA(std::string_view("maxY")),
@@ -958,13 +958,13 @@ constexpr std::array<TChildEntry<TCT_PolarAdjustHandle>, 1> kTCT_PolarAdjustHand
 
 constexpr std::array<TAttrEntry<TCT_PolarAdjustHandle>, 6> kTCT_PolarAdjustHandleAttributes = {{
     {"gdRefR", zeq::HashA(std::string_view("gdRefR")),
-     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FGdRefR); }},
+     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return o.KeepText(o.FGdRefR, v); }},
     {"minR", zeq::HashA(std::string_view("minR")),
      [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMinR); }},
     {"maxR", zeq::HashA(std::string_view("maxR")),
      [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMaxR); }},
     {"gdRefAng", zeq::HashA(std::string_view("gdRefAng")),
-     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FGdRefAng); }},
+     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return o.KeepText(o.FGdRefAng, v); }},
     {"minAng", zeq::HashA(std::string_view("minAng")),
      [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjAngle(v, o.FMinAng); }},
     {"maxAng", zeq::HashA(std::string_view("maxAng")),
@@ -1368,9 +1368,9 @@ constexpr std::array<TAttrEntry<TCT_ShapeStyle>, 0> kTCT_ShapeStyleAttributes = 
 
 constexpr std::array<TAttrEntry<TCT_EmbeddedWAVAudioFile>, 2> kTCT_EmbeddedWAVAudioFileAttributes = {{
     {"embed", zeq::HashA(std::string_view("embed")),
-     [](TCT_EmbeddedWAVAudioFile& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FR_Embed); }},
+     [](TCT_EmbeddedWAVAudioFile& o, std::u16string_view v) { return o.KeepText(o.FR_Embed, v); }},
     {"name", zeq::HashA(std::string_view("name")),
-     [](TCT_EmbeddedWAVAudioFile& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FName); }},
+     [](TCT_EmbeddedWAVAudioFile& o, std::u16string_view v) { return o.KeepText(o.FName, v); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Hyperlink>, 2> kTCT_HyperlinkChildren = {{
@@ -1386,15 +1386,15 @@ constexpr std::array<TChildEntry<TCT_Hyperlink>, 2> kTCT_HyperlinkChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Hyperlink>, 8> kTCT_HyperlinkAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FR_Id); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FR_Id, v); }},
     {"invalidUrl", zeq::HashA(std::string_view("invalidUrl")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FInvalidUrl); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FInvalidUrl, v); }},
     {"action", zeq::HashA(std::string_view("action")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAction); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FAction, v); }},
     {"tgtFrame", zeq::HashA(std::string_view("tgtFrame")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FTgtFrame); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FTgtFrame, v); }},
     {"tooltip", zeq::HashA(std::string_view("tooltip")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FTooltip); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FTooltip, v); }},
     {"history", zeq::HashA(std::string_view("history")),
      [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FHistory); }},
     {"highlightClick", zeq::HashA(std::string_view("highlightClick")),
@@ -1484,13 +1484,13 @@ constexpr std::array<TAttrEntry<TCT_NonVisualDrawingProps>, 5> kTCT_NonVisualDra
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_NonVisualDrawingProps& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadLong(v, o.FId); }},
     {"name", zeq::HashA(std::string_view("name")),
-     [](TCT_NonVisualDrawingProps& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FName); }},
+     [](TCT_NonVisualDrawingProps& o, std::u16string_view v) { return o.KeepText(o.FName, v); }},
     {"descr", zeq::HashA(std::string_view("descr")),
-     [](TCT_NonVisualDrawingProps& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FDescr); }},
+     [](TCT_NonVisualDrawingProps& o, std::u16string_view v) { return o.KeepText(o.FDescr, v); }},
     {"hidden", zeq::HashA(std::string_view("hidden")),
      [](TCT_NonVisualDrawingProps& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FHidden); }},
     {"title", zeq::HashA(std::string_view("title")),
-     [](TCT_NonVisualDrawingProps& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FTitle); }},
+     [](TCT_NonVisualDrawingProps& o, std::u16string_view v) { return o.KeepText(o.FTitle, v); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_GraphicalObjectFrameLocking>, 1> kTCT_GraphicalObjectFrameLockingChildren = {{

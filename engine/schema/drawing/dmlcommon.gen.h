@@ -526,7 +526,7 @@ class TCT_DuotoneEffect : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<qmtZEQDrawingCommon::TCT_SchemeColorQmtList> FA_SchemeClr;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_PresetColorQmtList> FA_PrstClr;
   // Not owned: the children taken, in document order.
-  std::vector<qmtZEQCommon::TQMTBase*> FOrder;
+  qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*> FOrder;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -626,7 +626,7 @@ class TCT_Blip : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<qmtZEQDrawingCommon::TCT_TintEffect> FTint;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList> FA_ExtLst;
   // Not owned: the children taken, in document order.
-  std::vector<qmtZEQCommon::TQMTBase*> FOrder;
+  qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*> FOrder;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1145,7 +1145,7 @@ class TCT_EffectList : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<qmtZEQDrawingCommon::TCT_ReflectionEffect> FReflection;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_SoftEdgesEffect> FSoftEdge;
   // Not owned: the children taken, in document order.
-  std::vector<qmtZEQCommon::TQMTBase*> FOrder;
+  qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*> FOrder;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1193,7 +1193,7 @@ class TCT_EffectContainer : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<qmtZEQDrawingCommon::TCT_TintEffectQmtList> FTint;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_TransformEffectQmtList> FXfrm;
   // Not owned: the children taken, in document order.
-  std::vector<qmtZEQCommon::TQMTBase*> FOrder;
+  qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*> FOrder;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1308,7 +1308,7 @@ class TCT_AdjustHandleList : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<qmtZEQDrawingCommon::TCT_XYAdjustHandleQmtList> FAhXY;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_PolarAdjustHandleQmtList> FAhPolar;
   // Not owned: the children taken, in document order.
-  std::vector<qmtZEQCommon::TQMTBase*> FOrder;
+  qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*> FOrder;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1424,7 +1424,7 @@ class TCT_Path2DQuadBezierTo : public qmtZEQDOCX::TQMTBase {
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList> FPt;
   // Not owned: the children taken, in document order.
-  std::vector<qmtZEQCommon::TQMTBase*> FOrder;
+  qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*> FOrder;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1441,7 +1441,7 @@ class TCT_Path2DCubicBezierTo : public qmtZEQDOCX::TQMTBase {
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList> FPt;
   // Not owned: the children taken, in document order.
-  std::vector<qmtZEQCommon::TQMTBase*> FOrder;
+  qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*> FOrder;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1468,7 +1468,7 @@ class TCT_Path2D : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Path2DQuadBezierToQmtList> FQuadBezTo;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Path2DCubicBezierToQmtList> FCubicBezTo;
   // Not owned: the children taken, in document order.
-  std::vector<qmtZEQCommon::TQMTBase*> FOrder;
+  qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*> FOrder;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;

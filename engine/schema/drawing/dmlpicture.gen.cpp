@@ -97,7 +97,7 @@ constexpr std::array<TChildEntry<TCT_DrwPicture>, 4> kTCT_DrwPictureChildren = {
 
 constexpr std::array<TAttrEntry<TCT_DrwPicture>, 2> kTCT_DrwPictureAttributes = {{
     {"macro", zeq::HashA(std::string_view("macro")),
-     [](TCT_DrwPicture& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FMacro); }},
+     [](TCT_DrwPicture& o, std::u16string_view v) { return o.KeepText(o.FMacro, v); }},
     {"fPublished", zeq::HashA(std::string_view("fPublished")),
      [](TCT_DrwPicture& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FFPublished); }},
 }};
@@ -115,7 +115,7 @@ constexpr std::array<TChildEntry<TCT_GraphicalObjectData>, 2> kTCT_GraphicalObje
 
 constexpr std::array<TAttrEntry<TCT_GraphicalObjectData>, 1> kTCT_GraphicalObjectDataAttributes = {{
     {"uri", zeq::HashA(std::string_view("uri")),
-     [](TCT_GraphicalObjectData& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FUri); }},
+     [](TCT_GraphicalObjectData& o, std::u16string_view v) { return o.KeepText(o.FUri, v); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_WordprocessingShape>, 1> kTCT_WordprocessingShapeChildren = {{

@@ -7,7 +7,7 @@
 // The attributes still carry their prefixes here: the dispatcher drops them
 // only after the child has been handled.
 qmtZEQCommon::TQMTBase* TCT_WordDrawing::HandleElement(TQmtReadXML& AReader) {
-  qmtZEQDOCX::KeepAttributes(AReader.Attributes(), FRootAttributes);
+  qmtZEQDOCX::KeepAttributes(AReader.Attributes(), FRootAttributes, *this);
   qmtZEQCommon::TQMTBase* r = HandleGenerated(AReader);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   FOrder.push_back(r);

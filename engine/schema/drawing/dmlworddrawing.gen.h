@@ -36,7 +36,7 @@ class TCT_WordDrawing : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<qmtZEQWordDrawing::TCT_AnchorQmtList> FAnchors;
   std::unique_ptr<qmtZEQWordDrawing::TCT_InlineQmtList> FInlines;
   // Not owned: the children taken, in document order.
-  std::vector<qmtZEQCommon::TQMTBase*> FOrder;
+  qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*> FOrder;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;

@@ -743,11 +743,11 @@ class TCT_Group : public TCT_ShapeCommon {
   std::unique_ptr<TEG_ShapeElements> FV_EG_ShapeElements;
   // Every shape, nested group and shape type in document order; each one
   // stays until the tree is freed, so none is freed while it is read.
-  std::vector<std::unique_ptr<TCT_ShapeStd>> FShapes;
-  std::vector<std::unique_ptr<TCT_Group>> FGroups;
-  std::vector<std::unique_ptr<TCT_Shapetype>> FShapetypes;
+  qmtZEQCommon::TKeptVector<std::unique_ptr<TCT_ShapeStd>> FShapes;
+  qmtZEQCommon::TKeptVector<std::unique_ptr<TCT_Group>> FGroups;
+  qmtZEQCommon::TKeptVector<std::unique_ptr<TCT_Shapetype>> FShapetypes;
   // Not owned: the shapes and nested groups above, in document order.
-  std::vector<const TCT_ShapeCommon*> FOrder;
+  qmtZEQCommon::TKeptVector<const TCT_ShapeCommon*> FOrder;
   // Not owned: the picture or object that reads v:textbox.
   qmtZEQCommon::TQMTBase* FTextBoxReader = nullptr;
   // The last shape; null when none.

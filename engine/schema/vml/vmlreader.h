@@ -33,11 +33,11 @@ class TVMLReader : public qmtZEQDOCX::TQMTBase {
   qmtZEQVML::TCT_ShapeStd* ShapeStd() const { return FShapes.empty() ? nullptr : FShapes.back().get(); }
   qmtZEQVML::TCT_Shapetype* Shapetype() const { return FShapetypes.empty() ? nullptr : FShapetypes.back().get(); }
   qmtZEQVML::TCT_Group* Group() const { return FGroups.empty() ? nullptr : FGroups.back().get(); }
-  const std::vector<std::unique_ptr<qmtZEQVML::TCT_ShapeStd>>& Shapes() const { return FShapes; }
-  const std::vector<std::unique_ptr<qmtZEQVML::TCT_Shapetype>>& Shapetypes() const { return FShapetypes; }
-  const std::vector<std::unique_ptr<qmtZEQVML::TCT_Group>>& Groups() const { return FGroups; }
+  const qmtZEQCommon::TKeptVector<std::unique_ptr<qmtZEQVML::TCT_ShapeStd>>& Shapes() const { return FShapes; }
+  const qmtZEQCommon::TKeptVector<std::unique_ptr<qmtZEQVML::TCT_Shapetype>>& Shapetypes() const { return FShapetypes; }
+  const qmtZEQCommon::TKeptVector<std::unique_ptr<qmtZEQVML::TCT_Group>>& Groups() const { return FGroups; }
   // The shapes and groups in document order.
-  const std::vector<const qmtZEQVML::TCT_ShapeCommon*>& Order() const { return FOrder; }
+  const qmtZEQCommon::TKeptVector<const qmtZEQVML::TCT_ShapeCommon*>& Order() const { return FOrder; }
   // The shape elements directly inside the picture; null when none.
   qmtZEQVML::TEG_ShapeElements* Elements() const { return FElements.get(); }
 
@@ -46,10 +46,10 @@ class TVMLReader : public qmtZEQDOCX::TQMTBase {
 
  private:
   qmtZEQCommon::TQMTBase* FTextBoxReader;  // not owned
-  std::vector<std::unique_ptr<qmtZEQVML::TCT_ShapeStd>> FShapes;
-  std::vector<std::unique_ptr<qmtZEQVML::TCT_Shapetype>> FShapetypes;
-  std::vector<std::unique_ptr<qmtZEQVML::TCT_Group>> FGroups;
-  std::vector<const qmtZEQVML::TCT_ShapeCommon*> FOrder;  // not owned: FShapes' and FGroups' items
+  qmtZEQCommon::TKeptVector<std::unique_ptr<qmtZEQVML::TCT_ShapeStd>> FShapes;
+  qmtZEQCommon::TKeptVector<std::unique_ptr<qmtZEQVML::TCT_Shapetype>> FShapetypes;
+  qmtZEQCommon::TKeptVector<std::unique_ptr<qmtZEQVML::TCT_Group>> FGroups;
+  qmtZEQCommon::TKeptVector<const qmtZEQVML::TCT_ShapeCommon*> FOrder;  // not owned: FShapes' and FGroups' items
   std::unique_ptr<qmtZEQVML::TEG_ShapeElements> FElements;
 };
 

@@ -61,7 +61,7 @@ T__ROOT__::~T__ROOT__() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* T__ROOT__::HandleElement(TQmtReadXML& AReader) {
   ++FHandled;
-  KeepAttributes(AReader.Attributes(), FRootAttributes);
+  KeepAttributes(AReader.Attributes(), FRootAttributes, *this);
   std::string_view tag = AReader.TagView();
   qmtZEQCommon::TQMTBase* r;
   if (tag == "footnote")

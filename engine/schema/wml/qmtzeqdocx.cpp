@@ -5,9 +5,13 @@
 
 namespace qmtZEQDOCX {
 
-void KeepAttributes(const TQmtXMLAttributeList& AAttributes, TStringQmtList& AList) {
+void KeepAttributes(const TQmtXMLAttributeList& AAttributes, TStringQmtList& AList,
+                    qmtZEQCommon::TQMTBase& AHolder) {
   std::u16string item;
   for (int i = 0; i < AAttributes.Count(); ++i) {
+    const size_t units = AAttributes.GetAttributes(i).size() + AAttributes.GetValues(i).size() + 3;
+    // the item and its room in the list (which doubles), and its text
+    AHolder.CountKept(2 * sizeof(std::u16string) + qmtZEQCommon::TQMTBase::TextHeapBytes(units));
     item = AAttributes.GetAttributes(i);
     item += u"=\"";
     item += AAttributes.GetValues(i);
@@ -121,47 +125,29 @@ void ReportBadValue(TQMTDocBase* AOwner, std::u16string_view AName, std::u16stri
 
 namespace {
 
-// The work list of the teardown under way on this thread, and the list kept
-// between teardowns so that its room is reused.
+// The work list of the teardown under way on this thread.
 thread_local TOwnedObjects* tWork = nullptr;
-thread_local TOwnedObjects tSpare;
 
 // Runs AFill on the thread's work list and frees what it put there; inside a
-// teardown under way the objects only join its list.
+// teardown under way the objects only join its list. Nothing here allocates
+// or throws.
 template <class F>
-void Teardown(F&& AFill) {
+void Teardown(F&& AFill) noexcept {
   if (tWork) {
     AFill(*tWork);
     return;
   }
-  struct TActive {
-    explicit TActive(TOwnedObjects& AWork) { tWork = &AWork; }
-    ~TActive() {
-      // Left over only when a step failed: freed as a teardown of their own.
-      TOwnedObjects rest;
-      if (!tWork->empty()) rest = std::move(*tWork);
-      tWork = nullptr;
-    }
-  } active(tSpare);
-  TOwnedObjects& work = tSpare;
+  TOwnedObjects work;
+  tWork = &work;
   AFill(work);
-  while (!work.empty()) {
-    std::unique_ptr<qmtZEQCommon::TQMTBase> item = std::move(work.back());
-    work.pop_back();
+  while (std::unique_ptr<qmtZEQCommon::TQMTBase> item = work.pop()) {
     item->ReleaseOwned(work);
     // item is freed here, its children already on the work list
   }
+  tWork = nullptr;
 }
 
 }  // namespace
-
-void FreeTree(TOwnedObjects& AObjects) {
-  if (AObjects.empty()) return;
-  Teardown([&](TOwnedObjects& AWork) {
-    for (auto& item : AObjects) AWork.push_back(std::move(item));
-  });
-  AObjects.clear();
-}
 
 void FreeOwned(std::unique_ptr<qmtZEQCommon::TQMTBase> AObject) {
   if (!AObject) return;

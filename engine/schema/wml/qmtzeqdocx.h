@@ -68,11 +68,12 @@ TNs NamespaceOfUri(std::u16string_view AUri);
 TNs NamespaceOfPrefix(std::string_view APrefix);
 
 // Owned element objects waiting to be freed (see TQMTBase::FreeChildren).
-using TOwnedObjects = std::vector<std::unique_ptr<qmtZEQCommon::TQMTBase>>;
+using qmtZEQCommon::TOwnedObjects;
 
 // Base of the WordprocessingML element classes. A tree is torn down without
-// recursion: each destructor moves its subtree's objects onto one work list
-// and frees them one by one.
+// recursion and without allocating: each destructor moves its subtree's
+// objects onto one work list chained through the objects and frees them one
+// by one.
 class TQMTBase : public qmtZEQCommon::TQMTBase {
  public:
   // Receives the text that follows the element's start tag (entities and
@@ -93,15 +94,9 @@ class TQMTBase : public qmtZEQCommon::TQMTBase {
   // Frees the subtree below this object; called by destructors and Clear.
   void FreeChildren();
 
-  friend void FreeTree(TOwnedObjects& AObjects);
-
  private:
   bool FReleased = false;  // the children went to a work list: nothing left to free
 };
-
-// Frees the objects and everything below them, iteratively. Within a
-// teardown already under way on this thread they join its work list.
-void FreeTree(TOwnedObjects& AObjects);
 
 // Frees one object with its subtree, the same way.
 void FreeOwned(std::unique_ptr<qmtZEQCommon::TQMTBase> AObject);
@@ -172,8 +167,10 @@ std::u16string_view LocalName(std::u16string_view AName);
 // Reports an element that no class takes (its qualified name) and gives null,
 // so that the dispatcher skips the element's subtree.
 qmtZEQCommon::TQMTBase* UnknownElement(TQMTDocBase* AOwner, const TQmtReadXML& AReader);
-// Appends each attribute of the current tag as name="value" (the root attribute list of a part).
-void KeepAttributes(const TQmtXMLAttributeList& AAttributes, TStringQmtList& AList);
+// Appends each attribute of the current tag as name="value" (the root
+// attribute list of a part); AHolder, which holds the list, counts them.
+void KeepAttributes(const TQmtXMLAttributeList& AAttributes, TStringQmtList& AList,
+                    qmtZEQCommon::TQMTBase& AHolder);
 void ReportUnknownAttribute(TQMTDocBase* AOwner, std::u16string_view AName);
 // A value that does not convert: reported as name="value".
 void ReportBadValue(TQMTDocBase* AOwner, std::u16string_view AName, std::u16string_view AValue);

@@ -54,9 +54,9 @@ constexpr std::array<TChildEntry<TCT_CustomXmlBlock>, 1> kTCT_CustomXmlBlockChil
 
 constexpr std::array<TAttrEntry<TCT_CustomXmlBlock>, 2> kTCT_CustomXmlBlockAttributes = {{
     {"uri", zeq::HashA(std::string_view("uri")),
-     [](TCT_CustomXmlBlock& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FUri); }},
+     [](TCT_CustomXmlBlock& o, std::u16string_view v) { return o.KeepText(o.FUri, v); }},
     {"element", zeq::HashA(std::string_view("element")),
-     [](TCT_CustomXmlBlock& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FElement); }},
+     [](TCT_CustomXmlBlock& o, std::u16string_view v) { return o.KeepText(o.FElement, v); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SdtRow>, 3> kTCT_SdtRowChildren = {{
@@ -81,9 +81,9 @@ constexpr std::array<TChildEntry<TCT_CustomXmlRow>, 1> kTCT_CustomXmlRowChildren
 
 constexpr std::array<TAttrEntry<TCT_CustomXmlRow>, 2> kTCT_CustomXmlRowAttributes = {{
     {"uri", zeq::HashA(std::string_view("uri")),
-     [](TCT_CustomXmlRow& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FUri); }},
+     [](TCT_CustomXmlRow& o, std::u16string_view v) { return o.KeepText(o.FUri, v); }},
     {"element", zeq::HashA(std::string_view("element")),
-     [](TCT_CustomXmlRow& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FElement); }},
+     [](TCT_CustomXmlRow& o, std::u16string_view v) { return o.KeepText(o.FElement, v); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SdtCell>, 3> kTCT_SdtCellChildren = {{
@@ -108,9 +108,9 @@ constexpr std::array<TChildEntry<TCT_CustomXmlCell>, 1> kTCT_CustomXmlCellChildr
 
 constexpr std::array<TAttrEntry<TCT_CustomXmlCell>, 2> kTCT_CustomXmlCellAttributes = {{
     {"uri", zeq::HashA(std::string_view("uri")),
-     [](TCT_CustomXmlCell& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FUri); }},
+     [](TCT_CustomXmlCell& o, std::u16string_view v) { return o.KeepText(o.FUri, v); }},
     {"element", zeq::HashA(std::string_view("element")),
-     [](TCT_CustomXmlCell& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FElement); }},
+     [](TCT_CustomXmlCell& o, std::u16string_view v) { return o.KeepText(o.FElement, v); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_RowContent>, 3> kTCT_RowContentChildren = {{
@@ -148,11 +148,11 @@ constexpr std::array<TAttrEntry<TCT_Comment>, 4> kTCT_CommentAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_Comment& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_Comment& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAuthor); }},
+     [](TCT_Comment& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
     {"date", zeq::HashA(std::string_view("date")),
      [](TCT_Comment& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
     {"initials", zeq::HashA(std::string_view("initials")),
-     [](TCT_Comment& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FInitials); }},
+     [](TCT_Comment& o, std::u16string_view v) { return o.KeepText(o.FInitials, v); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_P>, 1> kTCT_PChildren = {{
@@ -286,7 +286,7 @@ constexpr std::array<TAttrEntry<TCT_ParaRPrChange>, 3> kTCT_ParaRPrChangeAttribu
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_ParaRPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_ParaRPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAuthor); }},
+     [](TCT_ParaRPrChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
     {"date", zeq::HashA(std::string_view("date")),
      [](TCT_ParaRPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
 }};
@@ -447,7 +447,7 @@ constexpr std::array<TAttrEntry<TCT_TextboxTightWrap>, 1> kTCT_TextboxTightWrapA
 
 constexpr std::array<TAttrEntry<TCT_Cnf>, 13> kTCT_CnfAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FVal); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return o.KeepText(o.FVal, v); }},
     {"firstRow", zeq::HashA(std::string_view("firstRow")),
      [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FFirstRow); }},
     {"lastRow", zeq::HashA(std::string_view("lastRow")),
@@ -575,7 +575,7 @@ constexpr std::array<TAttrEntry<TCT_TblPrChange>, 3> kTCT_TblPrChangeAttributes 
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_TblPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_TblPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAuthor); }},
+     [](TCT_TblPrChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
     {"date", zeq::HashA(std::string_view("date")),
      [](TCT_TblPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
 }};
@@ -639,7 +639,7 @@ constexpr std::array<TAttrEntry<TCT_TblPrExChange>, 3> kTCT_TblPrExChangeAttribu
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_TblPrExChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_TblPrExChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAuthor); }},
+     [](TCT_TblPrExChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
     {"date", zeq::HashA(std::string_view("date")),
      [](TCT_TblPrExChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
 }};
@@ -920,7 +920,7 @@ constexpr std::array<TAttrEntry<TCT_TrPrChange>, 3> kTCT_TrPrChangeAttributes = 
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_TrPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_TrPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAuthor); }},
+     [](TCT_TrPrChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
     {"date", zeq::HashA(std::string_view("date")),
      [](TCT_TrPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
 }};
@@ -939,7 +939,7 @@ constexpr std::array<TChildEntry<TCT_Tc>, 1> kTCT_TcChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Tc>, 1> kTCT_TcAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Tc& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FId); }},
+     [](TCT_Tc& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_TcPr>, 17> kTCT_TcPrChildren = {{
@@ -1029,7 +1029,7 @@ constexpr std::array<TAttrEntry<TCT_TcPrChange>, 3> kTCT_TcPrChangeAttributes = 
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_TcPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_TcPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAuthor); }},
+     [](TCT_TcPrChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
     {"date", zeq::HashA(std::string_view("date")),
      [](TCT_TcPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
 }};
@@ -1038,7 +1038,7 @@ constexpr std::array<TAttrEntry<TCT_CellMergeTrackChange>, 5> kTCT_CellMergeTrac
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAuthor); }},
+     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
     {"date", zeq::HashA(std::string_view("date")),
      [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
     {"vMerge", zeq::HashA(std::string_view("vMerge")),
@@ -1087,7 +1087,7 @@ constexpr std::array<TAttrEntry<TCT_SectPrChange>, 3> kTCT_SectPrChangeAttribute
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_SectPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_SectPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAuthor); }},
+     [](TCT_SectPrChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
     {"date", zeq::HashA(std::string_view("date")),
      [](TCT_SectPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
 }};
@@ -1161,7 +1161,7 @@ constexpr std::array<TAttrEntry<TCT_HdrFtrRef>, 2> kTCT_HdrFtrRefAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
      [](TCT_HdrFtrRef& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FType); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_HdrFtrRef& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FId); }},
+     [](TCT_HdrFtrRef& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_SectType>, 1> kTCT_SectTypeAttributes = {{
@@ -1287,7 +1287,7 @@ constexpr std::array<TAttrEntry<TCT_PPrChange>, 3> kTCT_PPrChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_PPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_PPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAuthor); }},
+     [](TCT_PPrChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
     {"date", zeq::HashA(std::string_view("date")),
      [](TCT_PPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
 }};
@@ -1355,7 +1355,7 @@ constexpr std::array<TAttrEntry<TCT_NumFmt>, 2> kTCT_NumFmtAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
      [](TCT_NumFmt& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
     {"format", zeq::HashA(std::string_view("format")),
-     [](TCT_NumFmt& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FFormat); }},
+     [](TCT_NumFmt& o, std::u16string_view v) { return o.KeepText(o.FFormat, v); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_NumRestart>, 1> kTCT_NumRestartAttributes = {{

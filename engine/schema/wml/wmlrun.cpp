@@ -19,7 +19,7 @@ TCT_R* TCT_RQmtList::Add() {
 // to a new run appended to the same list, which takes the tag as its own first
 // child and takes its formatting from the runs before it.
 TObj* TCT_R::HandleElement(TQmtReadXML& AReader) {
-  if (FRunsList && !FEG_RPr->FT.empty()) {
+  if (FRunsList && FEG_RPr && !FEG_RPr->FT.empty()) {
     TCT_R* next = FRunsList->Add();
     next->FAssignCHPX = true;
     if (FRunsList->FOrder) FRunsList->FOrder->push_back(next);
@@ -39,7 +39,7 @@ TObj* TEG_RPr::HandleElement(TQmtReadXML& AReader) {
 
 // ---- order lists -------------------------------------------------------------------
 
-void TEG_ContentRunContent::SetOrder(std::vector<TObj*>* AOrder) {
+void TEG_ContentRunContent::SetOrder(qmtZEQCommon::TKeptVector<TObj*>* AOrder) {
   FOrder = AOrder;
   if (FEG_RunLevelElts) FEG_RunLevelElts->FOrder = AOrder;
   if (FRuns) FRuns->FOrder = AOrder;

@@ -112,7 +112,7 @@ constexpr std::array<TAttrEntry<TCT_RPrChange>, 3> kTCT_RPrChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_RPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_RPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAuthor); }},
+     [](TCT_RPrChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
     {"date", zeq::HashA(std::string_view("date")),
      [](TCT_RPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
 }};
@@ -163,7 +163,7 @@ constexpr std::array<TAttrEntry<TEG_RangeMarkupElements>, 0> kTEG_RangeMarkupEle
 
 constexpr std::array<TAttrEntry<TCT_Bookmark>, 5> kTCT_BookmarkAttributes = {{
     {"name", zeq::HashA(std::string_view("name")),
-     [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FName); }},
+     [](TCT_Bookmark& o, std::u16string_view v) { return o.KeepText(o.FName, v); }},
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
     {"colFirst", zeq::HashA(std::string_view("colFirst")),
@@ -187,9 +187,9 @@ constexpr std::array<TAttrEntry<TCT_MoveBookmark>, 7> kTCT_MoveBookmarkAttribute
     {"date", zeq::HashA(std::string_view("date")),
      [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
     {"name", zeq::HashA(std::string_view("name")),
-     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FName); }},
+     [](TCT_MoveBookmark& o, std::u16string_view v) { return o.KeepText(o.FName, v); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAuthor); }},
+     [](TCT_MoveBookmark& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
     {"colFirst", zeq::HashA(std::string_view("colFirst")),
      [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FColFirst); }},
     {"colLast", zeq::HashA(std::string_view("colLast")),
@@ -204,7 +204,7 @@ constexpr std::array<TAttrEntry<TCT_TrackChange>, 3> kTCT_TrackChangeAttributes 
     {"date", zeq::HashA(std::string_view("date")),
      [](TCT_TrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_TrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAuthor); }},
+     [](TCT_TrackChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Markup>, 1> kTCT_MarkupAttributes = {{
@@ -219,9 +219,9 @@ constexpr std::array<TAttrEntry<TCT_ProofErr>, 1> kTCT_ProofErrAttributes = {{
 
 constexpr std::array<TAttrEntry<TCT_PermStart>, 6> kTCT_PermStartAttributes = {{
     {"ed", zeq::HashA(std::string_view("ed")),
-     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FEd); }},
+     [](TCT_PermStart& o, std::u16string_view v) { return o.KeepText(o.FEd, v); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FId); }},
+     [](TCT_PermStart& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
     {"edGrp", zeq::HashA(std::string_view("edGrp")),
      [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FEdGrp); }},
     {"colFirst", zeq::HashA(std::string_view("colFirst")),
@@ -234,23 +234,23 @@ constexpr std::array<TAttrEntry<TCT_PermStart>, 6> kTCT_PermStartAttributes = {{
 
 constexpr std::array<TAttrEntry<TCT_Perm>, 2> kTCT_PermAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Perm& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FId); }},
+     [](TCT_Perm& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
     {"displacedByCustomXml", zeq::HashA(std::string_view("displacedByCustomXml")),
      [](TCT_Perm& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Rel>, 1> kTCT_RelAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Rel& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FR_Id); }},
+     [](TCT_Rel& o, std::u16string_view v) { return o.KeepText(o.FR_Id, v); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Attr>, 3> kTCT_AttrAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Attr& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FVal); }},
+     [](TCT_Attr& o, std::u16string_view v) { return o.KeepText(o.FVal, v); }},
     {"uri", zeq::HashA(std::string_view("uri")),
-     [](TCT_Attr& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FUri); }},
+     [](TCT_Attr& o, std::u16string_view v) { return o.KeepText(o.FUri, v); }},
     {"name", zeq::HashA(std::string_view("name")),
-     [](TCT_Attr& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FName); }},
+     [](TCT_Attr& o, std::u16string_view v) { return o.KeepText(o.FName, v); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_CustomXmlPr>, 2> kTCT_CustomXmlPrChildren = {{
@@ -270,31 +270,31 @@ constexpr std::array<TChildEntry<TCT_CustomXmlRun>, 1> kTCT_CustomXmlRunChildren
 
 constexpr std::array<TAttrEntry<TCT_CustomXmlRun>, 2> kTCT_CustomXmlRunAttributes = {{
     {"uri", zeq::HashA(std::string_view("uri")),
-     [](TCT_CustomXmlRun& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FUri); }},
+     [](TCT_CustomXmlRun& o, std::u16string_view v) { return o.KeepText(o.FUri, v); }},
     {"element", zeq::HashA(std::string_view("element")),
-     [](TCT_CustomXmlRun& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FElement); }},
+     [](TCT_CustomXmlRun& o, std::u16string_view v) { return o.KeepText(o.FElement, v); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Hyperlink>, 6> kTCT_HyperlinkAttributes = {{
     {"tgtFrame", zeq::HashA(std::string_view("tgtFrame")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FTgtFrame); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FTgtFrame, v); }},
     {"tooltip", zeq::HashA(std::string_view("tooltip")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FTooltip); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FTooltip, v); }},
     {"docLocation", zeq::HashA(std::string_view("docLocation")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FDocLocation); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FDocLocation, v); }},
     {"history", zeq::HashA(std::string_view("history")),
      [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FHistory); }},
     {"anchor", zeq::HashA(std::string_view("anchor")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAnchor); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FAnchor, v); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FR_Id); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FR_Id, v); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_SdtListItem>, 2> kTCT_SdtListItemAttributes = {{
     {"displayText", zeq::HashA(std::string_view("displayText")),
-     [](TCT_SdtListItem& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FDisplayText); }},
+     [](TCT_SdtListItem& o, std::u16string_view v) { return o.KeepText(o.FDisplayText, v); }},
     {"value", zeq::HashA(std::string_view("value")),
-     [](TCT_SdtListItem& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FValue); }},
+     [](TCT_SdtListItem& o, std::u16string_view v) { return o.KeepText(o.FValue, v); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SdtRun>, 3> kTCT_SdtRunChildren = {{
@@ -375,7 +375,7 @@ constexpr std::array<TChildEntry<TCT_SdtComboBox>, 1> kTCT_SdtComboBoxChildren =
 
 constexpr std::array<TAttrEntry<TCT_SdtComboBox>, 1> kTCT_SdtComboBoxAttributes = {{
     {"lastValue", zeq::HashA(std::string_view("lastValue")),
-     [](TCT_SdtComboBox& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FLastValue); }},
+     [](TCT_SdtComboBox& o, std::u16string_view v) { return o.KeepText(o.FLastValue, v); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SdtDropDownList>, 1> kTCT_SdtDropDownListChildren = {{
@@ -385,7 +385,7 @@ constexpr std::array<TChildEntry<TCT_SdtDropDownList>, 1> kTCT_SdtDropDownListCh
 
 constexpr std::array<TAttrEntry<TCT_SdtDropDownList>, 1> kTCT_SdtDropDownListAttributes = {{
     {"lastValue", zeq::HashA(std::string_view("lastValue")),
-     [](TCT_SdtDropDownList& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FLastValue); }},
+     [](TCT_SdtDropDownList& o, std::u16string_view v) { return o.KeepText(o.FLastValue, v); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SdtDate>, 4> kTCT_SdtDateChildren = {{
@@ -423,11 +423,11 @@ constexpr std::array<TAttrEntry<TCT_SdtText>, 1> kTCT_SdtTextAttributes = {{
 
 constexpr std::array<TAttrEntry<TCT_DataBinding>, 3> kTCT_DataBindingAttributes = {{
     {"prefixMappings", zeq::HashA(std::string_view("prefixMappings")),
-     [](TCT_DataBinding& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FPrefixMappings); }},
+     [](TCT_DataBinding& o, std::u16string_view v) { return o.KeepText(o.FPrefixMappings, v); }},
     {"xpath", zeq::HashA(std::string_view("xpath")),
-     [](TCT_DataBinding& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FXpath); }},
+     [](TCT_DataBinding& o, std::u16string_view v) { return o.KeepText(o.FXpath, v); }},
     {"storeItemID", zeq::HashA(std::string_view("storeItemID")),
-     [](TCT_DataBinding& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FStoreItemID); }},
+     [](TCT_DataBinding& o, std::u16string_view v) { return o.KeepText(o.FStoreItemID, v); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Placeholder>, 1> kTCT_PlaceholderChildren = {{
@@ -460,9 +460,9 @@ constexpr std::array<TChildEntry<TCT_SmartTagRun>, 1> kTCT_SmartTagRunChildren =
 
 constexpr std::array<TAttrEntry<TCT_SmartTagRun>, 2> kTCT_SmartTagRunAttributes = {{
     {"uri", zeq::HashA(std::string_view("uri")),
-     [](TCT_SmartTagRun& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FUri); }},
+     [](TCT_SmartTagRun& o, std::u16string_view v) { return o.KeepText(o.FUri, v); }},
     {"element", zeq::HashA(std::string_view("element")),
-     [](TCT_SmartTagRun& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FElement); }},
+     [](TCT_SmartTagRun& o, std::u16string_view v) { return o.KeepText(o.FElement, v); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SmartTagPr>, 1> kTCT_SmartTagPrChildren = {{
@@ -490,7 +490,7 @@ constexpr std::array<TChildEntry<TCT_SimpleField>, 1> kTCT_SimpleFieldChildren =
 
 constexpr std::array<TAttrEntry<TCT_SimpleField>, 3> kTCT_SimpleFieldAttributes = {{
     {"instr", zeq::HashA(std::string_view("instr")),
-     [](TCT_SimpleField& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FInstr); }},
+     [](TCT_SimpleField& o, std::u16string_view v) { return o.KeepText(o.FInstr, v); }},
     {"fldLock", zeq::HashA(std::string_view("fldLock")),
      [](TCT_SimpleField& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FFldLock); }},
     {"dirty", zeq::HashA(std::string_view("dirty")),
@@ -565,26 +565,26 @@ constexpr std::array<TAttrEntry<TCT_FFTextInput>, 0> kTCT_FFTextInputAttributes 
 
 constexpr std::array<TAttrEntry<TCT_FFName>, 1> kTCT_FFNameAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_FFName& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FVal); }},
+     [](TCT_FFName& o, std::u16string_view v) { return o.KeepText(o.FVal, v); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_MacroName>, 1> kTCT_MacroNameAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_MacroName& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FVal); }},
+     [](TCT_MacroName& o, std::u16string_view v) { return o.KeepText(o.FVal, v); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_FFHelpText>, 2> kTCT_FFHelpTextAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
      [](TCT_FFHelpText& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FType); }},
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_FFHelpText& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FVal); }},
+     [](TCT_FFHelpText& o, std::u16string_view v) { return o.KeepText(o.FVal, v); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_FFStatusText>, 2> kTCT_FFStatusTextAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
      [](TCT_FFStatusText& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FType); }},
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_FFStatusText& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FVal); }},
+     [](TCT_FFStatusText& o, std::u16string_view v) { return o.KeepText(o.FVal, v); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_FFTextType>, 1> kTCT_FFTextTypeAttributes = {{
@@ -700,7 +700,7 @@ constexpr std::array<TAttrEntry<TCT_Br>, 2> kTCT_BrAttributes = {{
 
 constexpr std::array<TAttrEntry<TCT_Sym>, 2> kTCT_SymAttributes = {{
     {"font", zeq::HashA(std::string_view("font")),
-     [](TCT_Sym& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FFont); }},
+     [](TCT_Sym& o, std::u16string_view v) { return o.KeepText(o.FFont, v); }},
     {"char", zeq::HashA(std::string_view("char")),
      [](TCT_Sym& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FChar); }},
 }};
@@ -741,11 +741,11 @@ constexpr std::array<TAttrEntry<TCT_FldChar>, 3> kTCT_FldCharAttributes = {{
 
 constexpr std::array<TAttrEntry<TCT_TrackChangeNumbering>, 4> kTCT_TrackChangeNumberingAttributes = {{
     {"original", zeq::HashA(std::string_view("original")),
-     [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FOriginal); }},
+     [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return o.KeepText(o.FOriginal, v); }},
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAuthor); }},
+     [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
     {"date", zeq::HashA(std::string_view("date")),
      [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
 }};
@@ -814,7 +814,7 @@ constexpr std::array<TAttrEntry<TCT_RunTrackChange>, 3> kTCT_RunTrackChangeAttri
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_RunTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_RunTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAuthor); }},
+     [](TCT_RunTrackChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
     {"date", zeq::HashA(std::string_view("date")),
      [](TCT_RunTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
 }};
@@ -895,11 +895,11 @@ constexpr std::array<TAttrEntry<TCT_Object>, 2> kTCT_ObjectAttributes = {{
 
 constexpr std::array<TAttrEntry<TCT_Control>, 3> kTCT_ControlAttributes = {{
     {"name", zeq::HashA(std::string_view("name")),
-     [](TCT_Control& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FName); }},
+     [](TCT_Control& o, std::u16string_view v) { return o.KeepText(o.FName, v); }},
     {"shapeid", zeq::HashA(std::string_view("shapeid")),
-     [](TCT_Control& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FShapeid); }},
+     [](TCT_Control& o, std::u16string_view v) { return o.KeepText(o.FShapeid, v); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Control& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FR_Id); }},
+     [](TCT_Control& o, std::u16string_view v) { return o.KeepText(o.FR_Id, v); }},
 }};
 
 }  // namespace
@@ -2242,14 +2242,13 @@ void TCT_FFTextType::Clear() {
 }
 
 TCT_R::TCT_R(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 2, 3),
-      FEG_RPr(std::make_unique<TEG_RPr>(AOwner)) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 2, 3) {}
 
 TCT_R::~TCT_R() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_R::HandleGenerated(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = nullptr;
-  if (!r) r = qmtZEQDOCX::Offer(FEG_RPr.get(), AReader);
+  if (!r) r = qmtZEQDOCX::OfferLazy(FEG_RPr, FOwner, AReader, [](TEG_RPr&) {});
   if (!r) r = qmtZEQDOCX::OfferNewItem(FEG_RunInnerContents, FOwner, AReader);
   return r;
 }
@@ -2263,7 +2262,7 @@ void TCT_R::Clear() {
   FRsidRPr = qmtZEQDOCX::kUnsetHex;
   FRsidDel = qmtZEQDOCX::kUnsetHex;
   FRsidR = qmtZEQDOCX::kUnsetHex;
-  FEG_RPr->Clear();
+  qmtZEQDOCX::FreeObject(FEG_RPr);
   if (FEG_RunInnerContents) FEG_RunInnerContents->FreeItems();
   FEG_RunInnerContents.reset();
 }
@@ -2288,7 +2287,7 @@ void TEG_RPr::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 }
 
 void TEG_RPr::AssignContent(std::u16string_view AText) {
-  FT.assign(AText);
+  KeepText(FT, AText);
   FAssigneds.Include(xaContent);
 }
 
@@ -2402,7 +2401,7 @@ void TCT_Text::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 }
 
 void TCT_Text::AssignContent(std::u16string_view AText) {
-  FContent.assign(AText);
+  KeepText(FContent, AText);
   FAssigneds.Include(xaContent);
 }
 

@@ -929,7 +929,7 @@ class TCT_R : public qmtZEQDOCX::TQMTBase {
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
-  std::unique_ptr<TEG_RPr> FEG_RPr;  // created with the object
+  std::unique_ptr<TEG_RPr> FEG_RPr;  // null until a tag needs it
   std::unique_ptr<TEG_RunInnerContentQmtList> FEG_RunInnerContents;  // one group object per tag taken
 
  protected:
@@ -1163,8 +1163,8 @@ class TEG_ContentRunContent : public qmtZEQDOCX::TQMTBase {
   // Called with the lazy group FEG_RunLevelElts when it is made (written by hand beside).
   void LevelMade(TEG_RunLevelElts& AGroup);
   // Records content objects in the order list; sets the list of the group below.
-  void SetOrder(std::vector<qmtZEQCommon::TQMTBase*>* AOrder);
-  std::vector<qmtZEQCommon::TQMTBase*>* FOrder = nullptr;  // not owned; null outside a change
+  void SetOrder(qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>* AOrder);
+  qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>* FOrder = nullptr;  // not owned; null outside a change
 
   std::unique_ptr<TCT_CustomXmlRunQmtList> FCustomXmlQmtList;
   std::unique_ptr<TCT_SmartTagRunQmtList> FSmartTagQmtList;
@@ -1193,7 +1193,7 @@ class TEG_RunLevelElts : public qmtZEQDOCX::TQMTBase {
   qmtZEQCommon::TQMTBase* TakenDel(qmtZEQCommon::TQMTBase* AObject);
   qmtZEQCommon::TQMTBase* TakenMoveFrom(qmtZEQCommon::TQMTBase* AObject);
   qmtZEQCommon::TQMTBase* TakenMoveTo(qmtZEQCommon::TQMTBase* AObject);
-  std::vector<qmtZEQCommon::TQMTBase*>* FOrder = nullptr;  // not owned; null outside a change
+  qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>* FOrder = nullptr;  // not owned; null outside a change
 
   std::unique_ptr<TCT_ProofErrQmtList> FProofErrQmtList;
   std::unique_ptr<TCT_PermStartQmtList> FPermStartQmtList;
@@ -1220,7 +1220,7 @@ class TCT_RunTrackChange : public qmtZEQDOCX::TQMTBase {
   // Every content object of the change in document order: runs (split-off runs
   // right after the run they come from), nested changes, content controls, smart
   // tags, custom XML, markers. Not owning: the items belong to the typed lists.
-  std::vector<qmtZEQCommon::TQMTBase*> FOrder;
+  qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*> FOrder;
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -1518,7 +1518,7 @@ class TCT_RQmtList : public qmtZEQDOCX::TQmtList<TCT_R> {
   TCT_R* Add();
   // The order list of the tracked change the runs belong to; not owned, null
   // outside a change. Runs split off a run of the list are recorded there.
-  std::vector<qmtZEQCommon::TQMTBase*>* FOrder = nullptr;
+  qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>* FOrder = nullptr;
 };
 
 class TEG_RunInnerContentQmtList : public qmtZEQDOCX::TQmtList<TEG_RunInnerContent> {

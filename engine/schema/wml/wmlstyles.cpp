@@ -39,7 +39,7 @@ T__ROOT_Styles_::T__ROOT_Styles_(qmtZEQDOCX::TQMTDocBase* AOwner) : qmtZEQDOCX::
 T__ROOT_Styles_::~T__ROOT_Styles_() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* T__ROOT_Styles_::HandleElement(TQmtReadXML& AReader) {
-  qmtZEQDOCX::KeepAttributes(AReader.Attributes(), FRootAttributes);
+  qmtZEQDOCX::KeepAttributes(AReader.Attributes(), FRootAttributes, *this);
   if (AReader.TagView() != "styles") {
     qmtZEQDOCX::UnknownElement(FOwner, AReader);
     return this;
@@ -62,7 +62,7 @@ T__ROOT_Numbering_::T__ROOT_Numbering_(qmtZEQDOCX::TQMTDocBase* AOwner) : qmtZEQ
 T__ROOT_Numbering_::~T__ROOT_Numbering_() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* T__ROOT_Numbering_::HandleElement(TQmtReadXML& AReader) {
-  qmtZEQDOCX::KeepAttributes(AReader.Attributes(), FRootAttributes);
+  qmtZEQDOCX::KeepAttributes(AReader.Attributes(), FRootAttributes, *this);
   if (AReader.TagView() != "numbering") {
     qmtZEQDOCX::UnknownElement(FOwner, AReader);
     return this;

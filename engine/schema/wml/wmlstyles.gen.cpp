@@ -72,7 +72,7 @@ constexpr std::array<TAttrEntry<TCT_LatentStyles>, 6> kTCT_LatentStylesAttribute
 
 constexpr std::array<TAttrEntry<TCT_LsdException>, 6> kTCT_LsdExceptionAttributes = {{
     {"name", zeq::HashA(std::string_view("name")),
-     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FName); }},
+     [](TCT_LsdException& o, std::u16string_view v) { return o.KeepText(o.FName, v); }},
     {"locked", zeq::HashA(std::string_view("locked")),
      [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FLocked); }},
     {"uiPriority", zeq::HashA(std::string_view("uiPriority")),
@@ -136,7 +136,7 @@ constexpr std::array<TAttrEntry<TCT_Style>, 4> kTCT_StyleAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
      [](TCT_Style& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FType); }},
     {"styleId", zeq::HashA(std::string_view("styleId")),
-     [](TCT_Style& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FStyleId); }},
+     [](TCT_Style& o, std::u16string_view v) { return o.KeepText(o.FStyleId, v); }},
     {"default", zeq::HashA(std::string_view("default")),
      [](TCT_Style& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FDefault); }},
     {"customStyle", zeq::HashA(std::string_view("customStyle")),
@@ -269,7 +269,7 @@ constexpr std::array<TAttrEntry<TCT_Lvl>, 3> kTCT_LvlAttributes = {{
 
 constexpr std::array<TAttrEntry<TCT_LevelText>, 2> kTCT_LevelTextAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_LevelText& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FVal); }},
+     [](TCT_LevelText& o, std::u16string_view v) { return o.KeepText(o.FVal, v); }},
     {"null", zeq::HashA(std::string_view("null")),
      [](TCT_LevelText& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FNull); }},
 }};

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::array<TAttrEntry<TCT_String>, 1> kTCT_StringAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_String& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FVal); }},
+     [](TCT_String& o, std::u16string_view v) { return o.KeepText(o.FVal, v); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_LongHexNumber>, 1> kTCT_LongHexNumberAttributes = {{
@@ -162,13 +162,13 @@ constexpr std::array<TAttrEntry<TCT_Fonts>, 9> kTCT_FontsAttributes = {{
     {"hint", zeq::HashA(std::string_view("hint")),
      [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FHint); }},
     {"ascii", zeq::HashA(std::string_view("ascii")),
-     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAscii); }},
+     [](TCT_Fonts& o, std::u16string_view v) { return o.KeepText(o.FAscii, v); }},
     {"hAnsi", zeq::HashA(std::string_view("hAnsi")),
-     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FHAnsi); }},
+     [](TCT_Fonts& o, std::u16string_view v) { return o.KeepText(o.FHAnsi, v); }},
     {"eastAsia", zeq::HashA(std::string_view("eastAsia")),
-     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FEastAsia); }},
+     [](TCT_Fonts& o, std::u16string_view v) { return o.KeepText(o.FEastAsia, v); }},
     {"cs", zeq::HashA(std::string_view("cs")),
-     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FCs); }},
+     [](TCT_Fonts& o, std::u16string_view v) { return o.KeepText(o.FCs, v); }},
     {"asciiTheme", zeq::HashA(std::string_view("asciiTheme")),
      [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FAsciiTheme); }},
     {"hAnsiTheme", zeq::HashA(std::string_view("hAnsiTheme")),

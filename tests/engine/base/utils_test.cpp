@@ -441,6 +441,16 @@ TEST(Pictures, TypeFromExtensionAndStreamPrefix) {
   EXPECT_FALSE(StreamStartsWith(png, ""));
 }
 
+TEST(MemoryStream, NewContentFreesTheOld) {
+  TZEQMemoryStream s(std::string(1 << 20, 'x'));
+  s.Seek(5);
+  s.SetBytes({});
+  EXPECT_EQ(s.Position(), 0u);
+  EXPECT_LT(s.Bytes().capacity(), size_t(1 << 10));  // not the megabyte before
+  s.SetBytes("abc");
+  EXPECT_EQ(s.Bytes(), "abc");
+}
+
 TEST(CharTypes, WhitespacePunctuationAndOthers) {
   struct Case {
     char16_t c;

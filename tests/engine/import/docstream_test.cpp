@@ -17,6 +17,7 @@
 #include "import/zeqdocstream.h"
 #include "import/zeqreaddoc.h"
 #include "import/zeqwordmill.h"
+#include "package/zeqreadwritezip5.h"
 #include "testfolder.h"
 
 namespace {
@@ -238,6 +239,7 @@ TEST_F(DocStreams, OpenStepsAndTheirFailures) {
   } catch (const zeq::EStorageError& e) {
     EXPECT_STREQ(e.what(), "Storage error");
     EXPECT_EQ(e.Detail(), "stream 1Table: not found");
+    EXPECT_EQ(zeq::ErrorText(e), "Storage error: stream 1Table: not found");
   }
   r.OpenTable(false);
   EXPECT_NE(r.Tbl(), nullptr);

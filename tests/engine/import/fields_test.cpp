@@ -322,7 +322,7 @@ TEST(DocxManager, HeaderAndFooterPartsByRelationshipId) {
   TZEQMemoryStream s(docxtest::MakeDocxWith(P(T("x")), {{"rId5", "header", "header1.xml", hdr},
                                                       {"rId6", "footer", "footer1.xml", ftr}}));
   TDocxManager manager;
-  manager.Open(s);
+  manager.LoadFromStream(s);
   std::unique_ptr<TDocxDocument> header = manager.ReadHeader(u"rId5");
   ASSERT_NE(header, nullptr);
   ASSERT_NE(header->Document(), nullptr);

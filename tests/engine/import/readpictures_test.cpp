@@ -137,10 +137,22 @@ TEST(ReadPictures, ALoadReadsNoPictureBytes) {
   ASSERT_EQ(editor.Pictures()->Count(), 2);
   EXPECT_EQ(editor.PlainText(), u"text");
   // Asked for, each is read once: its own size and no more.
+  TZEQPictures& store = *editor.Pictures();
   for (int32_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(editor.Pictures()->Items(i)->OrigData().Bytes(), big);
+    EXPECT_EQ(store.Items(i)->OrigData().Bytes(), big);
     EXPECT_EQ(ReadPicturesProbe::BytesRead(reader), xml + uint64_t(i + 1) * big.size());
+    EXPECT_EQ(store.Holding(), store.Items(i));
   }
+  // The store holds one picture's bytes: the first is read again, and its
+  // bytes count once against the package total.
+  EXPECT_FALSE(store.Items(0)->DataRead());
+  EXPECT_EQ(store.Items(0)->OrigData().Bytes(), big);
+  EXPECT_FALSE(store.Items(1)->DataRead());
+  EXPECT_EQ(ReadPicturesProbe::BytesRead(reader), xml + 2 * big.size());
+  // Compared in steps through the package, the held one with the other.
+  EXPECT_TRUE(store.Items(0)->Equal(*store.Items(1)));
+  EXPECT_FALSE(store.Items(1)->DataRead());
+  EXPECT_EQ(store.Holding(), store.Items(0));
 }
 
 class ReadPicturesFile : public TTestFolder {
@@ -164,13 +176,14 @@ TEST_F(ReadPicturesFile, AChangedOrRemovedFileIsRefusedAndNothingElseBreaks) {
     const char* Name;
     std::string After;  // the file's new bytes; empty: the file is removed
     const char* Why;    // in the error of the second picture; nullptr: it reads
+    bool FirstReads;    // the first picture, as it was, is still in the file
   };
   const TCase cases[] = {
-      {"removed", "", "removed since it was read"},
-      {"picture replaced", Package({{"a.png", Png2x2()}, {"b.jpeg", Bmp2x2()}}), "changed since it was read"},
-      {"picture gone", Package({{"a.png", Png2x2()}}), "removed since it was read"},
-      {"not a package any more", "plain text", "changed since it was read"},
-      {"only the text changed", Package(loaded, "other text"), nullptr},
+      {"removed", "", "removed since it was read", false},
+      {"picture replaced", Package({{"a.png", Png2x2()}, {"b.jpeg", Bmp2x2()}}), "changed since it was read", true},
+      {"picture gone", Package({{"a.png", Png2x2()}}), "removed since it was read", true},
+      {"not a package any more", "plain text", "changed since it was read", false},
+      {"only the text changed", Package(loaded, "other text"), nullptr, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -179,7 +192,9 @@ TEST_F(ReadPicturesFile, AChangedOrRemovedFileIsRefusedAndNothingElseBreaks) {
     mill.LoadFromFile(file);
     std::vector<TZEQPictureBMP*> pics = Pictures(mill);
     ASSERT_EQ(pics.size(), 2u);
-    EXPECT_EQ(pics[0]->OrigData().Bytes(), Png2x2());  // read while the file was as loaded
+    // Read and decoded while the file was as loaded.
+    EXPECT_EQ(pics[0]->OrigData().Bytes(), Png2x2());
+    EXPECT_EQ(pics[0]->Bitmap()->PixWidth(), 2);
     if (c.After.empty())
       std::filesystem::remove(file);
     else
@@ -202,9 +217,14 @@ TEST_F(ReadPicturesFile, AChangedOrRemovedFileIsRefusedAndNothingElseBreaks) {
     EXPECT_NE(w[0].find(u"Picture not read: word/media/b.jpeg"), std::u16string::npos);
     TZEQMemoryStream out;
     EXPECT_THROW(late.SaveToStream(out), zeq::Exception);
-    // The picture read before, the text and the store stay as they were.
-    EXPECT_EQ(pics[0]->OrigData().Bytes(), Png2x2());
+    // The picture read before keeps its pixels; its bytes went when the
+    // other was read (the store holds one picture's), and asked for again
+    // they are read again where the file still holds them as they were, else
+    // refused. The text and the store stay as they were.
     EXPECT_EQ(pics[0]->Bitmap()->PixWidth(), 2);
+    EXPECT_FALSE(pics[0]->DataRead());
+    EXPECT_EQ(pics[0]->OrigData().Bytes(), c.FirstReads ? Png2x2() : std::string());
+    EXPECT_EQ(pics[0]->ReadError().empty(), c.FirstReads) << pics[0]->ReadError();
     EXPECT_EQ(mill.Editor().PlainText(), u"text");
     EXPECT_EQ(mill.Editor().Pictures()->Count(), 2);
   }

@@ -114,6 +114,38 @@ TEST(SimpleDOM, SavesAsUtf8AndReadsBack) {
   EXPECT_NE(again.Root()->Find(u"r/e"), nullptr);
 }
 
+// The saved bytes: the document element only, attributes in order, a node
+// with children without its own content (the text before its first child),
+// a childless one with it.
+TEST(SimpleDOM, SavedBytes) {
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+  struct Case {
+    std::u16string in;
+    std::string saved;
+  } cases[] = {
+      {u"<r b=\"2\" a=\"1\"/>", "<r b=\"2\" a=\"1\"/>"},
+      {u"<r>text<c/></r>", "<r><c/></r>"},
+      {u"<w:r xmlns:w=\"u\"><w:t>a &lt; b</w:t><w:e x=\"&quot;\"/></w:r>",
+       "<w:r xmlns:w=\"u\"><w:t>a &lt; b</w:t><w:e x=\"&quot;\"/></w:r>"},
+      {u"<a><b>x<c>y</c></b></a><stray/>", "<a><b><c>y</c></b></a>"},
+      {u"", ""},
+  };
+  for (const Case& c : cases) {
+    TQmtSimpleDOM dom;
+    if (!c.in.empty()) dom.LoadFromString(c.in);
+    TZEQMemoryStream s;
+    dom.SaveToStream(s);
+    EXPECT_EQ(s.Bytes(), decl + c.saved) << zeq::ToUtf8(c.in);
+    // A second save of a saved tree gives the same bytes.
+    TQmtSimpleDOM again;
+    if (!c.saved.empty()) again.LoadFromString(zeq::FromUtf8(c.saved));
+    EXPECT_EQ(zeq::ToUtf8(again.SaveToString()), decl + c.saved) << zeq::ToUtf8(c.in);
+  }
+  TQmtSimpleDOM dom;
+  EXPECT_EQ(Message([&] { dom.SaveToFile("/nonexistent-folder/x.xml"); }),
+            "Can not write file /nonexistent-folder/x.xml");
+}
+
 TEST(SimpleDOM, LoadFromBufferTakesThePrintableRun) {
   const char bytes[] = "<a>\r\n<b x=\"1\"/></a>\x01<c/>";
   TQmtSimpleDOM dom;

@@ -336,7 +336,10 @@ TEST(OPCPackage, GraphSizeAndDepthAreCapped) {
     ASSERT_EQ(doc->Count(), 13);
     for (int i = 0; i < 12; ++i) EXPECT_EQ(doc->GetItems(i)->Count(), 13) << i;
     EXPECT_EQ(doc->GetItems(12)->Count(), 0);  // the document again
-    EXPECT_EQ(doc->GetItems(0)->GetItems(1)->Count(), 0);
+    // A later item of a part shows the first one's children.
+    EXPECT_EQ(doc->GetItems(0)->GetItems(1)->Count(), 13);
+    EXPECT_EQ(doc->GetItems(0)->GetItems(1)->SharedFrom(), doc->GetItems(1));
+    EXPECT_EQ(doc->GetItems(0)->GetItems(1)->GetItems(0)->Parent(), doc->GetItems(1));
   }
 
   // Each relationship part is parsed once however many paths reach its part.

@@ -287,7 +287,8 @@ TEST(Revisions, AcceptingOrRejectingOneRange) {
       // Either half of a move decides the other, found by the move's name.
       {2, true, u"keep |new |old |mid here |fmt//added/removed", plain, 6},
       {3, true, u"keep |new |old |mid here |fmt//added/removed", plain, 6},
-      {2, false, u"keep |new |old |gone mid |fmt//added/removed", u"keep new gone mid fmt\r\n\r\nadded\r\n", 6},
+      // Rejecting leaves the runs apart.
+      {2, false, u"keep |new |old |gone |mid |fmt//added/removed", u"keep new gone mid fmt\r\n\r\nadded\r\n", 6},
       {4, true, kStart, plain, 7},
       {5, false, kStart, plain, 7},
       {6, true, kStart, plain, 7},
@@ -469,6 +470,76 @@ TEST(Revisions, AnUpdateCollectsAgainAtItsEnd) {
   EXPECT_EQ(r.Ranges()->Count(), 7);
 }
 
+// OnChanged hears of collections, not of decisions; a rejection's OnRevDeleted
+// comes once the runs have changed, with the decided revision.
+TEST(Revisions, NotificationsOfDecisions) {
+  TEditDoc d;
+  BuildRanges(d);
+  TZEQRevision& r = *d.Editor->Revisions();
+  r.Collect();
+  int changed = 0;
+  r.OnChanged = [&changed] { ++changed; };
+  std::u16string shapesSeen;
+  TZEQRevisionType typeSeen = artUnknown;
+  int deleted = 0;
+  r.OnRevDeleted = [&](TZEQRevisionRange* ARange) {
+    ++deleted;
+    ASSERT_NE(ARange, nullptr);
+    typeSeen = ARange->Revision()->RevType;
+    EXPECT_EQ(ARange->FirstRun(), nullptr);
+    EXPECT_EQ(ARange->PlainText(), u"");
+    shapesSeen = Shapes(d.Body());
+  };
+  r.Reject(r.Ranges()->GetItems(0));  // the insertion "new "
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(typeSeen, artInsert);
+  EXPECT_EQ(shapesSeen, u"keep |old |^|gone |^|mid |^|here |^|fmt//added/removed");  // already gone
+  r.Accept(r.Ranges()->GetItems(0));
+  r.AcceptAll();
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(deleted, 1);  // accepting tells nothing
+  r.Collect();
+  EXPECT_EQ(changed, 1);
+}
+
+// A move made of runs alone, without range marks: either half decides the other
+// (paired by the move's name), also when the halves stand in two paragraphs.
+TEST(Revisions, AMoveOfRunsDecidesBothHalves) {
+  for (bool accept : {true, false}) {
+    for (int32_t half : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << (accept ? "accept" : "reject") << " half " << half);
+      TEditDoc d;
+      TZEQLogPara* p = AddRuns(d.Body(), u"a |gone |b");
+      TZEQLogPara* q = AddRuns(d.Body(), u"c |come |d");
+      Rev(p->GetItems(1), artMoveFrom, 1, u"ann", u"m1");
+      Rev(q->GetItems(1), artMoveTo, 2, u"ann", u"m1");
+      TZEQRevision& r = *d.Editor->Revisions();
+      r.Collect();
+      ASSERT_EQ(r.Ranges()->Count(), 2);
+      if (accept) r.Accept(r.Ranges()->GetItems(half));
+      else r.Reject(r.Ranges()->GetItems(half));
+      EXPECT_EQ(r.Ranges()->Count(), 0);
+      EXPECT_EQ(d.Body().PlainText(), accept ? u"a b\r\nc come d" : u"a gone b\r\nc d");
+    }
+  }
+}
+
+// Accepting the deletion of a flow's every paragraph keeps one, empty: no flow
+// is left without a paragraph.
+TEST(Revisions, AFlowAcceptedEmptyKeepsOneParagraph) {
+  for (bool all : {false, true}) {
+    TEditDoc d;
+    Rev(AddRuns(d.Body(), u"x")->CRFirst(), artDelete, 1);
+    Rev(AddRuns(d.Body(), u"y")->CRFirst(), artDelete, 1);
+    TZEQRevision& r = *d.Editor->Revisions();
+    r.Collect();
+    if (all) r.AcceptAll();
+    else r.Accept(r.Ranges()->GetItems(0));
+    EXPECT_EQ(d.Body().Count(), 1) << all;
+    EXPECT_EQ(d.Body().PlainText(), u"") << all;
+  }
+}
+
 TEST(Revisions, DisabledAuthorsKeepTheirChanges) {
   TEditDoc d;
   BuildRanges(d);
@@ -476,7 +547,7 @@ TEST(Revisions, DisabledAuthorsKeepTheirChanges) {
   int changed = 0;
   r.OnChanged = [&changed] { ++changed; };
   r.EnableAuthor(u"bob", false);
-  EXPECT_EQ(changed, 1);  // each call tells once
+  EXPECT_EQ(changed, 2);  // the collection's, then once more
   EXPECT_EQ(r.Ranges()->Count(), 7);
   EXPECT_EQ(r.Authors()->IndexOf(u"bob"), -1);
   r.AcceptAll();
@@ -488,7 +559,7 @@ TEST(Revisions, DisabledAuthorsKeepTheirChanges) {
   ASSERT_EQ(r.Ranges()->Count(), 1);
   changed = 0;
   r.EnableAuthor(0, false);  // bob, the only author left
-  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(changed, 2);
   EXPECT_EQ(r.Ranges()->Count(), 0);
   r.EnableAuthors(true);
   r.RejectAll();

@@ -181,6 +181,31 @@ TEST(GraphicShape, AltIdsArrowsAndUse) {
   EXPECT_EQ(none.ShapeType(), nullptr);
 }
 
+// A picture whose header is sound and whose body is broken: every size user sees
+// the header's size, whether the pixels were asked for before or not.
+TEST(GraphicPicture, OneSizeWhateverWasAskedFirst) {
+  const std::string png = Png2x2();
+  for (bool pixelsFirst : {false, true}) {
+    SCOPED_TRACE(pixelsFirst ? "pixels first" : "size first");
+    TZEQPictures store;
+    TZEQMemoryStream in(png.substr(0, png.size() - 20));
+    auto* pic = static_cast<TZEQPictureBMP*>(store.AddPicture(in, u"png"));
+    if (pixelsFirst) EXPECT_EQ(pic->Bitmap()->PixWidth(), 0);
+    TZEQGraphicPicture obj(pic);
+    EXPECT_EQ(obj.Width(), 2);
+    EXPECT_EQ(obj.Height(), 2);
+    obj.Scale(3);
+    EXPECT_EQ(obj.Width(), 6);
+    EXPECT_EQ(obj.Height(), 6);
+    obj.SetWidthAutoHeight(10);
+    EXPECT_EQ(obj.Height(), 10);
+    obj.SetHeightAutoWidth(4);
+    EXPECT_EQ(obj.Width(), 4);
+    if (!pixelsFirst) EXPECT_EQ(pic->Bitmap()->PixWidth(), 0);
+    EXPECT_EQ(pic->Width(), 2);
+  }
+}
+
 TEST(GraphicPicture, SizesAdjustmentsAndUse) {
   TZEQPictures store;
   TZEQMemoryStream in(Png2x2());

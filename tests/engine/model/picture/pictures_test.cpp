@@ -206,28 +206,38 @@ TEST_F(PicturesTest, DecodesOnlyWhenPixelsAreAskedFor) {
   EXPECT_FALSE(pic->Decoded());
 }
 
+// The size is the header's whether the pixels were asked for first or not; a body
+// that does not decode gives an empty bitmap and one warning.
 TEST_F(PicturesTest, UndecodableDataGivesEmptyBitmapAndOneWarning) {
   const std::string png = Png2x2(), jpeg = Jpeg2x2();
   struct Case {
     const char* Name;
     std::string Data;
     std::u16string_view Ext;
-  } cases[] = {{"cut png", png.substr(0, png.size() - 20), u"png"},
-               {"cut jpeg", jpeg.substr(0, jpeg.size() / 2), u"jpg"},
-               {"bmp that is not", "BMxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", u"bmp"},
-               {"cut tiff", Tiff2x2(kColours).substr(0, 100), u"tif"},
-               {"gif", "GIF89a\x02\x00\x02\x00", u"gif"},
-               {"emf", std::string("\x01\x00\x00\x00", 4), u"emf"},
-               {"wmf", "\xD7\xCD\xC6\x9A", u"wmf"}};
+    int32_t Width;  // the header's
+  } cases[] = {{"cut png", png.substr(0, png.size() - 20), u"png", 2},
+               {"cut jpeg", jpeg.substr(0, jpeg.size() / 2), u"jpg", 2},
+               {"bmp that is not", "BMxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", u"bmp", 0},
+               {"cut tiff", Tiff2x2(kColours).substr(0, 100), u"tif", 0},
+               {"gif", "GIF89a\x02\x00\x02\x00", u"gif", 0},
+               {"emf", std::string("\x01\x00\x00\x00", 4), u"emf", 0},
+               {"wmf", "\xD7\xCD\xC6\x9A", u"wmf", 0}};
   int warnings = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    auto* pic = static_cast<TZEQPictureBMP*>(AddBytes(c.Data, c.Ext));
-    ASSERT_NE(pic, nullptr);
-    EXPECT_EQ(pic->Bitmap()->PixWidth(), 0);
-    EXPECT_EQ(pic->Bitmap()->PixHeight(), 0);
-    EXPECT_EQ(pic->Width(), 0);
-    EXPECT_EQ(FErrors.WarningCount(), ++warnings);
+    for (bool pixelsFirst : {true, false}) {
+      SCOPED_TRACE(std::string(c.Name) + (pixelsFirst ? ", pixels first" : ", size first"));
+      auto* pic = static_cast<TZEQPictureBMP*>(AddBytes(c.Data, c.Ext));
+      ASSERT_NE(pic, nullptr);
+      if (!pixelsFirst) {
+        EXPECT_EQ(pic->Width(), c.Width);
+        EXPECT_EQ(pic->Height(), c.Width);
+      }
+      EXPECT_EQ(pic->Bitmap()->PixWidth(), 0);
+      EXPECT_EQ(pic->Bitmap()->PixHeight(), 0);
+      EXPECT_EQ(pic->Width(), c.Width);
+      EXPECT_EQ(pic->Height(), c.Width);
+      EXPECT_EQ(FErrors.WarningCount(), ++warnings);
+    }
   }
 }
 
@@ -406,4 +416,130 @@ TEST_F(PicturesTest, UniqueIdNamesAreThoseOfAScanAfterEveryChange) {
   FStore.Clear();
   EXPECT_EQ(FStore.FreePictureNumber(1), 1);
   EXPECT_EQ(FStore.FindByIdName(u"image1.png"), nullptr);
+}
+
+namespace {
+
+// A source of the given size that counts whole reads and streams opened;
+// its bytes are made when read, so a claimed size costs nothing.
+class TStepSource : public TZEQPictureSource {
+ public:
+  TStepSource(std::string ABytes, int& AReads, int& AOpens, uint64_t AClaim = 0)
+      : FBytes(std::move(ABytes)), FClaim(AClaim ? AClaim : FBytes.size()), FReads(AReads), FOpens(AOpens) {}
+  uint64_t Size() const override { return FClaim; }
+  bool Read(std::string& ABytes, std::string&) const override {
+    ++FReads;
+    ABytes = FBytes;
+    return true;
+  }
+  std::unique_ptr<TZEQStream> Open(std::string&) const override {
+    ++FOpens;
+    return std::make_unique<TZEQMemoryStream>(FBytes);
+  }
+
+ private:
+  std::string FBytes;
+  uint64_t FClaim;
+  int& FReads;
+  int& FOpens;
+};
+
+// A stream that claims a size and reads nothing.
+class TClaimStream : public TZEQStream {
+ public:
+  explicit TClaimStream(uint64_t ASize) : FSize(ASize) {}
+  size_t Read(void*, size_t) override {
+    ++FReads;
+    return 0;
+  }
+  uint64_t Size() const override { return FSize; }
+  uint64_t Position() const override { return 0; }
+  void Seek(uint64_t) override {}
+  int FReads = 0;
+
+ private:
+  uint64_t FSize;
+};
+
+}  // namespace
+
+TEST_F(PicturesTest, TheStoreHoldsTheSourceBytesOfOnePictureAtATime) {
+  int reads = 0, opens = 0;
+  // Four pictures of one size, the last two alike.
+  std::string png = Png2x2(), other = png;
+  other[other.size() - 5] ^= 1;
+  const std::string bytes[] = {png, other, png + "", png};
+  std::vector<TZEQPicture*> pics;
+  for (const std::string& b : bytes) {
+    std::unique_ptr<TZEQPicture> p = FStore.NewPictureForExt(u".png");
+    p->SetSource(std::make_shared<TStepSource>(b, reads, opens));
+    pics.push_back(FStore.Add(std::move(p)));
+  }
+  // Compared in steps: nothing read whole, nothing held.
+  EXPECT_FALSE(pics[0]->Equal(*pics[1]));
+  EXPECT_TRUE(pics[2]->Equal(*pics[3]));
+  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(opens, 4);
+  EXPECT_EQ(FStore.Holding(), nullptr);
+  // Read in turn: each read frees the bytes read before.
+  for (size_t i = 0; i < pics.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pics[i]->OrigData().Bytes(), bytes[i]);
+    EXPECT_EQ(FStore.Holding(), pics[i]);
+    for (size_t k = 0; k < pics.size(); ++k) EXPECT_EQ(pics[k]->DataRead(), k == i) << k;
+  }
+  EXPECT_EQ(reads, 4);
+  // Sizes and pixels found once stay; bytes asked for again are read again.
+  EXPECT_EQ(pics[3]->Width(), 2);
+  EXPECT_EQ(dynamic_cast<TZEQPictureBMP*>(pics[3])->Bitmap()->PixWidth(), 2);
+  EXPECT_EQ(pics[0]->OrigData().Bytes(), png);
+  EXPECT_EQ(pics[3]->Width(), 2);
+  EXPECT_FALSE(pics[3]->DataRead());
+  EXPECT_EQ(reads, 5);
+  // One held compares with one streamed; a copy shares the source, not the bytes.
+  EXPECT_TRUE(pics[0]->Equal(*pics[2]));
+  EXPECT_EQ(FStore.Holding(), pics[0]);
+  TZEQPicture* copy = FStore.AddIfNotHas(*pics[1]);
+  EXPECT_EQ(copy, pics[1]);
+  TZEQPictureBMP alone(nullptr);
+  alone.Assign(*pics[0]);
+  EXPECT_FALSE(alone.DataRead());
+  // The held entry removed, then the store cleared while it holds another.
+  FStore.Delete(0);
+  EXPECT_EQ(FStore.Holding(), nullptr);
+  EXPECT_EQ(pics[1]->OrigData().Bytes(), other);
+  FStore.Clear();
+  EXPECT_EQ(FStore.Holding(), nullptr);
+  EXPECT_EQ(FErrors.WarningCount(), 0);
+}
+
+TEST_F(PicturesTest, APictureOverItsCapIsRefusedUnreadWithItsName) {
+  constexpr uint64_t kOver = zeq::Limits::MaxPictureSize + 1;
+  const std::string why = "too large (" + std::to_string(kOver) + " bytes, over the cap of " +
+                          std::to_string(zeq::Limits::MaxPictureSize) + " bytes)";
+  int reads = 0, opens = 0;
+  std::unique_ptr<TZEQPicture> p = FStore.NewPictureForExt(u".png");
+  p->SetSource(std::make_shared<TStepSource>(Png2x2(), reads, opens, kOver));
+  p->SetTarget(u"word/media/zeros.png");
+  TZEQPicture* big = FStore.Add(std::move(p));
+  TZEQPicture* same = FStore.Add(FStore.NewPictureForExt(u".png"));
+  same->SetSource(std::make_shared<TStepSource>(Png2x2(), reads, opens, kOver));
+  EXPECT_FALSE(big->Equal(*same));  // refused unread: no data to match
+  EXPECT_EQ(big->Width(), 0);
+  EXPECT_TRUE(big->OrigData().Bytes().empty());
+  EXPECT_EQ(big->ReadError(), why);
+  TZEQMemoryStream out;
+  EXPECT_THROW(big->SaveToStream(out), zeq::Exception);
+  EXPECT_EQ(reads + opens, 0);
+  std::vector<std::u16string> w;
+  FErrors.GetWarnings(w);
+  ASSERT_GE(w.size(), 1u);
+  EXPECT_EQ(w[0], u"Picture not read: word/media/zeros.png: " + zeq::FromUtf8(why));
+  // A stream over the cap is refused too, without reading it.
+  TClaimStream claim(kOver);
+  TZEQPicture* loaded = FStore.AddPicture(claim, u"png");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(claim.FReads, 0);
+  EXPECT_EQ(loaded->ReadError(), why);
+  EXPECT_EQ(loaded->DataSize(), 0u);
 }

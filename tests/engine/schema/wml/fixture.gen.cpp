@@ -56,7 +56,7 @@ constexpr std::array<TAttrEntry<TFx_R>, 0> kTFx_RAttributes = {{
 
 constexpr std::array<TAttrEntry<TFx_T>, 1> kTFx_TAttributes = {{
     {"space", zeq::HashA(std::string_view("space")),
-     [](TFx_T& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FSpace); }},
+     [](TFx_T& o, std::u16string_view v) { return o.KeepText(o.FSpace, v); }},
 }};
 
 constexpr std::array<TChildEntry<TFx_RPr>, 11> kTFx_RPrChildren = {{
@@ -108,16 +108,16 @@ constexpr std::array<TAttrEntry<TFx_Change>, 3> kTFx_ChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
      [](TFx_Change& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TFx_Change& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAuthor); }},
+     [](TFx_Change& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
     {"date", zeq::HashA(std::string_view("date")),
      [](TFx_Change& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
 }};
 
 constexpr std::array<TAttrEntry<TFx_Link>, 2> kTFx_LinkAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TFx_Link& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FId); }},
+     [](TFx_Link& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
     {"anchor", zeq::HashA(std::string_view("anchor")),
-     [](TFx_Link& o, std::u16string_view v) { return qmtZEQDOCX::ReadString(v, o.FAnchor); }},
+     [](TFx_Link& o, std::u16string_view v) { return o.KeepText(o.FAnchor, v); }},
 }};
 
 constexpr std::array<TChildEntry<TFx_Content>, 2> kTFx_ContentChildren = {{
@@ -269,7 +269,7 @@ void TFx_T::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 }
 
 void TFx_T::AssignContent(std::u16string_view AText) {
-  FText.assign(AText);
+  KeepText(FText, AText);
   FAssigneds.Include(xaContent);
 }
 

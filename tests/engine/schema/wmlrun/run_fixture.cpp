@@ -78,7 +78,7 @@ std::string DescribeRun(const TCT_R* ARun) {
   if (ARun->FEG_RunInnerContents)
     for (int i = 0; i < ARun->FEG_RunInnerContents->Count(); ++i)
       words += (words.empty() ? "" : "+") + InnerWord(ARun->FEG_RunInnerContents->GetItems(i));
-  if (!ARun->FEG_RPr->FT.empty()) words += (words.empty() ? "" : "+") + Utf8(ARun->FEG_RPr->FT);
+  if (ARun->FEG_RPr && !ARun->FEG_RPr->FT.empty()) words += (words.empty() ? "" : "+") + Utf8(ARun->FEG_RPr->FT);
   return s + words;
 }
 

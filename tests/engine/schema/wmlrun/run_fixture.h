@@ -54,6 +54,9 @@ std::string DescribeRuns(const TCT_RQmtList* ARuns);
 // The objects of an order list: runs as DescribeRun, changes as
 // "ins(...)"/"del(...)" with their own order list, other objects "?".
 std::string DescribeOrder(const std::vector<qmtZEQCommon::TQMTBase*>& AOrder);
+inline std::string DescribeOrder(const qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>& AOrder) {
+  return DescribeOrder(std::vector<qmtZEQCommon::TQMTBase*>(AOrder.begin(), AOrder.end()));
+}
 // The runs of a paragraph-content item (through its content-run group).
 const TCT_RQmtList* RunsOf(const TEG_PContent* AItem);
 

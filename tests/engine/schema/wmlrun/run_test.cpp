@@ -51,7 +51,8 @@ TEST(WmlRun, SplitRunsHaveNoPropertiesAndKnowTheirList) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(runs->GetItems(i)->FRunsList, runs);
     EXPECT_EQ(runs->GetItems(i)->FAssignCHPX, i > 0);
-    if (i > 0) {
+    // a run split off the one before has no properties of its own
+    if (i > 0 && runs->GetItems(i)->FEG_RPr) {
       EXPECT_EQ(runs->GetItems(i)->FEG_RPr->FRPr, nullptr);
     }
   }

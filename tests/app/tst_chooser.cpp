@@ -1,0 +1,201 @@
+// The program's own open and folder dialogs, driven as a user would: names in GBK (not
+// UTF-8) are listed and chosen under their own bytes, for the import, the output folder
+// and the Word batch's folder. Every user file is as it was afterwards (md5).
+#include <QCryptographicHash>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "../engine/import/docx_fixture.h"
+#include "filechooser.h"
+#include "form1.h"
+#include "statusbar.h"
+
+namespace {
+
+// The window with its real dialogs; only the error box is collected.
+class TChooserForm : public TForm1 {
+ public:
+  TChooserForm() : TForm1(nullptr, false) {}
+  void ShowErrorBox(const QString& message) override { Errors << message; }
+  QStringList Errors;
+};
+
+bool Spit(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  return f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fclose(f) == 0;
+}
+
+std::string Slurp(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return "<missing>";
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+  std::fclose(f);
+  return out;
+}
+
+QByteArray Md5(const std::string& path) {
+  const std::string bytes = Slurp(path);
+  return QCryptographicHash::hash(QByteArray(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Md5).toHex();
+}
+
+const std::string kA = "\xB0\xA1";          // 啊 in GBK
+const std::string kChinese = "\xD6\xD0\xCE\xC4";  // 中文 in GBK
+
+}  // namespace
+
+class TstChooser : public QObject {
+  Q_OBJECT
+ private:
+  QTemporaryDir FDir;
+  std::string FRoot;  // FDir's path as bytes, with a trailing '/'
+  TChooserForm* FMain = nullptr;
+
+  // Answers the next dialog: fn gets it once it is shown.
+  void WhenShown(const std::function<void(TFileChooser*)>& fn) {
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [timer, fn] {
+      auto* dialog = qobject_cast<TFileChooser*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      timer->stop();
+      timer->deleteLater();
+      fn(dialog);
+    });
+    timer->start(10);
+  }
+  static void GoTo(TFileChooser* d, const QString& folder) {
+    d->Location->setText(folder);
+    QTest::keyClick(d->Location, Qt::Key_Return);
+  }
+  static QStringList Shown(TFileChooser* d) {
+    QStringList names;
+    for (int i = 0; i < d->List->count(); ++i) names << d->List->item(i)->text();
+    return names;
+  }
+  static void Select(TFileChooser* d, const QStringList& names) {
+    for (int i = 0; i < d->List->count(); ++i) d->List->item(i)->setSelected(names.contains(d->List->item(i)->text()));
+  }
+  QString Root() const { return FDir.path(); }
+  std::map<std::string, QByteArray> Sums() const {
+    std::map<std::string, QByteArray> sums;
+    for (const std::string& name : std::initializer_list<std::string>{kA + ".txt", "b.TXT", "c.doc", kChinese + "/" + kA + ".docx", kChinese + "/d.txt"})
+      sums[name] = Md5(FRoot + name);
+    return sums;
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(FDir.isValid());
+    qputenv("TXTTOOL_INI", FDir.filePath(QStringLiteral("TxtTool.ini")).toUtf8());
+    qputenv("TXTTOOL_DICT", FDir.filePath(QStringLiteral("dict.txt")).toUtf8());
+    qputenv("XDG_DATA_HOME", FDir.filePath(QStringLiteral("data")).toUtf8());
+    FRoot = QFile::encodeName(FDir.path()).toStdString() + "/";
+    QVERIFY(Spit(FRoot + kA + ".txt", "abc"));
+    QVERIFY(Spit(FRoot + "b.TXT", "\xE4\xB8\xAD\xE6\x96\x87"));
+    QVERIFY(Spit(FRoot + "c.doc", "not listed for an import"));
+    QVERIFY(::mkdir((FRoot + kChinese).c_str(), 0755) == 0);
+    const std::string docx = docxtest::MakeDocx("<w:p><w:r><w:t>inside</w:t></w:r></w:p>");
+    QVERIFY(Spit(FRoot + kChinese + "/" + kA + ".docx", docx));
+    QVERIFY(Spit(FRoot + kChinese + "/d.txt", "d"));
+  }
+  void cleanupTestCase() {
+    std::error_code ec;
+    std::filesystem::remove_all(FRoot, ec);  // QTemporaryDir cannot remove names that are not UTF-8
+  }
+  void init() {
+    FMain = new TChooserForm;
+    FMain->show();
+  }
+  void cleanup() {
+    delete FMain;
+    FMain = nullptr;
+  }
+
+  void importListsAndTakesNamesThatAreNotUtf8() {
+    const auto before = Sums();
+    QStringList shown;
+    WhenShown([&](TFileChooser* d) {
+      GoTo(d, Root());
+      shown = Shown(d);
+      Select(d, {QStringLiteral("\uFFFD\uFFFD.txt"), QStringLiteral("b.TXT")});
+      QTest::mouseClick(d->Ok, Qt::LeftButton);
+    });
+    FMain->MenuItem1->trigger();
+    // Folders first; only .txt names (any case); the GBK names shown with U+FFFD.
+    QCOMPARE(shown, (QStringList{QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD"), QStringLiteral("b.TXT"),
+                                 QStringLiteral("\uFFFD\uFFFD.txt")}));
+    QCOMPARE(arr_files.size(), size_t{2});
+    QCOMPARE(ToPath(FromU16(arr_files[0][2])), FRoot + "b.TXT");
+    QCOMPARE(ToPath(FromU16(arr_files[1][2])), FRoot + kA + ".txt");
+    QCOMPARE(FMain->CellText(2, 1), QStringLiteral("\uFFFD\uFFFD.txt"));
+    QCOMPARE(FMain->CellText(2, 3), QStringLiteral("3"));  // read under its bytes
+    QCOMPARE(FMain->Errors, QStringList());
+    QCOMPARE(Sums(), before);
+  }
+
+  // Into a GBK-named folder by a double click, a file there by a double click.
+  void importFromAFolderNamedInGbk() {
+    WhenShown([&](TFileChooser* d) {
+      GoTo(d, Root());
+      QListWidgetItem* folder = d->List->item(0);
+      QCOMPARE(folder->text(), QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD"));
+      emit d->List->itemActivated(folder);
+      QCOMPARE(Shown(d), QStringList{QStringLiteral("d.txt")});
+      QCOMPARE(ToPath(d->Folder()), FRoot + kChinese);
+      emit d->List->itemActivated(d->List->item(0));
+    });
+    FMain->MenuItem1->trigger();
+    QCOMPARE(arr_files.size(), size_t{1});
+    QCOMPARE(ToPath(FromU16(arr_files[0][2])), FRoot + kChinese + "/d.txt");
+  }
+
+  void cancelChoosesNothing() {
+    WhenShown([&](TFileChooser* d) { QTest::mouseClick(d->Cancel, Qt::LeftButton); });
+    FMain->MenuItem1->trigger();
+    QVERIFY(arr_files.empty());
+  }
+
+  void outputFolderNamedInGbk() {
+    WhenShown([&](TFileChooser* d) {
+      GoTo(d, Root());
+      QCOMPARE(Shown(d), QStringList{QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD")});  // folders only
+      Select(d, {QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD")});
+      QTest::mouseClick(d->Ok, Qt::LeftButton);
+    });
+    QTest::mouseClick(FMain->btn_save, Qt::LeftButton);
+    QCOMPARE(ToPath(FMain->edt_save->text()), FRoot + kChinese + "/");
+  }
+
+  // The Word batch's folder chosen as the folder the dialog is in (nothing selected).
+  void wordFolderNamedInGbk() {
+    const auto before = Sums();
+    WhenShown([&](TFileChooser* d) {
+      GoTo(d, Root());
+      d->List->setCurrentRow(0);
+      emit d->List->itemActivated(d->List->item(0));
+      d->List->clearSelection();
+      QTest::mouseClick(d->Ok, Qt::LeftButton);
+    });
+    QTest::mouseClick(FMain->Button2, Qt::LeftButton);
+    QCOMPARE(FMain->Errors, QStringList());
+    QCOMPARE(FMain->stat1->PanelText(0), QStringLiteral("Word转txt任务完成！"));
+    QCOMPARE(Slurp(FRoot + kChinese + "/" + kA + ".docx.txt"), std::string("inside"));
+    QCOMPARE(Sums(), before);
+  }
+};
+
+QTEST_MAIN(TstChooser)
+#include "tst_chooser.moc"

@@ -1,0 +1,189 @@
+// The memory budget of a load: trees held whole (runs in a cell, a note, a
+// header, a comment; content controls and hyperlinks nested in cells; range
+// markup) load just at the budget and are refused one item over it, naming
+// the part, with nothing left in the model; a charge made to fail at each
+// point of a small load ends it cleanly.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "docx_fixture.h"
+#include "import/zeqreaddocx.h"
+#include "import/zeqwordmill.h"
+#include "base/zeqcore.h"
+#include "model/zeqlogparas.h"
+
+namespace {
+
+using docxtest::Part;
+
+std::string Runs(int AN) {
+  std::string s;
+  for (int i = 0; i < AN; ++i) s += "<w:r/>";
+  return s;
+}
+std::string Cell(const std::string& AContent) {
+  return "<w:tbl><w:tr><w:tc>" + AContent + "</w:tc></w:tr></w:tbl><w:p/>";
+}
+std::string Para(const std::string& AContent) { return "<w:p>" + AContent + "</w:p>"; }
+
+// One shape of tree: the package of AN items and the part it names.
+struct TShape {
+  const char* Name;
+  std::function<std::string(int)> Make;
+  const char* Part;
+};
+
+const std::vector<TShape>& Shapes() {
+  static const std::vector<TShape> shapes = {
+      {"runs in a cell", [](int n) { return docxtest::MakeDocx(Cell(Para(Runs(n)))); }, "word/document.xml"},
+      {"runs in a footnote",
+       [](int n) {
+         return docxtest::MakeDocxWith(
+             Para("<w:r><w:footnoteReference w:id=\"1\"/></w:r>"),
+             {{"rF", "footnotes", "footnotes.xml",
+               docxtest::PartXml("footnotes", "<w:footnote w:id=\"1\">" + Para(Runs(n)) + "</w:footnote>")}});
+       },
+       "word/footnotes.xml"},
+      {"runs in a header",
+       [](int n) {
+         return docxtest::MakeDocxWith(
+             Para("") + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rH\"/></w:sectPr>",
+             {{"rH", "header", "header1.xml", docxtest::PartXml("hdr", Para(Runs(n)))}});
+       },
+       "word/header1.xml"},
+      {"runs in a comment",
+       [](int n) {
+         return docxtest::MakeDocxWith(
+             Para("<w:commentRangeStart w:id=\"0\"/><w:r/><w:commentRangeEnd w:id=\"0\"/>"),
+             {{"rC", "comments", "comments.xml",
+               docxtest::PartXml("comments", "<w:comment w:id=\"0\">" + Para(Runs(n)) + "</w:comment>")}});
+       },
+       "word/comments.xml"},
+      {"content controls and hyperlinks nested in cells",
+       [](int n) {
+         std::string s;
+         for (int i = 0; i < n; ++i)
+           s += "<w:sdt><w:sdtContent><w:hyperlink w:anchor=\"a\"><w:r/></w:hyperlink></w:sdtContent></w:sdt>";
+         return docxtest::MakeDocx(Cell(Cell(Para(s))));
+       },
+       "word/document.xml"},
+      {"bookmarks in a cell",
+       [](int n) {
+         std::string s;
+         for (int i = 0; i < n; ++i) {
+           const std::string id = std::to_string(i);
+           s += "<w:bookmarkStart w:id=\"" + id + "\" w:name=\"bookmark" + id + "\"/><w:bookmarkEnd w:id=\"" + id +
+                "\"/>";
+         }
+         return docxtest::MakeDocx(Cell(Para(s)));
+       },
+       "word/document.xml"},
+  };
+  return shapes;
+}
+
+// Loads the package under the limits: the error's text, "" when it loads.
+std::string LoadError(TWordmill& AMill, const TReadLimits& ALimits, const std::string& ABytes) {
+  AMill.SetLimits(ALimits);
+  TZEQMemoryStream s(ABytes);
+  try {
+    AMill.LoadFromStream(s, aftDOCX);
+  } catch (const zeq::Exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// The budget's peak of a load with the default limits.
+uint64_t PeakOf(const std::string& ABytes) {
+  TWordmill mill;
+  TZEQReadDOCX reader(mill.Editor());
+  TZEQMemoryStream s(ABytes);
+  reader.Read(s);
+  return reader.Budget().Peak();
+}
+
+bool Empty(TWordmill& AMill) {
+  const TZEQLogDocEditor& doc = AMill.Editor();
+  return doc.Paras()->Count() == 0 && doc.PlainText().empty();
+}
+
+TEST(LoadBudget, TreesLoadAtTheBudgetAndOneItemOverIsRefusedWithNothingLoaded) {
+  for (const TShape& shape : Shapes()) {
+    SCOPED_TRACE(shape.Name);
+    const int n = 200;
+    const std::string at = shape.Make(n), over = shape.Make(n + 1);
+    const uint64_t peak = PeakOf(at);
+    ASSERT_GT(peak, 0u);
+    ASSERT_GT(PeakOf(over), peak);
+    TReadLimits limits;
+    limits.MaxLoadBytes = peak;
+    TWordmill mill;
+    EXPECT_EQ(LoadError(mill, limits, at), "");
+    EXPECT_FALSE(Empty(mill));
+    EXPECT_EQ(LoadError(mill, limits, over), std::string("Document is too large: ") + shape.Part);
+    EXPECT_TRUE(Empty(mill));
+    // the component goes on: the next load reads
+    EXPECT_EQ(LoadError(mill, TReadLimits(), over), "");
+  }
+}
+
+// The costs of a tree grow with it, a model item's by at least its cost:
+// many items cost about as much each as few do.
+TEST(LoadBudget, ATreeCostsItsItemsLinearly) {
+  for (const TShape& shape : Shapes()) {
+    SCOPED_TRACE(shape.Name);
+    const double few = double(PeakOf(shape.Make(2000)) - PeakOf(shape.Make(1000))) / 1000;
+    const double many = double(PeakOf(shape.Make(8000)) - PeakOf(shape.Make(4000))) / 4000;
+    EXPECT_GT(few, 100);
+    EXPECT_LT(many, few * 1.5);
+    EXPECT_GT(many, few / 1.5);
+  }
+}
+
+// Every charge of a load that holds each shape, made to fail in turn: the
+// load ends with the budget's error, the model is empty, and (under the
+// sanitizers) nothing leaks or is used after it is freed.
+TEST(LoadBudget, AChargeFailingAtEachPointEndsTheLoadCleanly) {
+  const std::string body =
+      Cell(Para("<w:bookmarkStart w:id=\"1\" w:name=\"b\"/><w:sdt><w:sdtContent><w:hyperlink w:anchor=\"b\">"
+                "<w:r><w:rPr><w:b/><w:rStyle w:val=\"Emphasis\"/></w:rPr><w:t>linked text</w:t></w:r>"
+                "</w:hyperlink></w:sdtContent></w:sdt><w:bookmarkEnd w:id=\"1\"/>"
+                "<w:ins w:id=\"2\" w:author=\"someone\"><w:r><w:t>inserted</w:t></w:r></w:ins>"
+                "<w:r><w:footnoteReference w:id=\"1\"/></w:r>"
+                "<w:commentRangeStart w:id=\"0\"/><w:r><w:t>commented</w:t></w:r><w:commentRangeEnd w:id=\"0\"/>")) +
+      Para("<w:fldSimple w:instr=\"PAGE\"><w:r><w:t>1</w:t></w:r></w:fldSimple>") +
+      "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rH\"/></w:sectPr>";
+  const std::string bytes = docxtest::MakeDocxWith(
+      body, {{"rF", "footnotes", "footnotes.xml",
+              docxtest::PartXml("footnotes", "<w:footnote w:id=\"1\">" + Para("<w:r><w:t>note</w:t></w:r>") +
+                                                 "</w:footnote>")},
+             {"rH", "header", "header1.xml", docxtest::PartXml("hdr", Para("<w:r><w:t>head</w:t></w:r>"))},
+             {"rC", "comments", "comments.xml",
+              docxtest::PartXml("comments", "<w:comment w:id=\"0\" w:author=\"a\">" +
+                                                Para("<w:r><w:t>remark</w:t></w:r>") + "</w:comment>")}});
+  uint64_t charges = 0;
+  {
+    TWordmill mill;
+    TZEQReadDOCX reader(mill.Editor());
+    TZEQMemoryStream s(bytes);
+    reader.Read(s);
+    charges = reader.Budget().Charges();
+    EXPECT_NE(mill.Editor().PlainText().find(u"linked text"), std::u16string::npos);
+  }
+  ASSERT_GT(charges, 50u);
+  TWordmill mill;
+  for (uint64_t k = 1; k <= charges; ++k) {
+    SCOPED_TRACE(k);
+    TReadLimits limits;
+    limits.FailAtCharge = k;
+    EXPECT_EQ(LoadError(mill, limits, bytes).rfind("Document is too large", 0), 0u);
+    EXPECT_TRUE(Empty(mill));
+  }
+  EXPECT_EQ(LoadError(mill, TReadLimits(), bytes), "");
+}
+
+}  // namespace

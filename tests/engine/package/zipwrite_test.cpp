@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "package/zeqreadwritezip5.h"
+#include "package_checks.h"
+#include "package_fixture.h"
+#include "second_reader.h"
+
+using pkgtest::Message;
+using pkgtest::Noise;
+
+namespace {
+
+// An archive written through every write call: both CreateStream forms and
+// both Write forms (from a memory stream and from an entry stream of another
+// archive), an empty entry and a name that is not ASCII.
+std::string WriteSample() {
+  TZRBZipArchiveIntfRtl source;
+  source.LoadFromBytes(pkgtest::MakeZip({{"media/image1.png", Noise(70000, 7)}}));
+  TZEQMemoryStream out;
+  TZRBZipArchiveIntfRtl zip;
+  zip.SaveToStream(out);
+  auto s = zip.CreateStream(u"[Content_Types].xml");
+  s->Write("<Types/>");
+  zip.CloseStream(std::move(s));
+  s = zip.CreateStream(u"word", u"document.xml");
+  s->Write(Noise(300000));
+  zip.CloseStream(std::move(s));
+  s = zip.CreateStream(u"", u"empty.xml");
+  zip.CloseStream(std::move(s));
+  TZEQMemoryStream styles("<w:styles/>");
+  styles.Seek(5);  // written from its start whatever its position
+  zip.Write(u"word/styles.xml", styles);
+  auto image = source.OpenStream(u"media/image1.png");
+  zip.Write(u"word/media", u"\u56FE1.png", *image);
+  zip.Close();
+  return out.TakeBytes();
+}
+
+struct Expected {
+  std::u16string name;
+  std::string bytes;
+};
+
+std::vector<Expected> SampleEntries() {
+  return {{u"[Content_Types].xml", "<Types/>"},
+          {u"word/document.xml", Noise(300000)},
+          {u"empty.xml", ""},
+          {u"word/styles.xml", "<w:styles/>"},
+          {u"word/media/\u56FE1.png", Noise(70000, 7)}};
+}
+
+std::string Hex(const std::string& s) {
+  static const char* d = "0123456789abcdef";
+  std::string r;
+  for (unsigned char c : s) r += {d[c >> 4], d[c & 15]};
+  return r;
+}
+
+TEST(ZipWrite, EntriesReadBackThroughOurReader) {
+  const std::string bytes = WriteSample();
+  ASSERT_EQ(bytes.substr(0, 4), "PK\x03\x04");
+  TZRBZipArchiveIntfRtl zip;
+  zip.LoadFromBytes(bytes);
+  const std::vector<Expected> want = SampleEntries();
+  ASSERT_EQ(zip.Count(), int(want.size()));
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(zip.Name(int(i)), want[i].name);
+    EXPECT_EQ(zip.ReadBytes(want[i].name), want[i].bytes) << zeq::ToUtf8(want[i].name);
+  }
+  // Deflated: the noise of 26 letters takes well under a byte each.
+  EXPECT_LT(bytes.size(), 300000u);
+  // The same entries give the same bytes.
+  EXPECT_EQ(WriteSample(), bytes);
+}
+
+TEST(ZipWrite, SecondReadersAcceptTheArchive) {
+  if (!pkgtest::HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  pkgtest::ArchiveFile file(WriteSample());
+  const pkgtest::ToolRun py = pkgtest::PythonZipListing(file);
+  ASSERT_EQ(py.Status, 0) << py.Output;
+  std::string want;
+  for (const Expected& e : SampleEntries())
+    want += zeq::ToUtf8(e.name) + " " + std::to_string(e.bytes.size()) + " " + Hex(e.bytes) + "\n";
+  EXPECT_EQ(py.Output, want);
+  if (!pkgtest::HaveTool("unzip")) GTEST_SKIP() << "unzip is not installed";
+  const pkgtest::ToolRun unzip = pkgtest::RunTool("unzip -t " + file.Path().string());
+  EXPECT_EQ(unzip.Status, 0) << unzip.Output;
+  EXPECT_NE(unzip.Output.find("No errors detected"), std::string::npos) << unzip.Output;
+}
+
+// An archive written after other bytes of the stream leaves them alone and
+// reads from where it began; an archive without entries is its directory.
+TEST(ZipWrite, ArchiveAtTheStreamPositionAndEmptyArchive) {
+  TZEQMemoryStream out("prefix");
+  out.Seek(6);
+  TZRBZipArchiveIntfRtl zip;
+  zip.SaveToStream(out);
+  TZEQMemoryStream part("data");
+  zip.Write(u"a.txt", part);
+  zip.Close();
+  EXPECT_EQ(out.Bytes().substr(0, 10), "prefixPK\x03\x04");
+  EXPECT_EQ(out.Position(), out.Size());
+  out.Seek(6);
+  TZRBZipArchiveIntfRtl back;
+  back.LoadFromStream(out);
+  EXPECT_EQ(back.ReadBytes(u"a.txt"), "data");
+
+  TZEQMemoryStream none;
+  zip.SaveToStream(none);
+  zip.Close();
+  EXPECT_EQ(none.Bytes(), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+  back.LoadFromBytes(none.Bytes());
+  EXPECT_EQ(back.Count(), 0);
+}
+
+TEST(ZipWrite, CloseStreamWithoutANameAddsNothing) {
+  TZEQMemoryStream out;
+  TZRBZipArchiveIntfRtl zip;
+  zip.SaveToStream(out);
+  auto s = zip.CreateStream(u"a.xml");
+  zip.CloseStream(std::move(s));
+  zip.CloseStream(std::make_unique<TZEQMemoryStream>("lost"));  // no name remembered: freed only
+  zip.Close();
+  TZRBZipArchiveIntfRtl back;
+  back.LoadFromBytes(out.Bytes());
+  EXPECT_EQ(back.Count(), 1);
+}
+
+TEST(ZipWrite, RefusesWhatItsReaderWouldRefuse) {
+  zeq::ZipLimits small = zeq::ZipLimits::Defaults();
+  small.FMaxEntrySize = 100;
+  small.FMaxTotalSize = 150;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::u16string, std::string>> entries;
+    std::string message;
+  } cases[] = {
+      {"same name twice", {{u"word/a.xml", "1"}, {u"WORD/A.xml", "2"}}, "ZIP entry WORD/A.xml: written twice"},
+      {"escaped name", {{u"a b.xml", "1"}, {u"a%20b.xml", "2"}}, "ZIP entry a%20b.xml: written twice"},
+      {"empty name", {{u"", "1"}}, "ZIP entry without a name"},
+      {"entry over the cap", {{u"big", std::string(101, 'x')}}, "ZIP entry big: uncompressed size over limit"},
+      {"total over the cap",
+       {{u"a", std::string(100, 'x')}, {u"b", std::string(51, 'x')}},
+       "ZIP entry b: package uncompressed total over limit"},
+  };
+  for (const Case& c : cases) {
+    TZEQMemoryStream out;
+    TZRBZipArchiveIntfRtl zip(small);
+    zip.SaveToStream(out);
+    std::string message = "(no exception)";
+    for (const auto& entry : c.entries) {
+      TZEQMemoryStream s(entry.second);
+      std::string m = Message([&] { zip.Write(entry.first, s); });
+      if (m != "(no exception)") message = m;
+    }
+    EXPECT_EQ(message, c.message) << c.what;
+    // What was written before the refusal is a readable archive.
+    zip.Close();
+    TZRBZipArchiveIntfRtl back;
+    back.LoadFromBytes(out.Bytes());
+    EXPECT_LE(back.Count(), 1) << c.what;
+  }
+  TZRBZipArchiveIntfRtl closed;
+  TZEQMemoryStream s("x");
+  EXPECT_EQ(Message([&] { closed.Write(u"a", s); }), "ZIP archive is not open for writing");
+  EXPECT_EQ(Message([&] { closed.CloseStream(closed.CreateStream(u"a")); }), "ZIP archive is not open for writing");
+}
+
+}  // namespace
