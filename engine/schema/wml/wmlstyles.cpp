@@ -118,6 +118,8 @@ void T__ROOT_Numbering_::Write(TQmtWriteXML& AWriter) {
 
 TCT_Numbering* T__ROOT_Numbering_::Create_Numbering() {
   return static_cast<TCT_Numbering*>(qmtZEQDOCX::TakeOnce(FNumbering, FOwner));
+}
+
 void T__ROOT_Numbering_::Clear() {
   FRootAttributes.Clear();
   FRootAttributeFirst = FRootAttributeCount = 0;
