@@ -261,3 +261,30 @@ std::unique_ptr<TQmtSimpleDOM> TDocxManager::ParseDom(std::unique_ptr<TZEQStream
   dom->LoadFromStream(*APart);
   return dom;
 }
+
+std::string WriteDocxAgain(TZEQStream& AIn, const TSavedPartEvent& AOnSaved) {
+  TOPC_DOCX opc;
+  opc.OpenRead(AIn);
+  opc.SaveUnchecked();
+  opc.Close();
+  TZEQMemoryStream out;
+  opc.OpenWrite(out);
+  TOPCItemList list;
+  opc.CollectUnchecked(list);
+  for (TOPCItem* it : list) {
+    std::unique_ptr<TZEQMemoryStream> data = it->TakeData();
+    if (!data) continue;  // external, a later item of a kept part, or unreadable
+    const TWordPartKind kind = WordPartKindOf(it->Content());
+    if (kind != TWordPartKind::None) {
+      try {
+        data->SetBytes(ResaveWordPart(kind, data->TakeBytes()));
+      } catch (const std::exception& e) {
+        throw zeq::Exception("part " + zeq::ToUtf8(it->AbsoluteTarget()) + ": " + zeq::ErrorText(e));
+      }
+      if (AOnSaved) AOnSaved(*it, kind, data->Bytes());
+    }
+    opc.ItemWrite(opc.ItemCreate(it->Parent(), it->Type_(), it->Target()), *data);
+  }
+  opc.Close();
+  return out.TakeBytes();
+}

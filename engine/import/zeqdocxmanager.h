@@ -152,6 +152,14 @@ class TDocxManager {
   std::vector<std::u16string>* FErrorList = nullptr;  // not owned; see ErrorList
 };
 
+// A .docx package written again through the OPC writer: every part a
+// relationship reaches kept as read (SaveUnchecked), those with element
+// classes (by their override's content type) read whole as trees and saved
+// from them, the relationships and content types as read. AOnSaved sees each
+// saved part. The engine's exception, naming the part, when one does not read.
+using TSavedPartEvent = std::function<void(const TOPCItem& AItem, TWordPartKind AKind, const std::string& ABytes)>;
+std::string WriteDocxAgain(TZEQStream& AIn, const TSavedPartEvent& AOnSaved = {});
+
 template <class F>
 bool TDocxManager::Optional(std::string_view AWhat, F AParse) {
   try {

@@ -1,19 +1,23 @@
 // The element classes' write side over whole parts and packages: a part read
 // as a tree and saved reads back to the same tree (its second save gives the
 // same bytes), another program takes it as well-formed XML, and a package
-// whose parts were replaced by their saved form gives the same plain text.
+// whose parts were replaced by their saved form gives the same plain text,
+// as does one written again through the OPC writer, with the same
+// relationships, content types and trees.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "../package/package_fixture.h"
 #include "base/zeqstream.h"
 #include "docx_fixture.h"
+#include "import/zeqdocxmanager.h"
 #include "import/zeqwordmill.h"
 #include "package/zeqreadwritezip5.h"
 #include "schema/wml/docxdocument.h"
@@ -122,6 +126,81 @@ TEST_F(WriteSide, PartDocumentSavesToStreamAndFile) {
   TZEQMemoryStream c;
   doc.SaveToStream(c, &typeid(TCT_Body));
   EXPECT_EQ(c.Bytes().find("<w:document"), std::string::npos);
+}
+
+// Every relationship as "source id type target [external]", in tree order,
+// after the content types.
+std::vector<std::u16string> Structure(const std::string& APackage) {
+  TZEQMemoryStream in(APackage);
+  TOPC_DOCX opc;
+  opc.OpenRead(in);
+  std::vector<std::u16string> lines;
+  for (int i = 0; i < opc.ContentTypes().Count(); ++i) {
+    const TOPC_ContentType* ct = opc.ContentTypes().GetItems(i);
+    if (auto* d = dynamic_cast<const TOPC_ContentTypeDefault*>(ct)) lines.push_back(u"default " + d->Extension());
+    if (auto* o = dynamic_cast<const TOPC_ContentTypeOverride*>(ct)) lines.push_back(u"override " + o->PartName());
+    lines.back() += u" " + ct->ContentType();
+  }
+  std::vector<TOPCItem*> todo{opc.Root()};
+  while (!todo.empty()) {
+    TOPCItem* it = todo.back();
+    todo.pop_back();
+    if (it->SharedFrom()) continue;
+    for (int i = 0; i < it->Count(); ++i) {
+      TOPCItem* c = it->GetItems(i);
+      lines.push_back(it->AbsoluteTarget() + u" " + c->Id() + u" " + c->Type_() + u" " + c->Target() +
+                      (c->IsExternal() ? u" external" : u""));
+      todo.push_back(c);
+    }
+  }
+  return lines;
+}
+
+// Every package under tests/data read part by part and written again through
+// the OPC writer, its parts with element classes saved from their trees:
+// the same plain text, content types and relationships; each saved part is
+// in the new package and saves to its own bytes; written again, the new
+// package gives its bytes.
+TEST(OPCRoundTrip, EveryTestPackageWrittenAgainReadsTheSame) {
+  const auto files = DataPackages();
+  ASSERT_FALSE(files.empty());
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const std::string original = FileBytes(file);
+    std::map<std::u16string, std::pair<TWordPartKind, std::string>> saved;
+    TZEQMemoryStream in(original);
+    const std::string written = WriteDocxAgain(in, [&](const TOPCItem& AItem, TWordPartKind AKind, const std::string& ABytes) {
+      saved[AItem.AbsoluteTarget()] = {AKind, ABytes};
+    });
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(PlainText(written), PlainText(original));
+    EXPECT_EQ(Structure(written), Structure(original));
+    TZRBZipArchiveIntfRtl zip;
+    zip.LoadFromBytes(written);
+    for (const auto& [name, part] : saved) {
+      SCOPED_TRACE(zeq::ToUtf8(name));
+      const std::string read = zip.ReadBytes(name);
+      EXPECT_EQ(read, part.second);
+      EXPECT_EQ(ResaveWordPart(part.first, read), part.second);
+    }
+    TZEQMemoryStream again(written);
+    EXPECT_EQ(WriteDocxAgain(again), written);
+  }
+}
+
+// A part with element classes that does not read: the error names it.
+TEST(OPCRoundTrip, BrokenPartIsNamed) {
+  TZEQMemoryStream in(pkgtest::MakeZip({
+      {"[Content_Types].xml", pkgtest::ContentTypes()},
+      {"_rels/.rels", pkgtest::Rels({{"rId1", "officeDocument", "word/document.xml"}})},
+      {"word/document.xml", "not xml"},
+  }));
+  try {
+    WriteDocxAgain(in);
+    FAIL() << "no error";
+  } catch (const zeq::Exception& e) {
+    EXPECT_EQ(std::string(e.what()), "part word/document.xml: Syntax error in XML: can not find \"<\"");
+  }
 }
 
 }  // namespace
