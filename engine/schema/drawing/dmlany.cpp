@@ -7,12 +7,16 @@ namespace qmtZEQDrawingCommon {
 
 void TQMTAnyElement::BeforeTag(TQmtReadXML& /*AReader*/) { FInChild = true; }
 
+// The kept texts count against the load's budget, as the part roots' do.
 void TQMTAnyElement::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  for (int i = 0; i < AAttributes.Count(); ++i)
+    CountKept(2 * sizeof(std::u16string) +
+              TextHeapBytes(AAttributes.GetAttributes(i).size() + AAttributes.GetValues(i).size()));
   FAttributes.Assign(AAttributes, AAttributes.Count());
 }
 
 void TQMTAnyElement::AssignContent(std::u16string_view AText) {
-  if (!FInChild) FContent.assign(AText);
+  if (!FInChild) KeepText(FContent, AText);
 }
 
 TQMTAnyElement* TQMTAnyElements::Add(std::u16string_view AElementName, std::u16string_view AContent) {
