@@ -13,6 +13,7 @@ pkgs=(
   python3-olefile
   file
   unzip
+  libxml2-utils
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -4,19 +4,30 @@
 // are opened by their bytes. A name, a message and a report are shown with
 // U+FFFD for bytes that are not UTF-8 and for control characters, so none of
 // them sends escape sequences to the terminal or splits its line.
+//
+// zeqdump --resave OUT IN writes the package IN again as OUT: every part with
+// element classes (by its content type: main document, headers, footers,
+// notes, comments, styles, numbering) read whole as a tree and saved from it,
+// every other entry copied as it is (libzip, deflated).
 #include <malloc.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <map>
+#include <memory>
 #include <string>
+
+#include <zip.h>
 
 #include "model/zeqlogparas.h"
 #include "base/zeqcore.h"
 #include "import/zeqwordmill.h"
 #include "package/zeqreadwritezip5.h"
+#include "schema/wml/docxdocument.h"
 
 namespace {
 
@@ -32,6 +43,70 @@ std::string Shown(std::string_view ABytes) { return Shown(zeq::FromUtf8(ABytes))
 void PrintReports(const char* AFile, const TZEQErrorManager& AErrors) {
   for (const TZEQErrorEntry& e : AErrors.Text())
     std::fprintf(stderr, "%s: report: %s\n", Shown(AFile).c_str(), Shown(e.FText).c_str());
+}
+
+// ---- --resave ----------------------------------------------------------------------
+
+constexpr zip_uint64_t kMaxEntry = zip_uint64_t(1) << 30;  // what one entry may inflate to
+
+struct TZipCloser {
+  void operator()(zip_t* AZip) const { zip_discard(AZip); }
+};
+using TZip = std::unique_ptr<zip_t, TZipCloser>;
+
+std::string ReadEntry(zip_t* AZip, zip_uint64_t AIndex, const char* AName) {
+  zip_stat_t st;
+  if (zip_stat_index(AZip, AIndex, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    throw zeq::Exception(std::string("entry ") + AName + ": no size");
+  if (st.size > kMaxEntry) throw zeq::Exception(std::string("entry ") + AName + ": uncompressed size over limit");
+  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> f(zip_fopen_index(AZip, AIndex, 0), zip_fclose);
+  if (!f) throw zeq::Exception(std::string("entry ") + AName + ": " + zip_strerror(AZip));
+  std::string bytes(size_t(st.size), '\0');
+  zip_int64_t n = bytes.empty() ? 0 : zip_fread(f.get(), bytes.data(), bytes.size());
+  if (n < 0 || zip_uint64_t(n) != st.size) throw zeq::Exception(std::string("entry ") + AName + ": truncated");
+  return bytes;
+}
+
+int Resave(const char* AOut, const char* AIn) {
+  int error = 0;
+  TZip in(zip_open(AIn, ZIP_RDONLY, &error));
+  if (!in) throw zeq::Exception(std::string("Cannot open package \"") + Shown(AIn) + "\"");
+  TZip out(zip_open(AOut, ZIP_CREATE | ZIP_TRUNCATE, &error));
+  if (!out) throw zeq::Exception(std::string("Cannot create \"") + Shown(AOut) + "\"");
+  const zip_int64_t count = zip_get_num_entries(in.get(), 0);
+  std::map<std::string, TWordPartKind> kinds;
+  const zip_int64_t types = zip_name_locate(in.get(), "[Content_Types].xml", ZIP_FL_NOCASE);
+  if (types >= 0)
+    for (auto& [name, kind] : WordPartsOf(ReadEntry(in.get(), zip_uint64_t(types), "[Content_Types].xml")))
+      kinds[name] = kind;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(in.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
+    if (!name) continue;
+    std::string bytes = ReadEntry(in.get(), zip_uint64_t(i), name);
+    auto kind = kinds.find(name);
+    if (kind != kinds.end()) {
+      try {
+        bytes = ResaveWordPart(kind->second, std::move(bytes));
+      } catch (const std::exception& e) {
+        throw zeq::Exception(std::string("entry ") + name + ": " + zeq::ErrorText(e));
+      }
+    }
+    void* copy = std::malloc(bytes.size() ? bytes.size() : 1);
+    if (!copy) throw zeq::Exception("out of memory");
+    std::memcpy(copy, bytes.data(), bytes.size());
+    zip_source_t* src = zip_source_buffer(out.get(), copy, bytes.size(), 1);
+    if (!src) {
+      std::free(copy);
+      throw zeq::Exception(std::string("entry ") + name + ": " + zip_strerror(out.get()));
+    }
+    if (zip_file_add(out.get(), name, src, ZIP_FL_ENC_RAW | ZIP_FL_OVERWRITE) < 0) {
+      zip_source_free(src);
+      throw zeq::Exception(std::string("entry ") + name + ": " + zip_strerror(out.get()));
+    }
+  }
+  if (zip_close(out.get()) != 0) throw zeq::Exception(std::string("Cannot write \"") + Shown(AOut) + "\": " + zip_strerror(out.get()));
+  out.release();
+  return 0;
 }
 
 }  // namespace
@@ -62,6 +137,18 @@ TWordmill* gMill = nullptr;
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--resave") == 0) {
+    if (argc != 4) {
+      std::fprintf(stderr, "usage: zeqdump --resave OUT IN\n");
+      return 2;
+    }
+    try {
+      return Resave(argv[2], argv[3]);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", Shown(argv[3]).c_str(), zeq::ErrorText(e).c_str());
+      return 1;
+    }
+  }
   bool reports = false;
   int first = 1;
   if (first < argc && std::strcmp(argv[first], "--reports") == 0) {
@@ -69,7 +156,7 @@ int main(int argc, char** argv) {
     ++first;
   }
   if (first >= argc) {
-    std::fprintf(stderr, "usage: zeqdump [--reports] FILE...\n");
+    std::fprintf(stderr, "usage: zeqdump [--reports] FILE...\n       zeqdump --resave OUT IN\n");
     return 2;
   }
   AdviseHeap();

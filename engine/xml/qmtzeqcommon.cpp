@@ -159,6 +159,48 @@ void TQMTBaseObjectList::Delete(int AIndex) {
   FItems.erase(size_t(AIndex));
 }
 
+int TQMTBaseObjectList::CheckAssigned() {
+  int n = 0;
+  for (const auto& item : FItems) n += CheckObject(item.get());
+  FAssigned = n > 0;
+  return n;
+}
+
+void TQMTBaseObjectList::Write(TQmtWriteXML& AWriter, std::u16string_view AName) {
+  for (const auto& item : FItems) WriteElement(AWriter, AName, item.get());
+}
+
+int CheckObject(TQMTBase* AObject) {
+  if (!AObject) return 0;
+  const int n = AObject->CheckAssigned();
+  return n > 0 ? n : AObject->Assigned() ? 1 : 0;
+}
+
+int CheckList(TQMTBaseObjectList* AList) { return AList ? AList->CheckAssigned() : 0; }
+
+int SetMarks(TQMTBase& AObject, int AAttributes, int AElements, bool AContent) {
+  TQmtAssigneds marks;
+  if (AObject.Assigneds().Contains(xaRead)) marks.Include(xaRead);
+  if (AAttributes > 0) marks.Include(xaAttributes);
+  if (AElements > 0) marks.Include(xaElements);
+  if (AContent) marks.Include(xaContent);
+  AObject.SetAssigneds(marks);
+  return AAttributes + AElements + (AContent ? 1 : 0);
+}
+
+void WriteElement(TQmtWriteXML& AWriter, std::u16string_view AName, TQMTBase* AObject) {
+  if (!AObject || !AObject->Assigned()) return;
+  const TQmtAssigneds marks = AObject->Assigneds();
+  if (marks.Contains(xaAttributes)) AObject->WriteAttributes(AWriter);
+  if (marks.Contains(xaElements) || marks.Contains(xaContent)) {
+    AWriter.BeginTag(AName);
+    AObject->Write(AWriter);
+    AWriter.EndTag();
+  } else {
+    AWriter.SimpleTag(AName);
+  }
+}
+
 }  // namespace qmtZEQCommon
 
 namespace zeq {

@@ -15,6 +15,7 @@
 #include "xml/qmtzeqplists.h"
 #include "xml/qmtzeqpxml.h"
 #include "xml/qmtzeqpxmlutils.h"
+#include "xml/qmtzeqpwritexml.h"
 
 // What an element object holds, and whether the element was read.
 enum TQmtAssigned : uint8_t { xaElements, xaAttributes, xaContent, xaRead };
@@ -137,7 +138,16 @@ class TQMTBase : public TRecycled {
   TQMTBase(const TQMTBase&) = delete;
   TQMTBase& operator=(const TQMTBase&) = delete;
 
+  // Write side. CheckAssigned recomputes the marks bottom-up (xaRead stays)
+  // and gives the count of what the object holds; Write writes its content
+  // (children, text) and WriteAttributes its attributes into the writer; the
+  // element's own tag is written by the parent (WriteElement).
   virtual int CheckAssigned() { return 1; }
+  virtual void Write(TQmtWriteXML& /*AWriter*/) {}
+  virtual void WriteAttributes(TQmtWriteXML& /*AWriter*/) {}
+  // Copying between trees is not part of the write side: both do nothing.
+  void Assign(const TQMTBase* /*AItem*/) {}
+  void CopyTo(TQMTBase* /*AItem*/) const {}
   // Handles a child start tag; gives the object that becomes current.
   virtual TQMTBase* HandleElement(TQmtReadXML& /*AReader*/) { return this; }
   virtual void AssignAttributes(TQmtXMLAttributeList& /*AAttributes*/) {}
@@ -229,6 +239,13 @@ class TQMTBaseObjectList : public TRecycled {
   void Delete(int AIndex);
   void Clear() { FItems.clear(); }
 
+  // Write side: the sum of the items' counts (CheckObject), FAssigned when
+  // positive; each item written as an element named AName (WriteElement).
+  virtual int CheckAssigned();
+  virtual void Write(TQmtWriteXML& AWriter, std::u16string_view AName);
+  void Assign(const TQMTBaseObjectList* /*AList*/) {}
+  void CopyTo(TQMTBaseObjectList* /*AList*/) const {}
+
   TQMTDocBase* Owner() const { return FOwner; }
   bool Assigned() const { return FAssigned; }
   void SetAssigned(bool AValue) { FAssigned = AValue; }
@@ -238,6 +255,23 @@ class TQMTBaseObjectList : public TRecycled {
   bool FAssigned = false;
   TKeptVector<std::unique_ptr<TQMTBase>> FItems;
 };
+
+// The count of an object for its parent's CheckAssigned: its own count, and
+// at least 1 when it was read or holds anything (an empty element read stays
+// an element); 0 for null.
+int CheckObject(TQMTBase* AObject);
+int CheckList(TQMTBaseObjectList* AList);
+// Sets the marks of CheckAssigned: xaAttributes for AAttributes > 0,
+// xaElements for AElements > 0, xaContent for AContent (xaRead kept); gives
+// the object's count.
+int SetMarks(TQMTBase& AObject, int AAttributes, int AElements, bool AContent = false);
+// Writes an assigned object as the element AName: its attributes, then a
+// start tag, its content and an end tag when it holds elements or text, an
+// empty element otherwise. Nothing for null or an object not assigned.
+void WriteElement(TQmtWriteXML& AWriter, std::u16string_view AName, TQMTBase* AObject);
+inline void WriteList(TQmtWriteXML& AWriter, std::u16string_view AName, TQMTBaseObjectList* AList) {
+  if (AList) AList->Write(AWriter, AName);
+}
 
 }  // namespace qmtZEQCommon
 

@@ -1,6 +1,7 @@
 #include "xml/qmtzeqplists.h"
 
 #include "base/zeqcore.h"
+#include "xml/qmtzeqpwritexml.h"
 
 void TStringQmtList::AddNameValue(std::u16string_view AName, std::u16string_view AValue) {
   std::u16string entry(AName);
@@ -73,4 +74,18 @@ std::u16string TStringQmtList::Text() const {
     out += u"\r\n";
   }
   return out;
+}
+
+void TBaseQmtList::Write(TQmtWriteXML& AWriter, std::u16string_view AName) const {
+  AWriter.BeginTag(AName);
+  AWriter.AddText(DelimitedText());
+  AWriter.EndTag();
+}
+
+void TBaseQmtList::WriteElements(TQmtWriteXML& AWriter, std::u16string_view AName) const {
+  for (int i = 0; i < Count(); ++i) {
+    AWriter.BeginTag(AName);
+    AWriter.AddText(GetAsString(i));
+    AWriter.EndTag();
+  }
 }

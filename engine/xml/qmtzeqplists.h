@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+class TQmtWriteXML;
+
 class TBaseQmtList {
  public:
   using TErrorEvent = std::function<void(TBaseQmtList& ASender)>;
@@ -19,6 +21,11 @@ class TBaseQmtList {
   virtual void SetDelimitedText(std::u16string_view AValue) = 0;
   virtual int Count() const = 0;
   virtual void Clear() = 0;
+
+  // Write side: the delimited text as the text of one element AName / each
+  // item as the text of one element AName.
+  void Write(TQmtWriteXML& AWriter, std::u16string_view AName) const;
+  void WriteElements(TQmtWriteXML& AWriter, std::u16string_view AName) const;
 
   const TErrorEvent& OnError() const { return FErrorEvent; }
   void SetOnError(TErrorEvent AEvent) { FErrorEvent = std::move(AEvent); }

@@ -55,5 +55,12 @@ for f in engine/schema/wml/*.gen.* tests/engine/schema/wml/*.gen.* tests/engine/
     status=1
   fi
 done
+mkdir -p "$tmp/sample"
+python3 tools/gen/sample.py --out "$tmp/sample"
+compare "$tmp/sample" tests/data/write $(cd "$tmp/sample" && ls)
+# The write side writes children in the order of the data lines: the schemas' order.
+python3 tools/gen/wml.py --check-order || status=1
+python3 tools/gen/vml.py --check-order || status=1
+python3 tools/gen/dml.py check-order || status=1
 python3 tools/gen/unicode_categories.py check || status=1
 exit $status

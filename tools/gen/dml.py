@@ -56,6 +56,8 @@ import os
 import xml.etree.ElementTree as ET
 
 from genlib import (HERE, RELEASE_DECL, ROOT, SCHEMA_DIR, UNKNOWN_ELEMENT, XSD_NS, assign_attributes, attr_line,
+                    builder_bodies, builder_decls, check_body, check_child_order, schema_order_keys, split_qualified,
+                    write_attributes_body, write_body, write_decls,
                     attr_table, banner, check_case, check_enumerator, check_list_class, child_mode, child_table,
                     class_head, constructor, data_lines, destructor, dispatch_head, dispatch_tail, enum_functions,
                     enum_functions_decl, enum_info_decl, enum_info_table, enum_templates, enum_type, enumerator,
@@ -89,7 +91,26 @@ KINDS = {
 }
 
 NAMESPACES = {'w': 'W', 'r': 'R', 'wp': 'WP', 'a': 'A', 'pic': 'Pic', 'wps': 'WPS'}
+PREFIXES = {v: k for k, v in NAMESPACES.items()}
 
+# Write side, by kind: (the condition under which a value x is written, given
+# its initial value i; its text). An attribute is written when its value
+# differs from the value after construction (always: whatever it is), under
+# its name as the data gives it ("r:embed"; no prefix otherwise). Children and
+# groups are written in the order of their lines, an order class's children in
+# their document order (FOrder).
+_DEC = ('{x} != {i}', 'IntToXmlStr({x})')
+WRITE_KINDS = {
+    'string': ('!{x}.empty()', '{x}'),
+    'int': _DEC, 'long': _DEC, 'coord': _DEC, 'coord32': _DEC, 'poscoord': _DEC, 'poscoord32': _DEC,
+    'angle': _DEC, 'fixedangle': _DEC, 'posfixedangle': _DEC, 'percent': _DEC, 'pospercent': _DEC,
+    'fixedpercent': _DEC, 'posfixedpercent': _DEC,
+    'bool': ('{x} != {i}', 'BoolToXmlStr({x} == 1)'),
+    'hex': ('{x} != {i}', 'IntToXmlHexDigits({x}, 6)'),
+    'adjcoord': ('{x}.nVal >= 0', '%sFormatAdjCoordinate({x})' % V),
+    'adjangle': ('{x}.nVal >= 0', '%sFormatAdjAngle({x})' % V),
+    'enum': ('{x} != {i}', '%sEnumValue({x})' % V),
+}
 
 # ---- enumerations from the schemas --------------------------------------------------
 
@@ -210,6 +231,7 @@ class Cls:
         self.text = None
         self.custom = False
         self.header = None
+        self.items = []  # ('child' | 'group', line) in data order: the write order
 
     def q(self):
         return '%s::%s' % (self.ns, self.name) if self.ns else self.name
@@ -241,7 +263,7 @@ def read_data(path):
             cur_file['local'][t[1]] = cur
             cur_file['classes'].append(cur)
         elif k == 'attr':
-            cur.attrs.append(attr_line(t, where, KINDS, ('ignore',)))
+            cur.attrs.append(split_qualified(attr_line(t, where, KINDS, ('ignore',)), None))
         elif k == 'child':
             mode = child_mode(t[4], where)
             ns = namespace(t[5] if len(t) > 5 and t[5] else 'a', NAMESPACES, where)
@@ -255,8 +277,10 @@ def read_data(path):
                     fail(where + ': unknown option ' + o)
             cur.children.append({'name': t[1], 'field': t[2], 'cls': t[3], 'mode': mode, 'ns': ns, 'cap': cap,
                                  'geometry': geometry})
+            cur.items.append(('child', cur.children[-1]))
         elif k == 'group':
             cur.groups.append({'field': t[1], 'cls': t[2]})
+            cur.items.append(('group', cur.groups[-1]))
         elif k == 'text':
             cur.text = {'field': t[1], 'kind': t[2]}
         elif member_line(cur, k, t):
@@ -340,6 +364,10 @@ def gen_classes(f, enums, data_rel):
         acount = len(c.attrs)
         h.append(class_head(c.name, 'qmtZEQDOCX::TQMTBase', c.owns()))
         h.append(table_members(c.custom, c.text))
+        wattrs = write_attrs(c, enums)
+        witems = write_items(c, classes)
+        h.append(write_decls(wattrs, False))
+        h.append(builder_decls(witems_q(witems, classes), classes))
         for x in c.extras:
             h.append('  %s\n' % x)
         h.append('\n')
@@ -383,6 +411,22 @@ def gen_classes(f, enums, data_rel):
                      '  if (%s)\n    FAssigneds.Include(xaContent);\n'
                      '  else\n    qmtZEQDOCX::ReportBadValue(FOwner, u"%s", AText);\n}\n\n'
                      % (c.name, take, c.name))
+        text = None
+        if c.text:
+            cond, fmt = WRITE_KINDS[kind_of(c.text['kind'])]
+            _, unset, _ = attr_info(c.text['kind'], enums, c.name)
+            text = {'set': cond.format(x=c.text['field'], i=unset), 'fmt': fmt.format(x=c.text['field'])}
+        b.append(check_body(c.name, wattrs, witems, None).replace(
+            'return qmtZEQCommon::SetMarks(*this, a, e);', 'return qmtZEQCommon::SetMarks(*this, a, e, %s);'
+            % (text['set'] if text else 'false')))
+        before = '  if (%s) AWriter.AddText(%s);\n' % (text['set'], text['fmt']) if text else ''
+        if c.order:
+            b.append(order_write_body(c.name, witems, before))
+        else:
+            b.append(write_body(c.name, witems, None, before=before))
+        if wattrs:
+            b.append(write_attributes_body(c.name, wattrs))
+        b.append(builder_bodies(c.name, witems_q(witems, classes)))
         b.append('void %s::Clear() {\n  FAssigneds.Clear();\n' % c.name)
         for typ, field, init, _ in value_fields(c, enums):
             b.append(field_reset(typ, field, init))
@@ -421,6 +465,63 @@ def value_fields(c, enums):
         yield typ, c.text['field'], unset, '  // the text content'
 
 
+def kind_of(kind):
+    return 'enum' if kind.startswith('enum:') else kind
+
+
+def write_attrs(c, enums):
+    out = []
+    for a in c.attrs:
+        if a['kind'] == 'ignore':
+            continue
+        _, unset, _ = attr_info(a['kind'], enums, c.name)
+        cond, fmt = WRITE_KINDS[kind_of(a['kind'])]
+        x = a['field']
+        out.append({'wname': a['wname'], 'always': a['always'], 'set': cond.format(x=x, i=a['init'] or unset),
+                    'fmt': fmt.format(x=x)})
+    return out
+
+
+def write_items(c, classes):
+    out = []
+    for kind, x in c.items:
+        if kind == 'child':
+            out.append(('child', '%s:%s' % (PREFIXES[x['ns']], x['name']), x['field'], x['mode'], x['cls']))
+        else:
+            out.append(('group', x['field'], False))
+    return out
+
+
+def witems_q(witems, classes):
+    """The items with each child's class qualified by its namespace (for the builders)."""
+    return [(it[0], it[1], it[2], it[3], classes[it[4]].q()) if it[0] == 'child' else it for it in witems]
+
+
+def order_write_body(cls, witems, before):
+    """Write of an order class: the children taken, in document order (FOrder),
+    each under the name of the field that holds it; the lists are walked
+    alongside, so the cost is linear."""
+    b = ['void %s::Write(TQmtWriteXML& AWriter) {\n' % cls, before]
+    lists = [it for it in witems if it[0] == 'child' and it[3] == 'list']
+    for k, it in enumerate(lists):
+        b.append('  int at%d = 0;\n' % k)
+    b.append('  for (qmtZEQCommon::TQMTBase* o : FOrder) {\n')
+    for it in witems:
+        if it[0] == 'child' and it[3] == 'once':
+            b.append('    if (o == %s.get()) {\n      qmtZEQCommon::WriteElement(AWriter, u"%s", o);\n'
+                     '      continue;\n    }\n' % (it[2], it[1]))
+    for k, it in enumerate(lists):
+        b.append('    if (%s && at%d < %s->Count() && o == %s->GetItems(at%d)) {\n'
+                 '      ++at%d;\n      qmtZEQCommon::WriteElement(AWriter, u"%s", o);\n      continue;\n    }\n'
+                 % (it[2], k, it[2], it[2], k, k, it[1]))
+    b.append('  }\n')
+    for it in witems:
+        if it[0] == 'group':
+            b.append('  if (%s) %s->Write(AWriter);\n' % (it[1], it[1]))
+    b.append('}\n\n')
+    return ''.join(b)
+
+
 def child_factory(cls, ch):
     """A list child over its cap or the geometry's gives null: the tag is reported and skipped."""
     guard = ''
@@ -444,11 +545,21 @@ def attr_take(a, enums, cls):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument('mode', nargs='?', default='generate', choices=['generate', 'dump', 'check'])
+    ap.add_argument('mode', nargs='?', default='generate', choices=['generate', 'dump', 'check', 'check-order'])
     ap.add_argument('--out', default=os.path.join(ROOT, 'engine', 'schema', 'drawing'))
     ap.add_argument('--data', default=os.path.join(HERE, 'dml.tsv'))
     ap.add_argument('--schema-dir', default=SCHEMA_DIR)
     args = ap.parse_args()
+    if args.mode == 'check-order':
+        # The write order is the order of the data lines; it must be the schemas'.
+        keys = schema_order_keys([os.path.join(args.schema_dir, x) for x in SCHEMAS])
+        _, files = read_data(args.data)
+        bad = [m for f in files for c in f['classes']
+               for m in [check_child_order(keys, c.name, [x['name'] if k == 'child' else x['cls']
+                                                          for k, x in c.items])] if m]
+        if bad:
+            fail('children out of the schemas\' order (the write order):\n  ' + '\n  '.join(bad))
+        return
     if args.mode in ('dump', 'check'):
         if not os.path.isdir(args.schema_dir):
             fail('schemas not found in ' + args.schema_dir)

@@ -45,12 +45,30 @@ def data_lines(path):
 
 
 def attr_line(t, where, kinds, also=()):
-    """attr <xml name> <field> <kind> [initial value]: kind is a key of kinds, one
-    of also, or enum:<name>."""
+    """attr <xml name> <field> <kind> [initial value] [always]: kind is a key of
+    kinds, one of also, or enum:<name>; always: the write side writes the
+    attribute whatever its value (a required attribute)."""
     kind = t[3]
     if kind not in kinds and kind not in also and not kind.startswith('enum:'):
         fail(where + ': unknown attribute kind ' + kind)
-    return {'name': t[1], 'field': t[2], 'kind': kind, 'init': t[4] if len(t) > 4 and t[4] else None}
+    opts = [o for o in t[5:] if o]
+    for o in opts:
+        if o != 'always':
+            fail(where + ': unknown attribute option ' + o)
+    return {'name': t[1], 'field': t[2], 'kind': kind, 'init': t[4] if len(t) > 4 and t[4] else None,
+            'always': 'always' in opts}
+
+
+def split_qualified(a, prefix):
+    """For vocabularies matched by local name: a name given with its prefix
+    ("r:id") is read by its local name and written as given; any other is
+    written with the prefix (None: as it stands)."""
+    if ':' in a['name']:
+        a['wname'] = a['name']
+        a['name'] = a['name'].split(':', 1)[1]
+    else:
+        a['wname'] = (prefix + ':' + a['name']) if prefix else a['name']
+    return a
 
 
 def child_mode(mode, where):
@@ -368,3 +386,184 @@ def check_list_class(owner, cls, classes):
     """A class held in a list must be marked "list" (its list class is generated)."""
     if not classes[cls].with_list:
         fail('%s: %s is used in a list; mark its class with "list"' % (owner, cls))
+
+
+# ---- element classes: write side --------------------------------------------------------
+# A class's write side comes from the same lines as its reading: the attributes
+# (wattr: 'wname' the name written, 'expr' the field, 'set' the condition under
+# which it is written, 'fmt' the text written) and the items in data order
+# (witem: ('child', name written, field, once|list), ('group', field, lazy),
+# ('groups', field)), the text field.
+
+WRITE_DECL = ('  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).\n'
+              '  int CheckAssigned() override;\n'
+              '  void Write(TQmtWriteXML& AWriter) override;\n')
+
+
+def write_decls(wattrs, write_custom, check_custom=False):
+    h = WRITE_DECL if not check_custom else WRITE_DECL.replace('  int CheckAssigned() override;\n', '')
+    if check_custom:
+        h += '  int CheckAssigned() override;  // hand-written beside: CheckGenerated and more\n' \
+             '  int CheckGenerated();\n'
+    if write_custom:
+        h += '  // The generated Write; Write itself is hand-written beside.\n  void WriteGenerated(TQmtWriteXML& AWriter);\n'
+    if wattrs:
+        h += '  void WriteAttributes(TQmtWriteXML& AWriter) override;\n'
+    return h
+
+
+def builder_decls(items, classes_of):
+    """Create_<field without F>: the child (or list) there is, else a new one."""
+    h = []
+    for it in items:
+        if it[0] == 'group' and len(it) > 3 and it[2]:
+            h.append('  %s* Create_%s();\n' % (it[3], it[1][1:]))
+        if it[0] != 'child':
+            continue
+        _, _, field, mode, cls = it[:5]
+        typ = list_name(cls) if mode == 'list' else cls
+        h.append('  %s* Create_%s();\n' % (typ, field[1:] if field.startswith('F') else field))
+    if h:
+        h.insert(0, '  // Builders: the child (list) there is, else a new one kept in its field.\n')
+    return ''.join(h)
+
+
+def builder_bodies(cls, items):
+    b = []
+    for it in items:
+        if it[0] == 'group' and len(it) > 3 and it[2]:
+            made = '\n    %s(*%s);' % (it[4], it[1]) if len(it) > 4 and it[4] else ''
+            b.append('%s* %s::Create_%s() {\n  if (!%s) {\n    %s = std::make_unique<%s>(FOwner);%s\n  }\n  return %s.get();\n}\n\n'
+                     % (it[3], cls, it[1][1:], it[1], it[1], it[3], made, it[1]))
+        if it[0] != 'child':
+            continue
+        _, _, field, mode, child = it[:5]
+        typ = list_name(child) if mode == 'list' else child
+        b.append('%s* %s::Create_%s() {\n  if (!%s) %s = std::make_unique<%s>(FOwner);\n  return %s.get();\n}\n\n'
+                 % (typ, cls, field[1:] if field.startswith('F') else field, field, field, typ, field))
+    return ''.join(b)
+
+
+def check_body(cls, wattrs, items, text, name='CheckAssigned', extra_elements=''):
+    b = ['int %s::%s() {\n  int a = 0, e = 0;\n' % (cls, name)]
+    for a in wattrs:
+        b.append('  ++a;\n' if a['always'] else '  if (%s) ++a;\n' % a['set'])
+    for it in items:
+        if it[0] == 'child':
+            fn = 'CheckList' if it[3] == 'list' else 'CheckObject'
+            b.append('  e += qmtZEQCommon::%s(%s.get());\n' % (fn, it[2]))
+        elif it[0] == 'group':
+            b.append('  if (%s) e += %s->CheckAssigned();\n' % (it[1], it[1]))
+        else:
+            b.append('  e += qmtZEQCommon::CheckList(%s.get());\n' % it[1])
+    b.append(extra_elements)
+    if not wattrs:
+        b.append('  (void)a;\n')
+    b.append('  return qmtZEQCommon::SetMarks(*this, a, e%s);\n}\n\n' % (', !%s.empty()' % text if text else ''))
+    return ''.join(b)
+
+
+def write_body(cls, items, text, name='Write', before=''):
+    b = ['void %s::%s(TQmtWriteXML& AWriter) {\n' % (cls, name), before]
+    if text:
+        b.append('  AWriter.AddText(%s);\n' % text)
+    for it in items:
+        if it[0] == 'child' and len(it) > 5:
+            b.append('  %s(AWriter);\n' % it[5])
+        elif it[0] == 'child':
+            fn = 'WriteList' if it[3] == 'list' else 'WriteElement'
+            get = '%s.get()' % it[2]
+            b.append('  qmtZEQCommon::%s(AWriter, u"%s", %s);\n' % (fn, it[1], get))
+        elif it[0] == 'group':
+            b.append('  if (%s) %s->Write(AWriter);\n' % (it[1], it[1]))
+        else:
+            b.append('  if (%s)\n    for (int i = 0; i < %s->Count(); ++i) %s->GetItems(i)->Write(AWriter);\n'
+                     % (it[1], it[1], it[1]))
+    if not text and not any(True for _ in items) and not before:
+        b.append('  (void)AWriter;\n')
+    b.append('}\n\n')
+    return ''.join(b)
+
+
+def write_attributes_body(cls, wattrs, first=''):
+    b = ['void %s::WriteAttributes(TQmtWriteXML& AWriter) {\n' % cls, first]
+    for a in wattrs:
+        add = 'AWriter.AddAttribute(u"%s", %s);' % (a['wname'], a['fmt'])
+        b.append('  %s\n' % add if a['always'] else '  if (%s) %s\n' % (a['set'], add))
+    b.append('}\n\n')
+    return ''.join(b)
+
+
+# ---- children's order against the schemas ----------------------------------------------
+
+def schema_order_keys(xsd_paths):
+    """type or group name (CT_X, EG_X) -> {element name, 'EG_Y' of a group
+    ref, 'CT_Y' of an extension base: its order key}. Keys are tuples compared
+    in order: a sequence numbers its members, a choice (and xsd:all) gives its
+    members one key, since they come in any order."""
+    import xml.etree.ElementTree as ET
+    defs = {}
+    for path in xsd_paths:
+        for node in ET.parse(path).getroot():
+            if node.tag in (XSD_NS + 'complexType', XSD_NS + 'group') and node.get('name'):
+                defs.setdefault(node.get('name'), node)
+
+    def local(ref):
+        return ref.split(':', 1)[-1]
+
+    def walk(node, key, out, seen):
+        tag = node.tag[len(XSD_NS):] if node.tag.startswith(XSD_NS) else node.tag
+        if tag == 'element':
+            name = node.get('name') or local(node.get('ref') or '')
+            out.setdefault(name, key)
+        elif tag == 'sequence':
+            for i, ch in enumerate(node):
+                walk(ch, key + (i,), out, seen)
+        elif tag in ('choice', 'all'):
+            for ch in node:
+                walk(ch, key + (0,), out, seen)
+        elif tag == 'group' and node.get('ref'):
+            g = local(node.get('ref'))
+            out.setdefault(g, key)
+            if g in defs and g not in seen:
+                for ch in defs[g]:
+                    walk(ch, key, out, seen | {g})
+        elif tag in ('complexType', 'group', 'complexContent'):
+            for ch in node:
+                walk(ch, key, out, seen)
+        elif tag == 'extension':
+            b = local(node.get('base') or '')
+            out.setdefault(b, key + (0,))
+            if b in defs and b not in seen:
+                for ch in defs[b]:
+                    walk(ch, key + (0,), out, seen | {b})
+            for ch in node:
+                walk(ch, key + (1,), out, seen)
+
+    keys = {}
+    for name, node in defs.items():
+        out = {}
+        walk(node, (), out, {name})
+        keys[name] = out
+    return keys
+
+
+def check_child_order(keys, cls, items):
+    """items: the names a class's data lines give in write order (element
+    local names, or TEG_Y / TCT_Y of a group); the schema type of the class is
+    CT_X or EG_X for TCT_X / TEG_X. The message of the first pair out of the
+    schema's order, or None. Names the schema does not list are not checked."""
+    st = cls[1:] if cls.startswith('T') else cls
+    if st not in keys:
+        return None
+    order = keys[st]
+    last = None
+    for name in items:
+        n = name[1:] if name.startswith(('TCT_', 'TEG_')) else name
+        n = n.split(':', 1)[-1]
+        if n not in order:
+            continue
+        if last and order[n] < order[last[1]]:
+            return '%s: %s comes before %s in %s' % (cls, n, last[1], st)
+        last = (name, n)
+    return None

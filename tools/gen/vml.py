@@ -13,7 +13,8 @@ import argparse
 import os
 import xml.etree.ElementTree as ET
 
-from genlib import (HERE, RELEASE_DECL, ROOT, SCHEMA_DIR, XSD_NS, attr_line, attr_table, banner, check_enumerator,
+from genlib import (HERE, RELEASE_DECL, ROOT, SCHEMA_DIR, XSD_NS, attr_line, attr_table, banner, builder_bodies,
+                    builder_decls, check_body, check_child_order, check_enumerator, schema_order_keys, write_body,
                     child_mode, child_table, class_head, constructor, data_lines, destructor, enum_functions,
                     enum_functions_decl, enum_templates, enum_type, enumerator, fail, field_decl, forward_decl,
                     list_class, namespace, owned_field, rel, release_children, take_call, values_array,
@@ -29,6 +30,20 @@ KINDS = {
 }
 
 NAMESPACES = {'v': 'V', 'o': 'O', 'w10': 'W10'}
+
+# Write side, by kind: (the condition under which a value x is written, given
+# its initial value i; its text). An attribute is written under its qualified
+# name when its value differs from the value after construction; a setter's
+# value is written always, through the getter named like the setter without
+# "Set" (SetStrFrom: StrFrom()).
+WRITE_KINDS = {
+    'string': ('!{x}.empty()', '{x}'),
+    'bool': ('{x} != {i}', '{x} ? std::u16string_view(u"t") : std::u16string_view(u"f")'),
+    'lbool': ('{x} != {i}', '{x} ? std::u16string_view(u"t") : std::u16string_view(u"f")'),
+    'int': ('{x} != {i}', 'IntToXmlStr({x})'),
+    'number': ('!std::isnan({x})', 'FloatToXmlStr({x})'),
+    'enum': ('{x} != {i}', 'EnumValue({x})'),
+}
 
 
 class Enum:
@@ -181,6 +196,21 @@ def gen_classes(classes, enums, data_rel):
         h.append('  TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);\n')
         for x in c.extras:
             h.append(' %s\n' % x if x in ('public:', 'protected:', 'private:') else '  %s\n' % x)
+        witems = [('child', '%s:%s' % ({'V': 'v', 'O': 'o', 'W10': 'w10'}[ch['ns']], ch['name']), ch['field'],
+                   ch['mode'], ch['cls']) for ch in c.children]
+        h.append('  // Write side: the attributes of the class and its bases, counted / written.\n'
+                 '  %s\n  void WriteAttributes(TQmtWriteXML& AWriter) override;\n'
+                 % ('int CountAttributes() override;' if base else 'virtual int CountAttributes();'))
+        if not base or c.custom or c.children:
+            if c.custom:
+                h.append('  int CheckAssigned() override;  // hand-written\n'
+                         '  void Write(TQmtWriteXML& AWriter) override;  // hand-written\n')
+                if c.children:
+                    h.append('  // The generated parts of CheckAssigned and Write: the children.\n'
+                             '  int CheckGenerated();\n  void WriteGenerated(TQmtWriteXML& AWriter);\n')
+            else:
+                h.append('  int CheckAssigned() override;\n  void Write(TQmtWriteXML& AWriter) override;\n')
+        h.append(builder_decls(witems, by_name))
         if has_fields(c) or c.children:
             h.append('\n')
         for a in c.attrs:
@@ -236,6 +266,8 @@ def gen_classes(classes, enums, data_rel):
                  '    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),\n'
                  '                    TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), %s);\n'
                  '  FAssigneds.Include(xaAttributes);\n}\n\n' % (c.name, 'true' if c.quiet else 'false'))
+        b.append(write_side(c, base, enums, witems))
+        b.append(builder_bodies(c.name, witems))
         if owns:
             first = '  %s::ReleaseChildren(AOut);\n' % base if base and owns_chain(by_name, base) else ''
             b.append(release_children(c.name, [(ch['field'], ch['mode'] == 'list') for ch in c.children], first,
@@ -246,6 +278,49 @@ def gen_classes(classes, enums, data_rel):
     cpp.extend(bodies)
     cpp.append('}  // namespace qmtZEQVML\n')
     return ''.join(h), ''.join(cpp)
+
+
+def write_attrs(c, enums):
+    out = []
+    for a in c.attrs:
+        if a['kind'] == 'ignore':
+            continue
+        if a['kind'] == 'setter':
+            getter = a['field'][3:] if a['field'].startswith('Set') else a['field']
+            out.append({'wname': a['name'], 'always': True, 'set': 'true', 'fmt': '%s()' % getter})
+            continue
+        _, unset, _ = attr_type(a, enums)
+        kind = 'enum' if a['kind'] == 'tf' or a['kind'].startswith('enum:') else a['kind']
+        cond, fmt = WRITE_KINDS[kind]
+        x = a['field']
+        out.append({'wname': a['name'], 'always': a['always'], 'set': cond.format(x=x, i=a['init'] or unset),
+                    'fmt': fmt.format(x=x)})
+    return out
+
+
+def write_side(c, base, enums, witems):
+    wattrs = write_attrs(c, enums)
+    b = ['int %s::CountAttributes() {\n  int a = %s;\n' % (c.name, '%s::CountAttributes()' % base if base else '0')]
+    for a in wattrs:
+        b.append('  ++a;\n' if a['always'] else '  if (%s) ++a;\n' % a['set'])
+    b.append('  return a;\n}\n\n')
+    b.append('void %s::WriteAttributes(TQmtWriteXML& AWriter) {\n' % c.name)
+    if base:
+        b.append('  %s::WriteAttributes(AWriter);\n' % base)
+    for a in wattrs:
+        add = 'AWriter.AddAttribute(u"%s", %s);' % (a['wname'], a['fmt'])
+        b.append('  %s\n' % add if a['always'] else '  if (%s) %s\n' % (a['set'], add))
+    if not base and not wattrs:
+        b.append('  (void)AWriter;\n')
+    b.append('}\n\n')
+    if c.custom and c.children:
+        b.append(check_body(c.name, [], witems, None, 'CheckGenerated'))
+        b.append(write_body(c.name, witems, None, 'WriteGenerated'))
+    elif (not base or c.children) and not c.custom:
+        body = check_body(c.name, [], witems, None)
+        b.append(body.replace('  (void)a;\n', '  a = CountAttributes();\n'))
+        b.append(write_body(c.name, witems, None))
+    return ''.join(b)
 
 
 def attr_take(a, enums):
@@ -273,8 +348,17 @@ def main():
     ap.add_argument('--data', default=os.path.join(HERE, 'vml.tsv'))
     ap.add_argument('--out', default=os.path.join(ROOT, 'engine', 'schema', 'vml'))
     ap.add_argument('--schema-dir', default=SCHEMA_DIR)
+    ap.add_argument('--check-order', action='store_true',
+                    help='only check the order of each class\'s children against the schemas')
     args = ap.parse_args()
     enums, classes = read_data(args.data)
+    if args.check_order:
+        keys = schema_order_keys([os.path.join(args.schema_dir, x) for x in
+                                  ('vml-main.xsd', 'vml-officeDrawing.xsd', 'vml-wordprocessingDrawing.xsd')])
+        bad = [m for c in classes for m in [check_child_order(keys, c.name, [x['name'] for x in c.children])] if m]
+        if bad:
+            fail('children out of the schemas\' order (the write order):\n  ' + '\n  '.join(bad))
+        return
     load_values(enums, args.schema_dir)
     names = {e.name for e in enums}
     data_rel = rel(args.data)

@@ -25,7 +25,9 @@ enumerations of all files go into the one file named by the enums line.
                                                   dropped without a report
   attr    <xml name> <field> <kind> [initial value]
   part    <field> <class>                         owned object, never current
-  child   <xml name> <field> <class> <once|list> [namespace] [hook=<member>]
+  child   <xml name> <field> <class> <once|list> [namespace] [hook=<member>] [write=<member>]
+                                                  write=: the child is written by that
+                                                  member (void Member(TQmtWriteXML&))
   group   <field> <class> [hook=<member>] [lazy] [made=<member>]
                                                   lazy: made when a tag needs it, not with
                                                   the object; made= runs on the new group
@@ -36,6 +38,13 @@ enumerations of all files go into the one file named by the enums line.
   clear   <statement>                             runs at the end of Clear
   custom                                          HandleElement is hand-written; the
                                                   generated dispatch is HandleGenerated
+  writecustom                                     Write is hand-written; the generated
+                                                  one is WriteGenerated
+  checkcustom                                     CheckAssigned is hand-written; the
+                                                  generated one is CheckGenerated
+  preserve                                        the text is written with
+                                                  xml:space="preserve" when it begins or
+                                                  ends with a blank
   listextra <declaration>                         hand-written member of the list class
   external <TCT_X> <header> [list]                a hand-written class the data refers to;
                                                   a class of the same name in a data file
@@ -49,7 +58,12 @@ are hand-written.
 
 Attribute kinds: string, int, hex, date, hexcolor, lang, onoff, enum:<TST_X>, and
 ignore (field "-": the attribute is taken without a field and without a report).
-An attribute field "FColor.FVal" writes into a part object.
+An attribute field "FColor.FVal" writes into a part object. An attribute is
+read by its local name; its name is written with the prefix "w" unless the data
+gives one ("r:id", "w14:paraId"). It is written when its value differs from
+the value after construction, or always (option always after the initial
+value). Children, groups and group lists are written in the order of their
+lines (the schema's order, which check.sh checks against the schema).
 
 An enumeration with decl=<header> belongs to another layer (the border styles
 of base/zeqborderstyle.h): its enumerators go to <header stem>.gen.h beside
@@ -70,12 +84,25 @@ import re
 import xml.etree.ElementTree as ET
 
 from genlib import (HERE, LIST_NAMES, RELEASE_DECL, ROOT, SCHEMA_DIR, UNKNOWN_ELEMENT, XSD_NS, assign_attributes, attr_line,
+                    builder_bodies, builder_decls, check_body, check_child_order, schema_order_keys, split_qualified,
+                    write_attributes_body, write_body, write_decls,
                     attr_table, banner, check_case, check_enumerator, check_list_class, child_mode, child_table,
                     class_head, constructor, data_lines, destructor, dispatch_head, dispatch_tail, enum_functions,
                     enum_functions_decl, enum_info_decl, enum_info_table, enum_templates, enum_type, enumerator,
                     fail, field_decl, field_reset, forward_decl, free_field, list_class, member_line, namespace,
                     owned_field, read_by_index, rel, release_children, table_members, take_call, text_array,
                     values_array, write_outputs, write_text)
+
+# kind: (the condition under which a value x is written, given its initial value i; its text)
+WRITE_KINDS = {
+    'string': ('!{x}.empty()', '{x}'),
+    'int': ('{x} != {i}', 'IntToXmlStr({x})'),
+    'hex': ('{x} != {i}', 'IntToXmlHex({x})'),
+    'date': ('{x} != {i}', 'DateTimeToXmlStr({x})'),
+    'hexcolor': ('{x}.nVal >= 0', 'FormatHexColor({x})'),
+    'lang': ('{x}.nVal >= 0', 'FormatLang({x})'),
+    'enum': ('{x} != {i}', 'qmtZEQDOCX::EnumValue({x})'),
+}
 
 KINDS = {
     # kind: (C++ type, unset value, reader)
@@ -114,6 +141,8 @@ class Cls:
         self.custom = False
         self.quiet_attrs = False
         self.header = None  # hand-written classes: the header that declares them
+        self.items = []  # ('child' | 'group' | 'groups', line) in data order: the write order
+        self.write_custom = self.check_custom = self.preserve = False
 
     def owns(self):
         return bool(self.children or self.groups or self.grouplists)
@@ -171,14 +200,18 @@ def read_data(path):
             classes[t[1]] = cur
             cur_file['classes'].append(cur)
         elif k == 'attr':
-            cur.attrs.append(attr_line(t, where, KINDS, ('onoff', 'ignore')))
+            cur.attrs.append(split_qualified(attr_line(t, where, KINDS, ('onoff', 'ignore')), 'w'))
         elif k == 'part':
             cur.parts.append({'field': t[1], 'cls': t[2]})
         elif k == 'child':
             mode = child_mode(t[4], where)
             ns = namespace(t[5] if len(t) > 5 and t[5] else 'w', NAMESPACES, where)
+            opts = [o for o in t[6:] if not o.startswith('write=')]
+            writer = [o[6:] for o in t[6:] if o.startswith('write=')]
             cur.children.append({'name': t[1], 'field': t[2], 'cls': t[3], 'mode': mode, 'ns': ns,
-                                 'hook': hook_of(t[6:], where)})
+                                 'prefix': t[5] if len(t) > 5 and t[5] else 'w', 'hook': hook_of(opts, where),
+                                 'writer': writer[0] if writer else None})
+            cur.items.append(('child', cur.children[-1]))
         elif k == 'group':
             opts = [o for o in t[3:] if o]
             lazy = 'lazy' in opts
@@ -188,8 +221,16 @@ def read_data(path):
             rest = [o for o in opts if o != 'lazy' and not o.startswith('made=')]
             cur.groups.append({'field': t[1], 'cls': t[2], 'hook': hook_of(rest, where), 'lazy': lazy,
                                'made': made[0] if made else None})
+            cur.items.append(('group', cur.groups[-1]))
         elif k == 'groups':
             cur.grouplists.append({'field': t[1], 'cls': t[2]})
+            cur.items.append(('groups', cur.grouplists[-1]))
+        elif k == 'writecustom':
+            cur.write_custom = True
+        elif k == 'checkcustom':
+            cur.check_custom = True
+        elif k == 'preserve':
+            cur.preserve = True
         elif k == 'text':
             cur.text = t[1]
         elif member_line(cur, k, t):
@@ -396,6 +437,14 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         acount = len(c.attrs)
         h.append(class_head(c.name, 'qmtZEQDOCX::TQMTBase', c.owns() or c.parts))
         h.append(table_members(c.custom, c.text))
+        wattrs = write_attrs(c, enums, classes)
+        witems = write_items(c)
+        h.append(write_decls(wattrs, c.write_custom, c.check_custom))
+        h.append(builder_decls(witems, classes))
+        for x in c.children:
+            if x['writer']:
+                h.append('  // Writes the child %s (written by hand beside).\n  void %s(TQmtWriteXML& AWriter);\n'
+                         % (x['name'], x['writer']))
         hooks = []
         for x in c.children + c.groups:
             if x['hook'] and x['hook'] not in hooks:
@@ -483,6 +532,11 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         for x in c.clears:
             b.append('  %s\n' % x)
         b.append('}\n\n')
+        b.append(check_body(c.name, wattrs, witems, c.text, 'CheckGenerated' if c.check_custom else 'CheckAssigned'))
+        b.append(write_body(c.name, witems, c.text, 'WriteGenerated' if c.write_custom else 'Write'))
+        if wattrs:
+            b.append(write_attributes_body(c.name, wattrs))
+        b.append(builder_bodies(c.name, witems))
         if c.owns():
             owned = [(ch['field'], ch['mode'] == 'list') for ch in c.children]
             owned += [(g['field'], False) for g in c.groups] + [(g['field'], True) for g in c.grouplists]
@@ -502,6 +556,41 @@ def value_fields(c, enums, classes):
         if '.' not in a['field'] and a['kind'] != 'ignore':
             typ, unset, _ = attr_info(a, enums, classes, c)
             yield typ, a['field'], a['init'] or unset
+
+
+def write_attrs(c, enums, classes):
+    """The write side of the attributes (genlib's wattr)."""
+    out = []
+    if c.preserve:
+        out.append({'wname': 'xml:space', 'always': False, 'fmt': 'u"preserve"',
+                    'set': 'qmtZEQDOCX::NeedsPreserve(%s)' % c.text})
+    for a in c.attrs:
+        if a['kind'] == 'ignore':
+            continue
+        typ, unset, _ = attr_info(a, enums, classes, c)
+        x = a['field'].replace('.', '->')
+        init = (a['init'] or unset) if '.' not in a['field'] else unset
+        kind = 'enum' if a['kind'] == 'onoff' or a['kind'].startswith('enum:') else a['kind']
+        cond, fmt = WRITE_KINDS[kind]
+        if kind == 'string' and a['init']:
+            cond = '{x} != %s' % a['init']
+        out.append({'wname': a['wname'], 'always': a['always'], 'set': cond.format(x=x, i=init),
+                    'fmt': fmt.format(x=x)})
+    return out
+
+
+def write_items(c):
+    """The write side of the children and groups (genlib's witem), in data order."""
+    out = []
+    for kind, x in c.items:
+        if kind == 'child':
+            name = x['name'] if x['prefix'] == 'w' else '%s:%s' % (x['prefix'], x['name'])
+            out.append(('child', name, x['field'], x['mode'], x['cls']) + ((x['writer'],) if x['writer'] else ()))
+        elif kind == 'group':
+            out.append(('group', x['field'], x['lazy'], x['cls'], x['made']))
+        else:
+            out.append(('groups', x['field']))
+    return out
 
 
 def child_factory(cls, ch):
@@ -562,6 +651,8 @@ def main():
     ap.add_argument('--schema', default=os.path.join(SCHEMA_DIR, 'wml.xsd'))
     ap.add_argument('--engine', default=os.path.join(ROOT, 'engine'),
                     help='engine folder the headers of decl= enumerations are written under')
+    ap.add_argument('--check-order', action='store_true',
+                    help='only check the order of each class\'s children against the schema')
     ap.add_argument('--base', action='append', default=None,
                     help='data file whose enumerations and classes are referenced')
     args = ap.parse_args()
@@ -587,6 +678,13 @@ def main():
     if not enum_stem:
         fail('no enums line')
     check_enums(enums, schema_enums(args.schema))
+    if args.check_order:
+        keys = schema_order_keys([args.schema])
+        bad = [m for f in files for c in f['classes']
+               for m in [check_child_order(keys, c.name, order_names(c))] if m]
+        if bad:
+            fail('children out of the schema\'s order (the write order):\n  ' + '\n  '.join(bad))
+        return
     by_name = {e.name: e for e in enums}
     outputs = {}
     if gen_enum_file:
@@ -600,6 +698,11 @@ def main():
                 os.makedirs(os.path.dirname(path), exist_ok=True)
                 write_text(path, gen_decl_enum(e, rel(e.source_path)))
     write_outputs(args.out, outputs)
+
+
+def order_names(c):
+    """The names of a class's items in write order: children by tag, groups by class."""
+    return [x['name'] if k == 'child' else x['cls'] for k, x in c.items]
 
 
 def enum_sources(paths):

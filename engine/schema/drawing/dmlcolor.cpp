@@ -112,4 +112,22 @@ void TEG_ColorTransform::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FItems) FItems->ReleaseItems(AOut);
 }
 
+int TCT_ColorTransformItem::CheckAssigned() { return qmtZEQCommon::SetMarks(*this, FVal.empty() ? 0 : 1, 0); }
+
+void TCT_ColorTransformItem::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FVal.empty()) AWriter.AddAttribute(u"val", FVal);
+}
+
+int TEG_ColorTransform::CheckAssigned() { return qmtZEQCommon::SetMarks(*this, 0, qmtZEQCommon::CheckList(FItems.get())); }
+
+void TEG_ColorTransform::Write(TQmtWriteXML& AWriter) {
+  std::u16string name;
+  for (int i = 0; i < Count(); ++i) {
+    TCT_ColorTransformItem* t = FItems->GetItems(i);
+    name.assign(u"a:");
+    name += kColorTransformNames[t->FKind];
+    qmtZEQCommon::WriteElement(AWriter, name, t);
+  }
+}
+
 }  // namespace qmtZEQDrawingCommon

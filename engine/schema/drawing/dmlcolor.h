@@ -22,6 +22,9 @@ class TCT_ColorTransformItem : public qmtZEQDOCX::TQMTBase {
   // A transform has no children: whatever it holds is skipped.
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& /*AReader*/) override { return nullptr; }
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  // Write side: "val" when there is one.
+  int CheckAssigned() override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   uint16_t FKind = 0;
   std::u16string FVal;  // empty: the transform has no value (a:inv, a:gray ...)
@@ -40,6 +43,9 @@ class TEG_ColorTransform : public qmtZEQDOCX::TQMTBase {
   // other tag (the colour reports it).
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
   void Clear();
+  // Write side: each transform in document order, as a:<name>.
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   int Count() const { return FItems ? FItems->Count() : 0; }
   const TCT_ColorTransformItem* Items(int AIndex) const { return FItems->GetItems(AIndex); }

@@ -1548,6 +1548,25 @@ void TCT_ScRgbColor::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_ScRgbColorAttributes);
 }
 
+int TCT_ScRgbColor::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FR != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FG != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FB != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FA_EG_ColorTransform) e += FA_EG_ColorTransform->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_ScRgbColor::Write(TQmtWriteXML& AWriter) {
+  if (FA_EG_ColorTransform) FA_EG_ColorTransform->Write(AWriter);
+}
+
+void TCT_ScRgbColor::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FR != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"r", IntToXmlStr(FR));
+  if (FG != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"g", IntToXmlStr(FG));
+  if (FB != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"b", IntToXmlStr(FB));
+}
+
 void TCT_ScRgbColor::Clear() {
   FAssigneds.Clear();
   FR = qmtZEQDOCX::kUnsetInt;
@@ -1577,6 +1596,21 @@ void TCT_SRgbColor::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_SRgbColorAttributes);
 }
 
+int TCT_SRgbColor::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FA_EG_ColorTransform) e += FA_EG_ColorTransform->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_SRgbColor::Write(TQmtWriteXML& AWriter) {
+  if (FA_EG_ColorTransform) FA_EG_ColorTransform->Write(AWriter);
+}
+
+void TCT_SRgbColor::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"val", IntToXmlHexDigits(FVal, 6));
+}
+
 void TCT_SRgbColor::Clear() {
   FAssigneds.Clear();
   FVal = qmtZEQDOCX::kUnsetHex;
@@ -1602,6 +1636,25 @@ qmtZEQCommon::TQMTBase* TCT_HslColor::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_HslColor::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_HslColorAttributes);
+}
+
+int TCT_HslColor::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FHue != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FSat != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FLum != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FA_EG_ColorTransform) e += FA_EG_ColorTransform->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_HslColor::Write(TQmtWriteXML& AWriter) {
+  if (FA_EG_ColorTransform) FA_EG_ColorTransform->Write(AWriter);
+}
+
+void TCT_HslColor::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FHue != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"hue", IntToXmlStr(FHue));
+  if (FSat != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"sat", IntToXmlStr(FSat));
+  if (FLum != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"lum", IntToXmlStr(FLum));
 }
 
 void TCT_HslColor::Clear() {
@@ -1633,6 +1686,23 @@ void TCT_SystemColor::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_SystemColorAttributes);
 }
 
+int TCT_SystemColor::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FLastClr != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FA_EG_ColorTransform) e += FA_EG_ColorTransform->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_SystemColor::Write(TQmtWriteXML& AWriter) {
+  if (FA_EG_ColorTransform) FA_EG_ColorTransform->Write(AWriter);
+}
+
+void TCT_SystemColor::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"val", qmtZEQDrawingCommon::EnumValue(FVal));
+  if (FLastClr != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"lastClr", IntToXmlHexDigits(FLastClr, 6));
+}
+
 void TCT_SystemColor::Clear() {
   FAssigneds.Clear();
   FVal = qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum);
@@ -1659,6 +1729,21 @@ qmtZEQCommon::TQMTBase* TCT_SchemeColor::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_SchemeColor::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_SchemeColorAttributes);
+}
+
+int TCT_SchemeColor::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FA_EG_ColorTransform) e += FA_EG_ColorTransform->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_SchemeColor::Write(TQmtWriteXML& AWriter) {
+  if (FA_EG_ColorTransform) FA_EG_ColorTransform->Write(AWriter);
+}
+
+void TCT_SchemeColor::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"val", qmtZEQDrawingCommon::EnumValue(FVal));
 }
 
 void TCT_SchemeColor::Clear() {
@@ -1688,6 +1773,21 @@ void TCT_PresetColor::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_PresetColorAttributes);
 }
 
+int TCT_PresetColor::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FA_EG_ColorTransform) e += FA_EG_ColorTransform->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_PresetColor::Write(TQmtWriteXML& AWriter) {
+  if (FA_EG_ColorTransform) FA_EG_ColorTransform->Write(AWriter);
+}
+
+void TCT_PresetColor::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"val", qmtZEQDrawingCommon::EnumValue(FVal));
+}
+
 void TCT_PresetColor::Clear() {
   FAssigneds.Clear();
   FVal = qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum);
@@ -1710,6 +1810,57 @@ qmtZEQCommon::TQMTBase* TEG_ColorChoice::HandleElement(TQmtReadXML& AReader) {
 
 void TEG_ColorChoice::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTEG_ColorChoiceAttributes);
+}
+
+int TEG_ColorChoice::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FA_ScrgbClr.get());
+  e += qmtZEQCommon::CheckObject(FA_SrgbClr.get());
+  e += qmtZEQCommon::CheckObject(FA_HslClr.get());
+  e += qmtZEQCommon::CheckObject(FA_SysClr.get());
+  e += qmtZEQCommon::CheckObject(FA_SchemeClr.get());
+  e += qmtZEQCommon::CheckObject(FA_PrstClr.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TEG_ColorChoice::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:scrgbClr", FA_ScrgbClr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:srgbClr", FA_SrgbClr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:hslClr", FA_HslClr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:sysClr", FA_SysClr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:schemeClr", FA_SchemeClr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:prstClr", FA_PrstClr.get());
+}
+
+qmtZEQDrawingCommon::TCT_ScRgbColor* TEG_ColorChoice::Create_A_ScrgbClr() {
+  if (!FA_ScrgbClr) FA_ScrgbClr = std::make_unique<qmtZEQDrawingCommon::TCT_ScRgbColor>(FOwner);
+  return FA_ScrgbClr.get();
+}
+
+qmtZEQDrawingCommon::TCT_SRgbColor* TEG_ColorChoice::Create_A_SrgbClr() {
+  if (!FA_SrgbClr) FA_SrgbClr = std::make_unique<qmtZEQDrawingCommon::TCT_SRgbColor>(FOwner);
+  return FA_SrgbClr.get();
+}
+
+qmtZEQDrawingCommon::TCT_HslColor* TEG_ColorChoice::Create_A_HslClr() {
+  if (!FA_HslClr) FA_HslClr = std::make_unique<qmtZEQDrawingCommon::TCT_HslColor>(FOwner);
+  return FA_HslClr.get();
+}
+
+qmtZEQDrawingCommon::TCT_SystemColor* TEG_ColorChoice::Create_A_SysClr() {
+  if (!FA_SysClr) FA_SysClr = std::make_unique<qmtZEQDrawingCommon::TCT_SystemColor>(FOwner);
+  return FA_SysClr.get();
+}
+
+qmtZEQDrawingCommon::TCT_SchemeColor* TEG_ColorChoice::Create_A_SchemeClr() {
+  if (!FA_SchemeClr) FA_SchemeClr = std::make_unique<qmtZEQDrawingCommon::TCT_SchemeColor>(FOwner);
+  return FA_SchemeClr.get();
+}
+
+qmtZEQDrawingCommon::TCT_PresetColor* TEG_ColorChoice::Create_A_PrstClr() {
+  if (!FA_PrstClr) FA_PrstClr = std::make_unique<qmtZEQDrawingCommon::TCT_PresetColor>(FOwner);
+  return FA_PrstClr.get();
 }
 
 void TEG_ColorChoice::Clear() {
@@ -1748,6 +1899,17 @@ void TCT_Color::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_ColorAttributes);
 }
 
+int TCT_Color::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FA_EG_ColorChoice) e += FA_EG_ColorChoice->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Color::Write(TQmtWriteXML& AWriter) {
+  if (FA_EG_ColorChoice) FA_EG_ColorChoice->Write(AWriter);
+}
+
 void TCT_Color::Clear() {
   FAssigneds.Clear();
   FA_EG_ColorChoice->Clear();
@@ -1770,6 +1932,26 @@ void TCT_RelativeRect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_RelativeRectAttributes);
 }
 
+int TCT_RelativeRect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FL != 0) ++a;
+  if (FT != 0) ++a;
+  if (FR != 0) ++a;
+  if (FB != 0) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_RelativeRect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_RelativeRect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FL != 0) AWriter.AddAttribute(u"l", IntToXmlStr(FL));
+  if (FT != 0) AWriter.AddAttribute(u"t", IntToXmlStr(FT));
+  if (FR != 0) AWriter.AddAttribute(u"r", IntToXmlStr(FR));
+  if (FB != 0) AWriter.AddAttribute(u"b", IntToXmlStr(FB));
+}
+
 void TCT_RelativeRect::Clear() {
   FAssigneds.Clear();
   FL = 0;
@@ -1790,6 +1972,20 @@ void TCT_OfficeArtExtension::AssignAttributes(TQmtXMLAttributeList& AAttributes)
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_OfficeArtExtensionAttributes);
 }
 
+int TCT_OfficeArtExtension::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FUri.empty()) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_OfficeArtExtension::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_OfficeArtExtension::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FUri.empty()) AWriter.AddAttribute(u"uri", FUri);
+}
+
 void TCT_OfficeArtExtension::Clear() {
   FAssigneds.Clear();
   FUri = std::u16string{};
@@ -1808,6 +2004,22 @@ qmtZEQCommon::TQMTBase* TCT_OfficeArtExtensionList::HandleElement(TQmtReadXML& A
 
 void TCT_OfficeArtExtensionList::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_OfficeArtExtensionListAttributes);
+}
+
+int TCT_OfficeArtExtensionList::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FA_Ext.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_OfficeArtExtensionList::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"a:ext", FA_Ext.get());
+}
+
+qmtZEQDrawingCommon::TCT_OfficeArtExtensionQmtList* TCT_OfficeArtExtensionList::Create_A_Ext() {
+  if (!FA_Ext) FA_Ext = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionQmtList>(FOwner);
+  return FA_Ext.get();
 }
 
 void TCT_OfficeArtExtensionList::Clear() {
@@ -1833,6 +2045,20 @@ void TCT_AlphaBiLevelEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes)
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_AlphaBiLevelEffectAttributes);
 }
 
+int TCT_AlphaBiLevelEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FThresh != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_AlphaBiLevelEffect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_AlphaBiLevelEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FThresh != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"thresh", IntToXmlStr(FThresh));
+}
+
 void TCT_AlphaBiLevelEffect::Clear() {
   FAssigneds.Clear();
   FThresh = qmtZEQDOCX::kUnsetInt;
@@ -1851,6 +2077,16 @@ void TCT_AlphaCeilingEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes)
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_AlphaCeilingEffectAttributes);
 }
 
+int TCT_AlphaCeilingEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_AlphaCeilingEffect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
 void TCT_AlphaCeilingEffect::Clear() {
   FAssigneds.Clear();
 }
@@ -1866,6 +2102,16 @@ qmtZEQCommon::TQMTBase* TCT_AlphaFloorEffect::HandleElement(TQmtReadXML& AReader
 
 void TCT_AlphaFloorEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_AlphaFloorEffectAttributes);
+}
+
+int TCT_AlphaFloorEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_AlphaFloorEffect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
 }
 
 void TCT_AlphaFloorEffect::Clear() {
@@ -1887,6 +2133,17 @@ qmtZEQCommon::TQMTBase* TCT_AlphaInverseEffect::HandleElement(TQmtReadXML& ARead
 
 void TCT_AlphaInverseEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_AlphaInverseEffectAttributes);
+}
+
+int TCT_AlphaInverseEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FColorChoice) e += FColorChoice->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_AlphaInverseEffect::Write(TQmtWriteXML& AWriter) {
+  if (FColorChoice) FColorChoice->Write(AWriter);
 }
 
 void TCT_AlphaInverseEffect::Clear() {
@@ -1913,6 +2170,22 @@ void TCT_AlphaModulateEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_AlphaModulateEffectAttributes);
 }
 
+int TCT_AlphaModulateEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FContainer.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_AlphaModulateEffect::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:cont", FContainer.get());
+}
+
+qmtZEQDrawingCommon::TCT_EffectContainer* TCT_AlphaModulateEffect::Create_Container() {
+  if (!FContainer) FContainer = std::make_unique<qmtZEQDrawingCommon::TCT_EffectContainer>(FOwner);
+  return FContainer.get();
+}
+
 void TCT_AlphaModulateEffect::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FContainer);
@@ -1935,6 +2208,20 @@ void TCT_AlphaModulateFixedEffect::AssignAttributes(TQmtXMLAttributeList& AAttri
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_AlphaModulateFixedEffectAttributes);
 }
 
+int TCT_AlphaModulateFixedEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FAmt != 100000) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_AlphaModulateFixedEffect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_AlphaModulateFixedEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FAmt != 100000) AWriter.AddAttribute(u"amt", IntToXmlStr(FAmt));
+}
+
 void TCT_AlphaModulateFixedEffect::Clear() {
   FAssigneds.Clear();
   FAmt = 100000;
@@ -1951,6 +2238,20 @@ qmtZEQCommon::TQMTBase* TCT_AlphaOutsetEffect::HandleElement(TQmtReadXML& AReade
 
 void TCT_AlphaOutsetEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_AlphaOutsetEffectAttributes);
+}
+
+int TCT_AlphaOutsetEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FRad != 0) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_AlphaOutsetEffect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_AlphaOutsetEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FRad != 0) AWriter.AddAttribute(u"rad", IntToXmlStr(FRad));
 }
 
 void TCT_AlphaOutsetEffect::Clear() {
@@ -1971,6 +2272,20 @@ void TCT_AlphaReplaceEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes)
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_AlphaReplaceEffectAttributes);
 }
 
+int TCT_AlphaReplaceEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FA != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_AlphaReplaceEffect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_AlphaReplaceEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FA != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"a", IntToXmlStr(FA));
+}
+
 void TCT_AlphaReplaceEffect::Clear() {
   FAssigneds.Clear();
   FA = qmtZEQDOCX::kUnsetInt;
@@ -1989,6 +2304,20 @@ void TCT_BiLevelEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_BiLevelEffectAttributes);
 }
 
+int TCT_BiLevelEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FThresh != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_BiLevelEffect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_BiLevelEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FThresh != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"thresh", IntToXmlStr(FThresh));
+}
+
 void TCT_BiLevelEffect::Clear() {
   FAssigneds.Clear();
   FThresh = qmtZEQDOCX::kUnsetInt;
@@ -2005,6 +2334,22 @@ qmtZEQCommon::TQMTBase* TCT_BlurEffect::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_BlurEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_BlurEffectAttributes);
+}
+
+int TCT_BlurEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FRad != 0) ++a;
+  if (FGrow != 1) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_BlurEffect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_BlurEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FRad != 0) AWriter.AddAttribute(u"rad", IntToXmlStr(FRad));
+  if (FGrow != 1) AWriter.AddAttribute(u"grow", BoolToXmlStr(FGrow == 1));
 }
 
 void TCT_BlurEffect::Clear() {
@@ -2026,6 +2371,33 @@ qmtZEQCommon::TQMTBase* TCT_ColorChangeEffect::HandleElement(TQmtReadXML& AReade
 
 void TCT_ColorChangeEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_ColorChangeEffectAttributes);
+}
+
+int TCT_ColorChangeEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FUseA != 1) ++a;
+  e += qmtZEQCommon::CheckObject(FA_ClrFrom.get());
+  e += qmtZEQCommon::CheckObject(FA_ClrTo.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_ColorChangeEffect::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:clrFrom", FA_ClrFrom.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:clrTo", FA_ClrTo.get());
+}
+
+void TCT_ColorChangeEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FUseA != 1) AWriter.AddAttribute(u"useA", BoolToXmlStr(FUseA == 1));
+}
+
+qmtZEQDrawingCommon::TCT_Color* TCT_ColorChangeEffect::Create_A_ClrFrom() {
+  if (!FA_ClrFrom) FA_ClrFrom = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
+  return FA_ClrFrom.get();
+}
+
+qmtZEQDrawingCommon::TCT_Color* TCT_ColorChangeEffect::Create_A_ClrTo() {
+  if (!FA_ClrTo) FA_ClrTo = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
+  return FA_ClrTo.get();
 }
 
 void TCT_ColorChangeEffect::Clear() {
@@ -2057,6 +2429,17 @@ void TCT_ColorReplaceEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes)
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_ColorReplaceEffectAttributes);
 }
 
+int TCT_ColorReplaceEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FColorChoice) e += FColorChoice->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_ColorReplaceEffect::Write(TQmtWriteXML& AWriter) {
+  if (FColorChoice) FColorChoice->Write(AWriter);
+}
+
 void TCT_ColorReplaceEffect::Clear() {
   FAssigneds.Clear();
   FColorChoice->Clear();
@@ -2080,6 +2463,89 @@ qmtZEQCommon::TQMTBase* TCT_DuotoneEffect::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_DuotoneEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_DuotoneEffectAttributes);
+}
+
+int TCT_DuotoneEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FA_ScrgbClr.get());
+  e += qmtZEQCommon::CheckList(FA_SrgbClr.get());
+  e += qmtZEQCommon::CheckList(FA_HslClr.get());
+  e += qmtZEQCommon::CheckList(FA_SysClr.get());
+  e += qmtZEQCommon::CheckList(FA_SchemeClr.get());
+  e += qmtZEQCommon::CheckList(FA_PrstClr.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_DuotoneEffect::Write(TQmtWriteXML& AWriter) {
+  int at0 = 0;
+  int at1 = 0;
+  int at2 = 0;
+  int at3 = 0;
+  int at4 = 0;
+  int at5 = 0;
+  for (qmtZEQCommon::TQMTBase* o : FOrder) {
+    if (FA_ScrgbClr && at0 < FA_ScrgbClr->Count() && o == FA_ScrgbClr->GetItems(at0)) {
+      ++at0;
+      qmtZEQCommon::WriteElement(AWriter, u"a:scrgbClr", o);
+      continue;
+    }
+    if (FA_SrgbClr && at1 < FA_SrgbClr->Count() && o == FA_SrgbClr->GetItems(at1)) {
+      ++at1;
+      qmtZEQCommon::WriteElement(AWriter, u"a:srgbClr", o);
+      continue;
+    }
+    if (FA_HslClr && at2 < FA_HslClr->Count() && o == FA_HslClr->GetItems(at2)) {
+      ++at2;
+      qmtZEQCommon::WriteElement(AWriter, u"a:hslClr", o);
+      continue;
+    }
+    if (FA_SysClr && at3 < FA_SysClr->Count() && o == FA_SysClr->GetItems(at3)) {
+      ++at3;
+      qmtZEQCommon::WriteElement(AWriter, u"a:sysClr", o);
+      continue;
+    }
+    if (FA_SchemeClr && at4 < FA_SchemeClr->Count() && o == FA_SchemeClr->GetItems(at4)) {
+      ++at4;
+      qmtZEQCommon::WriteElement(AWriter, u"a:schemeClr", o);
+      continue;
+    }
+    if (FA_PrstClr && at5 < FA_PrstClr->Count() && o == FA_PrstClr->GetItems(at5)) {
+      ++at5;
+      qmtZEQCommon::WriteElement(AWriter, u"a:prstClr", o);
+      continue;
+    }
+  }
+}
+
+qmtZEQDrawingCommon::TCT_ScRgbColorQmtList* TCT_DuotoneEffect::Create_A_ScrgbClr() {
+  if (!FA_ScrgbClr) FA_ScrgbClr = std::make_unique<qmtZEQDrawingCommon::TCT_ScRgbColorQmtList>(FOwner);
+  return FA_ScrgbClr.get();
+}
+
+qmtZEQDrawingCommon::TCT_SRgbColorQmtList* TCT_DuotoneEffect::Create_A_SrgbClr() {
+  if (!FA_SrgbClr) FA_SrgbClr = std::make_unique<qmtZEQDrawingCommon::TCT_SRgbColorQmtList>(FOwner);
+  return FA_SrgbClr.get();
+}
+
+qmtZEQDrawingCommon::TCT_HslColorQmtList* TCT_DuotoneEffect::Create_A_HslClr() {
+  if (!FA_HslClr) FA_HslClr = std::make_unique<qmtZEQDrawingCommon::TCT_HslColorQmtList>(FOwner);
+  return FA_HslClr.get();
+}
+
+qmtZEQDrawingCommon::TCT_SystemColorQmtList* TCT_DuotoneEffect::Create_A_SysClr() {
+  if (!FA_SysClr) FA_SysClr = std::make_unique<qmtZEQDrawingCommon::TCT_SystemColorQmtList>(FOwner);
+  return FA_SysClr.get();
+}
+
+qmtZEQDrawingCommon::TCT_SchemeColorQmtList* TCT_DuotoneEffect::Create_A_SchemeClr() {
+  if (!FA_SchemeClr) FA_SchemeClr = std::make_unique<qmtZEQDrawingCommon::TCT_SchemeColorQmtList>(FOwner);
+  return FA_SchemeClr.get();
+}
+
+qmtZEQDrawingCommon::TCT_PresetColorQmtList* TCT_DuotoneEffect::Create_A_PrstClr() {
+  if (!FA_PrstClr) FA_PrstClr = std::make_unique<qmtZEQDrawingCommon::TCT_PresetColorQmtList>(FOwner);
+  return FA_PrstClr.get();
 }
 
 void TCT_DuotoneEffect::Clear() {
@@ -2126,6 +2592,21 @@ void TCT_FillOverlayEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) 
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_FillOverlayEffectAttributes);
 }
 
+int TCT_FillOverlayEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FA_EG_FillProperties) e += FA_EG_FillProperties->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_FillOverlayEffect::Write(TQmtWriteXML& AWriter) {
+  if (FA_EG_FillProperties) FA_EG_FillProperties->Write(AWriter);
+}
+
+void TCT_FillOverlayEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"blend", qmtZEQDrawingCommon::EnumValue(FBlend));
+}
+
 void TCT_FillOverlayEffect::Clear() {
   FAssigneds.Clear();
   FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
@@ -2149,6 +2630,16 @@ void TCT_GrayscaleEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_GrayscaleEffectAttributes);
 }
 
+int TCT_GrayscaleEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_GrayscaleEffect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
 void TCT_GrayscaleEffect::Clear() {
   FAssigneds.Clear();
 }
@@ -2164,6 +2655,24 @@ qmtZEQCommon::TQMTBase* TCT_HSLEffect::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_HSLEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_HSLEffectAttributes);
+}
+
+int TCT_HSLEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FHue != 0) ++a;
+  if (FSat != 0) ++a;
+  if (FLum != 0) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_HSLEffect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_HSLEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FHue != 0) AWriter.AddAttribute(u"hue", IntToXmlStr(FHue));
+  if (FSat != 0) AWriter.AddAttribute(u"sat", IntToXmlStr(FSat));
+  if (FLum != 0) AWriter.AddAttribute(u"lum", IntToXmlStr(FLum));
 }
 
 void TCT_HSLEffect::Clear() {
@@ -2186,6 +2695,22 @@ void TCT_LuminanceEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_LuminanceEffectAttributes);
 }
 
+int TCT_LuminanceEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FBright != 0) ++a;
+  if (FContrast != 0) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_LuminanceEffect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_LuminanceEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FBright != 0) AWriter.AddAttribute(u"bright", IntToXmlStr(FBright));
+  if (FContrast != 0) AWriter.AddAttribute(u"contrast", IntToXmlStr(FContrast));
+}
+
 void TCT_LuminanceEffect::Clear() {
   FAssigneds.Clear();
   FBright = 0;
@@ -2203,6 +2728,22 @@ qmtZEQCommon::TQMTBase* TCT_TintEffect::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_TintEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_TintEffectAttributes);
+}
+
+int TCT_TintEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FHue != 0) ++a;
+  if (FAmt != 0) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_TintEffect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_TintEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FHue != 0) AWriter.AddAttribute(u"hue", IntToXmlStr(FHue));
+  if (FAmt != 0) AWriter.AddAttribute(u"amt", IntToXmlStr(FAmt));
 }
 
 void TCT_TintEffect::Clear() {
@@ -2225,6 +2766,205 @@ qmtZEQCommon::TQMTBase* TCT_Blip::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_Blip::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_BlipAttributes);
+}
+
+int TCT_Blip::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FR_Embed.empty()) ++a;
+  if (!FR_Link.empty()) ++a;
+  if (FCstate != qmtZEQDrawingCommon::stbcNone) ++a;
+  e += qmtZEQCommon::CheckObject(FAlphaBiLevel.get());
+  e += qmtZEQCommon::CheckObject(FAlphaCeiling.get());
+  e += qmtZEQCommon::CheckObject(FAlphaFloor.get());
+  e += qmtZEQCommon::CheckObject(FAlphaInv.get());
+  e += qmtZEQCommon::CheckObject(FAlphaMod.get());
+  e += qmtZEQCommon::CheckObject(FAlphaModFix.get());
+  e += qmtZEQCommon::CheckObject(FAlphaRepl.get());
+  e += qmtZEQCommon::CheckObject(FBiLevel.get());
+  e += qmtZEQCommon::CheckObject(FBlur.get());
+  e += qmtZEQCommon::CheckObject(FClrChange.get());
+  e += qmtZEQCommon::CheckObject(FClrRepl.get());
+  e += qmtZEQCommon::CheckObject(FDuotone.get());
+  e += qmtZEQCommon::CheckObject(FFillOverlay.get());
+  e += qmtZEQCommon::CheckObject(FGrayscl.get());
+  e += qmtZEQCommon::CheckObject(FHsl.get());
+  e += qmtZEQCommon::CheckObject(FLum.get());
+  e += qmtZEQCommon::CheckObject(FTint.get());
+  e += qmtZEQCommon::CheckObject(FA_ExtLst.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Blip::Write(TQmtWriteXML& AWriter) {
+  for (qmtZEQCommon::TQMTBase* o : FOrder) {
+    if (o == FAlphaBiLevel.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:alphaBiLevel", o);
+      continue;
+    }
+    if (o == FAlphaCeiling.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:alphaCeiling", o);
+      continue;
+    }
+    if (o == FAlphaFloor.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:alphaFloor", o);
+      continue;
+    }
+    if (o == FAlphaInv.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:alphaInv", o);
+      continue;
+    }
+    if (o == FAlphaMod.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:alphaMod", o);
+      continue;
+    }
+    if (o == FAlphaModFix.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:alphaModFix", o);
+      continue;
+    }
+    if (o == FAlphaRepl.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:alphaRepl", o);
+      continue;
+    }
+    if (o == FBiLevel.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:biLevel", o);
+      continue;
+    }
+    if (o == FBlur.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:blur", o);
+      continue;
+    }
+    if (o == FClrChange.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:clrChange", o);
+      continue;
+    }
+    if (o == FClrRepl.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:clrRepl", o);
+      continue;
+    }
+    if (o == FDuotone.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:duotone", o);
+      continue;
+    }
+    if (o == FFillOverlay.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:fillOverlay", o);
+      continue;
+    }
+    if (o == FGrayscl.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:grayscl", o);
+      continue;
+    }
+    if (o == FHsl.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:hsl", o);
+      continue;
+    }
+    if (o == FLum.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:lum", o);
+      continue;
+    }
+    if (o == FTint.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:tint", o);
+      continue;
+    }
+    if (o == FA_ExtLst.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:extLst", o);
+      continue;
+    }
+  }
+}
+
+void TCT_Blip::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FR_Embed.empty()) AWriter.AddAttribute(u"r:embed", FR_Embed);
+  if (!FR_Link.empty()) AWriter.AddAttribute(u"r:link", FR_Link);
+  if (FCstate != qmtZEQDrawingCommon::stbcNone) AWriter.AddAttribute(u"cstate", qmtZEQDrawingCommon::EnumValue(FCstate));
+}
+
+qmtZEQDrawingCommon::TCT_AlphaBiLevelEffect* TCT_Blip::Create_AlphaBiLevel() {
+  if (!FAlphaBiLevel) FAlphaBiLevel = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaBiLevelEffect>(FOwner);
+  return FAlphaBiLevel.get();
+}
+
+qmtZEQDrawingCommon::TCT_AlphaCeilingEffect* TCT_Blip::Create_AlphaCeiling() {
+  if (!FAlphaCeiling) FAlphaCeiling = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaCeilingEffect>(FOwner);
+  return FAlphaCeiling.get();
+}
+
+qmtZEQDrawingCommon::TCT_AlphaFloorEffect* TCT_Blip::Create_AlphaFloor() {
+  if (!FAlphaFloor) FAlphaFloor = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaFloorEffect>(FOwner);
+  return FAlphaFloor.get();
+}
+
+qmtZEQDrawingCommon::TCT_AlphaInverseEffect* TCT_Blip::Create_AlphaInv() {
+  if (!FAlphaInv) FAlphaInv = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaInverseEffect>(FOwner);
+  return FAlphaInv.get();
+}
+
+qmtZEQDrawingCommon::TCT_AlphaModulateEffect* TCT_Blip::Create_AlphaMod() {
+  if (!FAlphaMod) FAlphaMod = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaModulateEffect>(FOwner);
+  return FAlphaMod.get();
+}
+
+qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffect* TCT_Blip::Create_AlphaModFix() {
+  if (!FAlphaModFix) FAlphaModFix = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffect>(FOwner);
+  return FAlphaModFix.get();
+}
+
+qmtZEQDrawingCommon::TCT_AlphaReplaceEffect* TCT_Blip::Create_AlphaRepl() {
+  if (!FAlphaRepl) FAlphaRepl = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaReplaceEffect>(FOwner);
+  return FAlphaRepl.get();
+}
+
+qmtZEQDrawingCommon::TCT_BiLevelEffect* TCT_Blip::Create_BiLevel() {
+  if (!FBiLevel) FBiLevel = std::make_unique<qmtZEQDrawingCommon::TCT_BiLevelEffect>(FOwner);
+  return FBiLevel.get();
+}
+
+qmtZEQDrawingCommon::TCT_BlurEffect* TCT_Blip::Create_Blur() {
+  if (!FBlur) FBlur = std::make_unique<qmtZEQDrawingCommon::TCT_BlurEffect>(FOwner);
+  return FBlur.get();
+}
+
+qmtZEQDrawingCommon::TCT_ColorChangeEffect* TCT_Blip::Create_ClrChange() {
+  if (!FClrChange) FClrChange = std::make_unique<qmtZEQDrawingCommon::TCT_ColorChangeEffect>(FOwner);
+  return FClrChange.get();
+}
+
+qmtZEQDrawingCommon::TCT_ColorReplaceEffect* TCT_Blip::Create_ClrRepl() {
+  if (!FClrRepl) FClrRepl = std::make_unique<qmtZEQDrawingCommon::TCT_ColorReplaceEffect>(FOwner);
+  return FClrRepl.get();
+}
+
+qmtZEQDrawingCommon::TCT_DuotoneEffect* TCT_Blip::Create_Duotone() {
+  if (!FDuotone) FDuotone = std::make_unique<qmtZEQDrawingCommon::TCT_DuotoneEffect>(FOwner);
+  return FDuotone.get();
+}
+
+qmtZEQDrawingCommon::TCT_FillOverlayEffect* TCT_Blip::Create_FillOverlay() {
+  if (!FFillOverlay) FFillOverlay = std::make_unique<qmtZEQDrawingCommon::TCT_FillOverlayEffect>(FOwner);
+  return FFillOverlay.get();
+}
+
+qmtZEQDrawingCommon::TCT_GrayscaleEffect* TCT_Blip::Create_Grayscl() {
+  if (!FGrayscl) FGrayscl = std::make_unique<qmtZEQDrawingCommon::TCT_GrayscaleEffect>(FOwner);
+  return FGrayscl.get();
+}
+
+qmtZEQDrawingCommon::TCT_HSLEffect* TCT_Blip::Create_Hsl() {
+  if (!FHsl) FHsl = std::make_unique<qmtZEQDrawingCommon::TCT_HSLEffect>(FOwner);
+  return FHsl.get();
+}
+
+qmtZEQDrawingCommon::TCT_LuminanceEffect* TCT_Blip::Create_Lum() {
+  if (!FLum) FLum = std::make_unique<qmtZEQDrawingCommon::TCT_LuminanceEffect>(FOwner);
+  return FLum.get();
+}
+
+qmtZEQDrawingCommon::TCT_TintEffect* TCT_Blip::Create_Tint() {
+  if (!FTint) FTint = std::make_unique<qmtZEQDrawingCommon::TCT_TintEffect>(FOwner);
+  return FTint.get();
+}
+
+qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_Blip::Create_A_ExtLst() {
+  if (!FA_ExtLst) FA_ExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  return FA_ExtLst.get();
 }
 
 void TCT_Blip::Clear() {
@@ -2288,6 +3028,30 @@ void TCT_TileInfoProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes)
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_TileInfoPropertiesAttributes);
 }
 
+int TCT_TileInfoProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FTx != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  if (FTy != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  if (FSx != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FSy != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FFlip != qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FAlgn != qmtZEQDrawingCommon::TST_RectAlignment(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_TileInfoProperties::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_TileInfoProperties::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FTx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"tx", IntToXmlStr(FTx));
+  if (FTy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"ty", IntToXmlStr(FTy));
+  if (FSx != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"sx", IntToXmlStr(FSx));
+  if (FSy != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"sy", IntToXmlStr(FSy));
+  if (FFlip != qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"flip", qmtZEQDrawingCommon::EnumValue(FFlip));
+  if (FAlgn != qmtZEQDrawingCommon::TST_RectAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
+}
+
 void TCT_TileInfoProperties::Clear() {
   FAssigneds.Clear();
   FTx = qmtZEQDrawingCommon::kUnsetLong;
@@ -2313,6 +3077,22 @@ void TCT_StretchInfoProperties::AssignAttributes(TQmtXMLAttributeList& AAttribut
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_StretchInfoPropertiesAttributes);
 }
 
+int TCT_StretchInfoProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FFillRect.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_StretchInfoProperties::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:fillRect", FFillRect.get());
+}
+
+qmtZEQDrawingCommon::TCT_RelativeRect* TCT_StretchInfoProperties::Create_FillRect() {
+  if (!FFillRect) FFillRect = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeRect>(FOwner);
+  return FFillRect.get();
+}
+
 void TCT_StretchInfoProperties::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FFillRect);
@@ -2335,6 +3115,49 @@ qmtZEQCommon::TQMTBase* TCT_BlipFillProperties::HandleElement(TQmtReadXML& ARead
 
 void TCT_BlipFillProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_BlipFillPropertiesAttributes);
+}
+
+int TCT_BlipFillProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FDpi != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FRotWithShape != qmtZEQDrawingCommon::kUnsetBool) ++a;
+  e += qmtZEQCommon::CheckObject(FBlip.get());
+  e += qmtZEQCommon::CheckObject(FSrcRect.get());
+  e += qmtZEQCommon::CheckObject(FTile.get());
+  e += qmtZEQCommon::CheckObject(FStretch.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_BlipFillProperties::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:blip", FBlip.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:srcRect", FSrcRect.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:tile", FTile.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:stretch", FStretch.get());
+}
+
+void TCT_BlipFillProperties::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FDpi != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"dpi", IntToXmlStr(FDpi));
+  if (FRotWithShape != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"rotWithShape", BoolToXmlStr(FRotWithShape == 1));
+}
+
+qmtZEQDrawingCommon::TCT_Blip* TCT_BlipFillProperties::Create_Blip() {
+  if (!FBlip) FBlip = std::make_unique<qmtZEQDrawingCommon::TCT_Blip>(FOwner);
+  return FBlip.get();
+}
+
+qmtZEQDrawingCommon::TCT_RelativeRect* TCT_BlipFillProperties::Create_SrcRect() {
+  if (!FSrcRect) FSrcRect = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeRect>(FOwner);
+  return FSrcRect.get();
+}
+
+qmtZEQDrawingCommon::TCT_TileInfoProperties* TCT_BlipFillProperties::Create_Tile() {
+  if (!FTile) FTile = std::make_unique<qmtZEQDrawingCommon::TCT_TileInfoProperties>(FOwner);
+  return FTile.get();
+}
+
+qmtZEQDrawingCommon::TCT_StretchInfoProperties* TCT_BlipFillProperties::Create_Stretch() {
+  if (!FStretch) FStretch = std::make_unique<qmtZEQDrawingCommon::TCT_StretchInfoProperties>(FOwner);
+  return FStretch.get();
 }
 
 void TCT_BlipFillProperties::Clear() {
@@ -2367,6 +3190,16 @@ void TCT_NoFillProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_NoFillPropertiesAttributes);
 }
 
+int TCT_NoFillProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_NoFillProperties::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
 void TCT_NoFillProperties::Clear() {
   FAssigneds.Clear();
 }
@@ -2382,6 +3215,16 @@ qmtZEQCommon::TQMTBase* TCT_GroupFillProperties::HandleElement(TQmtReadXML& ARea
 
 void TCT_GroupFillProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_GroupFillPropertiesAttributes);
+}
+
+int TCT_GroupFillProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_GroupFillProperties::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
 }
 
 void TCT_GroupFillProperties::Clear() {
@@ -2403,6 +3246,17 @@ qmtZEQCommon::TQMTBase* TCT_SolidColorFillProperties::HandleElement(TQmtReadXML&
 
 void TCT_SolidColorFillProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_SolidColorFillPropertiesAttributes);
+}
+
+int TCT_SolidColorFillProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FColorChoice) e += FColorChoice->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_SolidColorFillProperties::Write(TQmtWriteXML& AWriter) {
+  if (FColorChoice) FColorChoice->Write(AWriter);
 }
 
 void TCT_SolidColorFillProperties::Clear() {
@@ -2431,6 +3285,21 @@ void TCT_GradientStop::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_GradientStopAttributes);
 }
 
+int TCT_GradientStop::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FPos != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FColorChoice) e += FColorChoice->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_GradientStop::Write(TQmtWriteXML& AWriter) {
+  if (FColorChoice) FColorChoice->Write(AWriter);
+}
+
+void TCT_GradientStop::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FPos != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"pos", IntToXmlStr(FPos));
+}
+
 void TCT_GradientStop::Clear() {
   FAssigneds.Clear();
   FPos = qmtZEQDOCX::kUnsetInt;
@@ -2456,6 +3325,22 @@ void TCT_GradientStopList::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_GradientStopListAttributes);
 }
 
+int TCT_GradientStopList::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FGs.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_GradientStopList::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"a:gs", FGs.get());
+}
+
+qmtZEQDrawingCommon::TCT_GradientStopQmtList* TCT_GradientStopList::Create_Gs() {
+  if (!FGs) FGs = std::make_unique<qmtZEQDrawingCommon::TCT_GradientStopQmtList>(FOwner);
+  return FGs.get();
+}
+
 void TCT_GradientStopList::Clear() {
   FAssigneds.Clear();
   if (FGs) FGs->FreeItems();
@@ -2479,6 +3364,22 @@ void TCT_LinearShadeProperties::AssignAttributes(TQmtXMLAttributeList& AAttribut
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_LinearShadePropertiesAttributes);
 }
 
+int TCT_LinearShadeProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FAng != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FScaled != qmtZEQDrawingCommon::kUnsetBool) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_LinearShadeProperties::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_LinearShadeProperties::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FAng != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"ang", IntToXmlStr(FAng));
+  if (FScaled != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"scaled", BoolToXmlStr(FScaled == 1));
+}
+
 void TCT_LinearShadeProperties::Clear() {
   FAssigneds.Clear();
   FAng = qmtZEQDOCX::kUnsetInt;
@@ -2498,6 +3399,26 @@ qmtZEQCommon::TQMTBase* TCT_PathShadeProperties::HandleElement(TQmtReadXML& ARea
 
 void TCT_PathShadeProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_PathShadePropertiesAttributes);
+}
+
+int TCT_PathShadeProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FPath != qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckObject(FFillToRect.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_PathShadeProperties::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:fillToRect", FFillToRect.get());
+}
+
+void TCT_PathShadeProperties::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FPath != qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"path", qmtZEQDrawingCommon::EnumValue(FPath));
+}
+
+qmtZEQDrawingCommon::TCT_RelativeRect* TCT_PathShadeProperties::Create_FillToRect() {
+  if (!FFillToRect) FFillToRect = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeRect>(FOwner);
+  return FFillToRect.get();
 }
 
 void TCT_PathShadeProperties::Clear() {
@@ -2523,6 +3444,49 @@ qmtZEQCommon::TQMTBase* TCT_GradientFillProperties::HandleElement(TQmtReadXML& A
 
 void TCT_GradientFillProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_GradientFillPropertiesAttributes);
+}
+
+int TCT_GradientFillProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FFlip != qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FRotWithShape != qmtZEQDrawingCommon::kUnsetBool) ++a;
+  e += qmtZEQCommon::CheckObject(FGsLst.get());
+  e += qmtZEQCommon::CheckObject(FLin.get());
+  e += qmtZEQCommon::CheckObject(FPath.get());
+  e += qmtZEQCommon::CheckObject(FTileRect.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_GradientFillProperties::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:gsLst", FGsLst.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:lin", FLin.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:path", FPath.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:tileRect", FTileRect.get());
+}
+
+void TCT_GradientFillProperties::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FFlip != qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"flip", qmtZEQDrawingCommon::EnumValue(FFlip));
+  if (FRotWithShape != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"rotWithShape", BoolToXmlStr(FRotWithShape == 1));
+}
+
+qmtZEQDrawingCommon::TCT_GradientStopList* TCT_GradientFillProperties::Create_GsLst() {
+  if (!FGsLst) FGsLst = std::make_unique<qmtZEQDrawingCommon::TCT_GradientStopList>(FOwner);
+  return FGsLst.get();
+}
+
+qmtZEQDrawingCommon::TCT_LinearShadeProperties* TCT_GradientFillProperties::Create_Lin() {
+  if (!FLin) FLin = std::make_unique<qmtZEQDrawingCommon::TCT_LinearShadeProperties>(FOwner);
+  return FLin.get();
+}
+
+qmtZEQDrawingCommon::TCT_PathShadeProperties* TCT_GradientFillProperties::Create_Path() {
+  if (!FPath) FPath = std::make_unique<qmtZEQDrawingCommon::TCT_PathShadeProperties>(FOwner);
+  return FPath.get();
+}
+
+qmtZEQDrawingCommon::TCT_RelativeRect* TCT_GradientFillProperties::Create_TileRect() {
+  if (!FTileRect) FTileRect = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeRect>(FOwner);
+  return FTileRect.get();
 }
 
 void TCT_GradientFillProperties::Clear() {
@@ -2557,6 +3521,33 @@ void TCT_PatternFillProperties::AssignAttributes(TQmtXMLAttributeList& AAttribut
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_PatternFillPropertiesAttributes);
 }
 
+int TCT_PatternFillProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FPrst != qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckObject(FA_FgClr.get());
+  e += qmtZEQCommon::CheckObject(FA_BgClr.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_PatternFillProperties::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:fgClr", FA_FgClr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:bgClr", FA_BgClr.get());
+}
+
+void TCT_PatternFillProperties::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FPrst != qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"prst", qmtZEQDrawingCommon::EnumValue(FPrst));
+}
+
+qmtZEQDrawingCommon::TCT_Color* TCT_PatternFillProperties::Create_A_FgClr() {
+  if (!FA_FgClr) FA_FgClr = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
+  return FA_FgClr.get();
+}
+
+qmtZEQDrawingCommon::TCT_Color* TCT_PatternFillProperties::Create_A_BgClr() {
+  if (!FA_BgClr) FA_BgClr = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
+  return FA_BgClr.get();
+}
+
 void TCT_PatternFillProperties::Clear() {
   FAssigneds.Clear();
   FPrst = qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum);
@@ -2581,6 +3572,57 @@ qmtZEQCommon::TQMTBase* TEG_FillProperties::HandleElement(TQmtReadXML& AReader) 
 
 void TEG_FillProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTEG_FillPropertiesAttributes);
+}
+
+int TEG_FillProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FNoFill.get());
+  e += qmtZEQCommon::CheckObject(FSolidFill.get());
+  e += qmtZEQCommon::CheckObject(FGradFill.get());
+  e += qmtZEQCommon::CheckObject(FBlipFill.get());
+  e += qmtZEQCommon::CheckObject(FPattFill.get());
+  e += qmtZEQCommon::CheckObject(FGrpFill.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TEG_FillProperties::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:noFill", FNoFill.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:solidFill", FSolidFill.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:gradFill", FGradFill.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:blipFill", FBlipFill.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:pattFill", FPattFill.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:grpFill", FGrpFill.get());
+}
+
+qmtZEQDrawingCommon::TCT_NoFillProperties* TEG_FillProperties::Create_NoFill() {
+  if (!FNoFill) FNoFill = std::make_unique<qmtZEQDrawingCommon::TCT_NoFillProperties>(FOwner);
+  return FNoFill.get();
+}
+
+qmtZEQDrawingCommon::TCT_SolidColorFillProperties* TEG_FillProperties::Create_SolidFill() {
+  if (!FSolidFill) FSolidFill = std::make_unique<qmtZEQDrawingCommon::TCT_SolidColorFillProperties>(FOwner);
+  return FSolidFill.get();
+}
+
+qmtZEQDrawingCommon::TCT_GradientFillProperties* TEG_FillProperties::Create_GradFill() {
+  if (!FGradFill) FGradFill = std::make_unique<qmtZEQDrawingCommon::TCT_GradientFillProperties>(FOwner);
+  return FGradFill.get();
+}
+
+qmtZEQDrawingCommon::TCT_BlipFillProperties* TEG_FillProperties::Create_BlipFill() {
+  if (!FBlipFill) FBlipFill = std::make_unique<qmtZEQDrawingCommon::TCT_BlipFillProperties>(FOwner);
+  return FBlipFill.get();
+}
+
+qmtZEQDrawingCommon::TCT_PatternFillProperties* TEG_FillProperties::Create_PattFill() {
+  if (!FPattFill) FPattFill = std::make_unique<qmtZEQDrawingCommon::TCT_PatternFillProperties>(FOwner);
+  return FPattFill.get();
+}
+
+qmtZEQDrawingCommon::TCT_GroupFillProperties* TEG_FillProperties::Create_GrpFill() {
+  if (!FGrpFill) FGrpFill = std::make_unique<qmtZEQDrawingCommon::TCT_GroupFillProperties>(FOwner);
+  return FGrpFill.get();
 }
 
 void TEG_FillProperties::Clear() {
@@ -2615,6 +3657,20 @@ void TCT_PresetLineDashProperties::AssignAttributes(TQmtXMLAttributeList& AAttri
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_PresetLineDashPropertiesAttributes);
 }
 
+int TCT_PresetLineDashProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_PresetLineDashProperties::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_PresetLineDashProperties::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"val", qmtZEQDrawingCommon::EnumValue(FVal));
+}
+
 void TCT_PresetLineDashProperties::Clear() {
   FAssigneds.Clear();
   FVal = qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum);
@@ -2631,6 +3687,22 @@ qmtZEQCommon::TQMTBase* TCT_DashStop::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_DashStop::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_DashStopAttributes);
+}
+
+int TCT_DashStop::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FD != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FSp != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_DashStop::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_DashStop::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FD != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"d", IntToXmlStr(FD));
+  if (FSp != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"sp", IntToXmlStr(FSp));
 }
 
 void TCT_DashStop::Clear() {
@@ -2652,6 +3724,22 @@ qmtZEQCommon::TQMTBase* TCT_DashStopList::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_DashStopList::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_DashStopListAttributes);
+}
+
+int TCT_DashStopList::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FA_DsQmtList.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_DashStopList::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"a:ds", FA_DsQmtList.get());
+}
+
+qmtZEQDrawingCommon::TCT_DashStopQmtList* TCT_DashStopList::Create_A_DsQmtList() {
+  if (!FA_DsQmtList) FA_DsQmtList = std::make_unique<qmtZEQDrawingCommon::TCT_DashStopQmtList>(FOwner);
+  return FA_DsQmtList.get();
 }
 
 void TCT_DashStopList::Clear() {
@@ -2677,6 +3765,16 @@ void TCT_LineJoinRound::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_LineJoinRoundAttributes);
 }
 
+int TCT_LineJoinRound::CheckAssigned() {
+  int a = 0, e = 0;
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_LineJoinRound::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
 void TCT_LineJoinRound::Clear() {
   FAssigneds.Clear();
 }
@@ -2692,6 +3790,16 @@ qmtZEQCommon::TQMTBase* TCT_LineJoinBevel::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_LineJoinBevel::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_LineJoinBevelAttributes);
+}
+
+int TCT_LineJoinBevel::CheckAssigned() {
+  int a = 0, e = 0;
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_LineJoinBevel::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
 }
 
 void TCT_LineJoinBevel::Clear() {
@@ -2711,6 +3819,20 @@ void TCT_LineJoinMiterProperties::AssignAttributes(TQmtXMLAttributeList& AAttrib
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_LineJoinMiterPropertiesAttributes);
 }
 
+int TCT_LineJoinMiterProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FLim != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_LineJoinMiterProperties::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_LineJoinMiterProperties::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FLim != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"lim", IntToXmlStr(FLim));
+}
+
 void TCT_LineJoinMiterProperties::Clear() {
   FAssigneds.Clear();
   FLim = qmtZEQDOCX::kUnsetInt;
@@ -2727,6 +3849,24 @@ qmtZEQCommon::TQMTBase* TCT_LineEndProperties::HandleElement(TQmtReadXML& AReade
 
 void TCT_LineEndProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_LineEndPropertiesAttributes);
+}
+
+int TCT_LineEndProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FType != qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FW != qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FLen != qmtZEQDrawingCommon::TST_LineEndLength(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_LineEndProperties::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_LineEndProperties::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FType != qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"type", qmtZEQDrawingCommon::EnumValue(FType));
+  if (FW != qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w", qmtZEQDrawingCommon::EnumValue(FW));
+  if (FLen != qmtZEQDrawingCommon::TST_LineEndLength(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"len", qmtZEQDrawingCommon::EnumValue(FLen));
 }
 
 void TCT_LineEndProperties::Clear() {
@@ -2749,6 +3889,109 @@ qmtZEQCommon::TQMTBase* TCT_LineProperties::HandleElement(TQmtReadXML& AReader) 
 
 void TCT_LineProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_LinePropertiesAttributes);
+}
+
+int TCT_LineProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FW != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FCap != qmtZEQDrawingCommon::TST_LineCap(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FCmpd != qmtZEQDrawingCommon::TST_CompoundLine(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FAlgn != qmtZEQDrawingCommon::TST_PenAlignment(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckObject(FNoFill.get());
+  e += qmtZEQCommon::CheckObject(FSolidFill.get());
+  e += qmtZEQCommon::CheckObject(FGradFill.get());
+  e += qmtZEQCommon::CheckObject(FPattFill.get());
+  e += qmtZEQCommon::CheckObject(FPrstDash.get());
+  e += qmtZEQCommon::CheckObject(FCustDash.get());
+  e += qmtZEQCommon::CheckObject(FRound.get());
+  e += qmtZEQCommon::CheckObject(FBevel.get());
+  e += qmtZEQCommon::CheckObject(FMiter.get());
+  e += qmtZEQCommon::CheckObject(FHeadEnd.get());
+  e += qmtZEQCommon::CheckObject(FTailEnd.get());
+  e += qmtZEQCommon::CheckObject(FExtLst.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_LineProperties::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:noFill", FNoFill.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:solidFill", FSolidFill.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:gradFill", FGradFill.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:pattFill", FPattFill.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:prstDash", FPrstDash.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:custDash", FCustDash.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:round", FRound.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:bevel", FBevel.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:miter", FMiter.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:headEnd", FHeadEnd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:tailEnd", FTailEnd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+}
+
+void TCT_LineProperties::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w", IntToXmlStr(FW));
+  if (FCap != qmtZEQDrawingCommon::TST_LineCap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"cap", qmtZEQDrawingCommon::EnumValue(FCap));
+  if (FCmpd != qmtZEQDrawingCommon::TST_CompoundLine(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"cmpd", qmtZEQDrawingCommon::EnumValue(FCmpd));
+  if (FAlgn != qmtZEQDrawingCommon::TST_PenAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
+}
+
+qmtZEQDrawingCommon::TCT_NoFillProperties* TCT_LineProperties::Create_NoFill() {
+  if (!FNoFill) FNoFill = std::make_unique<qmtZEQDrawingCommon::TCT_NoFillProperties>(FOwner);
+  return FNoFill.get();
+}
+
+qmtZEQDrawingCommon::TCT_SolidColorFillProperties* TCT_LineProperties::Create_SolidFill() {
+  if (!FSolidFill) FSolidFill = std::make_unique<qmtZEQDrawingCommon::TCT_SolidColorFillProperties>(FOwner);
+  return FSolidFill.get();
+}
+
+qmtZEQDrawingCommon::TCT_GradientFillProperties* TCT_LineProperties::Create_GradFill() {
+  if (!FGradFill) FGradFill = std::make_unique<qmtZEQDrawingCommon::TCT_GradientFillProperties>(FOwner);
+  return FGradFill.get();
+}
+
+qmtZEQDrawingCommon::TCT_PatternFillProperties* TCT_LineProperties::Create_PattFill() {
+  if (!FPattFill) FPattFill = std::make_unique<qmtZEQDrawingCommon::TCT_PatternFillProperties>(FOwner);
+  return FPattFill.get();
+}
+
+qmtZEQDrawingCommon::TCT_PresetLineDashProperties* TCT_LineProperties::Create_PrstDash() {
+  if (!FPrstDash) FPrstDash = std::make_unique<qmtZEQDrawingCommon::TCT_PresetLineDashProperties>(FOwner);
+  return FPrstDash.get();
+}
+
+qmtZEQDrawingCommon::TCT_DashStopList* TCT_LineProperties::Create_CustDash() {
+  if (!FCustDash) FCustDash = std::make_unique<qmtZEQDrawingCommon::TCT_DashStopList>(FOwner);
+  return FCustDash.get();
+}
+
+qmtZEQDrawingCommon::TCT_LineJoinRound* TCT_LineProperties::Create_Round() {
+  if (!FRound) FRound = std::make_unique<qmtZEQDrawingCommon::TCT_LineJoinRound>(FOwner);
+  return FRound.get();
+}
+
+qmtZEQDrawingCommon::TCT_LineJoinBevel* TCT_LineProperties::Create_Bevel() {
+  if (!FBevel) FBevel = std::make_unique<qmtZEQDrawingCommon::TCT_LineJoinBevel>(FOwner);
+  return FBevel.get();
+}
+
+qmtZEQDrawingCommon::TCT_LineJoinMiterProperties* TCT_LineProperties::Create_Miter() {
+  if (!FMiter) FMiter = std::make_unique<qmtZEQDrawingCommon::TCT_LineJoinMiterProperties>(FOwner);
+  return FMiter.get();
+}
+
+qmtZEQDrawingCommon::TCT_LineEndProperties* TCT_LineProperties::Create_HeadEnd() {
+  if (!FHeadEnd) FHeadEnd = std::make_unique<qmtZEQDrawingCommon::TCT_LineEndProperties>(FOwner);
+  return FHeadEnd.get();
+}
+
+qmtZEQDrawingCommon::TCT_LineEndProperties* TCT_LineProperties::Create_TailEnd() {
+  if (!FTailEnd) FTailEnd = std::make_unique<qmtZEQDrawingCommon::TCT_LineEndProperties>(FOwner);
+  return FTailEnd.get();
+}
+
+qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_LineProperties::Create_ExtLst() {
+  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  return FExtLst.get();
 }
 
 void TCT_LineProperties::Clear() {
@@ -2803,6 +4046,21 @@ void TCT_GlowEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_GlowEffectAttributes);
 }
 
+int TCT_GlowEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FRad != 0) ++a;
+  if (FColorChoice) e += FColorChoice->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_GlowEffect::Write(TQmtWriteXML& AWriter) {
+  if (FColorChoice) FColorChoice->Write(AWriter);
+}
+
+void TCT_GlowEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FRad != 0) AWriter.AddAttribute(u"rad", IntToXmlStr(FRad));
+}
+
 void TCT_GlowEffect::Clear() {
   FAssigneds.Clear();
   FRad = 0;
@@ -2828,6 +4086,25 @@ qmtZEQCommon::TQMTBase* TCT_InnerShadowEffect::HandleElement(TQmtReadXML& AReade
 
 void TCT_InnerShadowEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_InnerShadowEffectAttributes);
+}
+
+int TCT_InnerShadowEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FBlurRad != 0) ++a;
+  if (FDist != 0) ++a;
+  if (FDir != 0) ++a;
+  if (FColorChoice) e += FColorChoice->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_InnerShadowEffect::Write(TQmtWriteXML& AWriter) {
+  if (FColorChoice) FColorChoice->Write(AWriter);
+}
+
+void TCT_InnerShadowEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FBlurRad != 0) AWriter.AddAttribute(u"blurRad", IntToXmlStr(FBlurRad));
+  if (FDist != 0) AWriter.AddAttribute(u"dist", IntToXmlStr(FDist));
+  if (FDir != 0) AWriter.AddAttribute(u"dir", IntToXmlStr(FDir));
 }
 
 void TCT_InnerShadowEffect::Clear() {
@@ -2857,6 +4134,37 @@ qmtZEQCommon::TQMTBase* TCT_OuterShadowEffect::HandleElement(TQmtReadXML& AReade
 
 void TCT_OuterShadowEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_OuterShadowEffectAttributes);
+}
+
+int TCT_OuterShadowEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FBlurRad != 0) ++a;
+  if (FDist != 0) ++a;
+  if (FDir != 0) ++a;
+  if (FSx != 100000) ++a;
+  if (FSy != 100000) ++a;
+  if (FKx != 0) ++a;
+  if (FKy != 0) ++a;
+  if (FAlgn != qmtZEQDrawingCommon::straB) ++a;
+  if (FRotWithShape != 1) ++a;
+  if (FColorChoice) e += FColorChoice->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_OuterShadowEffect::Write(TQmtWriteXML& AWriter) {
+  if (FColorChoice) FColorChoice->Write(AWriter);
+}
+
+void TCT_OuterShadowEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FBlurRad != 0) AWriter.AddAttribute(u"blurRad", IntToXmlStr(FBlurRad));
+  if (FDist != 0) AWriter.AddAttribute(u"dist", IntToXmlStr(FDist));
+  if (FDir != 0) AWriter.AddAttribute(u"dir", IntToXmlStr(FDir));
+  if (FSx != 100000) AWriter.AddAttribute(u"sx", IntToXmlStr(FSx));
+  if (FSy != 100000) AWriter.AddAttribute(u"sy", IntToXmlStr(FSy));
+  if (FKx != 0) AWriter.AddAttribute(u"kx", IntToXmlStr(FKx));
+  if (FKy != 0) AWriter.AddAttribute(u"ky", IntToXmlStr(FKy));
+  if (FAlgn != qmtZEQDrawingCommon::straB) AWriter.AddAttribute(u"algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
+  if (FRotWithShape != 1) AWriter.AddAttribute(u"rotWithShape", BoolToXmlStr(FRotWithShape == 1));
 }
 
 void TCT_OuterShadowEffect::Clear() {
@@ -2894,6 +4202,25 @@ void TCT_PresetShadowEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes)
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_PresetShadowEffectAttributes);
 }
 
+int TCT_PresetShadowEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FPrst != qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FDist != 0) ++a;
+  if (FDir != 0) ++a;
+  if (FColorChoice) e += FColorChoice->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_PresetShadowEffect::Write(TQmtWriteXML& AWriter) {
+  if (FColorChoice) FColorChoice->Write(AWriter);
+}
+
+void TCT_PresetShadowEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FPrst != qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"prst", qmtZEQDrawingCommon::EnumValue(FPrst));
+  if (FDist != 0) AWriter.AddAttribute(u"dist", IntToXmlStr(FDist));
+  if (FDir != 0) AWriter.AddAttribute(u"dir", IntToXmlStr(FDir));
+}
+
 void TCT_PresetShadowEffect::Clear() {
   FAssigneds.Clear();
   FPrst = qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum);
@@ -2917,6 +4244,46 @@ qmtZEQCommon::TQMTBase* TCT_ReflectionEffect::HandleElement(TQmtReadXML& AReader
 
 void TCT_ReflectionEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_ReflectionEffectAttributes);
+}
+
+int TCT_ReflectionEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FBlurRad != 0) ++a;
+  if (FStA != 100000) ++a;
+  if (FStPos != 0) ++a;
+  if (FEndA != 0) ++a;
+  if (FEndPos != 100000) ++a;
+  if (FDist != 0) ++a;
+  if (FDir != 0) ++a;
+  if (FFadeDir != 5400000) ++a;
+  if (FSx != 100000) ++a;
+  if (FSy != 100000) ++a;
+  if (FKx != 0) ++a;
+  if (FKy != 0) ++a;
+  if (FAlgn != qmtZEQDrawingCommon::straB) ++a;
+  if (FRotWithShape != 1) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_ReflectionEffect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_ReflectionEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FBlurRad != 0) AWriter.AddAttribute(u"blurRad", IntToXmlStr(FBlurRad));
+  if (FStA != 100000) AWriter.AddAttribute(u"stA", IntToXmlStr(FStA));
+  if (FStPos != 0) AWriter.AddAttribute(u"stPos", IntToXmlStr(FStPos));
+  if (FEndA != 0) AWriter.AddAttribute(u"endA", IntToXmlStr(FEndA));
+  if (FEndPos != 100000) AWriter.AddAttribute(u"endPos", IntToXmlStr(FEndPos));
+  if (FDist != 0) AWriter.AddAttribute(u"dist", IntToXmlStr(FDist));
+  if (FDir != 0) AWriter.AddAttribute(u"dir", IntToXmlStr(FDir));
+  if (FFadeDir != 5400000) AWriter.AddAttribute(u"fadeDir", IntToXmlStr(FFadeDir));
+  if (FSx != 100000) AWriter.AddAttribute(u"sx", IntToXmlStr(FSx));
+  if (FSy != 100000) AWriter.AddAttribute(u"sy", IntToXmlStr(FSy));
+  if (FKx != 0) AWriter.AddAttribute(u"kx", IntToXmlStr(FKx));
+  if (FKy != 0) AWriter.AddAttribute(u"ky", IntToXmlStr(FKy));
+  if (FAlgn != qmtZEQDrawingCommon::straB) AWriter.AddAttribute(u"algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
+  if (FRotWithShape != 1) AWriter.AddAttribute(u"rotWithShape", BoolToXmlStr(FRotWithShape == 1));
 }
 
 void TCT_ReflectionEffect::Clear() {
@@ -2950,6 +4317,20 @@ void TCT_SoftEdgesEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_SoftEdgesEffectAttributes);
 }
 
+int TCT_SoftEdgesEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FRad != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_SoftEdgesEffect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_SoftEdgesEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FRad != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"rad", IntToXmlStr(FRad));
+}
+
 void TCT_SoftEdgesEffect::Clear() {
   FAssigneds.Clear();
   FRad = qmtZEQDrawingCommon::kUnsetLong;
@@ -2966,6 +4347,22 @@ qmtZEQCommon::TQMTBase* TCT_RelativeOffsetEffect::HandleElement(TQmtReadXML& ARe
 
 void TCT_RelativeOffsetEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_RelativeOffsetEffectAttributes);
+}
+
+int TCT_RelativeOffsetEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FTx != 0) ++a;
+  if (FTy != 0) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_RelativeOffsetEffect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_RelativeOffsetEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FTx != 0) AWriter.AddAttribute(u"tx", IntToXmlStr(FTx));
+  if (FTy != 0) AWriter.AddAttribute(u"ty", IntToXmlStr(FTy));
 }
 
 void TCT_RelativeOffsetEffect::Clear() {
@@ -2985,6 +4382,30 @@ qmtZEQCommon::TQMTBase* TCT_TransformEffect::HandleElement(TQmtReadXML& AReader)
 
 void TCT_TransformEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_TransformEffectAttributes);
+}
+
+int TCT_TransformEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FSx != 100000) ++a;
+  if (FSy != 100000) ++a;
+  if (FKx != 0) ++a;
+  if (FKy != 0) ++a;
+  if (FTx != 0) ++a;
+  if (FTy != 0) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_TransformEffect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_TransformEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FSx != 100000) AWriter.AddAttribute(u"sx", IntToXmlStr(FSx));
+  if (FSy != 100000) AWriter.AddAttribute(u"sy", IntToXmlStr(FSy));
+  if (FKx != 0) AWriter.AddAttribute(u"kx", IntToXmlStr(FKx));
+  if (FKy != 0) AWriter.AddAttribute(u"ky", IntToXmlStr(FKy));
+  if (FTx != 0) AWriter.AddAttribute(u"tx", IntToXmlStr(FTx));
+  if (FTy != 0) AWriter.AddAttribute(u"ty", IntToXmlStr(FTy));
 }
 
 void TCT_TransformEffect::Clear() {
@@ -3010,6 +4431,20 @@ void TCT_EffectReference::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_EffectReferenceAttributes);
 }
 
+int TCT_EffectReference::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FRef.empty()) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_EffectReference::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_EffectReference::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FRef.empty()) AWriter.AddAttribute(u"ref", FRef);
+}
+
 void TCT_EffectReference::Clear() {
   FAssigneds.Clear();
   FRef = std::u16string{};
@@ -3028,6 +4463,26 @@ qmtZEQCommon::TQMTBase* TCT_BlendEffect::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_BlendEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_BlendEffectAttributes);
+}
+
+int TCT_BlendEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckObject(FCont.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_BlendEffect::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:cont", FCont.get());
+}
+
+void TCT_BlendEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"blend", qmtZEQDrawingCommon::EnumValue(FBlend));
+}
+
+qmtZEQDrawingCommon::TCT_EffectContainer* TCT_BlendEffect::Create_Cont() {
+  if (!FCont) FCont = std::make_unique<qmtZEQDrawingCommon::TCT_EffectContainer>(FOwner);
+  return FCont.get();
 }
 
 void TCT_BlendEffect::Clear() {
@@ -3057,6 +4512,17 @@ void TCT_FillEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_FillEffectAttributes);
 }
 
+int TCT_FillEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FA_EG_FillProperties) e += FA_EG_FillProperties->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_FillEffect::Write(TQmtWriteXML& AWriter) {
+  if (FA_EG_FillProperties) FA_EG_FillProperties->Write(AWriter);
+}
+
 void TCT_FillEffect::Clear() {
   FAssigneds.Clear();
   FA_EG_FillProperties->Clear();
@@ -3080,6 +4546,97 @@ qmtZEQCommon::TQMTBase* TCT_EffectList::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_EffectList::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_EffectListAttributes);
+}
+
+int TCT_EffectList::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FBlur.get());
+  e += qmtZEQCommon::CheckObject(FFillOverlay.get());
+  e += qmtZEQCommon::CheckObject(FGlow.get());
+  e += qmtZEQCommon::CheckObject(FInnerShdw.get());
+  e += qmtZEQCommon::CheckObject(FOuterShdw.get());
+  e += qmtZEQCommon::CheckObject(FPrstShdw.get());
+  e += qmtZEQCommon::CheckObject(FReflection.get());
+  e += qmtZEQCommon::CheckObject(FSoftEdge.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_EffectList::Write(TQmtWriteXML& AWriter) {
+  for (qmtZEQCommon::TQMTBase* o : FOrder) {
+    if (o == FBlur.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:blur", o);
+      continue;
+    }
+    if (o == FFillOverlay.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:fillOverlay", o);
+      continue;
+    }
+    if (o == FGlow.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:glow", o);
+      continue;
+    }
+    if (o == FInnerShdw.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:innerShdw", o);
+      continue;
+    }
+    if (o == FOuterShdw.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:outerShdw", o);
+      continue;
+    }
+    if (o == FPrstShdw.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:prstShdw", o);
+      continue;
+    }
+    if (o == FReflection.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:reflection", o);
+      continue;
+    }
+    if (o == FSoftEdge.get()) {
+      qmtZEQCommon::WriteElement(AWriter, u"a:softEdge", o);
+      continue;
+    }
+  }
+}
+
+qmtZEQDrawingCommon::TCT_BlurEffect* TCT_EffectList::Create_Blur() {
+  if (!FBlur) FBlur = std::make_unique<qmtZEQDrawingCommon::TCT_BlurEffect>(FOwner);
+  return FBlur.get();
+}
+
+qmtZEQDrawingCommon::TCT_FillOverlayEffect* TCT_EffectList::Create_FillOverlay() {
+  if (!FFillOverlay) FFillOverlay = std::make_unique<qmtZEQDrawingCommon::TCT_FillOverlayEffect>(FOwner);
+  return FFillOverlay.get();
+}
+
+qmtZEQDrawingCommon::TCT_GlowEffect* TCT_EffectList::Create_Glow() {
+  if (!FGlow) FGlow = std::make_unique<qmtZEQDrawingCommon::TCT_GlowEffect>(FOwner);
+  return FGlow.get();
+}
+
+qmtZEQDrawingCommon::TCT_InnerShadowEffect* TCT_EffectList::Create_InnerShdw() {
+  if (!FInnerShdw) FInnerShdw = std::make_unique<qmtZEQDrawingCommon::TCT_InnerShadowEffect>(FOwner);
+  return FInnerShdw.get();
+}
+
+qmtZEQDrawingCommon::TCT_OuterShadowEffect* TCT_EffectList::Create_OuterShdw() {
+  if (!FOuterShdw) FOuterShdw = std::make_unique<qmtZEQDrawingCommon::TCT_OuterShadowEffect>(FOwner);
+  return FOuterShdw.get();
+}
+
+qmtZEQDrawingCommon::TCT_PresetShadowEffect* TCT_EffectList::Create_PrstShdw() {
+  if (!FPrstShdw) FPrstShdw = std::make_unique<qmtZEQDrawingCommon::TCT_PresetShadowEffect>(FOwner);
+  return FPrstShdw.get();
+}
+
+qmtZEQDrawingCommon::TCT_ReflectionEffect* TCT_EffectList::Create_Reflection() {
+  if (!FReflection) FReflection = std::make_unique<qmtZEQDrawingCommon::TCT_ReflectionEffect>(FOwner);
+  return FReflection.get();
+}
+
+qmtZEQDrawingCommon::TCT_SoftEdgesEffect* TCT_EffectList::Create_SoftEdge() {
+  if (!FSoftEdge) FSoftEdge = std::make_unique<qmtZEQDrawingCommon::TCT_SoftEdgesEffect>(FOwner);
+  return FSoftEdge.get();
 }
 
 void TCT_EffectList::Clear() {
@@ -3121,6 +4678,383 @@ qmtZEQCommon::TQMTBase* TCT_EffectContainer::HandleElement(TQmtReadXML& AReader)
 
 void TCT_EffectContainer::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_EffectContainerAttributes);
+}
+
+int TCT_EffectContainer::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FType != qmtZEQDrawingCommon::stectSib) ++a;
+  if (!FName.empty()) ++a;
+  e += qmtZEQCommon::CheckList(FCont.get());
+  e += qmtZEQCommon::CheckList(FEffect.get());
+  e += qmtZEQCommon::CheckList(FAlphaBiLevel.get());
+  e += qmtZEQCommon::CheckList(FAlphaCeiling.get());
+  e += qmtZEQCommon::CheckList(FAlphaFloor.get());
+  e += qmtZEQCommon::CheckList(FAlphaInv.get());
+  e += qmtZEQCommon::CheckList(FAlphaMod.get());
+  e += qmtZEQCommon::CheckList(FAlphaModFix.get());
+  e += qmtZEQCommon::CheckList(FAlphaOutset.get());
+  e += qmtZEQCommon::CheckList(FAlphaRepl.get());
+  e += qmtZEQCommon::CheckList(FBiLevel.get());
+  e += qmtZEQCommon::CheckList(FBlend.get());
+  e += qmtZEQCommon::CheckList(FBlur.get());
+  e += qmtZEQCommon::CheckList(FClrChange.get());
+  e += qmtZEQCommon::CheckList(FClrRepl.get());
+  e += qmtZEQCommon::CheckList(FDuotone.get());
+  e += qmtZEQCommon::CheckList(FFill.get());
+  e += qmtZEQCommon::CheckList(FFillOverlay.get());
+  e += qmtZEQCommon::CheckList(FGlow.get());
+  e += qmtZEQCommon::CheckList(FGrayscl.get());
+  e += qmtZEQCommon::CheckList(FHsl.get());
+  e += qmtZEQCommon::CheckList(FInnerShdw.get());
+  e += qmtZEQCommon::CheckList(FLum.get());
+  e += qmtZEQCommon::CheckList(FOuterShdw.get());
+  e += qmtZEQCommon::CheckList(FPrstShdw.get());
+  e += qmtZEQCommon::CheckList(FReflection.get());
+  e += qmtZEQCommon::CheckList(FRelOff.get());
+  e += qmtZEQCommon::CheckList(FSoftEdge.get());
+  e += qmtZEQCommon::CheckList(FTint.get());
+  e += qmtZEQCommon::CheckList(FXfrm.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_EffectContainer::Write(TQmtWriteXML& AWriter) {
+  int at0 = 0;
+  int at1 = 0;
+  int at2 = 0;
+  int at3 = 0;
+  int at4 = 0;
+  int at5 = 0;
+  int at6 = 0;
+  int at7 = 0;
+  int at8 = 0;
+  int at9 = 0;
+  int at10 = 0;
+  int at11 = 0;
+  int at12 = 0;
+  int at13 = 0;
+  int at14 = 0;
+  int at15 = 0;
+  int at16 = 0;
+  int at17 = 0;
+  int at18 = 0;
+  int at19 = 0;
+  int at20 = 0;
+  int at21 = 0;
+  int at22 = 0;
+  int at23 = 0;
+  int at24 = 0;
+  int at25 = 0;
+  int at26 = 0;
+  int at27 = 0;
+  int at28 = 0;
+  int at29 = 0;
+  for (qmtZEQCommon::TQMTBase* o : FOrder) {
+    if (FCont && at0 < FCont->Count() && o == FCont->GetItems(at0)) {
+      ++at0;
+      qmtZEQCommon::WriteElement(AWriter, u"a:cont", o);
+      continue;
+    }
+    if (FEffect && at1 < FEffect->Count() && o == FEffect->GetItems(at1)) {
+      ++at1;
+      qmtZEQCommon::WriteElement(AWriter, u"a:effect", o);
+      continue;
+    }
+    if (FAlphaBiLevel && at2 < FAlphaBiLevel->Count() && o == FAlphaBiLevel->GetItems(at2)) {
+      ++at2;
+      qmtZEQCommon::WriteElement(AWriter, u"a:alphaBiLevel", o);
+      continue;
+    }
+    if (FAlphaCeiling && at3 < FAlphaCeiling->Count() && o == FAlphaCeiling->GetItems(at3)) {
+      ++at3;
+      qmtZEQCommon::WriteElement(AWriter, u"a:alphaCeiling", o);
+      continue;
+    }
+    if (FAlphaFloor && at4 < FAlphaFloor->Count() && o == FAlphaFloor->GetItems(at4)) {
+      ++at4;
+      qmtZEQCommon::WriteElement(AWriter, u"a:alphaFloor", o);
+      continue;
+    }
+    if (FAlphaInv && at5 < FAlphaInv->Count() && o == FAlphaInv->GetItems(at5)) {
+      ++at5;
+      qmtZEQCommon::WriteElement(AWriter, u"a:alphaInv", o);
+      continue;
+    }
+    if (FAlphaMod && at6 < FAlphaMod->Count() && o == FAlphaMod->GetItems(at6)) {
+      ++at6;
+      qmtZEQCommon::WriteElement(AWriter, u"a:alphaMod", o);
+      continue;
+    }
+    if (FAlphaModFix && at7 < FAlphaModFix->Count() && o == FAlphaModFix->GetItems(at7)) {
+      ++at7;
+      qmtZEQCommon::WriteElement(AWriter, u"a:alphaModFix", o);
+      continue;
+    }
+    if (FAlphaOutset && at8 < FAlphaOutset->Count() && o == FAlphaOutset->GetItems(at8)) {
+      ++at8;
+      qmtZEQCommon::WriteElement(AWriter, u"a:alphaOutset", o);
+      continue;
+    }
+    if (FAlphaRepl && at9 < FAlphaRepl->Count() && o == FAlphaRepl->GetItems(at9)) {
+      ++at9;
+      qmtZEQCommon::WriteElement(AWriter, u"a:alphaRepl", o);
+      continue;
+    }
+    if (FBiLevel && at10 < FBiLevel->Count() && o == FBiLevel->GetItems(at10)) {
+      ++at10;
+      qmtZEQCommon::WriteElement(AWriter, u"a:biLevel", o);
+      continue;
+    }
+    if (FBlend && at11 < FBlend->Count() && o == FBlend->GetItems(at11)) {
+      ++at11;
+      qmtZEQCommon::WriteElement(AWriter, u"a:blend", o);
+      continue;
+    }
+    if (FBlur && at12 < FBlur->Count() && o == FBlur->GetItems(at12)) {
+      ++at12;
+      qmtZEQCommon::WriteElement(AWriter, u"a:blur", o);
+      continue;
+    }
+    if (FClrChange && at13 < FClrChange->Count() && o == FClrChange->GetItems(at13)) {
+      ++at13;
+      qmtZEQCommon::WriteElement(AWriter, u"a:clrChange", o);
+      continue;
+    }
+    if (FClrRepl && at14 < FClrRepl->Count() && o == FClrRepl->GetItems(at14)) {
+      ++at14;
+      qmtZEQCommon::WriteElement(AWriter, u"a:clrRepl", o);
+      continue;
+    }
+    if (FDuotone && at15 < FDuotone->Count() && o == FDuotone->GetItems(at15)) {
+      ++at15;
+      qmtZEQCommon::WriteElement(AWriter, u"a:duotone", o);
+      continue;
+    }
+    if (FFill && at16 < FFill->Count() && o == FFill->GetItems(at16)) {
+      ++at16;
+      qmtZEQCommon::WriteElement(AWriter, u"a:fill", o);
+      continue;
+    }
+    if (FFillOverlay && at17 < FFillOverlay->Count() && o == FFillOverlay->GetItems(at17)) {
+      ++at17;
+      qmtZEQCommon::WriteElement(AWriter, u"a:fillOverlay", o);
+      continue;
+    }
+    if (FGlow && at18 < FGlow->Count() && o == FGlow->GetItems(at18)) {
+      ++at18;
+      qmtZEQCommon::WriteElement(AWriter, u"a:glow", o);
+      continue;
+    }
+    if (FGrayscl && at19 < FGrayscl->Count() && o == FGrayscl->GetItems(at19)) {
+      ++at19;
+      qmtZEQCommon::WriteElement(AWriter, u"a:grayscl", o);
+      continue;
+    }
+    if (FHsl && at20 < FHsl->Count() && o == FHsl->GetItems(at20)) {
+      ++at20;
+      qmtZEQCommon::WriteElement(AWriter, u"a:hsl", o);
+      continue;
+    }
+    if (FInnerShdw && at21 < FInnerShdw->Count() && o == FInnerShdw->GetItems(at21)) {
+      ++at21;
+      qmtZEQCommon::WriteElement(AWriter, u"a:innerShdw", o);
+      continue;
+    }
+    if (FLum && at22 < FLum->Count() && o == FLum->GetItems(at22)) {
+      ++at22;
+      qmtZEQCommon::WriteElement(AWriter, u"a:lum", o);
+      continue;
+    }
+    if (FOuterShdw && at23 < FOuterShdw->Count() && o == FOuterShdw->GetItems(at23)) {
+      ++at23;
+      qmtZEQCommon::WriteElement(AWriter, u"a:outerShdw", o);
+      continue;
+    }
+    if (FPrstShdw && at24 < FPrstShdw->Count() && o == FPrstShdw->GetItems(at24)) {
+      ++at24;
+      qmtZEQCommon::WriteElement(AWriter, u"a:prstShdw", o);
+      continue;
+    }
+    if (FReflection && at25 < FReflection->Count() && o == FReflection->GetItems(at25)) {
+      ++at25;
+      qmtZEQCommon::WriteElement(AWriter, u"a:reflection", o);
+      continue;
+    }
+    if (FRelOff && at26 < FRelOff->Count() && o == FRelOff->GetItems(at26)) {
+      ++at26;
+      qmtZEQCommon::WriteElement(AWriter, u"a:relOff", o);
+      continue;
+    }
+    if (FSoftEdge && at27 < FSoftEdge->Count() && o == FSoftEdge->GetItems(at27)) {
+      ++at27;
+      qmtZEQCommon::WriteElement(AWriter, u"a:softEdge", o);
+      continue;
+    }
+    if (FTint && at28 < FTint->Count() && o == FTint->GetItems(at28)) {
+      ++at28;
+      qmtZEQCommon::WriteElement(AWriter, u"a:tint", o);
+      continue;
+    }
+    if (FXfrm && at29 < FXfrm->Count() && o == FXfrm->GetItems(at29)) {
+      ++at29;
+      qmtZEQCommon::WriteElement(AWriter, u"a:xfrm", o);
+      continue;
+    }
+  }
+}
+
+void TCT_EffectContainer::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FType != qmtZEQDrawingCommon::stectSib) AWriter.AddAttribute(u"type", qmtZEQDrawingCommon::EnumValue(FType));
+  if (!FName.empty()) AWriter.AddAttribute(u"name", FName);
+}
+
+qmtZEQDrawingCommon::TCT_EffectContainerQmtList* TCT_EffectContainer::Create_Cont() {
+  if (!FCont) FCont = std::make_unique<qmtZEQDrawingCommon::TCT_EffectContainerQmtList>(FOwner);
+  return FCont.get();
+}
+
+qmtZEQDrawingCommon::TCT_EffectReferenceQmtList* TCT_EffectContainer::Create_Effect() {
+  if (!FEffect) FEffect = std::make_unique<qmtZEQDrawingCommon::TCT_EffectReferenceQmtList>(FOwner);
+  return FEffect.get();
+}
+
+qmtZEQDrawingCommon::TCT_AlphaBiLevelEffectQmtList* TCT_EffectContainer::Create_AlphaBiLevel() {
+  if (!FAlphaBiLevel) FAlphaBiLevel = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaBiLevelEffectQmtList>(FOwner);
+  return FAlphaBiLevel.get();
+}
+
+qmtZEQDrawingCommon::TCT_AlphaCeilingEffectQmtList* TCT_EffectContainer::Create_AlphaCeiling() {
+  if (!FAlphaCeiling) FAlphaCeiling = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaCeilingEffectQmtList>(FOwner);
+  return FAlphaCeiling.get();
+}
+
+qmtZEQDrawingCommon::TCT_AlphaFloorEffectQmtList* TCT_EffectContainer::Create_AlphaFloor() {
+  if (!FAlphaFloor) FAlphaFloor = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaFloorEffectQmtList>(FOwner);
+  return FAlphaFloor.get();
+}
+
+qmtZEQDrawingCommon::TCT_AlphaInverseEffectQmtList* TCT_EffectContainer::Create_AlphaInv() {
+  if (!FAlphaInv) FAlphaInv = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaInverseEffectQmtList>(FOwner);
+  return FAlphaInv.get();
+}
+
+qmtZEQDrawingCommon::TCT_AlphaModulateEffectQmtList* TCT_EffectContainer::Create_AlphaMod() {
+  if (!FAlphaMod) FAlphaMod = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaModulateEffectQmtList>(FOwner);
+  return FAlphaMod.get();
+}
+
+qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffectQmtList* TCT_EffectContainer::Create_AlphaModFix() {
+  if (!FAlphaModFix) FAlphaModFix = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffectQmtList>(FOwner);
+  return FAlphaModFix.get();
+}
+
+qmtZEQDrawingCommon::TCT_AlphaOutsetEffectQmtList* TCT_EffectContainer::Create_AlphaOutset() {
+  if (!FAlphaOutset) FAlphaOutset = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaOutsetEffectQmtList>(FOwner);
+  return FAlphaOutset.get();
+}
+
+qmtZEQDrawingCommon::TCT_AlphaReplaceEffectQmtList* TCT_EffectContainer::Create_AlphaRepl() {
+  if (!FAlphaRepl) FAlphaRepl = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaReplaceEffectQmtList>(FOwner);
+  return FAlphaRepl.get();
+}
+
+qmtZEQDrawingCommon::TCT_BiLevelEffectQmtList* TCT_EffectContainer::Create_BiLevel() {
+  if (!FBiLevel) FBiLevel = std::make_unique<qmtZEQDrawingCommon::TCT_BiLevelEffectQmtList>(FOwner);
+  return FBiLevel.get();
+}
+
+qmtZEQDrawingCommon::TCT_BlendEffectQmtList* TCT_EffectContainer::Create_Blend() {
+  if (!FBlend) FBlend = std::make_unique<qmtZEQDrawingCommon::TCT_BlendEffectQmtList>(FOwner);
+  return FBlend.get();
+}
+
+qmtZEQDrawingCommon::TCT_BlurEffectQmtList* TCT_EffectContainer::Create_Blur() {
+  if (!FBlur) FBlur = std::make_unique<qmtZEQDrawingCommon::TCT_BlurEffectQmtList>(FOwner);
+  return FBlur.get();
+}
+
+qmtZEQDrawingCommon::TCT_ColorChangeEffectQmtList* TCT_EffectContainer::Create_ClrChange() {
+  if (!FClrChange) FClrChange = std::make_unique<qmtZEQDrawingCommon::TCT_ColorChangeEffectQmtList>(FOwner);
+  return FClrChange.get();
+}
+
+qmtZEQDrawingCommon::TCT_ColorReplaceEffectQmtList* TCT_EffectContainer::Create_ClrRepl() {
+  if (!FClrRepl) FClrRepl = std::make_unique<qmtZEQDrawingCommon::TCT_ColorReplaceEffectQmtList>(FOwner);
+  return FClrRepl.get();
+}
+
+qmtZEQDrawingCommon::TCT_DuotoneEffectQmtList* TCT_EffectContainer::Create_Duotone() {
+  if (!FDuotone) FDuotone = std::make_unique<qmtZEQDrawingCommon::TCT_DuotoneEffectQmtList>(FOwner);
+  return FDuotone.get();
+}
+
+qmtZEQDrawingCommon::TCT_FillEffectQmtList* TCT_EffectContainer::Create_Fill() {
+  if (!FFill) FFill = std::make_unique<qmtZEQDrawingCommon::TCT_FillEffectQmtList>(FOwner);
+  return FFill.get();
+}
+
+qmtZEQDrawingCommon::TCT_FillOverlayEffectQmtList* TCT_EffectContainer::Create_FillOverlay() {
+  if (!FFillOverlay) FFillOverlay = std::make_unique<qmtZEQDrawingCommon::TCT_FillOverlayEffectQmtList>(FOwner);
+  return FFillOverlay.get();
+}
+
+qmtZEQDrawingCommon::TCT_GlowEffectQmtList* TCT_EffectContainer::Create_Glow() {
+  if (!FGlow) FGlow = std::make_unique<qmtZEQDrawingCommon::TCT_GlowEffectQmtList>(FOwner);
+  return FGlow.get();
+}
+
+qmtZEQDrawingCommon::TCT_GrayscaleEffectQmtList* TCT_EffectContainer::Create_Grayscl() {
+  if (!FGrayscl) FGrayscl = std::make_unique<qmtZEQDrawingCommon::TCT_GrayscaleEffectQmtList>(FOwner);
+  return FGrayscl.get();
+}
+
+qmtZEQDrawingCommon::TCT_HSLEffectQmtList* TCT_EffectContainer::Create_Hsl() {
+  if (!FHsl) FHsl = std::make_unique<qmtZEQDrawingCommon::TCT_HSLEffectQmtList>(FOwner);
+  return FHsl.get();
+}
+
+qmtZEQDrawingCommon::TCT_InnerShadowEffectQmtList* TCT_EffectContainer::Create_InnerShdw() {
+  if (!FInnerShdw) FInnerShdw = std::make_unique<qmtZEQDrawingCommon::TCT_InnerShadowEffectQmtList>(FOwner);
+  return FInnerShdw.get();
+}
+
+qmtZEQDrawingCommon::TCT_LuminanceEffectQmtList* TCT_EffectContainer::Create_Lum() {
+  if (!FLum) FLum = std::make_unique<qmtZEQDrawingCommon::TCT_LuminanceEffectQmtList>(FOwner);
+  return FLum.get();
+}
+
+qmtZEQDrawingCommon::TCT_OuterShadowEffectQmtList* TCT_EffectContainer::Create_OuterShdw() {
+  if (!FOuterShdw) FOuterShdw = std::make_unique<qmtZEQDrawingCommon::TCT_OuterShadowEffectQmtList>(FOwner);
+  return FOuterShdw.get();
+}
+
+qmtZEQDrawingCommon::TCT_PresetShadowEffectQmtList* TCT_EffectContainer::Create_PrstShdw() {
+  if (!FPrstShdw) FPrstShdw = std::make_unique<qmtZEQDrawingCommon::TCT_PresetShadowEffectQmtList>(FOwner);
+  return FPrstShdw.get();
+}
+
+qmtZEQDrawingCommon::TCT_ReflectionEffectQmtList* TCT_EffectContainer::Create_Reflection() {
+  if (!FReflection) FReflection = std::make_unique<qmtZEQDrawingCommon::TCT_ReflectionEffectQmtList>(FOwner);
+  return FReflection.get();
+}
+
+qmtZEQDrawingCommon::TCT_RelativeOffsetEffectQmtList* TCT_EffectContainer::Create_RelOff() {
+  if (!FRelOff) FRelOff = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeOffsetEffectQmtList>(FOwner);
+  return FRelOff.get();
+}
+
+qmtZEQDrawingCommon::TCT_SoftEdgesEffectQmtList* TCT_EffectContainer::Create_SoftEdge() {
+  if (!FSoftEdge) FSoftEdge = std::make_unique<qmtZEQDrawingCommon::TCT_SoftEdgesEffectQmtList>(FOwner);
+  return FSoftEdge.get();
+}
+
+qmtZEQDrawingCommon::TCT_TintEffectQmtList* TCT_EffectContainer::Create_Tint() {
+  if (!FTint) FTint = std::make_unique<qmtZEQDrawingCommon::TCT_TintEffectQmtList>(FOwner);
+  return FTint.get();
+}
+
+qmtZEQDrawingCommon::TCT_TransformEffectQmtList* TCT_EffectContainer::Create_Xfrm() {
+  if (!FXfrm) FXfrm = std::make_unique<qmtZEQDrawingCommon::TCT_TransformEffectQmtList>(FOwner);
+  return FXfrm.get();
 }
 
 void TCT_EffectContainer::Clear() {
@@ -3238,6 +5172,29 @@ void TEG_EffectProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTEG_EffectPropertiesAttributes);
 }
 
+int TEG_EffectProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FEffectLst.get());
+  e += qmtZEQCommon::CheckObject(FEffectDag.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TEG_EffectProperties::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:effectLst", FEffectLst.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:effectDag", FEffectDag.get());
+}
+
+qmtZEQDrawingCommon::TCT_EffectList* TEG_EffectProperties::Create_EffectLst() {
+  if (!FEffectLst) FEffectLst = std::make_unique<qmtZEQDrawingCommon::TCT_EffectList>(FOwner);
+  return FEffectLst.get();
+}
+
+qmtZEQDrawingCommon::TCT_EffectContainer* TEG_EffectProperties::Create_EffectDag() {
+  if (!FEffectDag) FEffectDag = std::make_unique<qmtZEQDrawingCommon::TCT_EffectContainer>(FOwner);
+  return FEffectDag.get();
+}
+
 void TEG_EffectProperties::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FEffectLst);
@@ -3262,6 +5219,22 @@ void TCT_GeomGuide::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_GeomGuideAttributes);
 }
 
+int TCT_GeomGuide::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FName.empty()) ++a;
+  if (!FFmla.empty()) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_GeomGuide::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_GeomGuide::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FName.empty()) AWriter.AddAttribute(u"name", FName);
+  if (!FFmla.empty()) AWriter.AddAttribute(u"fmla", FFmla);
+}
+
 void TCT_GeomGuide::Clear() {
   FAssigneds.Clear();
   FName = std::u16string{};
@@ -3281,6 +5254,22 @@ qmtZEQCommon::TQMTBase* TCT_GeomGuideList::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_GeomGuideList::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_GeomGuideListAttributes);
+}
+
+int TCT_GeomGuideList::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FGd.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_GeomGuideList::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"a:gd", FGd.get());
+}
+
+qmtZEQDrawingCommon::TCT_GeomGuideQmtList* TCT_GeomGuideList::Create_Gd() {
+  if (!FGd) FGd = std::make_unique<qmtZEQDrawingCommon::TCT_GeomGuideQmtList>(FOwner);
+  return FGd.get();
 }
 
 void TCT_GeomGuideList::Clear() {
@@ -3306,6 +5295,22 @@ void TCT_AdjPoint2D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_AdjPoint2DAttributes);
 }
 
+int TCT_AdjPoint2D::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FX.nVal >= 0) ++a;
+  if (FY.nVal >= 0) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_AdjPoint2D::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_AdjPoint2D::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FX.nVal >= 0) AWriter.AddAttribute(u"x", qmtZEQDrawingCommon::FormatAdjCoordinate(FX));
+  if (FY.nVal >= 0) AWriter.AddAttribute(u"y", qmtZEQDrawingCommon::FormatAdjCoordinate(FY));
+}
+
 void TCT_AdjPoint2D::Clear() {
   FAssigneds.Clear();
   FX = qmtZEQDrawingCommon::TST_AdjCoordinate{};
@@ -3325,6 +5330,36 @@ qmtZEQCommon::TQMTBase* TCT_XYAdjustHandle::HandleElement(TQmtReadXML& AReader) 
 
 void TCT_XYAdjustHandle::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_XYAdjustHandleAttributes);
+}
+
+int TCT_XYAdjustHandle::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FGdRefX.empty()) ++a;
+  if (FMinX.nVal >= 0) ++a;
+  if (FMaxX.nVal >= 0) ++a;
+  if (!FGdRefY.empty()) ++a;
+  if (FMinY.nVal >= 0) ++a;
+  if (FMaxY.nVal >= 0) ++a;
+  e += qmtZEQCommon::CheckObject(FPos.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_XYAdjustHandle::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:pos", FPos.get());
+}
+
+void TCT_XYAdjustHandle::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FGdRefX.empty()) AWriter.AddAttribute(u"gdRefX", FGdRefX);
+  if (FMinX.nVal >= 0) AWriter.AddAttribute(u"minX", qmtZEQDrawingCommon::FormatAdjCoordinate(FMinX));
+  if (FMaxX.nVal >= 0) AWriter.AddAttribute(u"maxX", qmtZEQDrawingCommon::FormatAdjCoordinate(FMaxX));
+  if (!FGdRefY.empty()) AWriter.AddAttribute(u"gdRefY", FGdRefY);
+  if (FMinY.nVal >= 0) AWriter.AddAttribute(u"minY", qmtZEQDrawingCommon::FormatAdjCoordinate(FMinY));
+  if (FMaxY.nVal >= 0) AWriter.AddAttribute(u"maxY", qmtZEQDrawingCommon::FormatAdjCoordinate(FMaxY));
+}
+
+qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_XYAdjustHandle::Create_Pos() {
+  if (!FPos) FPos = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
+  return FPos.get();
 }
 
 void TCT_XYAdjustHandle::Clear() {
@@ -3355,6 +5390,36 @@ qmtZEQCommon::TQMTBase* TCT_PolarAdjustHandle::HandleElement(TQmtReadXML& AReade
 
 void TCT_PolarAdjustHandle::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_PolarAdjustHandleAttributes);
+}
+
+int TCT_PolarAdjustHandle::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FGdRefR.empty()) ++a;
+  if (FMinR.nVal >= 0) ++a;
+  if (FMaxR.nVal >= 0) ++a;
+  if (!FGdRefAng.empty()) ++a;
+  if (FMinAng.nVal >= 0) ++a;
+  if (FMaxAng.nVal >= 0) ++a;
+  e += qmtZEQCommon::CheckObject(FPos.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_PolarAdjustHandle::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:pos", FPos.get());
+}
+
+void TCT_PolarAdjustHandle::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FGdRefR.empty()) AWriter.AddAttribute(u"gdRefR", FGdRefR);
+  if (FMinR.nVal >= 0) AWriter.AddAttribute(u"minR", qmtZEQDrawingCommon::FormatAdjCoordinate(FMinR));
+  if (FMaxR.nVal >= 0) AWriter.AddAttribute(u"maxR", qmtZEQDrawingCommon::FormatAdjCoordinate(FMaxR));
+  if (!FGdRefAng.empty()) AWriter.AddAttribute(u"gdRefAng", FGdRefAng);
+  if (FMinAng.nVal >= 0) AWriter.AddAttribute(u"minAng", qmtZEQDrawingCommon::FormatAdjAngle(FMinAng));
+  if (FMaxAng.nVal >= 0) AWriter.AddAttribute(u"maxAng", qmtZEQDrawingCommon::FormatAdjAngle(FMaxAng));
+}
+
+qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_PolarAdjustHandle::Create_Pos() {
+  if (!FPos) FPos = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
+  return FPos.get();
 }
 
 void TCT_PolarAdjustHandle::Clear() {
@@ -3388,6 +5453,41 @@ void TCT_AdjustHandleList::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_AdjustHandleListAttributes);
 }
 
+int TCT_AdjustHandleList::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FAhXY.get());
+  e += qmtZEQCommon::CheckList(FAhPolar.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_AdjustHandleList::Write(TQmtWriteXML& AWriter) {
+  int at0 = 0;
+  int at1 = 0;
+  for (qmtZEQCommon::TQMTBase* o : FOrder) {
+    if (FAhXY && at0 < FAhXY->Count() && o == FAhXY->GetItems(at0)) {
+      ++at0;
+      qmtZEQCommon::WriteElement(AWriter, u"a:ahXY", o);
+      continue;
+    }
+    if (FAhPolar && at1 < FAhPolar->Count() && o == FAhPolar->GetItems(at1)) {
+      ++at1;
+      qmtZEQCommon::WriteElement(AWriter, u"a:ahPolar", o);
+      continue;
+    }
+  }
+}
+
+qmtZEQDrawingCommon::TCT_XYAdjustHandleQmtList* TCT_AdjustHandleList::Create_AhXY() {
+  if (!FAhXY) FAhXY = std::make_unique<qmtZEQDrawingCommon::TCT_XYAdjustHandleQmtList>(FOwner);
+  return FAhXY.get();
+}
+
+qmtZEQDrawingCommon::TCT_PolarAdjustHandleQmtList* TCT_AdjustHandleList::Create_AhPolar() {
+  if (!FAhPolar) FAhPolar = std::make_unique<qmtZEQDrawingCommon::TCT_PolarAdjustHandleQmtList>(FOwner);
+  return FAhPolar.get();
+}
+
 void TCT_AdjustHandleList::Clear() {
   FAssigneds.Clear();
   FOrder.clear();
@@ -3418,6 +5518,26 @@ void TCT_ConnectionSite::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_ConnectionSiteAttributes);
 }
 
+int TCT_ConnectionSite::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FAng.nVal >= 0) ++a;
+  e += qmtZEQCommon::CheckObject(FPos.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_ConnectionSite::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:pos", FPos.get());
+}
+
+void TCT_ConnectionSite::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FAng.nVal >= 0) AWriter.AddAttribute(u"ang", qmtZEQDrawingCommon::FormatAdjAngle(FAng));
+}
+
+qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_ConnectionSite::Create_Pos() {
+  if (!FPos) FPos = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
+  return FPos.get();
+}
+
 void TCT_ConnectionSite::Clear() {
   FAssigneds.Clear();
   FAng = qmtZEQDrawingCommon::TST_AdjAngle{};
@@ -3443,6 +5563,22 @@ void TCT_ConnectionSiteList::AssignAttributes(TQmtXMLAttributeList& AAttributes)
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_ConnectionSiteListAttributes);
 }
 
+int TCT_ConnectionSiteList::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FCxn.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_ConnectionSiteList::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"a:cxn", FCxn.get());
+}
+
+qmtZEQDrawingCommon::TCT_ConnectionSiteQmtList* TCT_ConnectionSiteList::Create_Cxn() {
+  if (!FCxn) FCxn = std::make_unique<qmtZEQDrawingCommon::TCT_ConnectionSiteQmtList>(FOwner);
+  return FCxn.get();
+}
+
 void TCT_ConnectionSiteList::Clear() {
   FAssigneds.Clear();
   if (FCxn) FCxn->FreeItems();
@@ -3466,6 +5602,26 @@ void TCT_GeomRect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_GeomRectAttributes);
 }
 
+int TCT_GeomRect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FL.nVal >= 0) ++a;
+  if (FT.nVal >= 0) ++a;
+  if (FR.nVal >= 0) ++a;
+  if (FB.nVal >= 0) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_GeomRect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_GeomRect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FL.nVal >= 0) AWriter.AddAttribute(u"l", qmtZEQDrawingCommon::FormatAdjCoordinate(FL));
+  if (FT.nVal >= 0) AWriter.AddAttribute(u"t", qmtZEQDrawingCommon::FormatAdjCoordinate(FT));
+  if (FR.nVal >= 0) AWriter.AddAttribute(u"r", qmtZEQDrawingCommon::FormatAdjCoordinate(FR));
+  if (FB.nVal >= 0) AWriter.AddAttribute(u"b", qmtZEQDrawingCommon::FormatAdjCoordinate(FB));
+}
+
 void TCT_GeomRect::Clear() {
   FAssigneds.Clear();
   FL = qmtZEQDrawingCommon::TST_AdjCoordinate{};
@@ -3487,6 +5643,16 @@ void TCT_Path2DClose::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_Path2DCloseAttributes);
 }
 
+int TCT_Path2DClose::CheckAssigned() {
+  int a = 0, e = 0;
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Path2DClose::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
 void TCT_Path2DClose::Clear() {
   FAssigneds.Clear();
 }
@@ -3504,6 +5670,22 @@ qmtZEQCommon::TQMTBase* TCT_Path2DMoveTo::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_Path2DMoveTo::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_Path2DMoveToAttributes);
+}
+
+int TCT_Path2DMoveTo::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FPt.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Path2DMoveTo::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:pt", FPt.get());
+}
+
+qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_Path2DMoveTo::Create_Pt() {
+  if (!FPt) FPt = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
+  return FPt.get();
 }
 
 void TCT_Path2DMoveTo::Clear() {
@@ -3530,6 +5712,22 @@ void TCT_Path2DLineTo::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_Path2DLineToAttributes);
 }
 
+int TCT_Path2DLineTo::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FPt.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Path2DLineTo::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:pt", FPt.get());
+}
+
+qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_Path2DLineTo::Create_Pt() {
+  if (!FPt) FPt = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
+  return FPt.get();
+}
+
 void TCT_Path2DLineTo::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FPt);
@@ -3550,6 +5748,26 @@ qmtZEQCommon::TQMTBase* TCT_Path2DArcTo::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_Path2DArcTo::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_Path2DArcToAttributes);
+}
+
+int TCT_Path2DArcTo::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FWR.nVal >= 0) ++a;
+  if (FHR.nVal >= 0) ++a;
+  if (FStAng.nVal >= 0) ++a;
+  if (FSwAng.nVal >= 0) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Path2DArcTo::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Path2DArcTo::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FWR.nVal >= 0) AWriter.AddAttribute(u"wR", qmtZEQDrawingCommon::FormatAdjCoordinate(FWR));
+  if (FHR.nVal >= 0) AWriter.AddAttribute(u"hR", qmtZEQDrawingCommon::FormatAdjCoordinate(FHR));
+  if (FStAng.nVal >= 0) AWriter.AddAttribute(u"stAng", qmtZEQDrawingCommon::FormatAdjAngle(FStAng));
+  if (FSwAng.nVal >= 0) AWriter.AddAttribute(u"swAng", qmtZEQDrawingCommon::FormatAdjAngle(FSwAng));
 }
 
 void TCT_Path2DArcTo::Clear() {
@@ -3574,6 +5792,29 @@ qmtZEQCommon::TQMTBase* TCT_Path2DQuadBezierTo::HandleElement(TQmtReadXML& ARead
 
 void TCT_Path2DQuadBezierTo::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_Path2DQuadBezierToAttributes);
+}
+
+int TCT_Path2DQuadBezierTo::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FPt.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Path2DQuadBezierTo::Write(TQmtWriteXML& AWriter) {
+  int at0 = 0;
+  for (qmtZEQCommon::TQMTBase* o : FOrder) {
+    if (FPt && at0 < FPt->Count() && o == FPt->GetItems(at0)) {
+      ++at0;
+      qmtZEQCommon::WriteElement(AWriter, u"a:pt", o);
+      continue;
+    }
+  }
+}
+
+qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList* TCT_Path2DQuadBezierTo::Create_Pt() {
+  if (!FPt) FPt = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList>(FOwner);
+  return FPt.get();
 }
 
 void TCT_Path2DQuadBezierTo::Clear() {
@@ -3604,6 +5845,29 @@ void TCT_Path2DCubicBezierTo::AssignAttributes(TQmtXMLAttributeList& AAttributes
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_Path2DCubicBezierToAttributes);
 }
 
+int TCT_Path2DCubicBezierTo::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FPt.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Path2DCubicBezierTo::Write(TQmtWriteXML& AWriter) {
+  int at0 = 0;
+  for (qmtZEQCommon::TQMTBase* o : FOrder) {
+    if (FPt && at0 < FPt->Count() && o == FPt->GetItems(at0)) {
+      ++at0;
+      qmtZEQCommon::WriteElement(AWriter, u"a:pt", o);
+      continue;
+    }
+  }
+}
+
+qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList* TCT_Path2DCubicBezierTo::Create_Pt() {
+  if (!FPt) FPt = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList>(FOwner);
+  return FPt.get();
+}
+
 void TCT_Path2DCubicBezierTo::Clear() {
   FAssigneds.Clear();
   FOrder.clear();
@@ -3630,6 +5894,101 @@ qmtZEQCommon::TQMTBase* TCT_Path2D::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_Path2D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_Path2DAttributes);
+}
+
+int TCT_Path2D::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FW != 0) ++a;
+  if (FH != 0) ++a;
+  if (FFill != qmtZEQDrawingCommon::stpfmNorm) ++a;
+  if (FStroke != 1) ++a;
+  if (FExtrusionOk != 1) ++a;
+  e += qmtZEQCommon::CheckList(FClose.get());
+  e += qmtZEQCommon::CheckList(FMoveTo.get());
+  e += qmtZEQCommon::CheckList(FLnTo.get());
+  e += qmtZEQCommon::CheckList(FArcTo.get());
+  e += qmtZEQCommon::CheckList(FQuadBezTo.get());
+  e += qmtZEQCommon::CheckList(FCubicBezTo.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Path2D::Write(TQmtWriteXML& AWriter) {
+  int at0 = 0;
+  int at1 = 0;
+  int at2 = 0;
+  int at3 = 0;
+  int at4 = 0;
+  int at5 = 0;
+  for (qmtZEQCommon::TQMTBase* o : FOrder) {
+    if (FClose && at0 < FClose->Count() && o == FClose->GetItems(at0)) {
+      ++at0;
+      qmtZEQCommon::WriteElement(AWriter, u"a:close", o);
+      continue;
+    }
+    if (FMoveTo && at1 < FMoveTo->Count() && o == FMoveTo->GetItems(at1)) {
+      ++at1;
+      qmtZEQCommon::WriteElement(AWriter, u"a:moveTo", o);
+      continue;
+    }
+    if (FLnTo && at2 < FLnTo->Count() && o == FLnTo->GetItems(at2)) {
+      ++at2;
+      qmtZEQCommon::WriteElement(AWriter, u"a:lnTo", o);
+      continue;
+    }
+    if (FArcTo && at3 < FArcTo->Count() && o == FArcTo->GetItems(at3)) {
+      ++at3;
+      qmtZEQCommon::WriteElement(AWriter, u"a:arcTo", o);
+      continue;
+    }
+    if (FQuadBezTo && at4 < FQuadBezTo->Count() && o == FQuadBezTo->GetItems(at4)) {
+      ++at4;
+      qmtZEQCommon::WriteElement(AWriter, u"a:quadBezTo", o);
+      continue;
+    }
+    if (FCubicBezTo && at5 < FCubicBezTo->Count() && o == FCubicBezTo->GetItems(at5)) {
+      ++at5;
+      qmtZEQCommon::WriteElement(AWriter, u"a:cubicBezTo", o);
+      continue;
+    }
+  }
+}
+
+void TCT_Path2D::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FW != 0) AWriter.AddAttribute(u"w", IntToXmlStr(FW));
+  if (FH != 0) AWriter.AddAttribute(u"h", IntToXmlStr(FH));
+  if (FFill != qmtZEQDrawingCommon::stpfmNorm) AWriter.AddAttribute(u"fill", qmtZEQDrawingCommon::EnumValue(FFill));
+  if (FStroke != 1) AWriter.AddAttribute(u"stroke", BoolToXmlStr(FStroke == 1));
+  if (FExtrusionOk != 1) AWriter.AddAttribute(u"extrusionOk", BoolToXmlStr(FExtrusionOk == 1));
+}
+
+qmtZEQDrawingCommon::TCT_Path2DCloseQmtList* TCT_Path2D::Create_Close() {
+  if (!FClose) FClose = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DCloseQmtList>(FOwner);
+  return FClose.get();
+}
+
+qmtZEQDrawingCommon::TCT_Path2DMoveToQmtList* TCT_Path2D::Create_MoveTo() {
+  if (!FMoveTo) FMoveTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DMoveToQmtList>(FOwner);
+  return FMoveTo.get();
+}
+
+qmtZEQDrawingCommon::TCT_Path2DLineToQmtList* TCT_Path2D::Create_LnTo() {
+  if (!FLnTo) FLnTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DLineToQmtList>(FOwner);
+  return FLnTo.get();
+}
+
+qmtZEQDrawingCommon::TCT_Path2DArcToQmtList* TCT_Path2D::Create_ArcTo() {
+  if (!FArcTo) FArcTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DArcToQmtList>(FOwner);
+  return FArcTo.get();
+}
+
+qmtZEQDrawingCommon::TCT_Path2DQuadBezierToQmtList* TCT_Path2D::Create_QuadBezTo() {
+  if (!FQuadBezTo) FQuadBezTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DQuadBezierToQmtList>(FOwner);
+  return FQuadBezTo.get();
+}
+
+qmtZEQDrawingCommon::TCT_Path2DCubicBezierToQmtList* TCT_Path2D::Create_CubicBezTo() {
+  if (!FCubicBezTo) FCubicBezTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DCubicBezierToQmtList>(FOwner);
+  return FCubicBezTo.get();
 }
 
 void TCT_Path2D::Clear() {
@@ -3679,6 +6038,22 @@ void TCT_Path2DList::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_Path2DListAttributes);
 }
 
+int TCT_Path2DList::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FPath.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Path2DList::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"a:path", FPath.get());
+}
+
+qmtZEQDrawingCommon::TCT_Path2DQmtList* TCT_Path2DList::Create_Path() {
+  if (!FPath) FPath = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DQmtList>(FOwner);
+  return FPath.get();
+}
+
 void TCT_Path2DList::Clear() {
   FAssigneds.Clear();
   if (FPath) FPath->FreeItems();
@@ -3704,6 +6079,57 @@ qmtZEQCommon::TQMTBase* TCT_CustomGeometry2D::HandleElement(TQmtReadXML& AReader
 
 void TCT_CustomGeometry2D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_CustomGeometry2DAttributes);
+}
+
+int TCT_CustomGeometry2D::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FAvLst.get());
+  e += qmtZEQCommon::CheckObject(FGdLst.get());
+  e += qmtZEQCommon::CheckObject(FAhLst.get());
+  e += qmtZEQCommon::CheckObject(FCxnLst.get());
+  e += qmtZEQCommon::CheckObject(FRect.get());
+  e += qmtZEQCommon::CheckObject(FPathLst.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_CustomGeometry2D::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:avLst", FAvLst.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:gdLst", FGdLst.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:ahLst", FAhLst.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:cxnLst", FCxnLst.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:rect", FRect.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:pathLst", FPathLst.get());
+}
+
+qmtZEQDrawingCommon::TCT_GeomGuideList* TCT_CustomGeometry2D::Create_AvLst() {
+  if (!FAvLst) FAvLst = std::make_unique<qmtZEQDrawingCommon::TCT_GeomGuideList>(FOwner);
+  return FAvLst.get();
+}
+
+qmtZEQDrawingCommon::TCT_GeomGuideList* TCT_CustomGeometry2D::Create_GdLst() {
+  if (!FGdLst) FGdLst = std::make_unique<qmtZEQDrawingCommon::TCT_GeomGuideList>(FOwner);
+  return FGdLst.get();
+}
+
+qmtZEQDrawingCommon::TCT_AdjustHandleList* TCT_CustomGeometry2D::Create_AhLst() {
+  if (!FAhLst) FAhLst = std::make_unique<qmtZEQDrawingCommon::TCT_AdjustHandleList>(FOwner);
+  return FAhLst.get();
+}
+
+qmtZEQDrawingCommon::TCT_ConnectionSiteList* TCT_CustomGeometry2D::Create_CxnLst() {
+  if (!FCxnLst) FCxnLst = std::make_unique<qmtZEQDrawingCommon::TCT_ConnectionSiteList>(FOwner);
+  return FCxnLst.get();
+}
+
+qmtZEQDrawingCommon::TCT_GeomRect* TCT_CustomGeometry2D::Create_Rect() {
+  if (!FRect) FRect = std::make_unique<qmtZEQDrawingCommon::TCT_GeomRect>(FOwner);
+  return FRect.get();
+}
+
+qmtZEQDrawingCommon::TCT_Path2DList* TCT_CustomGeometry2D::Create_PathLst() {
+  if (!FPathLst) FPathLst = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DList>(FOwner);
+  return FPathLst.get();
 }
 
 void TCT_CustomGeometry2D::Clear() {
@@ -3740,6 +6166,26 @@ void TCT_PresetGeometry2D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_PresetGeometry2DAttributes);
 }
 
+int TCT_PresetGeometry2D::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FPrst != qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckObject(FAvLst.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_PresetGeometry2D::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:avLst", FAvLst.get());
+}
+
+void TCT_PresetGeometry2D::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FPrst != qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"prst", qmtZEQDrawingCommon::EnumValue(FPrst));
+}
+
+qmtZEQDrawingCommon::TCT_GeomGuideList* TCT_PresetGeometry2D::Create_AvLst() {
+  if (!FAvLst) FAvLst = std::make_unique<qmtZEQDrawingCommon::TCT_GeomGuideList>(FOwner);
+  return FAvLst.get();
+}
+
 void TCT_PresetGeometry2D::Clear() {
   FAssigneds.Clear();
   FPrst = qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum);
@@ -3762,6 +6208,29 @@ qmtZEQCommon::TQMTBase* TEG_Geometry::HandleElement(TQmtReadXML& AReader) {
 
 void TEG_Geometry::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTEG_GeometryAttributes);
+}
+
+int TEG_Geometry::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FCustGeom.get());
+  e += qmtZEQCommon::CheckObject(FPrstGeom.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TEG_Geometry::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:custGeom", FCustGeom.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:prstGeom", FPrstGeom.get());
+}
+
+qmtZEQDrawingCommon::TCT_CustomGeometry2D* TEG_Geometry::Create_CustGeom() {
+  if (!FCustGeom) FCustGeom = std::make_unique<qmtZEQDrawingCommon::TCT_CustomGeometry2D>(FOwner);
+  return FCustGeom.get();
+}
+
+qmtZEQDrawingCommon::TCT_PresetGeometry2D* TEG_Geometry::Create_PrstGeom() {
+  if (!FPrstGeom) FPrstGeom = std::make_unique<qmtZEQDrawingCommon::TCT_PresetGeometry2D>(FOwner);
+  return FPrstGeom.get();
 }
 
 void TEG_Geometry::Clear() {
@@ -3788,6 +6257,24 @@ void TCT_SphereCoords::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_SphereCoordsAttributes);
 }
 
+int TCT_SphereCoords::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FLat != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FLon != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FRev != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_SphereCoords::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_SphereCoords::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FLat != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"lat", IntToXmlStr(FLat));
+  if (FLon != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"lon", IntToXmlStr(FLon));
+  if (FRev != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"rev", IntToXmlStr(FRev));
+}
+
 void TCT_SphereCoords::Clear() {
   FAssigneds.Clear();
   FLat = qmtZEQDOCX::kUnsetInt;
@@ -3808,6 +6295,30 @@ qmtZEQCommon::TQMTBase* TCT_Camera::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_Camera::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_CameraAttributes);
+}
+
+int TCT_Camera::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FPrst != qmtZEQDrawingCommon::TST_PresetCameraType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FFov != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FZoom != 100000) ++a;
+  e += qmtZEQCommon::CheckObject(FRot.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Camera::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:rot", FRot.get());
+}
+
+void TCT_Camera::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FPrst != qmtZEQDrawingCommon::TST_PresetCameraType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"prst", qmtZEQDrawingCommon::EnumValue(FPrst));
+  if (FFov != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"fov", IntToXmlStr(FFov));
+  if (FZoom != 100000) AWriter.AddAttribute(u"zoom", IntToXmlStr(FZoom));
+}
+
+qmtZEQDrawingCommon::TCT_SphereCoords* TCT_Camera::Create_Rot() {
+  if (!FRot) FRot = std::make_unique<qmtZEQDrawingCommon::TCT_SphereCoords>(FOwner);
+  return FRot.get();
 }
 
 void TCT_Camera::Clear() {
@@ -3837,6 +6348,28 @@ void TCT_LightRig::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_LightRigAttributes);
 }
 
+int TCT_LightRig::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FRig != qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FDir != qmtZEQDrawingCommon::TST_LightRigDirection(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckObject(FRot.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_LightRig::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:rot", FRot.get());
+}
+
+void TCT_LightRig::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FRig != qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"rig", qmtZEQDrawingCommon::EnumValue(FRig));
+  if (FDir != qmtZEQDrawingCommon::TST_LightRigDirection(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"dir", qmtZEQDrawingCommon::EnumValue(FDir));
+}
+
+qmtZEQDrawingCommon::TCT_SphereCoords* TCT_LightRig::Create_Rot() {
+  if (!FRot) FRot = std::make_unique<qmtZEQDrawingCommon::TCT_SphereCoords>(FOwner);
+  return FRot.get();
+}
+
 void TCT_LightRig::Clear() {
   FAssigneds.Clear();
   FRig = qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum);
@@ -3861,6 +6394,24 @@ void TCT_Point3D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_Point3DAttributes);
 }
 
+int TCT_Point3D::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FX != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  if (FY != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  if (FZ != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Point3D::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Point3D::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FX != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"x", IntToXmlStr(FX));
+  if (FY != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"y", IntToXmlStr(FY));
+  if (FZ != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"z", IntToXmlStr(FZ));
+}
+
 void TCT_Point3D::Clear() {
   FAssigneds.Clear();
   FX = qmtZEQDrawingCommon::kUnsetLong;
@@ -3879,6 +6430,24 @@ qmtZEQCommon::TQMTBase* TCT_Vector3D::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_Vector3D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_Vector3DAttributes);
+}
+
+int TCT_Vector3D::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FDx != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  if (FDy != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  if (FDz != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Vector3D::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Vector3D::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FDx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"dx", IntToXmlStr(FDx));
+  if (FDy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"dy", IntToXmlStr(FDy));
+  if (FDz != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"dz", IntToXmlStr(FDz));
 }
 
 void TCT_Vector3D::Clear() {
@@ -3901,6 +6470,43 @@ qmtZEQCommon::TQMTBase* TCT_Backdrop::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_Backdrop::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_BackdropAttributes);
+}
+
+int TCT_Backdrop::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FAnchor.get());
+  e += qmtZEQCommon::CheckObject(FNorm.get());
+  e += qmtZEQCommon::CheckObject(FUp.get());
+  e += qmtZEQCommon::CheckObject(FExtLst.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Backdrop::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:anchor", FAnchor.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:norm", FNorm.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:up", FUp.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+}
+
+qmtZEQDrawingCommon::TCT_Point3D* TCT_Backdrop::Create_Anchor() {
+  if (!FAnchor) FAnchor = std::make_unique<qmtZEQDrawingCommon::TCT_Point3D>(FOwner);
+  return FAnchor.get();
+}
+
+qmtZEQDrawingCommon::TCT_Vector3D* TCT_Backdrop::Create_Norm() {
+  if (!FNorm) FNorm = std::make_unique<qmtZEQDrawingCommon::TCT_Vector3D>(FOwner);
+  return FNorm.get();
+}
+
+qmtZEQDrawingCommon::TCT_Vector3D* TCT_Backdrop::Create_Up() {
+  if (!FUp) FUp = std::make_unique<qmtZEQDrawingCommon::TCT_Vector3D>(FOwner);
+  return FUp.get();
+}
+
+qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_Backdrop::Create_ExtLst() {
+  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  return FExtLst.get();
 }
 
 void TCT_Backdrop::Clear() {
@@ -3933,6 +6539,43 @@ void TCT_Scene3D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_Scene3DAttributes);
 }
 
+int TCT_Scene3D::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FCamera.get());
+  e += qmtZEQCommon::CheckObject(FLightRig.get());
+  e += qmtZEQCommon::CheckObject(FBackdrop.get());
+  e += qmtZEQCommon::CheckObject(FExtLst.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Scene3D::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:camera", FCamera.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:lightRig", FLightRig.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:backdrop", FBackdrop.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+}
+
+qmtZEQDrawingCommon::TCT_Camera* TCT_Scene3D::Create_Camera() {
+  if (!FCamera) FCamera = std::make_unique<qmtZEQDrawingCommon::TCT_Camera>(FOwner);
+  return FCamera.get();
+}
+
+qmtZEQDrawingCommon::TCT_LightRig* TCT_Scene3D::Create_LightRig() {
+  if (!FLightRig) FLightRig = std::make_unique<qmtZEQDrawingCommon::TCT_LightRig>(FOwner);
+  return FLightRig.get();
+}
+
+qmtZEQDrawingCommon::TCT_Backdrop* TCT_Scene3D::Create_Backdrop() {
+  if (!FBackdrop) FBackdrop = std::make_unique<qmtZEQDrawingCommon::TCT_Backdrop>(FOwner);
+  return FBackdrop.get();
+}
+
+qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_Scene3D::Create_ExtLst() {
+  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  return FExtLst.get();
+}
+
 void TCT_Scene3D::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FCamera);
@@ -3961,6 +6604,24 @@ void TCT_Bevel::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_BevelAttributes);
 }
 
+int TCT_Bevel::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FW != 76200) ++a;
+  if (FH != 76200) ++a;
+  if (FPrst != qmtZEQDrawingCommon::stbptCircle) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Bevel::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Bevel::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FW != 76200) AWriter.AddAttribute(u"w", IntToXmlStr(FW));
+  if (FH != 76200) AWriter.AddAttribute(u"h", IntToXmlStr(FH));
+  if (FPrst != qmtZEQDrawingCommon::stbptCircle) AWriter.AddAttribute(u"prst", qmtZEQDrawingCommon::EnumValue(FPrst));
+}
+
 void TCT_Bevel::Clear() {
   FAssigneds.Clear();
   FW = 76200;
@@ -3981,6 +6642,60 @@ qmtZEQCommon::TQMTBase* TCT_Shape3D::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_Shape3D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_Shape3DAttributes);
+}
+
+int TCT_Shape3D::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FZ != 0) ++a;
+  if (FExtrusionH != 0) ++a;
+  if (FContourW != 0) ++a;
+  if (FPrstMaterial != qmtZEQDrawingCommon::stpmtWarmMatte) ++a;
+  e += qmtZEQCommon::CheckObject(FBevelT.get());
+  e += qmtZEQCommon::CheckObject(FBevelB.get());
+  e += qmtZEQCommon::CheckObject(FExtrusionClr.get());
+  e += qmtZEQCommon::CheckObject(FContourClr.get());
+  e += qmtZEQCommon::CheckObject(FExtLst.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Shape3D::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:bevelT", FBevelT.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:bevelB", FBevelB.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:extrusionClr", FExtrusionClr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:contourClr", FContourClr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+}
+
+void TCT_Shape3D::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FZ != 0) AWriter.AddAttribute(u"z", IntToXmlStr(FZ));
+  if (FExtrusionH != 0) AWriter.AddAttribute(u"extrusionH", IntToXmlStr(FExtrusionH));
+  if (FContourW != 0) AWriter.AddAttribute(u"contourW", IntToXmlStr(FContourW));
+  if (FPrstMaterial != qmtZEQDrawingCommon::stpmtWarmMatte) AWriter.AddAttribute(u"prstMaterial", qmtZEQDrawingCommon::EnumValue(FPrstMaterial));
+}
+
+qmtZEQDrawingCommon::TCT_Bevel* TCT_Shape3D::Create_BevelT() {
+  if (!FBevelT) FBevelT = std::make_unique<qmtZEQDrawingCommon::TCT_Bevel>(FOwner);
+  return FBevelT.get();
+}
+
+qmtZEQDrawingCommon::TCT_Bevel* TCT_Shape3D::Create_BevelB() {
+  if (!FBevelB) FBevelB = std::make_unique<qmtZEQDrawingCommon::TCT_Bevel>(FOwner);
+  return FBevelB.get();
+}
+
+qmtZEQDrawingCommon::TCT_Color* TCT_Shape3D::Create_ExtrusionClr() {
+  if (!FExtrusionClr) FExtrusionClr = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
+  return FExtrusionClr.get();
+}
+
+qmtZEQDrawingCommon::TCT_Color* TCT_Shape3D::Create_ContourClr() {
+  if (!FContourClr) FContourClr = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
+  return FContourClr.get();
+}
+
+qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_Shape3D::Create_ExtLst() {
+  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  return FExtLst.get();
 }
 
 void TCT_Shape3D::Clear() {
@@ -4021,6 +6736,21 @@ void TCT_StyleMatrixReference::AssignAttributes(TQmtXMLAttributeList& AAttribute
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_StyleMatrixReferenceAttributes);
 }
 
+int TCT_StyleMatrixReference::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FIdx != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FColorChoice) e += FColorChoice->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_StyleMatrixReference::Write(TQmtWriteXML& AWriter) {
+  if (FColorChoice) FColorChoice->Write(AWriter);
+}
+
+void TCT_StyleMatrixReference::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FIdx != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"idx", IntToXmlStr(FIdx));
+}
+
 void TCT_StyleMatrixReference::Clear() {
   FAssigneds.Clear();
   FIdx = qmtZEQDOCX::kUnsetInt;
@@ -4048,6 +6778,21 @@ void TCT_FontReference::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_FontReferenceAttributes);
 }
 
+int TCT_FontReference::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FIdx != qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FColorChoice) e += FColorChoice->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_FontReference::Write(TQmtWriteXML& AWriter) {
+  if (FColorChoice) FColorChoice->Write(AWriter);
+}
+
+void TCT_FontReference::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FIdx != qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"idx", qmtZEQDrawingCommon::EnumValue(FIdx));
+}
+
 void TCT_FontReference::Clear() {
   FAssigneds.Clear();
   FIdx = qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum);
@@ -4071,6 +6816,43 @@ qmtZEQCommon::TQMTBase* TCT_ShapeStyle::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_ShapeStyle::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_ShapeStyleAttributes);
+}
+
+int TCT_ShapeStyle::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FLnRef.get());
+  e += qmtZEQCommon::CheckObject(FFillRef.get());
+  e += qmtZEQCommon::CheckObject(FEffectRef.get());
+  e += qmtZEQCommon::CheckObject(FFontRef.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_ShapeStyle::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:lnRef", FLnRef.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:fillRef", FFillRef.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:effectRef", FEffectRef.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:fontRef", FFontRef.get());
+}
+
+qmtZEQDrawingCommon::TCT_StyleMatrixReference* TCT_ShapeStyle::Create_LnRef() {
+  if (!FLnRef) FLnRef = std::make_unique<qmtZEQDrawingCommon::TCT_StyleMatrixReference>(FOwner);
+  return FLnRef.get();
+}
+
+qmtZEQDrawingCommon::TCT_StyleMatrixReference* TCT_ShapeStyle::Create_FillRef() {
+  if (!FFillRef) FFillRef = std::make_unique<qmtZEQDrawingCommon::TCT_StyleMatrixReference>(FOwner);
+  return FFillRef.get();
+}
+
+qmtZEQDrawingCommon::TCT_StyleMatrixReference* TCT_ShapeStyle::Create_EffectRef() {
+  if (!FEffectRef) FEffectRef = std::make_unique<qmtZEQDrawingCommon::TCT_StyleMatrixReference>(FOwner);
+  return FEffectRef.get();
+}
+
+qmtZEQDrawingCommon::TCT_FontReference* TCT_ShapeStyle::Create_FontRef() {
+  if (!FFontRef) FFontRef = std::make_unique<qmtZEQDrawingCommon::TCT_FontReference>(FOwner);
+  return FFontRef.get();
 }
 
 void TCT_ShapeStyle::Clear() {
@@ -4101,6 +6883,22 @@ void TCT_EmbeddedWAVAudioFile::AssignAttributes(TQmtXMLAttributeList& AAttribute
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_EmbeddedWAVAudioFileAttributes);
 }
 
+int TCT_EmbeddedWAVAudioFile::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FR_Embed.empty()) ++a;
+  if (!FName.empty()) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_EmbeddedWAVAudioFile::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_EmbeddedWAVAudioFile::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FR_Embed.empty()) AWriter.AddAttribute(u"r:embed", FR_Embed);
+  if (!FName.empty()) AWriter.AddAttribute(u"name", FName);
+}
+
 void TCT_EmbeddedWAVAudioFile::Clear() {
   FAssigneds.Clear();
   FR_Embed = std::u16string{};
@@ -4120,6 +6918,47 @@ qmtZEQCommon::TQMTBase* TCT_Hyperlink::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_Hyperlink::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_HyperlinkAttributes);
+}
+
+int TCT_Hyperlink::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FR_Id.empty()) ++a;
+  if (!FInvalidUrl.empty()) ++a;
+  if (!FAction.empty()) ++a;
+  if (!FTgtFrame.empty()) ++a;
+  if (!FTooltip.empty()) ++a;
+  if (FHistory != 1) ++a;
+  if (FHighlightClick != 0) ++a;
+  if (FEndSnd != 0) ++a;
+  e += qmtZEQCommon::CheckObject(FSnd.get());
+  e += qmtZEQCommon::CheckObject(FExtLst.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Hyperlink::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:snd", FSnd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+}
+
+void TCT_Hyperlink::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FR_Id.empty()) AWriter.AddAttribute(u"r:id", FR_Id);
+  if (!FInvalidUrl.empty()) AWriter.AddAttribute(u"invalidUrl", FInvalidUrl);
+  if (!FAction.empty()) AWriter.AddAttribute(u"action", FAction);
+  if (!FTgtFrame.empty()) AWriter.AddAttribute(u"tgtFrame", FTgtFrame);
+  if (!FTooltip.empty()) AWriter.AddAttribute(u"tooltip", FTooltip);
+  if (FHistory != 1) AWriter.AddAttribute(u"history", BoolToXmlStr(FHistory == 1));
+  if (FHighlightClick != 0) AWriter.AddAttribute(u"highlightClick", BoolToXmlStr(FHighlightClick == 1));
+  if (FEndSnd != 0) AWriter.AddAttribute(u"endSnd", BoolToXmlStr(FEndSnd == 1));
+}
+
+qmtZEQDrawingCommon::TCT_EmbeddedWAVAudioFile* TCT_Hyperlink::Create_Snd() {
+  if (!FSnd) FSnd = std::make_unique<qmtZEQDrawingCommon::TCT_EmbeddedWAVAudioFile>(FOwner);
+  return FSnd.get();
+}
+
+qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_Hyperlink::Create_ExtLst() {
+  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  return FExtLst.get();
 }
 
 void TCT_Hyperlink::Clear() {
@@ -4154,6 +6993,22 @@ void TCT_Point2D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_Point2DAttributes);
 }
 
+int TCT_Point2D::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FX != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  if (FY != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Point2D::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Point2D::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FX != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"x", IntToXmlStr(FX));
+  if (FY != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"y", IntToXmlStr(FY));
+}
+
 void TCT_Point2D::Clear() {
   FAssigneds.Clear();
   FX = qmtZEQDrawingCommon::kUnsetLong;
@@ -4171,6 +7026,22 @@ qmtZEQCommon::TQMTBase* TCT_PositiveSize2D::HandleElement(TQmtReadXML& AReader) 
 
 void TCT_PositiveSize2D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_PositiveSize2DAttributes);
+}
+
+int TCT_PositiveSize2D::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FCx != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  if (FCy != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_PositiveSize2D::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_PositiveSize2D::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FCx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"cx", IntToXmlStr(FCx));
+  if (FCy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"cy", IntToXmlStr(FCy));
 }
 
 void TCT_PositiveSize2D::Clear() {
@@ -4192,6 +7063,37 @@ qmtZEQCommon::TQMTBase* TCT_Transform2D::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_Transform2D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_Transform2DAttributes);
+}
+
+int TCT_Transform2D::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FRot != 0) ++a;
+  if (FFlipH != 0) ++a;
+  if (FFlipV != 0) ++a;
+  e += qmtZEQCommon::CheckObject(FA_Off.get());
+  e += qmtZEQCommon::CheckObject(FA_Ext.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Transform2D::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:off", FA_Off.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:ext", FA_Ext.get());
+}
+
+void TCT_Transform2D::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FRot != 0) AWriter.AddAttribute(u"rot", IntToXmlStr(FRot));
+  if (FFlipH != 0) AWriter.AddAttribute(u"flipH", BoolToXmlStr(FFlipH == 1));
+  if (FFlipV != 0) AWriter.AddAttribute(u"flipV", BoolToXmlStr(FFlipV == 1));
+}
+
+qmtZEQDrawingCommon::TCT_Point2D* TCT_Transform2D::Create_A_Off() {
+  if (!FA_Off) FA_Off = std::make_unique<qmtZEQDrawingCommon::TCT_Point2D>(FOwner);
+  return FA_Off.get();
+}
+
+qmtZEQDrawingCommon::TCT_PositiveSize2D* TCT_Transform2D::Create_A_Ext() {
+  if (!FA_Ext) FA_Ext = std::make_unique<qmtZEQDrawingCommon::TCT_PositiveSize2D>(FOwner);
+  return FA_Ext.get();
 }
 
 void TCT_Transform2D::Clear() {
@@ -4227,6 +7129,60 @@ qmtZEQCommon::TQMTBase* TCT_ShapeProperties::HandleElement(TQmtReadXML& AReader)
 
 void TCT_ShapeProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_ShapePropertiesAttributes);
+}
+
+int TCT_ShapeProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FBwMode != qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckObject(FXfrm.get());
+  if (FGeometry) e += FGeometry->CheckAssigned();
+  if (FFillProperties) e += FFillProperties->CheckAssigned();
+  e += qmtZEQCommon::CheckObject(FLn.get());
+  if (FEffectProperties) e += FEffectProperties->CheckAssigned();
+  e += qmtZEQCommon::CheckObject(FScene3d.get());
+  e += qmtZEQCommon::CheckObject(FSp3d.get());
+  e += qmtZEQCommon::CheckObject(FExtLst.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_ShapeProperties::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:xfrm", FXfrm.get());
+  if (FGeometry) FGeometry->Write(AWriter);
+  if (FFillProperties) FFillProperties->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, u"a:ln", FLn.get());
+  if (FEffectProperties) FEffectProperties->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, u"a:scene3d", FScene3d.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:sp3d", FSp3d.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+}
+
+void TCT_ShapeProperties::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FBwMode != qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"bwMode", qmtZEQDrawingCommon::EnumValue(FBwMode));
+}
+
+qmtZEQDrawingCommon::TCT_Transform2D* TCT_ShapeProperties::Create_Xfrm() {
+  if (!FXfrm) FXfrm = std::make_unique<qmtZEQDrawingCommon::TCT_Transform2D>(FOwner);
+  return FXfrm.get();
+}
+
+qmtZEQDrawingCommon::TCT_LineProperties* TCT_ShapeProperties::Create_Ln() {
+  if (!FLn) FLn = std::make_unique<qmtZEQDrawingCommon::TCT_LineProperties>(FOwner);
+  return FLn.get();
+}
+
+qmtZEQDrawingCommon::TCT_Scene3D* TCT_ShapeProperties::Create_Scene3d() {
+  if (!FScene3d) FScene3d = std::make_unique<qmtZEQDrawingCommon::TCT_Scene3D>(FOwner);
+  return FScene3d.get();
+}
+
+qmtZEQDrawingCommon::TCT_Shape3D* TCT_ShapeProperties::Create_Sp3d() {
+  if (!FSp3d) FSp3d = std::make_unique<qmtZEQDrawingCommon::TCT_Shape3D>(FOwner);
+  return FSp3d.get();
+}
+
+qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_ShapeProperties::Create_ExtLst() {
+  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  return FExtLst.get();
 }
 
 void TCT_ShapeProperties::Clear() {
@@ -4268,6 +7224,48 @@ void TCT_NonVisualDrawingProps::AssignAttributes(TQmtXMLAttributeList& AAttribut
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_NonVisualDrawingPropsAttributes);
 }
 
+int TCT_NonVisualDrawingProps::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FId != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  if (!FName.empty()) ++a;
+  if (!FDescr.empty()) ++a;
+  if (FHidden != 0) ++a;
+  if (!FTitle.empty()) ++a;
+  e += qmtZEQCommon::CheckObject(FA_HlinkClick.get());
+  e += qmtZEQCommon::CheckObject(FA_HlinkHover.get());
+  e += qmtZEQCommon::CheckObject(FA_ExtLst.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_NonVisualDrawingProps::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:hlinkClick", FA_HlinkClick.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:hlinkHover", FA_HlinkHover.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FA_ExtLst.get());
+}
+
+void TCT_NonVisualDrawingProps::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FId != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"id", IntToXmlStr(FId));
+  if (!FName.empty()) AWriter.AddAttribute(u"name", FName);
+  if (!FDescr.empty()) AWriter.AddAttribute(u"descr", FDescr);
+  if (FHidden != 0) AWriter.AddAttribute(u"hidden", BoolToXmlStr(FHidden == 1));
+  if (!FTitle.empty()) AWriter.AddAttribute(u"title", FTitle);
+}
+
+qmtZEQDrawingCommon::TCT_Hyperlink* TCT_NonVisualDrawingProps::Create_A_HlinkClick() {
+  if (!FA_HlinkClick) FA_HlinkClick = std::make_unique<qmtZEQDrawingCommon::TCT_Hyperlink>(FOwner);
+  return FA_HlinkClick.get();
+}
+
+qmtZEQDrawingCommon::TCT_Hyperlink* TCT_NonVisualDrawingProps::Create_A_HlinkHover() {
+  if (!FA_HlinkHover) FA_HlinkHover = std::make_unique<qmtZEQDrawingCommon::TCT_Hyperlink>(FOwner);
+  return FA_HlinkHover.get();
+}
+
+qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_NonVisualDrawingProps::Create_A_ExtLst() {
+  if (!FA_ExtLst) FA_ExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  return FA_ExtLst.get();
+}
+
 void TCT_NonVisualDrawingProps::Clear() {
   FAssigneds.Clear();
   FId = qmtZEQDrawingCommon::kUnsetLong;
@@ -4301,6 +7299,36 @@ void TCT_GraphicalObjectFrameLocking::AssignAttributes(TQmtXMLAttributeList& AAt
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_GraphicalObjectFrameLockingAttributes);
 }
 
+int TCT_GraphicalObjectFrameLocking::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FNoGrp != 0) ++a;
+  if (FNoDrilldown != 0) ++a;
+  if (FNoSelect != 0) ++a;
+  if (FNoChangeAspect != 0) ++a;
+  if (FNoMove != 0) ++a;
+  if (FNoResize != 0) ++a;
+  e += qmtZEQCommon::CheckObject(FExtLst.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_GraphicalObjectFrameLocking::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+}
+
+void TCT_GraphicalObjectFrameLocking::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FNoGrp != 0) AWriter.AddAttribute(u"noGrp", BoolToXmlStr(FNoGrp == 1));
+  if (FNoDrilldown != 0) AWriter.AddAttribute(u"noDrilldown", BoolToXmlStr(FNoDrilldown == 1));
+  if (FNoSelect != 0) AWriter.AddAttribute(u"noSelect", BoolToXmlStr(FNoSelect == 1));
+  if (FNoChangeAspect != 0) AWriter.AddAttribute(u"noChangeAspect", BoolToXmlStr(FNoChangeAspect == 1));
+  if (FNoMove != 0) AWriter.AddAttribute(u"noMove", BoolToXmlStr(FNoMove == 1));
+  if (FNoResize != 0) AWriter.AddAttribute(u"noResize", BoolToXmlStr(FNoResize == 1));
+}
+
+qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_GraphicalObjectFrameLocking::Create_ExtLst() {
+  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  return FExtLst.get();
+}
+
 void TCT_GraphicalObjectFrameLocking::Clear() {
   FAssigneds.Clear();
   FNoGrp = 0;
@@ -4329,6 +7357,29 @@ qmtZEQCommon::TQMTBase* TCT_NonVisualGraphicFrameProperties::HandleElement(TQmtR
 
 void TCT_NonVisualGraphicFrameProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_NonVisualGraphicFramePropertiesAttributes);
+}
+
+int TCT_NonVisualGraphicFrameProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FGraphicFrameLocks.get());
+  e += qmtZEQCommon::CheckObject(FExtLst.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_NonVisualGraphicFrameProperties::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:graphicFrameLocks", FGraphicFrameLocks.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+}
+
+qmtZEQDrawingCommon::TCT_GraphicalObjectFrameLocking* TCT_NonVisualGraphicFrameProperties::Create_GraphicFrameLocks() {
+  if (!FGraphicFrameLocks) FGraphicFrameLocks = std::make_unique<qmtZEQDrawingCommon::TCT_GraphicalObjectFrameLocking>(FOwner);
+  return FGraphicFrameLocks.get();
+}
+
+qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_NonVisualGraphicFrameProperties::Create_ExtLst() {
+  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  return FExtLst.get();
 }
 
 void TCT_NonVisualGraphicFrameProperties::Clear() {

@@ -184,6 +184,10 @@ class TCT_ScRgbColor : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
   // 0xRRGGBB from the percentages (100000 a full channel, rounded, not clamped) and back.
   uint32_t RGB() const;
   void SetRGB(uint32_t AValue);
@@ -205,6 +209,10 @@ class TCT_SRgbColor : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
@@ -221,6 +229,10 @@ class TCT_HslColor : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
   // Hue, saturation and luminance as bits 16-23, 8-15 and 0-7, unscaled.
   uint32_t HSL() const;
   void SetHSL(uint32_t AValue);
@@ -242,6 +254,10 @@ class TCT_SystemColor : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   qmtZEQDrawingCommon::TST_SystemColorVal FVal = qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum);
   int32_t FLastClr = qmtZEQDOCX::kUnsetHex;
@@ -259,6 +275,10 @@ class TCT_SchemeColor : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   qmtZEQDrawingCommon::TST_SchemeColorVal FVal = qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
@@ -275,6 +295,10 @@ class TCT_PresetColor : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   qmtZEQDrawingCommon::TST_PresetColorVal FVal = qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
@@ -291,6 +315,16 @@ class TEG_ColorChoice : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_ScRgbColor* Create_A_ScrgbClr();
+  qmtZEQDrawingCommon::TCT_SRgbColor* Create_A_SrgbClr();
+  qmtZEQDrawingCommon::TCT_HslColor* Create_A_HslClr();
+  qmtZEQDrawingCommon::TCT_SystemColor* Create_A_SysClr();
+  qmtZEQDrawingCommon::TCT_SchemeColor* Create_A_SchemeClr();
+  qmtZEQDrawingCommon::TCT_PresetColor* Create_A_PrstClr();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_ScRgbColor> FA_ScrgbClr;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_SRgbColor> FA_SrgbClr;
@@ -311,6 +345,9 @@ class TCT_Color : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FA_EG_ColorChoice;  // created with the object
 
@@ -325,6 +362,10 @@ class TCT_RelativeRect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FL = 0;
   int32_t FT = 0;
@@ -341,6 +382,10 @@ class TCT_OfficeArtExtension : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
   std::unique_ptr<TQMTAnyElements> FAnyElements = std::make_unique<TQMTAnyElements>(FOwner);
 
   std::u16string FUri;
@@ -354,6 +399,11 @@ class TCT_OfficeArtExtensionList : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_OfficeArtExtensionQmtList* Create_A_Ext();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_OfficeArtExtensionQmtList> FA_Ext;
 
@@ -368,6 +418,10 @@ class TCT_AlphaBiLevelEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FThresh = qmtZEQDOCX::kUnsetInt;
 };
@@ -379,6 +433,9 @@ class TCT_AlphaCeilingEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
 };
 
@@ -389,6 +446,9 @@ class TCT_AlphaFloorEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
 };
 
@@ -400,6 +460,9 @@ class TCT_AlphaInverseEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
@@ -415,6 +478,11 @@ class TCT_AlphaModulateEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_EffectContainer* Create_Container();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_EffectContainer> FContainer;
 
@@ -429,6 +497,10 @@ class TCT_AlphaModulateFixedEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FAmt = 100000;
 };
@@ -440,6 +512,10 @@ class TCT_AlphaOutsetEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int64_t FRad = 0;
 };
@@ -451,6 +527,10 @@ class TCT_AlphaReplaceEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FA = qmtZEQDOCX::kUnsetInt;
 };
@@ -462,6 +542,10 @@ class TCT_BiLevelEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FThresh = qmtZEQDOCX::kUnsetInt;
 };
@@ -473,6 +557,10 @@ class TCT_BlurEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int64_t FRad = 0;
   uint8_t FGrow = 1;
@@ -486,6 +574,13 @@ class TCT_ColorChangeEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_Color* Create_A_ClrFrom();
+  qmtZEQDrawingCommon::TCT_Color* Create_A_ClrTo();
 
   uint8_t FUseA = 1;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Color> FA_ClrFrom;
@@ -503,6 +598,9 @@ class TCT_ColorReplaceEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
@@ -518,6 +616,16 @@ class TCT_DuotoneEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_ScRgbColorQmtList* Create_A_ScrgbClr();
+  qmtZEQDrawingCommon::TCT_SRgbColorQmtList* Create_A_SrgbClr();
+  qmtZEQDrawingCommon::TCT_HslColorQmtList* Create_A_HslClr();
+  qmtZEQDrawingCommon::TCT_SystemColorQmtList* Create_A_SysClr();
+  qmtZEQDrawingCommon::TCT_SchemeColorQmtList* Create_A_SchemeClr();
+  qmtZEQDrawingCommon::TCT_PresetColorQmtList* Create_A_PrstClr();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_ScRgbColorQmtList> FA_ScrgbClr;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_SRgbColorQmtList> FA_SrgbClr;
@@ -540,6 +648,10 @@ class TCT_FillOverlayEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   qmtZEQDrawingCommon::TST_BlendMode FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TEG_FillProperties> FA_EG_FillProperties;  // created with the object
@@ -555,6 +667,9 @@ class TCT_GrayscaleEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
 };
 
@@ -565,6 +680,10 @@ class TCT_HSLEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FHue = 0;
   int32_t FSat = 0;
@@ -578,6 +697,10 @@ class TCT_LuminanceEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FBright = 0;
   int32_t FContrast = 0;
@@ -590,6 +713,10 @@ class TCT_TintEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FHue = 0;
   int32_t FAmt = 0;
@@ -603,6 +730,29 @@ class TCT_Blip : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_AlphaBiLevelEffect* Create_AlphaBiLevel();
+  qmtZEQDrawingCommon::TCT_AlphaCeilingEffect* Create_AlphaCeiling();
+  qmtZEQDrawingCommon::TCT_AlphaFloorEffect* Create_AlphaFloor();
+  qmtZEQDrawingCommon::TCT_AlphaInverseEffect* Create_AlphaInv();
+  qmtZEQDrawingCommon::TCT_AlphaModulateEffect* Create_AlphaMod();
+  qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffect* Create_AlphaModFix();
+  qmtZEQDrawingCommon::TCT_AlphaReplaceEffect* Create_AlphaRepl();
+  qmtZEQDrawingCommon::TCT_BiLevelEffect* Create_BiLevel();
+  qmtZEQDrawingCommon::TCT_BlurEffect* Create_Blur();
+  qmtZEQDrawingCommon::TCT_ColorChangeEffect* Create_ClrChange();
+  qmtZEQDrawingCommon::TCT_ColorReplaceEffect* Create_ClrRepl();
+  qmtZEQDrawingCommon::TCT_DuotoneEffect* Create_Duotone();
+  qmtZEQDrawingCommon::TCT_FillOverlayEffect* Create_FillOverlay();
+  qmtZEQDrawingCommon::TCT_GrayscaleEffect* Create_Grayscl();
+  qmtZEQDrawingCommon::TCT_HSLEffect* Create_Hsl();
+  qmtZEQDrawingCommon::TCT_LuminanceEffect* Create_Lum();
+  qmtZEQDrawingCommon::TCT_TintEffect* Create_Tint();
+  qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_A_ExtLst();
 
   std::u16string FR_Embed;
   std::u16string FR_Link;
@@ -639,6 +789,10 @@ class TCT_TileInfoProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int64_t FTx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FTy = qmtZEQDrawingCommon::kUnsetLong;
@@ -656,6 +810,11 @@ class TCT_StretchInfoProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_RelativeRect* Create_FillRect();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_RelativeRect> FFillRect;
 
@@ -671,6 +830,15 @@ class TCT_BlipFillProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_Blip* Create_Blip();
+  qmtZEQDrawingCommon::TCT_RelativeRect* Create_SrcRect();
+  qmtZEQDrawingCommon::TCT_TileInfoProperties* Create_Tile();
+  qmtZEQDrawingCommon::TCT_StretchInfoProperties* Create_Stretch();
 
   int32_t FDpi = qmtZEQDOCX::kUnsetInt;
   uint8_t FRotWithShape = qmtZEQDrawingCommon::kUnsetBool;
@@ -690,6 +858,9 @@ class TCT_NoFillProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
 };
 
@@ -700,6 +871,9 @@ class TCT_GroupFillProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
 };
 
@@ -711,6 +885,9 @@ class TCT_SolidColorFillProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
@@ -726,6 +903,10 @@ class TCT_GradientStop : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FPos = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
@@ -742,6 +923,11 @@ class TCT_GradientStopList : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_GradientStopQmtList* Create_Gs();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GradientStopQmtList> FGs;
 
@@ -756,6 +942,10 @@ class TCT_LinearShadeProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FAng = qmtZEQDOCX::kUnsetInt;
   uint8_t FScaled = qmtZEQDrawingCommon::kUnsetBool;
@@ -769,6 +959,12 @@ class TCT_PathShadeProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_RelativeRect* Create_FillToRect();
 
   qmtZEQDrawingCommon::TST_PathShadeType FPath = qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_RelativeRect> FFillToRect;
@@ -785,6 +981,15 @@ class TCT_GradientFillProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_GradientStopList* Create_GsLst();
+  qmtZEQDrawingCommon::TCT_LinearShadeProperties* Create_Lin();
+  qmtZEQDrawingCommon::TCT_PathShadeProperties* Create_Path();
+  qmtZEQDrawingCommon::TCT_RelativeRect* Create_TileRect();
 
   qmtZEQDrawingCommon::TST_TileFlipMode FFlip = qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum);
   uint8_t FRotWithShape = qmtZEQDrawingCommon::kUnsetBool;
@@ -805,6 +1010,13 @@ class TCT_PatternFillProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_Color* Create_A_FgClr();
+  qmtZEQDrawingCommon::TCT_Color* Create_A_BgClr();
 
   qmtZEQDrawingCommon::TST_PresetPatternVal FPrst = qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Color> FA_FgClr;
@@ -822,6 +1034,16 @@ class TEG_FillProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_NoFillProperties* Create_NoFill();
+  qmtZEQDrawingCommon::TCT_SolidColorFillProperties* Create_SolidFill();
+  qmtZEQDrawingCommon::TCT_GradientFillProperties* Create_GradFill();
+  qmtZEQDrawingCommon::TCT_BlipFillProperties* Create_BlipFill();
+  qmtZEQDrawingCommon::TCT_PatternFillProperties* Create_PattFill();
+  qmtZEQDrawingCommon::TCT_GroupFillProperties* Create_GrpFill();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_NoFillProperties> FNoFill;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_SolidColorFillProperties> FSolidFill;
@@ -841,6 +1063,10 @@ class TCT_PresetLineDashProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   qmtZEQDrawingCommon::TST_PresetLineDashVal FVal = qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum);
 };
@@ -852,6 +1078,10 @@ class TCT_DashStop : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FD = qmtZEQDOCX::kUnsetInt;
   int32_t FSp = qmtZEQDOCX::kUnsetInt;
@@ -865,6 +1095,11 @@ class TCT_DashStopList : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_DashStopQmtList* Create_A_DsQmtList();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_DashStopQmtList> FA_DsQmtList;
 
@@ -879,6 +1114,9 @@ class TCT_LineJoinRound : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
 };
 
@@ -889,6 +1127,9 @@ class TCT_LineJoinBevel : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
 };
 
@@ -899,6 +1140,10 @@ class TCT_LineJoinMiterProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FLim = qmtZEQDOCX::kUnsetInt;
 };
@@ -910,6 +1155,10 @@ class TCT_LineEndProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   qmtZEQDrawingCommon::TST_LineEndType FType = qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LineEndWidth FW = qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum);
@@ -924,6 +1173,23 @@ class TCT_LineProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_NoFillProperties* Create_NoFill();
+  qmtZEQDrawingCommon::TCT_SolidColorFillProperties* Create_SolidFill();
+  qmtZEQDrawingCommon::TCT_GradientFillProperties* Create_GradFill();
+  qmtZEQDrawingCommon::TCT_PatternFillProperties* Create_PattFill();
+  qmtZEQDrawingCommon::TCT_PresetLineDashProperties* Create_PrstDash();
+  qmtZEQDrawingCommon::TCT_DashStopList* Create_CustDash();
+  qmtZEQDrawingCommon::TCT_LineJoinRound* Create_Round();
+  qmtZEQDrawingCommon::TCT_LineJoinBevel* Create_Bevel();
+  qmtZEQDrawingCommon::TCT_LineJoinMiterProperties* Create_Miter();
+  qmtZEQDrawingCommon::TCT_LineEndProperties* Create_HeadEnd();
+  qmtZEQDrawingCommon::TCT_LineEndProperties* Create_TailEnd();
+  qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
 
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   qmtZEQDrawingCommon::TST_LineCap FCap = qmtZEQDrawingCommon::TST_LineCap(qmtZEQDOCX::kUnsetEnum);
@@ -954,6 +1220,10 @@ class TCT_GlowEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int64_t FRad = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
@@ -970,6 +1240,10 @@ class TCT_InnerShadowEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int64_t FBlurRad = 0;
   int64_t FDist = 0;
@@ -988,6 +1262,10 @@ class TCT_OuterShadowEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int64_t FBlurRad = 0;
   int64_t FDist = 0;
@@ -1012,6 +1290,10 @@ class TCT_PresetShadowEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   qmtZEQDrawingCommon::TST_PresetShadowVal FPrst = qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum);
   int64_t FDist = 0;
@@ -1029,6 +1311,10 @@ class TCT_ReflectionEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int64_t FBlurRad = 0;
   int32_t FStA = 100000;
@@ -1053,6 +1339,10 @@ class TCT_SoftEdgesEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int64_t FRad = qmtZEQDrawingCommon::kUnsetLong;
 };
@@ -1064,6 +1354,10 @@ class TCT_RelativeOffsetEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FTx = 0;
   int32_t FTy = 0;
@@ -1076,6 +1370,10 @@ class TCT_TransformEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FSx = 100000;
   int32_t FSy = 100000;
@@ -1092,6 +1390,10 @@ class TCT_EffectReference : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FRef;
 };
@@ -1104,6 +1406,12 @@ class TCT_BlendEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_EffectContainer* Create_Cont();
 
   qmtZEQDrawingCommon::TST_BlendMode FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_EffectContainer> FCont;
@@ -1120,6 +1428,9 @@ class TCT_FillEffect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TEG_FillProperties> FA_EG_FillProperties;  // created with the object
 
@@ -1135,6 +1446,18 @@ class TCT_EffectList : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_BlurEffect* Create_Blur();
+  qmtZEQDrawingCommon::TCT_FillOverlayEffect* Create_FillOverlay();
+  qmtZEQDrawingCommon::TCT_GlowEffect* Create_Glow();
+  qmtZEQDrawingCommon::TCT_InnerShadowEffect* Create_InnerShdw();
+  qmtZEQDrawingCommon::TCT_OuterShadowEffect* Create_OuterShdw();
+  qmtZEQDrawingCommon::TCT_PresetShadowEffect* Create_PrstShdw();
+  qmtZEQDrawingCommon::TCT_ReflectionEffect* Create_Reflection();
+  qmtZEQDrawingCommon::TCT_SoftEdgesEffect* Create_SoftEdge();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_BlurEffect> FBlur;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_FillOverlayEffect> FFillOverlay;
@@ -1159,6 +1482,41 @@ class TCT_EffectContainer : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_EffectContainerQmtList* Create_Cont();
+  qmtZEQDrawingCommon::TCT_EffectReferenceQmtList* Create_Effect();
+  qmtZEQDrawingCommon::TCT_AlphaBiLevelEffectQmtList* Create_AlphaBiLevel();
+  qmtZEQDrawingCommon::TCT_AlphaCeilingEffectQmtList* Create_AlphaCeiling();
+  qmtZEQDrawingCommon::TCT_AlphaFloorEffectQmtList* Create_AlphaFloor();
+  qmtZEQDrawingCommon::TCT_AlphaInverseEffectQmtList* Create_AlphaInv();
+  qmtZEQDrawingCommon::TCT_AlphaModulateEffectQmtList* Create_AlphaMod();
+  qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffectQmtList* Create_AlphaModFix();
+  qmtZEQDrawingCommon::TCT_AlphaOutsetEffectQmtList* Create_AlphaOutset();
+  qmtZEQDrawingCommon::TCT_AlphaReplaceEffectQmtList* Create_AlphaRepl();
+  qmtZEQDrawingCommon::TCT_BiLevelEffectQmtList* Create_BiLevel();
+  qmtZEQDrawingCommon::TCT_BlendEffectQmtList* Create_Blend();
+  qmtZEQDrawingCommon::TCT_BlurEffectQmtList* Create_Blur();
+  qmtZEQDrawingCommon::TCT_ColorChangeEffectQmtList* Create_ClrChange();
+  qmtZEQDrawingCommon::TCT_ColorReplaceEffectQmtList* Create_ClrRepl();
+  qmtZEQDrawingCommon::TCT_DuotoneEffectQmtList* Create_Duotone();
+  qmtZEQDrawingCommon::TCT_FillEffectQmtList* Create_Fill();
+  qmtZEQDrawingCommon::TCT_FillOverlayEffectQmtList* Create_FillOverlay();
+  qmtZEQDrawingCommon::TCT_GlowEffectQmtList* Create_Glow();
+  qmtZEQDrawingCommon::TCT_GrayscaleEffectQmtList* Create_Grayscl();
+  qmtZEQDrawingCommon::TCT_HSLEffectQmtList* Create_Hsl();
+  qmtZEQDrawingCommon::TCT_InnerShadowEffectQmtList* Create_InnerShdw();
+  qmtZEQDrawingCommon::TCT_LuminanceEffectQmtList* Create_Lum();
+  qmtZEQDrawingCommon::TCT_OuterShadowEffectQmtList* Create_OuterShdw();
+  qmtZEQDrawingCommon::TCT_PresetShadowEffectQmtList* Create_PrstShdw();
+  qmtZEQDrawingCommon::TCT_ReflectionEffectQmtList* Create_Reflection();
+  qmtZEQDrawingCommon::TCT_RelativeOffsetEffectQmtList* Create_RelOff();
+  qmtZEQDrawingCommon::TCT_SoftEdgesEffectQmtList* Create_SoftEdge();
+  qmtZEQDrawingCommon::TCT_TintEffectQmtList* Create_Tint();
+  qmtZEQDrawingCommon::TCT_TransformEffectQmtList* Create_Xfrm();
 
   qmtZEQDrawingCommon::TST_EffectContainerType FType = qmtZEQDrawingCommon::stectSib;
   std::u16string FName;
@@ -1207,6 +1565,12 @@ class TEG_EffectProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_EffectList* Create_EffectLst();
+  qmtZEQDrawingCommon::TCT_EffectContainer* Create_EffectDag();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_EffectList> FEffectLst;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_EffectContainer> FEffectDag;
@@ -1222,6 +1586,10 @@ class TCT_GeomGuide : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FName;
   std::u16string FFmla;
@@ -1235,6 +1603,11 @@ class TCT_GeomGuideList : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_GeomGuideQmtList* Create_Gd();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GeomGuideQmtList> FGd;
 
@@ -1249,6 +1622,10 @@ class TCT_AdjPoint2D : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   qmtZEQDrawingCommon::TST_AdjCoordinate FX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FY;
@@ -1262,6 +1639,12 @@ class TCT_XYAdjustHandle : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_Pos();
 
   std::u16string FGdRefX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMinX;
@@ -1283,6 +1666,12 @@ class TCT_PolarAdjustHandle : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_Pos();
 
   std::u16string FGdRefR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMinR;
@@ -1304,6 +1693,12 @@ class TCT_AdjustHandleList : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_XYAdjustHandleQmtList* Create_AhXY();
+  qmtZEQDrawingCommon::TCT_PolarAdjustHandleQmtList* Create_AhPolar();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_XYAdjustHandleQmtList> FAhXY;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_PolarAdjustHandleQmtList> FAhPolar;
@@ -1322,6 +1717,12 @@ class TCT_ConnectionSite : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_Pos();
 
   qmtZEQDrawingCommon::TST_AdjAngle FAng;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2D> FPos;
@@ -1338,6 +1739,11 @@ class TCT_ConnectionSiteList : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_ConnectionSiteQmtList* Create_Cxn();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_ConnectionSiteQmtList> FCxn;
 
@@ -1352,6 +1758,10 @@ class TCT_GeomRect : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   qmtZEQDrawingCommon::TST_AdjCoordinate FL;
   qmtZEQDrawingCommon::TST_AdjCoordinate FT;
@@ -1366,6 +1776,9 @@ class TCT_Path2DClose : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
 };
 
@@ -1377,6 +1790,11 @@ class TCT_Path2DMoveTo : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_Pt();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2D> FPt;
 
@@ -1392,6 +1810,11 @@ class TCT_Path2DLineTo : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_Pt();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2D> FPt;
 
@@ -1406,6 +1829,10 @@ class TCT_Path2DArcTo : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   qmtZEQDrawingCommon::TST_AdjCoordinate FWR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FHR;
@@ -1421,6 +1848,11 @@ class TCT_Path2DQuadBezierTo : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList* Create_Pt();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList> FPt;
   // Not owned: the children taken, in document order.
@@ -1438,6 +1870,11 @@ class TCT_Path2DCubicBezierTo : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList* Create_Pt();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList> FPt;
   // Not owned: the children taken, in document order.
@@ -1455,6 +1892,17 @@ class TCT_Path2D : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_Path2DCloseQmtList* Create_Close();
+  qmtZEQDrawingCommon::TCT_Path2DMoveToQmtList* Create_MoveTo();
+  qmtZEQDrawingCommon::TCT_Path2DLineToQmtList* Create_LnTo();
+  qmtZEQDrawingCommon::TCT_Path2DArcToQmtList* Create_ArcTo();
+  qmtZEQDrawingCommon::TCT_Path2DQuadBezierToQmtList* Create_QuadBezTo();
+  qmtZEQDrawingCommon::TCT_Path2DCubicBezierToQmtList* Create_CubicBezTo();
 
   int64_t FW = 0;
   int64_t FH = 0;
@@ -1482,6 +1930,11 @@ class TCT_Path2DList : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_Path2DQmtList* Create_Path();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Path2DQmtList> FPath;
 
@@ -1497,6 +1950,16 @@ class TCT_CustomGeometry2D : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_GeomGuideList* Create_AvLst();
+  qmtZEQDrawingCommon::TCT_GeomGuideList* Create_GdLst();
+  qmtZEQDrawingCommon::TCT_AdjustHandleList* Create_AhLst();
+  qmtZEQDrawingCommon::TCT_ConnectionSiteList* Create_CxnLst();
+  qmtZEQDrawingCommon::TCT_GeomRect* Create_Rect();
+  qmtZEQDrawingCommon::TCT_Path2DList* Create_PathLst();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GeomGuideList> FAvLst;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GeomGuideList> FGdLst;
@@ -1517,6 +1980,12 @@ class TCT_PresetGeometry2D : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_GeomGuideList* Create_AvLst();
 
   qmtZEQDrawingCommon::TST_ShapeType FPrst = qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GeomGuideList> FAvLst;
@@ -1533,6 +2002,12 @@ class TEG_Geometry : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_CustomGeometry2D* Create_CustGeom();
+  qmtZEQDrawingCommon::TCT_PresetGeometry2D* Create_PrstGeom();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_CustomGeometry2D> FCustGeom;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_PresetGeometry2D> FPrstGeom;
@@ -1548,6 +2023,10 @@ class TCT_SphereCoords : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FLat = qmtZEQDOCX::kUnsetInt;
   int32_t FLon = qmtZEQDOCX::kUnsetInt;
@@ -1562,6 +2041,12 @@ class TCT_Camera : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_SphereCoords* Create_Rot();
 
   qmtZEQDrawingCommon::TST_PresetCameraType FPrst = qmtZEQDrawingCommon::TST_PresetCameraType(qmtZEQDOCX::kUnsetEnum);
   int32_t FFov = qmtZEQDOCX::kUnsetInt;
@@ -1580,6 +2065,12 @@ class TCT_LightRig : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_SphereCoords* Create_Rot();
 
   qmtZEQDrawingCommon::TST_LightRigType FRig = qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LightRigDirection FDir = qmtZEQDrawingCommon::TST_LightRigDirection(qmtZEQDOCX::kUnsetEnum);
@@ -1596,6 +2087,10 @@ class TCT_Point3D : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int64_t FX = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FY = qmtZEQDrawingCommon::kUnsetLong;
@@ -1609,6 +2104,10 @@ class TCT_Vector3D : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int64_t FDx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FDy = qmtZEQDrawingCommon::kUnsetLong;
@@ -1623,6 +2122,14 @@ class TCT_Backdrop : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_Point3D* Create_Anchor();
+  qmtZEQDrawingCommon::TCT_Vector3D* Create_Norm();
+  qmtZEQDrawingCommon::TCT_Vector3D* Create_Up();
+  qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Point3D> FAnchor;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Vector3D> FNorm;
@@ -1641,6 +2148,14 @@ class TCT_Scene3D : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_Camera* Create_Camera();
+  qmtZEQDrawingCommon::TCT_LightRig* Create_LightRig();
+  qmtZEQDrawingCommon::TCT_Backdrop* Create_Backdrop();
+  qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Camera> FCamera;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_LightRig> FLightRig;
@@ -1658,6 +2173,10 @@ class TCT_Bevel : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int64_t FW = 76200;
   int64_t FH = 76200;
@@ -1672,6 +2191,16 @@ class TCT_Shape3D : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_Bevel* Create_BevelT();
+  qmtZEQDrawingCommon::TCT_Bevel* Create_BevelB();
+  qmtZEQDrawingCommon::TCT_Color* Create_ExtrusionClr();
+  qmtZEQDrawingCommon::TCT_Color* Create_ContourClr();
+  qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
 
   int64_t FZ = 0;
   int64_t FExtrusionH = 0;
@@ -1695,6 +2224,10 @@ class TCT_StyleMatrixReference : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FIdx = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
@@ -1711,6 +2244,10 @@ class TCT_FontReference : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   qmtZEQDrawingCommon::TST_FontCollectionIndex FIdx = qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
@@ -1727,6 +2264,14 @@ class TCT_ShapeStyle : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_StyleMatrixReference* Create_LnRef();
+  qmtZEQDrawingCommon::TCT_StyleMatrixReference* Create_FillRef();
+  qmtZEQDrawingCommon::TCT_StyleMatrixReference* Create_EffectRef();
+  qmtZEQDrawingCommon::TCT_FontReference* Create_FontRef();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_StyleMatrixReference> FLnRef;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_StyleMatrixReference> FFillRef;
@@ -1744,6 +2289,10 @@ class TCT_EmbeddedWAVAudioFile : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FR_Embed;
   std::u16string FName;
@@ -1757,6 +2306,13 @@ class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_EmbeddedWAVAudioFile* Create_Snd();
+  qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
 
   std::u16string FR_Id;
   std::u16string FInvalidUrl;
@@ -1780,6 +2336,10 @@ class TCT_Point2D : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int64_t FX = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FY = qmtZEQDrawingCommon::kUnsetLong;
@@ -1792,6 +2352,10 @@ class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int64_t FCx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FCy = qmtZEQDrawingCommon::kUnsetLong;
@@ -1805,6 +2369,13 @@ class TCT_Transform2D : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_Point2D* Create_A_Off();
+  qmtZEQDrawingCommon::TCT_PositiveSize2D* Create_A_Ext();
 
   int32_t FRot = 0;
   uint8_t FFlipH = 0;
@@ -1824,6 +2395,16 @@ class TCT_ShapeProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_Transform2D* Create_Xfrm();
+  qmtZEQDrawingCommon::TCT_LineProperties* Create_Ln();
+  qmtZEQDrawingCommon::TCT_Scene3D* Create_Scene3d();
+  qmtZEQDrawingCommon::TCT_Shape3D* Create_Sp3d();
+  qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
 
   qmtZEQDrawingCommon::TST_BlackWhiteMode FBwMode = qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Transform2D> FXfrm;
@@ -1847,6 +2428,14 @@ class TCT_NonVisualDrawingProps : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_Hyperlink* Create_A_HlinkClick();
+  qmtZEQDrawingCommon::TCT_Hyperlink* Create_A_HlinkHover();
+  qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_A_ExtLst();
 
   int64_t FId = qmtZEQDrawingCommon::kUnsetLong;
   std::u16string FName;
@@ -1869,6 +2458,12 @@ class TCT_GraphicalObjectFrameLocking : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
 
   uint8_t FNoGrp = 0;
   uint8_t FNoDrilldown = 0;
@@ -1890,6 +2485,12 @@ class TCT_NonVisualGraphicFrameProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_GraphicalObjectFrameLocking* Create_GraphicFrameLocks();
+  qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GraphicalObjectFrameLocking> FGraphicFrameLocks;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList> FExtLst;

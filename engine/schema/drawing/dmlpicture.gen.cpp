@@ -155,6 +155,46 @@ void TCT_PictureLocking::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_PictureLockingAttributes);
 }
 
+int TCT_PictureLocking::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FNoGrp != 0) ++a;
+  if (FNoSelect != 0) ++a;
+  if (FNoRot != 0) ++a;
+  if (FNoChangeAspect != 0) ++a;
+  if (FNoMove != 0) ++a;
+  if (FNoResize != 0) ++a;
+  if (FNoEditPoints != 0) ++a;
+  if (FNoAdjustHandles != 0) ++a;
+  if (FNoChangeArrowheads != 0) ++a;
+  if (FNoChangeShapeType != 0) ++a;
+  if (FNoCrop != 0) ++a;
+  e += qmtZEQCommon::CheckObject(FExtLst.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_PictureLocking::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+}
+
+void TCT_PictureLocking::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FNoGrp != 0) AWriter.AddAttribute(u"noGrp", BoolToXmlStr(FNoGrp == 1));
+  if (FNoSelect != 0) AWriter.AddAttribute(u"noSelect", BoolToXmlStr(FNoSelect == 1));
+  if (FNoRot != 0) AWriter.AddAttribute(u"noRot", BoolToXmlStr(FNoRot == 1));
+  if (FNoChangeAspect != 0) AWriter.AddAttribute(u"noChangeAspect", BoolToXmlStr(FNoChangeAspect == 1));
+  if (FNoMove != 0) AWriter.AddAttribute(u"noMove", BoolToXmlStr(FNoMove == 1));
+  if (FNoResize != 0) AWriter.AddAttribute(u"noResize", BoolToXmlStr(FNoResize == 1));
+  if (FNoEditPoints != 0) AWriter.AddAttribute(u"noEditPoints", BoolToXmlStr(FNoEditPoints == 1));
+  if (FNoAdjustHandles != 0) AWriter.AddAttribute(u"noAdjustHandles", BoolToXmlStr(FNoAdjustHandles == 1));
+  if (FNoChangeArrowheads != 0) AWriter.AddAttribute(u"noChangeArrowheads", BoolToXmlStr(FNoChangeArrowheads == 1));
+  if (FNoChangeShapeType != 0) AWriter.AddAttribute(u"noChangeShapeType", BoolToXmlStr(FNoChangeShapeType == 1));
+  if (FNoCrop != 0) AWriter.AddAttribute(u"noCrop", BoolToXmlStr(FNoCrop == 1));
+}
+
+qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_PictureLocking::Create_ExtLst() {
+  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  return FExtLst.get();
+}
+
 void TCT_PictureLocking::Clear() {
   FAssigneds.Clear();
   FNoGrp = 0;
@@ -190,6 +230,33 @@ void TCT_NonVisualPictureProperties::AssignAttributes(TQmtXMLAttributeList& AAtt
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_NonVisualPicturePropertiesAttributes);
 }
 
+int TCT_NonVisualPictureProperties::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FPreferRelativeResize != 1) ++a;
+  e += qmtZEQCommon::CheckObject(FA_PicLocks.get());
+  e += qmtZEQCommon::CheckObject(FExtLst.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_NonVisualPictureProperties::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:picLocks", FA_PicLocks.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+}
+
+void TCT_NonVisualPictureProperties::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FPreferRelativeResize != 1) AWriter.AddAttribute(u"preferRelativeResize", BoolToXmlStr(FPreferRelativeResize == 1));
+}
+
+qmtZEQDrawing::TCT_PictureLocking* TCT_NonVisualPictureProperties::Create_A_PicLocks() {
+  if (!FA_PicLocks) FA_PicLocks = std::make_unique<qmtZEQDrawing::TCT_PictureLocking>(FOwner);
+  return FA_PicLocks.get();
+}
+
+qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_NonVisualPictureProperties::Create_ExtLst() {
+  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  return FExtLst.get();
+}
+
 void TCT_NonVisualPictureProperties::Clear() {
   FAssigneds.Clear();
   FPreferRelativeResize = 1;
@@ -217,6 +284,29 @@ void TCT_PictureNonVisual::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_PictureNonVisualAttributes);
 }
 
+int TCT_PictureNonVisual::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FCNvPr.get());
+  e += qmtZEQCommon::CheckObject(FCNvPicPr.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_PictureNonVisual::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"pic:cNvPr", FCNvPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"pic:cNvPicPr", FCNvPicPr.get());
+}
+
+qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* TCT_PictureNonVisual::Create_CNvPr() {
+  if (!FCNvPr) FCNvPr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualDrawingProps>(FOwner);
+  return FCNvPr.get();
+}
+
+qmtZEQDrawing::TCT_NonVisualPictureProperties* TCT_PictureNonVisual::Create_CNvPicPr() {
+  if (!FCNvPicPr) FCNvPicPr = std::make_unique<qmtZEQDrawing::TCT_NonVisualPictureProperties>(FOwner);
+  return FCNvPicPr.get();
+}
+
 void TCT_PictureNonVisual::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FCNvPr);
@@ -241,6 +331,49 @@ qmtZEQCommon::TQMTBase* TCT_DrwPicture::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_DrwPicture::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_DrwPictureAttributes);
+}
+
+int TCT_DrwPicture::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FMacro.empty()) ++a;
+  if (FFPublished != 0) ++a;
+  e += qmtZEQCommon::CheckObject(FNvPicPr.get());
+  e += qmtZEQCommon::CheckObject(FBlipFill.get());
+  e += qmtZEQCommon::CheckObject(FSpPr.get());
+  e += qmtZEQCommon::CheckObject(FStyle.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_DrwPicture::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"pic:nvPicPr", FNvPicPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"pic:blipFill", FBlipFill.get());
+  qmtZEQCommon::WriteElement(AWriter, u"pic:spPr", FSpPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"pic:style", FStyle.get());
+}
+
+void TCT_DrwPicture::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FMacro.empty()) AWriter.AddAttribute(u"macro", FMacro);
+  if (FFPublished != 0) AWriter.AddAttribute(u"fPublished", BoolToXmlStr(FFPublished == 1));
+}
+
+qmtZEQDrawing::TCT_PictureNonVisual* TCT_DrwPicture::Create_NvPicPr() {
+  if (!FNvPicPr) FNvPicPr = std::make_unique<qmtZEQDrawing::TCT_PictureNonVisual>(FOwner);
+  return FNvPicPr.get();
+}
+
+qmtZEQDrawingCommon::TCT_BlipFillProperties* TCT_DrwPicture::Create_BlipFill() {
+  if (!FBlipFill) FBlipFill = std::make_unique<qmtZEQDrawingCommon::TCT_BlipFillProperties>(FOwner);
+  return FBlipFill.get();
+}
+
+qmtZEQDrawingCommon::TCT_ShapeProperties* TCT_DrwPicture::Create_SpPr() {
+  if (!FSpPr) FSpPr = std::make_unique<qmtZEQDrawingCommon::TCT_ShapeProperties>(FOwner);
+  return FSpPr.get();
+}
+
+qmtZEQDrawingCommon::TCT_ShapeStyle* TCT_DrwPicture::Create_Style() {
+  if (!FStyle) FStyle = std::make_unique<qmtZEQDrawingCommon::TCT_ShapeStyle>(FOwner);
+  return FStyle.get();
 }
 
 void TCT_DrwPicture::Clear() {
@@ -275,6 +408,33 @@ void TCT_GraphicalObjectData::AssignAttributes(TQmtXMLAttributeList& AAttributes
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_GraphicalObjectDataAttributes);
 }
 
+int TCT_GraphicalObjectData::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FUri.empty()) ++a;
+  e += qmtZEQCommon::CheckList(FPics.get());
+  e += qmtZEQCommon::CheckList(FWsps.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_GraphicalObjectData::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"pic:pic", FPics.get());
+  qmtZEQCommon::WriteList(AWriter, u"wps:wsp", FWsps.get());
+}
+
+void TCT_GraphicalObjectData::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FUri.empty()) AWriter.AddAttribute(u"uri", FUri);
+}
+
+qmtZEQDrawing::TCT_DrwPictureQmtList* TCT_GraphicalObjectData::Create_Pics() {
+  if (!FPics) FPics = std::make_unique<qmtZEQDrawing::TCT_DrwPictureQmtList>(FOwner);
+  return FPics.get();
+}
+
+qmtZEQDrawing::TCT_WordprocessingShapeQmtList* TCT_GraphicalObjectData::Create_Wsps() {
+  if (!FWsps) FWsps = std::make_unique<qmtZEQDrawing::TCT_WordprocessingShapeQmtList>(FOwner);
+  return FWsps.get();
+}
+
 void TCT_GraphicalObjectData::Clear() {
   FAssigneds.Clear();
   FUri = std::u16string{};
@@ -304,6 +464,22 @@ void TCT_WordprocessingShape::AssignAttributes(TQmtXMLAttributeList& AAttributes
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_WordprocessingShapeAttributes);
 }
 
+int TCT_WordprocessingShape::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FTxbx.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_WordprocessingShape::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"wps:txbx", FTxbx.get());
+}
+
+TCT_TextBox* TCT_WordprocessingShape::Create_Txbx() {
+  if (!FTxbx) FTxbx = std::make_unique<TCT_TextBox>(FOwner);
+  return FTxbx.get();
+}
+
 void TCT_WordprocessingShape::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FTxbx);
@@ -326,6 +502,22 @@ qmtZEQCommon::TQMTBase* TCT_GraphicalObject::HandleElement(TQmtReadXML& AReader)
 
 void TCT_GraphicalObject::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_GraphicalObjectAttributes);
+}
+
+int TCT_GraphicalObject::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FGraphicData.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_GraphicalObject::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"a:graphicData", FGraphicData.get());
+}
+
+qmtZEQDrawing::TCT_GraphicalObjectData* TCT_GraphicalObject::Create_GraphicData() {
+  if (!FGraphicData) FGraphicData = std::make_unique<qmtZEQDrawing::TCT_GraphicalObjectData>(FOwner);
+  return FGraphicData.get();
 }
 
 void TCT_GraphicalObject::Clear() {

@@ -40,6 +40,12 @@ class TCT_PictureLocking : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
 
   uint8_t FNoGrp = 0;
   uint8_t FNoSelect = 0;
@@ -66,6 +72,13 @@ class TCT_NonVisualPictureProperties : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawing::TCT_PictureLocking* Create_A_PicLocks();
+  qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
 
   uint8_t FPreferRelativeResize = 1;
   std::unique_ptr<qmtZEQDrawing::TCT_PictureLocking> FA_PicLocks;
@@ -83,6 +96,12 @@ class TCT_PictureNonVisual : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* Create_CNvPr();
+  qmtZEQDrawing::TCT_NonVisualPictureProperties* Create_CNvPicPr();
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_NonVisualDrawingProps> FCNvPr;
   std::unique_ptr<qmtZEQDrawing::TCT_NonVisualPictureProperties> FCNvPicPr;
@@ -99,6 +118,15 @@ class TCT_DrwPicture : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawing::TCT_PictureNonVisual* Create_NvPicPr();
+  qmtZEQDrawingCommon::TCT_BlipFillProperties* Create_BlipFill();
+  qmtZEQDrawingCommon::TCT_ShapeProperties* Create_SpPr();
+  qmtZEQDrawingCommon::TCT_ShapeStyle* Create_Style();
 
   std::u16string FMacro;
   uint8_t FFPublished = 0;
@@ -119,6 +147,13 @@ class TCT_GraphicalObjectData : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawing::TCT_DrwPictureQmtList* Create_Pics();
+  qmtZEQDrawing::TCT_WordprocessingShapeQmtList* Create_Wsps();
 
   std::u16string FUri;
   std::unique_ptr<qmtZEQDrawing::TCT_DrwPictureQmtList> FPics;
@@ -136,6 +171,11 @@ class TCT_WordprocessingShape : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TextBox* Create_Txbx();
 
   std::unique_ptr<TCT_TextBox> FTxbx;
 
@@ -151,6 +191,11 @@ class TCT_GraphicalObject : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQDrawing::TCT_GraphicalObjectData* Create_GraphicData();
 
   std::unique_ptr<qmtZEQDrawing::TCT_GraphicalObjectData> FGraphicData;
 

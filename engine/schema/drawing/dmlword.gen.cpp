@@ -308,6 +308,22 @@ void TCT_Point2D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_Point2DAttributes);
 }
 
+int TCT_Point2D::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FX != 0) ++a;
+  if (FY != 0) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Point2D::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Point2D::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FX != 0) AWriter.AddAttribute(u"x", IntToXmlStr(FX));
+  if (FY != 0) AWriter.AddAttribute(u"y", IntToXmlStr(FY));
+}
+
 void TCT_Point2D::Clear() {
   FAssigneds.Clear();
   FX = 0;
@@ -327,6 +343,22 @@ void TCT_PositiveSize2D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_PositiveSize2DAttributes);
 }
 
+int TCT_PositiveSize2D::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FCx != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  if (FCy != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_PositiveSize2D::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_PositiveSize2D::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FCx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"cx", IntToXmlStr(FCx));
+  if (FCy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"cy", IntToXmlStr(FCy));
+}
+
 void TCT_PositiveSize2D::Clear() {
   FAssigneds.Clear();
   FCx = qmtZEQDrawingCommon::kUnsetLong;
@@ -344,6 +376,26 @@ qmtZEQCommon::TQMTBase* TCT_EffectExtent::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_EffectExtent::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_EffectExtentAttributes);
+}
+
+int TCT_EffectExtent::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FL != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  if (FT != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  if (FR != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  if (FB != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_EffectExtent::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_EffectExtent::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FL != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"l", IntToXmlStr(FL));
+  if (FT != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"t", IntToXmlStr(FT));
+  if (FR != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"r", IntToXmlStr(FR));
+  if (FB != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"b", IntToXmlStr(FB));
 }
 
 void TCT_EffectExtent::Clear() {
@@ -374,6 +426,16 @@ void TCT_PosOffset::AssignContent(std::u16string_view AText) {
     qmtZEQDOCX::ReportBadValue(FOwner, u"TCT_PosOffset", AText);
 }
 
+int TCT_PosOffset::CheckAssigned() {
+  int a = 0, e = 0;
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, FValue != qmtZEQDOCX::kUnsetInt);
+}
+
+void TCT_PosOffset::Write(TQmtWriteXML& AWriter) {
+  if (FValue != qmtZEQDOCX::kUnsetInt) AWriter.AddText(IntToXmlStr(FValue));
+}
+
 void TCT_PosOffset::Clear() {
   FAssigneds.Clear();
   FValue = qmtZEQDOCX::kUnsetInt;
@@ -397,6 +459,16 @@ void TCT_AlignH::AssignContent(std::u16string_view AText) {
     FAssigneds.Include(xaContent);
   else
     qmtZEQDOCX::ReportBadValue(FOwner, u"TCT_AlignH", AText);
+}
+
+int TCT_AlignH::CheckAssigned() {
+  int a = 0, e = 0;
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, FValue != qmtZEQDrawingCommon::TST_AlignH(qmtZEQDOCX::kUnsetEnum));
+}
+
+void TCT_AlignH::Write(TQmtWriteXML& AWriter) {
+  if (FValue != qmtZEQDrawingCommon::TST_AlignH(qmtZEQDOCX::kUnsetEnum)) AWriter.AddText(qmtZEQDrawingCommon::EnumValue(FValue));
 }
 
 void TCT_AlignH::Clear() {
@@ -424,6 +496,16 @@ void TCT_AlignV::AssignContent(std::u16string_view AText) {
     qmtZEQDOCX::ReportBadValue(FOwner, u"TCT_AlignV", AText);
 }
 
+int TCT_AlignV::CheckAssigned() {
+  int a = 0, e = 0;
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, FValue != qmtZEQDrawingCommon::TST_AlignV(qmtZEQDOCX::kUnsetEnum));
+}
+
+void TCT_AlignV::Write(TQmtWriteXML& AWriter) {
+  if (FValue != qmtZEQDrawingCommon::TST_AlignV(qmtZEQDOCX::kUnsetEnum)) AWriter.AddText(qmtZEQDrawingCommon::EnumValue(FValue));
+}
+
 void TCT_AlignV::Clear() {
   FAssigneds.Clear();
   FValue = qmtZEQDrawingCommon::TST_AlignV(qmtZEQDOCX::kUnsetEnum);
@@ -442,6 +524,33 @@ qmtZEQCommon::TQMTBase* TCT_PosH::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_PosH::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_PosHAttributes);
+}
+
+int TCT_PosH::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FRelativeFrom != qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckObject(FAlign.get());
+  e += qmtZEQCommon::CheckObject(FPosOffset.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_PosH::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"wp:align", FAlign.get());
+  qmtZEQCommon::WriteElement(AWriter, u"wp:posOffset", FPosOffset.get());
+}
+
+void TCT_PosH::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FRelativeFrom != qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"relativeFrom", qmtZEQDrawingCommon::EnumValue(FRelativeFrom));
+}
+
+qmtZEQWordDrawing::TCT_AlignH* TCT_PosH::Create_Align() {
+  if (!FAlign) FAlign = std::make_unique<qmtZEQWordDrawing::TCT_AlignH>(FOwner);
+  return FAlign.get();
+}
+
+qmtZEQWordDrawing::TCT_PosOffset* TCT_PosH::Create_PosOffset() {
+  if (!FPosOffset) FPosOffset = std::make_unique<qmtZEQWordDrawing::TCT_PosOffset>(FOwner);
+  return FPosOffset.get();
 }
 
 void TCT_PosH::Clear() {
@@ -471,6 +580,33 @@ void TCT_PosV::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_PosVAttributes);
 }
 
+int TCT_PosV::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FRelativeFrom != qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckObject(FAlign.get());
+  e += qmtZEQCommon::CheckObject(FPosOffset.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_PosV::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"wp:align", FAlign.get());
+  qmtZEQCommon::WriteElement(AWriter, u"wp:posOffset", FPosOffset.get());
+}
+
+void TCT_PosV::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FRelativeFrom != qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"relativeFrom", qmtZEQDrawingCommon::EnumValue(FRelativeFrom));
+}
+
+qmtZEQWordDrawing::TCT_AlignV* TCT_PosV::Create_Align() {
+  if (!FAlign) FAlign = std::make_unique<qmtZEQWordDrawing::TCT_AlignV>(FOwner);
+  return FAlign.get();
+}
+
+qmtZEQWordDrawing::TCT_PosOffset* TCT_PosV::Create_PosOffset() {
+  if (!FPosOffset) FPosOffset = std::make_unique<qmtZEQWordDrawing::TCT_PosOffset>(FOwner);
+  return FPosOffset.get();
+}
+
 void TCT_PosV::Clear() {
   FAssigneds.Clear();
   FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum);
@@ -496,6 +632,33 @@ qmtZEQCommon::TQMTBase* TCT_WrapPath::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_WrapPath::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_WrapPathAttributes);
+}
+
+int TCT_WrapPath::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FEdited != qmtZEQDrawingCommon::kUnsetBool) ++a;
+  e += qmtZEQCommon::CheckObject(FStart.get());
+  e += qmtZEQCommon::CheckList(FLineToQmtList.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_WrapPath::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"wp:start", FStart.get());
+  qmtZEQCommon::WriteList(AWriter, u"wp:lineTo", FLineToQmtList.get());
+}
+
+void TCT_WrapPath::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FEdited != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"edited", BoolToXmlStr(FEdited == 1));
+}
+
+qmtZEQWordDrawing::TCT_Point2D* TCT_WrapPath::Create_Start() {
+  if (!FStart) FStart = std::make_unique<qmtZEQWordDrawing::TCT_Point2D>(FOwner);
+  return FStart.get();
+}
+
+qmtZEQWordDrawing::TCT_Point2DQmtList* TCT_WrapPath::Create_LineToQmtList() {
+  if (!FLineToQmtList) FLineToQmtList = std::make_unique<qmtZEQWordDrawing::TCT_Point2DQmtList>(FOwner);
+  return FLineToQmtList.get();
 }
 
 void TCT_WrapPath::Clear() {
@@ -524,6 +687,16 @@ void TCT_WrapNone::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_WrapNoneAttributes);
 }
 
+int TCT_WrapNone::CheckAssigned() {
+  int a = 0, e = 0;
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_WrapNone::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
 void TCT_WrapNone::Clear() {
   FAssigneds.Clear();
 }
@@ -541,6 +714,34 @@ qmtZEQCommon::TQMTBase* TCT_WrapSquare::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_WrapSquare::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_WrapSquareAttributes);
+}
+
+int TCT_WrapSquare::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FDistT != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FDistB != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FDistL != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FDistR != qmtZEQDOCX::kUnsetInt) ++a;
+  e += qmtZEQCommon::CheckObject(FEffectExtent.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_WrapSquare::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"wp:effectExtent", FEffectExtent.get());
+}
+
+void TCT_WrapSquare::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"wrapText", qmtZEQDrawingCommon::EnumValue(FWrapText));
+  if (FDistT != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distT", IntToXmlStr(FDistT));
+  if (FDistB != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distB", IntToXmlStr(FDistB));
+  if (FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distL", IntToXmlStr(FDistL));
+  if (FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distR", IntToXmlStr(FDistR));
+}
+
+qmtZEQWordDrawing::TCT_EffectExtent* TCT_WrapSquare::Create_EffectExtent() {
+  if (!FEffectExtent) FEffectExtent = std::make_unique<qmtZEQWordDrawing::TCT_EffectExtent>(FOwner);
+  return FEffectExtent.get();
 }
 
 void TCT_WrapSquare::Clear() {
@@ -572,6 +773,30 @@ void TCT_WrapTight::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_WrapTightAttributes);
 }
 
+int TCT_WrapTight::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FDistL != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FDistR != qmtZEQDOCX::kUnsetInt) ++a;
+  e += qmtZEQCommon::CheckObject(FWrapPolygon.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_WrapTight::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"wp:wrapPolygon", FWrapPolygon.get());
+}
+
+void TCT_WrapTight::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"wrapText", qmtZEQDrawingCommon::EnumValue(FWrapText));
+  if (FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distL", IntToXmlStr(FDistL));
+  if (FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distR", IntToXmlStr(FDistR));
+}
+
+qmtZEQWordDrawing::TCT_WrapPath* TCT_WrapTight::Create_WrapPolygon() {
+  if (!FWrapPolygon) FWrapPolygon = std::make_unique<qmtZEQWordDrawing::TCT_WrapPath>(FOwner);
+  return FWrapPolygon.get();
+}
+
 void TCT_WrapTight::Clear() {
   FAssigneds.Clear();
   FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
@@ -597,6 +822,30 @@ qmtZEQCommon::TQMTBase* TCT_WrapThrough::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_WrapThrough::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_WrapThroughAttributes);
+}
+
+int TCT_WrapThrough::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FDistL != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FDistR != qmtZEQDOCX::kUnsetInt) ++a;
+  e += qmtZEQCommon::CheckObject(FWrapPolygon.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_WrapThrough::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"wp:wrapPolygon", FWrapPolygon.get());
+}
+
+void TCT_WrapThrough::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"wrapText", qmtZEQDrawingCommon::EnumValue(FWrapText));
+  if (FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distL", IntToXmlStr(FDistL));
+  if (FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distR", IntToXmlStr(FDistR));
+}
+
+qmtZEQWordDrawing::TCT_WrapPath* TCT_WrapThrough::Create_WrapPolygon() {
+  if (!FWrapPolygon) FWrapPolygon = std::make_unique<qmtZEQWordDrawing::TCT_WrapPath>(FOwner);
+  return FWrapPolygon.get();
 }
 
 void TCT_WrapThrough::Clear() {
@@ -626,6 +875,28 @@ void TCT_WrapTopBottom::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_WrapTopBottomAttributes);
 }
 
+int TCT_WrapTopBottom::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FDistT != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FDistB != qmtZEQDOCX::kUnsetInt) ++a;
+  e += qmtZEQCommon::CheckObject(FEffectExtent.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_WrapTopBottom::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"wp:effectExtent", FEffectExtent.get());
+}
+
+void TCT_WrapTopBottom::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FDistT != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distT", IntToXmlStr(FDistT));
+  if (FDistB != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distB", IntToXmlStr(FDistB));
+}
+
+qmtZEQWordDrawing::TCT_EffectExtent* TCT_WrapTopBottom::Create_EffectExtent() {
+  if (!FEffectExtent) FEffectExtent = std::make_unique<qmtZEQWordDrawing::TCT_EffectExtent>(FOwner);
+  return FEffectExtent.get();
+}
+
 void TCT_WrapTopBottom::Clear() {
   FAssigneds.Clear();
   FDistT = qmtZEQDOCX::kUnsetInt;
@@ -649,6 +920,50 @@ qmtZEQCommon::TQMTBase* TEG_WrapType::HandleElement(TQmtReadXML& AReader) {
 
 void TEG_WrapType::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTEG_WrapTypeAttributes);
+}
+
+int TEG_WrapType::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FWrapNone.get());
+  e += qmtZEQCommon::CheckObject(FWrapSquare.get());
+  e += qmtZEQCommon::CheckObject(FWrapTight.get());
+  e += qmtZEQCommon::CheckObject(FWrapThrough.get());
+  e += qmtZEQCommon::CheckObject(FWrapTopAndBottom.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TEG_WrapType::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"wp:wrapNone", FWrapNone.get());
+  qmtZEQCommon::WriteElement(AWriter, u"wp:wrapSquare", FWrapSquare.get());
+  qmtZEQCommon::WriteElement(AWriter, u"wp:wrapTight", FWrapTight.get());
+  qmtZEQCommon::WriteElement(AWriter, u"wp:wrapThrough", FWrapThrough.get());
+  qmtZEQCommon::WriteElement(AWriter, u"wp:wrapTopAndBottom", FWrapTopAndBottom.get());
+}
+
+qmtZEQWordDrawing::TCT_WrapNone* TEG_WrapType::Create_WrapNone() {
+  if (!FWrapNone) FWrapNone = std::make_unique<qmtZEQWordDrawing::TCT_WrapNone>(FOwner);
+  return FWrapNone.get();
+}
+
+qmtZEQWordDrawing::TCT_WrapSquare* TEG_WrapType::Create_WrapSquare() {
+  if (!FWrapSquare) FWrapSquare = std::make_unique<qmtZEQWordDrawing::TCT_WrapSquare>(FOwner);
+  return FWrapSquare.get();
+}
+
+qmtZEQWordDrawing::TCT_WrapTight* TEG_WrapType::Create_WrapTight() {
+  if (!FWrapTight) FWrapTight = std::make_unique<qmtZEQWordDrawing::TCT_WrapTight>(FOwner);
+  return FWrapTight.get();
+}
+
+qmtZEQWordDrawing::TCT_WrapThrough* TEG_WrapType::Create_WrapThrough() {
+  if (!FWrapThrough) FWrapThrough = std::make_unique<qmtZEQWordDrawing::TCT_WrapThrough>(FOwner);
+  return FWrapThrough.get();
+}
+
+qmtZEQWordDrawing::TCT_WrapTopBottom* TEG_WrapType::Create_WrapTopAndBottom() {
+  if (!FWrapTopAndBottom) FWrapTopAndBottom = std::make_unique<qmtZEQWordDrawing::TCT_WrapTopBottom>(FOwner);
+  return FWrapTopAndBottom.get();
 }
 
 void TEG_WrapType::Clear() {
@@ -683,6 +998,97 @@ qmtZEQCommon::TQMTBase* TCT_Anchor::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_Anchor::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_AnchorAttributes);
+}
+
+int TCT_Anchor::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FDistT != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FDistB != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FDistL != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FDistR != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FSimplePosUsed != qmtZEQDrawingCommon::kUnsetBool) ++a;
+  if (FRelativeHeight != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  if (FBehindDoc != qmtZEQDrawingCommon::kUnsetBool) ++a;
+  if (FLocked != qmtZEQDrawingCommon::kUnsetBool) ++a;
+  if (FLayoutInCell != qmtZEQDrawingCommon::kUnsetBool) ++a;
+  if (FHidden != qmtZEQDrawingCommon::kUnsetBool) ++a;
+  if (FAllowOverlap != qmtZEQDrawingCommon::kUnsetBool) ++a;
+  e += qmtZEQCommon::CheckObject(FSimplePos.get());
+  e += qmtZEQCommon::CheckObject(FPositionH.get());
+  e += qmtZEQCommon::CheckObject(FPositionV.get());
+  e += qmtZEQCommon::CheckObject(FExtent.get());
+  e += qmtZEQCommon::CheckObject(FEffectExtent.get());
+  if (FEG_WrapType) e += FEG_WrapType->CheckAssigned();
+  e += qmtZEQCommon::CheckObject(FDocPr.get());
+  e += qmtZEQCommon::CheckObject(FCNvGraphicFramePr.get());
+  e += qmtZEQCommon::CheckObject(FGraphic.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Anchor::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"wp:simplePos", FSimplePos.get());
+  qmtZEQCommon::WriteElement(AWriter, u"wp:positionH", FPositionH.get());
+  qmtZEQCommon::WriteElement(AWriter, u"wp:positionV", FPositionV.get());
+  qmtZEQCommon::WriteElement(AWriter, u"wp:extent", FExtent.get());
+  qmtZEQCommon::WriteElement(AWriter, u"wp:effectExtent", FEffectExtent.get());
+  if (FEG_WrapType) FEG_WrapType->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, u"wp:docPr", FDocPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"wp:cNvGraphicFramePr", FCNvGraphicFramePr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:graphic", FGraphic.get());
+}
+
+void TCT_Anchor::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FDistT != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distT", IntToXmlStr(FDistT));
+  if (FDistB != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distB", IntToXmlStr(FDistB));
+  if (FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distL", IntToXmlStr(FDistL));
+  if (FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distR", IntToXmlStr(FDistR));
+  if (FSimplePosUsed != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"simplePos", BoolToXmlStr(FSimplePosUsed == 1));
+  if (FRelativeHeight != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"relativeHeight", IntToXmlStr(FRelativeHeight));
+  if (FBehindDoc != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"behindDoc", BoolToXmlStr(FBehindDoc == 1));
+  if (FLocked != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"locked", BoolToXmlStr(FLocked == 1));
+  if (FLayoutInCell != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"layoutInCell", BoolToXmlStr(FLayoutInCell == 1));
+  if (FHidden != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"hidden", BoolToXmlStr(FHidden == 1));
+  if (FAllowOverlap != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"allowOverlap", BoolToXmlStr(FAllowOverlap == 1));
+}
+
+qmtZEQWordDrawing::TCT_Point2D* TCT_Anchor::Create_SimplePos() {
+  if (!FSimplePos) FSimplePos = std::make_unique<qmtZEQWordDrawing::TCT_Point2D>(FOwner);
+  return FSimplePos.get();
+}
+
+qmtZEQWordDrawing::TCT_PosH* TCT_Anchor::Create_PositionH() {
+  if (!FPositionH) FPositionH = std::make_unique<qmtZEQWordDrawing::TCT_PosH>(FOwner);
+  return FPositionH.get();
+}
+
+qmtZEQWordDrawing::TCT_PosV* TCT_Anchor::Create_PositionV() {
+  if (!FPositionV) FPositionV = std::make_unique<qmtZEQWordDrawing::TCT_PosV>(FOwner);
+  return FPositionV.get();
+}
+
+qmtZEQWordDrawing::TCT_PositiveSize2D* TCT_Anchor::Create_Extent() {
+  if (!FExtent) FExtent = std::make_unique<qmtZEQWordDrawing::TCT_PositiveSize2D>(FOwner);
+  return FExtent.get();
+}
+
+qmtZEQWordDrawing::TCT_EffectExtent* TCT_Anchor::Create_EffectExtent() {
+  if (!FEffectExtent) FEffectExtent = std::make_unique<qmtZEQWordDrawing::TCT_EffectExtent>(FOwner);
+  return FEffectExtent.get();
+}
+
+qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* TCT_Anchor::Create_DocPr() {
+  if (!FDocPr) FDocPr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualDrawingProps>(FOwner);
+  return FDocPr.get();
+}
+
+qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties* TCT_Anchor::Create_CNvGraphicFramePr() {
+  if (!FCNvGraphicFramePr) FCNvGraphicFramePr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties>(FOwner);
+  return FCNvGraphicFramePr.get();
+}
+
+qmtZEQDrawing::TCT_GraphicalObject* TCT_Anchor::Create_Graphic() {
+  if (!FGraphic) FGraphic = std::make_unique<qmtZEQDrawing::TCT_GraphicalObject>(FOwner);
+  return FGraphic.get();
 }
 
 void TCT_Anchor::Clear() {
@@ -734,6 +1140,60 @@ qmtZEQCommon::TQMTBase* TCT_Inline::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_Inline::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_InlineAttributes);
+}
+
+int TCT_Inline::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FDistT != 0) ++a;
+  if (FDistB != 0) ++a;
+  if (FDistL != 0) ++a;
+  if (FDistR != 0) ++a;
+  e += qmtZEQCommon::CheckObject(FExtent.get());
+  e += qmtZEQCommon::CheckObject(FEffectExtent.get());
+  e += qmtZEQCommon::CheckObject(FDocPr.get());
+  e += qmtZEQCommon::CheckObject(FCNvGraphicFramePr.get());
+  e += qmtZEQCommon::CheckObject(FGraphic.get());
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_Inline::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"wp:extent", FExtent.get());
+  qmtZEQCommon::WriteElement(AWriter, u"wp:effectExtent", FEffectExtent.get());
+  qmtZEQCommon::WriteElement(AWriter, u"wp:docPr", FDocPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"wp:cNvGraphicFramePr", FCNvGraphicFramePr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"a:graphic", FGraphic.get());
+}
+
+void TCT_Inline::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FDistT != 0) AWriter.AddAttribute(u"distT", IntToXmlStr(FDistT));
+  if (FDistB != 0) AWriter.AddAttribute(u"distB", IntToXmlStr(FDistB));
+  if (FDistL != 0) AWriter.AddAttribute(u"distL", IntToXmlStr(FDistL));
+  if (FDistR != 0) AWriter.AddAttribute(u"distR", IntToXmlStr(FDistR));
+}
+
+qmtZEQWordDrawing::TCT_PositiveSize2D* TCT_Inline::Create_Extent() {
+  if (!FExtent) FExtent = std::make_unique<qmtZEQWordDrawing::TCT_PositiveSize2D>(FOwner);
+  return FExtent.get();
+}
+
+qmtZEQWordDrawing::TCT_EffectExtent* TCT_Inline::Create_EffectExtent() {
+  if (!FEffectExtent) FEffectExtent = std::make_unique<qmtZEQWordDrawing::TCT_EffectExtent>(FOwner);
+  return FEffectExtent.get();
+}
+
+qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* TCT_Inline::Create_DocPr() {
+  if (!FDocPr) FDocPr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualDrawingProps>(FOwner);
+  return FDocPr.get();
+}
+
+qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties* TCT_Inline::Create_CNvGraphicFramePr() {
+  if (!FCNvGraphicFramePr) FCNvGraphicFramePr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties>(FOwner);
+  return FCNvGraphicFramePr.get();
+}
+
+qmtZEQDrawing::TCT_GraphicalObject* TCT_Inline::Create_Graphic() {
+  if (!FGraphic) FGraphic = std::make_unique<qmtZEQDrawing::TCT_GraphicalObject>(FOwner);
+  return FGraphic.get();
 }
 
 void TCT_Inline::Clear() {

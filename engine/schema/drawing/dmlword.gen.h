@@ -49,6 +49,10 @@ class TCT_Point2D : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int64_t FX = 0;
   int64_t FY = 0;
@@ -61,6 +65,10 @@ class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int64_t FCx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FCy = qmtZEQDrawingCommon::kUnsetLong;
@@ -73,6 +81,10 @@ class TCT_EffectExtent : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int64_t FL = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FT = qmtZEQDrawingCommon::kUnsetLong;
@@ -88,6 +100,9 @@ class TCT_PosOffset : public qmtZEQDOCX::TQMTBase {
   void AssignContent(std::u16string_view AText) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   int32_t FValue = qmtZEQDOCX::kUnsetInt;  // the text content
 };
@@ -100,6 +115,9 @@ class TCT_AlignH : public qmtZEQDOCX::TQMTBase {
   void AssignContent(std::u16string_view AText) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   qmtZEQDrawingCommon::TST_AlignH FValue = qmtZEQDrawingCommon::TST_AlignH(qmtZEQDOCX::kUnsetEnum);  // the text content
 };
@@ -112,6 +130,9 @@ class TCT_AlignV : public qmtZEQDOCX::TQMTBase {
   void AssignContent(std::u16string_view AText) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   qmtZEQDrawingCommon::TST_AlignV FValue = qmtZEQDrawingCommon::TST_AlignV(qmtZEQDOCX::kUnsetEnum);  // the text content
 };
@@ -124,6 +145,13 @@ class TCT_PosH : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQWordDrawing::TCT_AlignH* Create_Align();
+  qmtZEQWordDrawing::TCT_PosOffset* Create_PosOffset();
 
   qmtZEQDrawingCommon::TST_RelFromH FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQWordDrawing::TCT_AlignH> FAlign;
@@ -141,6 +169,13 @@ class TCT_PosV : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQWordDrawing::TCT_AlignV* Create_Align();
+  qmtZEQWordDrawing::TCT_PosOffset* Create_PosOffset();
 
   qmtZEQDrawingCommon::TST_RelFromV FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQWordDrawing::TCT_AlignV> FAlign;
@@ -158,6 +193,13 @@ class TCT_WrapPath : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQWordDrawing::TCT_Point2D* Create_Start();
+  qmtZEQWordDrawing::TCT_Point2DQmtList* Create_LineToQmtList();
 
   uint8_t FEdited = qmtZEQDrawingCommon::kUnsetBool;
   std::unique_ptr<qmtZEQWordDrawing::TCT_Point2D> FStart;
@@ -174,6 +216,9 @@ class TCT_WrapNone : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
 };
 
@@ -185,6 +230,12 @@ class TCT_WrapSquare : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQWordDrawing::TCT_EffectExtent* Create_EffectExtent();
 
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
@@ -205,6 +256,12 @@ class TCT_WrapTight : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQWordDrawing::TCT_WrapPath* Create_WrapPolygon();
 
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
@@ -223,6 +280,12 @@ class TCT_WrapThrough : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQWordDrawing::TCT_WrapPath* Create_WrapPolygon();
 
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
@@ -241,6 +304,12 @@ class TCT_WrapTopBottom : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQWordDrawing::TCT_EffectExtent* Create_EffectExtent();
 
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
@@ -258,6 +327,15 @@ class TEG_WrapType : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQWordDrawing::TCT_WrapNone* Create_WrapNone();
+  qmtZEQWordDrawing::TCT_WrapSquare* Create_WrapSquare();
+  qmtZEQWordDrawing::TCT_WrapTight* Create_WrapTight();
+  qmtZEQWordDrawing::TCT_WrapThrough* Create_WrapThrough();
+  qmtZEQWordDrawing::TCT_WrapTopBottom* Create_WrapTopAndBottom();
 
   std::unique_ptr<qmtZEQWordDrawing::TCT_WrapNone> FWrapNone;
   std::unique_ptr<qmtZEQWordDrawing::TCT_WrapSquare> FWrapSquare;
@@ -277,6 +355,19 @@ class TCT_Anchor : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQWordDrawing::TCT_Point2D* Create_SimplePos();
+  qmtZEQWordDrawing::TCT_PosH* Create_PositionH();
+  qmtZEQWordDrawing::TCT_PosV* Create_PositionV();
+  qmtZEQWordDrawing::TCT_PositiveSize2D* Create_Extent();
+  qmtZEQWordDrawing::TCT_EffectExtent* Create_EffectExtent();
+  qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* Create_DocPr();
+  qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties* Create_CNvGraphicFramePr();
+  qmtZEQDrawing::TCT_GraphicalObject* Create_Graphic();
 
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
@@ -311,6 +402,16 @@ class TCT_Inline : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQWordDrawing::TCT_PositiveSize2D* Create_Extent();
+  qmtZEQWordDrawing::TCT_EffectExtent* Create_EffectExtent();
+  qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* Create_DocPr();
+  qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties* Create_CNvGraphicFramePr();
+  qmtZEQDrawing::TCT_GraphicalObject* Create_Graphic();
 
   int32_t FDistT = 0;
   int32_t FDistB = 0;

@@ -41,6 +41,41 @@ void TCT_WordDrawing::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   qmtZEQDOCX::DispatchAttributes(*this, AAttributes, kTCT_WordDrawingAttributes);
 }
 
+int TCT_WordDrawing::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FAnchors.get());
+  e += qmtZEQCommon::CheckList(FInlines.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, false);
+}
+
+void TCT_WordDrawing::Write(TQmtWriteXML& AWriter) {
+  int at0 = 0;
+  int at1 = 0;
+  for (qmtZEQCommon::TQMTBase* o : FOrder) {
+    if (FAnchors && at0 < FAnchors->Count() && o == FAnchors->GetItems(at0)) {
+      ++at0;
+      qmtZEQCommon::WriteElement(AWriter, u"wp:anchor", o);
+      continue;
+    }
+    if (FInlines && at1 < FInlines->Count() && o == FInlines->GetItems(at1)) {
+      ++at1;
+      qmtZEQCommon::WriteElement(AWriter, u"wp:inline", o);
+      continue;
+    }
+  }
+}
+
+qmtZEQWordDrawing::TCT_AnchorQmtList* TCT_WordDrawing::Create_Anchors() {
+  if (!FAnchors) FAnchors = std::make_unique<qmtZEQWordDrawing::TCT_AnchorQmtList>(FOwner);
+  return FAnchors.get();
+}
+
+qmtZEQWordDrawing::TCT_InlineQmtList* TCT_WordDrawing::Create_Inlines() {
+  if (!FInlines) FInlines = std::make_unique<qmtZEQWordDrawing::TCT_InlineQmtList>(FOwner);
+  return FInlines.get();
+}
+
 void TCT_WordDrawing::Clear() {
   FAssigneds.Clear();
   FOrder.clear();

@@ -30,6 +30,12 @@ class TCT_WordDrawing : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  qmtZEQWordDrawing::TCT_AnchorQmtList* Create_Anchors();
+  qmtZEQWordDrawing::TCT_InlineQmtList* Create_Inlines();
   // The attributes of every child tag, name="value" as written (prefixes kept: wp14:anchorId).
   TStringQmtList FRootAttributes;
 

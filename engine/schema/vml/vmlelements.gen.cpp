@@ -660,6 +660,52 @@ void TCT_Path::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   FAssigneds.Include(xaAttributes);
 }
 
+int TCT_Path::CountAttributes() {
+  int a = 0;
+  if (!FV.empty()) ++a;
+  if (!FLimo.empty()) ++a;
+  if (!FTextboxrect.empty()) ++a;
+  if (FFillok != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (FStrokeok != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (FShadowok != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (FArrowok != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (FGradientshapeok != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (FTextpathok != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (FInsetpenok != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (!FO_Connecttype.empty()) ++a;
+  if (!FO_Connectlocs.empty()) ++a;
+  if (!FO_Connectangles.empty()) ++a;
+  if (!FO_Extrusionok.empty()) ++a;
+  return a;
+}
+
+void TCT_Path::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FV.empty()) AWriter.AddAttribute(u"v", FV);
+  if (!FLimo.empty()) AWriter.AddAttribute(u"limo", FLimo);
+  if (!FTextboxrect.empty()) AWriter.AddAttribute(u"textboxrect", FTextboxrect);
+  if (FFillok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"fillok", EnumValue(FFillok));
+  if (FStrokeok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"strokeok", EnumValue(FStrokeok));
+  if (FShadowok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"shadowok", EnumValue(FShadowok));
+  if (FArrowok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"arrowok", EnumValue(FArrowok));
+  if (FGradientshapeok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"gradientshapeok", EnumValue(FGradientshapeok));
+  if (FTextpathok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"textpathok", EnumValue(FTextpathok));
+  if (FInsetpenok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"insetpenok", EnumValue(FInsetpenok));
+  if (!FO_Connecttype.empty()) AWriter.AddAttribute(u"o:connecttype", FO_Connecttype);
+  if (!FO_Connectlocs.empty()) AWriter.AddAttribute(u"o:connectlocs", FO_Connectlocs);
+  if (!FO_Connectangles.empty()) AWriter.AddAttribute(u"o:connectangles", FO_Connectangles);
+  if (!FO_Extrusionok.empty()) AWriter.AddAttribute(u"o:extrusionok", FO_Extrusionok);
+}
+
+int TCT_Path::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Path::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
 TCT_VmlHandle::TCT_VmlHandle(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 9) {}
 
@@ -679,6 +725,42 @@ void TCT_VmlHandle::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   FAssigneds.Include(xaAttributes);
 }
 
+int TCT_VmlHandle::CountAttributes() {
+  int a = 0;
+  if (!FPosition.empty()) ++a;
+  if (!FPolar.empty()) ++a;
+  if (!FMap.empty()) ++a;
+  if (FInvx != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (FInvy != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (FSwitch != false) ++a;
+  if (!FXrange.empty()) ++a;
+  if (!FYrange.empty()) ++a;
+  if (!FRadiusrange.empty()) ++a;
+  return a;
+}
+
+void TCT_VmlHandle::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FPosition.empty()) AWriter.AddAttribute(u"position", FPosition);
+  if (!FPolar.empty()) AWriter.AddAttribute(u"polar", FPolar);
+  if (!FMap.empty()) AWriter.AddAttribute(u"map", FMap);
+  if (FInvx != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"invx", EnumValue(FInvx));
+  if (FInvy != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"invy", EnumValue(FInvy));
+  if (FSwitch != false) AWriter.AddAttribute(u"switch", FSwitch ? std::u16string_view(u"t") : std::u16string_view(u"f"));
+  if (!FXrange.empty()) AWriter.AddAttribute(u"xrange", FXrange);
+  if (!FYrange.empty()) AWriter.AddAttribute(u"yrange", FYrange);
+  if (!FRadiusrange.empty()) AWriter.AddAttribute(u"radiusrange", FRadiusrange);
+}
+
+int TCT_VmlHandle::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_VmlHandle::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
 TCT_Fill_2::TCT_Fill_2(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -696,6 +778,26 @@ void TCT_Fill_2::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
     ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
+}
+
+int TCT_Fill_2::CountAttributes() {
+  int a = 0;
+  if (!FType.empty()) ++a;
+  return a;
+}
+
+void TCT_Fill_2::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FType.empty()) AWriter.AddAttribute(u"type", FType);
+}
+
+int TCT_Fill_2::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Fill_2::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
 }
 
 TCT_Fill::TCT_Fill(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -721,6 +823,84 @@ void TCT_Fill::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   FAssigneds.Include(xaAttributes);
 }
 
+int TCT_Fill::CountAttributes() {
+  int a = 0;
+  if (!FId.empty()) ++a;
+  if (FType != TST_FillType(kUnsetEnum)) ++a;
+  if (FOn != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (!FColor.empty()) ++a;
+  if (!FOpacity.empty()) ++a;
+  if (!FColor2.empty()) ++a;
+  if (!FSrc.empty()) ++a;
+  if (!FO_Href.empty()) ++a;
+  if (!FO_Althref.empty()) ++a;
+  if (!FSize.empty()) ++a;
+  if (!FOrigin.empty()) ++a;
+  if (!FPosition.empty()) ++a;
+  if (!FAspect.empty()) ++a;
+  if (!FColors.empty()) ++a;
+  if (!std::isnan(FAngle)) ++a;
+  if (FAlignshape != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (!FFocus.empty()) ++a;
+  if (!FFocussize.empty()) ++a;
+  if (!FFocusposition.empty()) ++a;
+  if (!FMethod.empty()) ++a;
+  if (!FO_Detectmouseclick.empty()) ++a;
+  if (!FO_Title.empty()) ++a;
+  if (!FO_Opacity2.empty()) ++a;
+  if (FRecolor != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (FRotate != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (!FR_Id.empty()) ++a;
+  if (!FO_Relid.empty()) ++a;
+  return a;
+}
+
+void TCT_Fill::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
+  if (FType != TST_FillType(kUnsetEnum)) AWriter.AddAttribute(u"type", EnumValue(FType));
+  if (FOn != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"on", EnumValue(FOn));
+  if (!FColor.empty()) AWriter.AddAttribute(u"color", FColor);
+  if (!FOpacity.empty()) AWriter.AddAttribute(u"opacity", FOpacity);
+  if (!FColor2.empty()) AWriter.AddAttribute(u"color2", FColor2);
+  if (!FSrc.empty()) AWriter.AddAttribute(u"src", FSrc);
+  if (!FO_Href.empty()) AWriter.AddAttribute(u"o:href", FO_Href);
+  if (!FO_Althref.empty()) AWriter.AddAttribute(u"o:althref", FO_Althref);
+  if (!FSize.empty()) AWriter.AddAttribute(u"size", FSize);
+  if (!FOrigin.empty()) AWriter.AddAttribute(u"origin", FOrigin);
+  if (!FPosition.empty()) AWriter.AddAttribute(u"position", FPosition);
+  if (!FAspect.empty()) AWriter.AddAttribute(u"aspect", FAspect);
+  if (!FColors.empty()) AWriter.AddAttribute(u"colors", FColors);
+  if (!std::isnan(FAngle)) AWriter.AddAttribute(u"angle", FloatToXmlStr(FAngle));
+  if (FAlignshape != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"alignshape", EnumValue(FAlignshape));
+  if (!FFocus.empty()) AWriter.AddAttribute(u"focus", FFocus);
+  if (!FFocussize.empty()) AWriter.AddAttribute(u"focussize", FFocussize);
+  if (!FFocusposition.empty()) AWriter.AddAttribute(u"focusposition", FFocusposition);
+  if (!FMethod.empty()) AWriter.AddAttribute(u"method", FMethod);
+  if (!FO_Detectmouseclick.empty()) AWriter.AddAttribute(u"o:detectmouseclick", FO_Detectmouseclick);
+  if (!FO_Title.empty()) AWriter.AddAttribute(u"o:title", FO_Title);
+  if (!FO_Opacity2.empty()) AWriter.AddAttribute(u"o:opacity2", FO_Opacity2);
+  if (FRecolor != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"recolor", EnumValue(FRecolor));
+  if (FRotate != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"rotate", EnumValue(FRotate));
+  if (!FR_Id.empty()) AWriter.AddAttribute(u"r:id", FR_Id);
+  if (!FO_Relid.empty()) AWriter.AddAttribute(u"o:relid", FO_Relid);
+}
+
+int TCT_Fill::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FO_Fill.get());
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Fill::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"o:fill", FO_Fill.get());
+}
+
+TCT_Fill_2* TCT_Fill::Create_O_Fill() {
+  if (!FO_Fill) FO_Fill = std::make_unique<TCT_Fill_2>(FOwner);
+  return FO_Fill.get();
+}
+
 void TCT_Fill::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FO_Fill) AOut.push_back(std::move(FO_Fill));
 }
@@ -744,6 +924,82 @@ void TCT_StrokeChild::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   FAssigneds.Include(xaAttributes);
 }
 
+int TCT_StrokeChild::CountAttributes() {
+  int a = 0;
+  if (!FOn.empty()) ++a;
+  if (!FWeight.empty()) ++a;
+  if (!FColor.empty()) ++a;
+  if (!FColor2.empty()) ++a;
+  if (!FOpacity.empty()) ++a;
+  if (!FLinestyle.empty()) ++a;
+  if (!std::isnan(FMiterlimit)) ++a;
+  if (!FJoinstyle.empty()) ++a;
+  if (!FEndcap.empty()) ++a;
+  if (!FDashstyle.empty()) ++a;
+  if (!FInsetpen.empty()) ++a;
+  if (!FFilltype.empty()) ++a;
+  if (!FSrc.empty()) ++a;
+  if (!FImageaspect.empty()) ++a;
+  if (!FImagesize.empty()) ++a;
+  if (!FImagealignshape.empty()) ++a;
+  if (!FStartarrow.empty()) ++a;
+  if (!FStartarrowwidth.empty()) ++a;
+  if (!FStartarrowlength.empty()) ++a;
+  if (!FEndarrow.empty()) ++a;
+  if (!FEndarrowwidth.empty()) ++a;
+  if (!FEndarrowlength.empty()) ++a;
+  if (!FHref.empty()) ++a;
+  if (!FAlthref.empty()) ++a;
+  if (!FTitle.empty()) ++a;
+  if (!FForcedash.empty()) ++a;
+  if (!FId.empty()) ++a;
+  if (!FR_Id.empty()) ++a;
+  if (!FO_Relid.empty()) ++a;
+  return a;
+}
+
+void TCT_StrokeChild::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FOn.empty()) AWriter.AddAttribute(u"on", FOn);
+  if (!FWeight.empty()) AWriter.AddAttribute(u"weight", FWeight);
+  if (!FColor.empty()) AWriter.AddAttribute(u"color", FColor);
+  if (!FColor2.empty()) AWriter.AddAttribute(u"color2", FColor2);
+  if (!FOpacity.empty()) AWriter.AddAttribute(u"opacity", FOpacity);
+  if (!FLinestyle.empty()) AWriter.AddAttribute(u"linestyle", FLinestyle);
+  if (!std::isnan(FMiterlimit)) AWriter.AddAttribute(u"miterlimit", FloatToXmlStr(FMiterlimit));
+  if (!FJoinstyle.empty()) AWriter.AddAttribute(u"joinstyle", FJoinstyle);
+  if (!FEndcap.empty()) AWriter.AddAttribute(u"endcap", FEndcap);
+  if (!FDashstyle.empty()) AWriter.AddAttribute(u"dashstyle", FDashstyle);
+  if (!FInsetpen.empty()) AWriter.AddAttribute(u"insetpen", FInsetpen);
+  if (!FFilltype.empty()) AWriter.AddAttribute(u"filltype", FFilltype);
+  if (!FSrc.empty()) AWriter.AddAttribute(u"src", FSrc);
+  if (!FImageaspect.empty()) AWriter.AddAttribute(u"imageaspect", FImageaspect);
+  if (!FImagesize.empty()) AWriter.AddAttribute(u"imagesize", FImagesize);
+  if (!FImagealignshape.empty()) AWriter.AddAttribute(u"imagealignshape", FImagealignshape);
+  if (!FStartarrow.empty()) AWriter.AddAttribute(u"startarrow", FStartarrow);
+  if (!FStartarrowwidth.empty()) AWriter.AddAttribute(u"startarrowwidth", FStartarrowwidth);
+  if (!FStartarrowlength.empty()) AWriter.AddAttribute(u"startarrowlength", FStartarrowlength);
+  if (!FEndarrow.empty()) AWriter.AddAttribute(u"endarrow", FEndarrow);
+  if (!FEndarrowwidth.empty()) AWriter.AddAttribute(u"endarrowwidth", FEndarrowwidth);
+  if (!FEndarrowlength.empty()) AWriter.AddAttribute(u"endarrowlength", FEndarrowlength);
+  if (!FHref.empty()) AWriter.AddAttribute(u"o:href", FHref);
+  if (!FAlthref.empty()) AWriter.AddAttribute(u"o:althref", FAlthref);
+  if (!FTitle.empty()) AWriter.AddAttribute(u"o:title", FTitle);
+  if (!FForcedash.empty()) AWriter.AddAttribute(u"o:forcedash", FForcedash);
+  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
+  if (!FR_Id.empty()) AWriter.AddAttribute(u"r:id", FR_Id);
+  if (!FO_Relid.empty()) AWriter.AddAttribute(u"o:relid", FO_Relid);
+}
+
+int TCT_StrokeChild::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_StrokeChild::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
 TCT_Stroke::TCT_Stroke(qmtZEQDOCX::TQMTDocBase* AOwner)
     : TCT_StrokeChild(AOwner) {}
 
@@ -764,6 +1020,59 @@ void TCT_Stroke::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
     ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
+}
+
+int TCT_Stroke::CountAttributes() {
+  int a = TCT_StrokeChild::CountAttributes();
+  return a;
+}
+
+void TCT_Stroke::WriteAttributes(TQmtWriteXML& AWriter) {
+  TCT_StrokeChild::WriteAttributes(AWriter);
+}
+
+int TCT_Stroke::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FO_Left.get());
+  e += qmtZEQCommon::CheckObject(FO_Top.get());
+  e += qmtZEQCommon::CheckObject(FO_Right.get());
+  e += qmtZEQCommon::CheckObject(FO_Bottom.get());
+  e += qmtZEQCommon::CheckObject(FO_Column.get());
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Stroke::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"o:left", FO_Left.get());
+  qmtZEQCommon::WriteElement(AWriter, u"o:top", FO_Top.get());
+  qmtZEQCommon::WriteElement(AWriter, u"o:right", FO_Right.get());
+  qmtZEQCommon::WriteElement(AWriter, u"o:bottom", FO_Bottom.get());
+  qmtZEQCommon::WriteElement(AWriter, u"o:column", FO_Column.get());
+}
+
+TCT_StrokeChild* TCT_Stroke::Create_O_Left() {
+  if (!FO_Left) FO_Left = std::make_unique<TCT_StrokeChild>(FOwner);
+  return FO_Left.get();
+}
+
+TCT_StrokeChild* TCT_Stroke::Create_O_Top() {
+  if (!FO_Top) FO_Top = std::make_unique<TCT_StrokeChild>(FOwner);
+  return FO_Top.get();
+}
+
+TCT_StrokeChild* TCT_Stroke::Create_O_Right() {
+  if (!FO_Right) FO_Right = std::make_unique<TCT_StrokeChild>(FOwner);
+  return FO_Right.get();
+}
+
+TCT_StrokeChild* TCT_Stroke::Create_O_Bottom() {
+  if (!FO_Bottom) FO_Bottom = std::make_unique<TCT_StrokeChild>(FOwner);
+  return FO_Bottom.get();
+}
+
+TCT_StrokeChild* TCT_Stroke::Create_O_Column() {
+  if (!FO_Column) FO_Column = std::make_unique<TCT_StrokeChild>(FOwner);
+  return FO_Column.get();
 }
 
 void TCT_Stroke::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -793,6 +1102,46 @@ void TCT_Shadow::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   FAssigneds.Include(xaAttributes);
 }
 
+int TCT_Shadow::CountAttributes() {
+  int a = 0;
+  if (!FId.empty()) ++a;
+  if (FOn != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (!FType.empty()) ++a;
+  if (FObscured != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (!FColor.empty()) ++a;
+  if (!FOpacity.empty()) ++a;
+  if (!FOffset.empty()) ++a;
+  if (!FColor2.empty()) ++a;
+  if (!FOffset2.empty()) ++a;
+  if (!FOrigin.empty()) ++a;
+  if (!FMatrix.empty()) ++a;
+  return a;
+}
+
+void TCT_Shadow::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
+  if (FOn != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"on", EnumValue(FOn));
+  if (!FType.empty()) AWriter.AddAttribute(u"type", FType);
+  if (FObscured != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"obscured", EnumValue(FObscured));
+  if (!FColor.empty()) AWriter.AddAttribute(u"color", FColor);
+  if (!FOpacity.empty()) AWriter.AddAttribute(u"opacity", FOpacity);
+  if (!FOffset.empty()) AWriter.AddAttribute(u"offset", FOffset);
+  if (!FColor2.empty()) AWriter.AddAttribute(u"color2", FColor2);
+  if (!FOffset2.empty()) AWriter.AddAttribute(u"offset2", FOffset2);
+  if (!FOrigin.empty()) AWriter.AddAttribute(u"origin", FOrigin);
+  if (!FMatrix.empty()) AWriter.AddAttribute(u"matrix", FMatrix);
+}
+
+int TCT_Shadow::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Shadow::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
 TCT_TextPath::TCT_TextPath(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 8) {}
 
@@ -810,6 +1159,40 @@ void TCT_TextPath::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
     ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
+}
+
+int TCT_TextPath::CountAttributes() {
+  int a = 0;
+  if (!FId.empty()) ++a;
+  if (!FStyle.empty()) ++a;
+  if (FOn != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (FFitshape != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (FFitpath != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (FTrim != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (FXscale != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (!FString.empty()) ++a;
+  return a;
+}
+
+void TCT_TextPath::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
+  if (!FStyle.empty()) AWriter.AddAttribute(u"style", FStyle);
+  if (FOn != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"on", EnumValue(FOn));
+  if (FFitshape != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"fitshape", EnumValue(FFitshape));
+  if (FFitpath != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"fitpath", EnumValue(FFitpath));
+  if (FTrim != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"trim", EnumValue(FTrim));
+  if (FXscale != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"xscale", EnumValue(FXscale));
+  if (!FString.empty()) AWriter.AddAttribute(u"string", FString);
+}
+
+int TCT_TextPath::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TextPath::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
 }
 
 TCT_ImageData::TCT_ImageData(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -831,6 +1214,48 @@ void TCT_ImageData::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   FAssigneds.Include(xaAttributes);
 }
 
+int TCT_ImageData::CountAttributes() {
+  int a = 0;
+  if (!FId.empty()) ++a;
+  if (!FSrc.empty()) ++a;
+  if (!FR_Id.empty()) ++a;
+  if (!FO_Relid.empty()) ++a;
+  if (!FO_Title.empty()) ++a;
+  if (!FO_Href.empty()) ++a;
+  if (!FO_Althref.empty()) ++a;
+  if (!FEmbosscolor.empty()) ++a;
+  if (!FRecolortarget.empty()) ++a;
+  if (!FO_Detectmouseclick.empty()) ++a;
+  if (!std::isnan(FO_Oleid)) ++a;
+  if (!std::isnan(FO_Movie)) ++a;
+  return a;
+}
+
+void TCT_ImageData::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
+  if (!FSrc.empty()) AWriter.AddAttribute(u"src", FSrc);
+  if (!FR_Id.empty()) AWriter.AddAttribute(u"r:id", FR_Id);
+  if (!FO_Relid.empty()) AWriter.AddAttribute(u"o:relid", FO_Relid);
+  if (!FO_Title.empty()) AWriter.AddAttribute(u"o:title", FO_Title);
+  if (!FO_Href.empty()) AWriter.AddAttribute(u"o:href", FO_Href);
+  if (!FO_Althref.empty()) AWriter.AddAttribute(u"o:althref", FO_Althref);
+  if (!FEmbosscolor.empty()) AWriter.AddAttribute(u"embosscolor", FEmbosscolor);
+  if (!FRecolortarget.empty()) AWriter.AddAttribute(u"recolortarget", FRecolortarget);
+  if (!FO_Detectmouseclick.empty()) AWriter.AddAttribute(u"o:detectmouseclick", FO_Detectmouseclick);
+  if (!std::isnan(FO_Oleid)) AWriter.AddAttribute(u"o:oleid", FloatToXmlStr(FO_Oleid));
+  if (!std::isnan(FO_Movie)) AWriter.AddAttribute(u"o:movie", FloatToXmlStr(FO_Movie));
+}
+
+int TCT_ImageData::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_ImageData::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
 TCT_Skew::TCT_Skew(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 5) {}
 
@@ -848,6 +1273,34 @@ void TCT_Skew::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
     ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
+}
+
+int TCT_Skew::CountAttributes() {
+  int a = 0;
+  if (!FId.empty()) ++a;
+  if (!FOn.empty()) ++a;
+  if (!FOffset.empty()) ++a;
+  if (!FOrigin.empty()) ++a;
+  if (!FMatrix.empty()) ++a;
+  return a;
+}
+
+void TCT_Skew::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
+  if (!FOn.empty()) AWriter.AddAttribute(u"on", FOn);
+  if (!FOffset.empty()) AWriter.AddAttribute(u"offset", FOffset);
+  if (!FOrigin.empty()) AWriter.AddAttribute(u"origin", FOrigin);
+  if (!FMatrix.empty()) AWriter.AddAttribute(u"matrix", FMatrix);
+}
+
+int TCT_Skew::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Skew::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
 }
 
 TCT_Extrusion::TCT_Extrusion(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -869,6 +1322,88 @@ void TCT_Extrusion::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   FAssigneds.Include(xaAttributes);
 }
 
+int TCT_Extrusion::CountAttributes() {
+  int a = 0;
+  if (!FOn.empty()) ++a;
+  if (FType != stetParallel) ++a;
+  if (!FRender.empty()) ++a;
+  if (!FViewpointorigin.empty()) ++a;
+  if (!FViewpoint.empty()) ++a;
+  if (!FPlane.empty()) ++a;
+  if (!std::isnan(FSkewangle)) ++a;
+  if (!FSkewamt.empty()) ++a;
+  if (!FForedepth.empty()) ++a;
+  if (!FBackdepth.empty()) ++a;
+  if (!FOrientation.empty()) ++a;
+  if (!std::isnan(FOrientationangle)) ++a;
+  if (!FLockrotationcenter.empty()) ++a;
+  if (!FAutorotationcenter.empty()) ++a;
+  if (!FRotationcenter.empty()) ++a;
+  if (!FRotationangle.empty()) ++a;
+  if (FColormode != TST_ColorMode(kUnsetEnum)) ++a;
+  if (!FColor.empty()) ++a;
+  if (!std::isnan(FShininess)) ++a;
+  if (!FSpecularity.empty()) ++a;
+  if (!FDiffusity.empty()) ++a;
+  if (!FMetal.empty()) ++a;
+  if (!FEdge.empty()) ++a;
+  if (!FFacet.empty()) ++a;
+  if (!FLightface.empty()) ++a;
+  if (!FBrightness.empty()) ++a;
+  if (!FLightposition.empty()) ++a;
+  if (!FLightlevel.empty()) ++a;
+  if (!FLightharsh.empty()) ++a;
+  if (!FLightposition2.empty()) ++a;
+  if (!FLightlevel2.empty()) ++a;
+  if (!FLightharsh2.empty()) ++a;
+  return a;
+}
+
+void TCT_Extrusion::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FOn.empty()) AWriter.AddAttribute(u"on", FOn);
+  if (FType != stetParallel) AWriter.AddAttribute(u"type", EnumValue(FType));
+  if (!FRender.empty()) AWriter.AddAttribute(u"render", FRender);
+  if (!FViewpointorigin.empty()) AWriter.AddAttribute(u"viewpointorigin", FViewpointorigin);
+  if (!FViewpoint.empty()) AWriter.AddAttribute(u"viewpoint", FViewpoint);
+  if (!FPlane.empty()) AWriter.AddAttribute(u"plane", FPlane);
+  if (!std::isnan(FSkewangle)) AWriter.AddAttribute(u"skewangle", FloatToXmlStr(FSkewangle));
+  if (!FSkewamt.empty()) AWriter.AddAttribute(u"skewamt", FSkewamt);
+  if (!FForedepth.empty()) AWriter.AddAttribute(u"foredepth", FForedepth);
+  if (!FBackdepth.empty()) AWriter.AddAttribute(u"backdepth", FBackdepth);
+  if (!FOrientation.empty()) AWriter.AddAttribute(u"orientation", FOrientation);
+  if (!std::isnan(FOrientationangle)) AWriter.AddAttribute(u"orientationangle", FloatToXmlStr(FOrientationangle));
+  if (!FLockrotationcenter.empty()) AWriter.AddAttribute(u"lockrotationcenter", FLockrotationcenter);
+  if (!FAutorotationcenter.empty()) AWriter.AddAttribute(u"autorotationcenter", FAutorotationcenter);
+  if (!FRotationcenter.empty()) AWriter.AddAttribute(u"rotationcenter", FRotationcenter);
+  if (!FRotationangle.empty()) AWriter.AddAttribute(u"rotationangle", FRotationangle);
+  if (FColormode != TST_ColorMode(kUnsetEnum)) AWriter.AddAttribute(u"colormode", EnumValue(FColormode));
+  if (!FColor.empty()) AWriter.AddAttribute(u"color", FColor);
+  if (!std::isnan(FShininess)) AWriter.AddAttribute(u"shininess", FloatToXmlStr(FShininess));
+  if (!FSpecularity.empty()) AWriter.AddAttribute(u"specularity", FSpecularity);
+  if (!FDiffusity.empty()) AWriter.AddAttribute(u"diffusity", FDiffusity);
+  if (!FMetal.empty()) AWriter.AddAttribute(u"metal", FMetal);
+  if (!FEdge.empty()) AWriter.AddAttribute(u"edge", FEdge);
+  if (!FFacet.empty()) AWriter.AddAttribute(u"facet", FFacet);
+  if (!FLightface.empty()) AWriter.AddAttribute(u"lightface", FLightface);
+  if (!FBrightness.empty()) AWriter.AddAttribute(u"brightness", FBrightness);
+  if (!FLightposition.empty()) AWriter.AddAttribute(u"lightposition", FLightposition);
+  if (!FLightlevel.empty()) AWriter.AddAttribute(u"lightlevel", FLightlevel);
+  if (!FLightharsh.empty()) AWriter.AddAttribute(u"lightharsh", FLightharsh);
+  if (!FLightposition2.empty()) AWriter.AddAttribute(u"lightposition2", FLightposition2);
+  if (!FLightlevel2.empty()) AWriter.AddAttribute(u"lightlevel2", FLightlevel2);
+  if (!FLightharsh2.empty()) AWriter.AddAttribute(u"lightharsh2", FLightharsh2);
+}
+
+int TCT_Extrusion::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Extrusion::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
 TCT_Callout::TCT_Callout(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 14) {}
 
@@ -886,6 +1421,50 @@ void TCT_Callout::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
     ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
+}
+
+int TCT_Callout::CountAttributes() {
+  int a = 0;
+  if (!FOn.empty()) ++a;
+  if (!FType.empty()) ++a;
+  if (!FGap.empty()) ++a;
+  if (!FAngle.empty()) ++a;
+  if (!FDropauto.empty()) ++a;
+  if (!FDrop.empty()) ++a;
+  if (!FDistance.empty()) ++a;
+  if (!FLengthspecified.empty()) ++a;
+  if (!FLength.empty()) ++a;
+  if (!FAccentbar.empty()) ++a;
+  if (!FTextborder.empty()) ++a;
+  if (!FMinusx.empty()) ++a;
+  if (!FMinusy.empty()) ++a;
+  return a;
+}
+
+void TCT_Callout::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FOn.empty()) AWriter.AddAttribute(u"on", FOn);
+  if (!FType.empty()) AWriter.AddAttribute(u"type", FType);
+  if (!FGap.empty()) AWriter.AddAttribute(u"gap", FGap);
+  if (!FAngle.empty()) AWriter.AddAttribute(u"angle", FAngle);
+  if (!FDropauto.empty()) AWriter.AddAttribute(u"dropauto", FDropauto);
+  if (!FDrop.empty()) AWriter.AddAttribute(u"drop", FDrop);
+  if (!FDistance.empty()) AWriter.AddAttribute(u"distance", FDistance);
+  if (!FLengthspecified.empty()) AWriter.AddAttribute(u"lengthspecified", FLengthspecified);
+  if (!FLength.empty()) AWriter.AddAttribute(u"length", FLength);
+  if (!FAccentbar.empty()) AWriter.AddAttribute(u"accentbar", FAccentbar);
+  if (!FTextborder.empty()) AWriter.AddAttribute(u"textborder", FTextborder);
+  if (!FMinusx.empty()) AWriter.AddAttribute(u"minusx", FMinusx);
+  if (!FMinusy.empty()) AWriter.AddAttribute(u"minusy", FMinusy);
+}
+
+int TCT_Callout::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Callout::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
 }
 
 TCT_Lock::TCT_Lock(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -907,6 +1486,46 @@ void TCT_Lock::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   FAssigneds.Include(xaAttributes);
 }
 
+int TCT_Lock::CountAttributes() {
+  int a = 0;
+  if (!FPosition.empty()) ++a;
+  if (!FSelection.empty()) ++a;
+  if (!FGrouping.empty()) ++a;
+  if (!FUngrouping.empty()) ++a;
+  if (!FRotation.empty()) ++a;
+  if (!FCropping.empty()) ++a;
+  if (!FVerticies.empty()) ++a;
+  if (!FAdjusthandles.empty()) ++a;
+  if (!FText.empty()) ++a;
+  if (!FAspectratio.empty()) ++a;
+  if (!FShapetype.empty()) ++a;
+  return a;
+}
+
+void TCT_Lock::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FPosition.empty()) AWriter.AddAttribute(u"position", FPosition);
+  if (!FSelection.empty()) AWriter.AddAttribute(u"selection", FSelection);
+  if (!FGrouping.empty()) AWriter.AddAttribute(u"grouping", FGrouping);
+  if (!FUngrouping.empty()) AWriter.AddAttribute(u"ungrouping", FUngrouping);
+  if (!FRotation.empty()) AWriter.AddAttribute(u"rotation", FRotation);
+  if (!FCropping.empty()) AWriter.AddAttribute(u"cropping", FCropping);
+  if (!FVerticies.empty()) AWriter.AddAttribute(u"verticies", FVerticies);
+  if (!FAdjusthandles.empty()) AWriter.AddAttribute(u"adjusthandles", FAdjusthandles);
+  if (!FText.empty()) AWriter.AddAttribute(u"text", FText);
+  if (!FAspectratio.empty()) AWriter.AddAttribute(u"aspectratio", FAspectratio);
+  if (!FShapetype.empty()) AWriter.AddAttribute(u"shapetype", FShapetype);
+}
+
+int TCT_Lock::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Lock::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
 TCT_ClipPath::TCT_ClipPath(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -924,6 +1543,26 @@ void TCT_ClipPath::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
     ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
+}
+
+int TCT_ClipPath::CountAttributes() {
+  int a = 0;
+  if (!FV.empty()) ++a;
+  return a;
+}
+
+void TCT_ClipPath::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FV.empty()) AWriter.AddAttribute(u"o:v", FV);
+}
+
+int TCT_ClipPath::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_ClipPath::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
 }
 
 TCT_SignatureLine::TCT_SignatureLine(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -945,6 +1584,48 @@ void TCT_SignatureLine::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   FAssigneds.Include(xaAttributes);
 }
 
+int TCT_SignatureLine::CountAttributes() {
+  int a = 0;
+  if (!FIssignatureline.empty()) ++a;
+  if (!FId.empty()) ++a;
+  if (!FProvid.empty()) ++a;
+  if (!FSigninginstructionsset.empty()) ++a;
+  if (!FAllowcomments.empty()) ++a;
+  if (!FShowsigndate.empty()) ++a;
+  if (!FSuggestedsigner.empty()) ++a;
+  if (!FSuggestedsigner2.empty()) ++a;
+  if (!FSuggestedsigneremail.empty()) ++a;
+  if (!FSigninginstructions.empty()) ++a;
+  if (!FAddlxml.empty()) ++a;
+  if (!FSigprovurl.empty()) ++a;
+  return a;
+}
+
+void TCT_SignatureLine::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FIssignatureline.empty()) AWriter.AddAttribute(u"issignatureline", FIssignatureline);
+  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
+  if (!FProvid.empty()) AWriter.AddAttribute(u"provid", FProvid);
+  if (!FSigninginstructionsset.empty()) AWriter.AddAttribute(u"signinginstructionsset", FSigninginstructionsset);
+  if (!FAllowcomments.empty()) AWriter.AddAttribute(u"allowcomments", FAllowcomments);
+  if (!FShowsigndate.empty()) AWriter.AddAttribute(u"showsigndate", FShowsigndate);
+  if (!FSuggestedsigner.empty()) AWriter.AddAttribute(u"o:suggestedsigner", FSuggestedsigner);
+  if (!FSuggestedsigner2.empty()) AWriter.AddAttribute(u"o:suggestedsigner2", FSuggestedsigner2);
+  if (!FSuggestedsigneremail.empty()) AWriter.AddAttribute(u"o:suggestedsigneremail", FSuggestedsigneremail);
+  if (!FSigninginstructions.empty()) AWriter.AddAttribute(u"signinginstructions", FSigninginstructions);
+  if (!FAddlxml.empty()) AWriter.AddAttribute(u"addlxml", FAddlxml);
+  if (!FSigprovurl.empty()) AWriter.AddAttribute(u"sigprovurl", FSigprovurl);
+}
+
+int TCT_SignatureLine::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SignatureLine::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
 TCT_Ink::TCT_Ink(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 2) {}
 
@@ -962,6 +1643,28 @@ void TCT_Ink::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
     ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
+}
+
+int TCT_Ink::CountAttributes() {
+  int a = 0;
+  if (!FI.empty()) ++a;
+  if (FAnnotation != TST_TrueFalse(kUnsetEnum)) ++a;
+  return a;
+}
+
+void TCT_Ink::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FI.empty()) AWriter.AddAttribute(u"i", FI);
+  if (FAnnotation != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"annotation", EnumValue(FAnnotation));
+}
+
+int TCT_Ink::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Ink::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
 }
 
 TEG_ShapeElements::TEG_ShapeElements(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -984,6 +1687,108 @@ void TEG_ShapeElements::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
     ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), true);
   FAssigneds.Include(xaAttributes);
+}
+
+int TEG_ShapeElements::CountAttributes() {
+  int a = 0;
+  return a;
+}
+
+void TEG_ShapeElements::WriteAttributes(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+int TEG_ShapeElements::CheckGenerated() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FV_Path.get());
+  e += qmtZEQCommon::CheckList(FV_FillQmtList.get());
+  e += qmtZEQCommon::CheckObject(FV_Stroke.get());
+  e += qmtZEQCommon::CheckList(FV_ShadowQmtList.get());
+  e += qmtZEQCommon::CheckList(FV_TextpathQmtList.get());
+  e += qmtZEQCommon::CheckList(FV_ImagedataQmtList.get());
+  e += qmtZEQCommon::CheckList(FO_SkewQmtList.get());
+  e += qmtZEQCommon::CheckList(FO_ExtrusionQmtList.get());
+  e += qmtZEQCommon::CheckList(FO_CalloutQmtList.get());
+  e += qmtZEQCommon::CheckList(FO_LockQmtList.get());
+  e += qmtZEQCommon::CheckList(FO_ClippathQmtList.get());
+  e += qmtZEQCommon::CheckList(FO_SignaturelineQmtList.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TEG_ShapeElements::WriteGenerated(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"v:path", FV_Path.get());
+  qmtZEQCommon::WriteList(AWriter, u"v:fill", FV_FillQmtList.get());
+  qmtZEQCommon::WriteElement(AWriter, u"v:stroke", FV_Stroke.get());
+  qmtZEQCommon::WriteList(AWriter, u"v:shadow", FV_ShadowQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"v:textpath", FV_TextpathQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"v:imagedata", FV_ImagedataQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"o:skew", FO_SkewQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"o:extrusion", FO_ExtrusionQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"o:callout", FO_CalloutQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"o:lock", FO_LockQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"o:clippath", FO_ClippathQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"o:signatureline", FO_SignaturelineQmtList.get());
+}
+
+TCT_Path* TEG_ShapeElements::Create_V_Path() {
+  if (!FV_Path) FV_Path = std::make_unique<TCT_Path>(FOwner);
+  return FV_Path.get();
+}
+
+TCT_FillQmtList* TEG_ShapeElements::Create_V_FillQmtList() {
+  if (!FV_FillQmtList) FV_FillQmtList = std::make_unique<TCT_FillQmtList>(FOwner);
+  return FV_FillQmtList.get();
+}
+
+TCT_Stroke* TEG_ShapeElements::Create_V_Stroke() {
+  if (!FV_Stroke) FV_Stroke = std::make_unique<TCT_Stroke>(FOwner);
+  return FV_Stroke.get();
+}
+
+TCT_ShadowQmtList* TEG_ShapeElements::Create_V_ShadowQmtList() {
+  if (!FV_ShadowQmtList) FV_ShadowQmtList = std::make_unique<TCT_ShadowQmtList>(FOwner);
+  return FV_ShadowQmtList.get();
+}
+
+TCT_TextPathQmtList* TEG_ShapeElements::Create_V_TextpathQmtList() {
+  if (!FV_TextpathQmtList) FV_TextpathQmtList = std::make_unique<TCT_TextPathQmtList>(FOwner);
+  return FV_TextpathQmtList.get();
+}
+
+TCT_ImageDataQmtList* TEG_ShapeElements::Create_V_ImagedataQmtList() {
+  if (!FV_ImagedataQmtList) FV_ImagedataQmtList = std::make_unique<TCT_ImageDataQmtList>(FOwner);
+  return FV_ImagedataQmtList.get();
+}
+
+TCT_SkewQmtList* TEG_ShapeElements::Create_O_SkewQmtList() {
+  if (!FO_SkewQmtList) FO_SkewQmtList = std::make_unique<TCT_SkewQmtList>(FOwner);
+  return FO_SkewQmtList.get();
+}
+
+TCT_ExtrusionQmtList* TEG_ShapeElements::Create_O_ExtrusionQmtList() {
+  if (!FO_ExtrusionQmtList) FO_ExtrusionQmtList = std::make_unique<TCT_ExtrusionQmtList>(FOwner);
+  return FO_ExtrusionQmtList.get();
+}
+
+TCT_CalloutQmtList* TEG_ShapeElements::Create_O_CalloutQmtList() {
+  if (!FO_CalloutQmtList) FO_CalloutQmtList = std::make_unique<TCT_CalloutQmtList>(FOwner);
+  return FO_CalloutQmtList.get();
+}
+
+TCT_LockQmtList* TEG_ShapeElements::Create_O_LockQmtList() {
+  if (!FO_LockQmtList) FO_LockQmtList = std::make_unique<TCT_LockQmtList>(FOwner);
+  return FO_LockQmtList.get();
+}
+
+TCT_ClipPathQmtList* TEG_ShapeElements::Create_O_ClippathQmtList() {
+  if (!FO_ClippathQmtList) FO_ClippathQmtList = std::make_unique<TCT_ClipPathQmtList>(FOwner);
+  return FO_ClippathQmtList.get();
+}
+
+TCT_SignatureLineQmtList* TEG_ShapeElements::Create_O_SignaturelineQmtList() {
+  if (!FO_SignaturelineQmtList) FO_SignaturelineQmtList = std::make_unique<TCT_SignatureLineQmtList>(FOwner);
+  return FO_SignaturelineQmtList.get();
 }
 
 void TEG_ShapeElements::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1021,6 +1826,88 @@ void TCT_ShapeCommon::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   FAssigneds.Include(xaAttributes);
 }
 
+int TCT_ShapeCommon::CountAttributes() {
+  int a = 0;
+  if (!FHref.empty()) ++a;
+  if (!FTarget.empty()) ++a;
+  if (!FClass.empty()) ++a;
+  if (!FTitle.empty()) ++a;
+  if (!FAlt.empty()) ++a;
+  if (!FCoordsize.empty()) ++a;
+  if (!FCoordorigin.empty()) ++a;
+  if (!FWrapcoords.empty()) ++a;
+  if (FPrint != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (!FO_Spid.empty()) ++a;
+  if (!FO_Oned.empty()) ++a;
+  if (FO_Regroupid != kUnsetInt) ++a;
+  if (!FO_Doubleclicknotify.empty()) ++a;
+  if (!FO_Button.empty()) ++a;
+  if (!FO_Userhidden.empty()) ++a;
+  if (!FO_Bullet.empty()) ++a;
+  if (!FO_Hr.empty()) ++a;
+  if (!FO_Hrstd.empty()) ++a;
+  if (!FO_Hrnoshade.empty()) ++a;
+  if (!std::isnan(FO_Hrpct)) ++a;
+  if (!FO_Hralign.empty()) ++a;
+  if (!FO_Allowincell.empty()) ++a;
+  if (!FO_Allowoverlap.empty()) ++a;
+  if (!FO_Userdrawn.empty()) ++a;
+  if (!FO_Bordertopcolor.empty()) ++a;
+  if (!FO_Borderleftcolor.empty()) ++a;
+  if (!FO_Borderbottomcolor.empty()) ++a;
+  if (!FO_Borderrightcolor.empty()) ++a;
+  if (FO_Dgmlayout != kUnsetInt) ++a;
+  if (FO_Dgmnodekind != kUnsetInt) ++a;
+  if (FO_Dgmlayoutmru != kUnsetInt) ++a;
+  if (!FO_Insetmode.empty()) ++a;
+  return a;
+}
+
+void TCT_ShapeCommon::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FHref.empty()) AWriter.AddAttribute(u"href", FHref);
+  if (!FTarget.empty()) AWriter.AddAttribute(u"target", FTarget);
+  if (!FClass.empty()) AWriter.AddAttribute(u"class", FClass);
+  if (!FTitle.empty()) AWriter.AddAttribute(u"title", FTitle);
+  if (!FAlt.empty()) AWriter.AddAttribute(u"alt", FAlt);
+  if (!FCoordsize.empty()) AWriter.AddAttribute(u"coordsize", FCoordsize);
+  if (!FCoordorigin.empty()) AWriter.AddAttribute(u"coordorigin", FCoordorigin);
+  if (!FWrapcoords.empty()) AWriter.AddAttribute(u"wrapcoords", FWrapcoords);
+  if (FPrint != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"print", EnumValue(FPrint));
+  if (!FO_Spid.empty()) AWriter.AddAttribute(u"o:spid", FO_Spid);
+  if (!FO_Oned.empty()) AWriter.AddAttribute(u"o:oned", FO_Oned);
+  if (FO_Regroupid != kUnsetInt) AWriter.AddAttribute(u"o:regroupid", IntToXmlStr(FO_Regroupid));
+  if (!FO_Doubleclicknotify.empty()) AWriter.AddAttribute(u"o:doubleclicknotify", FO_Doubleclicknotify);
+  if (!FO_Button.empty()) AWriter.AddAttribute(u"o:button", FO_Button);
+  if (!FO_Userhidden.empty()) AWriter.AddAttribute(u"o:userhidden", FO_Userhidden);
+  if (!FO_Bullet.empty()) AWriter.AddAttribute(u"o:bullet", FO_Bullet);
+  if (!FO_Hr.empty()) AWriter.AddAttribute(u"o:hr", FO_Hr);
+  if (!FO_Hrstd.empty()) AWriter.AddAttribute(u"o:hrstd", FO_Hrstd);
+  if (!FO_Hrnoshade.empty()) AWriter.AddAttribute(u"o:hrnoshade", FO_Hrnoshade);
+  if (!std::isnan(FO_Hrpct)) AWriter.AddAttribute(u"o:hrpct", FloatToXmlStr(FO_Hrpct));
+  if (!FO_Hralign.empty()) AWriter.AddAttribute(u"o:hralign", FO_Hralign);
+  if (!FO_Allowincell.empty()) AWriter.AddAttribute(u"o:allowincell", FO_Allowincell);
+  if (!FO_Allowoverlap.empty()) AWriter.AddAttribute(u"o:allowoverlap", FO_Allowoverlap);
+  if (!FO_Userdrawn.empty()) AWriter.AddAttribute(u"o:userdrawn", FO_Userdrawn);
+  if (!FO_Bordertopcolor.empty()) AWriter.AddAttribute(u"o:bordertopcolor", FO_Bordertopcolor);
+  if (!FO_Borderleftcolor.empty()) AWriter.AddAttribute(u"o:borderleftcolor", FO_Borderleftcolor);
+  if (!FO_Borderbottomcolor.empty()) AWriter.AddAttribute(u"o:borderbottomcolor", FO_Borderbottomcolor);
+  if (!FO_Borderrightcolor.empty()) AWriter.AddAttribute(u"o:borderrightcolor", FO_Borderrightcolor);
+  if (FO_Dgmlayout != kUnsetInt) AWriter.AddAttribute(u"o:dgmlayout", IntToXmlStr(FO_Dgmlayout));
+  if (FO_Dgmnodekind != kUnsetInt) AWriter.AddAttribute(u"o:dgmnodekind", IntToXmlStr(FO_Dgmnodekind));
+  if (FO_Dgmlayoutmru != kUnsetInt) AWriter.AddAttribute(u"o:dgmlayoutmru", IntToXmlStr(FO_Dgmlayoutmru));
+  if (!FO_Insetmode.empty()) AWriter.AddAttribute(u"o:insetmode", FO_Insetmode);
+}
+
+int TCT_ShapeCommon::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_ShapeCommon::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
 TCT_ShapeStd::TCT_ShapeStd(qmtZEQDOCX::TQMTDocBase* AOwner)
     : TCT_ShapeCommon(AOwner) {}
 
@@ -1037,6 +1924,33 @@ void TCT_ShapeStd::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
     ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
+}
+
+int TCT_ShapeStd::CountAttributes() {
+  int a = TCT_ShapeCommon::CountAttributes();
+  if (!FId.empty()) ++a;
+  if (!FType.empty()) ++a;
+  if (!FStyle.empty()) ++a;
+  if (!FPath.empty()) ++a;
+  if (!FAdj.empty()) ++a;
+  if (!FFillColor.empty()) ++a;
+  if (FStroked != true) ++a;
+  if (!FStrokeColor.empty()) ++a;
+  if (!FStrokeWeight.empty()) ++a;
+  return a;
+}
+
+void TCT_ShapeStd::WriteAttributes(TQmtWriteXML& AWriter) {
+  TCT_ShapeCommon::WriteAttributes(AWriter);
+  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
+  if (!FType.empty()) AWriter.AddAttribute(u"type", FType);
+  if (!FStyle.empty()) AWriter.AddAttribute(u"style", FStyle);
+  if (!FPath.empty()) AWriter.AddAttribute(u"path", FPath);
+  if (!FAdj.empty()) AWriter.AddAttribute(u"adj", FAdj);
+  if (!FFillColor.empty()) AWriter.AddAttribute(u"fillcolor", FFillColor);
+  if (FStroked != true) AWriter.AddAttribute(u"stroked", FStroked ? std::u16string_view(u"t") : std::u16string_view(u"f"));
+  if (!FStrokeColor.empty()) AWriter.AddAttribute(u"strokecolor", FStrokeColor);
+  if (!FStrokeWeight.empty()) AWriter.AddAttribute(u"strokeweight", FStrokeWeight);
 }
 
 void TCT_ShapeStd::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1061,6 +1975,19 @@ void TCT_Shape::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   FAssigneds.Include(xaAttributes);
 }
 
+int TCT_Shape::CountAttributes() {
+  int a = TCT_ShapeStd::CountAttributes();
+  if (!FO_Gfxdata.empty()) ++a;
+  if (!FEquationxml.empty()) ++a;
+  return a;
+}
+
+void TCT_Shape::WriteAttributes(TQmtWriteXML& AWriter) {
+  TCT_ShapeStd::WriteAttributes(AWriter);
+  if (!FO_Gfxdata.empty()) AWriter.AddAttribute(u"o:gfxdata", FO_Gfxdata);
+  if (!FEquationxml.empty()) AWriter.AddAttribute(u"equationxml", FEquationxml);
+}
+
 void TCT_Shape::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   TCT_ShapeStd::ReleaseChildren(AOut);
   ReleaseExtra(AOut);
@@ -1080,6 +2007,15 @@ void TCT_Rect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   FAssigneds.Include(xaAttributes);
 }
 
+int TCT_Rect::CountAttributes() {
+  int a = TCT_ShapeStd::CountAttributes();
+  return a;
+}
+
+void TCT_Rect::WriteAttributes(TQmtWriteXML& AWriter) {
+  TCT_ShapeStd::WriteAttributes(AWriter);
+}
+
 TCT_Oval::TCT_Oval(qmtZEQDOCX::TQMTDocBase* AOwner)
     : TCT_ShapeStd(AOwner) {}
 
@@ -1094,6 +2030,15 @@ void TCT_Oval::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   FAssigneds.Include(xaAttributes);
 }
 
+int TCT_Oval::CountAttributes() {
+  int a = TCT_ShapeStd::CountAttributes();
+  return a;
+}
+
+void TCT_Oval::WriteAttributes(TQmtWriteXML& AWriter) {
+  TCT_ShapeStd::WriteAttributes(AWriter);
+}
+
 TCT_Image::TCT_Image(qmtZEQDOCX::TQMTDocBase* AOwner)
     : TCT_ShapeStd(AOwner) {}
 
@@ -1106,6 +2051,15 @@ void TCT_Image::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
     ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
+}
+
+int TCT_Image::CountAttributes() {
+  int a = TCT_ShapeStd::CountAttributes();
+  return a;
+}
+
+void TCT_Image::WriteAttributes(TQmtWriteXML& AWriter) {
+  TCT_ShapeStd::WriteAttributes(AWriter);
 }
 
 TCT_RoundRect::TCT_RoundRect(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -1124,6 +2078,17 @@ void TCT_RoundRect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   FAssigneds.Include(xaAttributes);
 }
 
+int TCT_RoundRect::CountAttributes() {
+  int a = TCT_ShapeStd::CountAttributes();
+  if (!FArcsize.empty()) ++a;
+  return a;
+}
+
+void TCT_RoundRect::WriteAttributes(TQmtWriteXML& AWriter) {
+  TCT_ShapeStd::WriteAttributes(AWriter);
+  if (!FArcsize.empty()) AWriter.AddAttribute(u"arcsize", FArcsize);
+}
+
 TCT_Line::TCT_Line(qmtZEQDOCX::TQMTDocBase* AOwner)
     : TCT_ShapeStd(AOwner) {}
 
@@ -1138,6 +2103,19 @@ void TCT_Line::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
     ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
+}
+
+int TCT_Line::CountAttributes() {
+  int a = TCT_ShapeStd::CountAttributes();
+  ++a;
+  ++a;
+  return a;
+}
+
+void TCT_Line::WriteAttributes(TQmtWriteXML& AWriter) {
+  TCT_ShapeStd::WriteAttributes(AWriter);
+  AWriter.AddAttribute(u"from", StrFrom());
+  AWriter.AddAttribute(u"to", StrTo());
 }
 
 TCT_Arc::TCT_Arc(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -1156,6 +2134,19 @@ void TCT_Arc::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   FAssigneds.Include(xaAttributes);
 }
 
+int TCT_Arc::CountAttributes() {
+  int a = TCT_ShapeStd::CountAttributes();
+  if (!std::isnan(FStartAngle)) ++a;
+  if (!std::isnan(FEndAngle)) ++a;
+  return a;
+}
+
+void TCT_Arc::WriteAttributes(TQmtWriteXML& AWriter) {
+  TCT_ShapeStd::WriteAttributes(AWriter);
+  if (!std::isnan(FStartAngle)) AWriter.AddAttribute(u"startAngle", FloatToXmlStr(FStartAngle));
+  if (!std::isnan(FEndAngle)) AWriter.AddAttribute(u"endAngle", FloatToXmlStr(FEndAngle));
+}
+
 TCT_Curve::TCT_Curve(qmtZEQDOCX::TQMTDocBase* AOwner)
     : TCT_ShapeStd(AOwner) {}
 
@@ -1170,6 +2161,23 @@ void TCT_Curve::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
     ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
+}
+
+int TCT_Curve::CountAttributes() {
+  int a = TCT_ShapeStd::CountAttributes();
+  if (!FFrom.empty()) ++a;
+  if (!FControl1.empty()) ++a;
+  if (!FControl2.empty()) ++a;
+  if (!FTo.empty()) ++a;
+  return a;
+}
+
+void TCT_Curve::WriteAttributes(TQmtWriteXML& AWriter) {
+  TCT_ShapeStd::WriteAttributes(AWriter);
+  if (!FFrom.empty()) AWriter.AddAttribute(u"from", FFrom);
+  if (!FControl1.empty()) AWriter.AddAttribute(u"control1", FControl1);
+  if (!FControl2.empty()) AWriter.AddAttribute(u"control2", FControl2);
+  if (!FTo.empty()) AWriter.AddAttribute(u"to", FTo);
 }
 
 TCT_PolyLine::TCT_PolyLine(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -1188,6 +2196,17 @@ void TCT_PolyLine::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
     ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
+}
+
+int TCT_PolyLine::CountAttributes() {
+  int a = TCT_ShapeStd::CountAttributes();
+  if (!FPoints.empty()) ++a;
+  return a;
+}
+
+void TCT_PolyLine::WriteAttributes(TQmtWriteXML& AWriter) {
+  TCT_ShapeStd::WriteAttributes(AWriter);
+  if (!FPoints.empty()) AWriter.AddAttribute(u"points", FPoints);
 }
 
 void TCT_PolyLine::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1213,6 +2232,25 @@ void TCT_Shapetype::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   FAssigneds.Include(xaAttributes);
 }
 
+int TCT_Shapetype::CountAttributes() {
+  int a = TCT_ShapeCommon::CountAttributes();
+  if (!FId.empty()) ++a;
+  if (!FAdj.empty()) ++a;
+  if (!FPath.empty()) ++a;
+  if (FFilled != false) ++a;
+  if (!FO_Master.empty()) ++a;
+  return a;
+}
+
+void TCT_Shapetype::WriteAttributes(TQmtWriteXML& AWriter) {
+  TCT_ShapeCommon::WriteAttributes(AWriter);
+  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
+  if (!FAdj.empty()) AWriter.AddAttribute(u"adj", FAdj);
+  if (!FPath.empty()) AWriter.AddAttribute(u"path", FPath);
+  if (FFilled != false) AWriter.AddAttribute(u"filled", FFilled ? std::u16string_view(u"t") : std::u16string_view(u"f"));
+  if (!FO_Master.empty()) AWriter.AddAttribute(u"o:master", FO_Master);
+}
+
 void TCT_Shapetype::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   ReleaseExtra(AOut);
 }
@@ -1233,6 +2271,25 @@ void TCT_Group::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
     ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
+}
+
+int TCT_Group::CountAttributes() {
+  int a = TCT_ShapeCommon::CountAttributes();
+  if (!FId.empty()) ++a;
+  if (!FStyle.empty()) ++a;
+  if (FEditas != TST_EditAs(kUnsetEnum)) ++a;
+  if (!FO_Tableproperties.empty()) ++a;
+  if (!FO_Tablelimits.empty()) ++a;
+  return a;
+}
+
+void TCT_Group::WriteAttributes(TQmtWriteXML& AWriter) {
+  TCT_ShapeCommon::WriteAttributes(AWriter);
+  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
+  if (!FStyle.empty()) AWriter.AddAttribute(u"style", FStyle);
+  if (FEditas != TST_EditAs(kUnsetEnum)) AWriter.AddAttribute(u"editas", EnumValue(FEditas));
+  if (!FO_Tableproperties.empty()) AWriter.AddAttribute(u"o:tableproperties", FO_Tableproperties);
+  if (!FO_Tablelimits.empty()) AWriter.AddAttribute(u"o:tablelimits", FO_Tablelimits);
 }
 
 void TCT_Group::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {

@@ -64,6 +64,11 @@ class TCT_Path : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::u16string FV;
   std::u16string FLimo;
@@ -88,6 +93,11 @@ class TCT_VmlHandle : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::u16string FPosition;
   std::u16string FPolar;
@@ -112,6 +122,11 @@ class TCT_Fill_2 : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::u16string FType;
 };
@@ -124,6 +139,13 @@ class TCT_Fill : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Fill_2* Create_O_Fill();
 
   std::u16string FId;
   TST_FillType FType = TST_FillType(kUnsetEnum);
@@ -170,6 +192,11 @@ class TCT_StrokeChild : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::u16string FOn;
   std::u16string FWeight;
@@ -210,6 +237,17 @@ class TCT_Stroke : public TCT_StrokeChild {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  int CountAttributes() override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_StrokeChild* Create_O_Left();
+  TCT_StrokeChild* Create_O_Top();
+  TCT_StrokeChild* Create_O_Right();
+  TCT_StrokeChild* Create_O_Bottom();
+  TCT_StrokeChild* Create_O_Column();
 
   std::unique_ptr<TCT_StrokeChild> FO_Left;
   std::unique_ptr<TCT_StrokeChild> FO_Top;
@@ -228,6 +266,11 @@ class TCT_Shadow : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::u16string FId;
   TST_TrueFalse FOn = TST_TrueFalse(kUnsetEnum);
@@ -254,6 +297,11 @@ class TCT_TextPath : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::u16string FId;
   std::u16string FStyle;
@@ -277,6 +325,11 @@ class TCT_ImageData : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::u16string FId;
   std::u16string FSrc;
@@ -304,6 +357,11 @@ class TCT_Skew : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::u16string FId;
   std::u16string FOn;
@@ -324,6 +382,11 @@ class TCT_Extrusion : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::u16string FOn;
   TST_ExtrusionType FType = stetParallel;
@@ -371,6 +434,11 @@ class TCT_Callout : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::u16string FOn;
   std::u16string FType;
@@ -399,6 +467,11 @@ class TCT_Lock : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::u16string FPosition;
   std::u16string FSelection;
@@ -425,6 +498,11 @@ class TCT_ClipPath : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::u16string FV;
 };
@@ -441,6 +519,11 @@ class TCT_SignatureLine : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::u16string FIssignatureline;
   std::u16string FId;
@@ -468,6 +551,11 @@ class TCT_Ink : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::u16string FI;
   TST_TrueFalse FAnnotation = TST_TrueFalse(kUnsetEnum);
@@ -488,6 +576,27 @@ class TEG_ShapeElements : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_VmlHandleQmtList> FV_Handles;  // the v:h of v:handles
   // Whether one more formula or handle fits past ASize of its list.
   bool TakeListItem(size_t ASize);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;  // hand-written
+  void Write(TQmtWriteXML& AWriter) override;  // hand-written
+  // The generated parts of CheckAssigned and Write: the children.
+  int CheckGenerated();
+  void WriteGenerated(TQmtWriteXML& AWriter);
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Path* Create_V_Path();
+  TCT_FillQmtList* Create_V_FillQmtList();
+  TCT_Stroke* Create_V_Stroke();
+  TCT_ShadowQmtList* Create_V_ShadowQmtList();
+  TCT_TextPathQmtList* Create_V_TextpathQmtList();
+  TCT_ImageDataQmtList* Create_V_ImagedataQmtList();
+  TCT_SkewQmtList* Create_O_SkewQmtList();
+  TCT_ExtrusionQmtList* Create_O_ExtrusionQmtList();
+  TCT_CalloutQmtList* Create_O_CalloutQmtList();
+  TCT_LockQmtList* Create_O_LockQmtList();
+  TCT_ClipPathQmtList* Create_O_ClippathQmtList();
+  TCT_SignatureLineQmtList* Create_O_SignaturelineQmtList();
 
   std::unique_ptr<TCT_Path> FV_Path;
   std::unique_ptr<TCT_FillQmtList> FV_FillQmtList;
@@ -515,6 +624,13 @@ class TCT_ShapeCommon : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // The element name the write side gives the object.
+  virtual std::u16string_view ElementName() const { return u"v:shape"; }
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::u16string FHref;
   std::u16string FTarget;
@@ -559,6 +675,7 @@ class TCT_ShapeStd : public TCT_ShapeCommon {
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
   virtual TQmtStdShapeType StdShapeType() const { return xsstShape; }
+  std::u16string_view ElementName() const override;
   // Asked first for every child.
   std::unique_ptr<TEG_ShapeElements> FV_EG_ShapeElements;
   TST_w10Wrap Fw10Wrap = stw10wNone;
@@ -569,7 +686,15 @@ class TCT_ShapeStd : public TCT_ShapeCommon {
  protected:
   // The kind's own child; null when it has none of that name.
   virtual qmtZEQCommon::TQMTBase* HandleOwnChild(TQmtReadXML& /*AReader*/) { return nullptr; }
+  // The write side of that child.
+  virtual int CheckOwnChild() { return 0; }
+  virtual void WriteOwnChild(TQmtWriteXML& /*AWriter*/) {}
  public:
+  // Write side: the attributes of the class and its bases, counted / written.
+  int CountAttributes() override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;  // hand-written
+  void Write(TQmtWriteXML& AWriter) override;  // hand-written
 
   std::u16string FId;
   std::u16string FType;
@@ -598,7 +723,12 @@ class TCT_Shape : public TCT_ShapeStd {
   TQmtStdShapeType StdShapeType() const override { return xsstShape; }
  protected:
   qmtZEQCommon::TQMTBase* HandleOwnChild(TQmtReadXML& AReader) override;
+  int CheckOwnChild() override;
+  void WriteOwnChild(TQmtWriteXML& AWriter) override;
  public:
+  // Write side: the attributes of the class and its bases, counted / written.
+  int CountAttributes() override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FO_Gfxdata;
   std::u16string FEquationxml;
@@ -616,6 +746,9 @@ class TCT_Rect : public TCT_ShapeStd {
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
   TQmtStdShapeType StdShapeType() const override { return xsstRect; }
+  // Write side: the attributes of the class and its bases, counted / written.
+  int CountAttributes() override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 };
 
 class TCT_Oval : public TCT_ShapeStd {
@@ -625,6 +758,9 @@ class TCT_Oval : public TCT_ShapeStd {
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
   TQmtStdShapeType StdShapeType() const override { return xsstOval; }
+  // Write side: the attributes of the class and its bases, counted / written.
+  int CountAttributes() override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 };
 
 class TCT_Image : public TCT_ShapeStd {
@@ -634,6 +770,9 @@ class TCT_Image : public TCT_ShapeStd {
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
   TQmtStdShapeType StdShapeType() const override { return xsstImage; }
+  // Write side: the attributes of the class and its bases, counted / written.
+  int CountAttributes() override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 };
 
 class TCT_RoundRect : public TCT_ShapeStd {
@@ -643,6 +782,9 @@ class TCT_RoundRect : public TCT_ShapeStd {
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
   TQmtStdShapeType StdShapeType() const override { return xsstRoundRect; }
+  // Write side: the attributes of the class and its bases, counted / written.
+  int CountAttributes() override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FArcsize;
 };
@@ -661,6 +803,9 @@ class TCT_Line : public TCT_ShapeStd {
   std::u16string StrFrom() const;
   std::u16string StrTo() const;
   TQmtStdShapeType StdShapeType() const override { return xsstLine; }
+  // Write side: the attributes of the class and its bases, counted / written.
+  int CountAttributes() override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 };
 
 class TCT_Arc : public TCT_ShapeStd {
@@ -670,6 +815,9 @@ class TCT_Arc : public TCT_ShapeStd {
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
   TQmtStdShapeType StdShapeType() const override { return xsstArc; }
+  // Write side: the attributes of the class and its bases, counted / written.
+  int CountAttributes() override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   double FStartAngle = kUnsetNumber;
   double FEndAngle = kUnsetNumber;
@@ -682,6 +830,9 @@ class TCT_Curve : public TCT_ShapeStd {
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
   TQmtStdShapeType StdShapeType() const override { return xsstCurve; }
+  // Write side: the attributes of the class and its bases, counted / written.
+  int CountAttributes() override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FFrom;
   std::u16string FControl1;
@@ -700,7 +851,12 @@ class TCT_PolyLine : public TCT_ShapeStd {
   TQmtStdShapeType StdShapeType() const override { return xsstPolyline; }
  protected:
   qmtZEQCommon::TQMTBase* HandleOwnChild(TQmtReadXML& AReader) override;
+  int CheckOwnChild() override;
+  void WriteOwnChild(TQmtWriteXML& AWriter) override;
  public:
+  // Write side: the attributes of the class and its bases, counted / written.
+  int CountAttributes() override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FPoints;
 
@@ -719,6 +875,12 @@ class TCT_Shapetype : public TCT_ShapeCommon {
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
   std::unique_ptr<TEG_ShapeElements> FV_EG_ShapeElements;
+  std::u16string_view ElementName() const override { return u"v:shapetype"; }
+  // Write side: the attributes of the class and its bases, counted / written.
+  int CountAttributes() override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;  // hand-written
+  void Write(TQmtWriteXML& AWriter) override;  // hand-written
 
   std::u16string FId;
   std::u16string FAdj;
@@ -741,6 +903,7 @@ class TCT_Group : public TCT_ShapeCommon {
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
   std::unique_ptr<TEG_ShapeElements> FV_EG_ShapeElements;
+  std::u16string_view ElementName() const override { return u"v:group"; }
   // Every shape, nested group and shape type in document order; each one
   // stays until the tree is freed, so none is freed while it is read.
   qmtZEQCommon::TKeptVector<std::unique_ptr<TCT_ShapeStd>> FShapes;
@@ -752,6 +915,11 @@ class TCT_Group : public TCT_ShapeCommon {
   qmtZEQCommon::TQMTBase* FTextBoxReader = nullptr;
   // The last shape; null when none.
   TCT_ShapeStd* ShapeStd() const { return FShapes.empty() ? nullptr : FShapes.back().get(); }
+  // Write side: the attributes of the class and its bases, counted / written.
+  int CountAttributes() override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;  // hand-written
+  void Write(TQmtWriteXML& AWriter) override;  // hand-written
 
   std::u16string FId;
   std::u16string FStyle;

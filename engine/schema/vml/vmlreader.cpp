@@ -102,3 +102,55 @@ void TCT_TextBox::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_TextBox::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FBlockContents) FBlockContents->ReleaseItems(AOut);
 }
+
+// ---- write side -----------------------------------------------------------------------
+
+int TVMLReader::CheckAssigned() {
+  int e = qmtZEQCommon::CheckObject(FElements.get());
+  for (auto& t : FShapetypes) e += qmtZEQCommon::CheckObject(t.get());
+  for (const qmtZEQVML::TCT_ShapeCommon* s : FOrder) e += qmtZEQCommon::CheckObject(const_cast<qmtZEQVML::TCT_ShapeCommon*>(s));
+  return qmtZEQCommon::SetMarks(*this, 0, e);
+}
+
+void TVMLReader::Write(TQmtWriteXML& AWriter) {
+  if (FElements) FElements->Write(AWriter);
+  for (auto& t : FShapetypes) qmtZEQCommon::WriteElement(AWriter, u"v:shapetype", t.get());
+  for (const qmtZEQVML::TCT_ShapeCommon* s : FOrder) {
+    auto* shape = const_cast<qmtZEQVML::TCT_ShapeCommon*>(s);
+    qmtZEQCommon::WriteElement(AWriter, shape->ElementName(), shape);
+  }
+}
+
+void TVMLReader::WriteShapeAttributes(TQmtWriteXML& AWriter) {
+  if (qmtZEQVML::TCT_ShapeStd* shape = ShapeStd()) shape->WriteAttributes(AWriter);
+}
+
+void TVMLReader::AssignShapeAttributes(TQmtXMLAttributeList& AAttributes) {
+  if (qmtZEQVML::TCT_ShapeStd* shape = ShapeStd()) shape->AssignAttributes(AAttributes);
+}
+
+qmtZEQVML::TCT_ShapeStd* TVMLReader::Create_ShapeStd() {
+  if (!FShapes.empty()) return FShapes.back().get();
+  FShapes.push_back(qmtZEQVML::CreateShape("shape", FOwner));
+  FShapes.back()->FTextBoxReader = FTextBoxReader;
+  FOrder.push_back(FShapes.back().get());
+  return FShapes.back().get();
+}
+
+int TCT_TextBox::CheckAssigned() {
+  const int a = (Finset.empty() ? 0 : 1) + (FNextTextBox.empty() ? 0 : 1);
+  FBlockContents->CheckAssigned();
+  // The box is written with its content element even when it is empty.
+  return qmtZEQCommon::SetMarks(*this, a, 1);
+}
+
+void TCT_TextBox::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!Finset.empty()) AWriter.AddAttribute(u"inset", Finset);
+  if (!FNextTextBox.empty()) AWriter.AddAttribute(u"style", u"mso-next-textbox:#" + FNextTextBox);
+}
+
+void TCT_TextBox::Write(TQmtWriteXML& AWriter) {
+  AWriter.BeginTag(u"txbxContent");
+  for (int i = 0; i < FBlockContents->Count(); ++i) FBlockContents->GetItems(i)->Write(AWriter);
+  AWriter.EndTag();
+}

@@ -28,6 +28,15 @@ class TVMLReader : public qmtZEQDOCX::TQMTBase {
   TVMLReader(qmtZEQDOCX::TQMTDocBase* AOwner, qmtZEQCommon::TQMTBase* ATextBoxReader);
   ~TVMLReader() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  // Write side: the shape elements directly inside, the shape types, then the
+  // shapes and groups in document order.
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // The held shape's attributes written / given; nothing without a shape.
+  void WriteShapeAttributes(TQmtWriteXML& AWriter);
+  void AssignShapeAttributes(TQmtXMLAttributeList& AAttributes);
+  // Builder: the last shape when there is one, else a new v:shape.
+  qmtZEQVML::TCT_ShapeStd* Create_ShapeStd();
 
   // The last of each; null when there is none.
   qmtZEQVML::TCT_ShapeStd* ShapeStd() const { return FShapes.empty() ? nullptr : FShapes.back().get(); }
@@ -66,14 +75,22 @@ class TCT_TextBox : public qmtZEQDOCX::TQMTBase {
   // "inset" and the style's mso-next-textbox are kept; other attributes are
   // ignored without a report.
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  // Write side: "inset" and the style's mso-next-textbox, then w:txbxContent
+  // holding every block item.
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   const TCT_BlockContentQmtList* BlockContents() const { return FBlockContents.get(); }
+  TCT_BlockContentQmtList* Create_BlockContents() { return FBlockContents.get(); }
   std::u16string Finset;
   // The id of the shape whose box the text flows on to, without its "#";
   // empty when none is named.
   std::u16string FNextTextBox;
   // The box is the fallback of a DrawingML box that continues a chain.
   bool FLinkedFallback = false;
+  // A shape took the box: the shape writes it, the picture does not.
+  bool FInShape = false;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;

@@ -95,6 +95,7 @@ TObj* TCT_ShapeStd::HandleElement(TQmtReadXML& AReader) {
     TObj* r = FTextBoxReader->HandleElement(AReader);
     if (auto* box = dynamic_cast<TCT_TextBox*>(r)) {
       FTextBox = box;
+      box->FInShape = true;
       const auto* reader = dynamic_cast<const qmtZEQDOCX::TQMTReader*>(&AReader);
       box->FLinkedFallback = reader && reader->InLinkedBoxFallback();
     }
@@ -198,6 +199,99 @@ void TCT_Group::ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut) {
   FGroups.clear();
   FShapetypes.clear();
   FOrder.clear();
+}
+
+}  // namespace qmtZEQVML
+
+// ---- write side ------------------------------------------------------------------------
+
+namespace qmtZEQVML {
+
+namespace {
+
+int CheckFormulas(const std::vector<std::u16string>& AFormulas, bool AHas) { return AHas ? 1 + int(AFormulas.size()) : 0; }
+
+}  // namespace
+
+// v:formulas with one v:f per formula, v:handles with one v:h per handle,
+// after the generated children.
+int TEG_ShapeElements::CheckAssigned() {
+  const int e = CheckGenerated() + CheckFormulas(FFormulas, FHasFormulas) + qmtZEQCommon::CheckList(FV_Handles.get());
+  return qmtZEQCommon::SetMarks(*this, CountAttributes(), e);
+}
+
+void TEG_ShapeElements::Write(TQmtWriteXML& AWriter) {
+  WriteGenerated(AWriter);
+  if (FHasFormulas) {
+    AWriter.BeginTag(u"v:formulas");
+    for (const std::u16string& eqn : FFormulas) {
+      AWriter.AddAttribute(u"eqn", eqn);
+      AWriter.SimpleTag(u"v:f");
+    }
+    AWriter.EndTag();
+  }
+  if (FV_Handles && FV_Handles->Count() > 0) {
+    AWriter.BeginTag(u"v:handles");
+    FV_Handles->Write(AWriter, u"v:h");
+    AWriter.EndTag();
+  }
+}
+
+std::u16string_view TCT_ShapeStd::ElementName() const {
+  static constexpr std::u16string_view kNames[] = {u"v:arc",      u"v:curve", u"v:image",     u"v:line",
+                                                   u"v:oval",     u"v:polyline", u"v:rect", u"v:roundrect",
+                                                   u"v:shape"};
+  const size_t kind = size_t(StdShapeType());
+  return kind < std::size(kNames) ? kNames[kind] : u"v:shape";
+}
+
+// The shape elements, the text box the shape handed out, the wrap, the kind's
+// own child.
+int TCT_ShapeStd::CheckAssigned() {
+  int e = qmtZEQCommon::CheckObject(FV_EG_ShapeElements.get()) + qmtZEQCommon::CheckObject(FTextBox) + CheckOwnChild();
+  if (Fw10Wrap != stw10wNone) ++e;
+  return qmtZEQCommon::SetMarks(*this, CountAttributes(), e);
+}
+
+void TCT_ShapeStd::Write(TQmtWriteXML& AWriter) {
+  if (FV_EG_ShapeElements) FV_EG_ShapeElements->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, u"v:textbox", FTextBox);
+  if (Fw10Wrap != stw10wNone) {
+    AWriter.AddAttribute(u"type", EnumValue(Fw10Wrap));
+    AWriter.SimpleTag(u"w10:wrap");
+  }
+  WriteOwnChild(AWriter);
+}
+
+int TCT_Shape::CheckOwnChild() { return qmtZEQCommon::CheckObject(FO_Ink.get()); }
+void TCT_Shape::WriteOwnChild(TQmtWriteXML& AWriter) { qmtZEQCommon::WriteElement(AWriter, u"o:ink", FO_Ink.get()); }
+int TCT_PolyLine::CheckOwnChild() { return qmtZEQCommon::CheckObject(FO_Ink.get()); }
+void TCT_PolyLine::WriteOwnChild(TQmtWriteXML& AWriter) { qmtZEQCommon::WriteElement(AWriter, u"o:ink", FO_Ink.get()); }
+
+int TCT_Shapetype::CheckAssigned() {
+  return qmtZEQCommon::SetMarks(*this, CountAttributes(), qmtZEQCommon::CheckObject(FV_EG_ShapeElements.get()));
+}
+
+void TCT_Shapetype::Write(TQmtWriteXML& AWriter) {
+  if (FV_EG_ShapeElements) FV_EG_ShapeElements->Write(AWriter);
+}
+
+// The shape elements, the shape types, then the shapes and nested groups in
+// document order.
+int TCT_Group::CheckAssigned() {
+  int e = qmtZEQCommon::CheckObject(FV_EG_ShapeElements.get());
+  for (auto& t : FShapetypes) e += qmtZEQCommon::CheckObject(t.get());
+  for (const TCT_ShapeCommon* s : FOrder) e += qmtZEQCommon::CheckObject(const_cast<TCT_ShapeCommon*>(s));
+  return qmtZEQCommon::SetMarks(*this, CountAttributes(), e);
+}
+
+void TCT_Group::Write(TQmtWriteXML& AWriter) {
+  if (FV_EG_ShapeElements) FV_EG_ShapeElements->Write(AWriter);
+  for (auto& t : FShapetypes) qmtZEQCommon::WriteElement(AWriter, u"v:shapetype", t.get());
+  for (const TCT_ShapeCommon* s : FOrder) {
+    auto* shape = const_cast<TCT_ShapeCommon*>(s);
+    qmtZEQCommon::WriteElement(AWriter, shape->ElementName(), shape);
+  }
 }
 
 }  // namespace qmtZEQVML

@@ -4,6 +4,8 @@
 
 #include "base/zeqcore.h"
 #include "base/zeqstream.h"
+#include "schema/wml/wmlstyles.h"
+#include "xml/qmtzeqpsimpledom.h"
 
 // ---- TCT_Document -------------------------------------------------------------------
 
@@ -46,6 +48,16 @@ void TCT_Document::Clear() {
   qmtZEQDOCX::FreeObject(FBody);
 }
 
+int TCT_Document::CheckAssigned() { return qmtZEQCommon::SetMarks(*this, 0, qmtZEQCommon::CheckObject(FBody.get())); }
+
+void TCT_Document::Write(TQmtWriteXML& AWriter) { qmtZEQCommon::WriteElement(AWriter, u"body", FBody.get()); }
+
+TCT_Body* TCT_Document::Create_Body() {
+  qmtZEQDOCX::FreeObject(FBody);
+  FBody = std::make_unique<TCT_Body>(FOwner);
+  return FBody.get();
+}
+
 void TCT_Document::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FBody) AOut.push_back(std::move(FBody));
 }
@@ -62,8 +74,16 @@ T__ROOT__::~T__ROOT__() { FreeChildren(); }
 qmtZEQCommon::TQMTBase* T__ROOT__::HandleElement(TQmtReadXML& AReader) {
   ++FHandled;
   KeepAttributes(AReader.Attributes(), FRootAttributes, *this);
+  if (FHandled == 1) FRootAttributeCount = FRootAttributes.Count();
   std::string_view tag = AReader.TagView();
   qmtZEQCommon::TQMTBase* r;
+  // The kind of part is the one its root element (or a note in it) names.
+  if (tag == "footnote" || tag == "footnotes") FType = strdtFootnotes;
+  else if (tag == "endnote" || tag == "endnotes") FType = strdtEndnotes;
+  else if (tag == "comment" || tag == "comments") FType = strdtComments;
+  else if (tag == "hdr") FType = strdtHeader;
+  else if (tag == "ftr") FType = strdtFooter;
+  else if (tag == "document") FType = strdtMain;
   if (tag == "footnote")
     r = TakeItem(FFootnotes, FOwner);
   else if (tag == "comment")
@@ -81,9 +101,74 @@ qmtZEQCommon::TQMTBase* T__ROOT__::HandleElement(TQmtReadXML& AReader) {
 
 void T__ROOT__::Clear() {
   FRootAttributes.Clear();
+  FRootAttributeCount = 0;
   FAssigneds.Clear();
   FreeObject(FDocument);
   FDocument = std::make_unique<TCT_Document>(FOwner);
+}
+
+int T__ROOT__::CheckAssigned() {
+  int e = 0;
+  switch (FType) {
+    case strdtMain:
+    case strdtHeader:
+    case strdtFooter:
+      if (!FCurrWriteClass || *FCurrWriteClass == typeid(TCT_Document)) e = qmtZEQCommon::CheckObject(FDocument.get());
+      break;
+    case strdtFootnotes: e = qmtZEQCommon::CheckList(FFootnotes.get()); break;
+    case strdtEndnotes: e = qmtZEQCommon::CheckList(FEndnotes.get()); break;
+    case strdtComments: e = qmtZEQCommon::CheckList(FComments.get()); break;
+  }
+  return qmtZEQCommon::SetMarks(*this, 0, e);
+}
+
+void T__ROOT__::Write(TQmtWriteXML& AWriter) {
+  AWriter.SetAttributes(RootAttributesText(FRootAttributes, 0, FRootAttributeCount));
+  auto notes = [&](std::u16string_view AWrapper, std::u16string_view AItem, TQMTBaseObjectList* AList) {
+    AWriter.BeginTag(AWrapper);
+    if (AList) AList->Write(AWriter, AItem);
+    AWriter.EndTag();
+  };
+  const bool document = !FCurrWriteClass || *FCurrWriteClass == typeid(TCT_Document);
+  switch (FType) {
+    case strdtMain:
+      if (!document) break;
+      AWriter.BeginTag(u"document");
+      if (FDocument) FDocument->Write(AWriter);
+      AWriter.EndTag();
+      break;
+    case strdtHeader:
+    case strdtFooter:
+      if (!document) break;
+      AWriter.BeginTag(FType == strdtHeader ? u"hdr" : u"ftr");
+      if (FDocument && FDocument->FBody) FDocument->FBody->Write(AWriter);
+      AWriter.EndTag();
+      break;
+    case strdtFootnotes: notes(u"footnotes", u"footnote", FFootnotes.get()); break;
+    case strdtEndnotes: notes(u"endnotes", u"endnote", FEndnotes.get()); break;
+    case strdtComments: notes(u"comments", u"comment", FComments.get()); break;
+  }
+}
+
+TCT_Document* T__ROOT__::Create_Document() {
+  FreeObject(FDocument);
+  FDocument = std::make_unique<TCT_Document>(FOwner);
+  return FDocument.get();
+}
+
+TCT_Footnotes* T__ROOT__::Create_Footnotes() {
+  if (!FFootnotes) FFootnotes = std::make_unique<TCT_Footnotes>(FOwner);
+  return FFootnotes.get();
+}
+
+TCT_Footnotes* T__ROOT__::Create_Endnotes() {
+  if (!FEndnotes) FEndnotes = std::make_unique<TCT_Footnotes>(FOwner);
+  return FEndnotes.get();
+}
+
+TCT_Comments* T__ROOT__::Create_Comments() {
+  if (!FComments) FComments = std::make_unique<TCT_Comments>(FOwner);
+  return FComments.get();
 }
 
 void T__ROOT__::ReleaseChildren(TOwnedObjects& AOut) {
@@ -126,4 +211,60 @@ void TDocxDocument::LoadFromStream(TZEQStream& AStream, std::function<void(const
   doc->SetOnBlock(std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent));
   LoadFromStream(AStream);
   if (doc->FBody) doc->FBody->DeliverBlocks();
+}
+
+// ---- resaving a part ----------------------------------------------------------------
+
+TWordPartKind WordPartKindOf(std::u16string_view AContentType) {
+  std::u16string_view t = zeq::TrimBlanks(AContentType);
+  auto ends = [t](std::u16string_view ATail) { return t.size() >= ATail.size() && t.substr(t.size() - ATail.size()) == ATail; };
+  const bool wml = t.find(u"wordprocessingml") != std::u16string_view::npos;
+  if (ends(u".main+xml") && (wml || t.find(u"ms-word") != std::u16string_view::npos)) return TWordPartKind::Document;
+  if (!wml) return TWordPartKind::None;
+  for (std::u16string_view kind : {u".header+xml", u".footer+xml", u".footnotes+xml", u".endnotes+xml", u".comments+xml"})
+    if (ends(kind)) return TWordPartKind::Document;
+  if (ends(u".styles+xml")) return TWordPartKind::Styles;
+  if (ends(u".numbering+xml")) return TWordPartKind::Numbering;
+  return TWordPartKind::None;
+}
+
+std::vector<std::pair<std::string, TWordPartKind>> WordPartsOf(const std::string& AContentTypesXml) {
+  std::vector<std::pair<std::string, TWordPartKind>> parts;
+  TQmtSimpleDOM dom;
+  TZEQMemoryStream in(AContentTypesXml);
+  dom.LoadFromStream(in);
+  TQmtDOMNode* types = dom.Root()->Find(u"Types");
+  for (int i = 0; types && i < types->Count(); ++i) {
+    TQmtDOMNode* n = types->GetItems(i);
+    if (n->QName() != u"Override") continue;
+    std::string name = zeq::ToUtf8(n->Attributes().FindValue(u"PartName"));
+    if (!name.empty() && name[0] == '/') name.erase(0, 1);
+    const TWordPartKind kind = WordPartKindOf(n->Attributes().FindValue(u"ContentType"));
+    if (kind != TWordPartKind::None && !name.empty()) parts.emplace_back(std::move(name), kind);
+  }
+  return parts;
+}
+
+namespace {
+
+template <class T>
+std::string Resave(std::string AXml) {
+  T part;
+  TZEQMemoryStream in(std::move(AXml));
+  part.LoadFromStream(in);
+  TZEQMemoryStream out;
+  part.SaveToStream(out);
+  return out.TakeBytes();
+}
+
+}  // namespace
+
+std::string ResaveWordPart(TWordPartKind AKind, std::string AXml) {
+  switch (AKind) {
+    case TWordPartKind::Document: return Resave<TDocxDocument>(std::move(AXml));
+    case TWordPartKind::Styles: return Resave<TDocxStyles>(std::move(AXml));
+    case TWordPartKind::Numbering: return Resave<TDocxNumbering>(std::move(AXml));
+    case TWordPartKind::None: break;
+  }
+  throw zeq::Exception("Not a part with element classes");
 }

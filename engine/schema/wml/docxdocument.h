@@ -2,12 +2,24 @@
 // document, headers, footers, footnotes, endnotes and comments. The root
 // T__ROOT__ takes the root element of any of these parts; TCT_Document holds
 // the body of w:document and the content of w:hdr and w:ftr.
+//
+// Saving a part (TDocxPart::SaveToStream, SaveToFile): load it with
+// LoadFromStream(AStream) or LoadFromFile, without the streaming handlers
+// (they free the block items as they are read), then save; the root writes
+// the kind of part it read (FType, set by the root element met; the package
+// loader may set it before a save). What is written is the tree: one branch
+// of an mc:AlternateContent, no unknown element, the values as the classes
+// keep them.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "schema/wml/wmlblock.h"
 #include "xml/qmtzeqplists.h"
@@ -28,6 +40,11 @@ class TCT_Document : public qmtZEQDOCX::TQMTBase {
   void SetOnBlock(std::function<void(const TCT_BlockContent&)> AOnBlock,
                   std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow = {},
                   std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent = {});
+  // Write side: w:body.
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builder: a new body in place of the one there is.
+  TCT_Body* Create_Body();
 
   std::unique_ptr<TCT_Body> FBody;  // null until the first child
 
@@ -57,6 +74,19 @@ class T__ROOT__ : public TQMTBase {
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
   // A new empty document element; the notes and comments stay.
   void Clear();
+  // Write side: the root element of the part's kind (FType) with the root
+  // element's attributes as read (and the declarations of the prefixes the
+  // classes write): w:document with its body when FCurrWriteClass is null or
+  // TCT_Document; w:hdr, w:ftr with the body's block items; w:footnotes,
+  // w:endnotes, w:comments with one w:footnote, w:endnote, w:comment per item.
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: a new document element / the notes' and comments' lists (the
+  // one there is, else a new one).
+  TCT_Document* Create_Document();
+  TCT_Footnotes* Create_Footnotes();
+  TCT_Footnotes* Create_Endnotes();
+  TCT_Comments* Create_Comments();
 
   // Every attribute of every tag the root handled, as name="value" with its
   // prefix (the root element's namespace declarations, the notes' attributes).
@@ -65,9 +95,15 @@ class T__ROOT__ : public TQMTBase {
   std::unique_ptr<TCT_Footnotes> FFootnotes;  // null until the first w:footnote
   std::unique_ptr<TCT_Footnotes> FEndnotes;   // null until the first w:endnote
   std::unique_ptr<TCT_Comments> FComments;    // null until the first w:comment
+  // Set by the root element read (w:hdr, w:ftr, the notes' and comments'
+  // wrappers and items); the package loader may set it before a save.
   TST_RootDocType FType = strdtMain;
+  // Write side: the one document class to write; null for any.
+  const std::type_info* FCurrWriteClass = nullptr;
   // Tags the root handled; a part that gives none has no root element.
   uint64_t FHandled = 0;
+  // The leading items of FRootAttributes that are the root element's own.
+  int FRootAttributeCount = 0;
 
  protected:
   void ReleaseChildren(TOwnedObjects& AOut) override;
@@ -102,4 +138,20 @@ class TDocxDocument : public qmtZEQDOCX::TDocxPart {
   TCT_Footnotes* Footnotes() const { return Root()->FFootnotes.get(); }
   TCT_Footnotes* Endnotes() const { return Root()->FEndnotes.get(); }
   TCT_Comments* Comments() const { return Root()->FComments.get(); }
+
+ protected:
+  void SetWriteClass(const std::type_info* AClassToWrite) override { Root()->FCurrWriteClass = AClassToWrite; }
 };
+
+// The parts with element classes, by content type: the main document (of a
+// document, template or macro-enabled file), headers, footers, footnotes,
+// endnotes and comments (TDocxDocument), styles (TDocxStyles), numbering
+// (TDocxNumbering).
+enum class TWordPartKind : uint8_t { None, Document, Styles, Numbering };
+TWordPartKind WordPartKindOf(std::u16string_view AContentType);
+// The parts with element classes that a package's [Content_Types].xml names
+// by its overrides: entry name (without the leading "/") and kind.
+std::vector<std::pair<std::string, TWordPartKind>> WordPartsOf(const std::string& AContentTypesXml);
+// The part read whole as a tree of its kind and saved again; the engine's
+// exception when it does not read or AKind is None.
+std::string ResaveWordPart(TWordPartKind AKind, std::string AXml);

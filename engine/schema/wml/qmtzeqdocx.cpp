@@ -1,5 +1,7 @@
 #include "schema/wml/qmtzeqdocx.h"
 
+#include <algorithm>
+
 #include "schema/wml/wmlenums.gen.h"
 #include "xml/qmtzeqputils.h"
 
@@ -483,7 +485,10 @@ void TQMTReader::EndTag() {
 
 // ---- part document -----------------------------------------------------------------
 
-TDocxPart::TDocxPart() { FErrors = std::make_unique<TQmtPErrors>(); }
+TDocxPart::TDocxPart() {
+  FErrors = std::make_unique<TQmtPErrors>();
+  FWriter.SetNamespace(u"w");
+}
 
 TDocxPart::~TDocxPart() {
   FReader.reset();
@@ -505,6 +510,85 @@ void TDocxPart::LoadFromStream(TZEQStream& AStream) {
 void TDocxPart::LoadFromFile(const std::filesystem::path& AFileName) {
   TZEQFileStream stream(AFileName);
   LoadFromStream(stream);
+}
+
+void TDocxPart::SaveToStream(TZEQMemoryStream& AStream, const std::type_info* AClassToWrite) {
+  FWriter.SaveToStream(AStream);
+  Save(AClassToWrite);
+}
+
+void TDocxPart::SaveToFile(const std::filesystem::path& AFileName, const std::type_info* AClassToWrite) {
+  FWriter.SaveToFile(AFileName);
+  Save(AClassToWrite);
+}
+
+void TDocxPart::Save(const std::type_info* AClassToWrite) {
+  if (!FRoot) throw zeq::Exception("Part document without a root");
+  SetWriteClass(AClassToWrite);
+  FRoot->CheckAssigned();
+  FRoot->Write(FWriter);
+  FWriter.Finish();
+}
+
+namespace {
+
+struct TStdPrefix {
+  std::u16string_view Prefix;
+  std::u16string_view Uri;
+};
+constexpr TStdPrefix kStdPrefixes[] = {
+    {u"w", u"http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
+    {u"r", u"http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+    {u"m", u"http://schemas.openxmlformats.org/officeDocument/2006/math"},
+    {u"wp", u"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
+    {u"a", u"http://schemas.openxmlformats.org/drawingml/2006/main"},
+    {u"pic", u"http://schemas.openxmlformats.org/drawingml/2006/picture"},
+    {u"v", u"urn:schemas-microsoft-com:vml"},
+    {u"o", u"urn:schemas-microsoft-com:office:office"},
+    {u"w10", u"urn:schemas-microsoft-com:office:word"},
+    {u"w14", u"http://schemas.microsoft.com/office/word/2010/wordml"},
+    {u"mc", u"http://schemas.openxmlformats.org/markup-compatibility/2006"},
+    {u"wps", u"http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
+};
+
+}  // namespace
+
+std::u16string RootAttributesText(const TStringQmtList& AList, int AFirst, int ACount) {
+  std::u16string out;
+  std::string escaped;
+  std::vector<std::u16string_view> names;
+  const int end = std::min(AList.Count(), AFirst + std::max(ACount, 0));
+  for (int i = std::max(AFirst, 0); i < end; ++i) {
+    std::u16string_view item = AList.GetItems(i);
+    const size_t eq = item.find(u"=\"");
+    if (eq == std::u16string_view::npos || eq == 0 || item.size() < eq + 3 || item.back() != u'"') continue;
+    std::u16string_view name = item.substr(0, eq);
+    if (std::find(names.begin(), names.end(), name) != names.end()) continue;  // never twice
+    names.push_back(name);
+    escaped.clear();
+    AppendXmlEscaped(escaped, item.substr(eq + 2, item.size() - eq - 3), true);
+    if (!out.empty()) out += u' ';
+    out += name;
+    out += u"=\"";
+    out += zeq::FromUtf8(escaped);
+    out += u'"';
+  }
+  for (const TStdPrefix& p : kStdPrefixes) {
+    std::u16string decl = u"xmlns:";
+    decl += p.Prefix;
+    if (std::find(names.begin(), names.end(), std::u16string_view(decl)) != names.end()) continue;
+    if (!out.empty()) out += u' ';
+    out += decl;
+    out += u"=\"";
+    out += p.Uri;
+    out += u'"';
+  }
+  return out;
+}
+
+bool NeedsPreserve(std::u16string_view AText) {
+  auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+  return !AText.empty() && (blank(AText.front()) || blank(AText.back()));
 }
 
 }  // namespace qmtZEQDOCX

@@ -26,6 +26,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "base/zeqcore.h"
@@ -34,7 +35,10 @@
 #include "xml/qmtzeqperrors.h"
 #include "xml/qmtzeqplists.h"
 #include "xml/qmtzeqpxml.h"
+#include "xml/qmtzeqputils.h"
 #include "xml/qmtzeqpxmlutils.h"
+#include "xml/qmtzeqpwritexml.h"
+#include "xml/qmtzeqpsimpledom.h"
 #include "xml/zeqprefixbindings.h"
 #include "schema/wml/wmlenums.gen.h"
 
@@ -223,6 +227,12 @@ inline qmtZEQCommon::TQMTBase* MarkRead(qmtZEQCommon::TQMTBase* AResult, const q
   return AResult;
 }
 
+// ---- write side -------------------------------------------------------------------
+
+// A text that begins or ends with a blank (space, tab, line break) is written
+// with xml:space="preserve", so a reader keeps the blanks.
+bool NeedsPreserve(std::u16string_view AText);
+
 // ---- value conversions ------------------------------------------------------------
 // Each gives false, and leaves AValue as it was, when the text does not
 // convert. Blanks around the value are ignored.
@@ -361,9 +371,16 @@ class TQMTReader : public TQmtReadXML {
   mutable char FPrefixBuf[32];      // scratch of Directive
 };
 
-// A parsed WordprocessingML part: error reporter, root object and dispatcher.
-// Part documents (document, styles, numbering) derive from it and give their
-// root through SetRoot from their constructor.
+// A parsed WordprocessingML part: error reporter, root object, dispatcher and
+// writer. Part documents (document, styles, numbering) derive from it and give
+// their root through SetRoot from their constructor.
+//
+// Write side: SaveToStream / SaveToFile run the root's CheckAssigned (the
+// marks recomputed from what the tree holds), then its Write through FWriter
+// (namespace prefix "w", qmtzeqpwritexml.h). What is saved is the tree: a part
+// is saved whole only when it was read whole (a load without the streaming
+// handlers of TDocxDocument). AClassToWrite, when given, names the one
+// element class the root writes (TDocxDocument: typeid(TCT_Document)).
 class TDocxPart : public TQMTDocBase {
  public:
   TDocxPart();
@@ -373,17 +390,34 @@ class TDocxPart : public TQMTDocBase {
   // (objects read until then stay). A second load adds to the tree.
   void LoadFromStream(TZEQStream& AStream);
   void LoadFromFile(const std::filesystem::path& AFileName);
+  // Writes the tree into the stream at its position / into the file; the
+  // writer's errors raise the engine's exception.
+  void SaveToStream(TZEQMemoryStream& AStream, const std::type_info* AClassToWrite = nullptr);
+  void SaveToFile(const std::filesystem::path& AFileName, const std::type_info* AClassToWrite = nullptr);
+  TQmtWriteXML& Writer() { return FWriter; }
 
   qmtZEQCommon::TQMTBase* RootObject() const { return FRoot.get(); }
   TQMTReader* Reader() const { return FReader.get(); }
 
  protected:
   void SetRoot(std::unique_ptr<qmtZEQCommon::TQMTBase> ARoot);
+  // Hands AClassToWrite to the root before a save.
+  virtual void SetWriteClass(const std::type_info* /*AClassToWrite*/) {}
 
  private:
+  void Save(const std::type_info* AClassToWrite);
+
   std::unique_ptr<qmtZEQCommon::TQMTBase> FRoot;
   std::unique_ptr<TQMTReader> FReader;
+  TQmtWriteXML FWriter;
 };
+
+// The root element's attributes as the writer takes them (SetAttributes):
+// the items [AFirst, AFirst + ACount) of a root attribute list (name="value"
+// each, KeepAttributes), the values escaped, followed by a declaration of each
+// prefix the element classes write (w, r, m, wp, a, pic, v, o, w10, w14) that
+// the items do not declare.
+std::u16string RootAttributesText(const TStringQmtList& AList, int AFirst, int ACount);
 
 // Registers this unit's enumerator names in the shared list; runs once, on
 // first call (the dispatcher calls it).

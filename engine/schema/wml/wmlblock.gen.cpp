@@ -485,8 +485,6 @@ constexpr std::array<TAttrEntry<TCT_Tbl>, 0> kTCT_TblAttributes = {{
 }};
 
 constexpr std::array<TChildEntry<TCT_TblPr>, 18> kTCT_TblPrChildren = {{
-    {"tblPrChange", zeq::HashA(std::string_view("tblPrChange")), TNs::W,
-     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblPrChange, o.Owner()); }},
     {"tblStyle", zeq::HashA(std::string_view("tblStyle")), TNs::W,
      [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblStyle, o.Owner()); }},
     {"tblpPr", zeq::HashA(std::string_view("tblpPr")), TNs::W,
@@ -521,6 +519,8 @@ constexpr std::array<TChildEntry<TCT_TblPr>, 18> kTCT_TblPrChildren = {{
      [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblCaption, o.Owner()); }},
     {"tblDescription", zeq::HashA(std::string_view("tblDescription")), TNs::W,
      [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblDescription, o.Owner()); }},
+    {"tblPrChange", zeq::HashA(std::string_view("tblPrChange")), TNs::W,
+     [](TCT_TblPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblPrChange, o.Owner()); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TblPr>, 0> kTCT_TblPrAttributes = {{
@@ -581,8 +581,6 @@ constexpr std::array<TAttrEntry<TCT_TblPrChange>, 3> kTCT_TblPrChangeAttributes 
 }};
 
 constexpr std::array<TChildEntry<TCT_TblPrEx>, 10> kTCT_TblPrExChildren = {{
-    {"tblPrExChange", zeq::HashA(std::string_view("tblPrExChange")), TNs::W,
-     [](TCT_TblPrEx& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblPrExChange, o.Owner()); }},
     {"tblW", zeq::HashA(std::string_view("tblW")), TNs::W,
      [](TCT_TblPrEx& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblW, o.Owner()); }},
     {"jc", zeq::HashA(std::string_view("jc")), TNs::W,
@@ -601,6 +599,8 @@ constexpr std::array<TChildEntry<TCT_TblPrEx>, 10> kTCT_TblPrExChildren = {{
      [](TCT_TblPrEx& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblCellMar, o.Owner()); }},
     {"tblLook", zeq::HashA(std::string_view("tblLook")), TNs::W,
      [](TCT_TblPrEx& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblLook, o.Owner()); }},
+    {"tblPrExChange", zeq::HashA(std::string_view("tblPrExChange")), TNs::W,
+     [](TCT_TblPrEx& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTblPrExChange, o.Owner()); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TblPrEx>, 0> kTCT_TblPrExAttributes = {{
@@ -846,12 +846,6 @@ constexpr std::array<TAttrEntry<TCT_Row>, 6> kTCT_RowAttributes = {{
 }};
 
 constexpr std::array<TChildEntry<TCT_TrPr>, 15> kTCT_TrPrChildren = {{
-    {"ins", zeq::HashA(std::string_view("ins")), TNs::W,
-     [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FIns, o.Owner()); }},
-    {"del", zeq::HashA(std::string_view("del")), TNs::W,
-     [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FDel, o.Owner()); }},
-    {"trPrChange", zeq::HashA(std::string_view("trPrChange")), TNs::W,
-     [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTrPrChange, o.Owner()); }},
     {"cnfStyle", zeq::HashA(std::string_view("cnfStyle")), TNs::W,
      [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCnfStyle, o.Owner()); }},
     {"divId", zeq::HashA(std::string_view("divId")), TNs::W,
@@ -876,6 +870,12 @@ constexpr std::array<TChildEntry<TCT_TrPr>, 15> kTCT_TrPrChildren = {{
      [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FJc, o.Owner()); }},
     {"hidden", zeq::HashA(std::string_view("hidden")), TNs::W,
      [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FHidden, o.Owner()); }},
+    {"ins", zeq::HashA(std::string_view("ins")), TNs::W,
+     [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FIns, o.Owner()); }},
+    {"del", zeq::HashA(std::string_view("del")), TNs::W,
+     [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FDel, o.Owner()); }},
+    {"trPrChange", zeq::HashA(std::string_view("trPrChange")), TNs::W,
+     [](TCT_TrPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTrPrChange, o.Owner()); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TrPr>, 0> kTCT_TrPrAttributes = {{
@@ -943,14 +943,6 @@ constexpr std::array<TAttrEntry<TCT_Tc>, 1> kTCT_TcAttributes = {{
 }};
 
 constexpr std::array<TChildEntry<TCT_TcPr>, 17> kTCT_TcPrChildren = {{
-    {"cellIns", zeq::HashA(std::string_view("cellIns")), TNs::W,
-     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCellIns, o.Owner()); }},
-    {"cellDel", zeq::HashA(std::string_view("cellDel")), TNs::W,
-     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCellDel, o.Owner()); }},
-    {"tcPrChange", zeq::HashA(std::string_view("tcPrChange")), TNs::W,
-     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTcPrChange, o.Owner()); }},
-    {"cellMerge", zeq::HashA(std::string_view("cellMerge")), TNs::W,
-     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCellMerge, o.Owner()); }},
     {"cnfStyle", zeq::HashA(std::string_view("cnfStyle")), TNs::W,
      [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCnfStyle, o.Owner()); }},
     {"tcW", zeq::HashA(std::string_view("tcW")), TNs::W,
@@ -977,6 +969,14 @@ constexpr std::array<TChildEntry<TCT_TcPr>, 17> kTCT_TcPrChildren = {{
      [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FVAlign, o.Owner()); }},
     {"hideMark", zeq::HashA(std::string_view("hideMark")), TNs::W,
      [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FHideMark, o.Owner()); }},
+    {"cellIns", zeq::HashA(std::string_view("cellIns")), TNs::W,
+     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCellIns, o.Owner()); }},
+    {"cellDel", zeq::HashA(std::string_view("cellDel")), TNs::W,
+     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCellDel, o.Owner()); }},
+    {"cellMerge", zeq::HashA(std::string_view("cellMerge")), TNs::W,
+     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FCellMerge, o.Owner()); }},
+    {"tcPrChange", zeq::HashA(std::string_view("tcPrChange")), TNs::W,
+     [](TCT_TcPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeOnce(o.FTcPrChange, o.Owner()); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TcPr>, 0> kTCT_TcPrAttributes = {{
@@ -1397,6 +1397,25 @@ void TCT_Body::Clear() {
   FBlockContents.reset();
 }
 
+int TCT_Body::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FBlockContents.get());
+  e += qmtZEQCommon::CheckObject(FSectPr.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Body::Write(TQmtWriteXML& AWriter) {
+  if (FBlockContents)
+    for (int i = 0; i < FBlockContents->Count(); ++i) FBlockContents->GetItems(i)->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, u"sectPr", FSectPr.get());
+}
+
+TCT_SectPr* TCT_Body::Create_SectPr() {
+  if (!FSectPr) FSectPr = std::make_unique<TCT_SectPr>(FOwner);
+  return FSectPr.get();
+}
+
 void TCT_Body::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FSectPr) AOut.push_back(std::move(FSectPr));
   if (FBlockContents) FBlockContents->ReleaseItems(AOut);
@@ -1424,6 +1443,52 @@ void TCT_BlockContent::Clear() {
   qmtZEQDOCX::FreeObject(FP);
   qmtZEQDOCX::FreeObject(FTbl);
   qmtZEQDOCX::FreeObject(FEG_RunLevelElts);
+}
+
+int TCT_BlockContent::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FCustomXml.get());
+  e += qmtZEQCommon::CheckObject(FSdt.get());
+  e += qmtZEQCommon::CheckObject(FP.get());
+  e += qmtZEQCommon::CheckObject(FTbl.get());
+  if (FEG_RunLevelElts) e += FEG_RunLevelElts->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_BlockContent::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"customXml", FCustomXml.get());
+  qmtZEQCommon::WriteElement(AWriter, u"sdt", FSdt.get());
+  qmtZEQCommon::WriteElement(AWriter, u"p", FP.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tbl", FTbl.get());
+  if (FEG_RunLevelElts) FEG_RunLevelElts->Write(AWriter);
+}
+
+TCT_CustomXmlBlock* TCT_BlockContent::Create_CustomXml() {
+  if (!FCustomXml) FCustomXml = std::make_unique<TCT_CustomXmlBlock>(FOwner);
+  return FCustomXml.get();
+}
+
+TCT_SdtBlock* TCT_BlockContent::Create_Sdt() {
+  if (!FSdt) FSdt = std::make_unique<TCT_SdtBlock>(FOwner);
+  return FSdt.get();
+}
+
+TCT_P* TCT_BlockContent::Create_P() {
+  if (!FP) FP = std::make_unique<TCT_P>(FOwner);
+  return FP.get();
+}
+
+TCT_Tbl* TCT_BlockContent::Create_Tbl() {
+  if (!FTbl) FTbl = std::make_unique<TCT_Tbl>(FOwner);
+  return FTbl.get();
+}
+
+TEG_RunLevelElts* TCT_BlockContent::Create_EG_RunLevelElts() {
+  if (!FEG_RunLevelElts) {
+    FEG_RunLevelElts = std::make_unique<TEG_RunLevelElts>(FOwner);
+  }
+  return FEG_RunLevelElts.get();
 }
 
 void TCT_BlockContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1456,6 +1521,36 @@ void TCT_SdtBlock::Clear() {
   qmtZEQDOCX::FreeObject(FSdtContent);
 }
 
+int TCT_SdtBlock::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FSdtPr.get());
+  e += qmtZEQCommon::CheckObject(FSdtEndPr.get());
+  e += qmtZEQCommon::CheckObject(FSdtContent.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SdtBlock::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"sdtPr", FSdtPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"sdtEndPr", FSdtEndPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"sdtContent", FSdtContent.get());
+}
+
+TCT_SdtPr* TCT_SdtBlock::Create_SdtPr() {
+  if (!FSdtPr) FSdtPr = std::make_unique<TCT_SdtPr>(FOwner);
+  return FSdtPr.get();
+}
+
+TCT_SdtEndPr* TCT_SdtBlock::Create_SdtEndPr() {
+  if (!FSdtEndPr) FSdtEndPr = std::make_unique<TCT_SdtEndPr>(FOwner);
+  return FSdtEndPr.get();
+}
+
+TCT_SdtContentBlock* TCT_SdtBlock::Create_SdtContent() {
+  if (!FSdtContent) FSdtContent = std::make_unique<TCT_SdtContentBlock>(FOwner);
+  return FSdtContent.get();
+}
+
 void TCT_SdtBlock::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FSdtPr) AOut.push_back(std::move(FSdtPr));
   if (FSdtEndPr) AOut.push_back(std::move(FSdtEndPr));
@@ -1482,6 +1577,18 @@ void TCT_SdtContentBlock::Clear() {
   FAssigneds.Clear();
   if (FBlockContents) FBlockContents->FreeItems();
   FBlockContents.reset();
+}
+
+int TCT_SdtContentBlock::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FBlockContents.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SdtContentBlock::Write(TQmtWriteXML& AWriter) {
+  if (FBlockContents)
+    for (int i = 0; i < FBlockContents->Count(); ++i) FBlockContents->GetItems(i)->Write(AWriter);
 }
 
 void TCT_SdtContentBlock::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1513,6 +1620,31 @@ void TCT_CustomXmlBlock::Clear() {
   FBlockContents.reset();
 }
 
+int TCT_CustomXmlBlock::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FUri.empty()) ++a;
+  ++a;
+  e += qmtZEQCommon::CheckObject(FCustomXmlPr.get());
+  e += qmtZEQCommon::CheckList(FBlockContents.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_CustomXmlBlock::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"customXmlPr", FCustomXmlPr.get());
+  if (FBlockContents)
+    for (int i = 0; i < FBlockContents->Count(); ++i) FBlockContents->GetItems(i)->Write(AWriter);
+}
+
+void TCT_CustomXmlBlock::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FUri.empty()) AWriter.AddAttribute(u"w:uri", FUri);
+  AWriter.AddAttribute(u"w:element", FElement);
+}
+
+TCT_CustomXmlPr* TCT_CustomXmlBlock::Create_CustomXmlPr() {
+  if (!FCustomXmlPr) FCustomXmlPr = std::make_unique<TCT_CustomXmlPr>(FOwner);
+  return FCustomXmlPr.get();
+}
+
 void TCT_CustomXmlBlock::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FCustomXmlPr) AOut.push_back(std::move(FCustomXmlPr));
   if (FBlockContents) FBlockContents->ReleaseItems(AOut);
@@ -1538,6 +1670,36 @@ void TCT_SdtRow::Clear() {
   qmtZEQDOCX::FreeObject(FSdtPr);
   qmtZEQDOCX::FreeObject(FSdtEndPr);
   qmtZEQDOCX::FreeObject(FSdtContent);
+}
+
+int TCT_SdtRow::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FSdtPr.get());
+  e += qmtZEQCommon::CheckObject(FSdtEndPr.get());
+  e += qmtZEQCommon::CheckObject(FSdtContent.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SdtRow::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"sdtPr", FSdtPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"sdtEndPr", FSdtEndPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"sdtContent", FSdtContent.get());
+}
+
+TCT_SdtPr* TCT_SdtRow::Create_SdtPr() {
+  if (!FSdtPr) FSdtPr = std::make_unique<TCT_SdtPr>(FOwner);
+  return FSdtPr.get();
+}
+
+TCT_SdtEndPr* TCT_SdtRow::Create_SdtEndPr() {
+  if (!FSdtEndPr) FSdtEndPr = std::make_unique<TCT_SdtEndPr>(FOwner);
+  return FSdtEndPr.get();
+}
+
+TCT_SdtContentRow* TCT_SdtRow::Create_SdtContent() {
+  if (!FSdtContent) FSdtContent = std::make_unique<TCT_SdtContentRow>(FOwner);
+  return FSdtContent.get();
 }
 
 void TCT_SdtRow::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1566,6 +1728,18 @@ void TCT_SdtContentRow::Clear() {
   FAssigneds.Clear();
   if (FRows) FRows->FreeItems();
   FRows.reset();
+}
+
+int TCT_SdtContentRow::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FRows.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SdtContentRow::Write(TQmtWriteXML& AWriter) {
+  if (FRows)
+    for (int i = 0; i < FRows->Count(); ++i) FRows->GetItems(i)->Write(AWriter);
 }
 
 void TCT_SdtContentRow::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1597,6 +1771,31 @@ void TCT_CustomXmlRow::Clear() {
   FRows.reset();
 }
 
+int TCT_CustomXmlRow::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FUri.empty()) ++a;
+  ++a;
+  e += qmtZEQCommon::CheckObject(FCustomXmlPr.get());
+  e += qmtZEQCommon::CheckList(FRows.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_CustomXmlRow::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"customXmlPr", FCustomXmlPr.get());
+  if (FRows)
+    for (int i = 0; i < FRows->Count(); ++i) FRows->GetItems(i)->Write(AWriter);
+}
+
+void TCT_CustomXmlRow::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FUri.empty()) AWriter.AddAttribute(u"w:uri", FUri);
+  AWriter.AddAttribute(u"w:element", FElement);
+}
+
+TCT_CustomXmlPr* TCT_CustomXmlRow::Create_CustomXmlPr() {
+  if (!FCustomXmlPr) FCustomXmlPr = std::make_unique<TCT_CustomXmlPr>(FOwner);
+  return FCustomXmlPr.get();
+}
+
 void TCT_CustomXmlRow::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FCustomXmlPr) AOut.push_back(std::move(FCustomXmlPr));
   if (FRows) FRows->ReleaseItems(AOut);
@@ -1622,6 +1821,36 @@ void TCT_SdtCell::Clear() {
   qmtZEQDOCX::FreeObject(FSdtPr);
   qmtZEQDOCX::FreeObject(FSdtEndPr);
   qmtZEQDOCX::FreeObject(FSdtContent);
+}
+
+int TCT_SdtCell::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FSdtPr.get());
+  e += qmtZEQCommon::CheckObject(FSdtEndPr.get());
+  e += qmtZEQCommon::CheckObject(FSdtContent.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SdtCell::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"sdtPr", FSdtPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"sdtEndPr", FSdtEndPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"sdtContent", FSdtContent.get());
+}
+
+TCT_SdtPr* TCT_SdtCell::Create_SdtPr() {
+  if (!FSdtPr) FSdtPr = std::make_unique<TCT_SdtPr>(FOwner);
+  return FSdtPr.get();
+}
+
+TCT_SdtEndPr* TCT_SdtCell::Create_SdtEndPr() {
+  if (!FSdtEndPr) FSdtEndPr = std::make_unique<TCT_SdtEndPr>(FOwner);
+  return FSdtEndPr.get();
+}
+
+TCT_SdtContentCell* TCT_SdtCell::Create_SdtContent() {
+  if (!FSdtContent) FSdtContent = std::make_unique<TCT_SdtContentCell>(FOwner);
+  return FSdtContent.get();
 }
 
 void TCT_SdtCell::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1650,6 +1879,18 @@ void TCT_SdtContentCell::Clear() {
   FAssigneds.Clear();
   if (FEG_ContentCellContents) FEG_ContentCellContents->FreeItems();
   FEG_ContentCellContents.reset();
+}
+
+int TCT_SdtContentCell::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FEG_ContentCellContents.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SdtContentCell::Write(TQmtWriteXML& AWriter) {
+  if (FEG_ContentCellContents)
+    for (int i = 0; i < FEG_ContentCellContents->Count(); ++i) FEG_ContentCellContents->GetItems(i)->Write(AWriter);
 }
 
 void TCT_SdtContentCell::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1681,6 +1922,31 @@ void TCT_CustomXmlCell::Clear() {
   FEG_ContentCellContents.reset();
 }
 
+int TCT_CustomXmlCell::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FUri.empty()) ++a;
+  ++a;
+  e += qmtZEQCommon::CheckObject(FCustomXmlPr.get());
+  e += qmtZEQCommon::CheckList(FEG_ContentCellContents.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_CustomXmlCell::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"customXmlPr", FCustomXmlPr.get());
+  if (FEG_ContentCellContents)
+    for (int i = 0; i < FEG_ContentCellContents->Count(); ++i) FEG_ContentCellContents->GetItems(i)->Write(AWriter);
+}
+
+void TCT_CustomXmlCell::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FUri.empty()) AWriter.AddAttribute(u"w:uri", FUri);
+  AWriter.AddAttribute(u"w:element", FElement);
+}
+
+TCT_CustomXmlPr* TCT_CustomXmlCell::Create_CustomXmlPr() {
+  if (!FCustomXmlPr) FCustomXmlPr = std::make_unique<TCT_CustomXmlPr>(FOwner);
+  return FCustomXmlPr.get();
+}
+
 void TCT_CustomXmlCell::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FCustomXmlPr) AOut.push_back(std::move(FCustomXmlPr));
   if (FEG_ContentCellContents) FEG_ContentCellContents->ReleaseItems(AOut);
@@ -1707,6 +1973,45 @@ void TCT_RowContent::Clear() {
   qmtZEQDOCX::FreeObject(FSdt);
   qmtZEQDOCX::FreeObject(FCustomXml);
   qmtZEQDOCX::FreeObject(FEG_RunLevelElts);
+}
+
+int TCT_RowContent::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FTr.get());
+  e += qmtZEQCommon::CheckObject(FSdt.get());
+  e += qmtZEQCommon::CheckObject(FCustomXml.get());
+  if (FEG_RunLevelElts) e += FEG_RunLevelElts->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_RowContent::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"tr", FTr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"sdt", FSdt.get());
+  qmtZEQCommon::WriteElement(AWriter, u"customXml", FCustomXml.get());
+  if (FEG_RunLevelElts) FEG_RunLevelElts->Write(AWriter);
+}
+
+TCT_Row* TCT_RowContent::Create_Tr() {
+  if (!FTr) FTr = std::make_unique<TCT_Row>(FOwner);
+  return FTr.get();
+}
+
+TCT_SdtRow* TCT_RowContent::Create_Sdt() {
+  if (!FSdt) FSdt = std::make_unique<TCT_SdtRow>(FOwner);
+  return FSdt.get();
+}
+
+TCT_CustomXmlRow* TCT_RowContent::Create_CustomXml() {
+  if (!FCustomXml) FCustomXml = std::make_unique<TCT_CustomXmlRow>(FOwner);
+  return FCustomXml.get();
+}
+
+TEG_RunLevelElts* TCT_RowContent::Create_EG_RunLevelElts() {
+  if (!FEG_RunLevelElts) {
+    FEG_RunLevelElts = std::make_unique<TEG_RunLevelElts>(FOwner);
+  }
+  return FEG_RunLevelElts.get();
 }
 
 void TCT_RowContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1739,6 +2044,45 @@ void TEG_ContentCellContent::Clear() {
   qmtZEQDOCX::FreeObject(FEG_RunLevelElts);
 }
 
+int TEG_ContentCellContent::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FTc.get());
+  e += qmtZEQCommon::CheckObject(FSdt.get());
+  e += qmtZEQCommon::CheckObject(FCustomXml.get());
+  if (FEG_RunLevelElts) e += FEG_RunLevelElts->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TEG_ContentCellContent::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"tc", FTc.get());
+  qmtZEQCommon::WriteElement(AWriter, u"sdt", FSdt.get());
+  qmtZEQCommon::WriteElement(AWriter, u"customXml", FCustomXml.get());
+  if (FEG_RunLevelElts) FEG_RunLevelElts->Write(AWriter);
+}
+
+TCT_Tc* TEG_ContentCellContent::Create_Tc() {
+  if (!FTc) FTc = std::make_unique<TCT_Tc>(FOwner);
+  return FTc.get();
+}
+
+TCT_SdtCell* TEG_ContentCellContent::Create_Sdt() {
+  if (!FSdt) FSdt = std::make_unique<TCT_SdtCell>(FOwner);
+  return FSdt.get();
+}
+
+TCT_CustomXmlCell* TEG_ContentCellContent::Create_CustomXml() {
+  if (!FCustomXml) FCustomXml = std::make_unique<TCT_CustomXmlCell>(FOwner);
+  return FCustomXml.get();
+}
+
+TEG_RunLevelElts* TEG_ContentCellContent::Create_EG_RunLevelElts() {
+  if (!FEG_RunLevelElts) {
+    FEG_RunLevelElts = std::make_unique<TEG_RunLevelElts>(FOwner);
+  }
+  return FEG_RunLevelElts.get();
+}
+
 void TEG_ContentCellContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTc) AOut.push_back(std::move(FTc));
   if (FSdt) AOut.push_back(std::move(FSdt));
@@ -1769,6 +2113,30 @@ void TCT_Footnote::Clear() {
   qmtZEQDOCX::FreeObject(FBody);
 }
 
+int TCT_Footnote::CheckAssigned() {
+  int a = 0, e = 0;
+  ++a;
+  if (FType != stftNormal) ++a;
+  if (FBody) e += FBody->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Footnote::Write(TQmtWriteXML& AWriter) {
+  if (FBody) FBody->Write(AWriter);
+}
+
+void TCT_Footnote::WriteAttributes(TQmtWriteXML& AWriter) {
+  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  if (FType != stftNormal) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
+}
+
+TCT_Body* TCT_Footnote::Create_Body() {
+  if (!FBody) {
+    FBody = std::make_unique<TCT_Body>(FOwner);
+  }
+  return FBody.get();
+}
+
 void TCT_Footnote::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FBody) AOut.push_back(std::move(FBody));
 }
@@ -1796,6 +2164,34 @@ void TCT_Comment::Clear() {
   FDate = 0;
   FInitials = std::u16string{};
   qmtZEQDOCX::FreeObject(FBody);
+}
+
+int TCT_Comment::CheckAssigned() {
+  int a = 0, e = 0;
+  ++a;
+  if (!FAuthor.empty()) ++a;
+  if (FDate != 0) ++a;
+  if (!FInitials.empty()) ++a;
+  if (FBody) e += FBody->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Comment::Write(TQmtWriteXML& AWriter) {
+  if (FBody) FBody->Write(AWriter);
+}
+
+void TCT_Comment::WriteAttributes(TQmtWriteXML& AWriter) {
+  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  if (!FAuthor.empty()) AWriter.AddAttribute(u"w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+  if (!FInitials.empty()) AWriter.AddAttribute(u"w:initials", FInitials);
+}
+
+TCT_Body* TCT_Comment::Create_Body() {
+  if (!FBody) {
+    FBody = std::make_unique<TCT_Body>(FOwner);
+  }
+  return FBody.get();
 }
 
 void TCT_Comment::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1832,6 +2228,41 @@ void TCT_P::Clear() {
   FEG_PContents.reset();
 }
 
+int TCT_P::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FRsidP != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FRsidRDefault != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FParaId != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FTextId != qmtZEQDOCX::kUnsetHex) ++a;
+  e += qmtZEQCommon::CheckObject(FPPr.get());
+  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_P::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"pPr", FPPr.get());
+  if (FEG_PContents)
+    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+}
+
+void TCT_P::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidRPr", IntToXmlHex(FRsidRPr));
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidR", IntToXmlHex(FRsidR));
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidDel", IntToXmlHex(FRsidDel));
+  if (FRsidP != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidP", IntToXmlHex(FRsidP));
+  if (FRsidRDefault != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidRDefault", IntToXmlHex(FRsidRDefault));
+  if (FParaId != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w14:paraId", IntToXmlHex(FParaId));
+  if (FTextId != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w14:textId", IntToXmlHex(FTextId));
+}
+
+TCT_PPr* TCT_P::Create_PPr() {
+  if (!FPPr) FPPr = std::make_unique<TCT_PPr>(FOwner);
+  return FPPr.get();
+}
+
 void TCT_P::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FPPr) AOut.push_back(std::move(FPPr));
   if (FEG_PContents) FEG_PContents->ReleaseItems(AOut);
@@ -1858,6 +2289,45 @@ void TCT_PPr::Clear() {
   qmtZEQDOCX::FreeObject(FSectPr);
   qmtZEQDOCX::FreeObject(FPPrChange);
   qmtZEQDOCX::FreeObject(FPPrBase);
+}
+
+int TCT_PPr::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FPPrBase) e += FPPrBase->CheckAssigned();
+  e += qmtZEQCommon::CheckObject(FRPr.get());
+  e += qmtZEQCommon::CheckObject(FSectPr.get());
+  e += qmtZEQCommon::CheckObject(FPPrChange.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_PPr::Write(TQmtWriteXML& AWriter) {
+  if (FPPrBase) FPPrBase->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"sectPr", FSectPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"pPrChange", FPPrChange.get());
+}
+
+TCT_PPrBase* TCT_PPr::Create_PPrBase() {
+  if (!FPPrBase) {
+    FPPrBase = std::make_unique<TCT_PPrBase>(FOwner);
+  }
+  return FPPrBase.get();
+}
+
+TCT_ParaRPr* TCT_PPr::Create_RPr() {
+  if (!FRPr) FRPr = std::make_unique<TCT_ParaRPr>(FOwner);
+  return FRPr.get();
+}
+
+TCT_SectPr* TCT_PPr::Create_SectPr() {
+  if (!FSectPr) FSectPr = std::make_unique<TCT_SectPr>(FOwner);
+  return FSectPr.get();
+}
+
+TCT_PPrChange* TCT_PPr::Create_PPrChange() {
+  if (!FPPrChange) FPPrChange = std::make_unique<TCT_PPrChange>(FOwner);
+  return FPPrChange.get();
 }
 
 void TCT_PPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1917,6 +2387,246 @@ void TCT_PPrBase::Clear() {
   qmtZEQDOCX::FreeObject(FOutlineLvl);
   qmtZEQDOCX::FreeObject(FDivId);
   qmtZEQDOCX::FreeObject(FCnfStyle);
+}
+
+int TCT_PPrBase::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FPStyle.get());
+  e += qmtZEQCommon::CheckObject(FKeepNext.get());
+  e += qmtZEQCommon::CheckObject(FKeepLines.get());
+  e += qmtZEQCommon::CheckObject(FPageBreakBefore.get());
+  e += qmtZEQCommon::CheckObject(FFramePr.get());
+  e += qmtZEQCommon::CheckObject(FWidowControl.get());
+  e += qmtZEQCommon::CheckObject(FNumPr.get());
+  e += qmtZEQCommon::CheckObject(FSuppressLineNumbers.get());
+  e += qmtZEQCommon::CheckObject(FPBdr.get());
+  e += qmtZEQCommon::CheckObject(FShd.get());
+  e += qmtZEQCommon::CheckObject(FTabs.get());
+  e += qmtZEQCommon::CheckObject(FSuppressAutoHyphens.get());
+  e += qmtZEQCommon::CheckObject(FKinsoku.get());
+  e += qmtZEQCommon::CheckObject(FWordWrap.get());
+  e += qmtZEQCommon::CheckObject(FOverflowPunct.get());
+  e += qmtZEQCommon::CheckObject(FTopLinePunct.get());
+  e += qmtZEQCommon::CheckObject(FAutoSpaceDE.get());
+  e += qmtZEQCommon::CheckObject(FAutoSpaceDN.get());
+  e += qmtZEQCommon::CheckObject(FBidi.get());
+  e += qmtZEQCommon::CheckObject(FAdjustRightInd.get());
+  e += qmtZEQCommon::CheckObject(FSnapToGrid.get());
+  e += qmtZEQCommon::CheckObject(FSpacing.get());
+  e += qmtZEQCommon::CheckObject(FInd.get());
+  e += qmtZEQCommon::CheckObject(FContextualSpacing.get());
+  e += qmtZEQCommon::CheckObject(FMirrorIndents.get());
+  e += qmtZEQCommon::CheckObject(FSuppressOverlap.get());
+  e += qmtZEQCommon::CheckObject(FJc.get());
+  e += qmtZEQCommon::CheckObject(FTextDirection.get());
+  e += qmtZEQCommon::CheckObject(FTextAlignment.get());
+  e += qmtZEQCommon::CheckObject(FTextboxTightWrap.get());
+  e += qmtZEQCommon::CheckObject(FOutlineLvl.get());
+  e += qmtZEQCommon::CheckObject(FDivId.get());
+  e += qmtZEQCommon::CheckObject(FCnfStyle.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_PPrBase::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"pStyle", FPStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, u"keepNext", FKeepNext.get());
+  qmtZEQCommon::WriteElement(AWriter, u"keepLines", FKeepLines.get());
+  qmtZEQCommon::WriteElement(AWriter, u"pageBreakBefore", FPageBreakBefore.get());
+  qmtZEQCommon::WriteElement(AWriter, u"framePr", FFramePr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"widowControl", FWidowControl.get());
+  qmtZEQCommon::WriteElement(AWriter, u"numPr", FNumPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"suppressLineNumbers", FSuppressLineNumbers.get());
+  qmtZEQCommon::WriteElement(AWriter, u"pBdr", FPBdr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"shd", FShd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tabs", FTabs.get());
+  qmtZEQCommon::WriteElement(AWriter, u"suppressAutoHyphens", FSuppressAutoHyphens.get());
+  qmtZEQCommon::WriteElement(AWriter, u"kinsoku", FKinsoku.get());
+  qmtZEQCommon::WriteElement(AWriter, u"wordWrap", FWordWrap.get());
+  qmtZEQCommon::WriteElement(AWriter, u"overflowPunct", FOverflowPunct.get());
+  qmtZEQCommon::WriteElement(AWriter, u"topLinePunct", FTopLinePunct.get());
+  qmtZEQCommon::WriteElement(AWriter, u"autoSpaceDE", FAutoSpaceDE.get());
+  qmtZEQCommon::WriteElement(AWriter, u"autoSpaceDN", FAutoSpaceDN.get());
+  qmtZEQCommon::WriteElement(AWriter, u"bidi", FBidi.get());
+  qmtZEQCommon::WriteElement(AWriter, u"adjustRightInd", FAdjustRightInd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"snapToGrid", FSnapToGrid.get());
+  qmtZEQCommon::WriteElement(AWriter, u"spacing", FSpacing.get());
+  qmtZEQCommon::WriteElement(AWriter, u"ind", FInd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"contextualSpacing", FContextualSpacing.get());
+  qmtZEQCommon::WriteElement(AWriter, u"mirrorIndents", FMirrorIndents.get());
+  qmtZEQCommon::WriteElement(AWriter, u"suppressOverlap", FSuppressOverlap.get());
+  qmtZEQCommon::WriteElement(AWriter, u"jc", FJc.get());
+  qmtZEQCommon::WriteElement(AWriter, u"textDirection", FTextDirection.get());
+  qmtZEQCommon::WriteElement(AWriter, u"textAlignment", FTextAlignment.get());
+  qmtZEQCommon::WriteElement(AWriter, u"textboxTightWrap", FTextboxTightWrap.get());
+  qmtZEQCommon::WriteElement(AWriter, u"outlineLvl", FOutlineLvl.get());
+  qmtZEQCommon::WriteElement(AWriter, u"divId", FDivId.get());
+  qmtZEQCommon::WriteElement(AWriter, u"cnfStyle", FCnfStyle.get());
+}
+
+TCT_String* TCT_PPrBase::Create_PStyle() {
+  if (!FPStyle) FPStyle = std::make_unique<TCT_String>(FOwner);
+  return FPStyle.get();
+}
+
+TCT_OnOff* TCT_PPrBase::Create_KeepNext() {
+  if (!FKeepNext) FKeepNext = std::make_unique<TCT_OnOff>(FOwner);
+  return FKeepNext.get();
+}
+
+TCT_OnOff* TCT_PPrBase::Create_KeepLines() {
+  if (!FKeepLines) FKeepLines = std::make_unique<TCT_OnOff>(FOwner);
+  return FKeepLines.get();
+}
+
+TCT_OnOff* TCT_PPrBase::Create_PageBreakBefore() {
+  if (!FPageBreakBefore) FPageBreakBefore = std::make_unique<TCT_OnOff>(FOwner);
+  return FPageBreakBefore.get();
+}
+
+TCT_FramePr* TCT_PPrBase::Create_FramePr() {
+  if (!FFramePr) FFramePr = std::make_unique<TCT_FramePr>(FOwner);
+  return FFramePr.get();
+}
+
+TCT_OnOff* TCT_PPrBase::Create_WidowControl() {
+  if (!FWidowControl) FWidowControl = std::make_unique<TCT_OnOff>(FOwner);
+  return FWidowControl.get();
+}
+
+TCT_NumPr* TCT_PPrBase::Create_NumPr() {
+  if (!FNumPr) FNumPr = std::make_unique<TCT_NumPr>(FOwner);
+  return FNumPr.get();
+}
+
+TCT_OnOff* TCT_PPrBase::Create_SuppressLineNumbers() {
+  if (!FSuppressLineNumbers) FSuppressLineNumbers = std::make_unique<TCT_OnOff>(FOwner);
+  return FSuppressLineNumbers.get();
+}
+
+TCT_PBdr* TCT_PPrBase::Create_PBdr() {
+  if (!FPBdr) FPBdr = std::make_unique<TCT_PBdr>(FOwner);
+  return FPBdr.get();
+}
+
+TCT_Shd* TCT_PPrBase::Create_Shd() {
+  if (!FShd) FShd = std::make_unique<TCT_Shd>(FOwner);
+  return FShd.get();
+}
+
+TCT_Tabs* TCT_PPrBase::Create_Tabs() {
+  if (!FTabs) FTabs = std::make_unique<TCT_Tabs>(FOwner);
+  return FTabs.get();
+}
+
+TCT_OnOff* TCT_PPrBase::Create_SuppressAutoHyphens() {
+  if (!FSuppressAutoHyphens) FSuppressAutoHyphens = std::make_unique<TCT_OnOff>(FOwner);
+  return FSuppressAutoHyphens.get();
+}
+
+TCT_OnOff* TCT_PPrBase::Create_Kinsoku() {
+  if (!FKinsoku) FKinsoku = std::make_unique<TCT_OnOff>(FOwner);
+  return FKinsoku.get();
+}
+
+TCT_OnOff* TCT_PPrBase::Create_WordWrap() {
+  if (!FWordWrap) FWordWrap = std::make_unique<TCT_OnOff>(FOwner);
+  return FWordWrap.get();
+}
+
+TCT_OnOff* TCT_PPrBase::Create_OverflowPunct() {
+  if (!FOverflowPunct) FOverflowPunct = std::make_unique<TCT_OnOff>(FOwner);
+  return FOverflowPunct.get();
+}
+
+TCT_OnOff* TCT_PPrBase::Create_TopLinePunct() {
+  if (!FTopLinePunct) FTopLinePunct = std::make_unique<TCT_OnOff>(FOwner);
+  return FTopLinePunct.get();
+}
+
+TCT_OnOff* TCT_PPrBase::Create_AutoSpaceDE() {
+  if (!FAutoSpaceDE) FAutoSpaceDE = std::make_unique<TCT_OnOff>(FOwner);
+  return FAutoSpaceDE.get();
+}
+
+TCT_OnOff* TCT_PPrBase::Create_AutoSpaceDN() {
+  if (!FAutoSpaceDN) FAutoSpaceDN = std::make_unique<TCT_OnOff>(FOwner);
+  return FAutoSpaceDN.get();
+}
+
+TCT_OnOff* TCT_PPrBase::Create_Bidi() {
+  if (!FBidi) FBidi = std::make_unique<TCT_OnOff>(FOwner);
+  return FBidi.get();
+}
+
+TCT_OnOff* TCT_PPrBase::Create_AdjustRightInd() {
+  if (!FAdjustRightInd) FAdjustRightInd = std::make_unique<TCT_OnOff>(FOwner);
+  return FAdjustRightInd.get();
+}
+
+TCT_OnOff* TCT_PPrBase::Create_SnapToGrid() {
+  if (!FSnapToGrid) FSnapToGrid = std::make_unique<TCT_OnOff>(FOwner);
+  return FSnapToGrid.get();
+}
+
+TCT_Spacing* TCT_PPrBase::Create_Spacing() {
+  if (!FSpacing) FSpacing = std::make_unique<TCT_Spacing>(FOwner);
+  return FSpacing.get();
+}
+
+TCT_Ind* TCT_PPrBase::Create_Ind() {
+  if (!FInd) FInd = std::make_unique<TCT_Ind>(FOwner);
+  return FInd.get();
+}
+
+TCT_OnOff* TCT_PPrBase::Create_ContextualSpacing() {
+  if (!FContextualSpacing) FContextualSpacing = std::make_unique<TCT_OnOff>(FOwner);
+  return FContextualSpacing.get();
+}
+
+TCT_OnOff* TCT_PPrBase::Create_MirrorIndents() {
+  if (!FMirrorIndents) FMirrorIndents = std::make_unique<TCT_OnOff>(FOwner);
+  return FMirrorIndents.get();
+}
+
+TCT_OnOff* TCT_PPrBase::Create_SuppressOverlap() {
+  if (!FSuppressOverlap) FSuppressOverlap = std::make_unique<TCT_OnOff>(FOwner);
+  return FSuppressOverlap.get();
+}
+
+TCT_Jc* TCT_PPrBase::Create_Jc() {
+  if (!FJc) FJc = std::make_unique<TCT_Jc>(FOwner);
+  return FJc.get();
+}
+
+TCT_TextDirection* TCT_PPrBase::Create_TextDirection() {
+  if (!FTextDirection) FTextDirection = std::make_unique<TCT_TextDirection>(FOwner);
+  return FTextDirection.get();
+}
+
+TCT_TextAlignment* TCT_PPrBase::Create_TextAlignment() {
+  if (!FTextAlignment) FTextAlignment = std::make_unique<TCT_TextAlignment>(FOwner);
+  return FTextAlignment.get();
+}
+
+TCT_TextboxTightWrap* TCT_PPrBase::Create_TextboxTightWrap() {
+  if (!FTextboxTightWrap) FTextboxTightWrap = std::make_unique<TCT_TextboxTightWrap>(FOwner);
+  return FTextboxTightWrap.get();
+}
+
+TCT_DecimalNumber* TCT_PPrBase::Create_OutlineLvl() {
+  if (!FOutlineLvl) FOutlineLvl = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FOutlineLvl.get();
+}
+
+TCT_DecimalNumber* TCT_PPrBase::Create_DivId() {
+  if (!FDivId) FDivId = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FDivId.get();
+}
+
+TCT_Cnf* TCT_PPrBase::Create_CnfStyle() {
+  if (!FCnfStyle) FCnfStyle = std::make_unique<TCT_Cnf>(FOwner);
+  return FCnfStyle.get();
 }
 
 void TCT_PPrBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1982,6 +2692,52 @@ void TCT_ParaRPr::Clear() {
   FEG_RPrBase->Clear();
 }
 
+int TCT_ParaRPr::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FIns.get());
+  e += qmtZEQCommon::CheckObject(FDel.get());
+  e += qmtZEQCommon::CheckObject(FMoveFrom.get());
+  e += qmtZEQCommon::CheckObject(FMoveTo.get());
+  if (FEG_RPrBase) e += FEG_RPrBase->CheckAssigned();
+  e += qmtZEQCommon::CheckObject(FRPrChange.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_ParaRPr::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"ins", FIns.get());
+  qmtZEQCommon::WriteElement(AWriter, u"del", FDel.get());
+  qmtZEQCommon::WriteElement(AWriter, u"moveFrom", FMoveFrom.get());
+  qmtZEQCommon::WriteElement(AWriter, u"moveTo", FMoveTo.get());
+  if (FEG_RPrBase) FEG_RPrBase->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, u"rPrChange", FRPrChange.get());
+}
+
+TCT_TrackChange* TCT_ParaRPr::Create_Ins() {
+  if (!FIns) FIns = std::make_unique<TCT_TrackChange>(FOwner);
+  return FIns.get();
+}
+
+TCT_TrackChange* TCT_ParaRPr::Create_Del() {
+  if (!FDel) FDel = std::make_unique<TCT_TrackChange>(FOwner);
+  return FDel.get();
+}
+
+TCT_TrackChange* TCT_ParaRPr::Create_MoveFrom() {
+  if (!FMoveFrom) FMoveFrom = std::make_unique<TCT_TrackChange>(FOwner);
+  return FMoveFrom.get();
+}
+
+TCT_TrackChange* TCT_ParaRPr::Create_MoveTo() {
+  if (!FMoveTo) FMoveTo = std::make_unique<TCT_TrackChange>(FOwner);
+  return FMoveTo.get();
+}
+
+TCT_ParaRPrChange* TCT_ParaRPr::Create_RPrChange() {
+  if (!FRPrChange) FRPrChange = std::make_unique<TCT_ParaRPrChange>(FOwner);
+  return FRPrChange.get();
+}
+
 void TCT_ParaRPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FIns) AOut.push_back(std::move(FIns));
   if (FDel) AOut.push_back(std::move(FDel));
@@ -2014,6 +2770,30 @@ void TCT_ParaRPrChange::Clear() {
   qmtZEQDOCX::FreeObject(FRPr);
 }
 
+int TCT_ParaRPrChange::CheckAssigned() {
+  int a = 0, e = 0;
+  ++a;
+  ++a;
+  if (FDate != 0) ++a;
+  e += qmtZEQCommon::CheckObject(FRPr.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_ParaRPrChange::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get());
+}
+
+void TCT_ParaRPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
+  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  AWriter.AddAttribute(u"w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+}
+
+TCT_ParaRPrOriginal* TCT_ParaRPrChange::Create_RPr() {
+  if (!FRPr) FRPr = std::make_unique<TCT_ParaRPrOriginal>(FOwner);
+  return FRPr.get();
+}
+
 void TCT_ParaRPrChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FRPr) AOut.push_back(std::move(FRPr));
 }
@@ -2042,6 +2822,45 @@ void TCT_ParaRPrOriginal::Clear() {
   qmtZEQDOCX::FreeObject(FMoveFrom);
   qmtZEQDOCX::FreeObject(FMoveTo);
   FEG_RPrBase->Clear();
+}
+
+int TCT_ParaRPrOriginal::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FIns.get());
+  e += qmtZEQCommon::CheckObject(FDel.get());
+  e += qmtZEQCommon::CheckObject(FMoveFrom.get());
+  e += qmtZEQCommon::CheckObject(FMoveTo.get());
+  if (FEG_RPrBase) e += FEG_RPrBase->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_ParaRPrOriginal::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"ins", FIns.get());
+  qmtZEQCommon::WriteElement(AWriter, u"del", FDel.get());
+  qmtZEQCommon::WriteElement(AWriter, u"moveFrom", FMoveFrom.get());
+  qmtZEQCommon::WriteElement(AWriter, u"moveTo", FMoveTo.get());
+  if (FEG_RPrBase) FEG_RPrBase->Write(AWriter);
+}
+
+TCT_TrackChange* TCT_ParaRPrOriginal::Create_Ins() {
+  if (!FIns) FIns = std::make_unique<TCT_TrackChange>(FOwner);
+  return FIns.get();
+}
+
+TCT_TrackChange* TCT_ParaRPrOriginal::Create_Del() {
+  if (!FDel) FDel = std::make_unique<TCT_TrackChange>(FOwner);
+  return FDel.get();
+}
+
+TCT_TrackChange* TCT_ParaRPrOriginal::Create_MoveFrom() {
+  if (!FMoveFrom) FMoveFrom = std::make_unique<TCT_TrackChange>(FOwner);
+  return FMoveFrom.get();
+}
+
+TCT_TrackChange* TCT_ParaRPrOriginal::Create_MoveTo() {
+  if (!FMoveTo) FMoveTo = std::make_unique<TCT_TrackChange>(FOwner);
+  return FMoveTo.get();
 }
 
 void TCT_ParaRPrOriginal::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2084,6 +2903,48 @@ void TCT_FramePr::Clear() {
   FAnchorLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_FramePr::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FDropCap != TST_DropCap(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FLines != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FW != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FH != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FVSpace != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FHSpace != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FWrap != TST_Wrap(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FHAnchor != TST_HAnchor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FVAnchor != TST_VAnchor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FX != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FXAlign != TST_XAlign(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FY != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FYAlign != TST_YAlign(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FAnchorLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_FramePr::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_FramePr::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FDropCap != TST_DropCap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:dropCap", qmtZEQDOCX::EnumValue(FDropCap));
+  if (FLines != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:lines", IntToXmlStr(FLines));
+  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:w", IntToXmlStr(FW));
+  if (FH != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:h", IntToXmlStr(FH));
+  if (FVSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:vSpace", IntToXmlStr(FVSpace));
+  if (FHSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:hSpace", IntToXmlStr(FHSpace));
+  if (FWrap != TST_Wrap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:wrap", qmtZEQDOCX::EnumValue(FWrap));
+  if (FHAnchor != TST_HAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:hAnchor", qmtZEQDOCX::EnumValue(FHAnchor));
+  if (FVAnchor != TST_VAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:vAnchor", qmtZEQDOCX::EnumValue(FVAnchor));
+  if (FX != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:x", IntToXmlStr(FX));
+  if (FXAlign != TST_XAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:xAlign", qmtZEQDOCX::EnumValue(FXAlign));
+  if (FY != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:y", IntToXmlStr(FY));
+  if (FYAlign != TST_YAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:yAlign", qmtZEQDOCX::EnumValue(FYAlign));
+  if (FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:hRule", qmtZEQDOCX::EnumValue(FHRule));
+  if (FAnchorLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:anchorLock", qmtZEQDOCX::EnumValue(FAnchorLock));
+}
+
 TCT_NumPr::TCT_NumPr(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 4, 0) {}
 
@@ -2105,6 +2966,43 @@ void TCT_NumPr::Clear() {
   qmtZEQDOCX::FreeObject(FNumId);
   qmtZEQDOCX::FreeObject(FNumberingChange);
   qmtZEQDOCX::FreeObject(FIns);
+}
+
+int TCT_NumPr::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FIlvl.get());
+  e += qmtZEQCommon::CheckObject(FNumId.get());
+  e += qmtZEQCommon::CheckObject(FNumberingChange.get());
+  e += qmtZEQCommon::CheckObject(FIns.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_NumPr::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"ilvl", FIlvl.get());
+  qmtZEQCommon::WriteElement(AWriter, u"numId", FNumId.get());
+  qmtZEQCommon::WriteElement(AWriter, u"numberingChange", FNumberingChange.get());
+  qmtZEQCommon::WriteElement(AWriter, u"ins", FIns.get());
+}
+
+TCT_DecimalNumber* TCT_NumPr::Create_Ilvl() {
+  if (!FIlvl) FIlvl = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FIlvl.get();
+}
+
+TCT_DecimalNumber* TCT_NumPr::Create_NumId() {
+  if (!FNumId) FNumId = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FNumId.get();
+}
+
+TCT_TrackChangeNumbering* TCT_NumPr::Create_NumberingChange() {
+  if (!FNumberingChange) FNumberingChange = std::make_unique<TCT_TrackChangeNumbering>(FOwner);
+  return FNumberingChange.get();
+}
+
+TCT_TrackChange* TCT_NumPr::Create_Ins() {
+  if (!FIns) FIns = std::make_unique<TCT_TrackChange>(FOwner);
+  return FIns.get();
 }
 
 void TCT_NumPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2139,6 +3037,57 @@ void TCT_PBdr::Clear() {
   qmtZEQDOCX::FreeObject(FBar);
 }
 
+int TCT_PBdr::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FTop.get());
+  e += qmtZEQCommon::CheckObject(FLeft.get());
+  e += qmtZEQCommon::CheckObject(FBottom.get());
+  e += qmtZEQCommon::CheckObject(FRight.get());
+  e += qmtZEQCommon::CheckObject(FBetween.get());
+  e += qmtZEQCommon::CheckObject(FBar.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_PBdr::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"top", FTop.get());
+  qmtZEQCommon::WriteElement(AWriter, u"left", FLeft.get());
+  qmtZEQCommon::WriteElement(AWriter, u"bottom", FBottom.get());
+  qmtZEQCommon::WriteElement(AWriter, u"right", FRight.get());
+  qmtZEQCommon::WriteElement(AWriter, u"between", FBetween.get());
+  qmtZEQCommon::WriteElement(AWriter, u"bar", FBar.get());
+}
+
+TCT_Border* TCT_PBdr::Create_Top() {
+  if (!FTop) FTop = std::make_unique<TCT_Border>(FOwner);
+  return FTop.get();
+}
+
+TCT_Border* TCT_PBdr::Create_Left() {
+  if (!FLeft) FLeft = std::make_unique<TCT_Border>(FOwner);
+  return FLeft.get();
+}
+
+TCT_Border* TCT_PBdr::Create_Bottom() {
+  if (!FBottom) FBottom = std::make_unique<TCT_Border>(FOwner);
+  return FBottom.get();
+}
+
+TCT_Border* TCT_PBdr::Create_Right() {
+  if (!FRight) FRight = std::make_unique<TCT_Border>(FOwner);
+  return FRight.get();
+}
+
+TCT_Border* TCT_PBdr::Create_Between() {
+  if (!FBetween) FBetween = std::make_unique<TCT_Border>(FOwner);
+  return FBetween.get();
+}
+
+TCT_Border* TCT_PBdr::Create_Bar() {
+  if (!FBar) FBar = std::make_unique<TCT_Border>(FOwner);
+  return FBar.get();
+}
+
 void TCT_PBdr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTop) AOut.push_back(std::move(FTop));
   if (FLeft) AOut.push_back(std::move(FLeft));
@@ -2169,6 +3118,22 @@ void TCT_Tabs::Clear() {
   FTabQmtList.reset();
 }
 
+int TCT_Tabs::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FTabQmtList.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Tabs::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"tab", FTabQmtList.get());
+}
+
+TCT_TabStopQmtList* TCT_Tabs::Create_TabQmtList() {
+  if (!FTabQmtList) FTabQmtList = std::make_unique<TCT_TabStopQmtList>(FOwner);
+  return FTabQmtList.get();
+}
+
 void TCT_Tabs::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTabQmtList) FTabQmtList->ReleaseItems(AOut);
 }
@@ -2191,6 +3156,24 @@ void TCT_TabStop::Clear() {
   FVal = TST_TabJc(qmtZEQDOCX::kUnsetEnum);
   FLeader = TST_TabTlc(qmtZEQDOCX::kUnsetEnum);
   FPos = qmtZEQDOCX::kUnsetInt;
+}
+
+int TCT_TabStop::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_TabJc(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FLeader != TST_TabTlc(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FPos != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TabStop::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_TabStop::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_TabJc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FLeader != TST_TabTlc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:leader", qmtZEQDOCX::EnumValue(FLeader));
+  if (FPos != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:pos", IntToXmlStr(FPos));
 }
 
 TCT_Spacing::TCT_Spacing(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2218,6 +3201,34 @@ void TCT_Spacing::Clear() {
   FLineRule = TST_LineSpacingRule(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_Spacing::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FBefore != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FBeforeLines != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FBeforeAutospacing != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FAfter != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FAfterLines != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FAfterAutospacing != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FLine != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FLineRule != TST_LineSpacingRule(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Spacing::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Spacing::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FBefore != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:before", IntToXmlStr(FBefore));
+  if (FBeforeLines != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:beforeLines", IntToXmlStr(FBeforeLines));
+  if (FBeforeAutospacing != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:beforeAutospacing", qmtZEQDOCX::EnumValue(FBeforeAutospacing));
+  if (FAfter != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:after", IntToXmlStr(FAfter));
+  if (FAfterLines != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:afterLines", IntToXmlStr(FAfterLines));
+  if (FAfterAutospacing != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:afterAutospacing", qmtZEQDOCX::EnumValue(FAfterAutospacing));
+  if (FLine != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:line", IntToXmlStr(FLine));
+  if (FLineRule != TST_LineSpacingRule(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:lineRule", qmtZEQDOCX::EnumValue(FLineRule));
+}
+
 TCT_Ind::TCT_Ind(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 8) {}
 
@@ -2243,6 +3254,34 @@ void TCT_Ind::Clear() {
   FFirstLineChars = qmtZEQDOCX::kUnsetInt;
 }
 
+int TCT_Ind::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FLeft != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FLeftChars != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FRight != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FRightChars != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FHanging != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FHangingChars != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FFirstLine != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FFirstLineChars != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Ind::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Ind::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FLeft != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:left", IntToXmlStr(FLeft));
+  if (FLeftChars != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:leftChars", IntToXmlStr(FLeftChars));
+  if (FRight != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:right", IntToXmlStr(FRight));
+  if (FRightChars != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:rightChars", IntToXmlStr(FRightChars));
+  if (FHanging != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:hanging", IntToXmlStr(FHanging));
+  if (FHangingChars != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:hangingChars", IntToXmlStr(FHangingChars));
+  if (FFirstLine != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:firstLine", IntToXmlStr(FFirstLine));
+  if (FFirstLineChars != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:firstLineChars", IntToXmlStr(FFirstLineChars));
+}
+
 TCT_Jc::TCT_Jc(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -2259,6 +3298,20 @@ void TCT_Jc::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_Jc::Clear() {
   FAssigneds.Clear();
   FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_Jc::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Jc::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Jc::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 TCT_TextDirection::TCT_TextDirection(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2279,6 +3332,20 @@ void TCT_TextDirection::Clear() {
   FVal = TST_TextDirection(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_TextDirection::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_TextDirection(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TextDirection::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_TextDirection::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_TextDirection(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
 TCT_TextAlignment::TCT_TextAlignment(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -2297,6 +3364,20 @@ void TCT_TextAlignment::Clear() {
   FVal = TST_TextAlignment(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_TextAlignment::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_TextAlignment(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TextAlignment::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_TextAlignment::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_TextAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
 TCT_TextboxTightWrap::TCT_TextboxTightWrap(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -2313,6 +3394,20 @@ void TCT_TextboxTightWrap::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_TextboxTightWrap::Clear() {
   FAssigneds.Clear();
   FVal = TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_TextboxTightWrap::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TextboxTightWrap::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_TextboxTightWrap::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 TCT_Cnf::TCT_Cnf(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2345,6 +3440,44 @@ void TCT_Cnf::Clear() {
   FLastRowLastColumn = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_Cnf::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FVal.empty()) ++a;
+  if (FFirstRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FLastRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FOddVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FEvenVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FOddHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FEvenHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FFirstRowFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FFirstRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FLastRowFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FLastRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Cnf::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Cnf::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
+  if (FFirstRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:firstRow", qmtZEQDOCX::EnumValue(FFirstRow));
+  if (FLastRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:lastRow", qmtZEQDOCX::EnumValue(FLastRow));
+  if (FFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:firstColumn", qmtZEQDOCX::EnumValue(FFirstColumn));
+  if (FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:lastColumn", qmtZEQDOCX::EnumValue(FLastColumn));
+  if (FOddVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:oddVBand", qmtZEQDOCX::EnumValue(FOddVBand));
+  if (FEvenVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:evenVBand", qmtZEQDOCX::EnumValue(FEvenVBand));
+  if (FOddHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:oddHBand", qmtZEQDOCX::EnumValue(FOddHBand));
+  if (FEvenHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:evenHBand", qmtZEQDOCX::EnumValue(FEvenHBand));
+  if (FFirstRowFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:firstRowFirstColumn", qmtZEQDOCX::EnumValue(FFirstRowFirstColumn));
+  if (FFirstRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:firstRowLastColumn", qmtZEQDOCX::EnumValue(FFirstRowLastColumn));
+  if (FLastRowFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:lastRowFirstColumn", qmtZEQDOCX::EnumValue(FLastRowFirstColumn));
+  if (FLastRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:lastRowLastColumn", qmtZEQDOCX::EnumValue(FLastRowLastColumn));
+}
+
 TCT_Tbl::TCT_Tbl(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 3, 0) {}
 
@@ -2367,6 +3500,32 @@ void TCT_Tbl::Clear() {
   qmtZEQDOCX::FreeObject(FTblGrid);
   if (FRows) FRows->FreeItems();
   FRows.reset();
+}
+
+int TCT_Tbl::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FTblPr.get());
+  e += qmtZEQCommon::CheckObject(FTblGrid.get());
+  e += qmtZEQCommon::CheckList(FRows.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Tbl::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"tblPr", FTblPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblGrid", FTblGrid.get());
+  if (FRows)
+    for (int i = 0; i < FRows->Count(); ++i) FRows->GetItems(i)->Write(AWriter);
+}
+
+TCT_TblPr* TCT_Tbl::Create_TblPr() {
+  if (!FTblPr) FTblPr = std::make_unique<TCT_TblPr>(FOwner);
+  return FTblPr.get();
+}
+
+TCT_TblGrid* TCT_Tbl::Create_TblGrid() {
+  if (!FTblGrid) FTblGrid = std::make_unique<TCT_TblGrid>(FOwner);
+  return FTblGrid.get();
 }
 
 void TCT_Tbl::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2392,7 +3551,6 @@ void TCT_TblPr::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TblPr::Clear() {
   FAssigneds.Clear();
-  qmtZEQDOCX::FreeObject(FTblPrChange);
   qmtZEQDOCX::FreeObject(FTblStyle);
   qmtZEQDOCX::FreeObject(FTblpPr);
   qmtZEQDOCX::FreeObject(FTblOverlap);
@@ -2410,10 +3568,145 @@ void TCT_TblPr::Clear() {
   qmtZEQDOCX::FreeObject(FTblLook);
   qmtZEQDOCX::FreeObject(FTblCaption);
   qmtZEQDOCX::FreeObject(FTblDescription);
+  qmtZEQDOCX::FreeObject(FTblPrChange);
+}
+
+int TCT_TblPr::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FTblStyle.get());
+  e += qmtZEQCommon::CheckObject(FTblpPr.get());
+  e += qmtZEQCommon::CheckObject(FTblOverlap.get());
+  e += qmtZEQCommon::CheckObject(FBidiVisual.get());
+  e += qmtZEQCommon::CheckObject(FTblStyleRowBandSize.get());
+  e += qmtZEQCommon::CheckObject(FTblStyleColBandSize.get());
+  e += qmtZEQCommon::CheckObject(FTblW.get());
+  e += qmtZEQCommon::CheckObject(FJc.get());
+  e += qmtZEQCommon::CheckObject(FTblCellSpacing.get());
+  e += qmtZEQCommon::CheckObject(FTblInd.get());
+  e += qmtZEQCommon::CheckObject(FTblBorders.get());
+  e += qmtZEQCommon::CheckObject(FShd.get());
+  e += qmtZEQCommon::CheckObject(FTblLayout.get());
+  e += qmtZEQCommon::CheckObject(FTblCellMar.get());
+  e += qmtZEQCommon::CheckObject(FTblLook.get());
+  e += qmtZEQCommon::CheckObject(FTblCaption.get());
+  e += qmtZEQCommon::CheckObject(FTblDescription.get());
+  e += qmtZEQCommon::CheckObject(FTblPrChange.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TblPr::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"tblStyle", FTblStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblpPr", FTblpPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblOverlap", FTblOverlap.get());
+  qmtZEQCommon::WriteElement(AWriter, u"bidiVisual", FBidiVisual.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblStyleRowBandSize", FTblStyleRowBandSize.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblStyleColBandSize", FTblStyleColBandSize.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblW", FTblW.get());
+  qmtZEQCommon::WriteElement(AWriter, u"jc", FJc.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblCellSpacing", FTblCellSpacing.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblInd", FTblInd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblBorders", FTblBorders.get());
+  qmtZEQCommon::WriteElement(AWriter, u"shd", FShd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblLayout", FTblLayout.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblCellMar", FTblCellMar.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblLook", FTblLook.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblCaption", FTblCaption.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblDescription", FTblDescription.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblPrChange", FTblPrChange.get());
+}
+
+TCT_String* TCT_TblPr::Create_TblStyle() {
+  if (!FTblStyle) FTblStyle = std::make_unique<TCT_String>(FOwner);
+  return FTblStyle.get();
+}
+
+TCT_TblPPr* TCT_TblPr::Create_TblpPr() {
+  if (!FTblpPr) FTblpPr = std::make_unique<TCT_TblPPr>(FOwner);
+  return FTblpPr.get();
+}
+
+TCT_TblOverlap* TCT_TblPr::Create_TblOverlap() {
+  if (!FTblOverlap) FTblOverlap = std::make_unique<TCT_TblOverlap>(FOwner);
+  return FTblOverlap.get();
+}
+
+TCT_OnOff* TCT_TblPr::Create_BidiVisual() {
+  if (!FBidiVisual) FBidiVisual = std::make_unique<TCT_OnOff>(FOwner);
+  return FBidiVisual.get();
+}
+
+TCT_DecimalNumber* TCT_TblPr::Create_TblStyleRowBandSize() {
+  if (!FTblStyleRowBandSize) FTblStyleRowBandSize = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FTblStyleRowBandSize.get();
+}
+
+TCT_DecimalNumber* TCT_TblPr::Create_TblStyleColBandSize() {
+  if (!FTblStyleColBandSize) FTblStyleColBandSize = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FTblStyleColBandSize.get();
+}
+
+TCT_TblWidth* TCT_TblPr::Create_TblW() {
+  if (!FTblW) FTblW = std::make_unique<TCT_TblWidth>(FOwner);
+  return FTblW.get();
+}
+
+TCT_JcTable* TCT_TblPr::Create_Jc() {
+  if (!FJc) FJc = std::make_unique<TCT_JcTable>(FOwner);
+  return FJc.get();
+}
+
+TCT_TblWidth* TCT_TblPr::Create_TblCellSpacing() {
+  if (!FTblCellSpacing) FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
+  return FTblCellSpacing.get();
+}
+
+TCT_TblWidth* TCT_TblPr::Create_TblInd() {
+  if (!FTblInd) FTblInd = std::make_unique<TCT_TblWidth>(FOwner);
+  return FTblInd.get();
+}
+
+TCT_TblBorders* TCT_TblPr::Create_TblBorders() {
+  if (!FTblBorders) FTblBorders = std::make_unique<TCT_TblBorders>(FOwner);
+  return FTblBorders.get();
+}
+
+TCT_Shd* TCT_TblPr::Create_Shd() {
+  if (!FShd) FShd = std::make_unique<TCT_Shd>(FOwner);
+  return FShd.get();
+}
+
+TCT_TblLayoutType* TCT_TblPr::Create_TblLayout() {
+  if (!FTblLayout) FTblLayout = std::make_unique<TCT_TblLayoutType>(FOwner);
+  return FTblLayout.get();
+}
+
+TCT_TblCellMar* TCT_TblPr::Create_TblCellMar() {
+  if (!FTblCellMar) FTblCellMar = std::make_unique<TCT_TblCellMar>(FOwner);
+  return FTblCellMar.get();
+}
+
+TCT_TblLook* TCT_TblPr::Create_TblLook() {
+  if (!FTblLook) FTblLook = std::make_unique<TCT_TblLook>(FOwner);
+  return FTblLook.get();
+}
+
+TCT_String* TCT_TblPr::Create_TblCaption() {
+  if (!FTblCaption) FTblCaption = std::make_unique<TCT_String>(FOwner);
+  return FTblCaption.get();
+}
+
+TCT_String* TCT_TblPr::Create_TblDescription() {
+  if (!FTblDescription) FTblDescription = std::make_unique<TCT_String>(FOwner);
+  return FTblDescription.get();
+}
+
+TCT_TblPrChange* TCT_TblPr::Create_TblPrChange() {
+  if (!FTblPrChange) FTblPrChange = std::make_unique<TCT_TblPrChange>(FOwner);
+  return FTblPrChange.get();
 }
 
 void TCT_TblPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
-  if (FTblPrChange) AOut.push_back(std::move(FTblPrChange));
   if (FTblStyle) AOut.push_back(std::move(FTblStyle));
   if (FTblpPr) AOut.push_back(std::move(FTblpPr));
   if (FTblOverlap) AOut.push_back(std::move(FTblOverlap));
@@ -2431,6 +3724,7 @@ void TCT_TblPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTblLook) AOut.push_back(std::move(FTblLook));
   if (FTblCaption) AOut.push_back(std::move(FTblCaption));
   if (FTblDescription) AOut.push_back(std::move(FTblDescription));
+  if (FTblPrChange) AOut.push_back(std::move(FTblPrChange));
 }
 
 TCT_TblPrBase::TCT_TblPrBase(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2467,6 +3761,134 @@ void TCT_TblPrBase::Clear() {
   qmtZEQDOCX::FreeObject(FTblLook);
   qmtZEQDOCX::FreeObject(FTblCaption);
   qmtZEQDOCX::FreeObject(FTblDescription);
+}
+
+int TCT_TblPrBase::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FTblStyle.get());
+  e += qmtZEQCommon::CheckObject(FTblpPr.get());
+  e += qmtZEQCommon::CheckObject(FTblOverlap.get());
+  e += qmtZEQCommon::CheckObject(FBidiVisual.get());
+  e += qmtZEQCommon::CheckObject(FTblStyleRowBandSize.get());
+  e += qmtZEQCommon::CheckObject(FTblStyleColBandSize.get());
+  e += qmtZEQCommon::CheckObject(FTblW.get());
+  e += qmtZEQCommon::CheckObject(FJc.get());
+  e += qmtZEQCommon::CheckObject(FTblCellSpacing.get());
+  e += qmtZEQCommon::CheckObject(FTblInd.get());
+  e += qmtZEQCommon::CheckObject(FTblBorders.get());
+  e += qmtZEQCommon::CheckObject(FShd.get());
+  e += qmtZEQCommon::CheckObject(FTblLayout.get());
+  e += qmtZEQCommon::CheckObject(FTblCellMar.get());
+  e += qmtZEQCommon::CheckObject(FTblLook.get());
+  e += qmtZEQCommon::CheckObject(FTblCaption.get());
+  e += qmtZEQCommon::CheckObject(FTblDescription.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TblPrBase::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"tblStyle", FTblStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblpPr", FTblpPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblOverlap", FTblOverlap.get());
+  qmtZEQCommon::WriteElement(AWriter, u"bidiVisual", FBidiVisual.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblStyleRowBandSize", FTblStyleRowBandSize.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblStyleColBandSize", FTblStyleColBandSize.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblW", FTblW.get());
+  qmtZEQCommon::WriteElement(AWriter, u"jc", FJc.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblCellSpacing", FTblCellSpacing.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblInd", FTblInd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblBorders", FTblBorders.get());
+  qmtZEQCommon::WriteElement(AWriter, u"shd", FShd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblLayout", FTblLayout.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblCellMar", FTblCellMar.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblLook", FTblLook.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblCaption", FTblCaption.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblDescription", FTblDescription.get());
+}
+
+TCT_String* TCT_TblPrBase::Create_TblStyle() {
+  if (!FTblStyle) FTblStyle = std::make_unique<TCT_String>(FOwner);
+  return FTblStyle.get();
+}
+
+TCT_TblPPr* TCT_TblPrBase::Create_TblpPr() {
+  if (!FTblpPr) FTblpPr = std::make_unique<TCT_TblPPr>(FOwner);
+  return FTblpPr.get();
+}
+
+TCT_TblOverlap* TCT_TblPrBase::Create_TblOverlap() {
+  if (!FTblOverlap) FTblOverlap = std::make_unique<TCT_TblOverlap>(FOwner);
+  return FTblOverlap.get();
+}
+
+TCT_OnOff* TCT_TblPrBase::Create_BidiVisual() {
+  if (!FBidiVisual) FBidiVisual = std::make_unique<TCT_OnOff>(FOwner);
+  return FBidiVisual.get();
+}
+
+TCT_DecimalNumber* TCT_TblPrBase::Create_TblStyleRowBandSize() {
+  if (!FTblStyleRowBandSize) FTblStyleRowBandSize = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FTblStyleRowBandSize.get();
+}
+
+TCT_DecimalNumber* TCT_TblPrBase::Create_TblStyleColBandSize() {
+  if (!FTblStyleColBandSize) FTblStyleColBandSize = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FTblStyleColBandSize.get();
+}
+
+TCT_TblWidth* TCT_TblPrBase::Create_TblW() {
+  if (!FTblW) FTblW = std::make_unique<TCT_TblWidth>(FOwner);
+  return FTblW.get();
+}
+
+TCT_JcTable* TCT_TblPrBase::Create_Jc() {
+  if (!FJc) FJc = std::make_unique<TCT_JcTable>(FOwner);
+  return FJc.get();
+}
+
+TCT_TblWidth* TCT_TblPrBase::Create_TblCellSpacing() {
+  if (!FTblCellSpacing) FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
+  return FTblCellSpacing.get();
+}
+
+TCT_TblWidth* TCT_TblPrBase::Create_TblInd() {
+  if (!FTblInd) FTblInd = std::make_unique<TCT_TblWidth>(FOwner);
+  return FTblInd.get();
+}
+
+TCT_TblBorders* TCT_TblPrBase::Create_TblBorders() {
+  if (!FTblBorders) FTblBorders = std::make_unique<TCT_TblBorders>(FOwner);
+  return FTblBorders.get();
+}
+
+TCT_Shd* TCT_TblPrBase::Create_Shd() {
+  if (!FShd) FShd = std::make_unique<TCT_Shd>(FOwner);
+  return FShd.get();
+}
+
+TCT_TblLayoutType* TCT_TblPrBase::Create_TblLayout() {
+  if (!FTblLayout) FTblLayout = std::make_unique<TCT_TblLayoutType>(FOwner);
+  return FTblLayout.get();
+}
+
+TCT_TblCellMar* TCT_TblPrBase::Create_TblCellMar() {
+  if (!FTblCellMar) FTblCellMar = std::make_unique<TCT_TblCellMar>(FOwner);
+  return FTblCellMar.get();
+}
+
+TCT_TblLook* TCT_TblPrBase::Create_TblLook() {
+  if (!FTblLook) FTblLook = std::make_unique<TCT_TblLook>(FOwner);
+  return FTblLook.get();
+}
+
+TCT_String* TCT_TblPrBase::Create_TblCaption() {
+  if (!FTblCaption) FTblCaption = std::make_unique<TCT_String>(FOwner);
+  return FTblCaption.get();
+}
+
+TCT_String* TCT_TblPrBase::Create_TblDescription() {
+  if (!FTblDescription) FTblDescription = std::make_unique<TCT_String>(FOwner);
+  return FTblDescription.get();
 }
 
 void TCT_TblPrBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2512,6 +3934,30 @@ void TCT_TblPrChange::Clear() {
   qmtZEQDOCX::FreeObject(FTblPr);
 }
 
+int TCT_TblPrChange::CheckAssigned() {
+  int a = 0, e = 0;
+  ++a;
+  ++a;
+  if (FDate != 0) ++a;
+  e += qmtZEQCommon::CheckObject(FTblPr.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TblPrChange::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"tblPr", FTblPr.get());
+}
+
+void TCT_TblPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
+  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  AWriter.AddAttribute(u"w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+}
+
+TCT_TblPrBase* TCT_TblPrChange::Create_TblPr() {
+  if (!FTblPr) FTblPr = std::make_unique<TCT_TblPrBase>(FOwner);
+  return FTblPr.get();
+}
+
 void TCT_TblPrChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTblPr) AOut.push_back(std::move(FTblPr));
 }
@@ -2533,7 +3979,6 @@ void TCT_TblPrEx::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TblPrEx::Clear() {
   FAssigneds.Clear();
-  qmtZEQDOCX::FreeObject(FTblPrExChange);
   qmtZEQDOCX::FreeObject(FTblW);
   qmtZEQDOCX::FreeObject(FJc);
   qmtZEQDOCX::FreeObject(FTblCellSpacing);
@@ -2543,10 +3988,89 @@ void TCT_TblPrEx::Clear() {
   qmtZEQDOCX::FreeObject(FTblLayout);
   qmtZEQDOCX::FreeObject(FTblCellMar);
   qmtZEQDOCX::FreeObject(FTblLook);
+  qmtZEQDOCX::FreeObject(FTblPrExChange);
+}
+
+int TCT_TblPrEx::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FTblW.get());
+  e += qmtZEQCommon::CheckObject(FJc.get());
+  e += qmtZEQCommon::CheckObject(FTblCellSpacing.get());
+  e += qmtZEQCommon::CheckObject(FTblInd.get());
+  e += qmtZEQCommon::CheckObject(FTblBorders.get());
+  e += qmtZEQCommon::CheckObject(FShd.get());
+  e += qmtZEQCommon::CheckObject(FTblLayout.get());
+  e += qmtZEQCommon::CheckObject(FTblCellMar.get());
+  e += qmtZEQCommon::CheckObject(FTblLook.get());
+  e += qmtZEQCommon::CheckObject(FTblPrExChange.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TblPrEx::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"tblW", FTblW.get());
+  qmtZEQCommon::WriteElement(AWriter, u"jc", FJc.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblCellSpacing", FTblCellSpacing.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblInd", FTblInd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblBorders", FTblBorders.get());
+  qmtZEQCommon::WriteElement(AWriter, u"shd", FShd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblLayout", FTblLayout.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblCellMar", FTblCellMar.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblLook", FTblLook.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblPrExChange", FTblPrExChange.get());
+}
+
+TCT_TblWidth* TCT_TblPrEx::Create_TblW() {
+  if (!FTblW) FTblW = std::make_unique<TCT_TblWidth>(FOwner);
+  return FTblW.get();
+}
+
+TCT_JcTable* TCT_TblPrEx::Create_Jc() {
+  if (!FJc) FJc = std::make_unique<TCT_JcTable>(FOwner);
+  return FJc.get();
+}
+
+TCT_TblWidth* TCT_TblPrEx::Create_TblCellSpacing() {
+  if (!FTblCellSpacing) FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
+  return FTblCellSpacing.get();
+}
+
+TCT_TblWidth* TCT_TblPrEx::Create_TblInd() {
+  if (!FTblInd) FTblInd = std::make_unique<TCT_TblWidth>(FOwner);
+  return FTblInd.get();
+}
+
+TCT_TblBorders* TCT_TblPrEx::Create_TblBorders() {
+  if (!FTblBorders) FTblBorders = std::make_unique<TCT_TblBorders>(FOwner);
+  return FTblBorders.get();
+}
+
+TCT_Shd* TCT_TblPrEx::Create_Shd() {
+  if (!FShd) FShd = std::make_unique<TCT_Shd>(FOwner);
+  return FShd.get();
+}
+
+TCT_TblLayoutType* TCT_TblPrEx::Create_TblLayout() {
+  if (!FTblLayout) FTblLayout = std::make_unique<TCT_TblLayoutType>(FOwner);
+  return FTblLayout.get();
+}
+
+TCT_TblCellMar* TCT_TblPrEx::Create_TblCellMar() {
+  if (!FTblCellMar) FTblCellMar = std::make_unique<TCT_TblCellMar>(FOwner);
+  return FTblCellMar.get();
+}
+
+TCT_TblLook* TCT_TblPrEx::Create_TblLook() {
+  if (!FTblLook) FTblLook = std::make_unique<TCT_TblLook>(FOwner);
+  return FTblLook.get();
+}
+
+TCT_TblPrExChange* TCT_TblPrEx::Create_TblPrExChange() {
+  if (!FTblPrExChange) FTblPrExChange = std::make_unique<TCT_TblPrExChange>(FOwner);
+  return FTblPrExChange.get();
 }
 
 void TCT_TblPrEx::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
-  if (FTblPrExChange) AOut.push_back(std::move(FTblPrExChange));
   if (FTblW) AOut.push_back(std::move(FTblW));
   if (FJc) AOut.push_back(std::move(FJc));
   if (FTblCellSpacing) AOut.push_back(std::move(FTblCellSpacing));
@@ -2556,6 +4080,7 @@ void TCT_TblPrEx::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTblLayout) AOut.push_back(std::move(FTblLayout));
   if (FTblCellMar) AOut.push_back(std::move(FTblCellMar));
   if (FTblLook) AOut.push_back(std::move(FTblLook));
+  if (FTblPrExChange) AOut.push_back(std::move(FTblPrExChange));
 }
 
 TCT_TblPrExBase::TCT_TblPrExBase(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2584,6 +4109,78 @@ void TCT_TblPrExBase::Clear() {
   qmtZEQDOCX::FreeObject(FTblLayout);
   qmtZEQDOCX::FreeObject(FTblCellMar);
   qmtZEQDOCX::FreeObject(FTblLook);
+}
+
+int TCT_TblPrExBase::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FTblW.get());
+  e += qmtZEQCommon::CheckObject(FJc.get());
+  e += qmtZEQCommon::CheckObject(FTblCellSpacing.get());
+  e += qmtZEQCommon::CheckObject(FTblInd.get());
+  e += qmtZEQCommon::CheckObject(FTblBorders.get());
+  e += qmtZEQCommon::CheckObject(FShd.get());
+  e += qmtZEQCommon::CheckObject(FTblLayout.get());
+  e += qmtZEQCommon::CheckObject(FTblCellMar.get());
+  e += qmtZEQCommon::CheckObject(FTblLook.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TblPrExBase::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"tblW", FTblW.get());
+  qmtZEQCommon::WriteElement(AWriter, u"jc", FJc.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblCellSpacing", FTblCellSpacing.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblInd", FTblInd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblBorders", FTblBorders.get());
+  qmtZEQCommon::WriteElement(AWriter, u"shd", FShd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblLayout", FTblLayout.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblCellMar", FTblCellMar.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblLook", FTblLook.get());
+}
+
+TCT_TblWidth* TCT_TblPrExBase::Create_TblW() {
+  if (!FTblW) FTblW = std::make_unique<TCT_TblWidth>(FOwner);
+  return FTblW.get();
+}
+
+TCT_JcTable* TCT_TblPrExBase::Create_Jc() {
+  if (!FJc) FJc = std::make_unique<TCT_JcTable>(FOwner);
+  return FJc.get();
+}
+
+TCT_TblWidth* TCT_TblPrExBase::Create_TblCellSpacing() {
+  if (!FTblCellSpacing) FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
+  return FTblCellSpacing.get();
+}
+
+TCT_TblWidth* TCT_TblPrExBase::Create_TblInd() {
+  if (!FTblInd) FTblInd = std::make_unique<TCT_TblWidth>(FOwner);
+  return FTblInd.get();
+}
+
+TCT_TblBorders* TCT_TblPrExBase::Create_TblBorders() {
+  if (!FTblBorders) FTblBorders = std::make_unique<TCT_TblBorders>(FOwner);
+  return FTblBorders.get();
+}
+
+TCT_Shd* TCT_TblPrExBase::Create_Shd() {
+  if (!FShd) FShd = std::make_unique<TCT_Shd>(FOwner);
+  return FShd.get();
+}
+
+TCT_TblLayoutType* TCT_TblPrExBase::Create_TblLayout() {
+  if (!FTblLayout) FTblLayout = std::make_unique<TCT_TblLayoutType>(FOwner);
+  return FTblLayout.get();
+}
+
+TCT_TblCellMar* TCT_TblPrExBase::Create_TblCellMar() {
+  if (!FTblCellMar) FTblCellMar = std::make_unique<TCT_TblCellMar>(FOwner);
+  return FTblCellMar.get();
+}
+
+TCT_TblLook* TCT_TblPrExBase::Create_TblLook() {
+  if (!FTblLook) FTblLook = std::make_unique<TCT_TblLook>(FOwner);
+  return FTblLook.get();
 }
 
 void TCT_TblPrExBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2621,6 +4218,30 @@ void TCT_TblPrExChange::Clear() {
   qmtZEQDOCX::FreeObject(FTblPrEx);
 }
 
+int TCT_TblPrExChange::CheckAssigned() {
+  int a = 0, e = 0;
+  ++a;
+  ++a;
+  if (FDate != 0) ++a;
+  e += qmtZEQCommon::CheckObject(FTblPrEx.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TblPrExChange::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"tblPrEx", FTblPrEx.get());
+}
+
+void TCT_TblPrExChange::WriteAttributes(TQmtWriteXML& AWriter) {
+  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  AWriter.AddAttribute(u"w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+}
+
+TCT_TblPrExBase* TCT_TblPrExChange::Create_TblPrEx() {
+  if (!FTblPrEx) FTblPrEx = std::make_unique<TCT_TblPrExBase>(FOwner);
+  return FTblPrEx.get();
+}
+
 void TCT_TblPrExChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTblPrEx) AOut.push_back(std::move(FTblPrEx));
 }
@@ -2645,6 +4266,29 @@ void TCT_TblGrid::Clear() {
   if (FGridColQmtList) FGridColQmtList->FreeItems();
   FGridColQmtList.reset();
   qmtZEQDOCX::FreeObject(FTblGridChange);
+}
+
+int TCT_TblGrid::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FGridColQmtList.get());
+  e += qmtZEQCommon::CheckObject(FTblGridChange.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TblGrid::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"gridCol", FGridColQmtList.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblGridChange", FTblGridChange.get());
+}
+
+TCT_TblGridColQmtList* TCT_TblGrid::Create_GridColQmtList() {
+  if (!FGridColQmtList) FGridColQmtList = std::make_unique<TCT_TblGridColQmtList>(FOwner);
+  return FGridColQmtList.get();
+}
+
+TCT_TblGridChange* TCT_TblGrid::Create_TblGridChange() {
+  if (!FTblGridChange) FTblGridChange = std::make_unique<TCT_TblGridChange>(FOwner);
+  return FTblGridChange.get();
 }
 
 void TCT_TblGrid::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2673,6 +4317,22 @@ void TCT_TblGridBase::Clear() {
   FGridColQmtList.reset();
 }
 
+int TCT_TblGridBase::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FGridColQmtList.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TblGridBase::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"gridCol", FGridColQmtList.get());
+}
+
+TCT_TblGridColQmtList* TCT_TblGridBase::Create_GridColQmtList() {
+  if (!FGridColQmtList) FGridColQmtList = std::make_unique<TCT_TblGridColQmtList>(FOwner);
+  return FGridColQmtList.get();
+}
+
 void TCT_TblGridBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FGridColQmtList) FGridColQmtList->ReleaseItems(AOut);
 }
@@ -2698,6 +4358,26 @@ void TCT_TblGridChange::Clear() {
   qmtZEQDOCX::FreeObject(FTblGrid);
 }
 
+int TCT_TblGridChange::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FId != qmtZEQDOCX::kUnsetInt) ++a;
+  e += qmtZEQCommon::CheckObject(FTblGrid.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TblGridChange::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"tblGrid", FTblGrid.get());
+}
+
+void TCT_TblGridChange::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+}
+
+TCT_TblGridBase* TCT_TblGridChange::Create_TblGrid() {
+  if (!FTblGrid) FTblGrid = std::make_unique<TCT_TblGridBase>(FOwner);
+  return FTblGrid.get();
+}
+
 void TCT_TblGridChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTblGrid) AOut.push_back(std::move(FTblGrid));
 }
@@ -2720,6 +4400,20 @@ void TCT_TblGridCol::Clear() {
   FW = qmtZEQDOCX::kUnsetInt;
 }
 
+int TCT_TblGridCol::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FW != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TblGridCol::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_TblGridCol::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:w", IntToXmlStr(FW));
+}
+
 TCT_TblWidth::TCT_TblWidth(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 2) {}
 
@@ -2739,6 +4433,22 @@ void TCT_TblWidth::Clear() {
   FType = TST_TblWidth(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_TblWidth::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FW != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FType != TST_TblWidth(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TblWidth::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_TblWidth::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:w", IntToXmlStr(FW));
+  if (FType != TST_TblWidth(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
+}
+
 TCT_JcTable::TCT_JcTable(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -2755,6 +4465,20 @@ void TCT_JcTable::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_JcTable::Clear() {
   FAssigneds.Clear();
   FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_JcTable::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_JcTable::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_JcTable::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 TCT_TblPPr::TCT_TblPPr(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2784,6 +4508,38 @@ void TCT_TblPPr::Clear() {
   FTblpY = qmtZEQDOCX::kUnsetInt;
 }
 
+int TCT_TblPPr::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FLeftFromText != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FRightFromText != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FTopFromText != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FBottomFromText != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FVertAnchor != TST_VAnchor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FHorzAnchor != TST_HAnchor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FTblpXSpec != TST_XAlign(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FTblpX != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FTblpYSpec != TST_YAlign(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FTblpY != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TblPPr::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_TblPPr::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FLeftFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:leftFromText", IntToXmlStr(FLeftFromText));
+  if (FRightFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:rightFromText", IntToXmlStr(FRightFromText));
+  if (FTopFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:topFromText", IntToXmlStr(FTopFromText));
+  if (FBottomFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:bottomFromText", IntToXmlStr(FBottomFromText));
+  if (FVertAnchor != TST_VAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:vertAnchor", qmtZEQDOCX::EnumValue(FVertAnchor));
+  if (FHorzAnchor != TST_HAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:horzAnchor", qmtZEQDOCX::EnumValue(FHorzAnchor));
+  if (FTblpXSpec != TST_XAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:tblpXSpec", qmtZEQDOCX::EnumValue(FTblpXSpec));
+  if (FTblpX != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:tblpX", IntToXmlStr(FTblpX));
+  if (FTblpYSpec != TST_YAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:tblpYSpec", qmtZEQDOCX::EnumValue(FTblpYSpec));
+  if (FTblpY != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:tblpY", IntToXmlStr(FTblpY));
+}
+
 TCT_TblOverlap::TCT_TblOverlap(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -2802,6 +4558,20 @@ void TCT_TblOverlap::Clear() {
   FVal = TST_TblOverlap(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_TblOverlap::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_TblOverlap(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TblOverlap::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_TblOverlap::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_TblOverlap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
 TCT_TblLayoutType::TCT_TblLayoutType(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -2818,6 +4588,20 @@ void TCT_TblLayoutType::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_TblLayoutType::Clear() {
   FAssigneds.Clear();
   FType = TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_TblLayoutType::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FType != TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TblLayoutType::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_TblLayoutType::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FType != TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
 }
 
 TCT_TblLook::TCT_TblLook(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2842,6 +4626,32 @@ void TCT_TblLook::Clear() {
   FLastColumn = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   FNoHBand = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   FNoVBand = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_TblLook::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FFirstRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FLastRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FNoHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FNoVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TblLook::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_TblLook::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:val", IntToXmlHex(FVal));
+  if (FFirstRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:firstRow", qmtZEQDOCX::EnumValue(FFirstRow));
+  if (FLastRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:lastRow", qmtZEQDOCX::EnumValue(FLastRow));
+  if (FFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:firstColumn", qmtZEQDOCX::EnumValue(FFirstColumn));
+  if (FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:lastColumn", qmtZEQDOCX::EnumValue(FLastColumn));
+  if (FNoHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:noHBand", qmtZEQDOCX::EnumValue(FNoHBand));
+  if (FNoVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:noVBand", qmtZEQDOCX::EnumValue(FNoVBand));
 }
 
 TCT_TblBorders::TCT_TblBorders(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2869,6 +4679,71 @@ void TCT_TblBorders::Clear() {
   qmtZEQDOCX::FreeObject(FRight);
   qmtZEQDOCX::FreeObject(FInsideH);
   qmtZEQDOCX::FreeObject(FInsideV);
+}
+
+int TCT_TblBorders::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FTop.get());
+  e += qmtZEQCommon::CheckObject(FStart.get());
+  e += qmtZEQCommon::CheckObject(FLeft.get());
+  e += qmtZEQCommon::CheckObject(FBottom.get());
+  e += qmtZEQCommon::CheckObject(FEnd.get());
+  e += qmtZEQCommon::CheckObject(FRight.get());
+  e += qmtZEQCommon::CheckObject(FInsideH.get());
+  e += qmtZEQCommon::CheckObject(FInsideV.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TblBorders::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"top", FTop.get());
+  qmtZEQCommon::WriteElement(AWriter, u"start", FStart.get());
+  qmtZEQCommon::WriteElement(AWriter, u"left", FLeft.get());
+  qmtZEQCommon::WriteElement(AWriter, u"bottom", FBottom.get());
+  qmtZEQCommon::WriteElement(AWriter, u"end", FEnd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"right", FRight.get());
+  qmtZEQCommon::WriteElement(AWriter, u"insideH", FInsideH.get());
+  qmtZEQCommon::WriteElement(AWriter, u"insideV", FInsideV.get());
+}
+
+TCT_Border* TCT_TblBorders::Create_Top() {
+  if (!FTop) FTop = std::make_unique<TCT_Border>(FOwner);
+  return FTop.get();
+}
+
+TCT_Border* TCT_TblBorders::Create_Start() {
+  if (!FStart) FStart = std::make_unique<TCT_Border>(FOwner);
+  return FStart.get();
+}
+
+TCT_Border* TCT_TblBorders::Create_Left() {
+  if (!FLeft) FLeft = std::make_unique<TCT_Border>(FOwner);
+  return FLeft.get();
+}
+
+TCT_Border* TCT_TblBorders::Create_Bottom() {
+  if (!FBottom) FBottom = std::make_unique<TCT_Border>(FOwner);
+  return FBottom.get();
+}
+
+TCT_Border* TCT_TblBorders::Create_End() {
+  if (!FEnd) FEnd = std::make_unique<TCT_Border>(FOwner);
+  return FEnd.get();
+}
+
+TCT_Border* TCT_TblBorders::Create_Right() {
+  if (!FRight) FRight = std::make_unique<TCT_Border>(FOwner);
+  return FRight.get();
+}
+
+TCT_Border* TCT_TblBorders::Create_InsideH() {
+  if (!FInsideH) FInsideH = std::make_unique<TCT_Border>(FOwner);
+  return FInsideH.get();
+}
+
+TCT_Border* TCT_TblBorders::Create_InsideV() {
+  if (!FInsideV) FInsideV = std::make_unique<TCT_Border>(FOwner);
+  return FInsideV.get();
 }
 
 void TCT_TblBorders::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2911,6 +4786,85 @@ void TCT_TcBorders::Clear() {
   qmtZEQDOCX::FreeObject(FTr2bl);
 }
 
+int TCT_TcBorders::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FTop.get());
+  e += qmtZEQCommon::CheckObject(FStart.get());
+  e += qmtZEQCommon::CheckObject(FLeft.get());
+  e += qmtZEQCommon::CheckObject(FBottom.get());
+  e += qmtZEQCommon::CheckObject(FEnd.get());
+  e += qmtZEQCommon::CheckObject(FRight.get());
+  e += qmtZEQCommon::CheckObject(FInsideH.get());
+  e += qmtZEQCommon::CheckObject(FInsideV.get());
+  e += qmtZEQCommon::CheckObject(FTl2br.get());
+  e += qmtZEQCommon::CheckObject(FTr2bl.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TcBorders::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"top", FTop.get());
+  qmtZEQCommon::WriteElement(AWriter, u"start", FStart.get());
+  qmtZEQCommon::WriteElement(AWriter, u"left", FLeft.get());
+  qmtZEQCommon::WriteElement(AWriter, u"bottom", FBottom.get());
+  qmtZEQCommon::WriteElement(AWriter, u"end", FEnd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"right", FRight.get());
+  qmtZEQCommon::WriteElement(AWriter, u"insideH", FInsideH.get());
+  qmtZEQCommon::WriteElement(AWriter, u"insideV", FInsideV.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tl2br", FTl2br.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tr2bl", FTr2bl.get());
+}
+
+TCT_Border* TCT_TcBorders::Create_Top() {
+  if (!FTop) FTop = std::make_unique<TCT_Border>(FOwner);
+  return FTop.get();
+}
+
+TCT_Border* TCT_TcBorders::Create_Start() {
+  if (!FStart) FStart = std::make_unique<TCT_Border>(FOwner);
+  return FStart.get();
+}
+
+TCT_Border* TCT_TcBorders::Create_Left() {
+  if (!FLeft) FLeft = std::make_unique<TCT_Border>(FOwner);
+  return FLeft.get();
+}
+
+TCT_Border* TCT_TcBorders::Create_Bottom() {
+  if (!FBottom) FBottom = std::make_unique<TCT_Border>(FOwner);
+  return FBottom.get();
+}
+
+TCT_Border* TCT_TcBorders::Create_End() {
+  if (!FEnd) FEnd = std::make_unique<TCT_Border>(FOwner);
+  return FEnd.get();
+}
+
+TCT_Border* TCT_TcBorders::Create_Right() {
+  if (!FRight) FRight = std::make_unique<TCT_Border>(FOwner);
+  return FRight.get();
+}
+
+TCT_Border* TCT_TcBorders::Create_InsideH() {
+  if (!FInsideH) FInsideH = std::make_unique<TCT_Border>(FOwner);
+  return FInsideH.get();
+}
+
+TCT_Border* TCT_TcBorders::Create_InsideV() {
+  if (!FInsideV) FInsideV = std::make_unique<TCT_Border>(FOwner);
+  return FInsideV.get();
+}
+
+TCT_Border* TCT_TcBorders::Create_Tl2br() {
+  if (!FTl2br) FTl2br = std::make_unique<TCT_Border>(FOwner);
+  return FTl2br.get();
+}
+
+TCT_Border* TCT_TcBorders::Create_Tr2bl() {
+  if (!FTr2bl) FTr2bl = std::make_unique<TCT_Border>(FOwner);
+  return FTr2bl.get();
+}
+
 void TCT_TcBorders::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTop) AOut.push_back(std::move(FTop));
   if (FStart) AOut.push_back(std::move(FStart));
@@ -2949,6 +4903,57 @@ void TCT_TblCellMar::Clear() {
   qmtZEQDOCX::FreeObject(FRight);
 }
 
+int TCT_TblCellMar::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FTop.get());
+  e += qmtZEQCommon::CheckObject(FStart.get());
+  e += qmtZEQCommon::CheckObject(FLeft.get());
+  e += qmtZEQCommon::CheckObject(FBottom.get());
+  e += qmtZEQCommon::CheckObject(FEnd.get());
+  e += qmtZEQCommon::CheckObject(FRight.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TblCellMar::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"top", FTop.get());
+  qmtZEQCommon::WriteElement(AWriter, u"start", FStart.get());
+  qmtZEQCommon::WriteElement(AWriter, u"left", FLeft.get());
+  qmtZEQCommon::WriteElement(AWriter, u"bottom", FBottom.get());
+  qmtZEQCommon::WriteElement(AWriter, u"end", FEnd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"right", FRight.get());
+}
+
+TCT_TblWidth* TCT_TblCellMar::Create_Top() {
+  if (!FTop) FTop = std::make_unique<TCT_TblWidth>(FOwner);
+  return FTop.get();
+}
+
+TCT_TblWidth* TCT_TblCellMar::Create_Start() {
+  if (!FStart) FStart = std::make_unique<TCT_TblWidth>(FOwner);
+  return FStart.get();
+}
+
+TCT_TblWidth* TCT_TblCellMar::Create_Left() {
+  if (!FLeft) FLeft = std::make_unique<TCT_TblWidth>(FOwner);
+  return FLeft.get();
+}
+
+TCT_TblWidth* TCT_TblCellMar::Create_Bottom() {
+  if (!FBottom) FBottom = std::make_unique<TCT_TblWidth>(FOwner);
+  return FBottom.get();
+}
+
+TCT_TblWidth* TCT_TblCellMar::Create_End() {
+  if (!FEnd) FEnd = std::make_unique<TCT_TblWidth>(FOwner);
+  return FEnd.get();
+}
+
+TCT_TblWidth* TCT_TblCellMar::Create_Right() {
+  if (!FRight) FRight = std::make_unique<TCT_TblWidth>(FOwner);
+  return FRight.get();
+}
+
 void TCT_TblCellMar::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTop) AOut.push_back(std::move(FTop));
   if (FStart) AOut.push_back(std::move(FStart));
@@ -2981,6 +4986,57 @@ void TCT_TcMar::Clear() {
   qmtZEQDOCX::FreeObject(FBottom);
   qmtZEQDOCX::FreeObject(FEnd);
   qmtZEQDOCX::FreeObject(FRight);
+}
+
+int TCT_TcMar::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FTop.get());
+  e += qmtZEQCommon::CheckObject(FStart.get());
+  e += qmtZEQCommon::CheckObject(FLeft.get());
+  e += qmtZEQCommon::CheckObject(FBottom.get());
+  e += qmtZEQCommon::CheckObject(FEnd.get());
+  e += qmtZEQCommon::CheckObject(FRight.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TcMar::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"top", FTop.get());
+  qmtZEQCommon::WriteElement(AWriter, u"start", FStart.get());
+  qmtZEQCommon::WriteElement(AWriter, u"left", FLeft.get());
+  qmtZEQCommon::WriteElement(AWriter, u"bottom", FBottom.get());
+  qmtZEQCommon::WriteElement(AWriter, u"end", FEnd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"right", FRight.get());
+}
+
+TCT_TblWidth* TCT_TcMar::Create_Top() {
+  if (!FTop) FTop = std::make_unique<TCT_TblWidth>(FOwner);
+  return FTop.get();
+}
+
+TCT_TblWidth* TCT_TcMar::Create_Start() {
+  if (!FStart) FStart = std::make_unique<TCT_TblWidth>(FOwner);
+  return FStart.get();
+}
+
+TCT_TblWidth* TCT_TcMar::Create_Left() {
+  if (!FLeft) FLeft = std::make_unique<TCT_TblWidth>(FOwner);
+  return FLeft.get();
+}
+
+TCT_TblWidth* TCT_TcMar::Create_Bottom() {
+  if (!FBottom) FBottom = std::make_unique<TCT_TblWidth>(FOwner);
+  return FBottom.get();
+}
+
+TCT_TblWidth* TCT_TcMar::Create_End() {
+  if (!FEnd) FEnd = std::make_unique<TCT_TblWidth>(FOwner);
+  return FEnd.get();
+}
+
+TCT_TblWidth* TCT_TcMar::Create_Right() {
+  if (!FRight) FRight = std::make_unique<TCT_TblWidth>(FOwner);
+  return FRight.get();
 }
 
 void TCT_TcMar::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3022,6 +5078,46 @@ void TCT_Row::Clear() {
   FEG_ContentCellContents.reset();
 }
 
+int TCT_Row::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FRsidTr != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FParaId != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FTextId != qmtZEQDOCX::kUnsetHex) ++a;
+  e += qmtZEQCommon::CheckObject(FTblPrEx.get());
+  e += qmtZEQCommon::CheckObject(FTrPr.get());
+  e += qmtZEQCommon::CheckList(FEG_ContentCellContents.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Row::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"tblPrEx", FTblPrEx.get());
+  qmtZEQCommon::WriteElement(AWriter, u"trPr", FTrPr.get());
+  if (FEG_ContentCellContents)
+    for (int i = 0; i < FEG_ContentCellContents->Count(); ++i) FEG_ContentCellContents->GetItems(i)->Write(AWriter);
+}
+
+void TCT_Row::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidRPr", IntToXmlHex(FRsidRPr));
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidR", IntToXmlHex(FRsidR));
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidDel", IntToXmlHex(FRsidDel));
+  if (FRsidTr != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidTr", IntToXmlHex(FRsidTr));
+  if (FParaId != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w14:paraId", IntToXmlHex(FParaId));
+  if (FTextId != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w14:textId", IntToXmlHex(FTextId));
+}
+
+TCT_TblPrEx* TCT_Row::Create_TblPrEx() {
+  if (!FTblPrEx) FTblPrEx = std::make_unique<TCT_TblPrEx>(FOwner);
+  return FTblPrEx.get();
+}
+
+TCT_TrPr* TCT_Row::Create_TrPr() {
+  if (!FTrPr) FTrPr = std::make_unique<TCT_TrPr>(FOwner);
+  return FTrPr.get();
+}
+
 void TCT_Row::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTblPrEx) AOut.push_back(std::move(FTblPrEx));
   if (FTrPr) AOut.push_back(std::move(FTrPr));
@@ -3045,9 +5141,6 @@ void TCT_TrPr::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TrPr::Clear() {
   FAssigneds.Clear();
-  qmtZEQDOCX::FreeObject(FIns);
-  qmtZEQDOCX::FreeObject(FDel);
-  qmtZEQDOCX::FreeObject(FTrPrChange);
   qmtZEQDOCX::FreeObject(FCnfStyle);
   qmtZEQDOCX::FreeObject(FDivId);
   qmtZEQDOCX::FreeObject(FGridBefore);
@@ -3060,12 +5153,126 @@ void TCT_TrPr::Clear() {
   qmtZEQDOCX::FreeObject(FTblCellSpacing);
   qmtZEQDOCX::FreeObject(FJc);
   qmtZEQDOCX::FreeObject(FHidden);
+  qmtZEQDOCX::FreeObject(FIns);
+  qmtZEQDOCX::FreeObject(FDel);
+  qmtZEQDOCX::FreeObject(FTrPrChange);
+}
+
+int TCT_TrPr::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FCnfStyle.get());
+  e += qmtZEQCommon::CheckObject(FDivId.get());
+  e += qmtZEQCommon::CheckObject(FGridBefore.get());
+  e += qmtZEQCommon::CheckObject(FGridAfter.get());
+  e += qmtZEQCommon::CheckObject(FWBefore.get());
+  e += qmtZEQCommon::CheckObject(FWAfter.get());
+  e += qmtZEQCommon::CheckObject(FCantSplit.get());
+  e += qmtZEQCommon::CheckObject(FTrHeight.get());
+  e += qmtZEQCommon::CheckObject(FTblHeader.get());
+  e += qmtZEQCommon::CheckObject(FTblCellSpacing.get());
+  e += qmtZEQCommon::CheckObject(FJc.get());
+  e += qmtZEQCommon::CheckObject(FHidden.get());
+  e += qmtZEQCommon::CheckObject(FIns.get());
+  e += qmtZEQCommon::CheckObject(FDel.get());
+  e += qmtZEQCommon::CheckObject(FTrPrChange.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TrPr::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"cnfStyle", FCnfStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, u"divId", FDivId.get());
+  qmtZEQCommon::WriteElement(AWriter, u"gridBefore", FGridBefore.get());
+  qmtZEQCommon::WriteElement(AWriter, u"gridAfter", FGridAfter.get());
+  qmtZEQCommon::WriteElement(AWriter, u"wBefore", FWBefore.get());
+  qmtZEQCommon::WriteElement(AWriter, u"wAfter", FWAfter.get());
+  qmtZEQCommon::WriteElement(AWriter, u"cantSplit", FCantSplit.get());
+  qmtZEQCommon::WriteElement(AWriter, u"trHeight", FTrHeight.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblHeader", FTblHeader.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblCellSpacing", FTblCellSpacing.get());
+  qmtZEQCommon::WriteElement(AWriter, u"jc", FJc.get());
+  qmtZEQCommon::WriteElement(AWriter, u"hidden", FHidden.get());
+  qmtZEQCommon::WriteElement(AWriter, u"ins", FIns.get());
+  qmtZEQCommon::WriteElement(AWriter, u"del", FDel.get());
+  qmtZEQCommon::WriteElement(AWriter, u"trPrChange", FTrPrChange.get());
+}
+
+TCT_Cnf* TCT_TrPr::Create_CnfStyle() {
+  if (!FCnfStyle) FCnfStyle = std::make_unique<TCT_Cnf>(FOwner);
+  return FCnfStyle.get();
+}
+
+TCT_DecimalNumber* TCT_TrPr::Create_DivId() {
+  if (!FDivId) FDivId = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FDivId.get();
+}
+
+TCT_DecimalNumber* TCT_TrPr::Create_GridBefore() {
+  if (!FGridBefore) FGridBefore = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FGridBefore.get();
+}
+
+TCT_DecimalNumber* TCT_TrPr::Create_GridAfter() {
+  if (!FGridAfter) FGridAfter = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FGridAfter.get();
+}
+
+TCT_TblWidth* TCT_TrPr::Create_WBefore() {
+  if (!FWBefore) FWBefore = std::make_unique<TCT_TblWidth>(FOwner);
+  return FWBefore.get();
+}
+
+TCT_TblWidth* TCT_TrPr::Create_WAfter() {
+  if (!FWAfter) FWAfter = std::make_unique<TCT_TblWidth>(FOwner);
+  return FWAfter.get();
+}
+
+TCT_OnOff* TCT_TrPr::Create_CantSplit() {
+  if (!FCantSplit) FCantSplit = std::make_unique<TCT_OnOff>(FOwner);
+  return FCantSplit.get();
+}
+
+TCT_Height* TCT_TrPr::Create_TrHeight() {
+  if (!FTrHeight) FTrHeight = std::make_unique<TCT_Height>(FOwner);
+  return FTrHeight.get();
+}
+
+TCT_OnOff* TCT_TrPr::Create_TblHeader() {
+  if (!FTblHeader) FTblHeader = std::make_unique<TCT_OnOff>(FOwner);
+  return FTblHeader.get();
+}
+
+TCT_TblWidth* TCT_TrPr::Create_TblCellSpacing() {
+  if (!FTblCellSpacing) FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
+  return FTblCellSpacing.get();
+}
+
+TCT_JcTable* TCT_TrPr::Create_Jc() {
+  if (!FJc) FJc = std::make_unique<TCT_JcTable>(FOwner);
+  return FJc.get();
+}
+
+TCT_OnOff* TCT_TrPr::Create_Hidden() {
+  if (!FHidden) FHidden = std::make_unique<TCT_OnOff>(FOwner);
+  return FHidden.get();
+}
+
+TCT_TrackChange* TCT_TrPr::Create_Ins() {
+  if (!FIns) FIns = std::make_unique<TCT_TrackChange>(FOwner);
+  return FIns.get();
+}
+
+TCT_TrackChange* TCT_TrPr::Create_Del() {
+  if (!FDel) FDel = std::make_unique<TCT_TrackChange>(FOwner);
+  return FDel.get();
+}
+
+TCT_TrPrChange* TCT_TrPr::Create_TrPrChange() {
+  if (!FTrPrChange) FTrPrChange = std::make_unique<TCT_TrPrChange>(FOwner);
+  return FTrPrChange.get();
 }
 
 void TCT_TrPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
-  if (FIns) AOut.push_back(std::move(FIns));
-  if (FDel) AOut.push_back(std::move(FDel));
-  if (FTrPrChange) AOut.push_back(std::move(FTrPrChange));
   if (FCnfStyle) AOut.push_back(std::move(FCnfStyle));
   if (FDivId) AOut.push_back(std::move(FDivId));
   if (FGridBefore) AOut.push_back(std::move(FGridBefore));
@@ -3078,6 +5285,9 @@ void TCT_TrPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTblCellSpacing) AOut.push_back(std::move(FTblCellSpacing));
   if (FJc) AOut.push_back(std::move(FJc));
   if (FHidden) AOut.push_back(std::move(FHidden));
+  if (FIns) AOut.push_back(std::move(FIns));
+  if (FDel) AOut.push_back(std::move(FDel));
+  if (FTrPrChange) AOut.push_back(std::move(FTrPrChange));
 }
 
 TCT_TrPrBase::TCT_TrPrBase(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3123,6 +5333,99 @@ void TCT_TrPrBase::Clear() {
   FHiddenQmtList.reset();
 }
 
+int TCT_TrPrBase::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FCnfStyleQmtList.get());
+  e += qmtZEQCommon::CheckList(FDivIdQmtList.get());
+  e += qmtZEQCommon::CheckList(FGridBeforeQmtList.get());
+  e += qmtZEQCommon::CheckList(FGridAfterQmtList.get());
+  e += qmtZEQCommon::CheckList(FWBeforeQmtList.get());
+  e += qmtZEQCommon::CheckList(FWAfterQmtList.get());
+  e += qmtZEQCommon::CheckList(FCantSplitQmtList.get());
+  e += qmtZEQCommon::CheckList(FTrHeightQmtList.get());
+  e += qmtZEQCommon::CheckList(FTblHeaderQmtList.get());
+  e += qmtZEQCommon::CheckList(FTblCellSpacingQmtList.get());
+  e += qmtZEQCommon::CheckList(FJcQmtList.get());
+  e += qmtZEQCommon::CheckList(FHiddenQmtList.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TrPrBase::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"cnfStyle", FCnfStyleQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"divId", FDivIdQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"gridBefore", FGridBeforeQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"gridAfter", FGridAfterQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"wBefore", FWBeforeQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"wAfter", FWAfterQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"cantSplit", FCantSplitQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"trHeight", FTrHeightQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"tblHeader", FTblHeaderQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"tblCellSpacing", FTblCellSpacingQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"jc", FJcQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"hidden", FHiddenQmtList.get());
+}
+
+TCT_CnfQmtList* TCT_TrPrBase::Create_CnfStyleQmtList() {
+  if (!FCnfStyleQmtList) FCnfStyleQmtList = std::make_unique<TCT_CnfQmtList>(FOwner);
+  return FCnfStyleQmtList.get();
+}
+
+TCT_DecimalNumberQmtList* TCT_TrPrBase::Create_DivIdQmtList() {
+  if (!FDivIdQmtList) FDivIdQmtList = std::make_unique<TCT_DecimalNumberQmtList>(FOwner);
+  return FDivIdQmtList.get();
+}
+
+TCT_DecimalNumberQmtList* TCT_TrPrBase::Create_GridBeforeQmtList() {
+  if (!FGridBeforeQmtList) FGridBeforeQmtList = std::make_unique<TCT_DecimalNumberQmtList>(FOwner);
+  return FGridBeforeQmtList.get();
+}
+
+TCT_DecimalNumberQmtList* TCT_TrPrBase::Create_GridAfterQmtList() {
+  if (!FGridAfterQmtList) FGridAfterQmtList = std::make_unique<TCT_DecimalNumberQmtList>(FOwner);
+  return FGridAfterQmtList.get();
+}
+
+TCT_TblWidthQmtList* TCT_TrPrBase::Create_WBeforeQmtList() {
+  if (!FWBeforeQmtList) FWBeforeQmtList = std::make_unique<TCT_TblWidthQmtList>(FOwner);
+  return FWBeforeQmtList.get();
+}
+
+TCT_TblWidthQmtList* TCT_TrPrBase::Create_WAfterQmtList() {
+  if (!FWAfterQmtList) FWAfterQmtList = std::make_unique<TCT_TblWidthQmtList>(FOwner);
+  return FWAfterQmtList.get();
+}
+
+TCT_OnOffQmtList* TCT_TrPrBase::Create_CantSplitQmtList() {
+  if (!FCantSplitQmtList) FCantSplitQmtList = std::make_unique<TCT_OnOffQmtList>(FOwner);
+  return FCantSplitQmtList.get();
+}
+
+TCT_HeightQmtList* TCT_TrPrBase::Create_TrHeightQmtList() {
+  if (!FTrHeightQmtList) FTrHeightQmtList = std::make_unique<TCT_HeightQmtList>(FOwner);
+  return FTrHeightQmtList.get();
+}
+
+TCT_OnOffQmtList* TCT_TrPrBase::Create_TblHeaderQmtList() {
+  if (!FTblHeaderQmtList) FTblHeaderQmtList = std::make_unique<TCT_OnOffQmtList>(FOwner);
+  return FTblHeaderQmtList.get();
+}
+
+TCT_TblWidthQmtList* TCT_TrPrBase::Create_TblCellSpacingQmtList() {
+  if (!FTblCellSpacingQmtList) FTblCellSpacingQmtList = std::make_unique<TCT_TblWidthQmtList>(FOwner);
+  return FTblCellSpacingQmtList.get();
+}
+
+TCT_JcQmtList* TCT_TrPrBase::Create_JcQmtList() {
+  if (!FJcQmtList) FJcQmtList = std::make_unique<TCT_JcQmtList>(FOwner);
+  return FJcQmtList.get();
+}
+
+TCT_OnOffQmtList* TCT_TrPrBase::Create_HiddenQmtList() {
+  if (!FHiddenQmtList) FHiddenQmtList = std::make_unique<TCT_OnOffQmtList>(FOwner);
+  return FHiddenQmtList.get();
+}
+
 void TCT_TrPrBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FCnfStyleQmtList) FCnfStyleQmtList->ReleaseItems(AOut);
   if (FDivIdQmtList) FDivIdQmtList->ReleaseItems(AOut);
@@ -3161,6 +5464,30 @@ void TCT_TrPrChange::Clear() {
   qmtZEQDOCX::FreeObject(FTrPr);
 }
 
+int TCT_TrPrChange::CheckAssigned() {
+  int a = 0, e = 0;
+  ++a;
+  ++a;
+  if (FDate != 0) ++a;
+  e += qmtZEQCommon::CheckObject(FTrPr.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TrPrChange::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"trPr", FTrPr.get());
+}
+
+void TCT_TrPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
+  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  AWriter.AddAttribute(u"w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+}
+
+TCT_TrPrBase* TCT_TrPrChange::Create_TrPr() {
+  if (!FTrPr) FTrPr = std::make_unique<TCT_TrPrBase>(FOwner);
+  return FTrPr.get();
+}
+
 void TCT_TrPrChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTrPr) AOut.push_back(std::move(FTrPr));
 }
@@ -3182,6 +5509,22 @@ void TCT_Height::Clear() {
   FAssigneds.Clear();
   FVal = qmtZEQDOCX::kUnsetInt;
   FHRule = TST_HeightRule(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_Height::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Height::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Height::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
+  if (FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:hRule", qmtZEQDOCX::EnumValue(FHRule));
 }
 
 TCT_Tc::TCT_Tc(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3208,6 +5551,29 @@ void TCT_Tc::Clear() {
   FBlockContents.reset();
 }
 
+int TCT_Tc::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FId.empty()) ++a;
+  e += qmtZEQCommon::CheckObject(FTcPr.get());
+  e += qmtZEQCommon::CheckList(FBlockContents.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Tc::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"tcPr", FTcPr.get());
+  if (FBlockContents)
+    for (int i = 0; i < FBlockContents->Count(); ++i) FBlockContents->GetItems(i)->Write(AWriter);
+}
+
+void TCT_Tc::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FId.empty()) AWriter.AddAttribute(u"w:id", FId);
+}
+
+TCT_TcPr* TCT_Tc::Create_TcPr() {
+  if (!FTcPr) FTcPr = std::make_unique<TCT_TcPr>(FOwner);
+  return FTcPr.get();
+}
+
 void TCT_Tc::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTcPr) AOut.push_back(std::move(FTcPr));
   if (FBlockContents) FBlockContents->ReleaseItems(AOut);
@@ -3230,10 +5596,6 @@ void TCT_TcPr::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TcPr::Clear() {
   FAssigneds.Clear();
-  qmtZEQDOCX::FreeObject(FCellIns);
-  qmtZEQDOCX::FreeObject(FCellDel);
-  qmtZEQDOCX::FreeObject(FTcPrChange);
-  qmtZEQDOCX::FreeObject(FCellMerge);
   qmtZEQDOCX::FreeObject(FCnfStyle);
   qmtZEQDOCX::FreeObject(FTcW);
   qmtZEQDOCX::FreeObject(FGridSpan);
@@ -3247,13 +5609,141 @@ void TCT_TcPr::Clear() {
   qmtZEQDOCX::FreeObject(FTcFitText);
   qmtZEQDOCX::FreeObject(FVAlign);
   qmtZEQDOCX::FreeObject(FHideMark);
+  qmtZEQDOCX::FreeObject(FCellIns);
+  qmtZEQDOCX::FreeObject(FCellDel);
+  qmtZEQDOCX::FreeObject(FCellMerge);
+  qmtZEQDOCX::FreeObject(FTcPrChange);
+}
+
+int TCT_TcPr::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FCnfStyle.get());
+  e += qmtZEQCommon::CheckObject(FTcW.get());
+  e += qmtZEQCommon::CheckObject(FGridSpan.get());
+  e += qmtZEQCommon::CheckObject(FHMerge.get());
+  e += qmtZEQCommon::CheckObject(FVMerge.get());
+  e += qmtZEQCommon::CheckObject(FTcBorders.get());
+  e += qmtZEQCommon::CheckObject(FShd.get());
+  e += qmtZEQCommon::CheckObject(FNoWrap.get());
+  e += qmtZEQCommon::CheckObject(FTcMar.get());
+  e += qmtZEQCommon::CheckObject(FTextDirection.get());
+  e += qmtZEQCommon::CheckObject(FTcFitText.get());
+  e += qmtZEQCommon::CheckObject(FVAlign.get());
+  e += qmtZEQCommon::CheckObject(FHideMark.get());
+  e += qmtZEQCommon::CheckObject(FCellIns.get());
+  e += qmtZEQCommon::CheckObject(FCellDel.get());
+  e += qmtZEQCommon::CheckObject(FCellMerge.get());
+  e += qmtZEQCommon::CheckObject(FTcPrChange.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TcPr::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"cnfStyle", FCnfStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tcW", FTcW.get());
+  qmtZEQCommon::WriteElement(AWriter, u"gridSpan", FGridSpan.get());
+  qmtZEQCommon::WriteElement(AWriter, u"hMerge", FHMerge.get());
+  qmtZEQCommon::WriteElement(AWriter, u"vMerge", FVMerge.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tcBorders", FTcBorders.get());
+  qmtZEQCommon::WriteElement(AWriter, u"shd", FShd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"noWrap", FNoWrap.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tcMar", FTcMar.get());
+  qmtZEQCommon::WriteElement(AWriter, u"textDirection", FTextDirection.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tcFitText", FTcFitText.get());
+  qmtZEQCommon::WriteElement(AWriter, u"vAlign", FVAlign.get());
+  qmtZEQCommon::WriteElement(AWriter, u"hideMark", FHideMark.get());
+  qmtZEQCommon::WriteElement(AWriter, u"cellIns", FCellIns.get());
+  qmtZEQCommon::WriteElement(AWriter, u"cellDel", FCellDel.get());
+  qmtZEQCommon::WriteElement(AWriter, u"cellMerge", FCellMerge.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tcPrChange", FTcPrChange.get());
+}
+
+TCT_Cnf* TCT_TcPr::Create_CnfStyle() {
+  if (!FCnfStyle) FCnfStyle = std::make_unique<TCT_Cnf>(FOwner);
+  return FCnfStyle.get();
+}
+
+TCT_TblWidth* TCT_TcPr::Create_TcW() {
+  if (!FTcW) FTcW = std::make_unique<TCT_TblWidth>(FOwner);
+  return FTcW.get();
+}
+
+TCT_DecimalNumber* TCT_TcPr::Create_GridSpan() {
+  if (!FGridSpan) FGridSpan = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FGridSpan.get();
+}
+
+TCT_HMerge* TCT_TcPr::Create_HMerge() {
+  if (!FHMerge) FHMerge = std::make_unique<TCT_HMerge>(FOwner);
+  return FHMerge.get();
+}
+
+TCT_VMerge* TCT_TcPr::Create_VMerge() {
+  if (!FVMerge) FVMerge = std::make_unique<TCT_VMerge>(FOwner);
+  return FVMerge.get();
+}
+
+TCT_TcBorders* TCT_TcPr::Create_TcBorders() {
+  if (!FTcBorders) FTcBorders = std::make_unique<TCT_TcBorders>(FOwner);
+  return FTcBorders.get();
+}
+
+TCT_Shd* TCT_TcPr::Create_Shd() {
+  if (!FShd) FShd = std::make_unique<TCT_Shd>(FOwner);
+  return FShd.get();
+}
+
+TCT_OnOff* TCT_TcPr::Create_NoWrap() {
+  if (!FNoWrap) FNoWrap = std::make_unique<TCT_OnOff>(FOwner);
+  return FNoWrap.get();
+}
+
+TCT_TcMar* TCT_TcPr::Create_TcMar() {
+  if (!FTcMar) FTcMar = std::make_unique<TCT_TcMar>(FOwner);
+  return FTcMar.get();
+}
+
+TCT_TextDirection* TCT_TcPr::Create_TextDirection() {
+  if (!FTextDirection) FTextDirection = std::make_unique<TCT_TextDirection>(FOwner);
+  return FTextDirection.get();
+}
+
+TCT_OnOff* TCT_TcPr::Create_TcFitText() {
+  if (!FTcFitText) FTcFitText = std::make_unique<TCT_OnOff>(FOwner);
+  return FTcFitText.get();
+}
+
+TCT_VerticalJc* TCT_TcPr::Create_VAlign() {
+  if (!FVAlign) FVAlign = std::make_unique<TCT_VerticalJc>(FOwner);
+  return FVAlign.get();
+}
+
+TCT_OnOff* TCT_TcPr::Create_HideMark() {
+  if (!FHideMark) FHideMark = std::make_unique<TCT_OnOff>(FOwner);
+  return FHideMark.get();
+}
+
+TCT_TrackChange* TCT_TcPr::Create_CellIns() {
+  if (!FCellIns) FCellIns = std::make_unique<TCT_TrackChange>(FOwner);
+  return FCellIns.get();
+}
+
+TCT_TrackChange* TCT_TcPr::Create_CellDel() {
+  if (!FCellDel) FCellDel = std::make_unique<TCT_TrackChange>(FOwner);
+  return FCellDel.get();
+}
+
+TCT_CellMergeTrackChange* TCT_TcPr::Create_CellMerge() {
+  if (!FCellMerge) FCellMerge = std::make_unique<TCT_CellMergeTrackChange>(FOwner);
+  return FCellMerge.get();
+}
+
+TCT_TcPrChange* TCT_TcPr::Create_TcPrChange() {
+  if (!FTcPrChange) FTcPrChange = std::make_unique<TCT_TcPrChange>(FOwner);
+  return FTcPrChange.get();
 }
 
 void TCT_TcPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
-  if (FCellIns) AOut.push_back(std::move(FCellIns));
-  if (FCellDel) AOut.push_back(std::move(FCellDel));
-  if (FTcPrChange) AOut.push_back(std::move(FTcPrChange));
-  if (FCellMerge) AOut.push_back(std::move(FCellMerge));
   if (FCnfStyle) AOut.push_back(std::move(FCnfStyle));
   if (FTcW) AOut.push_back(std::move(FTcW));
   if (FGridSpan) AOut.push_back(std::move(FGridSpan));
@@ -3267,6 +5757,10 @@ void TCT_TcPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTcFitText) AOut.push_back(std::move(FTcFitText));
   if (FVAlign) AOut.push_back(std::move(FVAlign));
   if (FHideMark) AOut.push_back(std::move(FHideMark));
+  if (FCellIns) AOut.push_back(std::move(FCellIns));
+  if (FCellDel) AOut.push_back(std::move(FCellDel));
+  if (FCellMerge) AOut.push_back(std::move(FCellMerge));
+  if (FTcPrChange) AOut.push_back(std::move(FTcPrChange));
 }
 
 TCT_TcPrInner::TCT_TcPrInner(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3302,6 +5796,127 @@ void TCT_TcPrInner::Clear() {
   qmtZEQDOCX::FreeObject(FCellIns);
   qmtZEQDOCX::FreeObject(FCellDel);
   qmtZEQDOCX::FreeObject(FCellMerge);
+}
+
+int TCT_TcPrInner::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FCnfStyle.get());
+  e += qmtZEQCommon::CheckObject(FTcW.get());
+  e += qmtZEQCommon::CheckObject(FGridSpan.get());
+  e += qmtZEQCommon::CheckObject(FHMerge.get());
+  e += qmtZEQCommon::CheckObject(FVMerge.get());
+  e += qmtZEQCommon::CheckObject(FTcBorders.get());
+  e += qmtZEQCommon::CheckObject(FShd.get());
+  e += qmtZEQCommon::CheckObject(FNoWrap.get());
+  e += qmtZEQCommon::CheckObject(FTcMar.get());
+  e += qmtZEQCommon::CheckObject(FTextDirection.get());
+  e += qmtZEQCommon::CheckObject(FTcFitText.get());
+  e += qmtZEQCommon::CheckObject(FVAlign.get());
+  e += qmtZEQCommon::CheckObject(FHideMark.get());
+  e += qmtZEQCommon::CheckObject(FCellIns.get());
+  e += qmtZEQCommon::CheckObject(FCellDel.get());
+  e += qmtZEQCommon::CheckObject(FCellMerge.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TcPrInner::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"cnfStyle", FCnfStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tcW", FTcW.get());
+  qmtZEQCommon::WriteElement(AWriter, u"gridSpan", FGridSpan.get());
+  qmtZEQCommon::WriteElement(AWriter, u"hMerge", FHMerge.get());
+  qmtZEQCommon::WriteElement(AWriter, u"vMerge", FVMerge.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tcBorders", FTcBorders.get());
+  qmtZEQCommon::WriteElement(AWriter, u"shd", FShd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"noWrap", FNoWrap.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tcMar", FTcMar.get());
+  qmtZEQCommon::WriteElement(AWriter, u"textDirection", FTextDirection.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tcFitText", FTcFitText.get());
+  qmtZEQCommon::WriteElement(AWriter, u"vAlign", FVAlign.get());
+  qmtZEQCommon::WriteElement(AWriter, u"hideMark", FHideMark.get());
+  qmtZEQCommon::WriteElement(AWriter, u"cellIns", FCellIns.get());
+  qmtZEQCommon::WriteElement(AWriter, u"cellDel", FCellDel.get());
+  qmtZEQCommon::WriteElement(AWriter, u"cellMerge", FCellMerge.get());
+}
+
+TCT_Cnf* TCT_TcPrInner::Create_CnfStyle() {
+  if (!FCnfStyle) FCnfStyle = std::make_unique<TCT_Cnf>(FOwner);
+  return FCnfStyle.get();
+}
+
+TCT_TblWidth* TCT_TcPrInner::Create_TcW() {
+  if (!FTcW) FTcW = std::make_unique<TCT_TblWidth>(FOwner);
+  return FTcW.get();
+}
+
+TCT_DecimalNumber* TCT_TcPrInner::Create_GridSpan() {
+  if (!FGridSpan) FGridSpan = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FGridSpan.get();
+}
+
+TCT_HMerge* TCT_TcPrInner::Create_HMerge() {
+  if (!FHMerge) FHMerge = std::make_unique<TCT_HMerge>(FOwner);
+  return FHMerge.get();
+}
+
+TCT_VMerge* TCT_TcPrInner::Create_VMerge() {
+  if (!FVMerge) FVMerge = std::make_unique<TCT_VMerge>(FOwner);
+  return FVMerge.get();
+}
+
+TCT_TcBorders* TCT_TcPrInner::Create_TcBorders() {
+  if (!FTcBorders) FTcBorders = std::make_unique<TCT_TcBorders>(FOwner);
+  return FTcBorders.get();
+}
+
+TCT_Shd* TCT_TcPrInner::Create_Shd() {
+  if (!FShd) FShd = std::make_unique<TCT_Shd>(FOwner);
+  return FShd.get();
+}
+
+TCT_OnOff* TCT_TcPrInner::Create_NoWrap() {
+  if (!FNoWrap) FNoWrap = std::make_unique<TCT_OnOff>(FOwner);
+  return FNoWrap.get();
+}
+
+TCT_TcMar* TCT_TcPrInner::Create_TcMar() {
+  if (!FTcMar) FTcMar = std::make_unique<TCT_TcMar>(FOwner);
+  return FTcMar.get();
+}
+
+TCT_TextDirection* TCT_TcPrInner::Create_TextDirection() {
+  if (!FTextDirection) FTextDirection = std::make_unique<TCT_TextDirection>(FOwner);
+  return FTextDirection.get();
+}
+
+TCT_OnOff* TCT_TcPrInner::Create_TcFitText() {
+  if (!FTcFitText) FTcFitText = std::make_unique<TCT_OnOff>(FOwner);
+  return FTcFitText.get();
+}
+
+TCT_VerticalJc* TCT_TcPrInner::Create_VAlign() {
+  if (!FVAlign) FVAlign = std::make_unique<TCT_VerticalJc>(FOwner);
+  return FVAlign.get();
+}
+
+TCT_OnOff* TCT_TcPrInner::Create_HideMark() {
+  if (!FHideMark) FHideMark = std::make_unique<TCT_OnOff>(FOwner);
+  return FHideMark.get();
+}
+
+TCT_TrackChange* TCT_TcPrInner::Create_CellIns() {
+  if (!FCellIns) FCellIns = std::make_unique<TCT_TrackChange>(FOwner);
+  return FCellIns.get();
+}
+
+TCT_TrackChange* TCT_TcPrInner::Create_CellDel() {
+  if (!FCellDel) FCellDel = std::make_unique<TCT_TrackChange>(FOwner);
+  return FCellDel.get();
+}
+
+TCT_CellMergeTrackChange* TCT_TcPrInner::Create_CellMerge() {
+  if (!FCellMerge) FCellMerge = std::make_unique<TCT_CellMergeTrackChange>(FOwner);
+  return FCellMerge.get();
 }
 
 void TCT_TcPrInner::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3346,6 +5961,30 @@ void TCT_TcPrChange::Clear() {
   qmtZEQDOCX::FreeObject(FTcPr);
 }
 
+int TCT_TcPrChange::CheckAssigned() {
+  int a = 0, e = 0;
+  ++a;
+  ++a;
+  if (FDate != 0) ++a;
+  e += qmtZEQCommon::CheckObject(FTcPr.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TcPrChange::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"tcPr", FTcPr.get());
+}
+
+void TCT_TcPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
+  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  AWriter.AddAttribute(u"w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+}
+
+TCT_TcPrInner* TCT_TcPrChange::Create_TcPr() {
+  if (!FTcPr) FTcPr = std::make_unique<TCT_TcPrInner>(FOwner);
+  return FTcPr.get();
+}
+
 void TCT_TcPrChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTcPr) AOut.push_back(std::move(FTcPr));
 }
@@ -3372,6 +6011,28 @@ void TCT_CellMergeTrackChange::Clear() {
   FVMergeOrig = TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_CellMergeTrackChange::CheckAssigned() {
+  int a = 0, e = 0;
+  ++a;
+  ++a;
+  if (FDate != 0) ++a;
+  if (FVMerge != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FVMergeOrig != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_CellMergeTrackChange::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_CellMergeTrackChange::WriteAttributes(TQmtWriteXML& AWriter) {
+  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  AWriter.AddAttribute(u"w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+  if (FVMerge != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:vMerge", qmtZEQDOCX::EnumValue(FVMerge));
+  if (FVMergeOrig != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:vMergeOrig", qmtZEQDOCX::EnumValue(FVMergeOrig));
+}
+
 TCT_HMerge::TCT_HMerge(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -3388,6 +6049,20 @@ void TCT_HMerge::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_HMerge::Clear() {
   FAssigneds.Clear();
   FVal = stmContinue;
+}
+
+int TCT_HMerge::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != stmContinue) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_HMerge::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_HMerge::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != stmContinue) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 TCT_VMerge::TCT_VMerge(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3408,6 +6083,20 @@ void TCT_VMerge::Clear() {
   FVal = stmContinue;
 }
 
+int TCT_VMerge::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != stmContinue) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_VMerge::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_VMerge::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != stmContinue) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
 TCT_VerticalJc::TCT_VerticalJc(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -3424,6 +6113,20 @@ void TCT_VerticalJc::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_VerticalJc::Clear() {
   FAssigneds.Clear();
   FVal = TST_VerticalJc(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_VerticalJc::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_VerticalJc(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_VerticalJc::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_VerticalJc::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_VerticalJc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 TCT_SectPr::TCT_SectPr(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3456,6 +6159,36 @@ void TCT_SectPr::Clear() {
   FEG_SectPrContents->Clear();
 }
 
+int TCT_SectPr::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FRsidSect != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FEG_HdrFtrReferences) e += FEG_HdrFtrReferences->CheckAssigned();
+  if (FEG_SectPrContents) e += FEG_SectPrContents->CheckAssigned();
+  e += qmtZEQCommon::CheckObject(FSectPrChange.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SectPr::Write(TQmtWriteXML& AWriter) {
+  if (FEG_HdrFtrReferences) FEG_HdrFtrReferences->Write(AWriter);
+  if (FEG_SectPrContents) FEG_SectPrContents->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, u"sectPrChange", FSectPrChange.get());
+}
+
+void TCT_SectPr::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidRPr", IntToXmlHex(FRsidRPr));
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidDel", IntToXmlHex(FRsidDel));
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidR", IntToXmlHex(FRsidR));
+  if (FRsidSect != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidSect", IntToXmlHex(FRsidSect));
+}
+
+TCT_SectPrChange* TCT_SectPr::Create_SectPrChange() {
+  if (!FSectPrChange) FSectPrChange = std::make_unique<TCT_SectPrChange>(FOwner);
+  return FSectPrChange.get();
+}
+
 void TCT_SectPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FSectPrChange) AOut.push_back(std::move(FSectPrChange));
   if (FEG_HdrFtrReferences) AOut.push_back(std::move(FEG_HdrFtrReferences));
@@ -3483,6 +6216,30 @@ void TCT_SectPrChange::Clear() {
   FAuthor = std::u16string{};
   FDate = 0;
   qmtZEQDOCX::FreeObject(FSectPr);
+}
+
+int TCT_SectPrChange::CheckAssigned() {
+  int a = 0, e = 0;
+  ++a;
+  ++a;
+  if (FDate != 0) ++a;
+  e += qmtZEQCommon::CheckObject(FSectPr.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SectPrChange::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"sectPr", FSectPr.get());
+}
+
+void TCT_SectPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
+  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  AWriter.AddAttribute(u"w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+}
+
+TCT_SectPrBase* TCT_SectPrChange::Create_SectPr() {
+  if (!FSectPr) FSectPr = std::make_unique<TCT_SectPrBase>(FOwner);
+  return FSectPr.get();
 }
 
 void TCT_SectPrChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3515,6 +6272,27 @@ void TCT_SectPrBase::Clear() {
   FEG_SectPrContents->Clear();
 }
 
+int TCT_SectPrBase::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FRsidSect != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FEG_SectPrContents) e += FEG_SectPrContents->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SectPrBase::Write(TQmtWriteXML& AWriter) {
+  if (FEG_SectPrContents) FEG_SectPrContents->Write(AWriter);
+}
+
+void TCT_SectPrBase::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidRPr", IntToXmlHex(FRsidRPr));
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidDel", IntToXmlHex(FRsidDel));
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidR", IntToXmlHex(FRsidR));
+  if (FRsidSect != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidSect", IntToXmlHex(FRsidSect));
+}
+
 void TCT_SectPrBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FEG_SectPrContents) AOut.push_back(std::move(FEG_SectPrContents));
 }
@@ -3539,6 +6317,29 @@ void TEG_HdrFtrReferences::Clear() {
   FHeaderReferenceQmtList.reset();
   if (FFooterReferenceQmtList) FFooterReferenceQmtList->FreeItems();
   FFooterReferenceQmtList.reset();
+}
+
+int TEG_HdrFtrReferences::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FHeaderReferenceQmtList.get());
+  e += qmtZEQCommon::CheckList(FFooterReferenceQmtList.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TEG_HdrFtrReferences::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"headerReference", FHeaderReferenceQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"footerReference", FFooterReferenceQmtList.get());
+}
+
+TCT_HdrFtrRefQmtList* TEG_HdrFtrReferences::Create_HeaderReferenceQmtList() {
+  if (!FHeaderReferenceQmtList) FHeaderReferenceQmtList = std::make_unique<TCT_HdrFtrRefQmtList>(FOwner);
+  return FHeaderReferenceQmtList.get();
+}
+
+TCT_HdrFtrRefQmtList* TEG_HdrFtrReferences::Create_FooterReferenceQmtList() {
+  if (!FFooterReferenceQmtList) FFooterReferenceQmtList = std::make_unique<TCT_HdrFtrRefQmtList>(FOwner);
+  return FFooterReferenceQmtList.get();
 }
 
 void TEG_HdrFtrReferences::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3583,6 +6384,148 @@ void TEG_SectPrContents::Clear() {
   qmtZEQDOCX::FreeObject(FPrinterSettings);
 }
 
+int TEG_SectPrContents::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FFootnotePr.get());
+  e += qmtZEQCommon::CheckObject(FEndnotePr.get());
+  e += qmtZEQCommon::CheckObject(FType.get());
+  e += qmtZEQCommon::CheckObject(FPgSz.get());
+  e += qmtZEQCommon::CheckObject(FPgMar.get());
+  e += qmtZEQCommon::CheckObject(FPaperSrc.get());
+  e += qmtZEQCommon::CheckObject(FPgBorders.get());
+  e += qmtZEQCommon::CheckObject(FLnNumType.get());
+  e += qmtZEQCommon::CheckObject(FPgNumType.get());
+  e += qmtZEQCommon::CheckObject(FCols.get());
+  e += qmtZEQCommon::CheckObject(FFormProt.get());
+  e += qmtZEQCommon::CheckObject(FVAlign.get());
+  e += qmtZEQCommon::CheckObject(FNoEndnote.get());
+  e += qmtZEQCommon::CheckObject(FTitlePg.get());
+  e += qmtZEQCommon::CheckObject(FTextDirection.get());
+  e += qmtZEQCommon::CheckObject(FBidi.get());
+  e += qmtZEQCommon::CheckObject(FRtlGutter.get());
+  e += qmtZEQCommon::CheckObject(FDocGrid.get());
+  e += qmtZEQCommon::CheckObject(FPrinterSettings.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TEG_SectPrContents::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"footnotePr", FFootnotePr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"endnotePr", FEndnotePr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"type", FType.get());
+  qmtZEQCommon::WriteElement(AWriter, u"pgSz", FPgSz.get());
+  qmtZEQCommon::WriteElement(AWriter, u"pgMar", FPgMar.get());
+  qmtZEQCommon::WriteElement(AWriter, u"paperSrc", FPaperSrc.get());
+  qmtZEQCommon::WriteElement(AWriter, u"pgBorders", FPgBorders.get());
+  qmtZEQCommon::WriteElement(AWriter, u"lnNumType", FLnNumType.get());
+  qmtZEQCommon::WriteElement(AWriter, u"pgNumType", FPgNumType.get());
+  qmtZEQCommon::WriteElement(AWriter, u"cols", FCols.get());
+  qmtZEQCommon::WriteElement(AWriter, u"formProt", FFormProt.get());
+  qmtZEQCommon::WriteElement(AWriter, u"vAlign", FVAlign.get());
+  qmtZEQCommon::WriteElement(AWriter, u"noEndnote", FNoEndnote.get());
+  qmtZEQCommon::WriteElement(AWriter, u"titlePg", FTitlePg.get());
+  qmtZEQCommon::WriteElement(AWriter, u"textDirection", FTextDirection.get());
+  qmtZEQCommon::WriteElement(AWriter, u"bidi", FBidi.get());
+  qmtZEQCommon::WriteElement(AWriter, u"rtlGutter", FRtlGutter.get());
+  qmtZEQCommon::WriteElement(AWriter, u"docGrid", FDocGrid.get());
+  qmtZEQCommon::WriteElement(AWriter, u"printerSettings", FPrinterSettings.get());
+}
+
+TCT_FtnProps* TEG_SectPrContents::Create_FootnotePr() {
+  if (!FFootnotePr) FFootnotePr = std::make_unique<TCT_FtnProps>(FOwner);
+  return FFootnotePr.get();
+}
+
+TCT_EdnProps* TEG_SectPrContents::Create_EndnotePr() {
+  if (!FEndnotePr) FEndnotePr = std::make_unique<TCT_EdnProps>(FOwner);
+  return FEndnotePr.get();
+}
+
+TCT_SectType* TEG_SectPrContents::Create_Type() {
+  if (!FType) FType = std::make_unique<TCT_SectType>(FOwner);
+  return FType.get();
+}
+
+TCT_PageSz* TEG_SectPrContents::Create_PgSz() {
+  if (!FPgSz) FPgSz = std::make_unique<TCT_PageSz>(FOwner);
+  return FPgSz.get();
+}
+
+TCT_PageMar* TEG_SectPrContents::Create_PgMar() {
+  if (!FPgMar) FPgMar = std::make_unique<TCT_PageMar>(FOwner);
+  return FPgMar.get();
+}
+
+TCT_PaperSource* TEG_SectPrContents::Create_PaperSrc() {
+  if (!FPaperSrc) FPaperSrc = std::make_unique<TCT_PaperSource>(FOwner);
+  return FPaperSrc.get();
+}
+
+TCT_PageBorders* TEG_SectPrContents::Create_PgBorders() {
+  if (!FPgBorders) FPgBorders = std::make_unique<TCT_PageBorders>(FOwner);
+  return FPgBorders.get();
+}
+
+TCT_LineNumber* TEG_SectPrContents::Create_LnNumType() {
+  if (!FLnNumType) FLnNumType = std::make_unique<TCT_LineNumber>(FOwner);
+  return FLnNumType.get();
+}
+
+TCT_PageNumber* TEG_SectPrContents::Create_PgNumType() {
+  if (!FPgNumType) FPgNumType = std::make_unique<TCT_PageNumber>(FOwner);
+  return FPgNumType.get();
+}
+
+TCT_Columns* TEG_SectPrContents::Create_Cols() {
+  if (!FCols) FCols = std::make_unique<TCT_Columns>(FOwner);
+  return FCols.get();
+}
+
+TCT_OnOff* TEG_SectPrContents::Create_FormProt() {
+  if (!FFormProt) FFormProt = std::make_unique<TCT_OnOff>(FOwner);
+  return FFormProt.get();
+}
+
+TCT_VerticalJc* TEG_SectPrContents::Create_VAlign() {
+  if (!FVAlign) FVAlign = std::make_unique<TCT_VerticalJc>(FOwner);
+  return FVAlign.get();
+}
+
+TCT_OnOff* TEG_SectPrContents::Create_NoEndnote() {
+  if (!FNoEndnote) FNoEndnote = std::make_unique<TCT_OnOff>(FOwner);
+  return FNoEndnote.get();
+}
+
+TCT_OnOff* TEG_SectPrContents::Create_TitlePg() {
+  if (!FTitlePg) FTitlePg = std::make_unique<TCT_OnOff>(FOwner);
+  return FTitlePg.get();
+}
+
+TCT_TextDirection* TEG_SectPrContents::Create_TextDirection() {
+  if (!FTextDirection) FTextDirection = std::make_unique<TCT_TextDirection>(FOwner);
+  return FTextDirection.get();
+}
+
+TCT_OnOff* TEG_SectPrContents::Create_Bidi() {
+  if (!FBidi) FBidi = std::make_unique<TCT_OnOff>(FOwner);
+  return FBidi.get();
+}
+
+TCT_OnOff* TEG_SectPrContents::Create_RtlGutter() {
+  if (!FRtlGutter) FRtlGutter = std::make_unique<TCT_OnOff>(FOwner);
+  return FRtlGutter.get();
+}
+
+TCT_DocGrid* TEG_SectPrContents::Create_DocGrid() {
+  if (!FDocGrid) FDocGrid = std::make_unique<TCT_DocGrid>(FOwner);
+  return FDocGrid.get();
+}
+
+TCT_Rel* TEG_SectPrContents::Create_PrinterSettings() {
+  if (!FPrinterSettings) FPrinterSettings = std::make_unique<TCT_Rel>(FOwner);
+  return FPrinterSettings.get();
+}
+
 void TEG_SectPrContents::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FFootnotePr) AOut.push_back(std::move(FFootnotePr));
   if (FEndnotePr) AOut.push_back(std::move(FEndnotePr));
@@ -3624,6 +6567,22 @@ void TCT_HdrFtrRef::Clear() {
   FId = std::u16string{};
 }
 
+int TCT_HdrFtrRef::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FType != TST_HdrFtr(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (!FId.empty()) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_HdrFtrRef::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_HdrFtrRef::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FType != TST_HdrFtr(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
+  if (!FId.empty()) AWriter.AddAttribute(u"w:id", FId);
+}
+
 TCT_SectType::TCT_SectType(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -3640,6 +6599,20 @@ void TCT_SectType::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_SectType::Clear() {
   FAssigneds.Clear();
   FVal = TST_SectionMark(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_SectType::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_SectionMark(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SectType::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_SectType::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_SectionMark(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 TCT_PageSz::TCT_PageSz(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3661,6 +6634,26 @@ void TCT_PageSz::Clear() {
   FH = qmtZEQDOCX::kUnsetInt;
   FOrient = TST_PageOrientation(qmtZEQDOCX::kUnsetEnum);
   FCode = qmtZEQDOCX::kUnsetInt;
+}
+
+int TCT_PageSz::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FW != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FH != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FOrient != TST_PageOrientation(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FCode != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_PageSz::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_PageSz::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:w", IntToXmlStr(FW));
+  if (FH != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:h", IntToXmlStr(FH));
+  if (FOrient != TST_PageOrientation(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:orient", qmtZEQDOCX::EnumValue(FOrient));
+  if (FCode != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:code", IntToXmlStr(FCode));
 }
 
 TCT_PageMar::TCT_PageMar(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3687,6 +6680,32 @@ void TCT_PageMar::Clear() {
   FGutter = qmtZEQDOCX::kUnsetInt;
 }
 
+int TCT_PageMar::CheckAssigned() {
+  int a = 0, e = 0;
+  ++a;
+  ++a;
+  ++a;
+  ++a;
+  ++a;
+  ++a;
+  ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_PageMar::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_PageMar::WriteAttributes(TQmtWriteXML& AWriter) {
+  AWriter.AddAttribute(u"w:top", IntToXmlStr(FTop));
+  AWriter.AddAttribute(u"w:right", IntToXmlStr(FRight));
+  AWriter.AddAttribute(u"w:bottom", IntToXmlStr(FBottom));
+  AWriter.AddAttribute(u"w:left", IntToXmlStr(FLeft));
+  AWriter.AddAttribute(u"w:header", IntToXmlStr(FHeader));
+  AWriter.AddAttribute(u"w:footer", IntToXmlStr(FFooter));
+  AWriter.AddAttribute(u"w:gutter", IntToXmlStr(FGutter));
+}
+
 TCT_PaperSource::TCT_PaperSource(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 2) {}
 
@@ -3704,6 +6723,22 @@ void TCT_PaperSource::Clear() {
   FAssigneds.Clear();
   FFirst = qmtZEQDOCX::kUnsetInt;
   FOther = qmtZEQDOCX::kUnsetInt;
+}
+
+int TCT_PaperSource::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FFirst != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FOther != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_PaperSource::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_PaperSource::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FFirst != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:first", IntToXmlStr(FFirst));
+  if (FOther != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:other", IntToXmlStr(FOther));
 }
 
 TCT_PageBorders::TCT_PageBorders(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3730,6 +6765,51 @@ void TCT_PageBorders::Clear() {
   qmtZEQDOCX::FreeObject(FLeft);
   qmtZEQDOCX::FreeObject(FBottom);
   qmtZEQDOCX::FreeObject(FRight);
+}
+
+int TCT_PageBorders::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FZOrder != TST_PageBorderZOrder(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FDisplay != TST_PageBorderDisplay(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FOffsetFrom != TST_PageBorderOffset(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckObject(FTop.get());
+  e += qmtZEQCommon::CheckObject(FLeft.get());
+  e += qmtZEQCommon::CheckObject(FBottom.get());
+  e += qmtZEQCommon::CheckObject(FRight.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_PageBorders::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"top", FTop.get());
+  qmtZEQCommon::WriteElement(AWriter, u"left", FLeft.get());
+  qmtZEQCommon::WriteElement(AWriter, u"bottom", FBottom.get());
+  qmtZEQCommon::WriteElement(AWriter, u"right", FRight.get());
+}
+
+void TCT_PageBorders::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FZOrder != TST_PageBorderZOrder(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:zOrder", qmtZEQDOCX::EnumValue(FZOrder));
+  if (FDisplay != TST_PageBorderDisplay(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:display", qmtZEQDOCX::EnumValue(FDisplay));
+  if (FOffsetFrom != TST_PageBorderOffset(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:offsetFrom", qmtZEQDOCX::EnumValue(FOffsetFrom));
+}
+
+TCT_Border* TCT_PageBorders::Create_Top() {
+  if (!FTop) FTop = std::make_unique<TCT_Border>(FOwner);
+  return FTop.get();
+}
+
+TCT_Border* TCT_PageBorders::Create_Left() {
+  if (!FLeft) FLeft = std::make_unique<TCT_Border>(FOwner);
+  return FLeft.get();
+}
+
+TCT_Border* TCT_PageBorders::Create_Bottom() {
+  if (!FBottom) FBottom = std::make_unique<TCT_Border>(FOwner);
+  return FBottom.get();
+}
+
+TCT_Border* TCT_PageBorders::Create_Right() {
+  if (!FRight) FRight = std::make_unique<TCT_Border>(FOwner);
+  return FRight.get();
 }
 
 void TCT_PageBorders::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3760,6 +6840,26 @@ void TCT_LineNumber::Clear() {
   FRestart = TST_LineNumberRestart(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_LineNumber::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FCountBy != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FStart != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FDistance != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FRestart != TST_LineNumberRestart(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_LineNumber::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_LineNumber::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FCountBy != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:countBy", IntToXmlStr(FCountBy));
+  if (FStart != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:start", IntToXmlStr(FStart));
+  if (FDistance != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:distance", IntToXmlStr(FDistance));
+  if (FRestart != TST_LineNumberRestart(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:restart", qmtZEQDOCX::EnumValue(FRestart));
+}
+
 TCT_PageNumber::TCT_PageNumber(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 4) {}
 
@@ -3779,6 +6879,26 @@ void TCT_PageNumber::Clear() {
   FStart = qmtZEQDOCX::kUnsetInt;
   FChapStyle = qmtZEQDOCX::kUnsetInt;
   FChapSep = TST_ChapterSep(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_PageNumber::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FFmt != TST_NumberFormat(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FStart != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FChapStyle != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FChapSep != TST_ChapterSep(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_PageNumber::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_PageNumber::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FFmt != TST_NumberFormat(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:fmt", qmtZEQDOCX::EnumValue(FFmt));
+  if (FStart != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:start", IntToXmlStr(FStart));
+  if (FChapStyle != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:chapStyle", IntToXmlStr(FChapStyle));
+  if (FChapSep != TST_ChapterSep(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:chapSep", qmtZEQDOCX::EnumValue(FChapSep));
 }
 
 TCT_Columns::TCT_Columns(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3806,6 +6926,32 @@ void TCT_Columns::Clear() {
   FColQmtList.reset();
 }
 
+int TCT_Columns::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FEqualWidth != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FSpace != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FNum != 1) ++a;
+  if (FSep != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckList(FColQmtList.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Columns::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"col", FColQmtList.get());
+}
+
+void TCT_Columns::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FEqualWidth != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:equalWidth", qmtZEQDOCX::EnumValue(FEqualWidth));
+  if (FSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:space", IntToXmlStr(FSpace));
+  if (FNum != 1) AWriter.AddAttribute(u"w:num", IntToXmlStr(FNum));
+  if (FSep != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:sep", qmtZEQDOCX::EnumValue(FSep));
+}
+
+TCT_ColumnQmtList* TCT_Columns::Create_ColQmtList() {
+  if (!FColQmtList) FColQmtList = std::make_unique<TCT_ColumnQmtList>(FOwner);
+  return FColQmtList.get();
+}
+
 void TCT_Columns::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FColQmtList) FColQmtList->ReleaseItems(AOut);
 }
@@ -3829,6 +6975,22 @@ void TCT_Column::Clear() {
   FSpace = qmtZEQDOCX::kUnsetInt;
 }
 
+int TCT_Column::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FW != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FSpace != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Column::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Column::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:w", IntToXmlStr(FW));
+  if (FSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:space", IntToXmlStr(FSpace));
+}
+
 TCT_DocGrid::TCT_DocGrid(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 3) {}
 
@@ -3847,6 +7009,24 @@ void TCT_DocGrid::Clear() {
   FType = TST_DocGrid(qmtZEQDOCX::kUnsetEnum);
   FLinePitch = qmtZEQDOCX::kUnsetInt;
   FCharSpace = qmtZEQDOCX::kUnsetInt;
+}
+
+int TCT_DocGrid::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FType != TST_DocGrid(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FLinePitch != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FCharSpace != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_DocGrid::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_DocGrid::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FType != TST_DocGrid(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
+  if (FLinePitch != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:linePitch", IntToXmlStr(FLinePitch));
+  if (FCharSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:charSpace", IntToXmlStr(FCharSpace));
 }
 
 TCT_PPrChange::TCT_PPrChange(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3870,6 +7050,30 @@ void TCT_PPrChange::Clear() {
   FAuthor = std::u16string{};
   FDate = 0;
   qmtZEQDOCX::FreeObject(FPPr);
+}
+
+int TCT_PPrChange::CheckAssigned() {
+  int a = 0, e = 0;
+  ++a;
+  ++a;
+  ++a;
+  e += qmtZEQCommon::CheckObject(FPPr.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_PPrChange::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"pPr", FPPr.get());
+}
+
+void TCT_PPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
+  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  AWriter.AddAttribute(u"w:author", FAuthor);
+  AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+}
+
+TCT_PPrBase* TCT_PPrChange::Create_PPr() {
+  if (!FPPr) FPPr = std::make_unique<TCT_PPrBase>(FOwner);
+  return FPPr.get();
 }
 
 void TCT_PPrChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3898,6 +7102,31 @@ void TCT_FtnProps::Clear() {
   qmtZEQDOCX::FreeObject(FPos);
   qmtZEQDOCX::FreeObject(FNumFmt);
   FEG_FtnEdnNumProps->Clear();
+}
+
+int TCT_FtnProps::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FPos.get());
+  e += qmtZEQCommon::CheckObject(FNumFmt.get());
+  if (FEG_FtnEdnNumProps) e += FEG_FtnEdnNumProps->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_FtnProps::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"pos", FPos.get());
+  qmtZEQCommon::WriteElement(AWriter, u"numFmt", FNumFmt.get());
+  if (FEG_FtnEdnNumProps) FEG_FtnEdnNumProps->Write(AWriter);
+}
+
+TCT_FtnPos* TCT_FtnProps::Create_Pos() {
+  if (!FPos) FPos = std::make_unique<TCT_FtnPos>(FOwner);
+  return FPos.get();
+}
+
+TCT_NumFmt* TCT_FtnProps::Create_NumFmt() {
+  if (!FNumFmt) FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
+  return FNumFmt.get();
 }
 
 void TCT_FtnProps::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3930,6 +7159,31 @@ void TCT_EdnProps::Clear() {
   FEG_FtnEdnNumProps->Clear();
 }
 
+int TCT_EdnProps::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FPos.get());
+  e += qmtZEQCommon::CheckObject(FNumFmt.get());
+  if (FEG_FtnEdnNumProps) e += FEG_FtnEdnNumProps->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_EdnProps::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"pos", FPos.get());
+  qmtZEQCommon::WriteElement(AWriter, u"numFmt", FNumFmt.get());
+  if (FEG_FtnEdnNumProps) FEG_FtnEdnNumProps->Write(AWriter);
+}
+
+TCT_EdnPos* TCT_EdnProps::Create_Pos() {
+  if (!FPos) FPos = std::make_unique<TCT_EdnPos>(FOwner);
+  return FPos.get();
+}
+
+TCT_NumFmt* TCT_EdnProps::Create_NumFmt() {
+  if (!FNumFmt) FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
+  return FNumFmt.get();
+}
+
 void TCT_EdnProps::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FPos) AOut.push_back(std::move(FPos));
   if (FNumFmt) AOut.push_back(std::move(FNumFmt));
@@ -3960,6 +7214,38 @@ void TCT_FtnDocProps::Clear() {
   if (FFootnoteQmtList) FFootnoteQmtList->FreeItems();
   FFootnoteQmtList.reset();
   FEG_FtnEdnNumProps->Clear();
+}
+
+int TCT_FtnDocProps::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FPos.get());
+  e += qmtZEQCommon::CheckObject(FNumFmt.get());
+  if (FEG_FtnEdnNumProps) e += FEG_FtnEdnNumProps->CheckAssigned();
+  e += qmtZEQCommon::CheckList(FFootnoteQmtList.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_FtnDocProps::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"pos", FPos.get());
+  qmtZEQCommon::WriteElement(AWriter, u"numFmt", FNumFmt.get());
+  if (FEG_FtnEdnNumProps) FEG_FtnEdnNumProps->Write(AWriter);
+  qmtZEQCommon::WriteList(AWriter, u"footnote", FFootnoteQmtList.get());
+}
+
+TCT_FtnPos* TCT_FtnDocProps::Create_Pos() {
+  if (!FPos) FPos = std::make_unique<TCT_FtnPos>(FOwner);
+  return FPos.get();
+}
+
+TCT_NumFmt* TCT_FtnDocProps::Create_NumFmt() {
+  if (!FNumFmt) FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
+  return FNumFmt.get();
+}
+
+TCT_FtnEdnSepRefQmtList* TCT_FtnDocProps::Create_FootnoteQmtList() {
+  if (!FFootnoteQmtList) FFootnoteQmtList = std::make_unique<TCT_FtnEdnSepRefQmtList>(FOwner);
+  return FFootnoteQmtList.get();
 }
 
 void TCT_FtnDocProps::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3995,6 +7281,38 @@ void TCT_EdnDocProps::Clear() {
   FEG_FtnEdnNumProps->Clear();
 }
 
+int TCT_EdnDocProps::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FPos.get());
+  e += qmtZEQCommon::CheckObject(FNumFmt.get());
+  if (FEG_FtnEdnNumProps) e += FEG_FtnEdnNumProps->CheckAssigned();
+  e += qmtZEQCommon::CheckList(FEndnoteQmtList.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_EdnDocProps::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"pos", FPos.get());
+  qmtZEQCommon::WriteElement(AWriter, u"numFmt", FNumFmt.get());
+  if (FEG_FtnEdnNumProps) FEG_FtnEdnNumProps->Write(AWriter);
+  qmtZEQCommon::WriteList(AWriter, u"endnote", FEndnoteQmtList.get());
+}
+
+TCT_EdnPos* TCT_EdnDocProps::Create_Pos() {
+  if (!FPos) FPos = std::make_unique<TCT_EdnPos>(FOwner);
+  return FPos.get();
+}
+
+TCT_NumFmt* TCT_EdnDocProps::Create_NumFmt() {
+  if (!FNumFmt) FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
+  return FNumFmt.get();
+}
+
+TCT_FtnEdnSepRefQmtList* TCT_EdnDocProps::Create_EndnoteQmtList() {
+  if (!FEndnoteQmtList) FEndnoteQmtList = std::make_unique<TCT_FtnEdnSepRefQmtList>(FOwner);
+  return FEndnoteQmtList.get();
+}
+
 void TCT_EdnDocProps::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FPos) AOut.push_back(std::move(FPos));
   if (FNumFmt) AOut.push_back(std::move(FNumFmt));
@@ -4020,6 +7338,20 @@ void TCT_FtnEdnSepRef::Clear() {
   FId = qmtZEQDOCX::kUnsetInt;
 }
 
+int TCT_FtnEdnSepRef::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FId != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_FtnEdnSepRef::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_FtnEdnSepRef::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+}
+
 TCT_FtnPos::TCT_FtnPos(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -4038,6 +7370,20 @@ void TCT_FtnPos::Clear() {
   FVal = TST_FtnPos(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_FtnPos::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_FtnPos(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_FtnPos::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_FtnPos::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_FtnPos(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
 TCT_EdnPos::TCT_EdnPos(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -4054,6 +7400,20 @@ void TCT_EdnPos::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_EdnPos::Clear() {
   FAssigneds.Clear();
   FVal = TST_EdnPos(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_EdnPos::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_EdnPos(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_EdnPos::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_EdnPos::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_EdnPos(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 TCT_NumFmt::TCT_NumFmt(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -4075,6 +7435,22 @@ void TCT_NumFmt::Clear() {
   FFormat = std::u16string{};
 }
 
+int TCT_NumFmt::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_NumberFormat(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (!FFormat.empty()) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_NumFmt::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_NumFmt::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_NumberFormat(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (!FFormat.empty()) AWriter.AddAttribute(u"w:format", FFormat);
+}
+
 TCT_NumRestart::TCT_NumRestart(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -4091,6 +7467,20 @@ void TCT_NumRestart::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_NumRestart::Clear() {
   FAssigneds.Clear();
   FVal = TST_RestartNumber(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_NumRestart::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_RestartNumber(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_NumRestart::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_NumRestart::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_RestartNumber(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 TEG_FtnEdnNumProps::TEG_FtnEdnNumProps(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -4111,6 +7501,29 @@ void TEG_FtnEdnNumProps::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FNumStart);
   qmtZEQDOCX::FreeObject(FNumRestart);
+}
+
+int TEG_FtnEdnNumProps::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FNumStart.get());
+  e += qmtZEQCommon::CheckObject(FNumRestart.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TEG_FtnEdnNumProps::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"numStart", FNumStart.get());
+  qmtZEQCommon::WriteElement(AWriter, u"numRestart", FNumRestart.get());
+}
+
+TCT_DecimalNumber* TEG_FtnEdnNumProps::Create_NumStart() {
+  if (!FNumStart) FNumStart = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FNumStart.get();
+}
+
+TCT_NumRestart* TEG_FtnEdnNumProps::Create_NumRestart() {
+  if (!FNumRestart) FNumRestart = std::make_unique<TCT_NumRestart>(FOwner);
+  return FNumRestart.get();
 }
 
 void TEG_FtnEdnNumProps::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {

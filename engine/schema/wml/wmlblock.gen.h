@@ -152,6 +152,11 @@ class TCT_Body : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_SectPr* Create_SectPr();
   // When set, each block item goes to FOnBlock as soon as its element has
   // closed and is freed right after, so a long body is never held whole.
   std::function<void(const TCT_BlockContent&)> FOnBlock;
@@ -179,6 +184,15 @@ class TCT_BlockContent : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_CustomXmlBlock* Create_CustomXml();
+  TCT_SdtBlock* Create_Sdt();
+  TCT_P* Create_P();
+  TCT_Tbl* Create_Tbl();
+  TEG_RunLevelElts* Create_EG_RunLevelElts();
 
   std::unique_ptr<TCT_CustomXmlBlock> FCustomXml;
   std::unique_ptr<TCT_SdtBlock> FSdt;
@@ -198,6 +212,13 @@ class TCT_SdtBlock : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_SdtPr* Create_SdtPr();
+  TCT_SdtEndPr* Create_SdtEndPr();
+  TCT_SdtContentBlock* Create_SdtContent();
 
   std::unique_ptr<TCT_SdtPr> FSdtPr;
   std::unique_ptr<TCT_SdtEndPr> FSdtEndPr;
@@ -215,6 +236,9 @@ class TCT_SdtContentBlock : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::unique_ptr<TCT_BlockContentQmtList> FBlockContents;  // one group object per tag taken
 
@@ -230,6 +254,12 @@ class TCT_CustomXmlBlock : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_CustomXmlPr* Create_CustomXmlPr();
 
   std::u16string FUri;
   std::u16string FElement;
@@ -248,6 +278,13 @@ class TCT_SdtRow : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_SdtPr* Create_SdtPr();
+  TCT_SdtEndPr* Create_SdtEndPr();
+  TCT_SdtContentRow* Create_SdtContent();
 
   std::unique_ptr<TCT_SdtPr> FSdtPr;
   std::unique_ptr<TCT_SdtEndPr> FSdtEndPr;
@@ -265,6 +302,9 @@ class TCT_SdtContentRow : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::unique_ptr<TCT_RowContentQmtList> FRows;  // one group object per tag taken
 
@@ -280,6 +320,12 @@ class TCT_CustomXmlRow : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_CustomXmlPr* Create_CustomXmlPr();
 
   std::u16string FUri;
   std::u16string FElement;
@@ -298,6 +344,13 @@ class TCT_SdtCell : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_SdtPr* Create_SdtPr();
+  TCT_SdtEndPr* Create_SdtEndPr();
+  TCT_SdtContentCell* Create_SdtContent();
 
   std::unique_ptr<TCT_SdtPr> FSdtPr;
   std::unique_ptr<TCT_SdtEndPr> FSdtEndPr;
@@ -315,6 +368,9 @@ class TCT_SdtContentCell : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::unique_ptr<TEG_ContentCellContentQmtList> FEG_ContentCellContents;  // one group object per tag taken
 
@@ -330,6 +386,12 @@ class TCT_CustomXmlCell : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_CustomXmlPr* Create_CustomXmlPr();
 
   std::u16string FUri;
   std::u16string FElement;
@@ -348,6 +410,14 @@ class TCT_RowContent : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Row* Create_Tr();
+  TCT_SdtRow* Create_Sdt();
+  TCT_CustomXmlRow* Create_CustomXml();
+  TEG_RunLevelElts* Create_EG_RunLevelElts();
 
   std::unique_ptr<TCT_Row> FTr;
   std::unique_ptr<TCT_SdtRow> FSdt;
@@ -366,6 +436,14 @@ class TEG_ContentCellContent : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Tc* Create_Tc();
+  TCT_SdtCell* Create_Sdt();
+  TCT_CustomXmlCell* Create_CustomXml();
+  TEG_RunLevelElts* Create_EG_RunLevelElts();
 
   std::unique_ptr<TCT_Tc> FTc;
   std::unique_ptr<TCT_SdtCell> FSdt;
@@ -384,6 +462,12 @@ class TCT_Footnote : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Body* Create_Body();
 
   int32_t FId = -1;
   TST_FootnoteType FType = stftNormal;
@@ -401,6 +485,12 @@ class TCT_Comment : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Body* Create_Body();
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -420,6 +510,12 @@ class TCT_P : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_PPr* Create_PPr();
   // When set, each paragraph-content item goes to FOnContent as soon as its
   // element has closed and is freed right after (w:pPr stays).
   std::function<void(const TCT_P&, const TEG_PContent&)> FOnContent;
@@ -449,6 +545,14 @@ class TCT_PPr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_PPrBase* Create_PPrBase();
+  TCT_ParaRPr* Create_RPr();
+  TCT_SectPr* Create_SectPr();
+  TCT_PPrChange* Create_PPrChange();
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_ParaRPr> FRPr;
@@ -468,6 +572,43 @@ class TCT_PPrBase : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_String* Create_PStyle();
+  TCT_OnOff* Create_KeepNext();
+  TCT_OnOff* Create_KeepLines();
+  TCT_OnOff* Create_PageBreakBefore();
+  TCT_FramePr* Create_FramePr();
+  TCT_OnOff* Create_WidowControl();
+  TCT_NumPr* Create_NumPr();
+  TCT_OnOff* Create_SuppressLineNumbers();
+  TCT_PBdr* Create_PBdr();
+  TCT_Shd* Create_Shd();
+  TCT_Tabs* Create_Tabs();
+  TCT_OnOff* Create_SuppressAutoHyphens();
+  TCT_OnOff* Create_Kinsoku();
+  TCT_OnOff* Create_WordWrap();
+  TCT_OnOff* Create_OverflowPunct();
+  TCT_OnOff* Create_TopLinePunct();
+  TCT_OnOff* Create_AutoSpaceDE();
+  TCT_OnOff* Create_AutoSpaceDN();
+  TCT_OnOff* Create_Bidi();
+  TCT_OnOff* Create_AdjustRightInd();
+  TCT_OnOff* Create_SnapToGrid();
+  TCT_Spacing* Create_Spacing();
+  TCT_Ind* Create_Ind();
+  TCT_OnOff* Create_ContextualSpacing();
+  TCT_OnOff* Create_MirrorIndents();
+  TCT_OnOff* Create_SuppressOverlap();
+  TCT_Jc* Create_Jc();
+  TCT_TextDirection* Create_TextDirection();
+  TCT_TextAlignment* Create_TextAlignment();
+  TCT_TextboxTightWrap* Create_TextboxTightWrap();
+  TCT_DecimalNumber* Create_OutlineLvl();
+  TCT_DecimalNumber* Create_DivId();
+  TCT_Cnf* Create_CnfStyle();
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_String> FPStyle;
@@ -516,6 +657,15 @@ class TCT_ParaRPr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TrackChange* Create_Ins();
+  TCT_TrackChange* Create_Del();
+  TCT_TrackChange* Create_MoveFrom();
+  TCT_TrackChange* Create_MoveTo();
+  TCT_ParaRPrChange* Create_RPrChange();
 
   std::unique_ptr<TCT_TrackChange> FIns;
   std::unique_ptr<TCT_TrackChange> FDel;
@@ -536,6 +686,12 @@ class TCT_ParaRPrChange : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_ParaRPrOriginal* Create_RPr();
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -554,6 +710,14 @@ class TCT_ParaRPrOriginal : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TrackChange* Create_Ins();
+  TCT_TrackChange* Create_Del();
+  TCT_TrackChange* Create_MoveFrom();
+  TCT_TrackChange* Create_MoveTo();
 
   std::unique_ptr<TCT_TrackChange> FIns;
   std::unique_ptr<TCT_TrackChange> FDel;
@@ -572,6 +736,10 @@ class TCT_FramePr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_DropCap FDropCap = TST_DropCap(qmtZEQDOCX::kUnsetEnum);
   int32_t FLines = qmtZEQDOCX::kUnsetInt;
@@ -598,6 +766,14 @@ class TCT_NumPr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_DecimalNumber* Create_Ilvl();
+  TCT_DecimalNumber* Create_NumId();
+  TCT_TrackChangeNumbering* Create_NumberingChange();
+  TCT_TrackChange* Create_Ins();
 
   std::unique_ptr<TCT_DecimalNumber> FIlvl;
   std::unique_ptr<TCT_DecimalNumber> FNumId;
@@ -616,6 +792,16 @@ class TCT_PBdr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Border* Create_Top();
+  TCT_Border* Create_Left();
+  TCT_Border* Create_Bottom();
+  TCT_Border* Create_Right();
+  TCT_Border* Create_Between();
+  TCT_Border* Create_Bar();
 
   std::unique_ptr<TCT_Border> FTop;
   std::unique_ptr<TCT_Border> FLeft;
@@ -636,6 +822,11 @@ class TCT_Tabs : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TabStopQmtList* Create_TabQmtList();
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_TabStopQmtList> FTabQmtList;
@@ -651,6 +842,10 @@ class TCT_TabStop : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_TabJc FVal = TST_TabJc(qmtZEQDOCX::kUnsetEnum);
   TST_TabTlc FLeader = TST_TabTlc(qmtZEQDOCX::kUnsetEnum);
@@ -664,6 +859,10 @@ class TCT_Spacing : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FBefore = qmtZEQDOCX::kUnsetInt;
   int32_t FBeforeLines = qmtZEQDOCX::kUnsetInt;
@@ -682,6 +881,10 @@ class TCT_Ind : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FLeft = qmtZEQDOCX::kUnsetInt;
   int32_t FLeftChars = qmtZEQDOCX::kUnsetInt;
@@ -700,6 +903,10 @@ class TCT_Jc : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_Jc FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
 };
@@ -711,6 +918,10 @@ class TCT_TextDirection : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_TextDirection FVal = TST_TextDirection(qmtZEQDOCX::kUnsetEnum);
 };
@@ -722,6 +933,10 @@ class TCT_TextAlignment : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_TextAlignment FVal = TST_TextAlignment(qmtZEQDOCX::kUnsetEnum);
 };
@@ -733,6 +948,10 @@ class TCT_TextboxTightWrap : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_TextboxTightWrap FVal = TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum);
 };
@@ -744,6 +963,10 @@ class TCT_Cnf : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FVal;
   TST_OnOff FFirstRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -768,6 +991,12 @@ class TCT_Tbl : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TblPr* Create_TblPr();
+  TCT_TblGrid* Create_TblGrid();
   // When set, each row item goes to FOnRow as soon as its element has closed
   // and is freed right after; the table then holds no more than one row.
   std::function<void(const TCT_Tbl&, const TCT_RowContent&)> FOnRow;
@@ -789,9 +1018,30 @@ class TCT_TblPr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_String* Create_TblStyle();
+  TCT_TblPPr* Create_TblpPr();
+  TCT_TblOverlap* Create_TblOverlap();
+  TCT_OnOff* Create_BidiVisual();
+  TCT_DecimalNumber* Create_TblStyleRowBandSize();
+  TCT_DecimalNumber* Create_TblStyleColBandSize();
+  TCT_TblWidth* Create_TblW();
+  TCT_JcTable* Create_Jc();
+  TCT_TblWidth* Create_TblCellSpacing();
+  TCT_TblWidth* Create_TblInd();
+  TCT_TblBorders* Create_TblBorders();
+  TCT_Shd* Create_Shd();
+  TCT_TblLayoutType* Create_TblLayout();
+  TCT_TblCellMar* Create_TblCellMar();
+  TCT_TblLook* Create_TblLook();
+  TCT_String* Create_TblCaption();
+  TCT_String* Create_TblDescription();
+  TCT_TblPrChange* Create_TblPrChange();
   void BeforeTag(TQmtReadXML& AReader) override;
 
-  std::unique_ptr<TCT_TblPrChange> FTblPrChange;
   std::unique_ptr<TCT_String> FTblStyle;
   std::unique_ptr<TCT_TblPPr> FTblpPr;
   std::unique_ptr<TCT_TblOverlap> FTblOverlap;
@@ -809,6 +1059,7 @@ class TCT_TblPr : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_TblLook> FTblLook;
   std::unique_ptr<TCT_String> FTblCaption;
   std::unique_ptr<TCT_String> FTblDescription;
+  std::unique_ptr<TCT_TblPrChange> FTblPrChange;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -822,6 +1073,27 @@ class TCT_TblPrBase : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_String* Create_TblStyle();
+  TCT_TblPPr* Create_TblpPr();
+  TCT_TblOverlap* Create_TblOverlap();
+  TCT_OnOff* Create_BidiVisual();
+  TCT_DecimalNumber* Create_TblStyleRowBandSize();
+  TCT_DecimalNumber* Create_TblStyleColBandSize();
+  TCT_TblWidth* Create_TblW();
+  TCT_JcTable* Create_Jc();
+  TCT_TblWidth* Create_TblCellSpacing();
+  TCT_TblWidth* Create_TblInd();
+  TCT_TblBorders* Create_TblBorders();
+  TCT_Shd* Create_Shd();
+  TCT_TblLayoutType* Create_TblLayout();
+  TCT_TblCellMar* Create_TblCellMar();
+  TCT_TblLook* Create_TblLook();
+  TCT_String* Create_TblCaption();
+  TCT_String* Create_TblDescription();
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_String> FTblStyle;
@@ -854,6 +1126,12 @@ class TCT_TblPrChange : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TblPrBase* Create_TblPr();
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -872,9 +1150,22 @@ class TCT_TblPrEx : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TblWidth* Create_TblW();
+  TCT_JcTable* Create_Jc();
+  TCT_TblWidth* Create_TblCellSpacing();
+  TCT_TblWidth* Create_TblInd();
+  TCT_TblBorders* Create_TblBorders();
+  TCT_Shd* Create_Shd();
+  TCT_TblLayoutType* Create_TblLayout();
+  TCT_TblCellMar* Create_TblCellMar();
+  TCT_TblLook* Create_TblLook();
+  TCT_TblPrExChange* Create_TblPrExChange();
   void BeforeTag(TQmtReadXML& AReader) override;
 
-  std::unique_ptr<TCT_TblPrExChange> FTblPrExChange;
   std::unique_ptr<TCT_TblWidth> FTblW;
   std::unique_ptr<TCT_JcTable> FJc;
   std::unique_ptr<TCT_TblWidth> FTblCellSpacing;
@@ -884,6 +1175,7 @@ class TCT_TblPrEx : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_TblLayoutType> FTblLayout;
   std::unique_ptr<TCT_TblCellMar> FTblCellMar;
   std::unique_ptr<TCT_TblLook> FTblLook;
+  std::unique_ptr<TCT_TblPrExChange> FTblPrExChange;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -897,6 +1189,19 @@ class TCT_TblPrExBase : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TblWidth* Create_TblW();
+  TCT_JcTable* Create_Jc();
+  TCT_TblWidth* Create_TblCellSpacing();
+  TCT_TblWidth* Create_TblInd();
+  TCT_TblBorders* Create_TblBorders();
+  TCT_Shd* Create_Shd();
+  TCT_TblLayoutType* Create_TblLayout();
+  TCT_TblCellMar* Create_TblCellMar();
+  TCT_TblLook* Create_TblLook();
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_TblWidth> FTblW;
@@ -921,6 +1226,12 @@ class TCT_TblPrExChange : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TblPrExBase* Create_TblPrEx();
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -939,6 +1250,12 @@ class TCT_TblGrid : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TblGridColQmtList* Create_GridColQmtList();
+  TCT_TblGridChange* Create_TblGridChange();
 
   std::unique_ptr<TCT_TblGridColQmtList> FGridColQmtList;
   std::unique_ptr<TCT_TblGridChange> FTblGridChange;
@@ -955,6 +1272,11 @@ class TCT_TblGridBase : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TblGridColQmtList* Create_GridColQmtList();
 
   std::unique_ptr<TCT_TblGridColQmtList> FGridColQmtList;
 
@@ -970,6 +1292,12 @@ class TCT_TblGridChange : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TblGridBase* Create_TblGrid();
 
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_TblGridBase> FTblGrid;
@@ -985,6 +1313,10 @@ class TCT_TblGridCol : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FW = qmtZEQDOCX::kUnsetInt;
 };
@@ -996,6 +1328,10 @@ class TCT_TblWidth : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   TST_TblWidth FType = TST_TblWidth(qmtZEQDOCX::kUnsetEnum);
@@ -1008,6 +1344,10 @@ class TCT_JcTable : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_Jc FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
 };
@@ -1019,6 +1359,10 @@ class TCT_TblPPr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FLeftFromText = qmtZEQDOCX::kUnsetInt;
   int32_t FRightFromText = qmtZEQDOCX::kUnsetInt;
@@ -1039,6 +1383,10 @@ class TCT_TblOverlap : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_TblOverlap FVal = TST_TblOverlap(qmtZEQDOCX::kUnsetEnum);
 };
@@ -1050,6 +1398,10 @@ class TCT_TblLayoutType : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_TblLayoutType FType = TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum);
 };
@@ -1061,6 +1413,10 @@ class TCT_TblLook : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
   TST_OnOff FFirstRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1079,6 +1435,18 @@ class TCT_TblBorders : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Border* Create_Top();
+  TCT_Border* Create_Start();
+  TCT_Border* Create_Left();
+  TCT_Border* Create_Bottom();
+  TCT_Border* Create_End();
+  TCT_Border* Create_Right();
+  TCT_Border* Create_InsideH();
+  TCT_Border* Create_InsideV();
 
   std::unique_ptr<TCT_Border> FTop;
   std::unique_ptr<TCT_Border> FStart;
@@ -1101,6 +1469,20 @@ class TCT_TcBorders : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Border* Create_Top();
+  TCT_Border* Create_Start();
+  TCT_Border* Create_Left();
+  TCT_Border* Create_Bottom();
+  TCT_Border* Create_End();
+  TCT_Border* Create_Right();
+  TCT_Border* Create_InsideH();
+  TCT_Border* Create_InsideV();
+  TCT_Border* Create_Tl2br();
+  TCT_Border* Create_Tr2bl();
 
   std::unique_ptr<TCT_Border> FTop;
   std::unique_ptr<TCT_Border> FStart;
@@ -1125,6 +1507,16 @@ class TCT_TblCellMar : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TblWidth* Create_Top();
+  TCT_TblWidth* Create_Start();
+  TCT_TblWidth* Create_Left();
+  TCT_TblWidth* Create_Bottom();
+  TCT_TblWidth* Create_End();
+  TCT_TblWidth* Create_Right();
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_TblWidth> FTop;
@@ -1146,6 +1538,16 @@ class TCT_TcMar : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TblWidth* Create_Top();
+  TCT_TblWidth* Create_Start();
+  TCT_TblWidth* Create_Left();
+  TCT_TblWidth* Create_Bottom();
+  TCT_TblWidth* Create_End();
+  TCT_TblWidth* Create_Right();
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_TblWidth> FTop;
@@ -1167,6 +1569,13 @@ class TCT_Row : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TblPrEx* Create_TblPrEx();
+  TCT_TrPr* Create_TrPr();
 
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
@@ -1190,11 +1599,27 @@ class TCT_TrPr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Cnf* Create_CnfStyle();
+  TCT_DecimalNumber* Create_DivId();
+  TCT_DecimalNumber* Create_GridBefore();
+  TCT_DecimalNumber* Create_GridAfter();
+  TCT_TblWidth* Create_WBefore();
+  TCT_TblWidth* Create_WAfter();
+  TCT_OnOff* Create_CantSplit();
+  TCT_Height* Create_TrHeight();
+  TCT_OnOff* Create_TblHeader();
+  TCT_TblWidth* Create_TblCellSpacing();
+  TCT_JcTable* Create_Jc();
+  TCT_OnOff* Create_Hidden();
+  TCT_TrackChange* Create_Ins();
+  TCT_TrackChange* Create_Del();
+  TCT_TrPrChange* Create_TrPrChange();
   void BeforeTag(TQmtReadXML& AReader) override;
 
-  std::unique_ptr<TCT_TrackChange> FIns;
-  std::unique_ptr<TCT_TrackChange> FDel;
-  std::unique_ptr<TCT_TrPrChange> FTrPrChange;
   std::unique_ptr<TCT_Cnf> FCnfStyle;
   std::unique_ptr<TCT_DecimalNumber> FDivId;
   std::unique_ptr<TCT_DecimalNumber> FGridBefore;
@@ -1207,6 +1632,9 @@ class TCT_TrPr : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_TblWidth> FTblCellSpacing;
   std::unique_ptr<TCT_JcTable> FJc;
   std::unique_ptr<TCT_OnOff> FHidden;
+  std::unique_ptr<TCT_TrackChange> FIns;
+  std::unique_ptr<TCT_TrackChange> FDel;
+  std::unique_ptr<TCT_TrPrChange> FTrPrChange;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1220,6 +1648,22 @@ class TCT_TrPrBase : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_CnfQmtList* Create_CnfStyleQmtList();
+  TCT_DecimalNumberQmtList* Create_DivIdQmtList();
+  TCT_DecimalNumberQmtList* Create_GridBeforeQmtList();
+  TCT_DecimalNumberQmtList* Create_GridAfterQmtList();
+  TCT_TblWidthQmtList* Create_WBeforeQmtList();
+  TCT_TblWidthQmtList* Create_WAfterQmtList();
+  TCT_OnOffQmtList* Create_CantSplitQmtList();
+  TCT_HeightQmtList* Create_TrHeightQmtList();
+  TCT_OnOffQmtList* Create_TblHeaderQmtList();
+  TCT_TblWidthQmtList* Create_TblCellSpacingQmtList();
+  TCT_JcQmtList* Create_JcQmtList();
+  TCT_OnOffQmtList* Create_HiddenQmtList();
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_CnfQmtList> FCnfStyleQmtList;
@@ -1247,6 +1691,12 @@ class TCT_TrPrChange : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TrPrBase* Create_TrPr();
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -1264,6 +1714,10 @@ class TCT_Height : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   TST_HeightRule FHRule = TST_HeightRule(qmtZEQDOCX::kUnsetEnum);
@@ -1277,6 +1731,12 @@ class TCT_Tc : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TcPr* Create_TcPr();
 
   std::u16string FId;
   std::unique_ptr<TCT_TcPr> FTcPr;
@@ -1294,12 +1754,29 @@ class TCT_TcPr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Cnf* Create_CnfStyle();
+  TCT_TblWidth* Create_TcW();
+  TCT_DecimalNumber* Create_GridSpan();
+  TCT_HMerge* Create_HMerge();
+  TCT_VMerge* Create_VMerge();
+  TCT_TcBorders* Create_TcBorders();
+  TCT_Shd* Create_Shd();
+  TCT_OnOff* Create_NoWrap();
+  TCT_TcMar* Create_TcMar();
+  TCT_TextDirection* Create_TextDirection();
+  TCT_OnOff* Create_TcFitText();
+  TCT_VerticalJc* Create_VAlign();
+  TCT_OnOff* Create_HideMark();
+  TCT_TrackChange* Create_CellIns();
+  TCT_TrackChange* Create_CellDel();
+  TCT_CellMergeTrackChange* Create_CellMerge();
+  TCT_TcPrChange* Create_TcPrChange();
   void BeforeTag(TQmtReadXML& AReader) override;
 
-  std::unique_ptr<TCT_TrackChange> FCellIns;
-  std::unique_ptr<TCT_TrackChange> FCellDel;
-  std::unique_ptr<TCT_TcPrChange> FTcPrChange;
-  std::unique_ptr<TCT_CellMergeTrackChange> FCellMerge;
   std::unique_ptr<TCT_Cnf> FCnfStyle;
   std::unique_ptr<TCT_TblWidth> FTcW;
   std::unique_ptr<TCT_DecimalNumber> FGridSpan;
@@ -1313,6 +1790,10 @@ class TCT_TcPr : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TCT_OnOff> FTcFitText;
   std::unique_ptr<TCT_VerticalJc> FVAlign;
   std::unique_ptr<TCT_OnOff> FHideMark;
+  std::unique_ptr<TCT_TrackChange> FCellIns;
+  std::unique_ptr<TCT_TrackChange> FCellDel;
+  std::unique_ptr<TCT_CellMergeTrackChange> FCellMerge;
+  std::unique_ptr<TCT_TcPrChange> FTcPrChange;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1326,6 +1807,26 @@ class TCT_TcPrInner : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Cnf* Create_CnfStyle();
+  TCT_TblWidth* Create_TcW();
+  TCT_DecimalNumber* Create_GridSpan();
+  TCT_HMerge* Create_HMerge();
+  TCT_VMerge* Create_VMerge();
+  TCT_TcBorders* Create_TcBorders();
+  TCT_Shd* Create_Shd();
+  TCT_OnOff* Create_NoWrap();
+  TCT_TcMar* Create_TcMar();
+  TCT_TextDirection* Create_TextDirection();
+  TCT_OnOff* Create_TcFitText();
+  TCT_VerticalJc* Create_VAlign();
+  TCT_OnOff* Create_HideMark();
+  TCT_TrackChange* Create_CellIns();
+  TCT_TrackChange* Create_CellDel();
+  TCT_CellMergeTrackChange* Create_CellMerge();
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_Cnf> FCnfStyle;
@@ -1357,6 +1858,12 @@ class TCT_TcPrChange : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_TcPrInner* Create_TcPr();
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -1374,6 +1881,10 @@ class TCT_CellMergeTrackChange : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -1389,6 +1900,10 @@ class TCT_HMerge : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_Merge FVal = stmContinue;
 };
@@ -1400,6 +1915,10 @@ class TCT_VMerge : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_Merge FVal = stmContinue;
 };
@@ -1411,6 +1930,10 @@ class TCT_VerticalJc : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_VerticalJc FVal = TST_VerticalJc(qmtZEQDOCX::kUnsetEnum);
 };
@@ -1423,6 +1946,12 @@ class TCT_SectPr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_SectPrChange* Create_SectPrChange();
 
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
@@ -1444,6 +1973,12 @@ class TCT_SectPrChange : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_SectPrBase* Create_SectPr();
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -1462,6 +1997,10 @@ class TCT_SectPrBase : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
@@ -1481,6 +2020,12 @@ class TEG_HdrFtrReferences : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_HdrFtrRefQmtList* Create_HeaderReferenceQmtList();
+  TCT_HdrFtrRefQmtList* Create_FooterReferenceQmtList();
 
   std::unique_ptr<TCT_HdrFtrRefQmtList> FHeaderReferenceQmtList;
   std::unique_ptr<TCT_HdrFtrRefQmtList> FFooterReferenceQmtList;
@@ -1497,6 +2042,29 @@ class TEG_SectPrContents : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_FtnProps* Create_FootnotePr();
+  TCT_EdnProps* Create_EndnotePr();
+  TCT_SectType* Create_Type();
+  TCT_PageSz* Create_PgSz();
+  TCT_PageMar* Create_PgMar();
+  TCT_PaperSource* Create_PaperSrc();
+  TCT_PageBorders* Create_PgBorders();
+  TCT_LineNumber* Create_LnNumType();
+  TCT_PageNumber* Create_PgNumType();
+  TCT_Columns* Create_Cols();
+  TCT_OnOff* Create_FormProt();
+  TCT_VerticalJc* Create_VAlign();
+  TCT_OnOff* Create_NoEndnote();
+  TCT_OnOff* Create_TitlePg();
+  TCT_TextDirection* Create_TextDirection();
+  TCT_OnOff* Create_Bidi();
+  TCT_OnOff* Create_RtlGutter();
+  TCT_DocGrid* Create_DocGrid();
+  TCT_Rel* Create_PrinterSettings();
 
   std::unique_ptr<TCT_FtnProps> FFootnotePr;
   std::unique_ptr<TCT_EdnProps> FEndnotePr;
@@ -1529,6 +2097,10 @@ class TCT_HdrFtrRef : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_HdrFtr FType = TST_HdrFtr(qmtZEQDOCX::kUnsetEnum);
   std::u16string FId;
@@ -1541,6 +2113,10 @@ class TCT_SectType : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_SectionMark FVal = TST_SectionMark(qmtZEQDOCX::kUnsetEnum);
 };
@@ -1552,6 +2128,10 @@ class TCT_PageSz : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   int32_t FH = qmtZEQDOCX::kUnsetInt;
@@ -1566,6 +2146,10 @@ class TCT_PageMar : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FTop = qmtZEQDOCX::kUnsetInt;
   int32_t FRight = qmtZEQDOCX::kUnsetInt;
@@ -1583,6 +2167,10 @@ class TCT_PaperSource : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FFirst = qmtZEQDOCX::kUnsetInt;
   int32_t FOther = qmtZEQDOCX::kUnsetInt;
@@ -1596,6 +2184,15 @@ class TCT_PageBorders : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Border* Create_Top();
+  TCT_Border* Create_Left();
+  TCT_Border* Create_Bottom();
+  TCT_Border* Create_Right();
 
   TST_PageBorderZOrder FZOrder = TST_PageBorderZOrder(qmtZEQDOCX::kUnsetEnum);
   TST_PageBorderDisplay FDisplay = TST_PageBorderDisplay(qmtZEQDOCX::kUnsetEnum);
@@ -1616,6 +2213,10 @@ class TCT_LineNumber : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FCountBy = qmtZEQDOCX::kUnsetInt;
   int32_t FStart = qmtZEQDOCX::kUnsetInt;
@@ -1630,6 +2231,10 @@ class TCT_PageNumber : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_NumberFormat FFmt = TST_NumberFormat(qmtZEQDOCX::kUnsetEnum);
   int32_t FStart = qmtZEQDOCX::kUnsetInt;
@@ -1645,6 +2250,12 @@ class TCT_Columns : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_ColumnQmtList* Create_ColQmtList();
 
   TST_OnOff FEqualWidth = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FSpace = qmtZEQDOCX::kUnsetInt;
@@ -1663,6 +2274,10 @@ class TCT_Column : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   int32_t FSpace = qmtZEQDOCX::kUnsetInt;
@@ -1675,6 +2290,10 @@ class TCT_DocGrid : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_DocGrid FType = TST_DocGrid(qmtZEQDOCX::kUnsetEnum);
   int32_t FLinePitch = qmtZEQDOCX::kUnsetInt;
@@ -1689,6 +2308,12 @@ class TCT_PPrChange : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_PPrBase* Create_PPr();
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -1707,6 +2332,12 @@ class TCT_FtnProps : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_FtnPos* Create_Pos();
+  TCT_NumFmt* Create_NumFmt();
 
   std::unique_ptr<TCT_FtnPos> FPos;
   std::unique_ptr<TCT_NumFmt> FNumFmt;
@@ -1724,6 +2355,12 @@ class TCT_EdnProps : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_EdnPos* Create_Pos();
+  TCT_NumFmt* Create_NumFmt();
 
   std::unique_ptr<TCT_EdnPos> FPos;
   std::unique_ptr<TCT_NumFmt> FNumFmt;
@@ -1741,6 +2378,13 @@ class TCT_FtnDocProps : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_FtnPos* Create_Pos();
+  TCT_NumFmt* Create_NumFmt();
+  TCT_FtnEdnSepRefQmtList* Create_FootnoteQmtList();
 
   std::unique_ptr<TCT_FtnPos> FPos;
   std::unique_ptr<TCT_NumFmt> FNumFmt;
@@ -1759,6 +2403,13 @@ class TCT_EdnDocProps : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_EdnPos* Create_Pos();
+  TCT_NumFmt* Create_NumFmt();
+  TCT_FtnEdnSepRefQmtList* Create_EndnoteQmtList();
 
   std::unique_ptr<TCT_EdnPos> FPos;
   std::unique_ptr<TCT_NumFmt> FNumFmt;
@@ -1776,6 +2427,10 @@ class TCT_FtnEdnSepRef : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FId = qmtZEQDOCX::kUnsetInt;
 };
@@ -1787,6 +2442,10 @@ class TCT_FtnPos : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_FtnPos FVal = TST_FtnPos(qmtZEQDOCX::kUnsetEnum);
 };
@@ -1798,6 +2457,10 @@ class TCT_EdnPos : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_EdnPos FVal = TST_EdnPos(qmtZEQDOCX::kUnsetEnum);
 };
@@ -1809,6 +2472,10 @@ class TCT_NumFmt : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_NumberFormat FVal = TST_NumberFormat(qmtZEQDOCX::kUnsetEnum);
   std::u16string FFormat;
@@ -1821,6 +2488,10 @@ class TCT_NumRestart : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_RestartNumber FVal = TST_RestartNumber(qmtZEQDOCX::kUnsetEnum);
 };
@@ -1833,6 +2504,12 @@ class TEG_FtnEdnNumProps : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_DecimalNumber* Create_NumStart();
+  TCT_NumRestart* Create_NumRestart();
 
   std::unique_ptr<TCT_DecimalNumber> FNumStart;
   std::unique_ptr<TCT_NumRestart> FNumRestart;

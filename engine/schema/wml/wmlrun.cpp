@@ -5,6 +5,10 @@
 #include "schema/vml/vmlreader.h"
 #include "schema/drawing/dmlworddrawing.gen.h"
 
+#include <iterator>
+#include <utility>
+#include <vector>
+
 using TObj = qmtZEQCommon::TQMTBase;
 
 // ---- runs ---------------------------------------------------------------------------
@@ -129,4 +133,229 @@ TObj* TCT_Object::HandleElement(TQmtReadXML& AReader) {
   if (TObj* r = HandleGenerated(AReader)) return qmtZEQDOCX::MarkRead(r, this);
   if (!FVMLReader) FVMLReader = std::make_unique<TVMLReader>(FOwner, this);
   return FVMLReader->HandleElement(AReader);
+}
+
+// ---- write side --------------------------------------------------------------------
+
+// A run object is its properties, its inner content and, last, its text: the
+// w:t that ended it (a run split off the one before it continues that w:r).
+void TCT_R::Write(TQmtWriteXML& AWriter) {
+  if (FEG_RPr) FEG_RPr->Write(AWriter);
+  if (FEG_RunInnerContents)
+    for (int i = 0; i < FEG_RunInnerContents->Count(); ++i) FEG_RunInnerContents->GetItems(i)->Write(AWriter);
+  if (!FEG_RPr) return;
+  for (auto [name, text] : {std::pair<std::u16string_view, const std::u16string*>{u"t", &FEG_RPr->FT},
+                            {u"delText", &FEG_RPr->FdelText}}) {
+    if (text->empty()) continue;
+    if (qmtZEQDOCX::NeedsPreserve(*text)) AWriter.AddAttribute(u"xml:space", u"preserve");
+    AWriter.BeginTag(name);
+    AWriter.AddText(*text);
+    AWriter.EndTag();
+  }
+}
+
+void TEG_RPr::Write(TQmtWriteXML& AWriter) { qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get()); }
+
+void TCT_RQmtList::Write(TQmtWriteXML& AWriter, std::u16string_view AName) {
+  for (int i = 0; i < Count(); ++i) {
+    TCT_R* run = GetItems(i);
+    if (!run->Assigned()) continue;
+    if (run->Assigneds().Contains(xaAttributes)) run->WriteAttributes(AWriter);
+    AWriter.BeginTag(AName);
+    run->Write(AWriter);
+    while (i + 1 < Count() && GetItems(i + 1)->FAssignCHPX) GetItems(++i)->Write(AWriter);
+    AWriter.EndTag();
+  }
+}
+
+TCT_R* TEG_ContentRunContent::AddRun() {
+  auto* run = static_cast<TCT_R*>(qmtZEQDOCX::TakeItem(FRuns, FOwner));
+  RunTaken(run);
+  return run;
+}
+
+// A picture writes its VML (the shapes hold their text boxes), then its movie
+// and control, then the text boxes no shape took.
+namespace {
+
+template <class T>
+int CheckVml(T& AObject) {
+  int e = AObject.CheckGenerated();
+  if (AObject.FVMLReader) e += AObject.FVMLReader->CheckAssigned();
+  return qmtZEQCommon::SetMarks(AObject, AObject.Assigneds().Contains(xaAttributes) ? 1 : 0, e);
+}
+
+void WriteLooseTextBoxes(TQmtWriteXML& AWriter, TCT_TextBoxQmtList* ABoxes) {
+  if (!ABoxes) return;
+  for (int i = 0; i < ABoxes->Count(); ++i)
+    if (!ABoxes->GetItems(i)->FInShape) qmtZEQCommon::WriteElement(AWriter, u"v:textbox", ABoxes->GetItems(i));
+}
+
+}  // namespace
+
+// ---- the picture's write side ----------------------------------------------------------
+// What a picture writes, first that applies: its DOM tree, replayed unchanged
+// (each node under its own qualified name, the writer's prefix off meanwhile);
+// the VML it read; for a picture a caller built, VML made from the write-only
+// fields by graphic type: 6 (a rectangle) a v:shape holding the picture's text
+// box in a v:textbox, or a v:rect when it has none, with a v:shapetype first
+// when FShapeWriteType is set; 7 (a horizontal line) a v:rect with the o:hr
+// attributes. Then its movie and control, and the text boxes no shape took.
+// Left open by the description and decided here: colours are 0xRRGGBB (a set
+// high byte means none), lengths are points written with "pt", the shape type
+// is the rectangle's (o:spt 202), ids are "_x0000_s<FSpId>" and
+// "_x0000_i<FRectId>", and the w10:wrap ordinal 3 is "through" (the schema's
+// value).
+
+namespace {
+
+std::u16string Pt(double AValue) { return FloatToXmlStr(AValue) + u"pt"; }
+
+std::u16string Rgb(uint32_t AColor) { return u"#" + IntToXmlHexDigits(int32_t(AColor & 0xFFFFFF), 6); }
+
+void ReplayDom(TQmtWriteXML& AWriter, const TQmtDOMNode* ARoot) {
+  const std::u16string prefix = AWriter.Namespace();
+  AWriter.SetNamespace(u"");
+  std::vector<std::pair<const TQmtDOMNode*, int>> stack;
+  for (int i = ARoot->Count() - 1; i >= 0; --i) stack.emplace_back(ARoot->GetItems(i), -1);
+  while (!stack.empty()) {
+    auto& [node, next] = stack.back();
+    if (next < 0) {
+      for (int i = 0; i < node->Attributes().Count(); ++i)
+        AWriter.AddAttribute(node->Attributes().GetItems(i)->Name(), node->Attributes().GetItems(i)->Value());
+      if (node->Count() == 0 && node->Content().empty()) {
+        AWriter.SimpleTag(node->QName());
+        stack.pop_back();
+        continue;
+      }
+      AWriter.BeginTag(node->QName());
+      AWriter.AddText(node->Content());
+      next = 0;
+    }
+    if (next < node->Count()) {
+      const TQmtDOMNode* child = node->GetItems(next++);
+      stack.emplace_back(child, -1);
+      continue;
+    }
+    AWriter.EndTag();
+    stack.pop_back();
+  }
+  AWriter.SetNamespace(prefix);
+}
+
+}  // namespace
+
+TCT_TextBox* TCT_Picture::Create_TextBox() {
+  if (!FTextBoxes) FTextBoxes = std::make_unique<TCT_TextBoxQmtList>(FOwner);
+  return FTextBoxes->Count() ? FTextBoxes->GetItems(FTextBoxes->Count() - 1) : FTextBoxes->Add();
+}
+
+TVMLReader* TCT_Picture::Create_VML() {
+  if (!FVMLReader) FVMLReader = std::make_unique<TVMLReader>(FOwner, this);
+  return FVMLReader.get();
+}
+
+TQmtSimpleDOM* TCT_Picture::CreateDOM() {
+  if (!FDOM) FDOM = std::make_unique<TQmtSimpleDOM>();
+  return FDOM.get();
+}
+
+int TCT_Picture::CheckAssigned() {
+  CheckVml(*this);
+  const bool made = FDOM || FGrType == kGrRectangle || FGrType == kGrHorizLine;
+  if (!made) return qmtZEQCommon::SetMarks(*this, 0, Assigneds().Contains(xaElements) ? 1 : 0);
+  if (FTextBoxes) FTextBoxes->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, 0, 1);
+}
+
+void TCT_Picture::Write(TQmtWriteXML& AWriter) {
+  bool boxesWritten = false;
+  if (FDOM) {
+    ReplayDom(AWriter, FDOM->Root());
+  } else if (FVMLReader) {
+    FVMLReader->Write(AWriter);
+  } else if (FGrType == kGrRectangle) {
+    if (FShapeWriteType) {
+      AWriter.AddAttribute(u"id", FShapeTypeId);
+      AWriter.AddAttribute(u"coordsize", u"21600,21600");
+      AWriter.AddAttribute(u"o:spt", u"202");
+      AWriter.AddAttribute(u"path", FPath.empty() ? u"m,l,21600r21600,l21600,xe" : FPath);
+      AWriter.BeginTag(u"v:shapetype");
+      AWriter.AddAttribute(u"joinstyle", u"miter");
+      AWriter.SimpleTag(u"v:stroke");
+      AWriter.AddAttribute(u"gradientshapeok", u"t");
+      AWriter.AddAttribute(u"o:connecttype", u"rect");
+      AWriter.SimpleTag(u"v:path");
+      AWriter.EndTag();
+    }
+    TCT_TextBox* box = FTextBoxes && FTextBoxes->Count() ? FTextBoxes->GetItems(FTextBoxes->Count() - 1) : nullptr;
+    std::u16string style = u"position:absolute;margin-left:" + Pt(FShapeLeft) + u";margin-top:" + Pt(FShapeTop) +
+                           u";width:" + Pt(FShapeWidth) + u";height:" + Pt(FShapeHeight) + u";z-index:" +
+                           IntToXmlStr(FShapeZIndex);
+    if (!FShapeMsoPositionHorizontalRelative.empty())
+      style += u";mso-position-horizontal-relative:" + FShapeMsoPositionHorizontalRelative;
+    if (!FShapeMsoPositionVerticalRelative.empty())
+      style += u";mso-position-vertical-relative:" + FShapeMsoPositionVerticalRelative;
+    AWriter.AddAttribute(u"id", u"_x0000_s" + IntToXmlStr(FSpId));
+    if (box && FShapeWriteType) AWriter.AddAttribute(u"type", u"#" + FShapeTypeId);
+    AWriter.AddAttribute(u"style", style);
+    if (!(FShapeFillColor & 0xFF000000u)) AWriter.AddAttribute(u"fillcolor", Rgb(FShapeFillColor));
+    if (!FShapeStroked) AWriter.AddAttribute(u"stroked", u"f");
+    AWriter.AddAttribute(u"strokecolor", Rgb(FShapeStrokeColor));
+    AWriter.AddAttribute(u"strokeweight", Pt(FShapeStrokeWeight));
+    AWriter.BeginTag(box ? u"v:shape" : u"v:rect");
+    if (box) {
+      qmtZEQCommon::WriteElement(AWriter, u"v:textbox", box);
+      boxesWritten = true;
+    }
+    static constexpr std::u16string_view kWraps[] = {u"none", u"square", u"tight", u"through", u"topAndBottom"};
+    if (FShapew10Wrap >= 0 && size_t(FShapew10Wrap) < std::size(kWraps)) {
+      AWriter.AddAttribute(u"type", kWraps[FShapew10Wrap]);
+      AWriter.SimpleTag(u"w10:wrap");
+    }
+    AWriter.EndTag();
+  } else if (FGrType == kGrHorizLine) {
+    AWriter.AddAttribute(u"id", u"_x0000_i" + IntToXmlStr(FRectId));
+    AWriter.AddAttribute(u"style", u"width:0;height:1.5pt");
+    AWriter.AddAttribute(u"o:hralign", u"center");
+    AWriter.AddAttribute(u"o:hrstd", u"t");
+    AWriter.AddAttribute(u"o:hr", u"t");
+    AWriter.AddAttribute(u"fillcolor", u"#a0a0a0");
+    AWriter.AddAttribute(u"stroked", u"f");
+    AWriter.SimpleTag(u"v:rect");
+  }
+  qmtZEQCommon::WriteElement(AWriter, u"movie", FMovie.get());
+  qmtZEQCommon::WriteElement(AWriter, u"control", FControl.get());
+  if (!boxesWritten) WriteLooseTextBoxes(AWriter, FTextBoxes.get());
+}
+
+int TCT_Object::CheckAssigned() { return CheckVml(*this); }
+
+void TCT_Object::Write(TQmtWriteXML& AWriter) {
+  if (FVMLReader) FVMLReader->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, u"control", FControl.get());
+  WriteLooseTextBoxes(AWriter, FTextBoxes.get());
+}
+
+// A picture whose text boxes continue a chain of linked DrawingML boxes was
+// read as the fallback of a choice that held a wps:linkedTxbx: it is written
+// so again (the choice holding the link alone), so it reads as it was read.
+void TEG_RunInnerContent::WritePict(TQmtWriteXML& AWriter) {
+  TCT_Picture* pict = FPict.get();
+  bool linked = false;
+  if (pict && pict->FTextBoxes)
+    for (int i = 0; i < pict->FTextBoxes->Count() && !linked; ++i) linked = pict->FTextBoxes->GetItems(i)->FLinkedFallback;
+  if (!linked) {
+    qmtZEQCommon::WriteElement(AWriter, u"pict", pict);
+    return;
+  }
+  AWriter.BeginTag(u"mc:AlternateContent");
+  AWriter.AddAttribute(u"Requires", u"wps");
+  AWriter.BeginTag(u"mc:Choice");
+  AWriter.SimpleTag(u"wps:linkedTxbx");
+  AWriter.EndTag();
+  AWriter.BeginTag(u"mc:Fallback");
+  qmtZEQCommon::WriteElement(AWriter, u"pict", pict);
+  AWriter.EndTag();
+  AWriter.EndTag();
 }

@@ -325,20 +325,20 @@ constexpr std::array<TChildEntry<TCT_SdtPr>, 21> kTCT_SdtPrChildren = {{
      [](TCT_SdtPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FRPrQmtList, o.Owner()); }},
     {"alias", zeq::HashA(std::string_view("alias")), TNs::W,
      [](TCT_SdtPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FAliasQmtList, o.Owner()); }},
+    {"tag", zeq::HashA(std::string_view("tag")), TNs::W,
+     [](TCT_SdtPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FTagQmtList, o.Owner()); }},
+    {"id", zeq::HashA(std::string_view("id")), TNs::W,
+     [](TCT_SdtPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FIdQmtList, o.Owner()); }},
     {"lock", zeq::HashA(std::string_view("lock")), TNs::W,
      [](TCT_SdtPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FLockQmtList, o.Owner()); }},
     {"placeholder", zeq::HashA(std::string_view("placeholder")), TNs::W,
      [](TCT_SdtPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FPlaceholderQmtList, o.Owner()); }},
+    {"temporary", zeq::HashA(std::string_view("temporary")), TNs::W,
+     [](TCT_SdtPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FTemporaryQmtList, o.Owner()); }},
     {"showingPlcHdr", zeq::HashA(std::string_view("showingPlcHdr")), TNs::W,
      [](TCT_SdtPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FShowingPlcHdrQmtList, o.Owner()); }},
     {"dataBinding", zeq::HashA(std::string_view("dataBinding")), TNs::W,
      [](TCT_SdtPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FDataBindingQmtList, o.Owner()); }},
-    {"temporary", zeq::HashA(std::string_view("temporary")), TNs::W,
-     [](TCT_SdtPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FTemporaryQmtList, o.Owner()); }},
-    {"id", zeq::HashA(std::string_view("id")), TNs::W,
-     [](TCT_SdtPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FIdQmtList, o.Owner()); }},
-    {"tag", zeq::HashA(std::string_view("tag")), TNs::W,
-     [](TCT_SdtPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FTagQmtList, o.Owner()); }},
     {"equation", zeq::HashA(std::string_view("equation")), TNs::W,
      [](TCT_SdtPr& o) -> TQMTBase* { return qmtZEQDOCX::TakeItem(o.FEquationQmtList, o.Owner()); }},
     {"comboBox", zeq::HashA(std::string_view("comboBox")), TNs::W,
@@ -961,6 +961,288 @@ void TEG_RPrBase::Clear() {
   qmtZEQDOCX::FreeObject(FOMath);
 }
 
+int TEG_RPrBase::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FRStyle.get());
+  e += qmtZEQCommon::CheckObject(FRFonts.get());
+  e += qmtZEQCommon::CheckObject(FB.get());
+  e += qmtZEQCommon::CheckObject(FBCs.get());
+  e += qmtZEQCommon::CheckObject(FI.get());
+  e += qmtZEQCommon::CheckObject(FICs.get());
+  e += qmtZEQCommon::CheckObject(FCaps.get());
+  e += qmtZEQCommon::CheckObject(FSmallCaps.get());
+  e += qmtZEQCommon::CheckObject(FStrike.get());
+  e += qmtZEQCommon::CheckObject(FDstrike.get());
+  e += qmtZEQCommon::CheckObject(FOutline.get());
+  e += qmtZEQCommon::CheckObject(FShadow.get());
+  e += qmtZEQCommon::CheckObject(FEmboss.get());
+  e += qmtZEQCommon::CheckObject(FImprint.get());
+  e += qmtZEQCommon::CheckObject(FNoProof.get());
+  e += qmtZEQCommon::CheckObject(FSnapToGrid.get());
+  e += qmtZEQCommon::CheckObject(FVanish.get());
+  e += qmtZEQCommon::CheckObject(FWebHidden.get());
+  e += qmtZEQCommon::CheckObject(FColor.get());
+  e += qmtZEQCommon::CheckObject(FSpacing.get());
+  e += qmtZEQCommon::CheckObject(FW.get());
+  e += qmtZEQCommon::CheckObject(FKern.get());
+  e += qmtZEQCommon::CheckObject(FPosition.get());
+  e += qmtZEQCommon::CheckObject(FSz.get());
+  e += qmtZEQCommon::CheckObject(FSzCs.get());
+  e += qmtZEQCommon::CheckObject(FHighlight.get());
+  e += qmtZEQCommon::CheckObject(FU.get());
+  e += qmtZEQCommon::CheckObject(FEffect.get());
+  e += qmtZEQCommon::CheckObject(FBdr.get());
+  e += qmtZEQCommon::CheckObject(FShd.get());
+  e += qmtZEQCommon::CheckObject(FFitText.get());
+  e += qmtZEQCommon::CheckObject(FVertAlign.get());
+  e += qmtZEQCommon::CheckObject(FRtl.get());
+  e += qmtZEQCommon::CheckObject(FCs.get());
+  e += qmtZEQCommon::CheckObject(FEm.get());
+  e += qmtZEQCommon::CheckObject(FLang.get());
+  e += qmtZEQCommon::CheckObject(FEastAsianLayout.get());
+  e += qmtZEQCommon::CheckObject(FSpecVanish.get());
+  e += qmtZEQCommon::CheckObject(FOMath.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TEG_RPrBase::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"rStyle", FRStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, u"rFonts", FRFonts.get());
+  qmtZEQCommon::WriteElement(AWriter, u"b", FB.get());
+  qmtZEQCommon::WriteElement(AWriter, u"bCs", FBCs.get());
+  qmtZEQCommon::WriteElement(AWriter, u"i", FI.get());
+  qmtZEQCommon::WriteElement(AWriter, u"iCs", FICs.get());
+  qmtZEQCommon::WriteElement(AWriter, u"caps", FCaps.get());
+  qmtZEQCommon::WriteElement(AWriter, u"smallCaps", FSmallCaps.get());
+  qmtZEQCommon::WriteElement(AWriter, u"strike", FStrike.get());
+  qmtZEQCommon::WriteElement(AWriter, u"dstrike", FDstrike.get());
+  qmtZEQCommon::WriteElement(AWriter, u"outline", FOutline.get());
+  qmtZEQCommon::WriteElement(AWriter, u"shadow", FShadow.get());
+  qmtZEQCommon::WriteElement(AWriter, u"emboss", FEmboss.get());
+  qmtZEQCommon::WriteElement(AWriter, u"imprint", FImprint.get());
+  qmtZEQCommon::WriteElement(AWriter, u"noProof", FNoProof.get());
+  qmtZEQCommon::WriteElement(AWriter, u"snapToGrid", FSnapToGrid.get());
+  qmtZEQCommon::WriteElement(AWriter, u"vanish", FVanish.get());
+  qmtZEQCommon::WriteElement(AWriter, u"webHidden", FWebHidden.get());
+  qmtZEQCommon::WriteElement(AWriter, u"color", FColor.get());
+  qmtZEQCommon::WriteElement(AWriter, u"spacing", FSpacing.get());
+  qmtZEQCommon::WriteElement(AWriter, u"w", FW.get());
+  qmtZEQCommon::WriteElement(AWriter, u"kern", FKern.get());
+  qmtZEQCommon::WriteElement(AWriter, u"position", FPosition.get());
+  qmtZEQCommon::WriteElement(AWriter, u"sz", FSz.get());
+  qmtZEQCommon::WriteElement(AWriter, u"szCs", FSzCs.get());
+  qmtZEQCommon::WriteElement(AWriter, u"highlight", FHighlight.get());
+  qmtZEQCommon::WriteElement(AWriter, u"u", FU.get());
+  qmtZEQCommon::WriteElement(AWriter, u"effect", FEffect.get());
+  qmtZEQCommon::WriteElement(AWriter, u"bdr", FBdr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"shd", FShd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"fitText", FFitText.get());
+  qmtZEQCommon::WriteElement(AWriter, u"vertAlign", FVertAlign.get());
+  qmtZEQCommon::WriteElement(AWriter, u"rtl", FRtl.get());
+  qmtZEQCommon::WriteElement(AWriter, u"cs", FCs.get());
+  qmtZEQCommon::WriteElement(AWriter, u"em", FEm.get());
+  qmtZEQCommon::WriteElement(AWriter, u"lang", FLang.get());
+  qmtZEQCommon::WriteElement(AWriter, u"eastAsianLayout", FEastAsianLayout.get());
+  qmtZEQCommon::WriteElement(AWriter, u"specVanish", FSpecVanish.get());
+  qmtZEQCommon::WriteElement(AWriter, u"oMath", FOMath.get());
+}
+
+TCT_String* TEG_RPrBase::Create_RStyle() {
+  if (!FRStyle) FRStyle = std::make_unique<TCT_String>(FOwner);
+  return FRStyle.get();
+}
+
+TCT_Fonts* TEG_RPrBase::Create_RFonts() {
+  if (!FRFonts) FRFonts = std::make_unique<TCT_Fonts>(FOwner);
+  return FRFonts.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_B() {
+  if (!FB) FB = std::make_unique<TCT_OnOff>(FOwner);
+  return FB.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_BCs() {
+  if (!FBCs) FBCs = std::make_unique<TCT_OnOff>(FOwner);
+  return FBCs.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_I() {
+  if (!FI) FI = std::make_unique<TCT_OnOff>(FOwner);
+  return FI.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_ICs() {
+  if (!FICs) FICs = std::make_unique<TCT_OnOff>(FOwner);
+  return FICs.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_Caps() {
+  if (!FCaps) FCaps = std::make_unique<TCT_OnOff>(FOwner);
+  return FCaps.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_SmallCaps() {
+  if (!FSmallCaps) FSmallCaps = std::make_unique<TCT_OnOff>(FOwner);
+  return FSmallCaps.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_Strike() {
+  if (!FStrike) FStrike = std::make_unique<TCT_OnOff>(FOwner);
+  return FStrike.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_Dstrike() {
+  if (!FDstrike) FDstrike = std::make_unique<TCT_OnOff>(FOwner);
+  return FDstrike.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_Outline() {
+  if (!FOutline) FOutline = std::make_unique<TCT_OnOff>(FOwner);
+  return FOutline.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_Shadow() {
+  if (!FShadow) FShadow = std::make_unique<TCT_OnOff>(FOwner);
+  return FShadow.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_Emboss() {
+  if (!FEmboss) FEmboss = std::make_unique<TCT_OnOff>(FOwner);
+  return FEmboss.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_Imprint() {
+  if (!FImprint) FImprint = std::make_unique<TCT_OnOff>(FOwner);
+  return FImprint.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_NoProof() {
+  if (!FNoProof) FNoProof = std::make_unique<TCT_OnOff>(FOwner);
+  return FNoProof.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_SnapToGrid() {
+  if (!FSnapToGrid) FSnapToGrid = std::make_unique<TCT_OnOff>(FOwner);
+  return FSnapToGrid.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_Vanish() {
+  if (!FVanish) FVanish = std::make_unique<TCT_OnOff>(FOwner);
+  return FVanish.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_WebHidden() {
+  if (!FWebHidden) FWebHidden = std::make_unique<TCT_OnOff>(FOwner);
+  return FWebHidden.get();
+}
+
+TCT_Color* TEG_RPrBase::Create_Color() {
+  if (!FColor) FColor = std::make_unique<TCT_Color>(FOwner);
+  return FColor.get();
+}
+
+TCT_SignedTwipsMeasure* TEG_RPrBase::Create_Spacing() {
+  if (!FSpacing) FSpacing = std::make_unique<TCT_SignedTwipsMeasure>(FOwner);
+  return FSpacing.get();
+}
+
+TCT_TextScale* TEG_RPrBase::Create_W() {
+  if (!FW) FW = std::make_unique<TCT_TextScale>(FOwner);
+  return FW.get();
+}
+
+TCT_HpsMeasure* TEG_RPrBase::Create_Kern() {
+  if (!FKern) FKern = std::make_unique<TCT_HpsMeasure>(FOwner);
+  return FKern.get();
+}
+
+TCT_SignedHpsMeasure* TEG_RPrBase::Create_Position() {
+  if (!FPosition) FPosition = std::make_unique<TCT_SignedHpsMeasure>(FOwner);
+  return FPosition.get();
+}
+
+TCT_HpsMeasure* TEG_RPrBase::Create_Sz() {
+  if (!FSz) FSz = std::make_unique<TCT_HpsMeasure>(FOwner);
+  return FSz.get();
+}
+
+TCT_HpsMeasure* TEG_RPrBase::Create_SzCs() {
+  if (!FSzCs) FSzCs = std::make_unique<TCT_HpsMeasure>(FOwner);
+  return FSzCs.get();
+}
+
+TCT_Highlight* TEG_RPrBase::Create_Highlight() {
+  if (!FHighlight) FHighlight = std::make_unique<TCT_Highlight>(FOwner);
+  return FHighlight.get();
+}
+
+TCT_Underline* TEG_RPrBase::Create_U() {
+  if (!FU) FU = std::make_unique<TCT_Underline>(FOwner);
+  return FU.get();
+}
+
+TCT_TextEffect* TEG_RPrBase::Create_Effect() {
+  if (!FEffect) FEffect = std::make_unique<TCT_TextEffect>(FOwner);
+  return FEffect.get();
+}
+
+TCT_Border* TEG_RPrBase::Create_Bdr() {
+  if (!FBdr) FBdr = std::make_unique<TCT_Border>(FOwner);
+  return FBdr.get();
+}
+
+TCT_Shd* TEG_RPrBase::Create_Shd() {
+  if (!FShd) FShd = std::make_unique<TCT_Shd>(FOwner);
+  return FShd.get();
+}
+
+TCT_FitText* TEG_RPrBase::Create_FitText() {
+  if (!FFitText) FFitText = std::make_unique<TCT_FitText>(FOwner);
+  return FFitText.get();
+}
+
+TCT_VerticalAlignRun* TEG_RPrBase::Create_VertAlign() {
+  if (!FVertAlign) FVertAlign = std::make_unique<TCT_VerticalAlignRun>(FOwner);
+  return FVertAlign.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_Rtl() {
+  if (!FRtl) FRtl = std::make_unique<TCT_OnOff>(FOwner);
+  return FRtl.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_Cs() {
+  if (!FCs) FCs = std::make_unique<TCT_OnOff>(FOwner);
+  return FCs.get();
+}
+
+TCT_Em* TEG_RPrBase::Create_Em() {
+  if (!FEm) FEm = std::make_unique<TCT_Em>(FOwner);
+  return FEm.get();
+}
+
+TCT_Language* TEG_RPrBase::Create_Lang() {
+  if (!FLang) FLang = std::make_unique<TCT_Language>(FOwner);
+  return FLang.get();
+}
+
+TCT_EastAsianLayout* TEG_RPrBase::Create_EastAsianLayout() {
+  if (!FEastAsianLayout) FEastAsianLayout = std::make_unique<TCT_EastAsianLayout>(FOwner);
+  return FEastAsianLayout.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_SpecVanish() {
+  if (!FSpecVanish) FSpecVanish = std::make_unique<TCT_OnOff>(FOwner);
+  return FSpecVanish.get();
+}
+
+TCT_OnOff* TEG_RPrBase::Create_OMath() {
+  if (!FOMath) FOMath = std::make_unique<TCT_OnOff>(FOwner);
+  return FOMath.get();
+}
+
 void TEG_RPrBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FRStyle) AOut.push_back(std::move(FRStyle));
   if (FRFonts) AOut.push_back(std::move(FRFonts));
@@ -1025,6 +1307,24 @@ void TEG_RPrContent::Clear() {
   FEG_RPrBase->Clear();
 }
 
+int TEG_RPrContent::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FEG_RPrBase) e += FEG_RPrBase->CheckAssigned();
+  e += qmtZEQCommon::CheckObject(FRPrChange.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TEG_RPrContent::Write(TQmtWriteXML& AWriter) {
+  if (FEG_RPrBase) FEG_RPrBase->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, u"rPrChange", FRPrChange.get());
+}
+
+TCT_RPrChange* TEG_RPrContent::Create_RPrChange() {
+  if (!FRPrChange) FRPrChange = std::make_unique<TCT_RPrChange>(FOwner);
+  return FRPrChange.get();
+}
+
 void TEG_RPrContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FRPrChange) AOut.push_back(std::move(FRPrChange));
   if (FEG_RPrBase) AOut.push_back(std::move(FEG_RPrBase));
@@ -1053,6 +1353,30 @@ void TCT_RPrChange::Clear() {
   qmtZEQDOCX::FreeObject(FRPr);
 }
 
+int TCT_RPrChange::CheckAssigned() {
+  int a = 0, e = 0;
+  ++a;
+  ++a;
+  if (FDate != 0) ++a;
+  e += qmtZEQCommon::CheckObject(FRPr.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_RPrChange::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get());
+}
+
+void TCT_RPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
+  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  AWriter.AddAttribute(u"w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+}
+
+TCT_RPrOriginal* TCT_RPrChange::Create_RPr() {
+  if (!FRPr) FRPr = std::make_unique<TCT_RPrOriginal>(FOwner);
+  return FRPr.get();
+}
+
 void TCT_RPrChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FRPr) AOut.push_back(std::move(FRPr));
 }
@@ -1079,6 +1403,17 @@ void TCT_RPrOriginal::Clear() {
   FEG_RPrBase->Clear();
 }
 
+int TCT_RPrOriginal::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FEG_RPrBase) e += FEG_RPrBase->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_RPrOriginal::Write(TQmtWriteXML& AWriter) {
+  if (FEG_RPrBase) FEG_RPrBase->Write(AWriter);
+}
+
 void TCT_RPrOriginal::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FEG_RPrBase) AOut.push_back(std::move(FEG_RPrBase));
 }
@@ -1103,6 +1438,17 @@ void TCT_RPr::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_RPr::Clear() {
   FAssigneds.Clear();
   FEG_RPrContent->Clear();
+}
+
+int TCT_RPr::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FEG_RPrContent) e += FEG_RPrContent->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_RPr::Write(TQmtWriteXML& AWriter) {
+  if (FEG_RPrContent) FEG_RPrContent->Write(AWriter);
 }
 
 void TCT_RPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1159,6 +1505,127 @@ void TEG_RangeMarkupElements::Clear() {
   FCustomXmlMoveToRangeEndQmtList.reset();
 }
 
+int TEG_RangeMarkupElements::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FBookmarkStartQmtList.get());
+  e += qmtZEQCommon::CheckList(FBookmarkEndQmtList.get());
+  e += qmtZEQCommon::CheckList(FMoveFromRangeStartQmtList.get());
+  e += qmtZEQCommon::CheckList(FMoveFromRangeEndQmtList.get());
+  e += qmtZEQCommon::CheckList(FMoveToRangeStartQmtList.get());
+  e += qmtZEQCommon::CheckList(FMoveToRangeEndQmtList.get());
+  e += qmtZEQCommon::CheckList(FCommentRangeStartQmtList.get());
+  e += qmtZEQCommon::CheckList(FCommentRangeEndQmtList.get());
+  e += qmtZEQCommon::CheckList(FCustomXmlInsRangeStartQmtList.get());
+  e += qmtZEQCommon::CheckList(FCustomXmlInsRangeEndQmtList.get());
+  e += qmtZEQCommon::CheckList(FCustomXmlDelRangeStartQmtList.get());
+  e += qmtZEQCommon::CheckList(FCustomXmlDelRangeEndQmtList.get());
+  e += qmtZEQCommon::CheckList(FCustomXmlMoveFromRangeStartQmtList.get());
+  e += qmtZEQCommon::CheckList(FCustomXmlMoveFromRangeEndQmtList.get());
+  e += qmtZEQCommon::CheckList(FCustomXmlMoveToRangeStartQmtList.get());
+  e += qmtZEQCommon::CheckList(FCustomXmlMoveToRangeEndQmtList.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TEG_RangeMarkupElements::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"bookmarkStart", FBookmarkStartQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"bookmarkEnd", FBookmarkEndQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"moveFromRangeStart", FMoveFromRangeStartQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"moveFromRangeEnd", FMoveFromRangeEndQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"moveToRangeStart", FMoveToRangeStartQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"moveToRangeEnd", FMoveToRangeEndQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"commentRangeStart", FCommentRangeStartQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"commentRangeEnd", FCommentRangeEndQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"customXmlInsRangeStart", FCustomXmlInsRangeStartQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"customXmlInsRangeEnd", FCustomXmlInsRangeEndQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"customXmlDelRangeStart", FCustomXmlDelRangeStartQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"customXmlDelRangeEnd", FCustomXmlDelRangeEndQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"customXmlMoveFromRangeStart", FCustomXmlMoveFromRangeStartQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"customXmlMoveFromRangeEnd", FCustomXmlMoveFromRangeEndQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"customXmlMoveToRangeStart", FCustomXmlMoveToRangeStartQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"customXmlMoveToRangeEnd", FCustomXmlMoveToRangeEndQmtList.get());
+}
+
+TCT_BookmarkQmtList* TEG_RangeMarkupElements::Create_BookmarkStartQmtList() {
+  if (!FBookmarkStartQmtList) FBookmarkStartQmtList = std::make_unique<TCT_BookmarkQmtList>(FOwner);
+  return FBookmarkStartQmtList.get();
+}
+
+TCT_MarkupRangeQmtList* TEG_RangeMarkupElements::Create_BookmarkEndQmtList() {
+  if (!FBookmarkEndQmtList) FBookmarkEndQmtList = std::make_unique<TCT_MarkupRangeQmtList>(FOwner);
+  return FBookmarkEndQmtList.get();
+}
+
+TCT_MoveBookmarkQmtList* TEG_RangeMarkupElements::Create_MoveFromRangeStartQmtList() {
+  if (!FMoveFromRangeStartQmtList) FMoveFromRangeStartQmtList = std::make_unique<TCT_MoveBookmarkQmtList>(FOwner);
+  return FMoveFromRangeStartQmtList.get();
+}
+
+TCT_MarkupRangeQmtList* TEG_RangeMarkupElements::Create_MoveFromRangeEndQmtList() {
+  if (!FMoveFromRangeEndQmtList) FMoveFromRangeEndQmtList = std::make_unique<TCT_MarkupRangeQmtList>(FOwner);
+  return FMoveFromRangeEndQmtList.get();
+}
+
+TCT_MoveBookmarkQmtList* TEG_RangeMarkupElements::Create_MoveToRangeStartQmtList() {
+  if (!FMoveToRangeStartQmtList) FMoveToRangeStartQmtList = std::make_unique<TCT_MoveBookmarkQmtList>(FOwner);
+  return FMoveToRangeStartQmtList.get();
+}
+
+TCT_MarkupRangeQmtList* TEG_RangeMarkupElements::Create_MoveToRangeEndQmtList() {
+  if (!FMoveToRangeEndQmtList) FMoveToRangeEndQmtList = std::make_unique<TCT_MarkupRangeQmtList>(FOwner);
+  return FMoveToRangeEndQmtList.get();
+}
+
+TCT_MarkupRangeQmtList* TEG_RangeMarkupElements::Create_CommentRangeStartQmtList() {
+  if (!FCommentRangeStartQmtList) FCommentRangeStartQmtList = std::make_unique<TCT_MarkupRangeQmtList>(FOwner);
+  return FCommentRangeStartQmtList.get();
+}
+
+TCT_MarkupRangeQmtList* TEG_RangeMarkupElements::Create_CommentRangeEndQmtList() {
+  if (!FCommentRangeEndQmtList) FCommentRangeEndQmtList = std::make_unique<TCT_MarkupRangeQmtList>(FOwner);
+  return FCommentRangeEndQmtList.get();
+}
+
+TCT_TrackChangeQmtList* TEG_RangeMarkupElements::Create_CustomXmlInsRangeStartQmtList() {
+  if (!FCustomXmlInsRangeStartQmtList) FCustomXmlInsRangeStartQmtList = std::make_unique<TCT_TrackChangeQmtList>(FOwner);
+  return FCustomXmlInsRangeStartQmtList.get();
+}
+
+TCT_MarkupQmtList* TEG_RangeMarkupElements::Create_CustomXmlInsRangeEndQmtList() {
+  if (!FCustomXmlInsRangeEndQmtList) FCustomXmlInsRangeEndQmtList = std::make_unique<TCT_MarkupQmtList>(FOwner);
+  return FCustomXmlInsRangeEndQmtList.get();
+}
+
+TCT_TrackChangeQmtList* TEG_RangeMarkupElements::Create_CustomXmlDelRangeStartQmtList() {
+  if (!FCustomXmlDelRangeStartQmtList) FCustomXmlDelRangeStartQmtList = std::make_unique<TCT_TrackChangeQmtList>(FOwner);
+  return FCustomXmlDelRangeStartQmtList.get();
+}
+
+TCT_MarkupQmtList* TEG_RangeMarkupElements::Create_CustomXmlDelRangeEndQmtList() {
+  if (!FCustomXmlDelRangeEndQmtList) FCustomXmlDelRangeEndQmtList = std::make_unique<TCT_MarkupQmtList>(FOwner);
+  return FCustomXmlDelRangeEndQmtList.get();
+}
+
+TCT_TrackChangeQmtList* TEG_RangeMarkupElements::Create_CustomXmlMoveFromRangeStartQmtList() {
+  if (!FCustomXmlMoveFromRangeStartQmtList) FCustomXmlMoveFromRangeStartQmtList = std::make_unique<TCT_TrackChangeQmtList>(FOwner);
+  return FCustomXmlMoveFromRangeStartQmtList.get();
+}
+
+TCT_MarkupQmtList* TEG_RangeMarkupElements::Create_CustomXmlMoveFromRangeEndQmtList() {
+  if (!FCustomXmlMoveFromRangeEndQmtList) FCustomXmlMoveFromRangeEndQmtList = std::make_unique<TCT_MarkupQmtList>(FOwner);
+  return FCustomXmlMoveFromRangeEndQmtList.get();
+}
+
+TCT_TrackChangeQmtList* TEG_RangeMarkupElements::Create_CustomXmlMoveToRangeStartQmtList() {
+  if (!FCustomXmlMoveToRangeStartQmtList) FCustomXmlMoveToRangeStartQmtList = std::make_unique<TCT_TrackChangeQmtList>(FOwner);
+  return FCustomXmlMoveToRangeStartQmtList.get();
+}
+
+TCT_MarkupQmtList* TEG_RangeMarkupElements::Create_CustomXmlMoveToRangeEndQmtList() {
+  if (!FCustomXmlMoveToRangeEndQmtList) FCustomXmlMoveToRangeEndQmtList = std::make_unique<TCT_MarkupQmtList>(FOwner);
+  return FCustomXmlMoveToRangeEndQmtList.get();
+}
+
 void TEG_RangeMarkupElements::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FBookmarkStartQmtList) FBookmarkStartQmtList->ReleaseItems(AOut);
   if (FBookmarkEndQmtList) FBookmarkEndQmtList->ReleaseItems(AOut);
@@ -1200,6 +1667,28 @@ void TCT_Bookmark::Clear() {
   FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_Bookmark::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FName.empty()) ++a;
+  if (FId != 0) ++a;
+  if (FColFirst != -1) ++a;
+  if (FColLast != -1) ++a;
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Bookmark::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Bookmark::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FName.empty()) AWriter.AddAttribute(u"w:name", FName);
+  if (FId != 0) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  if (FColFirst != -1) AWriter.AddAttribute(u"w:colFirst", IntToXmlStr(FColFirst));
+  if (FColLast != -1) AWriter.AddAttribute(u"w:colLast", IntToXmlStr(FColLast));
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
+}
+
 TCT_MarkupRange::TCT_MarkupRange(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 2) {}
 
@@ -1217,6 +1706,22 @@ void TCT_MarkupRange::Clear() {
   FAssigneds.Clear();
   FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
   FId = 0;
+}
+
+int TCT_MarkupRange::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FId != 0) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_MarkupRange::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_MarkupRange::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
+  if (FId != 0) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
 }
 
 TCT_MoveBookmark::TCT_MoveBookmark(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -1243,6 +1748,32 @@ void TCT_MoveBookmark::Clear() {
   FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_MoveBookmark::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FId != 0) ++a;
+  if (FDate != 0) ++a;
+  if (!FName.empty()) ++a;
+  if (!FAuthor.empty()) ++a;
+  if (FColFirst != -1) ++a;
+  if (FColLast != -1) ++a;
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_MoveBookmark::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_MoveBookmark::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FId != 0) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+  if (!FName.empty()) AWriter.AddAttribute(u"w:name", FName);
+  if (!FAuthor.empty()) AWriter.AddAttribute(u"w:author", FAuthor);
+  if (FColFirst != -1) AWriter.AddAttribute(u"w:colFirst", IntToXmlStr(FColFirst));
+  if (FColLast != -1) AWriter.AddAttribute(u"w:colLast", IntToXmlStr(FColLast));
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
+}
+
 TCT_TrackChange::TCT_TrackChange(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 3) {}
 
@@ -1263,6 +1794,24 @@ void TCT_TrackChange::Clear() {
   FAuthor = std::u16string{};
 }
 
+int TCT_TrackChange::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FId != 0) ++a;
+  if (FDate != 0) ++a;
+  if (!FAuthor.empty()) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TrackChange::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_TrackChange::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FId != 0) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+  if (!FAuthor.empty()) AWriter.AddAttribute(u"w:author", FAuthor);
+}
+
 TCT_Markup::TCT_Markup(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -1281,6 +1830,20 @@ void TCT_Markup::Clear() {
   FId = qmtZEQDOCX::kUnsetInt;
 }
 
+int TCT_Markup::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FId != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Markup::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Markup::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+}
+
 TCT_ProofErr::TCT_ProofErr(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -1297,6 +1860,20 @@ void TCT_ProofErr::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_ProofErr::Clear() {
   FAssigneds.Clear();
   FType = TST_ProofErr(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_ProofErr::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FType != TST_ProofErr(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_ProofErr::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_ProofErr::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FType != TST_ProofErr(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
 }
 
 TCT_PermStart::TCT_PermStart(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -1322,6 +1899,30 @@ void TCT_PermStart::Clear() {
   FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_PermStart::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FEd.empty()) ++a;
+  if (!FId.empty()) ++a;
+  if (FEdGrp != TST_EdGrp(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FColFirst != -1) ++a;
+  if (FColLast != -1) ++a;
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_PermStart::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_PermStart::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FEd.empty()) AWriter.AddAttribute(u"w:ed", FEd);
+  if (!FId.empty()) AWriter.AddAttribute(u"w:id", FId);
+  if (FEdGrp != TST_EdGrp(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:edGrp", qmtZEQDOCX::EnumValue(FEdGrp));
+  if (FColFirst != -1) AWriter.AddAttribute(u"w:colFirst", IntToXmlStr(FColFirst));
+  if (FColLast != -1) AWriter.AddAttribute(u"w:colLast", IntToXmlStr(FColLast));
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
+}
+
 TCT_Perm::TCT_Perm(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 2) {}
 
@@ -1341,6 +1942,22 @@ void TCT_Perm::Clear() {
   FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_Perm::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FId.empty()) ++a;
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Perm::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Perm::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FId.empty()) AWriter.AddAttribute(u"w:id", FId);
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
+}
+
 TCT_Rel::TCT_Rel(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -1357,6 +1974,20 @@ void TCT_Rel::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_Rel::Clear() {
   FAssigneds.Clear();
   FR_Id = std::u16string{};
+}
+
+int TCT_Rel::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FR_Id.empty()) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Rel::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Rel::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FR_Id.empty()) AWriter.AddAttribute(u"r:id", FR_Id);
 }
 
 TCT_Attr::TCT_Attr(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -1379,6 +2010,24 @@ void TCT_Attr::Clear() {
   FName = std::u16string{};
 }
 
+int TCT_Attr::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FVal.empty()) ++a;
+  if (!FUri.empty()) ++a;
+  if (!FName.empty()) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Attr::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Attr::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
+  if (!FUri.empty()) AWriter.AddAttribute(u"w:uri", FUri);
+  if (!FName.empty()) AWriter.AddAttribute(u"w:name", FName);
+}
+
 TCT_CustomXmlPr::TCT_CustomXmlPr(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 2, 0) {}
 
@@ -1399,6 +2048,29 @@ void TCT_CustomXmlPr::Clear() {
   qmtZEQDOCX::FreeObject(FPlaceholder);
   if (FAttrQmtList) FAttrQmtList->FreeItems();
   FAttrQmtList.reset();
+}
+
+int TCT_CustomXmlPr::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FPlaceholder.get());
+  e += qmtZEQCommon::CheckList(FAttrQmtList.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_CustomXmlPr::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"placeholder", FPlaceholder.get());
+  qmtZEQCommon::WriteList(AWriter, u"attr", FAttrQmtList.get());
+}
+
+TCT_String* TCT_CustomXmlPr::Create_Placeholder() {
+  if (!FPlaceholder) FPlaceholder = std::make_unique<TCT_String>(FOwner);
+  return FPlaceholder.get();
+}
+
+TCT_AttrQmtList* TCT_CustomXmlPr::Create_AttrQmtList() {
+  if (!FAttrQmtList) FAttrQmtList = std::make_unique<TCT_AttrQmtList>(FOwner);
+  return FAttrQmtList.get();
 }
 
 void TCT_CustomXmlPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1429,6 +2101,31 @@ void TCT_CustomXmlRun::Clear() {
   qmtZEQDOCX::FreeObject(FCustomXmlPr);
   if (FEG_PContents) FEG_PContents->FreeItems();
   FEG_PContents.reset();
+}
+
+int TCT_CustomXmlRun::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FUri.empty()) ++a;
+  ++a;
+  e += qmtZEQCommon::CheckObject(FCustomXmlPr.get());
+  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_CustomXmlRun::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"customXmlPr", FCustomXmlPr.get());
+  if (FEG_PContents)
+    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+}
+
+void TCT_CustomXmlRun::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FUri.empty()) AWriter.AddAttribute(u"w:uri", FUri);
+  AWriter.AddAttribute(u"w:element", FElement);
+}
+
+TCT_CustomXmlPr* TCT_CustomXmlRun::Create_CustomXmlPr() {
+  if (!FCustomXmlPr) FCustomXmlPr = std::make_unique<TCT_CustomXmlPr>(FOwner);
+  return FCustomXmlPr.get();
 }
 
 void TCT_CustomXmlRun::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1464,6 +2161,32 @@ void TCT_Hyperlink::Clear() {
   FEG_PContents.reset();
 }
 
+int TCT_Hyperlink::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FTgtFrame.empty()) ++a;
+  if (!FTooltip.empty()) ++a;
+  if (!FDocLocation.empty()) ++a;
+  if (FHistory != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (!FAnchor.empty()) ++a;
+  if (!FR_Id.empty()) ++a;
+  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Hyperlink::Write(TQmtWriteXML& AWriter) {
+  if (FEG_PContents)
+    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+}
+
+void TCT_Hyperlink::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FTgtFrame.empty()) AWriter.AddAttribute(u"w:tgtFrame", FTgtFrame);
+  if (!FTooltip.empty()) AWriter.AddAttribute(u"w:tooltip", FTooltip);
+  if (!FDocLocation.empty()) AWriter.AddAttribute(u"w:docLocation", FDocLocation);
+  if (FHistory != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:history", qmtZEQDOCX::EnumValue(FHistory));
+  if (!FAnchor.empty()) AWriter.AddAttribute(u"w:anchor", FAnchor);
+  if (!FR_Id.empty()) AWriter.AddAttribute(u"r:id", FR_Id);
+}
+
 void TCT_Hyperlink::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FEG_PContents) FEG_PContents->ReleaseItems(AOut);
 }
@@ -1487,6 +2210,22 @@ void TCT_SdtListItem::Clear() {
   FValue = std::u16string{};
 }
 
+int TCT_SdtListItem::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FDisplayText.empty()) ++a;
+  if (!FValue.empty()) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SdtListItem::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_SdtListItem::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FDisplayText.empty()) AWriter.AddAttribute(u"w:displayText", FDisplayText);
+  if (!FValue.empty()) AWriter.AddAttribute(u"w:value", FValue);
+}
+
 TCT_SdtRun::TCT_SdtRun(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 3, 0) {}
 
@@ -1507,6 +2246,36 @@ void TCT_SdtRun::Clear() {
   qmtZEQDOCX::FreeObject(FSdtPr);
   qmtZEQDOCX::FreeObject(FSdtEndPr);
   qmtZEQDOCX::FreeObject(FSdtContent);
+}
+
+int TCT_SdtRun::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FSdtPr.get());
+  e += qmtZEQCommon::CheckObject(FSdtEndPr.get());
+  e += qmtZEQCommon::CheckObject(FSdtContent.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SdtRun::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"sdtPr", FSdtPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"sdtEndPr", FSdtEndPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"sdtContent", FSdtContent.get());
+}
+
+TCT_SdtPr* TCT_SdtRun::Create_SdtPr() {
+  if (!FSdtPr) FSdtPr = std::make_unique<TCT_SdtPr>(FOwner);
+  return FSdtPr.get();
+}
+
+TCT_SdtEndPr* TCT_SdtRun::Create_SdtEndPr() {
+  if (!FSdtEndPr) FSdtEndPr = std::make_unique<TCT_SdtEndPr>(FOwner);
+  return FSdtEndPr.get();
+}
+
+TCT_SdtContentRun* TCT_SdtRun::Create_SdtContent() {
+  if (!FSdtContent) FSdtContent = std::make_unique<TCT_SdtContentRun>(FOwner);
+  return FSdtContent.get();
 }
 
 void TCT_SdtRun::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1537,6 +2306,18 @@ void TCT_SdtContentRun::Clear() {
   FEG_PContents.reset();
 }
 
+int TCT_SdtContentRun::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SdtContentRun::Write(TQmtWriteXML& AWriter) {
+  if (FEG_PContents)
+    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+}
+
 void TCT_SdtContentRun::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FEG_PContents) FEG_PContents->ReleaseItems(AOut);
 }
@@ -1560,6 +2341,22 @@ void TCT_SdtEndPr::Clear() {
   FAssigneds.Clear();
   if (FRPrQmtList) FRPrQmtList->FreeItems();
   FRPrQmtList.reset();
+}
+
+int TCT_SdtEndPr::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FRPrQmtList.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SdtEndPr::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"rPr", FRPrQmtList.get());
+}
+
+TCT_RPrQmtList* TCT_SdtEndPr::Create_RPrQmtList() {
+  if (!FRPrQmtList) FRPrQmtList = std::make_unique<TCT_RPrQmtList>(FOwner);
+  return FRPrQmtList.get();
 }
 
 void TCT_SdtEndPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1587,20 +2384,20 @@ void TCT_SdtPr::Clear() {
   FRPrQmtList.reset();
   if (FAliasQmtList) FAliasQmtList->FreeItems();
   FAliasQmtList.reset();
+  if (FTagQmtList) FTagQmtList->FreeItems();
+  FTagQmtList.reset();
+  if (FIdQmtList) FIdQmtList->FreeItems();
+  FIdQmtList.reset();
   if (FLockQmtList) FLockQmtList->FreeItems();
   FLockQmtList.reset();
   if (FPlaceholderQmtList) FPlaceholderQmtList->FreeItems();
   FPlaceholderQmtList.reset();
+  if (FTemporaryQmtList) FTemporaryQmtList->FreeItems();
+  FTemporaryQmtList.reset();
   if (FShowingPlcHdrQmtList) FShowingPlcHdrQmtList->FreeItems();
   FShowingPlcHdrQmtList.reset();
   if (FDataBindingQmtList) FDataBindingQmtList->FreeItems();
   FDataBindingQmtList.reset();
-  if (FTemporaryQmtList) FTemporaryQmtList->FreeItems();
-  FTemporaryQmtList.reset();
-  if (FIdQmtList) FIdQmtList->FreeItems();
-  FIdQmtList.reset();
-  if (FTagQmtList) FTagQmtList->FreeItems();
-  FTagQmtList.reset();
   if (FEquationQmtList) FEquationQmtList->FreeItems();
   FEquationQmtList.reset();
   if (FComboBoxQmtList) FComboBoxQmtList->FreeItems();
@@ -1627,16 +2424,172 @@ void TCT_SdtPr::Clear() {
   FBibliographyQmtList.reset();
 }
 
+int TCT_SdtPr::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FRPrQmtList.get());
+  e += qmtZEQCommon::CheckList(FAliasQmtList.get());
+  e += qmtZEQCommon::CheckList(FTagQmtList.get());
+  e += qmtZEQCommon::CheckList(FIdQmtList.get());
+  e += qmtZEQCommon::CheckList(FLockQmtList.get());
+  e += qmtZEQCommon::CheckList(FPlaceholderQmtList.get());
+  e += qmtZEQCommon::CheckList(FTemporaryQmtList.get());
+  e += qmtZEQCommon::CheckList(FShowingPlcHdrQmtList.get());
+  e += qmtZEQCommon::CheckList(FDataBindingQmtList.get());
+  e += qmtZEQCommon::CheckList(FEquationQmtList.get());
+  e += qmtZEQCommon::CheckList(FComboBoxQmtList.get());
+  e += qmtZEQCommon::CheckList(FDateQmtList.get());
+  e += qmtZEQCommon::CheckList(FDocPartObjQmtList.get());
+  e += qmtZEQCommon::CheckList(FDocPartListQmtList.get());
+  e += qmtZEQCommon::CheckList(FDropDownListQmtList.get());
+  e += qmtZEQCommon::CheckList(FPictureQmtList.get());
+  e += qmtZEQCommon::CheckList(FRichTextQmtList.get());
+  e += qmtZEQCommon::CheckList(FTextQmtList.get());
+  e += qmtZEQCommon::CheckList(FCitationQmtList.get());
+  e += qmtZEQCommon::CheckList(FGroupQmtList.get());
+  e += qmtZEQCommon::CheckList(FBibliographyQmtList.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SdtPr::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"rPr", FRPrQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"alias", FAliasQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"tag", FTagQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"id", FIdQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"lock", FLockQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"placeholder", FPlaceholderQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"temporary", FTemporaryQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"showingPlcHdr", FShowingPlcHdrQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"dataBinding", FDataBindingQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"equation", FEquationQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"comboBox", FComboBoxQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"date", FDateQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"docPartObj", FDocPartObjQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"docPartList", FDocPartListQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"dropDownList", FDropDownListQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"picture", FPictureQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"richText", FRichTextQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"text", FTextQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"citation", FCitationQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"group", FGroupQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"bibliography", FBibliographyQmtList.get());
+}
+
+TCT_RPrQmtList* TCT_SdtPr::Create_RPrQmtList() {
+  if (!FRPrQmtList) FRPrQmtList = std::make_unique<TCT_RPrQmtList>(FOwner);
+  return FRPrQmtList.get();
+}
+
+TCT_StringQmtList* TCT_SdtPr::Create_AliasQmtList() {
+  if (!FAliasQmtList) FAliasQmtList = std::make_unique<TCT_StringQmtList>(FOwner);
+  return FAliasQmtList.get();
+}
+
+TCT_StringQmtList* TCT_SdtPr::Create_TagQmtList() {
+  if (!FTagQmtList) FTagQmtList = std::make_unique<TCT_StringQmtList>(FOwner);
+  return FTagQmtList.get();
+}
+
+TCT_DecimalNumberQmtList* TCT_SdtPr::Create_IdQmtList() {
+  if (!FIdQmtList) FIdQmtList = std::make_unique<TCT_DecimalNumberQmtList>(FOwner);
+  return FIdQmtList.get();
+}
+
+TCT_LockQmtList* TCT_SdtPr::Create_LockQmtList() {
+  if (!FLockQmtList) FLockQmtList = std::make_unique<TCT_LockQmtList>(FOwner);
+  return FLockQmtList.get();
+}
+
+TCT_PlaceholderQmtList* TCT_SdtPr::Create_PlaceholderQmtList() {
+  if (!FPlaceholderQmtList) FPlaceholderQmtList = std::make_unique<TCT_PlaceholderQmtList>(FOwner);
+  return FPlaceholderQmtList.get();
+}
+
+TCT_OnOffQmtList* TCT_SdtPr::Create_TemporaryQmtList() {
+  if (!FTemporaryQmtList) FTemporaryQmtList = std::make_unique<TCT_OnOffQmtList>(FOwner);
+  return FTemporaryQmtList.get();
+}
+
+TCT_OnOffQmtList* TCT_SdtPr::Create_ShowingPlcHdrQmtList() {
+  if (!FShowingPlcHdrQmtList) FShowingPlcHdrQmtList = std::make_unique<TCT_OnOffQmtList>(FOwner);
+  return FShowingPlcHdrQmtList.get();
+}
+
+TCT_DataBindingQmtList* TCT_SdtPr::Create_DataBindingQmtList() {
+  if (!FDataBindingQmtList) FDataBindingQmtList = std::make_unique<TCT_DataBindingQmtList>(FOwner);
+  return FDataBindingQmtList.get();
+}
+
+TCT_EmptyQmtList* TCT_SdtPr::Create_EquationQmtList() {
+  if (!FEquationQmtList) FEquationQmtList = std::make_unique<TCT_EmptyQmtList>(FOwner);
+  return FEquationQmtList.get();
+}
+
+TCT_SdtComboBoxQmtList* TCT_SdtPr::Create_ComboBoxQmtList() {
+  if (!FComboBoxQmtList) FComboBoxQmtList = std::make_unique<TCT_SdtComboBoxQmtList>(FOwner);
+  return FComboBoxQmtList.get();
+}
+
+TCT_SdtDateQmtList* TCT_SdtPr::Create_DateQmtList() {
+  if (!FDateQmtList) FDateQmtList = std::make_unique<TCT_SdtDateQmtList>(FOwner);
+  return FDateQmtList.get();
+}
+
+TCT_SdtDocPartQmtList* TCT_SdtPr::Create_DocPartObjQmtList() {
+  if (!FDocPartObjQmtList) FDocPartObjQmtList = std::make_unique<TCT_SdtDocPartQmtList>(FOwner);
+  return FDocPartObjQmtList.get();
+}
+
+TCT_SdtDocPartQmtList* TCT_SdtPr::Create_DocPartListQmtList() {
+  if (!FDocPartListQmtList) FDocPartListQmtList = std::make_unique<TCT_SdtDocPartQmtList>(FOwner);
+  return FDocPartListQmtList.get();
+}
+
+TCT_SdtDropDownListQmtList* TCT_SdtPr::Create_DropDownListQmtList() {
+  if (!FDropDownListQmtList) FDropDownListQmtList = std::make_unique<TCT_SdtDropDownListQmtList>(FOwner);
+  return FDropDownListQmtList.get();
+}
+
+TCT_EmptyQmtList* TCT_SdtPr::Create_PictureQmtList() {
+  if (!FPictureQmtList) FPictureQmtList = std::make_unique<TCT_EmptyQmtList>(FOwner);
+  return FPictureQmtList.get();
+}
+
+TCT_EmptyQmtList* TCT_SdtPr::Create_RichTextQmtList() {
+  if (!FRichTextQmtList) FRichTextQmtList = std::make_unique<TCT_EmptyQmtList>(FOwner);
+  return FRichTextQmtList.get();
+}
+
+TCT_SdtTextQmtList* TCT_SdtPr::Create_TextQmtList() {
+  if (!FTextQmtList) FTextQmtList = std::make_unique<TCT_SdtTextQmtList>(FOwner);
+  return FTextQmtList.get();
+}
+
+TCT_EmptyQmtList* TCT_SdtPr::Create_CitationQmtList() {
+  if (!FCitationQmtList) FCitationQmtList = std::make_unique<TCT_EmptyQmtList>(FOwner);
+  return FCitationQmtList.get();
+}
+
+TCT_EmptyQmtList* TCT_SdtPr::Create_GroupQmtList() {
+  if (!FGroupQmtList) FGroupQmtList = std::make_unique<TCT_EmptyQmtList>(FOwner);
+  return FGroupQmtList.get();
+}
+
+TCT_EmptyQmtList* TCT_SdtPr::Create_BibliographyQmtList() {
+  if (!FBibliographyQmtList) FBibliographyQmtList = std::make_unique<TCT_EmptyQmtList>(FOwner);
+  return FBibliographyQmtList.get();
+}
+
 void TCT_SdtPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FRPrQmtList) FRPrQmtList->ReleaseItems(AOut);
   if (FAliasQmtList) FAliasQmtList->ReleaseItems(AOut);
+  if (FTagQmtList) FTagQmtList->ReleaseItems(AOut);
+  if (FIdQmtList) FIdQmtList->ReleaseItems(AOut);
   if (FLockQmtList) FLockQmtList->ReleaseItems(AOut);
   if (FPlaceholderQmtList) FPlaceholderQmtList->ReleaseItems(AOut);
+  if (FTemporaryQmtList) FTemporaryQmtList->ReleaseItems(AOut);
   if (FShowingPlcHdrQmtList) FShowingPlcHdrQmtList->ReleaseItems(AOut);
   if (FDataBindingQmtList) FDataBindingQmtList->ReleaseItems(AOut);
-  if (FTemporaryQmtList) FTemporaryQmtList->ReleaseItems(AOut);
-  if (FIdQmtList) FIdQmtList->ReleaseItems(AOut);
-  if (FTagQmtList) FTagQmtList->ReleaseItems(AOut);
   if (FEquationQmtList) FEquationQmtList->ReleaseItems(AOut);
   if (FComboBoxQmtList) FComboBoxQmtList->ReleaseItems(AOut);
   if (FDateQmtList) FDateQmtList->ReleaseItems(AOut);
@@ -1673,6 +2626,26 @@ void TCT_SdtComboBox::Clear() {
   FListItemQmtList.reset();
 }
 
+int TCT_SdtComboBox::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FLastValue.empty()) ++a;
+  e += qmtZEQCommon::CheckList(FListItemQmtList.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SdtComboBox::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"listItem", FListItemQmtList.get());
+}
+
+void TCT_SdtComboBox::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FLastValue.empty()) AWriter.AddAttribute(u"w:lastValue", FLastValue);
+}
+
+TCT_SdtListItemQmtList* TCT_SdtComboBox::Create_ListItemQmtList() {
+  if (!FListItemQmtList) FListItemQmtList = std::make_unique<TCT_SdtListItemQmtList>(FOwner);
+  return FListItemQmtList.get();
+}
+
 void TCT_SdtComboBox::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FListItemQmtList) FListItemQmtList->ReleaseItems(AOut);
 }
@@ -1697,6 +2670,26 @@ void TCT_SdtDropDownList::Clear() {
   FLastValue = std::u16string{};
   if (FListItemQmtList) FListItemQmtList->FreeItems();
   FListItemQmtList.reset();
+}
+
+int TCT_SdtDropDownList::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FLastValue.empty()) ++a;
+  e += qmtZEQCommon::CheckList(FListItemQmtList.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SdtDropDownList::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"listItem", FListItemQmtList.get());
+}
+
+void TCT_SdtDropDownList::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FLastValue.empty()) AWriter.AddAttribute(u"w:lastValue", FLastValue);
+}
+
+TCT_SdtListItemQmtList* TCT_SdtDropDownList::Create_ListItemQmtList() {
+  if (!FListItemQmtList) FListItemQmtList = std::make_unique<TCT_SdtListItemQmtList>(FOwner);
+  return FListItemQmtList.get();
 }
 
 void TCT_SdtDropDownList::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1725,6 +2718,47 @@ void TCT_SdtDate::Clear() {
   qmtZEQDOCX::FreeObject(FLid);
   qmtZEQDOCX::FreeObject(FStoreMappedDataAs);
   qmtZEQDOCX::FreeObject(FCalendar);
+}
+
+int TCT_SdtDate::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FFullDate != 0) ++a;
+  e += qmtZEQCommon::CheckObject(FDateFormat.get());
+  e += qmtZEQCommon::CheckObject(FLid.get());
+  e += qmtZEQCommon::CheckObject(FStoreMappedDataAs.get());
+  e += qmtZEQCommon::CheckObject(FCalendar.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SdtDate::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"dateFormat", FDateFormat.get());
+  qmtZEQCommon::WriteElement(AWriter, u"lid", FLid.get());
+  qmtZEQCommon::WriteElement(AWriter, u"storeMappedDataAs", FStoreMappedDataAs.get());
+  qmtZEQCommon::WriteElement(AWriter, u"calendar", FCalendar.get());
+}
+
+void TCT_SdtDate::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FFullDate != 0) AWriter.AddAttribute(u"w:fullDate", DateTimeToXmlStr(FFullDate));
+}
+
+TCT_String* TCT_SdtDate::Create_DateFormat() {
+  if (!FDateFormat) FDateFormat = std::make_unique<TCT_String>(FOwner);
+  return FDateFormat.get();
+}
+
+TCT_Lang* TCT_SdtDate::Create_Lid() {
+  if (!FLid) FLid = std::make_unique<TCT_Lang>(FOwner);
+  return FLid.get();
+}
+
+TCT_SdtDateMappingType* TCT_SdtDate::Create_StoreMappedDataAs() {
+  if (!FStoreMappedDataAs) FStoreMappedDataAs = std::make_unique<TCT_SdtDateMappingType>(FOwner);
+  return FStoreMappedDataAs.get();
+}
+
+TCT_CalendarType* TCT_SdtDate::Create_Calendar() {
+  if (!FCalendar) FCalendar = std::make_unique<TCT_CalendarType>(FOwner);
+  return FCalendar.get();
 }
 
 void TCT_SdtDate::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1756,6 +2790,36 @@ void TCT_SdtDocPart::Clear() {
   qmtZEQDOCX::FreeObject(FDocPartUnique);
 }
 
+int TCT_SdtDocPart::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FDocPartGallery.get());
+  e += qmtZEQCommon::CheckObject(FDocPartCategory.get());
+  e += qmtZEQCommon::CheckObject(FDocPartUnique.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SdtDocPart::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"docPartGallery", FDocPartGallery.get());
+  qmtZEQCommon::WriteElement(AWriter, u"docPartCategory", FDocPartCategory.get());
+  qmtZEQCommon::WriteElement(AWriter, u"docPartUnique", FDocPartUnique.get());
+}
+
+TCT_String* TCT_SdtDocPart::Create_DocPartGallery() {
+  if (!FDocPartGallery) FDocPartGallery = std::make_unique<TCT_String>(FOwner);
+  return FDocPartGallery.get();
+}
+
+TCT_String* TCT_SdtDocPart::Create_DocPartCategory() {
+  if (!FDocPartCategory) FDocPartCategory = std::make_unique<TCT_String>(FOwner);
+  return FDocPartCategory.get();
+}
+
+TCT_OnOff* TCT_SdtDocPart::Create_DocPartUnique() {
+  if (!FDocPartUnique) FDocPartUnique = std::make_unique<TCT_OnOff>(FOwner);
+  return FDocPartUnique.get();
+}
+
 void TCT_SdtDocPart::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FDocPartGallery) AOut.push_back(std::move(FDocPartGallery));
   if (FDocPartCategory) AOut.push_back(std::move(FDocPartCategory));
@@ -1780,6 +2844,20 @@ void TCT_SdtText::Clear() {
   FMultiLine = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_SdtText::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FMultiLine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SdtText::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_SdtText::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FMultiLine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:multiLine", qmtZEQDOCX::EnumValue(FMultiLine));
+}
+
 TCT_DataBinding::TCT_DataBinding(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 3) {}
 
@@ -1800,6 +2878,24 @@ void TCT_DataBinding::Clear() {
   FStoreItemID = std::u16string{};
 }
 
+int TCT_DataBinding::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FPrefixMappings.empty()) ++a;
+  if (!FXpath.empty()) ++a;
+  if (!FStoreItemID.empty()) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_DataBinding::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_DataBinding::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FPrefixMappings.empty()) AWriter.AddAttribute(u"w:prefixMappings", FPrefixMappings);
+  if (!FXpath.empty()) AWriter.AddAttribute(u"w:xpath", FXpath);
+  if (!FStoreItemID.empty()) AWriter.AddAttribute(u"w:storeItemID", FStoreItemID);
+}
+
 TCT_Placeholder::TCT_Placeholder(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 1, 0) {}
 
@@ -1818,6 +2914,22 @@ void TCT_Placeholder::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_Placeholder::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FDocPart);
+}
+
+int TCT_Placeholder::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FDocPart.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Placeholder::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"docPart", FDocPart.get());
+}
+
+TCT_String* TCT_Placeholder::Create_DocPart() {
+  if (!FDocPart) FDocPart = std::make_unique<TCT_String>(FOwner);
+  return FDocPart.get();
 }
 
 void TCT_Placeholder::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1842,6 +2954,20 @@ void TCT_Lock::Clear() {
   FVal = TST_Lock(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_Lock::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_Lock(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Lock::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Lock::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_Lock(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
 TCT_SdtDateMappingType::TCT_SdtDateMappingType(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -1860,6 +2986,20 @@ void TCT_SdtDateMappingType::Clear() {
   FVal = TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_SdtDateMappingType::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SdtDateMappingType::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_SdtDateMappingType::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
 TCT_CalendarType::TCT_CalendarType(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -1876,6 +3016,20 @@ void TCT_CalendarType::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_CalendarType::Clear() {
   FAssigneds.Clear();
   FVal = TST_CalendarType(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_CalendarType::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_CalendarType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_CalendarType::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_CalendarType::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_CalendarType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 TCT_SmartTagRun::TCT_SmartTagRun(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -1903,6 +3057,31 @@ void TCT_SmartTagRun::Clear() {
   FEG_PContents.reset();
 }
 
+int TCT_SmartTagRun::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FUri.empty()) ++a;
+  if (!FElement.empty()) ++a;
+  e += qmtZEQCommon::CheckObject(FSmartTagPr.get());
+  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SmartTagRun::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"smartTagPr", FSmartTagPr.get());
+  if (FEG_PContents)
+    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+}
+
+void TCT_SmartTagRun::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FUri.empty()) AWriter.AddAttribute(u"w:uri", FUri);
+  if (!FElement.empty()) AWriter.AddAttribute(u"w:element", FElement);
+}
+
+TCT_SmartTagPr* TCT_SmartTagRun::Create_SmartTagPr() {
+  if (!FSmartTagPr) FSmartTagPr = std::make_unique<TCT_SmartTagPr>(FOwner);
+  return FSmartTagPr.get();
+}
+
 void TCT_SmartTagRun::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FSmartTagPr) AOut.push_back(std::move(FSmartTagPr));
   if (FEG_PContents) FEG_PContents->ReleaseItems(AOut);
@@ -1927,6 +3106,22 @@ void TCT_SmartTagPr::Clear() {
   FAssigneds.Clear();
   if (FAttrQmtList) FAttrQmtList->FreeItems();
   FAttrQmtList.reset();
+}
+
+int TCT_SmartTagPr::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FAttrQmtList.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SmartTagPr::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"attr", FAttrQmtList.get());
+}
+
+TCT_AttrQmtList* TCT_SmartTagPr::Create_AttrQmtList() {
+  if (!FAttrQmtList) FAttrQmtList = std::make_unique<TCT_AttrQmtList>(FOwner);
+  return FAttrQmtList.get();
 }
 
 void TCT_SmartTagPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1956,6 +3151,22 @@ void TCT_DirContentRun::Clear() {
   FEG_PContents.reset();
 }
 
+int TCT_DirContentRun::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_DirContentRun::Write(TQmtWriteXML& AWriter) {
+  if (FEG_PContents)
+    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+}
+
+void TCT_DirContentRun::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
 void TCT_DirContentRun::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FEG_PContents) FEG_PContents->ReleaseItems(AOut);
 }
@@ -1981,6 +3192,22 @@ void TCT_BdoContentRun::Clear() {
   FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
   if (FEG_PContents) FEG_PContents->FreeItems();
   FEG_PContents.reset();
+}
+
+int TCT_BdoContentRun::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_BdoContentRun::Write(TQmtWriteXML& AWriter) {
+  if (FEG_PContents)
+    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+}
+
+void TCT_BdoContentRun::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_BdoContentRun::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2011,6 +3238,33 @@ void TCT_SimpleField::Clear() {
   qmtZEQDOCX::FreeObject(FFldData);
   if (FEG_PContents) FEG_PContents->FreeItems();
   FEG_PContents.reset();
+}
+
+int TCT_SimpleField::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FInstr.empty()) ++a;
+  if (FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckObject(FFldData.get());
+  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SimpleField::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"fldData", FFldData.get());
+  if (FEG_PContents)
+    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+}
+
+void TCT_SimpleField::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FInstr.empty()) AWriter.AddAttribute(u"w:instr", FInstr);
+  if (FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:fldLock", qmtZEQDOCX::EnumValue(FFldLock));
+  if (FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:dirty", qmtZEQDOCX::EnumValue(FDirty));
+}
+
+TCT_Text* TCT_SimpleField::Create_FldData() {
+  if (!FFldData) FFldData = std::make_unique<TCT_Text>(FOwner);
+  return FFldData.get();
 }
 
 void TCT_SimpleField::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2045,6 +3299,85 @@ void TCT_FFData::Clear() {
   qmtZEQDOCX::FreeObject(FCheckBox);
   qmtZEQDOCX::FreeObject(FDdList);
   qmtZEQDOCX::FreeObject(FTextInput);
+}
+
+int TCT_FFData::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FName.get());
+  e += qmtZEQCommon::CheckObject(FEnabled.get());
+  e += qmtZEQCommon::CheckObject(FCalcOnExit.get());
+  e += qmtZEQCommon::CheckObject(FEntryMacro.get());
+  e += qmtZEQCommon::CheckObject(FExitMacro.get());
+  e += qmtZEQCommon::CheckObject(FHelpText.get());
+  e += qmtZEQCommon::CheckObject(FStatusText.get());
+  e += qmtZEQCommon::CheckObject(FCheckBox.get());
+  e += qmtZEQCommon::CheckObject(FDdList.get());
+  e += qmtZEQCommon::CheckObject(FTextInput.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_FFData::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"name", FName.get());
+  qmtZEQCommon::WriteElement(AWriter, u"enabled", FEnabled.get());
+  qmtZEQCommon::WriteElement(AWriter, u"calcOnExit", FCalcOnExit.get());
+  qmtZEQCommon::WriteElement(AWriter, u"entryMacro", FEntryMacro.get());
+  qmtZEQCommon::WriteElement(AWriter, u"exitMacro", FExitMacro.get());
+  qmtZEQCommon::WriteElement(AWriter, u"helpText", FHelpText.get());
+  qmtZEQCommon::WriteElement(AWriter, u"statusText", FStatusText.get());
+  qmtZEQCommon::WriteElement(AWriter, u"checkBox", FCheckBox.get());
+  qmtZEQCommon::WriteElement(AWriter, u"ddList", FDdList.get());
+  qmtZEQCommon::WriteElement(AWriter, u"textInput", FTextInput.get());
+}
+
+TCT_FFName* TCT_FFData::Create_Name() {
+  if (!FName) FName = std::make_unique<TCT_FFName>(FOwner);
+  return FName.get();
+}
+
+TCT_OnOff* TCT_FFData::Create_Enabled() {
+  if (!FEnabled) FEnabled = std::make_unique<TCT_OnOff>(FOwner);
+  return FEnabled.get();
+}
+
+TCT_OnOff* TCT_FFData::Create_CalcOnExit() {
+  if (!FCalcOnExit) FCalcOnExit = std::make_unique<TCT_OnOff>(FOwner);
+  return FCalcOnExit.get();
+}
+
+TCT_MacroName* TCT_FFData::Create_EntryMacro() {
+  if (!FEntryMacro) FEntryMacro = std::make_unique<TCT_MacroName>(FOwner);
+  return FEntryMacro.get();
+}
+
+TCT_MacroName* TCT_FFData::Create_ExitMacro() {
+  if (!FExitMacro) FExitMacro = std::make_unique<TCT_MacroName>(FOwner);
+  return FExitMacro.get();
+}
+
+TCT_FFHelpText* TCT_FFData::Create_HelpText() {
+  if (!FHelpText) FHelpText = std::make_unique<TCT_FFHelpText>(FOwner);
+  return FHelpText.get();
+}
+
+TCT_FFStatusText* TCT_FFData::Create_StatusText() {
+  if (!FStatusText) FStatusText = std::make_unique<TCT_FFStatusText>(FOwner);
+  return FStatusText.get();
+}
+
+TCT_FFCheckBox* TCT_FFData::Create_CheckBox() {
+  if (!FCheckBox) FCheckBox = std::make_unique<TCT_FFCheckBox>(FOwner);
+  return FCheckBox.get();
+}
+
+TCT_FFDDList* TCT_FFData::Create_DdList() {
+  if (!FDdList) FDdList = std::make_unique<TCT_FFDDList>(FOwner);
+  return FDdList.get();
+}
+
+TCT_FFTextInput* TCT_FFData::Create_TextInput() {
+  if (!FTextInput) FTextInput = std::make_unique<TCT_FFTextInput>(FOwner);
+  return FTextInput.get();
 }
 
 void TCT_FFData::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2083,6 +3416,43 @@ void TCT_FFCheckBox::Clear() {
   qmtZEQDOCX::FreeObject(FChecked);
 }
 
+int TCT_FFCheckBox::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FSize.get());
+  e += qmtZEQCommon::CheckObject(FSizeAuto.get());
+  e += qmtZEQCommon::CheckObject(FDefault.get());
+  e += qmtZEQCommon::CheckObject(FChecked.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_FFCheckBox::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"size", FSize.get());
+  qmtZEQCommon::WriteElement(AWriter, u"sizeAuto", FSizeAuto.get());
+  qmtZEQCommon::WriteElement(AWriter, u"default", FDefault.get());
+  qmtZEQCommon::WriteElement(AWriter, u"checked", FChecked.get());
+}
+
+TCT_HpsMeasure* TCT_FFCheckBox::Create_Size() {
+  if (!FSize) FSize = std::make_unique<TCT_HpsMeasure>(FOwner);
+  return FSize.get();
+}
+
+TCT_OnOff* TCT_FFCheckBox::Create_SizeAuto() {
+  if (!FSizeAuto) FSizeAuto = std::make_unique<TCT_OnOff>(FOwner);
+  return FSizeAuto.get();
+}
+
+TCT_OnOff* TCT_FFCheckBox::Create_Default() {
+  if (!FDefault) FDefault = std::make_unique<TCT_OnOff>(FOwner);
+  return FDefault.get();
+}
+
+TCT_OnOff* TCT_FFCheckBox::Create_Checked() {
+  if (!FChecked) FChecked = std::make_unique<TCT_OnOff>(FOwner);
+  return FChecked.get();
+}
+
 void TCT_FFCheckBox::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FSize) AOut.push_back(std::move(FSize));
   if (FSizeAuto) AOut.push_back(std::move(FSizeAuto));
@@ -2111,6 +3481,36 @@ void TCT_FFDDList::Clear() {
   qmtZEQDOCX::FreeObject(FDefault);
   if (FListEntryQmtList) FListEntryQmtList->FreeItems();
   FListEntryQmtList.reset();
+}
+
+int TCT_FFDDList::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FResult.get());
+  e += qmtZEQCommon::CheckObject(FDefault.get());
+  e += qmtZEQCommon::CheckList(FListEntryQmtList.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_FFDDList::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"result", FResult.get());
+  qmtZEQCommon::WriteElement(AWriter, u"default", FDefault.get());
+  qmtZEQCommon::WriteList(AWriter, u"listEntry", FListEntryQmtList.get());
+}
+
+TCT_DecimalNumber* TCT_FFDDList::Create_Result() {
+  if (!FResult) FResult = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FResult.get();
+}
+
+TCT_DecimalNumber* TCT_FFDDList::Create_Default() {
+  if (!FDefault) FDefault = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FDefault.get();
+}
+
+TCT_StringQmtList* TCT_FFDDList::Create_ListEntryQmtList() {
+  if (!FListEntryQmtList) FListEntryQmtList = std::make_unique<TCT_StringQmtList>(FOwner);
+  return FListEntryQmtList.get();
 }
 
 void TCT_FFDDList::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2142,6 +3542,43 @@ void TCT_FFTextInput::Clear() {
   qmtZEQDOCX::FreeObject(FFormat);
 }
 
+int TCT_FFTextInput::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FType.get());
+  e += qmtZEQCommon::CheckObject(FDefault.get());
+  e += qmtZEQCommon::CheckObject(FMaxLength.get());
+  e += qmtZEQCommon::CheckObject(FFormat.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_FFTextInput::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"type", FType.get());
+  qmtZEQCommon::WriteElement(AWriter, u"default", FDefault.get());
+  qmtZEQCommon::WriteElement(AWriter, u"maxLength", FMaxLength.get());
+  qmtZEQCommon::WriteElement(AWriter, u"format", FFormat.get());
+}
+
+TCT_FFTextType* TCT_FFTextInput::Create_Type() {
+  if (!FType) FType = std::make_unique<TCT_FFTextType>(FOwner);
+  return FType.get();
+}
+
+TCT_String* TCT_FFTextInput::Create_Default() {
+  if (!FDefault) FDefault = std::make_unique<TCT_String>(FOwner);
+  return FDefault.get();
+}
+
+TCT_DecimalNumber* TCT_FFTextInput::Create_MaxLength() {
+  if (!FMaxLength) FMaxLength = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FMaxLength.get();
+}
+
+TCT_String* TCT_FFTextInput::Create_Format() {
+  if (!FFormat) FFormat = std::make_unique<TCT_String>(FOwner);
+  return FFormat.get();
+}
+
 void TCT_FFTextInput::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FType) AOut.push_back(std::move(FType));
   if (FDefault) AOut.push_back(std::move(FDefault));
@@ -2167,6 +3604,20 @@ void TCT_FFName::Clear() {
   FVal = std::u16string{};
 }
 
+int TCT_FFName::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FVal.empty()) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_FFName::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_FFName::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
+}
+
 TCT_MacroName::TCT_MacroName(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -2183,6 +3634,20 @@ void TCT_MacroName::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_MacroName::Clear() {
   FAssigneds.Clear();
   FVal = std::u16string{};
+}
+
+int TCT_MacroName::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FVal.empty()) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_MacroName::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_MacroName::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
 }
 
 TCT_FFHelpText::TCT_FFHelpText(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2204,6 +3669,22 @@ void TCT_FFHelpText::Clear() {
   FVal = std::u16string{};
 }
 
+int TCT_FFHelpText::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FType != TST_InfoTextType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (!FVal.empty()) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_FFHelpText::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_FFHelpText::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FType != TST_InfoTextType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
+  if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
+}
+
 TCT_FFStatusText::TCT_FFStatusText(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 2) {}
 
@@ -2223,6 +3704,22 @@ void TCT_FFStatusText::Clear() {
   FVal = std::u16string{};
 }
 
+int TCT_FFStatusText::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FType != stittText) ++a;
+  if (!FVal.empty()) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_FFStatusText::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_FFStatusText::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FType != stittText) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
+  if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
+}
+
 TCT_FFTextType::TCT_FFTextType(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -2239,6 +3736,20 @@ void TCT_FFTextType::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_FFTextType::Clear() {
   FAssigneds.Clear();
   FVal = TST_FFTextType(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_FFTextType::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_FFTextType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_FFTextType::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_FFTextType::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_FFTextType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 TCT_R::TCT_R(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2265,6 +3776,35 @@ void TCT_R::Clear() {
   qmtZEQDOCX::FreeObject(FEG_RPr);
   if (FEG_RunInnerContents) FEG_RunInnerContents->FreeItems();
   FEG_RunInnerContents.reset();
+}
+
+int TCT_R::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FEG_RPr) e += FEG_RPr->CheckAssigned();
+  e += qmtZEQCommon::CheckList(FEG_RunInnerContents.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_R::WriteGenerated(TQmtWriteXML& AWriter) {
+  if (FEG_RPr) FEG_RPr->Write(AWriter);
+  if (FEG_RunInnerContents)
+    for (int i = 0; i < FEG_RunInnerContents->Count(); ++i) FEG_RunInnerContents->GetItems(i)->Write(AWriter);
+}
+
+void TCT_R::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidRPr", IntToXmlHex(FRsidRPr));
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidDel", IntToXmlHex(FRsidDel));
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidR", IntToXmlHex(FRsidR));
+}
+
+TEG_RPr* TCT_R::Create_EG_RPr() {
+  if (!FEG_RPr) {
+    FEG_RPr = std::make_unique<TEG_RPr>(FOwner);
+  }
+  return FEG_RPr.get();
 }
 
 void TCT_R::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2295,6 +3835,23 @@ void TEG_RPr::Clear() {
   FAssigneds.Clear();
   FT.clear();
   qmtZEQDOCX::FreeObject(FRPr);
+}
+
+int TEG_RPr::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FRPr.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e, !FT.empty());
+}
+
+void TEG_RPr::WriteGenerated(TQmtWriteXML& AWriter) {
+  AWriter.AddText(FT);
+  qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get());
+}
+
+TCT_RPr* TEG_RPr::Create_RPr() {
+  if (!FRPr) FRPr = std::make_unique<TCT_RPr>(FOwner);
+  return FRPr.get();
 }
 
 void TEG_RPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2350,6 +3907,246 @@ void TEG_RunInnerContent::Clear() {
   qmtZEQDOCX::FreeObject(FPtab);
   qmtZEQDOCX::FreeObject(FLastRenderedPageBreak);
   qmtZEQDOCX::FreeObject(FWordDrawing);
+}
+
+int TEG_RunInnerContent::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FBr.get());
+  e += qmtZEQCommon::CheckObject(FT.get());
+  e += qmtZEQCommon::CheckObject(FContentPart.get());
+  e += qmtZEQCommon::CheckObject(FDelText.get());
+  e += qmtZEQCommon::CheckObject(FInstrText.get());
+  e += qmtZEQCommon::CheckObject(FDelInstrText.get());
+  e += qmtZEQCommon::CheckObject(FNoBreakHyphen.get());
+  e += qmtZEQCommon::CheckObject(FSoftHyphen.get());
+  e += qmtZEQCommon::CheckObject(FDayShort.get());
+  e += qmtZEQCommon::CheckObject(FMonthShort.get());
+  e += qmtZEQCommon::CheckObject(FYearShort.get());
+  e += qmtZEQCommon::CheckObject(FDayLong.get());
+  e += qmtZEQCommon::CheckObject(FMonthLong.get());
+  e += qmtZEQCommon::CheckObject(FYearLong.get());
+  e += qmtZEQCommon::CheckObject(FAnnotationRef.get());
+  e += qmtZEQCommon::CheckObject(FFootnoteRef.get());
+  e += qmtZEQCommon::CheckObject(FEndnoteRef.get());
+  e += qmtZEQCommon::CheckObject(FSeparator.get());
+  e += qmtZEQCommon::CheckObject(FContinuationSeparator.get());
+  e += qmtZEQCommon::CheckObject(FSym.get());
+  e += qmtZEQCommon::CheckObject(FPgNum.get());
+  e += qmtZEQCommon::CheckObject(FCr.get());
+  e += qmtZEQCommon::CheckObject(FTab.get());
+  e += qmtZEQCommon::CheckObject(FObject.get());
+  e += qmtZEQCommon::CheckObject(FPict.get());
+  e += qmtZEQCommon::CheckObject(FFldChar.get());
+  e += qmtZEQCommon::CheckObject(FRuby.get());
+  e += qmtZEQCommon::CheckObject(FFootnoteReference.get());
+  e += qmtZEQCommon::CheckObject(FEndnoteReference.get());
+  e += qmtZEQCommon::CheckObject(FCommentReference.get());
+  e += qmtZEQCommon::CheckObject(FPtab.get());
+  e += qmtZEQCommon::CheckObject(FLastRenderedPageBreak.get());
+  e += qmtZEQCommon::CheckObject(FWordDrawing.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TEG_RunInnerContent::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"br", FBr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"t", FT.get());
+  qmtZEQCommon::WriteElement(AWriter, u"contentPart", FContentPart.get());
+  qmtZEQCommon::WriteElement(AWriter, u"delText", FDelText.get());
+  qmtZEQCommon::WriteElement(AWriter, u"instrText", FInstrText.get());
+  qmtZEQCommon::WriteElement(AWriter, u"delInstrText", FDelInstrText.get());
+  qmtZEQCommon::WriteElement(AWriter, u"noBreakHyphen", FNoBreakHyphen.get());
+  qmtZEQCommon::WriteElement(AWriter, u"softHyphen", FSoftHyphen.get());
+  qmtZEQCommon::WriteElement(AWriter, u"dayShort", FDayShort.get());
+  qmtZEQCommon::WriteElement(AWriter, u"monthShort", FMonthShort.get());
+  qmtZEQCommon::WriteElement(AWriter, u"yearShort", FYearShort.get());
+  qmtZEQCommon::WriteElement(AWriter, u"dayLong", FDayLong.get());
+  qmtZEQCommon::WriteElement(AWriter, u"monthLong", FMonthLong.get());
+  qmtZEQCommon::WriteElement(AWriter, u"yearLong", FYearLong.get());
+  qmtZEQCommon::WriteElement(AWriter, u"annotationRef", FAnnotationRef.get());
+  qmtZEQCommon::WriteElement(AWriter, u"footnoteRef", FFootnoteRef.get());
+  qmtZEQCommon::WriteElement(AWriter, u"endnoteRef", FEndnoteRef.get());
+  qmtZEQCommon::WriteElement(AWriter, u"separator", FSeparator.get());
+  qmtZEQCommon::WriteElement(AWriter, u"continuationSeparator", FContinuationSeparator.get());
+  qmtZEQCommon::WriteElement(AWriter, u"sym", FSym.get());
+  qmtZEQCommon::WriteElement(AWriter, u"pgNum", FPgNum.get());
+  qmtZEQCommon::WriteElement(AWriter, u"cr", FCr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tab", FTab.get());
+  qmtZEQCommon::WriteElement(AWriter, u"object", FObject.get());
+  WritePict(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, u"fldChar", FFldChar.get());
+  qmtZEQCommon::WriteElement(AWriter, u"ruby", FRuby.get());
+  qmtZEQCommon::WriteElement(AWriter, u"footnoteReference", FFootnoteReference.get());
+  qmtZEQCommon::WriteElement(AWriter, u"endnoteReference", FEndnoteReference.get());
+  qmtZEQCommon::WriteElement(AWriter, u"commentReference", FCommentReference.get());
+  qmtZEQCommon::WriteElement(AWriter, u"ptab", FPtab.get());
+  qmtZEQCommon::WriteElement(AWriter, u"lastRenderedPageBreak", FLastRenderedPageBreak.get());
+  qmtZEQCommon::WriteElement(AWriter, u"drawing", FWordDrawing.get());
+}
+
+TCT_Br* TEG_RunInnerContent::Create_Br() {
+  if (!FBr) FBr = std::make_unique<TCT_Br>(FOwner);
+  return FBr.get();
+}
+
+TCT_Text* TEG_RunInnerContent::Create_T() {
+  if (!FT) FT = std::make_unique<TCT_Text>(FOwner);
+  return FT.get();
+}
+
+TCT_Rel* TEG_RunInnerContent::Create_ContentPart() {
+  if (!FContentPart) FContentPart = std::make_unique<TCT_Rel>(FOwner);
+  return FContentPart.get();
+}
+
+TCT_Text* TEG_RunInnerContent::Create_DelText() {
+  if (!FDelText) FDelText = std::make_unique<TCT_Text>(FOwner);
+  return FDelText.get();
+}
+
+TCT_Text* TEG_RunInnerContent::Create_InstrText() {
+  if (!FInstrText) FInstrText = std::make_unique<TCT_Text>(FOwner);
+  return FInstrText.get();
+}
+
+TCT_Text* TEG_RunInnerContent::Create_DelInstrText() {
+  if (!FDelInstrText) FDelInstrText = std::make_unique<TCT_Text>(FOwner);
+  return FDelInstrText.get();
+}
+
+TCT_Empty* TEG_RunInnerContent::Create_NoBreakHyphen() {
+  if (!FNoBreakHyphen) FNoBreakHyphen = std::make_unique<TCT_Empty>(FOwner);
+  return FNoBreakHyphen.get();
+}
+
+TCT_Empty* TEG_RunInnerContent::Create_SoftHyphen() {
+  if (!FSoftHyphen) FSoftHyphen = std::make_unique<TCT_Empty>(FOwner);
+  return FSoftHyphen.get();
+}
+
+TCT_Empty* TEG_RunInnerContent::Create_DayShort() {
+  if (!FDayShort) FDayShort = std::make_unique<TCT_Empty>(FOwner);
+  return FDayShort.get();
+}
+
+TCT_Empty* TEG_RunInnerContent::Create_MonthShort() {
+  if (!FMonthShort) FMonthShort = std::make_unique<TCT_Empty>(FOwner);
+  return FMonthShort.get();
+}
+
+TCT_Empty* TEG_RunInnerContent::Create_YearShort() {
+  if (!FYearShort) FYearShort = std::make_unique<TCT_Empty>(FOwner);
+  return FYearShort.get();
+}
+
+TCT_Empty* TEG_RunInnerContent::Create_DayLong() {
+  if (!FDayLong) FDayLong = std::make_unique<TCT_Empty>(FOwner);
+  return FDayLong.get();
+}
+
+TCT_Empty* TEG_RunInnerContent::Create_MonthLong() {
+  if (!FMonthLong) FMonthLong = std::make_unique<TCT_Empty>(FOwner);
+  return FMonthLong.get();
+}
+
+TCT_Empty* TEG_RunInnerContent::Create_YearLong() {
+  if (!FYearLong) FYearLong = std::make_unique<TCT_Empty>(FOwner);
+  return FYearLong.get();
+}
+
+TCT_Empty* TEG_RunInnerContent::Create_AnnotationRef() {
+  if (!FAnnotationRef) FAnnotationRef = std::make_unique<TCT_Empty>(FOwner);
+  return FAnnotationRef.get();
+}
+
+TCT_Empty* TEG_RunInnerContent::Create_FootnoteRef() {
+  if (!FFootnoteRef) FFootnoteRef = std::make_unique<TCT_Empty>(FOwner);
+  return FFootnoteRef.get();
+}
+
+TCT_Empty* TEG_RunInnerContent::Create_EndnoteRef() {
+  if (!FEndnoteRef) FEndnoteRef = std::make_unique<TCT_Empty>(FOwner);
+  return FEndnoteRef.get();
+}
+
+TCT_Empty* TEG_RunInnerContent::Create_Separator() {
+  if (!FSeparator) FSeparator = std::make_unique<TCT_Empty>(FOwner);
+  return FSeparator.get();
+}
+
+TCT_Empty* TEG_RunInnerContent::Create_ContinuationSeparator() {
+  if (!FContinuationSeparator) FContinuationSeparator = std::make_unique<TCT_Empty>(FOwner);
+  return FContinuationSeparator.get();
+}
+
+TCT_Sym* TEG_RunInnerContent::Create_Sym() {
+  if (!FSym) FSym = std::make_unique<TCT_Sym>(FOwner);
+  return FSym.get();
+}
+
+TCT_Empty* TEG_RunInnerContent::Create_PgNum() {
+  if (!FPgNum) FPgNum = std::make_unique<TCT_Empty>(FOwner);
+  return FPgNum.get();
+}
+
+TCT_Empty* TEG_RunInnerContent::Create_Cr() {
+  if (!FCr) FCr = std::make_unique<TCT_Empty>(FOwner);
+  return FCr.get();
+}
+
+TCT_Empty* TEG_RunInnerContent::Create_Tab() {
+  if (!FTab) FTab = std::make_unique<TCT_Empty>(FOwner);
+  return FTab.get();
+}
+
+TCT_Object* TEG_RunInnerContent::Create_Object() {
+  if (!FObject) FObject = std::make_unique<TCT_Object>(FOwner);
+  return FObject.get();
+}
+
+TCT_Picture* TEG_RunInnerContent::Create_Pict() {
+  if (!FPict) FPict = std::make_unique<TCT_Picture>(FOwner);
+  return FPict.get();
+}
+
+TCT_FldChar* TEG_RunInnerContent::Create_FldChar() {
+  if (!FFldChar) FFldChar = std::make_unique<TCT_FldChar>(FOwner);
+  return FFldChar.get();
+}
+
+TCT_Ruby* TEG_RunInnerContent::Create_Ruby() {
+  if (!FRuby) FRuby = std::make_unique<TCT_Ruby>(FOwner);
+  return FRuby.get();
+}
+
+TCT_FtnEdnRef* TEG_RunInnerContent::Create_FootnoteReference() {
+  if (!FFootnoteReference) FFootnoteReference = std::make_unique<TCT_FtnEdnRef>(FOwner);
+  return FFootnoteReference.get();
+}
+
+TCT_FtnEdnRef* TEG_RunInnerContent::Create_EndnoteReference() {
+  if (!FEndnoteReference) FEndnoteReference = std::make_unique<TCT_FtnEdnRef>(FOwner);
+  return FEndnoteReference.get();
+}
+
+TCT_Markup* TEG_RunInnerContent::Create_CommentReference() {
+  if (!FCommentReference) FCommentReference = std::make_unique<TCT_Markup>(FOwner);
+  return FCommentReference.get();
+}
+
+TCT_PTab* TEG_RunInnerContent::Create_Ptab() {
+  if (!FPtab) FPtab = std::make_unique<TCT_PTab>(FOwner);
+  return FPtab.get();
+}
+
+TCT_Empty* TEG_RunInnerContent::Create_LastRenderedPageBreak() {
+  if (!FLastRenderedPageBreak) FLastRenderedPageBreak = std::make_unique<TCT_Empty>(FOwner);
+  return FLastRenderedPageBreak.get();
+}
+
+TCT_WordDrawing* TEG_RunInnerContent::Create_WordDrawing() {
+  if (!FWordDrawing) FWordDrawing = std::make_unique<TCT_WordDrawing>(FOwner);
+  return FWordDrawing.get();
 }
 
 void TEG_RunInnerContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2410,6 +4207,20 @@ void TCT_Text::Clear() {
   FContent.clear();
 }
 
+int TCT_Text::CheckAssigned() {
+  int a = 0, e = 0;
+  if (qmtZEQDOCX::NeedsPreserve(FContent)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, !FContent.empty());
+}
+
+void TCT_Text::Write(TQmtWriteXML& AWriter) {
+  AWriter.AddText(FContent);
+}
+
+void TCT_Text::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (qmtZEQDOCX::NeedsPreserve(FContent)) AWriter.AddAttribute(u"xml:space", u"preserve");
+}
+
 TCT_Empty::TCT_Empty(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 0) {}
 
@@ -2424,6 +4235,16 @@ void TCT_Empty::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Empty::Clear() {
   FAssigneds.Clear();
+}
+
+int TCT_Empty::CheckAssigned() {
+  int a = 0, e = 0;
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Empty::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
 }
 
 TCT_Br::TCT_Br(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2445,6 +4266,22 @@ void TCT_Br::Clear() {
   FClear = TST_BrClear(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_Br::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FType != TST_BrType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FClear != TST_BrClear(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Br::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Br::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FType != TST_BrType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
+  if (FClear != TST_BrClear(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:clear", qmtZEQDOCX::EnumValue(FClear));
+}
+
 TCT_Sym::TCT_Sym(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 2) {}
 
@@ -2462,6 +4299,22 @@ void TCT_Sym::Clear() {
   FAssigneds.Clear();
   FFont = std::u16string{};
   FChar = qmtZEQDOCX::kUnsetHex;
+}
+
+int TCT_Sym::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FFont.empty()) ++a;
+  if (FChar != qmtZEQDOCX::kUnsetHex) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Sym::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Sym::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FFont.empty()) AWriter.AddAttribute(u"w:font", FFont);
+  if (FChar != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:char", IntToXmlHex(FChar));
 }
 
 TCT_PTab::TCT_PTab(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2484,6 +4337,24 @@ void TCT_PTab::Clear() {
   FLeader = TST_PTabLeader(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_PTab::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FAlignment != TST_PTabAlignment(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FRelativeTo != TST_PTabRelativeTo(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FLeader != TST_PTabLeader(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_PTab::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_PTab::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FAlignment != TST_PTabAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:alignment", qmtZEQDOCX::EnumValue(FAlignment));
+  if (FRelativeTo != TST_PTabRelativeTo(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:relativeTo", qmtZEQDOCX::EnumValue(FRelativeTo));
+  if (FLeader != TST_PTabLeader(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:leader", qmtZEQDOCX::EnumValue(FLeader));
+}
+
 TCT_FtnEdnRef::TCT_FtnEdnRef(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 2) {}
 
@@ -2501,6 +4372,22 @@ void TCT_FtnEdnRef::Clear() {
   FAssigneds.Clear();
   FCustomMarkFollows = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   FId = qmtZEQDOCX::kUnsetInt;
+}
+
+int TCT_FtnEdnRef::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FCustomMarkFollows != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FId != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_FtnEdnRef::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_FtnEdnRef::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FCustomMarkFollows != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:customMarkFollows", qmtZEQDOCX::EnumValue(FCustomMarkFollows));
+  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
 }
 
 TCT_FldChar::TCT_FldChar(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2526,6 +4413,44 @@ void TCT_FldChar::Clear() {
   qmtZEQDOCX::FreeObject(FFfData);
   qmtZEQDOCX::FreeObject(FFldData);
   qmtZEQDOCX::FreeObject(FNumberingChange);
+}
+
+int TCT_FldChar::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FFldCharType != TST_FldCharType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckObject(FFfData.get());
+  e += qmtZEQCommon::CheckObject(FFldData.get());
+  e += qmtZEQCommon::CheckObject(FNumberingChange.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_FldChar::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"ffData", FFfData.get());
+  qmtZEQCommon::WriteElement(AWriter, u"fldData", FFldData.get());
+  qmtZEQCommon::WriteElement(AWriter, u"numberingChange", FNumberingChange.get());
+}
+
+void TCT_FldChar::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FFldCharType != TST_FldCharType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:fldCharType", qmtZEQDOCX::EnumValue(FFldCharType));
+  if (FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:fldLock", qmtZEQDOCX::EnumValue(FFldLock));
+  if (FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:dirty", qmtZEQDOCX::EnumValue(FDirty));
+}
+
+TCT_FFData* TCT_FldChar::Create_FfData() {
+  if (!FFfData) FFfData = std::make_unique<TCT_FFData>(FOwner);
+  return FFfData.get();
+}
+
+TCT_Text* TCT_FldChar::Create_FldData() {
+  if (!FFldData) FFldData = std::make_unique<TCT_Text>(FOwner);
+  return FFldData.get();
+}
+
+TCT_TrackChangeNumbering* TCT_FldChar::Create_NumberingChange() {
+  if (!FNumberingChange) FNumberingChange = std::make_unique<TCT_TrackChangeNumbering>(FOwner);
+  return FNumberingChange.get();
 }
 
 void TCT_FldChar::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2555,6 +4480,26 @@ void TCT_TrackChangeNumbering::Clear() {
   FDate = 0;
 }
 
+int TCT_TrackChangeNumbering::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FOriginal.empty()) ++a;
+  if (FId != 0) ++a;
+  if (!FAuthor.empty()) ++a;
+  if (FDate != 0) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TrackChangeNumbering::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_TrackChangeNumbering::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FOriginal.empty()) AWriter.AddAttribute(u"w:original", FOriginal);
+  if (FId != 0) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  if (!FAuthor.empty()) AWriter.AddAttribute(u"w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+}
+
 TCT_DecimalNumber::TCT_DecimalNumber(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -2573,6 +4518,20 @@ void TCT_DecimalNumber::Clear() {
   FVal = qmtZEQDOCX::kUnsetInt;
 }
 
+int TCT_DecimalNumber::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_DecimalNumber::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_DecimalNumber::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
+}
+
 TCT_Lang::TCT_Lang(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -2589,6 +4548,20 @@ void TCT_Lang::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_Lang::Clear() {
   FAssigneds.Clear();
   FVal = TST_Lang{};
+}
+
+int TCT_Lang::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal.nVal >= 0) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Lang::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Lang::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal.nVal >= 0) AWriter.AddAttribute(u"w:val", FormatLang(FVal));
 }
 
 TEG_PContent::TEG_PContent(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2614,6 +4587,38 @@ void TEG_PContent::Clear() {
   if (FSubDocQmtList) FSubDocQmtList->FreeItems();
   FSubDocQmtList.reset();
   FEG_ContentRunContent->Clear();
+}
+
+int TEG_PContent::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FFldSimple.get());
+  e += qmtZEQCommon::CheckObject(FHyperlink.get());
+  e += qmtZEQCommon::CheckList(FSubDocQmtList.get());
+  if (FEG_ContentRunContent) e += FEG_ContentRunContent->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TEG_PContent::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"fldSimple", FFldSimple.get());
+  qmtZEQCommon::WriteElement(AWriter, u"hyperlink", FHyperlink.get());
+  qmtZEQCommon::WriteList(AWriter, u"subDoc", FSubDocQmtList.get());
+  if (FEG_ContentRunContent) FEG_ContentRunContent->Write(AWriter);
+}
+
+TCT_SimpleField* TEG_PContent::Create_FldSimple() {
+  if (!FFldSimple) FFldSimple = std::make_unique<TCT_SimpleField>(FOwner);
+  return FFldSimple.get();
+}
+
+TCT_Hyperlink* TEG_PContent::Create_Hyperlink() {
+  if (!FHyperlink) FHyperlink = std::make_unique<TCT_Hyperlink>(FOwner);
+  return FHyperlink.get();
+}
+
+TCT_RelQmtList* TEG_PContent::Create_SubDocQmtList() {
+  if (!FSubDocQmtList) FSubDocQmtList = std::make_unique<TCT_RelQmtList>(FOwner);
+  return FSubDocQmtList.get();
 }
 
 void TEG_PContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2653,6 +4658,67 @@ void TEG_ContentRunContent::Clear() {
   if (FRuns) FRuns->FreeItems();
   FRuns.reset();
   qmtZEQDOCX::FreeObject(FEG_RunLevelElts);
+}
+
+int TEG_ContentRunContent::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FCustomXmlQmtList.get());
+  e += qmtZEQCommon::CheckList(FSmartTagQmtList.get());
+  e += qmtZEQCommon::CheckList(FSdtQmtList.get());
+  e += qmtZEQCommon::CheckList(FDirQmtList.get());
+  e += qmtZEQCommon::CheckList(FBdoQmtList.get());
+  e += qmtZEQCommon::CheckList(FRuns.get());
+  if (FEG_RunLevelElts) e += FEG_RunLevelElts->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TEG_ContentRunContent::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"customXml", FCustomXmlQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"smartTag", FSmartTagQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"sdt", FSdtQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"dir", FDirQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"bdo", FBdoQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"r", FRuns.get());
+  if (FEG_RunLevelElts) FEG_RunLevelElts->Write(AWriter);
+}
+
+TCT_CustomXmlRunQmtList* TEG_ContentRunContent::Create_CustomXmlQmtList() {
+  if (!FCustomXmlQmtList) FCustomXmlQmtList = std::make_unique<TCT_CustomXmlRunQmtList>(FOwner);
+  return FCustomXmlQmtList.get();
+}
+
+TCT_SmartTagRunQmtList* TEG_ContentRunContent::Create_SmartTagQmtList() {
+  if (!FSmartTagQmtList) FSmartTagQmtList = std::make_unique<TCT_SmartTagRunQmtList>(FOwner);
+  return FSmartTagQmtList.get();
+}
+
+TCT_SdtRunQmtList* TEG_ContentRunContent::Create_SdtQmtList() {
+  if (!FSdtQmtList) FSdtQmtList = std::make_unique<TCT_SdtRunQmtList>(FOwner);
+  return FSdtQmtList.get();
+}
+
+TCT_DirContentRunQmtList* TEG_ContentRunContent::Create_DirQmtList() {
+  if (!FDirQmtList) FDirQmtList = std::make_unique<TCT_DirContentRunQmtList>(FOwner);
+  return FDirQmtList.get();
+}
+
+TCT_BdoContentRunQmtList* TEG_ContentRunContent::Create_BdoQmtList() {
+  if (!FBdoQmtList) FBdoQmtList = std::make_unique<TCT_BdoContentRunQmtList>(FOwner);
+  return FBdoQmtList.get();
+}
+
+TCT_RQmtList* TEG_ContentRunContent::Create_Runs() {
+  if (!FRuns) FRuns = std::make_unique<TCT_RQmtList>(FOwner);
+  return FRuns.get();
+}
+
+TEG_RunLevelElts* TEG_ContentRunContent::Create_EG_RunLevelElts() {
+  if (!FEG_RunLevelElts) {
+    FEG_RunLevelElts = std::make_unique<TEG_RunLevelElts>(FOwner);
+    LevelMade(*FEG_RunLevelElts);
+  }
+  return FEG_RunLevelElts.get();
 }
 
 void TEG_ContentRunContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2700,6 +4766,73 @@ void TEG_RunLevelElts::Clear() {
   qmtZEQDOCX::FreeObject(FEG_RangeMarkupElements);
 }
 
+int TEG_RunLevelElts::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FProofErrQmtList.get());
+  e += qmtZEQCommon::CheckList(FPermStartQmtList.get());
+  e += qmtZEQCommon::CheckList(FPermEndQmtList.get());
+  e += qmtZEQCommon::CheckList(FInsQmtList.get());
+  e += qmtZEQCommon::CheckList(FDelQmtList.get());
+  e += qmtZEQCommon::CheckList(FMoveFromQmtList.get());
+  e += qmtZEQCommon::CheckList(FMoveToQmtList.get());
+  if (FEG_RangeMarkupElements) e += FEG_RangeMarkupElements->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TEG_RunLevelElts::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"proofErr", FProofErrQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"permStart", FPermStartQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"permEnd", FPermEndQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"ins", FInsQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"del", FDelQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"moveFrom", FMoveFromQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"moveTo", FMoveToQmtList.get());
+  if (FEG_RangeMarkupElements) FEG_RangeMarkupElements->Write(AWriter);
+}
+
+TCT_ProofErrQmtList* TEG_RunLevelElts::Create_ProofErrQmtList() {
+  if (!FProofErrQmtList) FProofErrQmtList = std::make_unique<TCT_ProofErrQmtList>(FOwner);
+  return FProofErrQmtList.get();
+}
+
+TCT_PermStartQmtList* TEG_RunLevelElts::Create_PermStartQmtList() {
+  if (!FPermStartQmtList) FPermStartQmtList = std::make_unique<TCT_PermStartQmtList>(FOwner);
+  return FPermStartQmtList.get();
+}
+
+TCT_PermQmtList* TEG_RunLevelElts::Create_PermEndQmtList() {
+  if (!FPermEndQmtList) FPermEndQmtList = std::make_unique<TCT_PermQmtList>(FOwner);
+  return FPermEndQmtList.get();
+}
+
+TCT_RunTrackChangeQmtList* TEG_RunLevelElts::Create_InsQmtList() {
+  if (!FInsQmtList) FInsQmtList = std::make_unique<TCT_RunTrackChangeQmtList>(FOwner);
+  return FInsQmtList.get();
+}
+
+TCT_RunTrackChangeQmtList* TEG_RunLevelElts::Create_DelQmtList() {
+  if (!FDelQmtList) FDelQmtList = std::make_unique<TCT_RunTrackChangeQmtList>(FOwner);
+  return FDelQmtList.get();
+}
+
+TCT_RunTrackChangeQmtList* TEG_RunLevelElts::Create_MoveFromQmtList() {
+  if (!FMoveFromQmtList) FMoveFromQmtList = std::make_unique<TCT_RunTrackChangeQmtList>(FOwner);
+  return FMoveFromQmtList.get();
+}
+
+TCT_RunTrackChangeQmtList* TEG_RunLevelElts::Create_MoveToQmtList() {
+  if (!FMoveToQmtList) FMoveToQmtList = std::make_unique<TCT_RunTrackChangeQmtList>(FOwner);
+  return FMoveToQmtList.get();
+}
+
+TEG_RangeMarkupElements* TEG_RunLevelElts::Create_EG_RangeMarkupElements() {
+  if (!FEG_RangeMarkupElements) {
+    FEG_RangeMarkupElements = std::make_unique<TEG_RangeMarkupElements>(FOwner);
+  }
+  return FEG_RangeMarkupElements.get();
+}
+
 void TEG_RunLevelElts::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FProofErrQmtList) FProofErrQmtList->ReleaseItems(AOut);
   if (FPermStartQmtList) FPermStartQmtList->ReleaseItems(AOut);
@@ -2739,6 +4872,25 @@ void TCT_RunTrackChange::Clear() {
   FOrder.clear();
 }
 
+int TCT_RunTrackChange::CheckAssigned() {
+  int a = 0, e = 0;
+  ++a;
+  ++a;
+  ++a;
+  if (FEG_ContentRunContent) e += FEG_ContentRunContent->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_RunTrackChange::Write(TQmtWriteXML& AWriter) {
+  if (FEG_ContentRunContent) FEG_ContentRunContent->Write(AWriter);
+}
+
+void TCT_RunTrackChange::WriteAttributes(TQmtWriteXML& AWriter) {
+  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  AWriter.AddAttribute(u"w:author", FAuthor);
+  AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+}
+
 void TCT_RunTrackChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FEG_ContentRunContent) AOut.push_back(std::move(FEG_ContentRunContent));
 }
@@ -2763,6 +4915,36 @@ void TCT_Ruby::Clear() {
   qmtZEQDOCX::FreeObject(FRubyPr);
   qmtZEQDOCX::FreeObject(FRt);
   qmtZEQDOCX::FreeObject(FRubyBase);
+}
+
+int TCT_Ruby::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FRubyPr.get());
+  e += qmtZEQCommon::CheckObject(FRt.get());
+  e += qmtZEQCommon::CheckObject(FRubyBase.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Ruby::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"rubyPr", FRubyPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"rt", FRt.get());
+  qmtZEQCommon::WriteElement(AWriter, u"rubyBase", FRubyBase.get());
+}
+
+TCT_RubyPr* TCT_Ruby::Create_RubyPr() {
+  if (!FRubyPr) FRubyPr = std::make_unique<TCT_RubyPr>(FOwner);
+  return FRubyPr.get();
+}
+
+TCT_RubyContent* TCT_Ruby::Create_Rt() {
+  if (!FRt) FRt = std::make_unique<TCT_RubyContent>(FOwner);
+  return FRt.get();
+}
+
+TCT_RubyContent* TCT_Ruby::Create_RubyBase() {
+  if (!FRubyBase) FRubyBase = std::make_unique<TCT_RubyContent>(FOwner);
+  return FRubyBase.get();
 }
 
 void TCT_Ruby::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2796,6 +4978,57 @@ void TCT_RubyPr::Clear() {
   qmtZEQDOCX::FreeObject(FDirty);
 }
 
+int TCT_RubyPr::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FRubyAlign.get());
+  e += qmtZEQCommon::CheckObject(FHps.get());
+  e += qmtZEQCommon::CheckObject(FHpsRaise.get());
+  e += qmtZEQCommon::CheckObject(FHpsBaseText.get());
+  e += qmtZEQCommon::CheckObject(FLid.get());
+  e += qmtZEQCommon::CheckObject(FDirty.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_RubyPr::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"rubyAlign", FRubyAlign.get());
+  qmtZEQCommon::WriteElement(AWriter, u"hps", FHps.get());
+  qmtZEQCommon::WriteElement(AWriter, u"hpsRaise", FHpsRaise.get());
+  qmtZEQCommon::WriteElement(AWriter, u"hpsBaseText", FHpsBaseText.get());
+  qmtZEQCommon::WriteElement(AWriter, u"lid", FLid.get());
+  qmtZEQCommon::WriteElement(AWriter, u"dirty", FDirty.get());
+}
+
+TCT_RubyAlign* TCT_RubyPr::Create_RubyAlign() {
+  if (!FRubyAlign) FRubyAlign = std::make_unique<TCT_RubyAlign>(FOwner);
+  return FRubyAlign.get();
+}
+
+TCT_HpsMeasure* TCT_RubyPr::Create_Hps() {
+  if (!FHps) FHps = std::make_unique<TCT_HpsMeasure>(FOwner);
+  return FHps.get();
+}
+
+TCT_HpsMeasure* TCT_RubyPr::Create_HpsRaise() {
+  if (!FHpsRaise) FHpsRaise = std::make_unique<TCT_HpsMeasure>(FOwner);
+  return FHpsRaise.get();
+}
+
+TCT_HpsMeasure* TCT_RubyPr::Create_HpsBaseText() {
+  if (!FHpsBaseText) FHpsBaseText = std::make_unique<TCT_HpsMeasure>(FOwner);
+  return FHpsBaseText.get();
+}
+
+TCT_Lang* TCT_RubyPr::Create_Lid() {
+  if (!FLid) FLid = std::make_unique<TCT_Lang>(FOwner);
+  return FLid.get();
+}
+
+TCT_OnOff* TCT_RubyPr::Create_Dirty() {
+  if (!FDirty) FDirty = std::make_unique<TCT_OnOff>(FOwner);
+  return FDirty.get();
+}
+
 void TCT_RubyPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FRubyAlign) AOut.push_back(std::move(FRubyAlign));
   if (FHps) AOut.push_back(std::move(FHps));
@@ -2827,6 +5060,17 @@ void TCT_RubyContent::Clear() {
   FEG_RubyContent->Clear();
 }
 
+int TCT_RubyContent::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FEG_RubyContent) e += FEG_RubyContent->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_RubyContent::Write(TQmtWriteXML& AWriter) {
+  if (FEG_RubyContent) FEG_RubyContent->Write(AWriter);
+}
+
 void TCT_RubyContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FEG_RubyContent) AOut.push_back(std::move(FEG_RubyContent));
 }
@@ -2853,6 +5097,31 @@ void TEG_RubyContent::Clear() {
   qmtZEQDOCX::FreeObject(FEG_RunLevelElts);
 }
 
+int TEG_RubyContent::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FRQmtList.get());
+  if (FEG_RunLevelElts) e += FEG_RunLevelElts->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TEG_RubyContent::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"r", FRQmtList.get());
+  if (FEG_RunLevelElts) FEG_RunLevelElts->Write(AWriter);
+}
+
+TCT_RQmtList* TEG_RubyContent::Create_RQmtList() {
+  if (!FRQmtList) FRQmtList = std::make_unique<TCT_RQmtList>(FOwner);
+  return FRQmtList.get();
+}
+
+TEG_RunLevelElts* TEG_RubyContent::Create_EG_RunLevelElts() {
+  if (!FEG_RunLevelElts) {
+    FEG_RunLevelElts = std::make_unique<TEG_RunLevelElts>(FOwner);
+  }
+  return FEG_RunLevelElts.get();
+}
+
 void TEG_RubyContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FRQmtList) FRQmtList->ReleaseItems(AOut);
   if (FEG_RunLevelElts) AOut.push_back(std::move(FEG_RunLevelElts));
@@ -2876,6 +5145,20 @@ void TCT_RubyAlign::Clear() {
   FVal = TST_RubyAlign(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_RubyAlign::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_RubyAlign(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_RubyAlign::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_RubyAlign::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_RubyAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
 TCT_Picture::TCT_Picture(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 3, 1) {}
 
@@ -2896,6 +5179,36 @@ void TCT_Picture::Clear() {
   qmtZEQDOCX::FreeObject(FControl);
   if (FTextBoxes) FTextBoxes->FreeItems();
   FTextBoxes.reset();
+}
+
+int TCT_Picture::CheckGenerated() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FMovie.get());
+  e += qmtZEQCommon::CheckObject(FControl.get());
+  e += qmtZEQCommon::CheckList(FTextBoxes.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Picture::WriteGenerated(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"movie", FMovie.get());
+  qmtZEQCommon::WriteElement(AWriter, u"control", FControl.get());
+  qmtZEQCommon::WriteList(AWriter, u"v:textbox", FTextBoxes.get());
+}
+
+TCT_Rel* TCT_Picture::Create_Movie() {
+  if (!FMovie) FMovie = std::make_unique<TCT_Rel>(FOwner);
+  return FMovie.get();
+}
+
+TCT_Control* TCT_Picture::Create_Control() {
+  if (!FControl) FControl = std::make_unique<TCT_Control>(FOwner);
+  return FControl.get();
+}
+
+TCT_TextBoxQmtList* TCT_Picture::Create_TextBoxes() {
+  if (!FTextBoxes) FTextBoxes = std::make_unique<TCT_TextBoxQmtList>(FOwner);
+  return FTextBoxes.get();
 }
 
 void TCT_Picture::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2927,6 +5240,35 @@ void TCT_Object::Clear() {
   FTextBoxes.reset();
 }
 
+int TCT_Object::CheckGenerated() {
+  int a = 0, e = 0;
+  if (FDxaOrig != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FDyaOrig != qmtZEQDOCX::kUnsetInt) ++a;
+  e += qmtZEQCommon::CheckObject(FControl.get());
+  e += qmtZEQCommon::CheckList(FTextBoxes.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Object::WriteGenerated(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"control", FControl.get());
+  qmtZEQCommon::WriteList(AWriter, u"v:textbox", FTextBoxes.get());
+}
+
+void TCT_Object::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FDxaOrig != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:dxaOrig", IntToXmlStr(FDxaOrig));
+  if (FDyaOrig != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:dyaOrig", IntToXmlStr(FDyaOrig));
+}
+
+TCT_Control* TCT_Object::Create_Control() {
+  if (!FControl) FControl = std::make_unique<TCT_Control>(FOwner);
+  return FControl.get();
+}
+
+TCT_TextBoxQmtList* TCT_Object::Create_TextBoxes() {
+  if (!FTextBoxes) FTextBoxes = std::make_unique<TCT_TextBoxQmtList>(FOwner);
+  return FTextBoxes.get();
+}
+
 void TCT_Object::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FControl) AOut.push_back(std::move(FControl));
   if (FTextBoxes) FTextBoxes->ReleaseItems(AOut);
@@ -2950,4 +5292,22 @@ void TCT_Control::Clear() {
   FName = std::u16string{};
   FShapeid = std::u16string{};
   FR_Id = std::u16string{};
+}
+
+int TCT_Control::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FName.empty()) ++a;
+  if (!FShapeid.empty()) ++a;
+  if (!FR_Id.empty()) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Control::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Control::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FName.empty()) AWriter.AddAttribute(u"w:name", FName);
+  if (!FShapeid.empty()) AWriter.AddAttribute(u"w:shapeid", FShapeid);
+  if (!FR_Id.empty()) AWriter.AddAttribute(u"r:id", FR_Id);
 }

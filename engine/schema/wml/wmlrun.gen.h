@@ -130,6 +130,49 @@ class TEG_RPrBase : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_String* Create_RStyle();
+  TCT_Fonts* Create_RFonts();
+  TCT_OnOff* Create_B();
+  TCT_OnOff* Create_BCs();
+  TCT_OnOff* Create_I();
+  TCT_OnOff* Create_ICs();
+  TCT_OnOff* Create_Caps();
+  TCT_OnOff* Create_SmallCaps();
+  TCT_OnOff* Create_Strike();
+  TCT_OnOff* Create_Dstrike();
+  TCT_OnOff* Create_Outline();
+  TCT_OnOff* Create_Shadow();
+  TCT_OnOff* Create_Emboss();
+  TCT_OnOff* Create_Imprint();
+  TCT_OnOff* Create_NoProof();
+  TCT_OnOff* Create_SnapToGrid();
+  TCT_OnOff* Create_Vanish();
+  TCT_OnOff* Create_WebHidden();
+  TCT_Color* Create_Color();
+  TCT_SignedTwipsMeasure* Create_Spacing();
+  TCT_TextScale* Create_W();
+  TCT_HpsMeasure* Create_Kern();
+  TCT_SignedHpsMeasure* Create_Position();
+  TCT_HpsMeasure* Create_Sz();
+  TCT_HpsMeasure* Create_SzCs();
+  TCT_Highlight* Create_Highlight();
+  TCT_Underline* Create_U();
+  TCT_TextEffect* Create_Effect();
+  TCT_Border* Create_Bdr();
+  TCT_Shd* Create_Shd();
+  TCT_FitText* Create_FitText();
+  TCT_VerticalAlignRun* Create_VertAlign();
+  TCT_OnOff* Create_Rtl();
+  TCT_OnOff* Create_Cs();
+  TCT_Em* Create_Em();
+  TCT_Language* Create_Lang();
+  TCT_EastAsianLayout* Create_EastAsianLayout();
+  TCT_OnOff* Create_SpecVanish();
+  TCT_OnOff* Create_OMath();
 
   std::unique_ptr<TCT_String> FRStyle;
   std::unique_ptr<TCT_Fonts> FRFonts;
@@ -183,6 +226,11 @@ class TEG_RPrContent : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_RPrChange* Create_RPrChange();
 
   std::unique_ptr<TCT_RPrChange> FRPrChange;
   std::unique_ptr<TEG_RPrBase> FEG_RPrBase;  // created with the object
@@ -199,6 +247,12 @@ class TCT_RPrChange : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_RPrOriginal* Create_RPr();
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -217,6 +271,9 @@ class TCT_RPrOriginal : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::unique_ptr<TEG_RPrBase> FEG_RPrBase;  // created with the object
 
@@ -232,6 +289,9 @@ class TCT_RPr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::unique_ptr<TEG_RPrContent> FEG_RPrContent;  // created with the object
 
@@ -247,6 +307,26 @@ class TEG_RangeMarkupElements : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_BookmarkQmtList* Create_BookmarkStartQmtList();
+  TCT_MarkupRangeQmtList* Create_BookmarkEndQmtList();
+  TCT_MoveBookmarkQmtList* Create_MoveFromRangeStartQmtList();
+  TCT_MarkupRangeQmtList* Create_MoveFromRangeEndQmtList();
+  TCT_MoveBookmarkQmtList* Create_MoveToRangeStartQmtList();
+  TCT_MarkupRangeQmtList* Create_MoveToRangeEndQmtList();
+  TCT_MarkupRangeQmtList* Create_CommentRangeStartQmtList();
+  TCT_MarkupRangeQmtList* Create_CommentRangeEndQmtList();
+  TCT_TrackChangeQmtList* Create_CustomXmlInsRangeStartQmtList();
+  TCT_MarkupQmtList* Create_CustomXmlInsRangeEndQmtList();
+  TCT_TrackChangeQmtList* Create_CustomXmlDelRangeStartQmtList();
+  TCT_MarkupQmtList* Create_CustomXmlDelRangeEndQmtList();
+  TCT_TrackChangeQmtList* Create_CustomXmlMoveFromRangeStartQmtList();
+  TCT_MarkupQmtList* Create_CustomXmlMoveFromRangeEndQmtList();
+  TCT_TrackChangeQmtList* Create_CustomXmlMoveToRangeStartQmtList();
+  TCT_MarkupQmtList* Create_CustomXmlMoveToRangeEndQmtList();
   // True when the group holds a bookmarkStart or a commentRangeStart.
   bool IsBegin() const;
 
@@ -278,6 +358,10 @@ class TCT_Bookmark : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FName;
   int32_t FId = 0;
@@ -293,6 +377,10 @@ class TCT_MarkupRange : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
   int32_t FId = 0;
@@ -305,6 +393,10 @@ class TCT_MoveBookmark : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FId = 0;
   zeq::TDateTime FDate = 0;
@@ -322,6 +414,10 @@ class TCT_TrackChange : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FId = 0;
   zeq::TDateTime FDate = 0;
@@ -335,6 +431,10 @@ class TCT_Markup : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FId = qmtZEQDOCX::kUnsetInt;
 };
@@ -346,6 +446,10 @@ class TCT_ProofErr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_ProofErr FType = TST_ProofErr(qmtZEQDOCX::kUnsetEnum);
 };
@@ -357,6 +461,10 @@ class TCT_PermStart : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FEd;
   std::u16string FId;
@@ -373,6 +481,10 @@ class TCT_Perm : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FId;
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
@@ -385,6 +497,10 @@ class TCT_Rel : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FR_Id;
 };
@@ -396,6 +512,10 @@ class TCT_Attr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FVal;
   std::u16string FUri;
@@ -410,6 +530,12 @@ class TCT_CustomXmlPr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_String* Create_Placeholder();
+  TCT_AttrQmtList* Create_AttrQmtList();
 
   std::unique_ptr<TCT_String> FPlaceholder;
   std::unique_ptr<TCT_AttrQmtList> FAttrQmtList;
@@ -426,6 +552,12 @@ class TCT_CustomXmlRun : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_CustomXmlPr* Create_CustomXmlPr();
 
   std::u16string FUri;
   std::u16string FElement;
@@ -444,6 +576,10 @@ class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FTgtFrame;
   std::u16string FTooltip;
@@ -464,6 +600,10 @@ class TCT_SdtListItem : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FDisplayText;
   std::u16string FValue;
@@ -477,6 +617,13 @@ class TCT_SdtRun : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_SdtPr* Create_SdtPr();
+  TCT_SdtEndPr* Create_SdtEndPr();
+  TCT_SdtContentRun* Create_SdtContent();
 
   std::unique_ptr<TCT_SdtPr> FSdtPr;
   std::unique_ptr<TCT_SdtEndPr> FSdtEndPr;
@@ -494,6 +641,9 @@ class TCT_SdtContentRun : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
@@ -509,6 +659,11 @@ class TCT_SdtEndPr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_RPrQmtList* Create_RPrQmtList();
 
   std::unique_ptr<TCT_RPrQmtList> FRPrQmtList;
 
@@ -524,16 +679,41 @@ class TCT_SdtPr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_RPrQmtList* Create_RPrQmtList();
+  TCT_StringQmtList* Create_AliasQmtList();
+  TCT_StringQmtList* Create_TagQmtList();
+  TCT_DecimalNumberQmtList* Create_IdQmtList();
+  TCT_LockQmtList* Create_LockQmtList();
+  TCT_PlaceholderQmtList* Create_PlaceholderQmtList();
+  TCT_OnOffQmtList* Create_TemporaryQmtList();
+  TCT_OnOffQmtList* Create_ShowingPlcHdrQmtList();
+  TCT_DataBindingQmtList* Create_DataBindingQmtList();
+  TCT_EmptyQmtList* Create_EquationQmtList();
+  TCT_SdtComboBoxQmtList* Create_ComboBoxQmtList();
+  TCT_SdtDateQmtList* Create_DateQmtList();
+  TCT_SdtDocPartQmtList* Create_DocPartObjQmtList();
+  TCT_SdtDocPartQmtList* Create_DocPartListQmtList();
+  TCT_SdtDropDownListQmtList* Create_DropDownListQmtList();
+  TCT_EmptyQmtList* Create_PictureQmtList();
+  TCT_EmptyQmtList* Create_RichTextQmtList();
+  TCT_SdtTextQmtList* Create_TextQmtList();
+  TCT_EmptyQmtList* Create_CitationQmtList();
+  TCT_EmptyQmtList* Create_GroupQmtList();
+  TCT_EmptyQmtList* Create_BibliographyQmtList();
 
   std::unique_ptr<TCT_RPrQmtList> FRPrQmtList;
   std::unique_ptr<TCT_StringQmtList> FAliasQmtList;
+  std::unique_ptr<TCT_StringQmtList> FTagQmtList;
+  std::unique_ptr<TCT_DecimalNumberQmtList> FIdQmtList;
   std::unique_ptr<TCT_LockQmtList> FLockQmtList;
   std::unique_ptr<TCT_PlaceholderQmtList> FPlaceholderQmtList;
+  std::unique_ptr<TCT_OnOffQmtList> FTemporaryQmtList;
   std::unique_ptr<TCT_OnOffQmtList> FShowingPlcHdrQmtList;
   std::unique_ptr<TCT_DataBindingQmtList> FDataBindingQmtList;
-  std::unique_ptr<TCT_OnOffQmtList> FTemporaryQmtList;
-  std::unique_ptr<TCT_DecimalNumberQmtList> FIdQmtList;
-  std::unique_ptr<TCT_StringQmtList> FTagQmtList;
   std::unique_ptr<TCT_EmptyQmtList> FEquationQmtList;
   std::unique_ptr<TCT_SdtComboBoxQmtList> FComboBoxQmtList;
   std::unique_ptr<TCT_SdtDateQmtList> FDateQmtList;
@@ -559,6 +739,12 @@ class TCT_SdtComboBox : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_SdtListItemQmtList* Create_ListItemQmtList();
 
   std::u16string FLastValue;
   std::unique_ptr<TCT_SdtListItemQmtList> FListItemQmtList;
@@ -575,6 +761,12 @@ class TCT_SdtDropDownList : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_SdtListItemQmtList* Create_ListItemQmtList();
 
   std::u16string FLastValue;
   std::unique_ptr<TCT_SdtListItemQmtList> FListItemQmtList;
@@ -591,6 +783,15 @@ class TCT_SdtDate : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_String* Create_DateFormat();
+  TCT_Lang* Create_Lid();
+  TCT_SdtDateMappingType* Create_StoreMappedDataAs();
+  TCT_CalendarType* Create_Calendar();
 
   zeq::TDateTime FFullDate = 0;
   std::unique_ptr<TCT_String> FDateFormat;
@@ -610,6 +811,13 @@ class TCT_SdtDocPart : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_String* Create_DocPartGallery();
+  TCT_String* Create_DocPartCategory();
+  TCT_OnOff* Create_DocPartUnique();
 
   std::unique_ptr<TCT_String> FDocPartGallery;
   std::unique_ptr<TCT_String> FDocPartCategory;
@@ -626,6 +834,10 @@ class TCT_SdtText : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_OnOff FMultiLine = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
 };
@@ -637,6 +849,10 @@ class TCT_DataBinding : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FPrefixMappings;
   std::u16string FXpath;
@@ -651,6 +867,11 @@ class TCT_Placeholder : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_String* Create_DocPart();
 
   std::unique_ptr<TCT_String> FDocPart;
 
@@ -665,6 +886,10 @@ class TCT_Lock : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_Lock FVal = TST_Lock(qmtZEQDOCX::kUnsetEnum);
 };
@@ -676,6 +901,10 @@ class TCT_SdtDateMappingType : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_SdtDateMappingType FVal = TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum);
 };
@@ -687,6 +916,10 @@ class TCT_CalendarType : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_CalendarType FVal = TST_CalendarType(qmtZEQDOCX::kUnsetEnum);
 };
@@ -699,6 +932,12 @@ class TCT_SmartTagRun : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_SmartTagPr* Create_SmartTagPr();
 
   std::u16string FUri;
   std::u16string FElement;
@@ -717,6 +956,11 @@ class TCT_SmartTagPr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_AttrQmtList* Create_AttrQmtList();
 
   std::unique_ptr<TCT_AttrQmtList> FAttrQmtList;
 
@@ -732,6 +976,10 @@ class TCT_DirContentRun : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_Direction FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
@@ -748,6 +996,10 @@ class TCT_BdoContentRun : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_Direction FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
@@ -764,6 +1016,12 @@ class TCT_SimpleField : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Text* Create_FldData();
 
   std::u16string FInstr;
   TST_OnOff FFldLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -783,6 +1041,20 @@ class TCT_FFData : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_FFName* Create_Name();
+  TCT_OnOff* Create_Enabled();
+  TCT_OnOff* Create_CalcOnExit();
+  TCT_MacroName* Create_EntryMacro();
+  TCT_MacroName* Create_ExitMacro();
+  TCT_FFHelpText* Create_HelpText();
+  TCT_FFStatusText* Create_StatusText();
+  TCT_FFCheckBox* Create_CheckBox();
+  TCT_FFDDList* Create_DdList();
+  TCT_FFTextInput* Create_TextInput();
 
   std::unique_ptr<TCT_FFName> FName;
   std::unique_ptr<TCT_OnOff> FEnabled;
@@ -807,6 +1079,14 @@ class TCT_FFCheckBox : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_HpsMeasure* Create_Size();
+  TCT_OnOff* Create_SizeAuto();
+  TCT_OnOff* Create_Default();
+  TCT_OnOff* Create_Checked();
 
   std::unique_ptr<TCT_HpsMeasure> FSize;
   std::unique_ptr<TCT_OnOff> FSizeAuto;
@@ -825,6 +1105,13 @@ class TCT_FFDDList : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_DecimalNumber* Create_Result();
+  TCT_DecimalNumber* Create_Default();
+  TCT_StringQmtList* Create_ListEntryQmtList();
 
   std::unique_ptr<TCT_DecimalNumber> FResult;
   std::unique_ptr<TCT_DecimalNumber> FDefault;
@@ -842,6 +1129,14 @@ class TCT_FFTextInput : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_FFTextType* Create_Type();
+  TCT_String* Create_Default();
+  TCT_DecimalNumber* Create_MaxLength();
+  TCT_String* Create_Format();
 
   std::unique_ptr<TCT_FFTextType> FType;
   std::unique_ptr<TCT_String> FDefault;
@@ -859,6 +1154,10 @@ class TCT_FFName : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FVal;
 };
@@ -870,6 +1169,10 @@ class TCT_MacroName : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FVal;
 };
@@ -881,6 +1184,10 @@ class TCT_FFHelpText : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_InfoTextType FType = TST_InfoTextType(qmtZEQDOCX::kUnsetEnum);
   std::u16string FVal;
@@ -893,6 +1200,10 @@ class TCT_FFStatusText : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_InfoTextType FType = stittText;
   std::u16string FVal;
@@ -905,6 +1216,10 @@ class TCT_FFTextType : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_FFTextType FVal = TST_FFTextType(qmtZEQDOCX::kUnsetEnum);
 };
@@ -919,6 +1234,14 @@ class TCT_R : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // The generated Write; Write itself is hand-written beside.
+  void WriteGenerated(TQmtWriteXML& AWriter);
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TEG_RPr* Create_EG_RPr();
   // The list the run belongs to (not owned; set by the list), null for a run
   // outside any list, which never splits.
   TCT_RQmtList* FRunsList = nullptr;
@@ -947,6 +1270,13 @@ class TEG_RPr : public qmtZEQDOCX::TQMTBase {
   void AssignContent(std::u16string_view AText) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // The generated Write; Write itself is hand-written beside.
+  void WriteGenerated(TQmtWriteXML& AWriter);
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_RPr* Create_RPr();
   std::u16string FdelText;  // write side only
 
   std::u16string FT;  // the text content
@@ -964,6 +1294,45 @@ class TEG_RunInnerContent : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Br* Create_Br();
+  TCT_Text* Create_T();
+  TCT_Rel* Create_ContentPart();
+  TCT_Text* Create_DelText();
+  TCT_Text* Create_InstrText();
+  TCT_Text* Create_DelInstrText();
+  TCT_Empty* Create_NoBreakHyphen();
+  TCT_Empty* Create_SoftHyphen();
+  TCT_Empty* Create_DayShort();
+  TCT_Empty* Create_MonthShort();
+  TCT_Empty* Create_YearShort();
+  TCT_Empty* Create_DayLong();
+  TCT_Empty* Create_MonthLong();
+  TCT_Empty* Create_YearLong();
+  TCT_Empty* Create_AnnotationRef();
+  TCT_Empty* Create_FootnoteRef();
+  TCT_Empty* Create_EndnoteRef();
+  TCT_Empty* Create_Separator();
+  TCT_Empty* Create_ContinuationSeparator();
+  TCT_Sym* Create_Sym();
+  TCT_Empty* Create_PgNum();
+  TCT_Empty* Create_Cr();
+  TCT_Empty* Create_Tab();
+  TCT_Object* Create_Object();
+  TCT_Picture* Create_Pict();
+  TCT_FldChar* Create_FldChar();
+  TCT_Ruby* Create_Ruby();
+  TCT_FtnEdnRef* Create_FootnoteReference();
+  TCT_FtnEdnRef* Create_EndnoteReference();
+  TCT_Markup* Create_CommentReference();
+  TCT_PTab* Create_Ptab();
+  TCT_Empty* Create_LastRenderedPageBreak();
+  TCT_WordDrawing* Create_WordDrawing();
+  // Writes the child pict (written by hand beside).
+  void WritePict(TQmtWriteXML& AWriter);
 
   std::unique_ptr<TCT_Br> FBr;
   std::unique_ptr<TCT_Text> FT;
@@ -1011,6 +1380,10 @@ class TCT_Text : public qmtZEQDOCX::TQMTBase {
   void AssignContent(std::u16string_view AText) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FContent;  // the text content
 };
@@ -1022,6 +1395,9 @@ class TCT_Empty : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
 };
 
@@ -1032,6 +1408,10 @@ class TCT_Br : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_BrType FType = TST_BrType(qmtZEQDOCX::kUnsetEnum);
   TST_BrClear FClear = TST_BrClear(qmtZEQDOCX::kUnsetEnum);
@@ -1044,6 +1424,10 @@ class TCT_Sym : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FFont;
   int32_t FChar = qmtZEQDOCX::kUnsetHex;
@@ -1056,6 +1440,10 @@ class TCT_PTab : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_PTabAlignment FAlignment = TST_PTabAlignment(qmtZEQDOCX::kUnsetEnum);
   TST_PTabRelativeTo FRelativeTo = TST_PTabRelativeTo(qmtZEQDOCX::kUnsetEnum);
@@ -1069,6 +1457,10 @@ class TCT_FtnEdnRef : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_OnOff FCustomMarkFollows = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FId = qmtZEQDOCX::kUnsetInt;
@@ -1082,6 +1474,14 @@ class TCT_FldChar : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_FFData* Create_FfData();
+  TCT_Text* Create_FldData();
+  TCT_TrackChangeNumbering* Create_NumberingChange();
 
   TST_FldCharType FFldCharType = TST_FldCharType(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FFldLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1101,6 +1501,10 @@ class TCT_TrackChangeNumbering : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FOriginal;
   int32_t FId = 0;
@@ -1115,6 +1519,10 @@ class TCT_DecimalNumber : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
 };
@@ -1126,6 +1534,10 @@ class TCT_Lang : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_Lang FVal;
 };
@@ -1138,6 +1550,13 @@ class TEG_PContent : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_SimpleField* Create_FldSimple();
+  TCT_Hyperlink* Create_Hyperlink();
+  TCT_RelQmtList* Create_SubDocQmtList();
 
   std::unique_ptr<TCT_SimpleField> FFldSimple;
   std::unique_ptr<TCT_Hyperlink> FHyperlink;
@@ -1156,12 +1575,25 @@ class TEG_ContentRunContent : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_CustomXmlRunQmtList* Create_CustomXmlQmtList();
+  TCT_SmartTagRunQmtList* Create_SmartTagQmtList();
+  TCT_SdtRunQmtList* Create_SdtQmtList();
+  TCT_DirContentRunQmtList* Create_DirQmtList();
+  TCT_BdoContentRunQmtList* Create_BdoQmtList();
+  TCT_RQmtList* Create_Runs();
+  TEG_RunLevelElts* Create_EG_RunLevelElts();
   // Called by the generated dispatch with each object a child or group gave;
   // records or adjusts it and returns the result (written by hand beside).
   qmtZEQCommon::TQMTBase* Record(qmtZEQCommon::TQMTBase* AObject);
   qmtZEQCommon::TQMTBase* RunTaken(qmtZEQCommon::TQMTBase* AObject);
   // Called with the lazy group FEG_RunLevelElts when it is made (written by hand beside).
   void LevelMade(TEG_RunLevelElts& AGroup);
+  // Builder: a new run appended to the runs (the list made when there is none).
+  TCT_R* AddRun();
   // Records content objects in the order list; sets the list of the group below.
   void SetOrder(qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>* AOrder);
   qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>* FOrder = nullptr;  // not owned; null outside a change
@@ -1186,6 +1618,18 @@ class TEG_RunLevelElts : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_ProofErrQmtList* Create_ProofErrQmtList();
+  TCT_PermStartQmtList* Create_PermStartQmtList();
+  TCT_PermQmtList* Create_PermEndQmtList();
+  TCT_RunTrackChangeQmtList* Create_InsQmtList();
+  TCT_RunTrackChangeQmtList* Create_DelQmtList();
+  TCT_RunTrackChangeQmtList* Create_MoveFromQmtList();
+  TCT_RunTrackChangeQmtList* Create_MoveToQmtList();
+  TEG_RangeMarkupElements* Create_EG_RangeMarkupElements();
   // Called by the generated dispatch with each object a child or group gave;
   // records or adjusts it and returns the result (written by hand beside).
   qmtZEQCommon::TQMTBase* Record(qmtZEQCommon::TQMTBase* AObject);
@@ -1216,6 +1660,10 @@ class TCT_RunTrackChange : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
   TCT_RunTrackChangeType FType = ctrtctIns;  // set by the group that creates the change
   // Every content object of the change in document order: runs (split-off runs
   // right after the run they come from), nested changes, content controls, smart
@@ -1239,6 +1687,13 @@ class TCT_Ruby : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_RubyPr* Create_RubyPr();
+  TCT_RubyContent* Create_Rt();
+  TCT_RubyContent* Create_RubyBase();
 
   std::unique_ptr<TCT_RubyPr> FRubyPr;
   std::unique_ptr<TCT_RubyContent> FRt;
@@ -1256,6 +1711,16 @@ class TCT_RubyPr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_RubyAlign* Create_RubyAlign();
+  TCT_HpsMeasure* Create_Hps();
+  TCT_HpsMeasure* Create_HpsRaise();
+  TCT_HpsMeasure* Create_HpsBaseText();
+  TCT_Lang* Create_Lid();
+  TCT_OnOff* Create_Dirty();
 
   std::unique_ptr<TCT_RubyAlign> FRubyAlign;
   std::unique_ptr<TCT_HpsMeasure> FHps;
@@ -1276,6 +1741,9 @@ class TCT_RubyContent : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
 
   std::unique_ptr<TEG_RubyContent> FEG_RubyContent;  // created with the object
 
@@ -1291,6 +1759,12 @@ class TEG_RubyContent : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_RQmtList* Create_RQmtList();
+  TEG_RunLevelElts* Create_EG_RunLevelElts();
 
   std::unique_ptr<TCT_RQmtList> FRQmtList;
   std::unique_ptr<TEG_RunLevelElts> FEG_RunLevelElts;  // null until a tag needs it
@@ -1306,6 +1780,10 @@ class TCT_RubyAlign : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_RubyAlign FVal = TST_RubyAlign(qmtZEQDOCX::kUnsetEnum);
 };
@@ -1320,6 +1798,16 @@ class TCT_Picture : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  void Write(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;  // hand-written beside: CheckGenerated and more
+  int CheckGenerated();
+  // The generated Write; Write itself is hand-written beside.
+  void WriteGenerated(TQmtWriteXML& AWriter);
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Rel* Create_Movie();
+  TCT_Control* Create_Control();
+  TCT_TextBoxQmtList* Create_TextBoxes();
   // Called by the generated dispatch with each object a child or group gave;
   // records or adjusts it and returns the result (written by hand beside).
   qmtZEQCommon::TQMTBase* TextBoxTaken(qmtZEQCommon::TQMTBase* AObject);
@@ -1327,6 +1815,29 @@ class TCT_Picture : public qmtZEQDOCX::TQMTBase {
   void AfterTag() override;
   std::unique_ptr<TVMLReader> FVMLReader;  // created at the first VML child
   TQmtReadXML* FXMLReader = nullptr;  // not owned: the reader loading the part
+  // Write side only (wmlrun.cpp): what a picture built by a caller writes when
+  // it holds no VML of its own read from a part.
+  std::u16string FrId, FShapeType, FPath, FWrapType, FShapeTypeId;
+  double FWidth = 0, FHeight = 0;
+  bool FShapeWriteType = false;
+  double FShapeLeft = 0, FShapeTop = 0, FShapeWidth = 0, FShapeHeight = 0;
+  uint32_t FShapeFillColor = 0xFF000000u;  // 0xRRGGBB; the high byte set: no fill
+  bool FShapeStroked = true;
+  uint32_t FShapeStrokeColor = 0;  // 0xRRGGBB
+  double FShapeStrokeWeight = 0;
+  int32_t FShapeZIndex = 0;
+  std::u16string FShapeMsoPositionHorizontalRelative, FShapeMsoPositionVerticalRelative;
+  int32_t FShapew10Wrap = -1;  // 0 none, 1 square, 2 tight, 3 through, 4 topAndBottom; -1 no w10:wrap
+  int32_t FRectId = 0, FSpId = 0;
+  int32_t FGrType = 0;  // the document model's graphic type: 6 a rectangle, 7 a horizontal line
+  std::unique_ptr<TQmtSimpleDOM> FDOM;  // written back unchanged when set
+  static constexpr int32_t kGrRectangle = 6, kGrHorizLine = 7;
+  // Builders: a new movie / control each time; the text box and the VML reader
+  // there are, made when there is none; the DOM, made once.
+  TCT_TextBox* Create_TextBox();
+  TVMLReader* Create_VML();
+  TQmtSimpleDOM* CreateDOM();
+  void SetGrType(int32_t AValue) { FGrType = AValue; }
 
   std::unique_ptr<TCT_Rel> FMovie;
   std::unique_ptr<TCT_Control> FControl;
@@ -1346,6 +1857,16 @@ class TCT_Object : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  void Write(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;  // hand-written beside: CheckGenerated and more
+  int CheckGenerated();
+  // The generated Write; Write itself is hand-written beside.
+  void WriteGenerated(TQmtWriteXML& AWriter);
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Control* Create_Control();
+  TCT_TextBoxQmtList* Create_TextBoxes();
   // Called by the generated dispatch with each object a child or group gave;
   // records or adjusts it and returns the result (written by hand beside).
   qmtZEQCommon::TQMTBase* TextBoxTaken(qmtZEQCommon::TQMTBase* AObject);
@@ -1370,6 +1891,10 @@ class TCT_Control : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FName;
   std::u16string FShapeid;
@@ -1516,6 +2041,9 @@ class TCT_RQmtList : public qmtZEQDOCX::TQmtList<TCT_R> {
   using TQmtList::TQmtList;
   // A new run that knows this list.
   TCT_R* Add();
+  // Writes each run as w:r; a run split off the one before it is written into
+  // the same w:r, so the runs read back as they were.
+  void Write(TQmtWriteXML& AWriter, std::u16string_view AName) override;
   // The order list of the tracked change the runs belong to; not owned, null
   // outside a change. Runs split off a run of the list are recorded there.
   qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>* FOrder = nullptr;

@@ -38,9 +38,39 @@ T__ROOT_Styles_::T__ROOT_Styles_(qmtZEQDOCX::TQMTDocBase* AOwner) : qmtZEQDOCX::
 
 T__ROOT_Styles_::~T__ROOT_Styles_() { FreeChildren(); }
 
+namespace {
+
+// Keeps the tag's attributes; for the part's element records where they stand.
+bool KeepRootAttributes(TQmtReadXML& AReader, TStringQmtList& AList, qmtZEQDOCX::TQMTBase& ARoot,
+                        std::string_view AName, int& AFirst, int& ACount) {
+  const int first = AList.Count();
+  qmtZEQDOCX::KeepAttributes(AReader.Attributes(), AList, ARoot);
+  if (AReader.TagView() != AName) return false;
+  AFirst = first;
+  ACount = AList.Count() - first;
+  return true;
+}
+
+// The root element, its attributes as read, and the tree below it.
+template <class T>
+void WriteRoot(TQmtWriteXML& AWriter, const TStringQmtList& AList, int AFirst, int ACount, std::u16string_view AName,
+               T* AElement) {
+  AWriter.SetAttributes(qmtZEQDOCX::RootAttributesText(AList, AFirst, ACount));
+  AWriter.BeginTag(AName);
+  if (AElement) AElement->Write(AWriter);
+  AWriter.EndTag();
+}
+
+}  // namespace
+
+int TCT_LevelSuffix::CheckAssigned() { return qmtZEQCommon::SetMarks(*this, FVal != qmtZEQDOCX::kUnsetEnum ? 1 : 0, 0); }
+
+void TCT_LevelSuffix::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (size_t(FVal) < kLevelSuffixValues.size()) AWriter.AddAttribute(u"w:val", kLevelSuffixValues[FVal]);
+}
+
 qmtZEQCommon::TQMTBase* T__ROOT_Styles_::HandleElement(TQmtReadXML& AReader) {
-  qmtZEQDOCX::KeepAttributes(AReader.Attributes(), FRootAttributes, *this);
-  if (AReader.TagView() != "styles") {
+  if (!KeepRootAttributes(AReader, FRootAttributes, *this, "styles", FRootAttributeFirst, FRootAttributeCount)) {
     qmtZEQDOCX::UnknownElement(FOwner, AReader);
     return this;
   }
@@ -49,6 +79,7 @@ qmtZEQCommon::TQMTBase* T__ROOT_Styles_::HandleElement(TQmtReadXML& AReader) {
 
 void T__ROOT_Styles_::Clear() {
   FRootAttributes.Clear();
+  FRootAttributeFirst = FRootAttributeCount = 0;
   FAssigneds.Clear();
   FreeChildren();
 }
@@ -61,17 +92,37 @@ T__ROOT_Numbering_::T__ROOT_Numbering_(qmtZEQDOCX::TQMTDocBase* AOwner) : qmtZEQ
 
 T__ROOT_Numbering_::~T__ROOT_Numbering_() { FreeChildren(); }
 
+int T__ROOT_Styles_::CheckAssigned() { return qmtZEQCommon::SetMarks(*this, 0, qmtZEQCommon::CheckObject(FStyles.get())); }
+
+void T__ROOT_Styles_::Write(TQmtWriteXML& AWriter) {
+  WriteRoot(AWriter, FRootAttributes, FRootAttributeFirst, FRootAttributeCount, u"styles", FStyles.get());
+}
+
+TCT_Styles* T__ROOT_Styles_::Create_Styles() { return static_cast<TCT_Styles*>(qmtZEQDOCX::TakeOnce(FStyles, FOwner)); }
+
 qmtZEQCommon::TQMTBase* T__ROOT_Numbering_::HandleElement(TQmtReadXML& AReader) {
-  qmtZEQDOCX::KeepAttributes(AReader.Attributes(), FRootAttributes, *this);
-  if (AReader.TagView() != "numbering") {
+  if (!KeepRootAttributes(AReader, FRootAttributes, *this, "numbering", FRootAttributeFirst, FRootAttributeCount)) {
     qmtZEQDOCX::UnknownElement(FOwner, AReader);
     return this;
   }
   return qmtZEQDOCX::MarkRead(qmtZEQDOCX::TakeOnce(FNumbering, FOwner), this);
 }
 
+int T__ROOT_Numbering_::CheckAssigned() {
+  return qmtZEQCommon::SetMarks(*this, 0, qmtZEQCommon::CheckObject(FNumbering.get()));
+}
+
+void T__ROOT_Numbering_::Write(TQmtWriteXML& AWriter) {
+  WriteRoot(AWriter, FRootAttributes, FRootAttributeFirst, FRootAttributeCount, u"numbering", FNumbering.get());
+}
+
+TCT_Numbering* T__ROOT_Numbering_::Create_Numbering() {
+  return static_cast<TCT_Numbering*>(qmtZEQDOCX::TakeOnce(FNumbering, FOwner));
+}
+
 void T__ROOT_Numbering_::Clear() {
   FRootAttributes.Clear();
+  FRootAttributeFirst = FRootAttributeCount = 0;
   FAssigneds.Clear();
   FreeChildren();
 }

@@ -313,6 +313,36 @@ void TCT_Styles::Clear() {
   FStyleQmtList.reset();
 }
 
+int TCT_Styles::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FDocDefaults.get());
+  e += qmtZEQCommon::CheckObject(FLatentStyles.get());
+  e += qmtZEQCommon::CheckList(FStyleQmtList.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Styles::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"docDefaults", FDocDefaults.get());
+  qmtZEQCommon::WriteElement(AWriter, u"latentStyles", FLatentStyles.get());
+  qmtZEQCommon::WriteList(AWriter, u"style", FStyleQmtList.get());
+}
+
+TCT_DocDefaults* TCT_Styles::Create_DocDefaults() {
+  if (!FDocDefaults) FDocDefaults = std::make_unique<TCT_DocDefaults>(FOwner);
+  return FDocDefaults.get();
+}
+
+TCT_LatentStyles* TCT_Styles::Create_LatentStyles() {
+  if (!FLatentStyles) FLatentStyles = std::make_unique<TCT_LatentStyles>(FOwner);
+  return FLatentStyles.get();
+}
+
+TCT_StyleQmtList* TCT_Styles::Create_StyleQmtList() {
+  if (!FStyleQmtList) FStyleQmtList = std::make_unique<TCT_StyleQmtList>(FOwner);
+  return FStyleQmtList.get();
+}
+
 void TCT_Styles::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FDocDefaults) AOut.push_back(std::move(FDocDefaults));
   if (FLatentStyles) AOut.push_back(std::move(FLatentStyles));
@@ -340,6 +370,29 @@ void TCT_DocDefaults::Clear() {
   qmtZEQDOCX::FreeObject(FPPrDefault);
 }
 
+int TCT_DocDefaults::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FRPrDefault.get());
+  e += qmtZEQCommon::CheckObject(FPPrDefault.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_DocDefaults::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"rPrDefault", FRPrDefault.get());
+  qmtZEQCommon::WriteElement(AWriter, u"pPrDefault", FPPrDefault.get());
+}
+
+TCT_RPrDefault* TCT_DocDefaults::Create_RPrDefault() {
+  if (!FRPrDefault) FRPrDefault = std::make_unique<TCT_RPrDefault>(FOwner);
+  return FRPrDefault.get();
+}
+
+TCT_PPrDefault* TCT_DocDefaults::Create_PPrDefault() {
+  if (!FPPrDefault) FPPrDefault = std::make_unique<TCT_PPrDefault>(FOwner);
+  return FPPrDefault.get();
+}
+
 void TCT_DocDefaults::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FRPrDefault) AOut.push_back(std::move(FRPrDefault));
   if (FPPrDefault) AOut.push_back(std::move(FPPrDefault));
@@ -365,6 +418,22 @@ void TCT_RPrDefault::Clear() {
   qmtZEQDOCX::FreeObject(FRPr);
 }
 
+int TCT_RPrDefault::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FRPr.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_RPrDefault::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get());
+}
+
+TCT_RPr* TCT_RPrDefault::Create_RPr() {
+  if (!FRPr) FRPr = std::make_unique<TCT_RPr>(FOwner);
+  return FRPr.get();
+}
+
 void TCT_RPrDefault::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FRPr) AOut.push_back(std::move(FRPr));
 }
@@ -387,6 +456,22 @@ void TCT_PPrDefault::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_PPrDefault::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FPPr);
+}
+
+int TCT_PPrDefault::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FPPr.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_PPrDefault::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"pPr", FPPr.get());
+}
+
+TCT_PPr* TCT_PPrDefault::Create_PPr() {
+  if (!FPPr) FPPr = std::make_unique<TCT_PPr>(FOwner);
+  return FPPr.get();
 }
 
 void TCT_PPrDefault::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -420,6 +505,36 @@ void TCT_LatentStyles::Clear() {
   FLsdExceptionQmtList.reset();
 }
 
+int TCT_LatentStyles::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FDefLockedState != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FDefUIPriority != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FDefSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FDefUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FDefQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FCount != qmtZEQDOCX::kUnsetInt) ++a;
+  e += qmtZEQCommon::CheckList(FLsdExceptionQmtList.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_LatentStyles::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"lsdException", FLsdExceptionQmtList.get());
+}
+
+void TCT_LatentStyles::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FDefLockedState != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:defLockedState", qmtZEQDOCX::EnumValue(FDefLockedState));
+  if (FDefUIPriority != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:defUIPriority", IntToXmlStr(FDefUIPriority));
+  if (FDefSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:defSemiHidden", qmtZEQDOCX::EnumValue(FDefSemiHidden));
+  if (FDefUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:defUnhideWhenUsed", qmtZEQDOCX::EnumValue(FDefUnhideWhenUsed));
+  if (FDefQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:defQFormat", qmtZEQDOCX::EnumValue(FDefQFormat));
+  if (FCount != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:count", IntToXmlStr(FCount));
+}
+
+TCT_LsdExceptionQmtList* TCT_LatentStyles::Create_LsdExceptionQmtList() {
+  if (!FLsdExceptionQmtList) FLsdExceptionQmtList = std::make_unique<TCT_LsdExceptionQmtList>(FOwner);
+  return FLsdExceptionQmtList.get();
+}
+
 void TCT_LatentStyles::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FLsdExceptionQmtList) FLsdExceptionQmtList->ReleaseItems(AOut);
 }
@@ -445,6 +560,30 @@ void TCT_LsdException::Clear() {
   FSemiHidden = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   FUnhideWhenUsed = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   FQFormat = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_LsdException::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FName.empty()) ++a;
+  if (FLocked != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FUiPriority != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_LsdException::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_LsdException::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FName.empty()) AWriter.AddAttribute(u"w:name", FName);
+  if (FLocked != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:locked", qmtZEQDOCX::EnumValue(FLocked));
+  if (FUiPriority != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:uiPriority", IntToXmlStr(FUiPriority));
+  if (FSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:semiHidden", qmtZEQDOCX::EnumValue(FSemiHidden));
+  if (FUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:unhideWhenUsed", qmtZEQDOCX::EnumValue(FUnhideWhenUsed));
+  if (FQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:qFormat", qmtZEQDOCX::EnumValue(FQFormat));
 }
 
 TCT_Style::TCT_Style(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -491,6 +630,179 @@ void TCT_Style::Clear() {
   qmtZEQDOCX::FreeObject(FTcPr);
   if (FTblStylePrQmtList) FTblStylePrQmtList->FreeItems();
   FTblStylePrQmtList.reset();
+}
+
+int TCT_Style::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FType != TST_StyleType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (!FStyleId.empty()) ++a;
+  if (FDefault != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FCustomStyle != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckObject(FName.get());
+  e += qmtZEQCommon::CheckObject(FAliases.get());
+  e += qmtZEQCommon::CheckObject(FBasedOn.get());
+  e += qmtZEQCommon::CheckObject(FNext.get());
+  e += qmtZEQCommon::CheckObject(FLink.get());
+  e += qmtZEQCommon::CheckObject(FAutoRedefine.get());
+  e += qmtZEQCommon::CheckObject(FHidden.get());
+  e += qmtZEQCommon::CheckObject(FUiPriority.get());
+  e += qmtZEQCommon::CheckObject(FSemiHidden.get());
+  e += qmtZEQCommon::CheckObject(FUnhideWhenUsed.get());
+  e += qmtZEQCommon::CheckObject(FQFormat.get());
+  e += qmtZEQCommon::CheckObject(FLocked.get());
+  e += qmtZEQCommon::CheckObject(FPersonal.get());
+  e += qmtZEQCommon::CheckObject(FPersonalCompose.get());
+  e += qmtZEQCommon::CheckObject(FPersonalReply.get());
+  e += qmtZEQCommon::CheckObject(FRsid.get());
+  e += qmtZEQCommon::CheckObject(FPPr.get());
+  e += qmtZEQCommon::CheckObject(FRPr.get());
+  e += qmtZEQCommon::CheckObject(FTblPr.get());
+  e += qmtZEQCommon::CheckObject(FTrPr.get());
+  e += qmtZEQCommon::CheckObject(FTcPr.get());
+  e += qmtZEQCommon::CheckList(FTblStylePrQmtList.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Style::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"name", FName.get());
+  qmtZEQCommon::WriteElement(AWriter, u"aliases", FAliases.get());
+  qmtZEQCommon::WriteElement(AWriter, u"basedOn", FBasedOn.get());
+  qmtZEQCommon::WriteElement(AWriter, u"next", FNext.get());
+  qmtZEQCommon::WriteElement(AWriter, u"link", FLink.get());
+  qmtZEQCommon::WriteElement(AWriter, u"autoRedefine", FAutoRedefine.get());
+  qmtZEQCommon::WriteElement(AWriter, u"hidden", FHidden.get());
+  qmtZEQCommon::WriteElement(AWriter, u"uiPriority", FUiPriority.get());
+  qmtZEQCommon::WriteElement(AWriter, u"semiHidden", FSemiHidden.get());
+  qmtZEQCommon::WriteElement(AWriter, u"unhideWhenUsed", FUnhideWhenUsed.get());
+  qmtZEQCommon::WriteElement(AWriter, u"qFormat", FQFormat.get());
+  qmtZEQCommon::WriteElement(AWriter, u"locked", FLocked.get());
+  qmtZEQCommon::WriteElement(AWriter, u"personal", FPersonal.get());
+  qmtZEQCommon::WriteElement(AWriter, u"personalCompose", FPersonalCompose.get());
+  qmtZEQCommon::WriteElement(AWriter, u"personalReply", FPersonalReply.get());
+  qmtZEQCommon::WriteElement(AWriter, u"rsid", FRsid.get());
+  qmtZEQCommon::WriteElement(AWriter, u"pPr", FPPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblPr", FTblPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"trPr", FTrPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tcPr", FTcPr.get());
+  qmtZEQCommon::WriteList(AWriter, u"tblStylePr", FTblStylePrQmtList.get());
+}
+
+void TCT_Style::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FType != TST_StyleType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
+  if (!FStyleId.empty()) AWriter.AddAttribute(u"w:styleId", FStyleId);
+  if (FDefault != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:default", qmtZEQDOCX::EnumValue(FDefault));
+  if (FCustomStyle != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:customStyle", qmtZEQDOCX::EnumValue(FCustomStyle));
+}
+
+TCT_String* TCT_Style::Create_Name() {
+  if (!FName) FName = std::make_unique<TCT_String>(FOwner);
+  return FName.get();
+}
+
+TCT_String* TCT_Style::Create_Aliases() {
+  if (!FAliases) FAliases = std::make_unique<TCT_String>(FOwner);
+  return FAliases.get();
+}
+
+TCT_String* TCT_Style::Create_BasedOn() {
+  if (!FBasedOn) FBasedOn = std::make_unique<TCT_String>(FOwner);
+  return FBasedOn.get();
+}
+
+TCT_String* TCT_Style::Create_Next() {
+  if (!FNext) FNext = std::make_unique<TCT_String>(FOwner);
+  return FNext.get();
+}
+
+TCT_String* TCT_Style::Create_Link() {
+  if (!FLink) FLink = std::make_unique<TCT_String>(FOwner);
+  return FLink.get();
+}
+
+TCT_OnOff* TCT_Style::Create_AutoRedefine() {
+  if (!FAutoRedefine) FAutoRedefine = std::make_unique<TCT_OnOff>(FOwner);
+  return FAutoRedefine.get();
+}
+
+TCT_OnOff* TCT_Style::Create_Hidden() {
+  if (!FHidden) FHidden = std::make_unique<TCT_OnOff>(FOwner);
+  return FHidden.get();
+}
+
+TCT_DecimalNumber* TCT_Style::Create_UiPriority() {
+  if (!FUiPriority) FUiPriority = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FUiPriority.get();
+}
+
+TCT_OnOff* TCT_Style::Create_SemiHidden() {
+  if (!FSemiHidden) FSemiHidden = std::make_unique<TCT_OnOff>(FOwner);
+  return FSemiHidden.get();
+}
+
+TCT_OnOff* TCT_Style::Create_UnhideWhenUsed() {
+  if (!FUnhideWhenUsed) FUnhideWhenUsed = std::make_unique<TCT_OnOff>(FOwner);
+  return FUnhideWhenUsed.get();
+}
+
+TCT_OnOff* TCT_Style::Create_QFormat() {
+  if (!FQFormat) FQFormat = std::make_unique<TCT_OnOff>(FOwner);
+  return FQFormat.get();
+}
+
+TCT_OnOff* TCT_Style::Create_Locked() {
+  if (!FLocked) FLocked = std::make_unique<TCT_OnOff>(FOwner);
+  return FLocked.get();
+}
+
+TCT_OnOff* TCT_Style::Create_Personal() {
+  if (!FPersonal) FPersonal = std::make_unique<TCT_OnOff>(FOwner);
+  return FPersonal.get();
+}
+
+TCT_OnOff* TCT_Style::Create_PersonalCompose() {
+  if (!FPersonalCompose) FPersonalCompose = std::make_unique<TCT_OnOff>(FOwner);
+  return FPersonalCompose.get();
+}
+
+TCT_OnOff* TCT_Style::Create_PersonalReply() {
+  if (!FPersonalReply) FPersonalReply = std::make_unique<TCT_OnOff>(FOwner);
+  return FPersonalReply.get();
+}
+
+TCT_LongHexNumber* TCT_Style::Create_Rsid() {
+  if (!FRsid) FRsid = std::make_unique<TCT_LongHexNumber>(FOwner);
+  return FRsid.get();
+}
+
+TCT_PPr* TCT_Style::Create_PPr() {
+  if (!FPPr) FPPr = std::make_unique<TCT_PPr>(FOwner);
+  return FPPr.get();
+}
+
+TCT_RPr* TCT_Style::Create_RPr() {
+  if (!FRPr) FRPr = std::make_unique<TCT_RPr>(FOwner);
+  return FRPr.get();
+}
+
+TCT_TblPrBase* TCT_Style::Create_TblPr() {
+  if (!FTblPr) FTblPr = std::make_unique<TCT_TblPrBase>(FOwner);
+  return FTblPr.get();
+}
+
+TCT_TrPr* TCT_Style::Create_TrPr() {
+  if (!FTrPr) FTrPr = std::make_unique<TCT_TrPr>(FOwner);
+  return FTrPr.get();
+}
+
+TCT_TcPr* TCT_Style::Create_TcPr() {
+  if (!FTcPr) FTcPr = std::make_unique<TCT_TcPr>(FOwner);
+  return FTcPr.get();
+}
+
+TCT_TblStylePrQmtList* TCT_Style::Create_TblStylePrQmtList() {
+  if (!FTblStylePrQmtList) FTblStylePrQmtList = std::make_unique<TCT_TblStylePrQmtList>(FOwner);
+  return FTblStylePrQmtList.get();
 }
 
 void TCT_Style::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -543,6 +855,54 @@ void TCT_TblStylePr::Clear() {
   qmtZEQDOCX::FreeObject(FTcPr);
 }
 
+int TCT_TblStylePr::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FType != TST_TblStyleOverrideType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckObject(FPPr.get());
+  e += qmtZEQCommon::CheckObject(FRPr.get());
+  e += qmtZEQCommon::CheckObject(FTblPr.get());
+  e += qmtZEQCommon::CheckObject(FTrPr.get());
+  e += qmtZEQCommon::CheckObject(FTcPr.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TblStylePr::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"pPr", FPPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tblPr", FTblPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"trPr", FTrPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tcPr", FTcPr.get());
+}
+
+void TCT_TblStylePr::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FType != TST_TblStyleOverrideType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
+}
+
+TCT_PPr* TCT_TblStylePr::Create_PPr() {
+  if (!FPPr) FPPr = std::make_unique<TCT_PPr>(FOwner);
+  return FPPr.get();
+}
+
+TCT_RPr* TCT_TblStylePr::Create_RPr() {
+  if (!FRPr) FRPr = std::make_unique<TCT_RPr>(FOwner);
+  return FRPr.get();
+}
+
+TCT_TblPrBase* TCT_TblStylePr::Create_TblPr() {
+  if (!FTblPr) FTblPr = std::make_unique<TCT_TblPrBase>(FOwner);
+  return FTblPr.get();
+}
+
+TCT_TrPr* TCT_TblStylePr::Create_TrPr() {
+  if (!FTrPr) FTrPr = std::make_unique<TCT_TrPr>(FOwner);
+  return FTrPr.get();
+}
+
+TCT_TcPr* TCT_TblStylePr::Create_TcPr() {
+  if (!FTcPr) FTcPr = std::make_unique<TCT_TcPr>(FOwner);
+  return FTcPr.get();
+}
+
 void TCT_TblStylePr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FPPr) AOut.push_back(std::move(FPPr));
   if (FRPr) AOut.push_back(std::move(FRPr));
@@ -577,6 +937,43 @@ void TCT_Numbering::Clear() {
   qmtZEQDOCX::FreeObject(FNumIdMacAtCleanup);
 }
 
+int TCT_Numbering::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FNumPicBulletQmtList.get());
+  e += qmtZEQCommon::CheckList(FAbstractNumQmtList.get());
+  e += qmtZEQCommon::CheckList(FNumQmtList.get());
+  e += qmtZEQCommon::CheckObject(FNumIdMacAtCleanup.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Numbering::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"numPicBullet", FNumPicBulletQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"abstractNum", FAbstractNumQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"num", FNumQmtList.get());
+  qmtZEQCommon::WriteElement(AWriter, u"numIdMacAtCleanup", FNumIdMacAtCleanup.get());
+}
+
+TCT_NumPicBulletQmtList* TCT_Numbering::Create_NumPicBulletQmtList() {
+  if (!FNumPicBulletQmtList) FNumPicBulletQmtList = std::make_unique<TCT_NumPicBulletQmtList>(FOwner);
+  return FNumPicBulletQmtList.get();
+}
+
+TCT_AbstractNumQmtList* TCT_Numbering::Create_AbstractNumQmtList() {
+  if (!FAbstractNumQmtList) FAbstractNumQmtList = std::make_unique<TCT_AbstractNumQmtList>(FOwner);
+  return FAbstractNumQmtList.get();
+}
+
+TCT_NumQmtList* TCT_Numbering::Create_NumQmtList() {
+  if (!FNumQmtList) FNumQmtList = std::make_unique<TCT_NumQmtList>(FOwner);
+  return FNumQmtList.get();
+}
+
+TCT_DecimalNumber* TCT_Numbering::Create_NumIdMacAtCleanup() {
+  if (!FNumIdMacAtCleanup) FNumIdMacAtCleanup = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FNumIdMacAtCleanup.get();
+}
+
 void TCT_Numbering::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FNumPicBulletQmtList) FNumPicBulletQmtList->ReleaseItems(AOut);
   if (FAbstractNumQmtList) FAbstractNumQmtList->ReleaseItems(AOut);
@@ -603,6 +1000,26 @@ void TCT_NumPicBullet::Clear() {
   FAssigneds.Clear();
   FNumPicBulletId = qmtZEQDOCX::kUnsetInt;
   qmtZEQDOCX::FreeObject(FPict);
+}
+
+int TCT_NumPicBullet::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FNumPicBulletId != qmtZEQDOCX::kUnsetInt) ++a;
+  e += qmtZEQCommon::CheckObject(FPict.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_NumPicBullet::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"pict", FPict.get());
+}
+
+void TCT_NumPicBullet::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FNumPicBulletId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:numPicBulletId", IntToXmlStr(FNumPicBulletId));
+}
+
+TCT_Picture* TCT_NumPicBullet::Create_Pict() {
+  if (!FPict) FPict = std::make_unique<TCT_Picture>(FOwner);
+  return FPict.get();
 }
 
 void TCT_NumPicBullet::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -635,6 +1052,68 @@ void TCT_AbstractNum::Clear() {
   qmtZEQDOCX::FreeObject(FNumStyleLink);
   if (FLvlQmtList) FLvlQmtList->FreeItems();
   FLvlQmtList.reset();
+}
+
+int TCT_AbstractNum::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FAbstractNumId != -1) ++a;
+  e += qmtZEQCommon::CheckObject(FNsid.get());
+  e += qmtZEQCommon::CheckObject(FMultiLevelType.get());
+  e += qmtZEQCommon::CheckObject(FTmpl.get());
+  e += qmtZEQCommon::CheckObject(FName.get());
+  e += qmtZEQCommon::CheckObject(FStyleLink.get());
+  e += qmtZEQCommon::CheckObject(FNumStyleLink.get());
+  e += qmtZEQCommon::CheckList(FLvlQmtList.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_AbstractNum::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"nsid", FNsid.get());
+  qmtZEQCommon::WriteElement(AWriter, u"multiLevelType", FMultiLevelType.get());
+  qmtZEQCommon::WriteElement(AWriter, u"tmpl", FTmpl.get());
+  qmtZEQCommon::WriteElement(AWriter, u"name", FName.get());
+  qmtZEQCommon::WriteElement(AWriter, u"styleLink", FStyleLink.get());
+  qmtZEQCommon::WriteElement(AWriter, u"numStyleLink", FNumStyleLink.get());
+  qmtZEQCommon::WriteList(AWriter, u"lvl", FLvlQmtList.get());
+}
+
+void TCT_AbstractNum::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FAbstractNumId != -1) AWriter.AddAttribute(u"w:abstractNumId", IntToXmlStr(FAbstractNumId));
+}
+
+TCT_LongHexNumber* TCT_AbstractNum::Create_Nsid() {
+  if (!FNsid) FNsid = std::make_unique<TCT_LongHexNumber>(FOwner);
+  return FNsid.get();
+}
+
+TCT_MultiLevelType* TCT_AbstractNum::Create_MultiLevelType() {
+  if (!FMultiLevelType) FMultiLevelType = std::make_unique<TCT_MultiLevelType>(FOwner);
+  return FMultiLevelType.get();
+}
+
+TCT_LongHexNumber* TCT_AbstractNum::Create_Tmpl() {
+  if (!FTmpl) FTmpl = std::make_unique<TCT_LongHexNumber>(FOwner);
+  return FTmpl.get();
+}
+
+TCT_String* TCT_AbstractNum::Create_Name() {
+  if (!FName) FName = std::make_unique<TCT_String>(FOwner);
+  return FName.get();
+}
+
+TCT_String* TCT_AbstractNum::Create_StyleLink() {
+  if (!FStyleLink) FStyleLink = std::make_unique<TCT_String>(FOwner);
+  return FStyleLink.get();
+}
+
+TCT_String* TCT_AbstractNum::Create_NumStyleLink() {
+  if (!FNumStyleLink) FNumStyleLink = std::make_unique<TCT_String>(FOwner);
+  return FNumStyleLink.get();
+}
+
+TCT_LvlQmtList* TCT_AbstractNum::Create_LvlQmtList() {
+  if (!FLvlQmtList) FLvlQmtList = std::make_unique<TCT_LvlQmtList>(FOwner);
+  return FLvlQmtList.get();
 }
 
 void TCT_AbstractNum::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -670,6 +1149,33 @@ void TCT_Num::Clear() {
   FLvlOverrideQmtList.reset();
 }
 
+int TCT_Num::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FNumId != qmtZEQDOCX::kUnsetInt) ++a;
+  e += qmtZEQCommon::CheckObject(FAbstractNumId.get());
+  e += qmtZEQCommon::CheckList(FLvlOverrideQmtList.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Num::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"abstractNumId", FAbstractNumId.get());
+  qmtZEQCommon::WriteList(AWriter, u"lvlOverride", FLvlOverrideQmtList.get());
+}
+
+void TCT_Num::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FNumId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:numId", IntToXmlStr(FNumId));
+}
+
+TCT_DecimalNumber* TCT_Num::Create_AbstractNumId() {
+  if (!FAbstractNumId) FAbstractNumId = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FAbstractNumId.get();
+}
+
+TCT_NumLvlQmtList* TCT_Num::Create_LvlOverrideQmtList() {
+  if (!FLvlOverrideQmtList) FLvlOverrideQmtList = std::make_unique<TCT_NumLvlQmtList>(FOwner);
+  return FLvlOverrideQmtList.get();
+}
+
 void TCT_Num::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FAbstractNumId) AOut.push_back(std::move(FAbstractNumId));
   if (FLvlOverrideQmtList) FLvlOverrideQmtList->ReleaseItems(AOut);
@@ -695,6 +1201,33 @@ void TCT_NumLvl::Clear() {
   FIlvl = qmtZEQDOCX::kUnsetInt;
   qmtZEQDOCX::FreeObject(FStartOverride);
   qmtZEQDOCX::FreeObject(FLvl);
+}
+
+int TCT_NumLvl::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FIlvl != qmtZEQDOCX::kUnsetInt) ++a;
+  e += qmtZEQCommon::CheckObject(FStartOverride.get());
+  e += qmtZEQCommon::CheckObject(FLvl.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_NumLvl::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"startOverride", FStartOverride.get());
+  qmtZEQCommon::WriteElement(AWriter, u"lvl", FLvl.get());
+}
+
+void TCT_NumLvl::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FIlvl != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:ilvl", IntToXmlStr(FIlvl));
+}
+
+TCT_DecimalNumber* TCT_NumLvl::Create_StartOverride() {
+  if (!FStartOverride) FStartOverride = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FStartOverride.get();
+}
+
+TCT_Lvl* TCT_NumLvl::Create_Lvl() {
+  if (!FLvl) FLvl = std::make_unique<TCT_Lvl>(FOwner);
+  return FLvl.get();
 }
 
 void TCT_NumLvl::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -736,6 +1269,107 @@ void TCT_Lvl::Clear() {
   qmtZEQDOCX::FreeObject(FRPr);
 }
 
+int TCT_Lvl::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FIlvl != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FTplc != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FTentative != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckObject(FStart.get());
+  e += qmtZEQCommon::CheckObject(FNumFmt.get());
+  e += qmtZEQCommon::CheckObject(FLvlRestart.get());
+  e += qmtZEQCommon::CheckObject(FPStyle.get());
+  e += qmtZEQCommon::CheckObject(FIsLgl.get());
+  e += qmtZEQCommon::CheckObject(FSuff.get());
+  e += qmtZEQCommon::CheckObject(FLvlText.get());
+  e += qmtZEQCommon::CheckObject(FLvlPicBulletId.get());
+  e += qmtZEQCommon::CheckObject(FLegacy.get());
+  e += qmtZEQCommon::CheckObject(FLvlJc.get());
+  e += qmtZEQCommon::CheckObject(FPPr.get());
+  e += qmtZEQCommon::CheckObject(FRPr.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Lvl::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"start", FStart.get());
+  qmtZEQCommon::WriteElement(AWriter, u"numFmt", FNumFmt.get());
+  qmtZEQCommon::WriteElement(AWriter, u"lvlRestart", FLvlRestart.get());
+  qmtZEQCommon::WriteElement(AWriter, u"pStyle", FPStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, u"isLgl", FIsLgl.get());
+  qmtZEQCommon::WriteElement(AWriter, u"suff", FSuff.get());
+  qmtZEQCommon::WriteElement(AWriter, u"lvlText", FLvlText.get());
+  qmtZEQCommon::WriteElement(AWriter, u"lvlPicBulletId", FLvlPicBulletId.get());
+  qmtZEQCommon::WriteElement(AWriter, u"legacy", FLegacy.get());
+  qmtZEQCommon::WriteElement(AWriter, u"lvlJc", FLvlJc.get());
+  qmtZEQCommon::WriteElement(AWriter, u"pPr", FPPr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get());
+}
+
+void TCT_Lvl::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FIlvl != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:ilvl", IntToXmlStr(FIlvl));
+  if (FTplc != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:tplc", IntToXmlHex(FTplc));
+  if (FTentative != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:tentative", qmtZEQDOCX::EnumValue(FTentative));
+}
+
+TCT_DecimalNumber* TCT_Lvl::Create_Start() {
+  if (!FStart) FStart = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FStart.get();
+}
+
+TCT_NumFmt* TCT_Lvl::Create_NumFmt() {
+  if (!FNumFmt) FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
+  return FNumFmt.get();
+}
+
+TCT_DecimalNumber* TCT_Lvl::Create_LvlRestart() {
+  if (!FLvlRestart) FLvlRestart = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FLvlRestart.get();
+}
+
+TCT_String* TCT_Lvl::Create_PStyle() {
+  if (!FPStyle) FPStyle = std::make_unique<TCT_String>(FOwner);
+  return FPStyle.get();
+}
+
+TCT_OnOff* TCT_Lvl::Create_IsLgl() {
+  if (!FIsLgl) FIsLgl = std::make_unique<TCT_OnOff>(FOwner);
+  return FIsLgl.get();
+}
+
+TCT_LevelSuffix* TCT_Lvl::Create_Suff() {
+  if (!FSuff) FSuff = std::make_unique<TCT_LevelSuffix>(FOwner);
+  return FSuff.get();
+}
+
+TCT_LevelText* TCT_Lvl::Create_LvlText() {
+  if (!FLvlText) FLvlText = std::make_unique<TCT_LevelText>(FOwner);
+  return FLvlText.get();
+}
+
+TCT_DecimalNumber* TCT_Lvl::Create_LvlPicBulletId() {
+  if (!FLvlPicBulletId) FLvlPicBulletId = std::make_unique<TCT_DecimalNumber>(FOwner);
+  return FLvlPicBulletId.get();
+}
+
+TCT_LvlLegacy* TCT_Lvl::Create_Legacy() {
+  if (!FLegacy) FLegacy = std::make_unique<TCT_LvlLegacy>(FOwner);
+  return FLegacy.get();
+}
+
+TCT_Jc* TCT_Lvl::Create_LvlJc() {
+  if (!FLvlJc) FLvlJc = std::make_unique<TCT_Jc>(FOwner);
+  return FLvlJc.get();
+}
+
+TCT_PPr* TCT_Lvl::Create_PPr() {
+  if (!FPPr) FPPr = std::make_unique<TCT_PPr>(FOwner);
+  return FPPr.get();
+}
+
+TCT_RPr* TCT_Lvl::Create_RPr() {
+  if (!FRPr) FRPr = std::make_unique<TCT_RPr>(FOwner);
+  return FRPr.get();
+}
+
 void TCT_Lvl::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FStart) AOut.push_back(std::move(FStart));
   if (FNumFmt) AOut.push_back(std::move(FNumFmt));
@@ -770,6 +1404,22 @@ void TCT_LevelText::Clear() {
   FNull = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_LevelText::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FVal.empty()) ++a;
+  if (FNull != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_LevelText::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_LevelText::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
+  if (FNull != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:null", qmtZEQDOCX::EnumValue(FNull));
+}
+
 TCT_LvlLegacy::TCT_LvlLegacy(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 3) {}
 
@@ -790,6 +1440,24 @@ void TCT_LvlLegacy::Clear() {
   FLegacyIndent = qmtZEQDOCX::kUnsetInt;
 }
 
+int TCT_LvlLegacy::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FLegacy != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FLegacySpace != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FLegacyIndent != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_LvlLegacy::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_LvlLegacy::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FLegacy != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:legacy", qmtZEQDOCX::EnumValue(FLegacy));
+  if (FLegacySpace != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:legacySpace", IntToXmlStr(FLegacySpace));
+  if (FLegacyIndent != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:legacyIndent", IntToXmlStr(FLegacyIndent));
+}
+
 TCT_MultiLevelType::TCT_MultiLevelType(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -806,4 +1474,18 @@ void TCT_MultiLevelType::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_MultiLevelType::Clear() {
   FAssigneds.Clear();
   FVal = TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_MultiLevelType::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_MultiLevelType::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_MultiLevelType::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }

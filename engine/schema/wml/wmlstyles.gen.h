@@ -55,6 +55,13 @@ class TCT_Styles : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_DocDefaults* Create_DocDefaults();
+  TCT_LatentStyles* Create_LatentStyles();
+  TCT_StyleQmtList* Create_StyleQmtList();
 
   std::unique_ptr<TCT_DocDefaults> FDocDefaults;
   std::unique_ptr<TCT_LatentStyles> FLatentStyles;
@@ -72,6 +79,12 @@ class TCT_DocDefaults : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_RPrDefault* Create_RPrDefault();
+  TCT_PPrDefault* Create_PPrDefault();
 
   std::unique_ptr<TCT_RPrDefault> FRPrDefault;
   std::unique_ptr<TCT_PPrDefault> FPPrDefault;
@@ -88,6 +101,11 @@ class TCT_RPrDefault : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_RPr* Create_RPr();
 
   std::unique_ptr<TCT_RPr> FRPr;
 
@@ -103,6 +121,11 @@ class TCT_PPrDefault : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_PPr* Create_PPr();
 
   std::unique_ptr<TCT_PPr> FPPr;
 
@@ -118,6 +141,12 @@ class TCT_LatentStyles : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_LsdExceptionQmtList* Create_LsdExceptionQmtList();
 
   TST_OnOff FDefLockedState = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FDefUIPriority = qmtZEQDOCX::kUnsetInt;
@@ -138,6 +167,10 @@ class TCT_LsdException : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FName;
   TST_OnOff FLocked = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -155,6 +188,33 @@ class TCT_Style : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_String* Create_Name();
+  TCT_String* Create_Aliases();
+  TCT_String* Create_BasedOn();
+  TCT_String* Create_Next();
+  TCT_String* Create_Link();
+  TCT_OnOff* Create_AutoRedefine();
+  TCT_OnOff* Create_Hidden();
+  TCT_DecimalNumber* Create_UiPriority();
+  TCT_OnOff* Create_SemiHidden();
+  TCT_OnOff* Create_UnhideWhenUsed();
+  TCT_OnOff* Create_QFormat();
+  TCT_OnOff* Create_Locked();
+  TCT_OnOff* Create_Personal();
+  TCT_OnOff* Create_PersonalCompose();
+  TCT_OnOff* Create_PersonalReply();
+  TCT_LongHexNumber* Create_Rsid();
+  TCT_PPr* Create_PPr();
+  TCT_RPr* Create_RPr();
+  TCT_TblPrBase* Create_TblPr();
+  TCT_TrPr* Create_TrPr();
+  TCT_TcPr* Create_TcPr();
+  TCT_TblStylePrQmtList* Create_TblStylePrQmtList();
 
   TST_StyleType FType = TST_StyleType(qmtZEQDOCX::kUnsetEnum);
   std::u16string FStyleId;
@@ -195,6 +255,16 @@ class TCT_TblStylePr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_PPr* Create_PPr();
+  TCT_RPr* Create_RPr();
+  TCT_TblPrBase* Create_TblPr();
+  TCT_TrPr* Create_TrPr();
+  TCT_TcPr* Create_TcPr();
 
   TST_TblStyleOverrideType FType = TST_TblStyleOverrideType(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<TCT_PPr> FPPr;
@@ -215,6 +285,14 @@ class TCT_Numbering : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_NumPicBulletQmtList* Create_NumPicBulletQmtList();
+  TCT_AbstractNumQmtList* Create_AbstractNumQmtList();
+  TCT_NumQmtList* Create_NumQmtList();
+  TCT_DecimalNumber* Create_NumIdMacAtCleanup();
 
   std::unique_ptr<TCT_NumPicBulletQmtList> FNumPicBulletQmtList;
   std::unique_ptr<TCT_AbstractNumQmtList> FAbstractNumQmtList;
@@ -233,6 +311,12 @@ class TCT_NumPicBullet : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_Picture* Create_Pict();
 
   int32_t FNumPicBulletId = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_Picture> FPict;
@@ -249,6 +333,18 @@ class TCT_AbstractNum : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_LongHexNumber* Create_Nsid();
+  TCT_MultiLevelType* Create_MultiLevelType();
+  TCT_LongHexNumber* Create_Tmpl();
+  TCT_String* Create_Name();
+  TCT_String* Create_StyleLink();
+  TCT_String* Create_NumStyleLink();
+  TCT_LvlQmtList* Create_LvlQmtList();
 
   int32_t FAbstractNumId = -1;
   std::unique_ptr<TCT_LongHexNumber> FNsid;
@@ -271,6 +367,13 @@ class TCT_Num : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_DecimalNumber* Create_AbstractNumId();
+  TCT_NumLvlQmtList* Create_LvlOverrideQmtList();
 
   int32_t FNumId = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_DecimalNumber> FAbstractNumId;
@@ -288,6 +391,13 @@ class TCT_NumLvl : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_DecimalNumber* Create_StartOverride();
+  TCT_Lvl* Create_Lvl();
 
   int32_t FIlvl = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_DecimalNumber> FStartOverride;
@@ -305,6 +415,23 @@ class TCT_Lvl : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_DecimalNumber* Create_Start();
+  TCT_NumFmt* Create_NumFmt();
+  TCT_DecimalNumber* Create_LvlRestart();
+  TCT_String* Create_PStyle();
+  TCT_OnOff* Create_IsLgl();
+  TCT_LevelSuffix* Create_Suff();
+  TCT_LevelText* Create_LvlText();
+  TCT_DecimalNumber* Create_LvlPicBulletId();
+  TCT_LvlLegacy* Create_Legacy();
+  TCT_Jc* Create_LvlJc();
+  TCT_PPr* Create_PPr();
+  TCT_RPr* Create_RPr();
 
   int32_t FIlvl = qmtZEQDOCX::kUnsetInt;
   int32_t FTplc = qmtZEQDOCX::kUnsetHex;
@@ -333,6 +460,10 @@ class TCT_LevelText : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FVal;
   TST_OnOff FNull = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -345,6 +476,10 @@ class TCT_LvlLegacy : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_OnOff FLegacy = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FLegacySpace = qmtZEQDOCX::kUnsetInt;
@@ -358,6 +493,10 @@ class TCT_MultiLevelType : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_MultiLevelType FVal = TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum);
 };

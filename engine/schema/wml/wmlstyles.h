@@ -23,6 +23,8 @@ class TCT_LevelSuffix : public qmtZEQDOCX::TQMTBase {
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   void Clear();
+  int CheckAssigned() override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   TST_LevelSuffix FVal = TST_LevelSuffix(qmtZEQDOCX::kUnsetEnum);
 };
@@ -37,11 +39,17 @@ class T__ROOT_Styles_ : public qmtZEQDOCX::TQMTBase {
   explicit T__ROOT_Styles_(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~T__ROOT_Styles_() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  // Write side: w:styles with the attributes it was read with.
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  TCT_Styles* Create_Styles();
   // Empties the attributes and the marks and frees w:styles.
   void Clear();
 
   // Every attribute of every tag the root handled, as name="value" with its prefix.
   TStringQmtList FRootAttributes;
+  // The items of FRootAttributes that are w:styles' own: from FRootAttributeFirst, FRootAttributeCount of them.
+  int FRootAttributeFirst = 0, FRootAttributeCount = 0;
   std::unique_ptr<TCT_Styles> FStyles;  // null until w:styles
 
  protected:
@@ -54,10 +62,14 @@ class T__ROOT_Numbering_ : public qmtZEQDOCX::TQMTBase {
   explicit T__ROOT_Numbering_(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~T__ROOT_Numbering_() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  TCT_Numbering* Create_Numbering();
   // Empties the attributes and the marks and frees w:numbering.
   void Clear();
 
   TStringQmtList FRootAttributes;
+  int FRootAttributeFirst = 0, FRootAttributeCount = 0;
   std::unique_ptr<TCT_Numbering> FNumbering;  // null until w:numbering
 
  protected:

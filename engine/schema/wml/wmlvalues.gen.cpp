@@ -199,6 +199,20 @@ void TCT_String::Clear() {
   FVal = std::u16string{};
 }
 
+int TCT_String::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FVal.empty()) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_String::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_String::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
+}
+
 TCT_LongHexNumber::TCT_LongHexNumber(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -217,6 +231,20 @@ void TCT_LongHexNumber::Clear() {
   FVal = qmtZEQDOCX::kUnsetHex;
 }
 
+int TCT_LongHexNumber::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != qmtZEQDOCX::kUnsetHex) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_LongHexNumber::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_LongHexNumber::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:val", IntToXmlHex(FVal));
+}
+
 TCT_OnOff::TCT_OnOff(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -233,6 +261,20 @@ void TCT_OnOff::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_OnOff::Clear() {
   FAssigneds.Clear();
   FVal = stooOn;
+}
+
+int TCT_OnOff::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != stooOn) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_OnOff::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_OnOff::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != stooOn) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 TCT_Color::TCT_Color(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -256,6 +298,26 @@ void TCT_Color::Clear() {
   FThemeShade = qmtZEQDOCX::kUnsetHex;
 }
 
+int TCT_Color::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal.nVal >= 0) ++a;
+  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FThemeTint != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FThemeShade != qmtZEQDOCX::kUnsetHex) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Color::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Color::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal.nVal >= 0) AWriter.AddAttribute(u"w:val", FormatHexColor(FVal));
+  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:themeColor", qmtZEQDOCX::EnumValue(FThemeColor));
+  if (FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeTint", IntToXmlHex(FThemeTint));
+  if (FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeShade", IntToXmlHex(FThemeShade));
+}
+
 TCT_SignedTwipsMeasure::TCT_SignedTwipsMeasure(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -272,6 +334,20 @@ void TCT_SignedTwipsMeasure::AssignAttributes(TQmtXMLAttributeList& AAttributes)
 void TCT_SignedTwipsMeasure::Clear() {
   FAssigneds.Clear();
   FVal = qmtZEQDOCX::kUnsetInt;
+}
+
+int TCT_SignedTwipsMeasure::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SignedTwipsMeasure::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_SignedTwipsMeasure::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
 }
 
 TCT_TextScale::TCT_TextScale(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -292,6 +368,20 @@ void TCT_TextScale::Clear() {
   FVal = qmtZEQDOCX::kUnsetInt;
 }
 
+int TCT_TextScale::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TextScale::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_TextScale::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
+}
+
 TCT_HpsMeasure::TCT_HpsMeasure(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -308,6 +398,20 @@ void TCT_HpsMeasure::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_HpsMeasure::Clear() {
   FAssigneds.Clear();
   FVal = qmtZEQDOCX::kUnsetInt;
+}
+
+int TCT_HpsMeasure::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_HpsMeasure::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_HpsMeasure::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
 }
 
 TCT_SignedHpsMeasure::TCT_SignedHpsMeasure(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -328,6 +432,20 @@ void TCT_SignedHpsMeasure::Clear() {
   FVal = qmtZEQDOCX::kUnsetInt;
 }
 
+int TCT_SignedHpsMeasure::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_SignedHpsMeasure::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_SignedHpsMeasure::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
+}
+
 TCT_Highlight::TCT_Highlight(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -344,6 +462,20 @@ void TCT_Highlight::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_Highlight::Clear() {
   FAssigneds.Clear();
   FVal = TST_HighlightColor(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_Highlight::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_HighlightColor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Highlight::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Highlight::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_HighlightColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 TCT_Underline::TCT_Underline(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -368,6 +500,28 @@ void TCT_Underline::Clear() {
   FThemeShade = qmtZEQDOCX::kUnsetHex;
 }
 
+int TCT_Underline::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_Underline(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FColor.nVal >= 0) ++a;
+  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FThemeTint != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FThemeShade != qmtZEQDOCX::kUnsetHex) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Underline::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Underline::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_Underline(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FColor.nVal >= 0) AWriter.AddAttribute(u"w:color", FormatHexColor(FColor));
+  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:themeColor", qmtZEQDOCX::EnumValue(FThemeColor));
+  if (FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeTint", IntToXmlHex(FThemeTint));
+  if (FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeShade", IntToXmlHex(FThemeShade));
+}
+
 TCT_TextEffect::TCT_TextEffect(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -384,6 +538,20 @@ void TCT_TextEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_TextEffect::Clear() {
   FAssigneds.Clear();
   FVal = TST_TextEffect(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_TextEffect::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_TextEffect(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_TextEffect::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_TextEffect::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_TextEffect(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 TCT_Border::TCT_Border(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -412,6 +580,36 @@ void TCT_Border::Clear() {
   FFrame = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_Border::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_Border(qmtZEQDOCX::kUnsetEnum8)) ++a;
+  if (FColor.nVal >= 0) ++a;
+  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FThemeTint != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FThemeShade != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FSz != 0) ++a;
+  if (FSpace != 0) ++a;
+  if (FShadow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FFrame != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Border::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Border::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_Border(qmtZEQDOCX::kUnsetEnum8)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FColor.nVal >= 0) AWriter.AddAttribute(u"w:color", FormatHexColor(FColor));
+  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:themeColor", qmtZEQDOCX::EnumValue(FThemeColor));
+  if (FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeTint", IntToXmlHex(FThemeTint));
+  if (FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeShade", IntToXmlHex(FThemeShade));
+  if (FSz != 0) AWriter.AddAttribute(u"w:sz", IntToXmlStr(FSz));
+  if (FSpace != 0) AWriter.AddAttribute(u"w:space", IntToXmlStr(FSpace));
+  if (FShadow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:shadow", qmtZEQDOCX::EnumValue(FShadow));
+  if (FFrame != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:frame", qmtZEQDOCX::EnumValue(FFrame));
+}
+
 TCT_Shd::TCT_Shd(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 9),
       FColor(std::make_unique<TCT_Color>(nullptr)),
@@ -436,6 +634,36 @@ void TCT_Shd::Clear() {
   FFill->Clear();
 }
 
+int TCT_Shd::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != stsClear) ++a;
+  if (FColor->FVal.nVal >= 0) ++a;
+  if (FColor->FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FColor->FThemeTint != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FColor->FThemeShade != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FFill->FVal.nVal >= 0) ++a;
+  if (FFill->FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FFill->FThemeTint != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FFill->FThemeShade != qmtZEQDOCX::kUnsetHex) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Shd::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Shd::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != stsClear) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FColor->FVal.nVal >= 0) AWriter.AddAttribute(u"w:color", FormatHexColor(FColor->FVal));
+  if (FColor->FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:themeColor", qmtZEQDOCX::EnumValue(FColor->FThemeColor));
+  if (FColor->FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeTint", IntToXmlHex(FColor->FThemeTint));
+  if (FColor->FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeShade", IntToXmlHex(FColor->FThemeShade));
+  if (FFill->FVal.nVal >= 0) AWriter.AddAttribute(u"w:fill", FormatHexColor(FFill->FVal));
+  if (FFill->FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:themeFill", qmtZEQDOCX::EnumValue(FFill->FThemeColor));
+  if (FFill->FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeFillTint", IntToXmlHex(FFill->FThemeTint));
+  if (FFill->FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeFillShade", IntToXmlHex(FFill->FThemeShade));
+}
+
 TCT_FitText::TCT_FitText(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 2) {}
 
@@ -453,6 +681,22 @@ void TCT_FitText::Clear() {
   FAssigneds.Clear();
   FVal = qmtZEQDOCX::kUnsetInt;
   FId = qmtZEQDOCX::kUnsetInt;
+}
+
+int TCT_FitText::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FId != qmtZEQDOCX::kUnsetInt) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_FitText::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_FitText::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
+  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
 }
 
 TCT_VerticalAlignRun::TCT_VerticalAlignRun(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -473,6 +717,20 @@ void TCT_VerticalAlignRun::Clear() {
   FVal = TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum);
 }
 
+int TCT_VerticalAlignRun::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_VerticalAlignRun::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_VerticalAlignRun::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
 TCT_Em::TCT_Em(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -489,6 +747,20 @@ void TCT_Em::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_Em::Clear() {
   FAssigneds.Clear();
   FVal = TST_Em(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_Em::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal != TST_Em(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Em::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Em::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal != TST_Em(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 TCT_Language::TCT_Language(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -511,6 +783,24 @@ void TCT_Language::Clear() {
   FBidi = TST_Lang{};
 }
 
+int TCT_Language::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FVal.nVal >= 0) ++a;
+  if (FEastAsia.nVal >= 0) ++a;
+  if (FBidi.nVal >= 0) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Language::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Language::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FVal.nVal >= 0) AWriter.AddAttribute(u"w:val", FormatLang(FVal));
+  if (FEastAsia.nVal >= 0) AWriter.AddAttribute(u"w:eastAsia", FormatLang(FEastAsia));
+  if (FBidi.nVal >= 0) AWriter.AddAttribute(u"w:bidi", FormatLang(FBidi));
+}
+
 TCT_EastAsianLayout::TCT_EastAsianLayout(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 5) {}
 
@@ -531,6 +821,28 @@ void TCT_EastAsianLayout::Clear() {
   FCombineBrackets = TST_CombineBrackets(qmtZEQDOCX::kUnsetEnum);
   FVert = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   FVertCompress = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_EastAsianLayout::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FId != qmtZEQDOCX::kUnsetInt) ++a;
+  if (FCombine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FCombineBrackets != TST_CombineBrackets(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FVert != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FVertCompress != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_EastAsianLayout::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_EastAsianLayout::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  if (FCombine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:combine", qmtZEQDOCX::EnumValue(FCombine));
+  if (FCombineBrackets != TST_CombineBrackets(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:combineBrackets", qmtZEQDOCX::EnumValue(FCombineBrackets));
+  if (FVert != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:vert", qmtZEQDOCX::EnumValue(FVert));
+  if (FVertCompress != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:vertCompress", qmtZEQDOCX::EnumValue(FVertCompress));
 }
 
 TCT_Fonts::TCT_Fonts(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -557,4 +869,34 @@ void TCT_Fonts::Clear() {
   FHAnsiTheme = TST_Theme(qmtZEQDOCX::kUnsetEnum);
   FEastAsiaTheme = TST_Theme(qmtZEQDOCX::kUnsetEnum);
   FCstheme = TST_Theme(qmtZEQDOCX::kUnsetEnum);
+}
+
+int TCT_Fonts::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FHint != TST_Hint(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (!FAscii.empty()) ++a;
+  if (!FHAnsi.empty()) ++a;
+  if (!FEastAsia.empty()) ++a;
+  if (!FCs.empty()) ++a;
+  if (FAsciiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FHAnsiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FEastAsiaTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if (FCstheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_Fonts::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_Fonts::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FHint != TST_Hint(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:hint", qmtZEQDOCX::EnumValue(FHint));
+  if (!FAscii.empty()) AWriter.AddAttribute(u"w:ascii", FAscii);
+  if (!FHAnsi.empty()) AWriter.AddAttribute(u"w:hAnsi", FHAnsi);
+  if (!FEastAsia.empty()) AWriter.AddAttribute(u"w:eastAsia", FEastAsia);
+  if (!FCs.empty()) AWriter.AddAttribute(u"w:cs", FCs);
+  if (FAsciiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:asciiTheme", qmtZEQDOCX::EnumValue(FAsciiTheme));
+  if (FHAnsiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:hAnsiTheme", qmtZEQDOCX::EnumValue(FHAnsiTheme));
+  if (FEastAsiaTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:eastAsiaTheme", qmtZEQDOCX::EnumValue(FEastAsiaTheme));
+  if (FCstheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:cstheme", qmtZEQDOCX::EnumValue(FCstheme));
 }

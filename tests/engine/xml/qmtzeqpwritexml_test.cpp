@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/zeqcore.h"
+#include "xml/qmtzeqplists.h"
 #include "xmlrecorder.h"
 
 using xmltest::ReadLog;
@@ -134,6 +135,22 @@ TEST(QmtWriteXML, Errors) {
   w.SimpleTag(u"c");
   w.Finish();
   EXPECT_THROW(w.SaveToFile("/nonexistent-folder/x.xml"), zeq::Exception);
+}
+
+// A string list writes its delimited text as one element, or each item as one.
+TEST(QmtWriteXML, StringListElements) {
+  TStringQmtList list;
+  list.Add(u"a b");
+  list.Add(u"c<");
+  TZEQMemoryStream s;
+  TQmtWriteXML w;
+  w.SaveToStream(s);
+  w.BeginTag(u"r");
+  list.Write(w, u"all");
+  list.WriteElements(w, u"one");
+  w.EndTag();
+  w.Finish();
+  EXPECT_EQ(s.Bytes(), kDecl + "<r><all>\"a b\" c&lt;</all><one>a b</one><one>c&lt;</one></r>");
 }
 
 }  // namespace

@@ -152,6 +152,22 @@ void TFx_Document::Clear() {
   qmtZEQDOCX::FreeObject(FBody);
 }
 
+int TFx_Document::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FBody.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TFx_Document::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"body", FBody.get());
+}
+
+TFx_Body* TFx_Document::Create_Body() {
+  if (!FBody) FBody = std::make_unique<TFx_Body>(FOwner);
+  return FBody.get();
+}
+
 void TFx_Document::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FBody) AOut.push_back(std::move(FBody));
 }
@@ -184,6 +200,57 @@ void TFx_Body::Clear() {
   qmtZEQDOCX::FreeObject(FOMath);
   if (FHyperlinkQmtList) FHyperlinkQmtList->FreeItems();
   FHyperlinkQmtList.reset();
+}
+
+int TFx_Body::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FPQmtList.get());
+  e += qmtZEQCommon::CheckList(FTblQmtList.get());
+  e += qmtZEQCommon::CheckList(FDelQmtList.get());
+  e += qmtZEQCommon::CheckList(FInsQmtList.get());
+  e += qmtZEQCommon::CheckObject(FOMath.get());
+  e += qmtZEQCommon::CheckList(FHyperlinkQmtList.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TFx_Body::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"p", FPQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"tbl", FTblQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"del", FDelQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"ins", FInsQmtList.get());
+  qmtZEQCommon::WriteElement(AWriter, u"m:oMath", FOMath.get());
+  qmtZEQCommon::WriteList(AWriter, u"hyperlink", FHyperlinkQmtList.get());
+}
+
+TFx_PQmtList* TFx_Body::Create_PQmtList() {
+  if (!FPQmtList) FPQmtList = std::make_unique<TFx_PQmtList>(FOwner);
+  return FPQmtList.get();
+}
+
+TFx_TblQmtList* TFx_Body::Create_TblQmtList() {
+  if (!FTblQmtList) FTblQmtList = std::make_unique<TFx_TblQmtList>(FOwner);
+  return FTblQmtList.get();
+}
+
+TFx_ChangeQmtList* TFx_Body::Create_DelQmtList() {
+  if (!FDelQmtList) FDelQmtList = std::make_unique<TFx_ChangeQmtList>(FOwner);
+  return FDelQmtList.get();
+}
+
+TFx_ChangeQmtList* TFx_Body::Create_InsQmtList() {
+  if (!FInsQmtList) FInsQmtList = std::make_unique<TFx_ChangeQmtList>(FOwner);
+  return FInsQmtList.get();
+}
+
+TFx_Body* TFx_Body::Create_OMath() {
+  if (!FOMath) FOMath = std::make_unique<TFx_Body>(FOwner);
+  return FOMath.get();
+}
+
+TFx_LinkQmtList* TFx_Body::Create_HyperlinkQmtList() {
+  if (!FHyperlinkQmtList) FHyperlinkQmtList = std::make_unique<TFx_LinkQmtList>(FOwner);
+  return FHyperlinkQmtList.get();
 }
 
 void TFx_Body::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -221,6 +288,30 @@ void TFx_P::Clear() {
   FEG_RPr->Clear();
 }
 
+int TFx_P::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
+  if (FRsidRDefault != qmtZEQDOCX::kUnsetHex) ++a;
+  e += qmtZEQCommon::CheckList(FRQmtList.get());
+  if (FEG_RPr) e += FEG_RPr->CheckAssigned();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TFx_P::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"r", FRQmtList.get());
+  if (FEG_RPr) FEG_RPr->Write(AWriter);
+}
+
+void TFx_P::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidR", IntToXmlHex(FRsidR));
+  if (FRsidRDefault != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidRDefault", IntToXmlHex(FRsidRDefault));
+}
+
+TFx_RQmtList* TFx_P::Create_RQmtList() {
+  if (!FRQmtList) FRQmtList = std::make_unique<TFx_RQmtList>(FOwner);
+  return FRQmtList.get();
+}
+
 void TFx_P::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FRQmtList) FRQmtList->ReleaseItems(AOut);
   if (FEG_RPr) AOut.push_back(std::move(FEG_RPr));
@@ -248,6 +339,24 @@ void TFx_R::Clear() {
   if (FTQmtList) FTQmtList->FreeItems();
   FTQmtList.reset();
   FEG_RPr->Clear();
+}
+
+int TFx_R::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FTQmtList.get());
+  if (FEG_RPr) e += FEG_RPr->CheckAssigned();
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TFx_R::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"t", FTQmtList.get());
+  if (FEG_RPr) FEG_RPr->Write(AWriter);
+}
+
+TFx_TQmtList* TFx_R::Create_TQmtList() {
+  if (!FTQmtList) FTQmtList = std::make_unique<TFx_TQmtList>(FOwner);
+  return FTQmtList.get();
 }
 
 void TFx_R::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -279,6 +388,20 @@ void TFx_T::Clear() {
   FSpace = std::u16string{};
 }
 
+int TFx_T::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FSpace.empty()) ++a;
+  return qmtZEQCommon::SetMarks(*this, a, e, !FText.empty());
+}
+
+void TFx_T::Write(TQmtWriteXML& AWriter) {
+  AWriter.AddText(FText);
+}
+
+void TFx_T::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FSpace.empty()) AWriter.AddAttribute(u"w:space", FSpace);
+}
+
 TFx_RPr::TFx_RPr(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 11, 0) {}
 
@@ -306,6 +429,92 @@ void TFx_RPr::Clear() {
   qmtZEQDOCX::FreeObject(FBdr);
   qmtZEQDOCX::FreeObject(FShd);
   qmtZEQDOCX::FreeObject(FLang);
+}
+
+int TFx_RPr::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FRStyle.get());
+  e += qmtZEQCommon::CheckObject(FRFonts.get());
+  e += qmtZEQCommon::CheckObject(FB.get());
+  e += qmtZEQCommon::CheckObject(FI.get());
+  e += qmtZEQCommon::CheckObject(FColor.get());
+  e += qmtZEQCommon::CheckObject(FSz.get());
+  e += qmtZEQCommon::CheckObject(FHighlight.get());
+  e += qmtZEQCommon::CheckObject(FU.get());
+  e += qmtZEQCommon::CheckObject(FBdr.get());
+  e += qmtZEQCommon::CheckObject(FShd.get());
+  e += qmtZEQCommon::CheckObject(FLang.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TFx_RPr::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"rStyle", FRStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, u"rFonts", FRFonts.get());
+  qmtZEQCommon::WriteElement(AWriter, u"b", FB.get());
+  qmtZEQCommon::WriteElement(AWriter, u"i", FI.get());
+  qmtZEQCommon::WriteElement(AWriter, u"color", FColor.get());
+  qmtZEQCommon::WriteElement(AWriter, u"sz", FSz.get());
+  qmtZEQCommon::WriteElement(AWriter, u"highlight", FHighlight.get());
+  qmtZEQCommon::WriteElement(AWriter, u"u", FU.get());
+  qmtZEQCommon::WriteElement(AWriter, u"bdr", FBdr.get());
+  qmtZEQCommon::WriteElement(AWriter, u"shd", FShd.get());
+  qmtZEQCommon::WriteElement(AWriter, u"lang", FLang.get());
+}
+
+TCT_String* TFx_RPr::Create_RStyle() {
+  if (!FRStyle) FRStyle = std::make_unique<TCT_String>(FOwner);
+  return FRStyle.get();
+}
+
+TCT_Fonts* TFx_RPr::Create_RFonts() {
+  if (!FRFonts) FRFonts = std::make_unique<TCT_Fonts>(FOwner);
+  return FRFonts.get();
+}
+
+TCT_OnOff* TFx_RPr::Create_B() {
+  if (!FB) FB = std::make_unique<TCT_OnOff>(FOwner);
+  return FB.get();
+}
+
+TCT_OnOff* TFx_RPr::Create_I() {
+  if (!FI) FI = std::make_unique<TCT_OnOff>(FOwner);
+  return FI.get();
+}
+
+TCT_Color* TFx_RPr::Create_Color() {
+  if (!FColor) FColor = std::make_unique<TCT_Color>(FOwner);
+  return FColor.get();
+}
+
+TCT_HpsMeasure* TFx_RPr::Create_Sz() {
+  if (!FSz) FSz = std::make_unique<TCT_HpsMeasure>(FOwner);
+  return FSz.get();
+}
+
+TCT_Highlight* TFx_RPr::Create_Highlight() {
+  if (!FHighlight) FHighlight = std::make_unique<TCT_Highlight>(FOwner);
+  return FHighlight.get();
+}
+
+TCT_Underline* TFx_RPr::Create_U() {
+  if (!FU) FU = std::make_unique<TCT_Underline>(FOwner);
+  return FU.get();
+}
+
+TCT_Border* TFx_RPr::Create_Bdr() {
+  if (!FBdr) FBdr = std::make_unique<TCT_Border>(FOwner);
+  return FBdr.get();
+}
+
+TCT_Shd* TFx_RPr::Create_Shd() {
+  if (!FShd) FShd = std::make_unique<TCT_Shd>(FOwner);
+  return FShd.get();
+}
+
+TCT_Language* TFx_RPr::Create_Lang() {
+  if (!FLang) FLang = std::make_unique<TCT_Language>(FOwner);
+  return FLang.get();
 }
 
 void TFx_RPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -346,6 +555,33 @@ void TFx_Tbl::Clear() {
   FPQmtList.reset();
 }
 
+int TFx_Tbl::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FStyle != TST_Jc(qmtZEQDOCX::kUnsetEnum)) ++a;
+  e += qmtZEQCommon::CheckList(FTblQmtList.get());
+  e += qmtZEQCommon::CheckList(FPQmtList.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TFx_Tbl::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"tbl", FTblQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"p", FPQmtList.get());
+}
+
+void TFx_Tbl::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FStyle != TST_Jc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:style", qmtZEQDOCX::EnumValue(FStyle));
+}
+
+TFx_TblQmtList* TFx_Tbl::Create_TblQmtList() {
+  if (!FTblQmtList) FTblQmtList = std::make_unique<TFx_TblQmtList>(FOwner);
+  return FTblQmtList.get();
+}
+
+TFx_PQmtList* TFx_Tbl::Create_PQmtList() {
+  if (!FPQmtList) FPQmtList = std::make_unique<TFx_PQmtList>(FOwner);
+  return FPQmtList.get();
+}
+
 void TFx_Tbl::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FTblQmtList) FTblQmtList->ReleaseItems(AOut);
   if (FPQmtList) FPQmtList->ReleaseItems(AOut);
@@ -373,6 +609,30 @@ void TFx_Change::Clear() {
   FDate = 0;
   if (FRQmtList) FRQmtList->FreeItems();
   FRQmtList.reset();
+}
+
+int TFx_Change::CheckAssigned() {
+  int a = 0, e = 0;
+  if (FId != qmtZEQDOCX::kUnsetInt) ++a;
+  if (!FAuthor.empty()) ++a;
+  if (FDate != 0) ++a;
+  e += qmtZEQCommon::CheckList(FRQmtList.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TFx_Change::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"r", FRQmtList.get());
+}
+
+void TFx_Change::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  if (!FAuthor.empty()) AWriter.AddAttribute(u"w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+}
+
+TFx_RQmtList* TFx_Change::Create_RQmtList() {
+  if (!FRQmtList) FRQmtList = std::make_unique<TFx_RQmtList>(FOwner);
+  return FRQmtList.get();
 }
 
 void TFx_Change::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -403,6 +663,24 @@ void TFx_Link::Clear() {
   FEG_Contents.reset();
 }
 
+int TFx_Link::CheckAssigned() {
+  int a = 0, e = 0;
+  if (!FId.empty()) ++a;
+  if (!FAnchor.empty()) ++a;
+  e += qmtZEQCommon::CheckList(FEG_Contents.get());
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TFx_Link::Write(TQmtWriteXML& AWriter) {
+  if (FEG_Contents)
+    for (int i = 0; i < FEG_Contents->Count(); ++i) FEG_Contents->GetItems(i)->Write(AWriter);
+}
+
+void TFx_Link::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FId.empty()) AWriter.AddAttribute(u"w:id", FId);
+  if (!FAnchor.empty()) AWriter.AddAttribute(u"w:anchor", FAnchor);
+}
+
 void TFx_Link::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FEG_Contents) FEG_Contents->ReleaseItems(AOut);
 }
@@ -427,6 +705,29 @@ void TFx_Content::Clear() {
   FRQmtList.reset();
   if (FPQmtList) FPQmtList->FreeItems();
   FPQmtList.reset();
+}
+
+int TFx_Content::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FRQmtList.get());
+  e += qmtZEQCommon::CheckList(FPQmtList.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TFx_Content::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"r", FRQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, u"p", FPQmtList.get());
+}
+
+TFx_RQmtList* TFx_Content::Create_RQmtList() {
+  if (!FRQmtList) FRQmtList = std::make_unique<TFx_RQmtList>(FOwner);
+  return FRQmtList.get();
+}
+
+TFx_PQmtList* TFx_Content::Create_PQmtList() {
+  if (!FPQmtList) FPQmtList = std::make_unique<TFx_PQmtList>(FOwner);
+  return FPQmtList.get();
 }
 
 void TFx_Content::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {

@@ -36,6 +36,11 @@ class TFx_Document : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TFx_Body* Create_Body();
 
   std::unique_ptr<TFx_Body> FBody;
 
@@ -51,6 +56,16 @@ class TFx_Body : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TFx_PQmtList* Create_PQmtList();
+  TFx_TblQmtList* Create_TblQmtList();
+  TFx_ChangeQmtList* Create_DelQmtList();
+  TFx_ChangeQmtList* Create_InsQmtList();
+  TFx_Body* Create_OMath();
+  TFx_LinkQmtList* Create_HyperlinkQmtList();
 
   std::unique_ptr<TFx_PQmtList> FPQmtList;
   std::unique_ptr<TFx_TblQmtList> FTblQmtList;
@@ -71,6 +86,12 @@ class TFx_P : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TFx_RQmtList* Create_RQmtList();
 
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidRDefault = qmtZEQDOCX::kUnsetHex;
@@ -89,6 +110,11 @@ class TFx_R : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TFx_TQmtList* Create_TQmtList();
 
   std::unique_ptr<TFx_TQmtList> FTQmtList;
   std::unique_ptr<TFx_RPr> FEG_RPr;  // created with the object
@@ -105,6 +131,10 @@ class TFx_T : public qmtZEQDOCX::TQMTBase {
   void AssignContent(std::u16string_view AText) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FSpace;
   std::u16string FText;  // the text content
@@ -118,6 +148,21 @@ class TFx_RPr : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TCT_String* Create_RStyle();
+  TCT_Fonts* Create_RFonts();
+  TCT_OnOff* Create_B();
+  TCT_OnOff* Create_I();
+  TCT_Color* Create_Color();
+  TCT_HpsMeasure* Create_Sz();
+  TCT_Highlight* Create_Highlight();
+  TCT_Underline* Create_U();
+  TCT_Border* Create_Bdr();
+  TCT_Shd* Create_Shd();
+  TCT_Language* Create_Lang();
 
   std::unique_ptr<TCT_String> FRStyle;
   std::unique_ptr<TCT_Fonts> FRFonts;
@@ -143,6 +188,13 @@ class TFx_Tbl : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TFx_TblQmtList* Create_TblQmtList();
+  TFx_PQmtList* Create_PQmtList();
 
   TST_Jc FStyle = TST_Jc(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<TFx_TblQmtList> FTblQmtList;
@@ -160,6 +212,12 @@ class TFx_Change : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TFx_RQmtList* Create_RQmtList();
 
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   std::u16string FAuthor;
@@ -178,6 +236,10 @@ class TFx_Link : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
 
   std::u16string FId;
   std::u16string FAnchor;
@@ -195,6 +257,12 @@ class TFx_Content : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
+  // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // Builders: the child (list) there is, else a new one kept in its field.
+  TFx_RQmtList* Create_RQmtList();
+  TFx_PQmtList* Create_PQmtList();
 
   std::unique_ptr<TFx_RQmtList> FRQmtList;
   std::unique_ptr<TFx_PQmtList> FPQmtList;

@@ -57,6 +57,22 @@ void TRx_Document::Clear() {
   qmtZEQDOCX::FreeObject(FBody);
 }
 
+int TRx_Document::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FBody.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TRx_Document::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"body", FBody.get());
+}
+
+TRx_Body* TRx_Document::Create_Body() {
+  if (!FBody) FBody = std::make_unique<TRx_Body>(FOwner);
+  return FBody.get();
+}
+
 void TRx_Document::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FBody) AOut.push_back(std::move(FBody));
 }
@@ -80,6 +96,22 @@ void TRx_Body::Clear() {
   FAssigneds.Clear();
   if (FPQmtList) FPQmtList->FreeItems();
   FPQmtList.reset();
+}
+
+int TRx_Body::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckList(FPQmtList.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TRx_Body::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteList(AWriter, u"p", FPQmtList.get());
+}
+
+TRx_PQmtList* TRx_Body::Create_PQmtList() {
+  if (!FPQmtList) FPQmtList = std::make_unique<TRx_PQmtList>(FOwner);
+  return FPQmtList.get();
 }
 
 void TRx_Body::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -109,6 +141,25 @@ void TRx_P::Clear() {
   FEG_PContents.reset();
 }
 
+int TRx_P::CheckAssigned() {
+  int a = 0, e = 0;
+  e += qmtZEQCommon::CheckObject(FPPr.get());
+  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TRx_P::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"pPr", FPPr.get());
+  if (FEG_PContents)
+    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+}
+
+TRx_PPr* TRx_P::Create_PPr() {
+  if (!FPPr) FPPr = std::make_unique<TRx_PPr>(FOwner);
+  return FPPr.get();
+}
+
 void TRx_P::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FPPr) AOut.push_back(std::move(FPPr));
   if (FEG_PContents) FEG_PContents->ReleaseItems(AOut);
@@ -128,4 +179,14 @@ void TRx_PPr::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TRx_PPr::Clear() {
   FAssigneds.Clear();
+}
+
+int TRx_PPr::CheckAssigned() {
+  int a = 0, e = 0;
+  (void)a;
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TRx_PPr::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
 }

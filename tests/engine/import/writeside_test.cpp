@@ -1,0 +1,127 @@
+// The element classes' write side over whole parts and packages: a part read
+// as a tree and saved reads back to the same tree (its second save gives the
+// same bytes), another program takes it as well-formed XML, and a package
+// whose parts were replaced by their saved form gives the same plain text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../package/package_fixture.h"
+#include "base/zeqstream.h"
+#include "docx_fixture.h"
+#include "import/zeqwordmill.h"
+#include "package/zeqreadwritezip5.h"
+#include "schema/wml/docxdocument.h"
+#include "schema/wml/wmlstyles.h"
+#include "testfolder.h"
+
+namespace {
+
+std::vector<std::filesystem::path> DataPackages() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(ZEQ_TEST_DATA))
+    if (e.path().extension() == ".docx") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string FileBytes(const std::filesystem::path& APath) {
+  std::ifstream f(APath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::u16string PlainText(const std::string& APackage) {
+  TWordmill mill;
+  TZEQMemoryStream s(APackage);
+  mill.LoadFromStream(s, aftDOCX);
+  return mill.Editor().PlainText();
+}
+
+struct TSaved {
+  std::string Name;
+  TWordPartKind Kind;
+  std::string Bytes;
+};
+
+// Every entry of a package, with the parts that have element classes saved
+// from their trees (ASaved receives each of them).
+std::string ResavePackage(const std::string& APackage, std::vector<TSaved>* ASaved = nullptr) {
+  TZRBZipArchiveIntfRtl zip;
+  zip.LoadFromBytes(APackage);
+  const auto parts = WordPartsOf(zip.ReadBytes(u"[Content_Types].xml"));
+  std::vector<pkgtest::Entry> entries;
+  for (int i = 0; i < zip.Count(); ++i) {
+    const std::string name = zeq::ToUtf8(zip.Name(i));
+    std::string bytes = zip.ReadBytes(zip.Name(i));
+    for (const auto& [part, kind] : parts)
+      if (part == name) {
+        bytes = ResaveWordPart(kind, std::move(bytes));
+        if (ASaved) ASaved->push_back({name, kind, bytes});
+      }
+    entries.push_back({name, std::move(bytes)});
+  }
+  return pkgtest::MakeZip(entries);
+}
+
+class WriteSide : public TTestFolder {
+ protected:
+  WriteSide() : TTestFolder("zeq_writeside_") {}
+
+  // xmllint's verdict on the bytes; empty when they are well-formed.
+  std::string Lint(const std::string& AXml) {
+    const auto file = dir / "part.xml";
+    std::ofstream(file, std::ios::binary) << AXml;
+    const auto out = dir / "lint.txt";
+    const std::string cmd = "xmllint --noout '" + file.string() + "' > '" + out.string() + "' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    return rc == 0 ? std::string() : "xmllint: " + FileBytes(out);
+  }
+};
+
+// Each part of every package under tests/data: saved, read and saved again
+// gives the same bytes; the saved part is well-formed; the package made of
+// the saved parts reads to the same plain text.
+TEST_F(WriteSide, EveryTestPackageRoundTrips) {
+  ASSERT_EQ(std::system("xmllint --version > /dev/null 2>&1"), 0) << "xmllint (libxml2-utils) is needed";
+  const auto files = DataPackages();
+  ASSERT_FALSE(files.empty());
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const std::string original = FileBytes(file);
+    std::vector<TSaved> saved;
+    const std::string resaved = ResavePackage(original, &saved);
+    EXPECT_FALSE(saved.empty());
+    for (const TSaved& part : saved) {
+      SCOPED_TRACE(part.Name);
+      EXPECT_EQ(ResaveWordPart(part.Kind, part.Bytes), part.Bytes);
+      EXPECT_EQ(Lint(part.Bytes), "");
+    }
+    EXPECT_EQ(PlainText(resaved), PlainText(original));
+  }
+}
+
+// Saving a part twice through one part document gives the same bytes, to a
+// stream and to a file.
+TEST_F(WriteSide, PartDocumentSavesToStreamAndFile) {
+  TDocxDocument doc;
+  TZEQMemoryStream in(docxtest::DocumentXml("<w:p><w:r><w:t>x</w:t></w:r></w:p>"));
+  doc.LoadFromStream(in);
+  TZEQMemoryStream a;
+  doc.SaveToStream(a);
+  doc.SaveToFile(dir / "doc.xml");
+  EXPECT_EQ(FileBytes(dir / "doc.xml"), a.Bytes());
+  // Only w:document is written when the document class is asked for.
+  TZEQMemoryStream b;
+  doc.SaveToStream(b, &typeid(TCT_Document));
+  EXPECT_EQ(b.Bytes(), a.Bytes());
+  TZEQMemoryStream c;
+  doc.SaveToStream(c, &typeid(TCT_Body));
+  EXPECT_EQ(c.Bytes().find("<w:document"), std::string::npos);
+}
+
+}  // namespace

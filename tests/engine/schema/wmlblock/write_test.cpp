@@ -1,0 +1,217 @@
+// Write side of the WordprocessingML, VML and DrawingML classes: the rules of
+// particular classes, one case each, on a part read as a tree and saved.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/zeqstream.h"
+#include "schema/wml/docxdocument.h"
+#include "schema/vml/vmlreader.h"
+#include "schema/wml/wmlstyles.h"
+
+namespace {
+
+const std::string kNs =
+    " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
+    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
+    " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\""
+    " xmlns:w10=\"urn:schemas-microsoft-com:office:word\""
+    " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+    " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\""
+    " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+
+std::string Body(const std::string& AContent) {
+  return "<?xml version=\"1.0\"?><w:document" + kNs + "><w:body>" + AContent + "</w:body></w:document>";
+}
+
+// The saved part from its root element on (without the declaration and the
+// root's attributes), and its second save's equality with the first.
+std::string Saved(TWordPartKind AKind, const std::string& AXml) {
+  const std::string once = ResaveWordPart(AKind, AXml);
+  EXPECT_EQ(ResaveWordPart(AKind, once), once) << AXml;
+  const size_t root = once.find('>', once.find("?>") + 2);
+  return once.substr(root + 1);
+}
+
+// One object checked and written as the element AName, without the declaration.
+std::string Written(qmtZEQCommon::TQMTBase& AObject, std::u16string_view AName) {
+  AObject.CheckAssigned();
+  TQmtWriteXML w;
+  TZEQMemoryStream out;
+  w.SetNamespace(u"w");
+  w.SaveToStream(out);
+  qmtZEQCommon::WriteElement(w, AName, &AObject);
+  w.Finish();
+  return out.Bytes().substr(out.Bytes().find("?>") + 4);
+}
+
+struct TRule {
+  const char* Name;
+  TWordPartKind Kind;
+  std::string Xml;
+  std::string Expected;  // a piece of the saved part
+};
+
+TEST(WriteSide, ClassRules) {
+  const auto D = TWordPartKind::Document;
+  const TRule rules[] = {
+      {"custom XML: uri only when set, element always", D,
+       Body("<w:customXml><w:p/></w:customXml><w:customXml w:uri=\"u\" w:element=\"e\"><w:p/></w:customXml>"),
+       "<w:customXml w:element=\"\"><w:p/></w:customXml><w:customXml w:uri=\"u\" w:element=\"e\"><w:p/>"},
+      {"note: id always, type unless normal", D,
+       "<w:footnotes" + kNs + "><w:footnote w:type=\"separator\" w:id=\"-1\"><w:p/></w:footnote>"
+       "<w:footnote w:id=\"2\" w:type=\"normal\"><w:p/></w:footnote></w:footnotes>",
+       "<w:footnote w:id=\"-1\" w:type=\"separator\"><w:p/></w:footnote><w:footnote w:id=\"2\"><w:p/></w:footnote>"},
+      {"comment: author and initials when set, id always", D,
+       "<w:comments" + kNs + "><w:comment w:id=\"0\" w:author=\"A\"><w:p/></w:comment></w:comments>",
+       "<w:comment w:id=\"0\" w:author=\"A\"><w:p/></w:comment></w:comments>"},
+      {"revision ids as hexadecimal, -16 left out", D, Body("<w:p w:rsidR=\"00A1B2C3\" w:rsidP=\"00000001\"/>"),
+       "<w:p w:rsidR=\"A1B2C3\" w:rsidP=\"000001\"/>"},
+      {"page margins: all seven", D, Body("<w:sectPr><w:pgMar w:top=\"1440\"/></w:sectPr>"),
+       "<w:pgMar w:top=\"1440\" w:right=\"2147483632\" w:bottom=\"2147483632\" w:left=\"2147483632\" "
+       "w:header=\"2147483632\" w:footer=\"2147483632\" w:gutter=\"2147483632\"/>"},
+      {"paragraph change: id, author and date always", D,
+       Body("<w:p><w:pPr><w:pPrChange><w:pPr/></w:pPrChange></w:pPr></w:p>"),
+       "<w:pPrChange w:id=\"0\" w:author=\"\" w:date=\"1899-12-30T00:00:00Z\"><w:pPr/></w:pPrChange>"},
+      {"run change: id, author, date; the empty change", D,
+       Body("<w:p><w:ins w:id=\"3\" w:author=\"B\" w:date=\"2024-03-01T10:00:00Z\"/></w:p>"),
+       "<w:p><w:ins w:id=\"3\" w:author=\"B\" w:date=\"2024-03-01T10:00:00Z\"/></w:p>"},
+      {"blanks kept in text, field codes and deleted text", D,
+       Body("<w:p><w:r><w:t xml:space=\"preserve\"> a</w:t></w:r><w:r><w:instrText> PAGE </w:instrText><w:delText>x </w:delText>"
+            "</w:r><w:r><w:t>b</w:t></w:r></w:p>"),
+       "<w:r><w:t xml:space=\"preserve\"> a</w:t></w:r><w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText>"
+       "<w:delText xml:space=\"preserve\">x </w:delText></w:r><w:r><w:t>b</w:t></w:r>"},
+      {"on/off: val only when it is not on", D,
+       Body("<w:p><w:r><w:rPr><w:b/><w:i w:val=\"0\"/><w:strike w:val=\"true\"/></w:rPr></w:r></w:p>"),
+       "<w:rPr><w:b/><w:i w:val=\"0\"/><w:strike w:val=\"true\"/></w:rPr>"},
+      {"paragraph properties: the base first, then rPr", D,
+       Body("<w:p><w:pPr><w:rPr><w:b/></w:rPr><w:jc w:val=\"center\"/><w:pStyle w:val=\"S\"/></w:pPr></w:p>"),
+       "<w:pPr><w:pStyle w:val=\"S\"/><w:jc w:val=\"center\"/><w:rPr><w:b/></w:rPr></w:pPr>"},
+      {"body: items in order, final section last", D,
+       Body("<w:sectPr/><w:p/><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:bookmarkStart w:id=\"1\" "
+            "w:name=\"b\"/><w:p/>"),
+       "<w:body><w:p/><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:bookmarkStart w:name=\"b\" w:id=\"1\"/>"
+       "<w:p/><w:sectPr/></w:body>"},
+      {"a run split at its text is one w:r again", D,
+       Body("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r></w:p>"),
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r></w:p>"},
+      {"header: the block items directly", D,
+       "<w:hdr" + kNs + "><w:p><w:r><w:t>h</w:t></w:r></w:p></w:hdr>", "<w:p><w:r><w:t>h</w:t></w:r></w:p></w:hdr>"},
+      {"VML: shape, text box, wrap and formulas", D,
+       Body("<w:p><w:r><w:pict><v:shapetype id=\"t\" o:spt=\"202\"><v:formulas><v:f eqn=\"val #0\"/></v:formulas>"
+            "</v:shapetype><v:shape id=\"s\" type=\"#t\" style=\"width:1pt\"><v:textbox inset=\"1pt\">"
+            "<w:txbxContent><w:p/></w:txbxContent></v:textbox><w10:wrap type=\"square\"/></v:shape>"
+            "</w:pict></w:r></w:p>"),
+       "<w:pict><v:shapetype id=\"t\"><v:formulas><v:f eqn=\"val #0\"/></v:formulas></v:shapetype>"
+       "<v:shape id=\"s\" type=\"#t\" style=\"width:1pt\"><v:textbox inset=\"1pt\"><w:txbxContent><w:p/>"
+       "</w:txbxContent></v:textbox><w10:wrap type=\"square\"/></v:shape></w:pict>"},
+      {"DrawingML: inline picture with extent, docPr and graphic data", D,
+       Body("<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"10\" cy=\"20\"/><wp:docPr id=\"1\" name=\"P\"/>"
+            "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+            "<pic:pic><pic:blipFill><a:blip r:embed=\"rId5\"/></pic:blipFill></pic:pic></a:graphicData>"
+            "</a:graphic></wp:inline></w:drawing></w:r></w:p>"),
+       "<wp:inline><wp:extent cx=\"10\" cy=\"20\"/><wp:docPr id=\"1\" name=\"P\"/><a:graphic><a:graphicData "
+       "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:blipFill>"
+       "<a:blip r:embed=\"rId5\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline>"},
+      {"styles root", TWordPartKind::Styles,
+       "<w:styles" + kNs + "><w:style w:type=\"paragraph\" w:styleId=\"N\"><w:name w:val=\"Normal\"/></w:style>"
+       "</w:styles>",
+       "<w:style w:type=\"paragraph\" w:styleId=\"N\"><w:name w:val=\"Normal\"/></w:style></w:styles>"},
+      {"numbering root", TWordPartKind::Numbering,
+       "<w:numbering" + kNs + "><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:suff w:val=\"space\"/>"
+       "</w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>",
+       "<w:lvl w:ilvl=\"0\"><w:suff w:val=\"space\"/></w:lvl>"},
+  };
+  for (const TRule& r : rules) {
+    const std::string saved = Saved(r.Kind, r.Xml);
+    EXPECT_NE(saved.find(r.Expected), std::string::npos) << r.Name << "\n" << saved;
+  }
+}
+
+// The root element keeps the attributes it was read with and declares the
+// prefixes the classes write; its text is escaped.
+TEST(WriteSide, RootAttributes) {
+  const std::string once = ResaveWordPart(
+      TWordPartKind::Document,
+      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" x:a=\"&lt;&amp;&quot;\""
+      " xmlns:x=\"urn:x\"><w:body/></w:document>");
+  EXPECT_EQ(once.find("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:document "), 0u);
+  EXPECT_NE(once.find("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                      "x:a=\"&lt;&amp;&quot;\" xmlns:x=\"urn:x\" xmlns:r="),
+            std::string::npos)
+      << once;
+  EXPECT_NE(once.find("xmlns:v=\"urn:schemas-microsoft-com:vml\""), std::string::npos);
+}
+
+// The builders give the child there is, else a new one; AddRun appends.
+TEST(WriteSide, Builders) {
+  TDocxDocument doc;
+  TCT_Body* body = doc.Document()->Create_Body();
+  TCT_SectPr* sect = body->Create_SectPr();
+  EXPECT_EQ(body->Create_SectPr(), sect);
+  TCT_P p(&doc);
+  TCT_PPr* ppr = p.Create_PPr();
+  EXPECT_EQ(p.Create_PPr(), ppr);
+  TCT_NumPr* num = ppr->Create_PPrBase()->Create_NumPr();
+  EXPECT_EQ(ppr->Create_PPrBase(), ppr->FPPrBase.get());
+  EXPECT_EQ(num->Create_Ilvl(), num->Create_Ilvl());
+  EXPECT_EQ(num->Create_NumId(), num->Create_NumId());
+  TEG_ContentRunContent runs(&doc);
+  TCT_R* a = runs.AddRun();
+  TCT_R* b = runs.AddRun();
+  EXPECT_NE(a, b);
+  EXPECT_EQ(runs.FRuns->Count(), 2);
+
+  // A tree built with the builders is written as it is held.
+  num->Create_Ilvl()->FVal = 2;
+  EXPECT_EQ(Written(p, u"p"), "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"2\"/></w:numPr></w:pPr></w:p>");
+
+  // WriteOnOffElement: the val only when the switch is not on.
+  TCT_OnOff on(&doc), off(&doc);
+  off.SetIsOn(false);
+  TQmtWriteXML w;
+  w.SetNamespace(u"w");
+  TZEQMemoryStream flags;
+  w.SaveToStream(flags);
+  w.BeginTag(u"rPr");
+  TCT_OnOff::WriteOnOffElement(w, &on, u"b");
+  TCT_OnOff::WriteOnOffElement(w, &off, u"i");
+  w.EndTag();
+  w.Finish();
+  EXPECT_NE(flags.Bytes().find("<w:rPr><w:b/><w:i w:val=\"off\"/></w:rPr>"), std::string::npos);
+}
+
+// A picture built by a caller: its DOM replayed, else VML made by graphic type.
+TEST(WriteSide, PictureWriteOnlyFields) {
+  TDocxDocument doc;
+  auto written = [](TCT_Picture& APicture) { return Written(APicture, u"pict"); };
+  TCT_Picture rule(&doc);
+  rule.SetGrType(TCT_Picture::kGrHorizLine);
+  rule.FRectId = 3;
+  EXPECT_EQ(written(rule), "<w:pict><v:rect id=\"_x0000_i3\" style=\"width:0;height:1.5pt\" o:hralign=\"center\" "
+                           "o:hrstd=\"t\" o:hr=\"t\" fillcolor=\"#a0a0a0\" stroked=\"f\"/></w:pict>");
+
+  TCT_Picture box(&doc);
+  box.SetGrType(TCT_Picture::kGrRectangle);
+  box.FSpId = 2;
+  box.FShapeWidth = 10;
+  box.FShapeFillColor = 0x00FF00;
+  box.FShapew10Wrap = 1;
+  box.Create_TextBox()->Finset = u"1pt";
+  const std::string shape = written(box);
+  EXPECT_NE(shape.find("<v:shape id=\"_x0000_s2\" style=\"position:absolute;margin-left:0pt;margin-top:0pt;"
+                       "width:10pt;height:0pt;z-index:0\" fillcolor=\"#00FF00\""),
+            std::string::npos)
+      << shape;
+  EXPECT_NE(shape.find("<v:textbox inset=\"1pt\"><w:txbxContent></w:txbxContent></v:textbox>"
+                       "<w10:wrap type=\"square\"/></v:shape></w:pict>"),
+            std::string::npos)
+      << shape;
+
+  TCT_Picture dom(&doc);
+  dom.CreateDOM()->LoadFromString(u"<v:oval id=\"o\"><v:fill color=\"red\"/>t</v:oval>");
+  EXPECT_EQ(written(dom), "<w:pict><v:oval id=\"o\"><v:fill color=\"red\">t</v:fill></v:oval></w:pict>");
+}
+
+}  // namespace
