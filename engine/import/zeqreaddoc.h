@@ -178,7 +178,6 @@ class TZEQReadDOC {
   template <class TSource>
   void Load(TSource& ASource);
   void ReadStream(TZEQStream& AStream);
-  void Read(const TZEQCompoundFile& AStorage);
   // AOpen opens FStreams; AKeepOpen: they stay open after the load.
   template <class TOpen>
   void Load(TOpen&& AOpen, bool AKeepOpen);

@@ -701,19 +701,28 @@ bool TZEQBitmapVcl::LoadFromStream(TZEQStream& AStream, TZEQPictureType AType) {
     case aptTIF: decode = zeq::DecodeTiff; break;
     default: return false;  // GIF, EMF, WMF, PICT, raw: no decoder
   }
-  // Read in pieces, never sizing a buffer from the stream's claim alone.
+  // Bytes in memory are decoded where they are (a picture's bytes are never
+  // held twice); another stream is read in pieces, never sizing a buffer
+  // from its claim alone.
   std::string data;
-  AStream.Seek(0);
-  char buf[65536];
-  for (;;) {
-    size_t n = AStream.Read(buf, sizeof buf);
-    if (n == 0) break;
-    if (data.size() + n > zeq::Limits::MaxPartSize) return false;
-    data.append(buf, n);
+  std::string_view bytes;
+  if (const auto* mem = dynamic_cast<const TZEQMemoryStream*>(&AStream)) {
+    bytes = mem->Bytes();
+    if (bytes.size() > zeq::Limits::MaxPartSize) return false;
+  } else {
+    AStream.Seek(0);
+    char buf[65536];
+    for (;;) {
+      size_t n = AStream.Read(buf, sizeof buf);
+      if (n == 0) break;
+      if (data.size() + n > zeq::Limits::MaxPartSize) return false;
+      data.append(buf, n);
+    }
+    AStream.Seek(0);
+    bytes = data;
   }
-  AStream.Seek(0);
   zeq::TDecodedImage image;
-  if (!decode(data, MaxPixels(), image)) return false;
+  if (!decode(bytes, MaxPixels(), image)) return false;
   FPixWidth = image.Width;
   FPixHeight = image.Height;
   FPixels = std::move(image.Pixels);

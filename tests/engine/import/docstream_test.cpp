@@ -39,7 +39,8 @@ std::string All(const TZqMSWordStream& AStream) {
 
 class DocStreams : public TTestFolder {
  protected:
-  DocStreams() : TTestFolder("zeq_docstreams_") {}
+  // The process id in the name: other checkouts run these tests at the same time.
+  DocStreams() : TTestFolder("zeq_docstreams_" + std::to_string(::getpid()) + "_") {}
 };
 
 // Each size of the table written, changed in place to another size of the
