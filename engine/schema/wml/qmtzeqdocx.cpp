@@ -565,8 +565,16 @@ std::u16string RootAttributesText(const TStringQmtList& AList, int AFirst, int A
     std::u16string_view name = item.substr(0, eq);
     if (std::find(names.begin(), names.end(), name) != names.end()) continue;  // never twice
     names.push_back(name);
+    std::u16string_view value = item.substr(eq + 2, item.size() - eq - 3);
+    // A prefix the classes write stays bound to their vocabulary: a declaration
+    // read with another namespace would make the saved elements unknown.
+    if (name.substr(0, 6) == u"xmlns:") {
+      for (const TStdPrefix& p : kStdPrefixes) {
+        if (name.substr(6) == p.Prefix && NamespaceOfUri(value) != NamespaceOfUri(p.Uri)) value = p.Uri;
+      }
+    }
     escaped.clear();
-    AppendXmlEscaped(escaped, item.substr(eq + 2, item.size() - eq - 3), true);
+    AppendXmlEscaped(escaped, value, true);
     if (!out.empty()) out += u' ';
     out += name;
     out += u"=\"";

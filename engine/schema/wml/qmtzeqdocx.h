@@ -414,7 +414,8 @@ class TDocxPart : public TQMTDocBase {
 
 // The root element's attributes as the writer takes them (SetAttributes):
 // the items [AFirst, AFirst + ACount) of a root attribute list (name="value"
-// each, KeepAttributes), the values escaped, followed by a declaration of each
+// each, KeepAttributes), the values escaped (a declaration of one of the prefixes
+// below bound elsewhere gives that prefix's namespace), followed by a declaration of each
 // prefix the element classes write (w, r, m, wp, a, pic, v, o, w10, w14) that
 // the items do not declare.
 std::u16string RootAttributesText(const TStringQmtList& AList, int AFirst, int ACount);

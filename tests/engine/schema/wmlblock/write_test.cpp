@@ -144,6 +144,18 @@ TEST(WriteSide, RootAttributes) {
   EXPECT_NE(once.find("xmlns:v=\"urn:schemas-microsoft-com:vml\""), std::string::npos);
 }
 
+// A root that binds w elsewhere, its body read under an inner declaration:
+// the save binds w to WordprocessingML, so the saved part reads to the same tree.
+TEST(WriteSide, RootPrefixBoundElsewhere) {
+  const std::string xml =
+      "<w:document xmlns:w=\"urn:elsewhere\"><w:body xmlns:w=\"http://schemas.openxmlformats.org/"
+      "wordprocessingml/2006/main\"><w:p><w:r><w:t>z</w:t></w:r></w:p></w:body></w:document>";
+  const std::string once = ResaveWordPart(TWordPartKind::Document, xml);
+  EXPECT_NE(once.find("<w:t>z</w:t>"), std::string::npos) << once;
+  EXPECT_EQ(once.find("urn:elsewhere"), std::string::npos) << once;
+  EXPECT_EQ(ResaveWordPart(TWordPartKind::Document, once), once);
+}
+
 // The builders give the child there is, else a new one; AddRun appends.
 TEST(WriteSide, Builders) {
   TDocxDocument doc;
