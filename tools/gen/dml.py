@@ -505,11 +505,15 @@ def order_write_body(cls, witems, before):
     lists = [it for it in witems if it[0] == 'child' and it[3] == 'list']
     for k, it in enumerate(lists):
         b.append('  int at%d = 0;\n' % k)
+    # A once-only child read twice stands twice in FOrder: it is written at
+    # its first place only, so a second save gives the bytes of the first.
+    onces = [it for it in witems if it[0] == 'child' and it[3] == 'once']
+    for k, it in enumerate(onces):
+        b.append('  bool once%d = false;\n' % k)
     b.append('  for (qmtZEQCommon::TQMTBase* o : FOrder) {\n')
-    for it in witems:
-        if it[0] == 'child' and it[3] == 'once':
-            b.append('    if (o == %s.get()) {\n      qmtZEQCommon::WriteElement(AWriter, u"%s", o);\n'
-                     '      continue;\n    }\n' % (it[2], it[1]))
+    for k, it in enumerate(onces):
+        b.append('    if (o == %s.get()) {\n      if (!once%d) qmtZEQCommon::WriteElement(AWriter, u"%s", o);\n'
+                 '      once%d = true;\n      continue;\n    }\n' % (it[2], k, it[1], k))
     for k, it in enumerate(lists):
         b.append('    if (%s && at%d < %s->Count() && o == %s->GetItems(at%d)) {\n'
                  '      ++at%d;\n      qmtZEQCommon::WriteElement(AWriter, u"%s", o);\n      continue;\n    }\n'

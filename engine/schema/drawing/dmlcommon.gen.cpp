@@ -2795,77 +2795,113 @@ int TCT_Blip::CheckAssigned() {
 }
 
 void TCT_Blip::Write(TQmtWriteXML& AWriter) {
+  bool once0 = false;
+  bool once1 = false;
+  bool once2 = false;
+  bool once3 = false;
+  bool once4 = false;
+  bool once5 = false;
+  bool once6 = false;
+  bool once7 = false;
+  bool once8 = false;
+  bool once9 = false;
+  bool once10 = false;
+  bool once11 = false;
+  bool once12 = false;
+  bool once13 = false;
+  bool once14 = false;
+  bool once15 = false;
+  bool once16 = false;
+  bool once17 = false;
   for (qmtZEQCommon::TQMTBase* o : FOrder) {
     if (o == FAlphaBiLevel.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:alphaBiLevel", o);
+      if (!once0) qmtZEQCommon::WriteElement(AWriter, u"a:alphaBiLevel", o);
+      once0 = true;
       continue;
     }
     if (o == FAlphaCeiling.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:alphaCeiling", o);
+      if (!once1) qmtZEQCommon::WriteElement(AWriter, u"a:alphaCeiling", o);
+      once1 = true;
       continue;
     }
     if (o == FAlphaFloor.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:alphaFloor", o);
+      if (!once2) qmtZEQCommon::WriteElement(AWriter, u"a:alphaFloor", o);
+      once2 = true;
       continue;
     }
     if (o == FAlphaInv.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:alphaInv", o);
+      if (!once3) qmtZEQCommon::WriteElement(AWriter, u"a:alphaInv", o);
+      once3 = true;
       continue;
     }
     if (o == FAlphaMod.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:alphaMod", o);
+      if (!once4) qmtZEQCommon::WriteElement(AWriter, u"a:alphaMod", o);
+      once4 = true;
       continue;
     }
     if (o == FAlphaModFix.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:alphaModFix", o);
+      if (!once5) qmtZEQCommon::WriteElement(AWriter, u"a:alphaModFix", o);
+      once5 = true;
       continue;
     }
     if (o == FAlphaRepl.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:alphaRepl", o);
+      if (!once6) qmtZEQCommon::WriteElement(AWriter, u"a:alphaRepl", o);
+      once6 = true;
       continue;
     }
     if (o == FBiLevel.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:biLevel", o);
+      if (!once7) qmtZEQCommon::WriteElement(AWriter, u"a:biLevel", o);
+      once7 = true;
       continue;
     }
     if (o == FBlur.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:blur", o);
+      if (!once8) qmtZEQCommon::WriteElement(AWriter, u"a:blur", o);
+      once8 = true;
       continue;
     }
     if (o == FClrChange.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:clrChange", o);
+      if (!once9) qmtZEQCommon::WriteElement(AWriter, u"a:clrChange", o);
+      once9 = true;
       continue;
     }
     if (o == FClrRepl.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:clrRepl", o);
+      if (!once10) qmtZEQCommon::WriteElement(AWriter, u"a:clrRepl", o);
+      once10 = true;
       continue;
     }
     if (o == FDuotone.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:duotone", o);
+      if (!once11) qmtZEQCommon::WriteElement(AWriter, u"a:duotone", o);
+      once11 = true;
       continue;
     }
     if (o == FFillOverlay.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:fillOverlay", o);
+      if (!once12) qmtZEQCommon::WriteElement(AWriter, u"a:fillOverlay", o);
+      once12 = true;
       continue;
     }
     if (o == FGrayscl.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:grayscl", o);
+      if (!once13) qmtZEQCommon::WriteElement(AWriter, u"a:grayscl", o);
+      once13 = true;
       continue;
     }
     if (o == FHsl.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:hsl", o);
+      if (!once14) qmtZEQCommon::WriteElement(AWriter, u"a:hsl", o);
+      once14 = true;
       continue;
     }
     if (o == FLum.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:lum", o);
+      if (!once15) qmtZEQCommon::WriteElement(AWriter, u"a:lum", o);
+      once15 = true;
       continue;
     }
     if (o == FTint.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:tint", o);
+      if (!once16) qmtZEQCommon::WriteElement(AWriter, u"a:tint", o);
+      once16 = true;
       continue;
     }
     if (o == FA_ExtLst.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:extLst", o);
+      if (!once17) qmtZEQCommon::WriteElement(AWriter, u"a:extLst", o);
+      once17 = true;
       continue;
     }
   }
@@ -4563,37 +4599,53 @@ int TCT_EffectList::CheckAssigned() {
 }
 
 void TCT_EffectList::Write(TQmtWriteXML& AWriter) {
+  bool once0 = false;
+  bool once1 = false;
+  bool once2 = false;
+  bool once3 = false;
+  bool once4 = false;
+  bool once5 = false;
+  bool once6 = false;
+  bool once7 = false;
   for (qmtZEQCommon::TQMTBase* o : FOrder) {
     if (o == FBlur.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:blur", o);
+      if (!once0) qmtZEQCommon::WriteElement(AWriter, u"a:blur", o);
+      once0 = true;
       continue;
     }
     if (o == FFillOverlay.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:fillOverlay", o);
+      if (!once1) qmtZEQCommon::WriteElement(AWriter, u"a:fillOverlay", o);
+      once1 = true;
       continue;
     }
     if (o == FGlow.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:glow", o);
+      if (!once2) qmtZEQCommon::WriteElement(AWriter, u"a:glow", o);
+      once2 = true;
       continue;
     }
     if (o == FInnerShdw.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:innerShdw", o);
+      if (!once3) qmtZEQCommon::WriteElement(AWriter, u"a:innerShdw", o);
+      once3 = true;
       continue;
     }
     if (o == FOuterShdw.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:outerShdw", o);
+      if (!once4) qmtZEQCommon::WriteElement(AWriter, u"a:outerShdw", o);
+      once4 = true;
       continue;
     }
     if (o == FPrstShdw.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:prstShdw", o);
+      if (!once5) qmtZEQCommon::WriteElement(AWriter, u"a:prstShdw", o);
+      once5 = true;
       continue;
     }
     if (o == FReflection.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:reflection", o);
+      if (!once6) qmtZEQCommon::WriteElement(AWriter, u"a:reflection", o);
+      once6 = true;
       continue;
     }
     if (o == FSoftEdge.get()) {
-      qmtZEQCommon::WriteElement(AWriter, u"a:softEdge", o);
+      if (!once7) qmtZEQCommon::WriteElement(AWriter, u"a:softEdge", o);
+      once7 = true;
       continue;
     }
   }

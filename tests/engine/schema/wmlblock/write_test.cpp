@@ -114,6 +114,13 @@ TEST(WriteSide, ClassRules) {
        "<wp:inline><wp:extent cx=\"10\" cy=\"20\"/><wp:docPr id=\"1\" name=\"P\"/><a:graphic><a:graphicData "
        "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:blipFill>"
        "<a:blip r:embed=\"rId5\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline>"},
+      {"DrawingML: a once-only child read twice is written once, its items together", D,
+       Body("<w:p><w:r><w:drawing><wp:inline><a:graphic><a:graphicData "
+            "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:blipFill>"
+            "<a:blip r:embed=\"rId5\"><a:extLst><a:ext uri=\"u1\"/></a:extLst><a:extLst><a:ext uri=\"u2\"/>"
+            "</a:extLst></a:blip></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>"
+            "</w:r></w:p>"),
+       "<a:blip r:embed=\"rId5\"><a:extLst><a:ext uri=\"u1\"/><a:ext uri=\"u2\"/></a:extLst></a:blip>"},
       {"styles root", TWordPartKind::Styles,
        "<w:styles" + kNs + "><w:style w:type=\"paragraph\" w:styleId=\"N\"><w:name w:val=\"Normal\"/></w:style>"
        "</w:styles>",
