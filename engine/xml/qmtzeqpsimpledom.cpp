@@ -528,41 +528,44 @@ void TQmtSimpleDOM::EndTag() {
   if (FStack.size() > 1) FStack.pop_back();  // a stray end tag never pops the root
 }
 
-// The document element and everything below it, each node's attributes in
-// order; a node with children is its start tag, its children and its end
-// tag (its own content is not written), a childless one holds its content.
-// Iterative, so deep trees cannot exhaust the stack.
-void TQmtSimpleDOM::Save(TQmtWriteXML& AWriter) const {
-  if (FRoot->Count() > 0) {
-    std::vector<std::pair<const TQmtDOMNode*, int>> stack{{FRoot->GetItems(0), -1}};
-    while (!stack.empty()) {
-      auto& [node, next] = stack.back();
-      if (next < 0) {
-        const TQmtDOMAttributes& attrs = node->Attributes();
-        for (int i = 0; i < attrs.Count(); ++i) AWriter.AddAttribute(attrs.GetItems(i)->Name(), attrs.GetItems(i)->Value());
-        next = 0;
-        if (node->Count() == 0) {
-          if (node->Content().empty()) {
-            AWriter.SimpleTag(node->QName());
-          } else {
-            AWriter.BeginTag(node->QName());
-            AWriter.AddText(node->Content());
-            AWriter.EndTag();
-          }
-          stack.pop_back();
-          continue;
+// ANode and everything below it, each node's attributes in order; a node
+// with children is its start tag, its children and its end tag (its own
+// content is not written), a childless one holds its content. Iterative, so
+// deep trees cannot exhaust the stack.
+void WriteDOMNode(TQmtWriteXML& AWriter, const TQmtDOMNode& ANode) {
+  std::vector<std::pair<const TQmtDOMNode*, int>> stack{{&ANode, -1}};
+  while (!stack.empty()) {
+    auto& [node, next] = stack.back();
+    if (next < 0) {
+      const TQmtDOMAttributes& attrs = node->Attributes();
+      for (int i = 0; i < attrs.Count(); ++i) AWriter.AddAttribute(attrs.GetItems(i)->Name(), attrs.GetItems(i)->Value());
+      next = 0;
+      if (node->Count() == 0) {
+        if (node->Content().empty()) {
+          AWriter.SimpleTag(node->QName());
+        } else {
+          AWriter.BeginTag(node->QName());
+          AWriter.AddText(node->Content());
+          AWriter.EndTag();
         }
-        AWriter.BeginTag(node->QName());
-      }
-      if (next < node->Count()) {
-        const TQmtDOMNode* child = node->GetItems(next++);
-        stack.emplace_back(child, -1);
+        stack.pop_back();
         continue;
       }
-      AWriter.EndTag();
-      stack.pop_back();
+      AWriter.BeginTag(node->QName());
     }
+    if (next < node->Count()) {
+      const TQmtDOMNode* child = node->GetItems(next++);
+      stack.emplace_back(child, -1);
+      continue;
+    }
+    AWriter.EndTag();
+    stack.pop_back();
   }
+}
+
+// The document element and everything below it.
+void TQmtSimpleDOM::Save(TQmtWriteXML& AWriter) const {
+  if (FRoot->Count() > 0) WriteDOMNode(AWriter, *FRoot->GetItems(0));
   AWriter.Finish();
 }
 

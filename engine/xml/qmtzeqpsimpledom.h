@@ -167,6 +167,11 @@ class TQmtDOMNode {
 
 // Builds a TQmtDOMNode tree from the reader's events. The root node is named
 // "__ROOT__"; the document element is its first child.
+// Writes ANode and everything below it as the DOM's save does: attributes in
+// order, a node with children as start tag, children and end tag (its own
+// content is not written), a childless node with its content as text.
+void WriteDOMNode(TQmtWriteXML& AWriter, const TQmtDOMNode& ANode);
+
 class TQmtSimpleDOM : public TQmtReadXML {
  public:
   TQmtSimpleDOM();

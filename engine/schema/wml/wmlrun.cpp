@@ -213,33 +213,11 @@ std::u16string Pt(double AValue) { return FloatToXmlStr(AValue) + u"pt"; }
 
 std::u16string Rgb(uint32_t AColor) { return u"#" + IntToXmlHexDigits(int32_t(AColor & 0xFFFFFF), 6); }
 
+// The DOM's nodes below ARoot, with no namespace prefix added.
 void ReplayDom(TQmtWriteXML& AWriter, const TQmtDOMNode* ARoot) {
   const std::u16string prefix = AWriter.Namespace();
   AWriter.SetNamespace(u"");
-  std::vector<std::pair<const TQmtDOMNode*, int>> stack;
-  for (int i = ARoot->Count() - 1; i >= 0; --i) stack.emplace_back(ARoot->GetItems(i), -1);
-  while (!stack.empty()) {
-    auto& [node, next] = stack.back();
-    if (next < 0) {
-      for (int i = 0; i < node->Attributes().Count(); ++i)
-        AWriter.AddAttribute(node->Attributes().GetItems(i)->Name(), node->Attributes().GetItems(i)->Value());
-      if (node->Count() == 0 && node->Content().empty()) {
-        AWriter.SimpleTag(node->QName());
-        stack.pop_back();
-        continue;
-      }
-      AWriter.BeginTag(node->QName());
-      AWriter.AddText(node->Content());
-      next = 0;
-    }
-    if (next < node->Count()) {
-      const TQmtDOMNode* child = node->GetItems(next++);
-      stack.emplace_back(child, -1);
-      continue;
-    }
-    AWriter.EndTag();
-    stack.pop_back();
-  }
+  for (int i = 0; i < ARoot->Count(); ++i) WriteDOMNode(AWriter, *ARoot->GetItems(i));
   AWriter.SetNamespace(prefix);
 }
 
