@@ -2,6 +2,8 @@
 #include "import/zeqreaddocx.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "model/zeqfields.h"
@@ -12,6 +14,26 @@ namespace {
 
 // Control characters never reach the text; tab stays.
 bool Dropped(char16_t c) { return (c < 0x20 && c != u'\t') || c == 0xFFFE || c == 0xFFFF; }
+
+// The first character of AText to drop; its end when there is none. Four
+// units at a time: a block with a unit below 0x20 or above 0xFFFD (a tab
+// too) is looked at unit by unit.
+const char16_t* FirstDropped(std::u16string_view AText) {
+  constexpr uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
+  auto anyZero = [](uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+  const char16_t* p = AText.data();
+  const char16_t* const end = p + AText.size();
+  for (; end - p >= 4; p += 4) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if (!anyZero(v & 0xFFE0FFE0FFE0FFE0ull) && !anyZero(~v & 0xFFFEFFFEFFFEFFFEull)) continue;
+    for (int k = 0; k < 4; ++k)
+      if (Dropped(p[k])) return p + k;
+  }
+  for (; p < end; ++p)
+    if (Dropped(*p)) return p;
+  return end;
+}
 
 TZEQCharRunBreakType BreakTypeOf(const TCT_Br& ABr) {
   if (ABr.FType == stbtPage) return acrbtPageBreak;
@@ -248,10 +270,10 @@ void TZEQReadDOCX::Emit(std::u16string_view AText, const TZEQCHPX* ACHPX, TZEQLo
   // Most texts hold no character to drop: they pass without a copy.
   std::u16string kept;
   std::u16string_view text = AText;
-  const auto first = std::find_if(AText.begin(), AText.end(), Dropped);
-  if (first != AText.end()) {
-    kept.assign(AText.begin(), first);
-    std::copy_if(first, AText.end(), std::back_inserter(kept), [](char16_t c) { return !Dropped(c); });
+  const char16_t* const first = FirstDropped(AText);
+  if (first != AText.data() + AText.size()) {
+    kept.assign(AText.data(), first);
+    std::copy_if(first, AText.data() + AText.size(), std::back_inserter(kept), [](char16_t c) { return !Dropped(c); });
     text = kept;
   }
   if (text.empty()) return;
