@@ -322,6 +322,11 @@ void AppendUtf8(std::string& AOut, std::u16string_view AText) {
   AOut.resize(size_t(EncodeUtf8(AText, d) - reinterpret_cast<unsigned char*>(AOut.data())));
 }
 
+size_t EncodeUtf8Into(std::u16string_view AText, char* ADst) {
+  auto* d = reinterpret_cast<unsigned char*>(ADst);
+  return size_t(EncodeUtf8(AText, d) - d);
+}
+
 std::string ToUtf8(std::u16string_view AText) {
   const char16_t* s = AText.data();
   const size_t n = AText.size();

@@ -2,9 +2,10 @@
 #include "import/zeqreaddocx.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <iterator>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/zeqfields.h"
 #include "model/zeqlogpos.h"
@@ -15,21 +16,24 @@ namespace {
 // Control characters never reach the text; tab stays.
 bool Dropped(char16_t c) { return (c < 0x20 && c != u'\t') || c == 0xFFFE || c == 0xFFFF; }
 
-// The first character of AText to drop; its end when there is none. Four
-// units at a time: a block with a unit below 0x20 or above 0xFFFD (a tab
-// too) is looked at unit by unit.
+// The first character of AText to drop; its end when there is none. Eight
+// units at a time where the processor can: a block with a unit below 0x20
+// or above 0xFFFD (a tab too) is looked at unit by unit.
 const char16_t* FirstDropped(std::u16string_view AText) {
-  constexpr uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
-  auto anyZero = [](uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
   const char16_t* p = AText.data();
   const char16_t* const end = p + AText.size();
-  for (; end - p >= 4; p += 4) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    if (!anyZero(v & 0xFFE0FFE0FFE0FFE0ull) && !anyZero(~v & 0xFFFEFFFEFFFEFFFEull)) continue;
-    for (int k = 0; k < 4; ++k)
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi16(short(0xFFE0)), top = _mm_set1_epi16(short(0xFFFF));
+  const __m128i one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
+  for (; end - p >= 8; p += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i odd = _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(v, low), zero),
+                                     _mm_cmpeq_epi16(_mm_or_si128(v, one), top));
+    if (!_mm_movemask_epi8(odd)) continue;
+    for (int k = 0; k < 8; ++k)
       if (Dropped(p[k])) return p + k;
   }
+#endif
   for (; p < end; ++p)
     if (Dropped(*p)) return p;
   return end;

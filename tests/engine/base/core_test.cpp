@@ -79,6 +79,8 @@ TEST(Utf8, EncodesAcrossStretchBounds) {
     std::string appended = "x";
     AppendUtf8(appended, c.text);
     EXPECT_EQ(appended, "x" + c.bytes);
+    std::string reused(3 * c.text.size(), '#');  // what a text before left there
+    EXPECT_EQ(reused.substr(0, EncodeUtf8Into(c.text, reused.data())), c.bytes);
   }
 }
 
