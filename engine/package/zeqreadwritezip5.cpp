@@ -136,11 +136,13 @@ constexpr size_t kInChunk = 64 * 1024;
 constexpr uint64_t kMaxDeflateRatio = 1032;
 
 // Writing: the version the headers give (2.0: deflate), the fixed entry
-// time (1980-01-01 00:00 in DOS form) and the deflate level.
+// time (1980-01-01 00:00 in DOS form) and the deflate level (libdeflate's
+// fastest: about two thirds of level 6's time for one or two per cent more
+// bytes on a long document).
 constexpr uint16_t kZipVersion = 20;
 constexpr uint16_t kDosTime = 0;
 constexpr uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
-constexpr int kDeflateLevel = 6;
+constexpr int kDeflateLevel = 1;
 
 void Put16(std::string& AOut, uint16_t AValue) {
   AOut += char(AValue & 0xFF);
