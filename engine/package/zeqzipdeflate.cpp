@@ -191,7 +191,7 @@ void ZipDeflater::Deliver(size_t AMaxInFlight) {
     std::unique_ptr<TJob> job = std::move(FInFlight.front());
     FInFlight.pop_front();
     if (job->Error) std::rethrow_exception(job->Error);
-    FCrc = FPacked == 0 ? job->Crc : uint32_t(crc32_combine(FCrc, job->Crc, z_off_t(job->Size)));
+    FCrc = uint32_t(crc32_combine(FCrc, job->Crc, z_off_t(job->Size)));
     FPacked += job->Out.size();
     FSink(job->Out);
   }
