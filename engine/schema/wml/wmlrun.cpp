@@ -315,25 +315,10 @@ void TCT_Object::Write(TQmtWriteXML& AWriter) {
   WriteLooseTextBoxes(AWriter, FTextBoxes.get());
 }
 
-// A picture whose text boxes continue a chain of linked DrawingML boxes was
-// read as the fallback of a choice that held a wps:linkedTxbx: it is written
-// so again (the choice holding the link alone), so it reads as it was read.
 void TEG_RunInnerContent::WritePict(TQmtWriteXML& AWriter) {
-  TCT_Picture* pict = FPict.get();
-  bool linked = false;
-  if (pict && pict->FTextBoxes)
-    for (int i = 0; i < pict->FTextBoxes->Count() && !linked; ++i) linked = pict->FTextBoxes->GetItems(i)->FLinkedFallback;
-  if (!linked) {
-    qmtZEQCommon::WriteElement(AWriter, u"pict", pict);
-    return;
-  }
-  AWriter.BeginTag(u"mc:AlternateContent");
-  AWriter.AddAttribute(u"Requires", u"wps");
-  AWriter.BeginTag(u"mc:Choice");
-  AWriter.SimpleTag(u"wps:linkedTxbx");
-  AWriter.EndTag();
-  AWriter.BeginTag(u"mc:Fallback");
-  qmtZEQCommon::WriteElement(AWriter, u"pict", pict);
-  AWriter.EndTag();
-  AWriter.EndTag();
+  WriteLinkedFallback(AWriter, u"pict", FPict.get(), FPict ? FPict->FTextBoxes.get() : nullptr);
+}
+
+void TEG_RunInnerContent::WriteObject(TQmtWriteXML& AWriter) {
+  WriteLinkedFallback(AWriter, u"object", FObject.get(), FObject ? FObject->FTextBoxes.get() : nullptr);
 }
