@@ -14,7 +14,7 @@ void TQmtDump::Line(std::string_view AName) {
 }
 
 void TQmtDump::Class(std::string_view AClass) {
-  FText += ' ';
+  if (!FText.empty()) FText += ' ';  // the root stands under no name
   FText += AClass;
 }
 

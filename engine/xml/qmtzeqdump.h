@@ -35,6 +35,8 @@ class TQmtDump {
   void AttrEnum(std::string_view AName, std::u16string_view AValue, int64_t AOrdinal);
   void Content(std::u16string_view AText);
 
+  // The root of a tree: its line stands under no name.
+  void Root(const qmtZEQCommon::TQMTBase* AObject) { Child({}, AObject); }
   // A child element on its own line, under AName; nothing for null.
   void Child(std::string_view AName, const qmtZEQCommon::TQMTBase* AObject);
   // Each item of a list as a child under AName; nothing for null.

@@ -98,7 +98,7 @@ std::string DumpPart(std::string AXml) {
   TZEQMemoryStream in(std::move(AXml));
   part.LoadFromStream(in);
   TQmtDump dump;
-  part.RootObject()->Dump(dump);
+  dump.Root(part.RootObject());
   return dump.Text();
 }
 

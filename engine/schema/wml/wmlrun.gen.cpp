@@ -5598,7 +5598,7 @@ int TCT_RunTrackChange::CheckAssigned() {
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
-void TCT_RunTrackChange::Write(TQmtWriteXML& AWriter) {
+void TCT_RunTrackChange::WriteGenerated(TQmtWriteXML& AWriter) {
   if (FEG_ContentRunContent) FEG_ContentRunContent->Write(AWriter);
 }
 

@@ -56,6 +56,7 @@ struct TRule {
   TWordPartKind Kind;
   std::string Xml;
   std::string Expected;  // a piece of the saved part
+  bool SameTree = true;  // the saved part reads to the tree the part read to
 };
 
 TEST(WriteSide, ClassRules) {
@@ -75,10 +76,17 @@ TEST(WriteSide, ClassRules) {
        "<w:p w:rsidR=\"A1B2C3\" w:rsidP=\"000001\"/>"},
       {"page margins: all seven, those not read as 0", D, Body("<w:sectPr><w:pgMar w:top=\"1440\"/></w:sectPr>"),
        "<w:pgMar w:top=\"1440\" w:right=\"0\" w:bottom=\"0\" w:left=\"0\" w:header=\"0\" w:footer=\"0\" "
-       "w:gutter=\"0\"/>"},
+       "w:gutter=\"0\"/>", false},
       {"paragraph change: id, author and date always", D,
        Body("<w:p><w:pPr><w:pPrChange><w:pPr/></w:pPrChange></w:pPr></w:p>"),
        "<w:pPrChange w:id=\"0\" w:author=\"\" w:date=\"1899-12-30T00:00:00Z\"><w:pPr/></w:pPrChange>"},
+      {"a change's content in document order", D,
+       Body("<w:p><w:ins w:id=\"1\" w:author=\"a\"><w:r><w:t>x</w:t></w:r><w:del w:id=\"2\" w:author=\"b\"><w:r>"
+            "<w:delText>y</w:delText></w:r></w:del><w:bookmarkStart w:id=\"3\" w:name=\"m\"/><w:r><w:t>z</w:t>"
+            "<w:tab/><w:t>w</w:t></w:r></w:ins></w:p>"),
+       "<w:r><w:t>x</w:t></w:r><w:del w:id=\"2\" w:author=\"b\" w:date=\"1899-12-30T00:00:00Z\"><w:r><w:delText>y"
+       "</w:delText></w:r></w:del><w:bookmarkStart w:name=\"m\" w:id=\"3\"/><w:r><w:t>z</w:t><w:tab/><w:t>w</w:t></w:r>"
+       "</w:ins>"},
       {"run change: id, author, date; the empty change", D,
        Body("<w:p><w:ins w:id=\"3\" w:author=\"B\" w:date=\"2024-03-01T10:00:00Z\"/></w:p>"),
        "<w:p><w:ins w:id=\"3\" w:author=\"B\" w:date=\"2024-03-01T10:00:00Z\"/></w:p>"},
@@ -145,6 +153,8 @@ TEST(WriteSide, ClassRules) {
   for (const TRule& r : rules) {
     const std::string saved = Saved(r.Kind, r.Xml);
     EXPECT_NE(saved.find(r.Expected), std::string::npos) << r.Name << "\n" << saved;
+    if (r.SameTree)
+      EXPECT_EQ(DumpWordPart(r.Kind, ResaveWordPart(r.Kind, r.Xml)), DumpWordPart(r.Kind, r.Xml)) << r.Name;
   }
 }
 
@@ -340,6 +350,43 @@ TEST(WriteSide, BlipEmbedThroughThePartsRelationshipIds) {
   EXPECT_EQ(Written(blip, u"a:blip"), "<a:blip r:embed=\"rId9\"/>");
   blip.FR_Embed.clear();
   EXPECT_EQ(Written(blip, u"a:blip"), "<a:blip r:embed=\"rId9\"/>");
+}
+
+}  // namespace
+
+namespace {
+
+// The canonical dump of a tree: one line per element under its tag ("+" for
+// a group, which leaves no line when it holds nothing), the class, the set
+// attributes by kind, the text; a run split at its text shows as two runs,
+// the second marked "split".
+TEST(WriteSide, CanonicalDump) {
+  const std::string xml =
+      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+      "<w:p w:rsidR=\"00A1B2C3\"><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr>"
+      "<w:t xml:space=\"preserve\"> \"a\"</w:t><w:tab/></w:r></w:p><w:sectPr/></w:body></w:document>";
+  EXPECT_EQ(DumpWordPart(TWordPartKind::Document, xml),
+            "T__ROOT__ type=0\n"
+            "  document TCT_Document\n"
+            "    body TCT_Body\n"
+            "      + TCT_BlockContent\n"
+            "        p TCT_P rsidR=0xA1B2C3\n"
+            "          pPr TCT_PPr\n"
+            "            + TCT_PPrBase\n"
+            "              jc TCT_Jc val=center\n"
+            "          + TEG_PContent\n"
+            "            + TEG_ContentRunContent\n"
+            "              r TCT_R\n"
+            "                + TEG_RPr text=\" \\\"a\\\"\"\n"
+            "                  rPr TCT_RPr\n"
+            "                    + TEG_RPrContent\n"
+            "                      + TEG_RPrBase\n"
+            "                        b TCT_OnOff\n"
+            "              r TCT_R\n"
+            "                + TEG_RunInnerContent\n"
+            "                  tab TCT_Empty\n"
+            "                split\n"
+            "      sectPr TCT_SectPr");
 }
 
 }  // namespace
