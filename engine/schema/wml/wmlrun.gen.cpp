@@ -5593,7 +5593,7 @@ int TCT_RunTrackChange::CheckAssigned() {
   int a = 0, e = 0;
   ++a;
   ++a;
-  ++a;
+  if (FDate != 0) ++a;
   if (FEG_ContentRunContent) e += FEG_ContentRunContent->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -5605,7 +5605,7 @@ void TCT_RunTrackChange::WriteGenerated(TQmtWriteXML& AWriter) {
 void TCT_RunTrackChange::WriteAttributes(TQmtWriteXML& AWriter) {
   AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
   AWriter.AddAttribute(u"w:author", FAuthor);
-  AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
 }
 
 void TCT_RunTrackChange::Dump(TQmtDump& ADump) const {

@@ -84,9 +84,12 @@ TEST(WriteSide, ClassRules) {
        Body("<w:p><w:ins w:id=\"1\" w:author=\"a\"><w:r><w:t>x</w:t></w:r><w:del w:id=\"2\" w:author=\"b\"><w:r>"
             "<w:delText>y</w:delText></w:r></w:del><w:bookmarkStart w:id=\"3\" w:name=\"m\"/><w:r><w:t>z</w:t>"
             "<w:tab/><w:t>w</w:t></w:r></w:ins></w:p>"),
-       "<w:r><w:t>x</w:t></w:r><w:del w:id=\"2\" w:author=\"b\" w:date=\"1899-12-30T00:00:00Z\"><w:r><w:delText>y"
+       "<w:r><w:t>x</w:t></w:r><w:del w:id=\"2\" w:author=\"b\"><w:r><w:delText>y"
        "</w:delText></w:r></w:del><w:bookmarkStart w:name=\"m\" w:id=\"3\"/><w:r><w:t>z</w:t><w:tab/><w:t>w</w:t></w:r>"
        "</w:ins>"},
+      {"run change: id and author always, the date when there is one", D,
+       Body("<w:p><w:del w:id=\"0\"><w:r><w:delText>d</w:delText></w:r></w:del></w:p>"),
+       "<w:del w:id=\"0\" w:author=\"\"><w:r>"},
       {"run change: id, author, date; the empty change", D,
        Body("<w:p><w:ins w:id=\"3\" w:author=\"B\" w:date=\"2024-03-01T10:00:00Z\"/></w:p>"),
        "<w:p><w:ins w:id=\"3\" w:author=\"B\" w:date=\"2024-03-01T10:00:00Z\"/></w:p>"},
