@@ -45,6 +45,10 @@ void BM_ReadThenSave(benchmark::State& state) {
     doc->LoadFromStream(in);
     read.push_back(Ms(t0));
     readPeak.push_back(double(gPeak.load() - before) / 1e6);
+    // A new file each round: writing over the last round's output would time
+    // the file system's flush of a truncated file as well (ext4 starts its
+    // write-back when a file truncated to nothing is closed).
+    std::filesystem::remove(out);
     t0 = Clock::now();
     doc->SaveToFile(out);
     save.push_back(Ms(t0));

@@ -144,19 +144,19 @@ void TCT_R::Write(TQmtWriteXML& AWriter) {
   if (FEG_RunInnerContents)
     for (int i = 0; i < FEG_RunInnerContents->Count(); ++i) FEG_RunInnerContents->GetItems(i)->Write(AWriter);
   if (!FEG_RPr) return;
-  for (auto [name, text] : {std::pair<std::u16string_view, const std::u16string*>{u"t", &FEG_RPr->FT},
-                            {u"delText", &FEG_RPr->FdelText}}) {
+  for (auto [name, text] : {std::pair<std::string_view, const std::u16string*>{"t", &FEG_RPr->FT},
+                            {"delText", &FEG_RPr->FdelText}}) {
     if (text->empty()) continue;
-    if (qmtZEQDOCX::NeedsPreserve(*text)) AWriter.AddAttribute(u"xml:space", u"preserve");
+    if (qmtZEQDOCX::NeedsPreserve(*text)) AWriter.AddAttribute("xml:space", u"preserve");
     AWriter.BeginTag(name);
     AWriter.AddText(*text);
     AWriter.EndTag();
   }
 }
 
-void TEG_RPr::Write(TQmtWriteXML& AWriter) { qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get()); }
+void TEG_RPr::Write(TQmtWriteXML& AWriter) { qmtZEQCommon::WriteElement(AWriter, "rPr", FRPr.get()); }
 
-void TCT_RQmtList::Write(TQmtWriteXML& AWriter, std::u16string_view AName) {
+void TCT_RQmtList::Write(TQmtWriteXML& AWriter, std::string_view AName) {
   for (int i = 0; i < Count(); ++i) {
     TCT_R* run = GetItems(i);
     if (!run->Assigned()) continue;

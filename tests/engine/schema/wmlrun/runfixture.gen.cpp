@@ -65,7 +65,7 @@ int TRx_Document::CheckAssigned() {
 }
 
 void TRx_Document::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"body", FBody.get());
+  qmtZEQCommon::WriteElement(AWriter, "body", FBody.get());
 }
 
 TRx_Body* TRx_Document::Create_Body() {
@@ -106,7 +106,7 @@ int TRx_Body::CheckAssigned() {
 }
 
 void TRx_Body::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"p", FPQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "p", FPQmtList.get());
 }
 
 TRx_PQmtList* TRx_Body::Create_PQmtList() {
@@ -150,7 +150,7 @@ int TRx_P::CheckAssigned() {
 }
 
 void TRx_P::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"pPr", FPPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "pPr", FPPr.get());
   if (FEG_PContents)
     for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
 }
