@@ -173,7 +173,19 @@ int TQMTBaseObjectList::CheckAssigned() {
 }
 
 void TQMTBaseObjectList::Write(TQmtWriteXML& AWriter, std::string_view AName) {
-  for (const auto& item : FItems) WriteElement(AWriter, AName, item.get());
+  const size_t count = FItems.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kPrefetchAhead < count) __builtin_prefetch(FItems[i + kPrefetchAhead].get());
+    WriteElement(AWriter, AName, FItems[i].get());
+  }
+}
+
+void TQMTBaseObjectList::WriteItems(TQmtWriteXML& AWriter) {
+  const size_t count = FItems.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kPrefetchAhead < count) __builtin_prefetch(FItems[i + kPrefetchAhead].get());
+    FItems[i]->Write(AWriter);
+  }
 }
 
 void WriteAssigned(TQmtWriteXML& AWriter, std::string_view AName, TQMTBase& AObject) {

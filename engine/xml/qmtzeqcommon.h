@@ -247,6 +247,8 @@ class TQMTBaseObjectList : public TRecycled {
   // positive; each item written as an element named AName (WriteElement).
   virtual int CheckAssigned();
   virtual void Write(TQmtWriteXML& AWriter, std::string_view AName);
+  // Each item's own Write (the items are groups, which have no tag).
+  void WriteItems(TQmtWriteXML& AWriter);
   void Write(TQmtWriteXML& AWriter, std::u16string_view AName) { Write(AWriter, std::string_view(zeq::ToUtf8(AName))); }
   void Assign(const TQMTBaseObjectList* /*AList*/) {}
   void CopyTo(TQMTBaseObjectList* /*AList*/) const {}

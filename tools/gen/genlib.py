@@ -477,8 +477,7 @@ def write_body(cls, items, text, name='Write', before=''):
         elif it[0] == 'group':
             b.append('  if (%s) %s->Write(AWriter);\n' % (it[1], it[1]))
         else:
-            b.append('  if (%s)\n    for (int i = 0; i < %s->Count(); ++i) %s->GetItems(i)->Write(AWriter);\n'
-                     % (it[1], it[1], it[1]))
+            b.append('  if (%s) %s->WriteItems(AWriter);\n' % (it[1], it[1]))
     if not text and not any(True for _ in items) and not before:
         b.append('  (void)AWriter;\n')
     b.append('}\n\n')

@@ -1406,8 +1406,7 @@ int TCT_Body::CheckAssigned() {
 }
 
 void TCT_Body::Write(TQmtWriteXML& AWriter) {
-  if (FBlockContents)
-    for (int i = 0; i < FBlockContents->Count(); ++i) FBlockContents->GetItems(i)->Write(AWriter);
+  if (FBlockContents) FBlockContents->WriteItems(AWriter);
   qmtZEQCommon::WriteElement(AWriter, "sectPr", FSectPr.get());
 }
 
@@ -1587,8 +1586,7 @@ int TCT_SdtContentBlock::CheckAssigned() {
 }
 
 void TCT_SdtContentBlock::Write(TQmtWriteXML& AWriter) {
-  if (FBlockContents)
-    for (int i = 0; i < FBlockContents->Count(); ++i) FBlockContents->GetItems(i)->Write(AWriter);
+  if (FBlockContents) FBlockContents->WriteItems(AWriter);
 }
 
 void TCT_SdtContentBlock::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1631,8 +1629,7 @@ int TCT_CustomXmlBlock::CheckAssigned() {
 
 void TCT_CustomXmlBlock::Write(TQmtWriteXML& AWriter) {
   qmtZEQCommon::WriteElement(AWriter, "customXmlPr", FCustomXmlPr.get());
-  if (FBlockContents)
-    for (int i = 0; i < FBlockContents->Count(); ++i) FBlockContents->GetItems(i)->Write(AWriter);
+  if (FBlockContents) FBlockContents->WriteItems(AWriter);
 }
 
 void TCT_CustomXmlBlock::WriteAttributes(TQmtWriteXML& AWriter) {
@@ -1738,8 +1735,7 @@ int TCT_SdtContentRow::CheckAssigned() {
 }
 
 void TCT_SdtContentRow::Write(TQmtWriteXML& AWriter) {
-  if (FRows)
-    for (int i = 0; i < FRows->Count(); ++i) FRows->GetItems(i)->Write(AWriter);
+  if (FRows) FRows->WriteItems(AWriter);
 }
 
 void TCT_SdtContentRow::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1782,8 +1778,7 @@ int TCT_CustomXmlRow::CheckAssigned() {
 
 void TCT_CustomXmlRow::Write(TQmtWriteXML& AWriter) {
   qmtZEQCommon::WriteElement(AWriter, "customXmlPr", FCustomXmlPr.get());
-  if (FRows)
-    for (int i = 0; i < FRows->Count(); ++i) FRows->GetItems(i)->Write(AWriter);
+  if (FRows) FRows->WriteItems(AWriter);
 }
 
 void TCT_CustomXmlRow::WriteAttributes(TQmtWriteXML& AWriter) {
@@ -1889,8 +1884,7 @@ int TCT_SdtContentCell::CheckAssigned() {
 }
 
 void TCT_SdtContentCell::Write(TQmtWriteXML& AWriter) {
-  if (FEG_ContentCellContents)
-    for (int i = 0; i < FEG_ContentCellContents->Count(); ++i) FEG_ContentCellContents->GetItems(i)->Write(AWriter);
+  if (FEG_ContentCellContents) FEG_ContentCellContents->WriteItems(AWriter);
 }
 
 void TCT_SdtContentCell::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1933,8 +1927,7 @@ int TCT_CustomXmlCell::CheckAssigned() {
 
 void TCT_CustomXmlCell::Write(TQmtWriteXML& AWriter) {
   qmtZEQCommon::WriteElement(AWriter, "customXmlPr", FCustomXmlPr.get());
-  if (FEG_ContentCellContents)
-    for (int i = 0; i < FEG_ContentCellContents->Count(); ++i) FEG_ContentCellContents->GetItems(i)->Write(AWriter);
+  if (FEG_ContentCellContents) FEG_ContentCellContents->WriteItems(AWriter);
 }
 
 void TCT_CustomXmlCell::WriteAttributes(TQmtWriteXML& AWriter) {
@@ -2244,8 +2237,7 @@ int TCT_P::CheckAssigned() {
 
 void TCT_P::Write(TQmtWriteXML& AWriter) {
   qmtZEQCommon::WriteElement(AWriter, "pPr", FPPr.get());
-  if (FEG_PContents)
-    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+  if (FEG_PContents) FEG_PContents->WriteItems(AWriter);
 }
 
 void TCT_P::WriteAttributes(TQmtWriteXML& AWriter) {
@@ -3514,8 +3506,7 @@ int TCT_Tbl::CheckAssigned() {
 void TCT_Tbl::Write(TQmtWriteXML& AWriter) {
   qmtZEQCommon::WriteElement(AWriter, "tblPr", FTblPr.get());
   qmtZEQCommon::WriteElement(AWriter, "tblGrid", FTblGrid.get());
-  if (FRows)
-    for (int i = 0; i < FRows->Count(); ++i) FRows->GetItems(i)->Write(AWriter);
+  if (FRows) FRows->WriteItems(AWriter);
 }
 
 TCT_TblPr* TCT_Tbl::Create_TblPr() {
@@ -5095,8 +5086,7 @@ int TCT_Row::CheckAssigned() {
 void TCT_Row::Write(TQmtWriteXML& AWriter) {
   qmtZEQCommon::WriteElement(AWriter, "tblPrEx", FTblPrEx.get());
   qmtZEQCommon::WriteElement(AWriter, "trPr", FTrPr.get());
-  if (FEG_ContentCellContents)
-    for (int i = 0; i < FEG_ContentCellContents->Count(); ++i) FEG_ContentCellContents->GetItems(i)->Write(AWriter);
+  if (FEG_ContentCellContents) FEG_ContentCellContents->WriteItems(AWriter);
 }
 
 void TCT_Row::WriteAttributes(TQmtWriteXML& AWriter) {
@@ -5561,8 +5551,7 @@ int TCT_Tc::CheckAssigned() {
 
 void TCT_Tc::Write(TQmtWriteXML& AWriter) {
   qmtZEQCommon::WriteElement(AWriter, "tcPr", FTcPr.get());
-  if (FBlockContents)
-    for (int i = 0; i < FBlockContents->Count(); ++i) FBlockContents->GetItems(i)->Write(AWriter);
+  if (FBlockContents) FBlockContents->WriteItems(AWriter);
 }
 
 void TCT_Tc::WriteAttributes(TQmtWriteXML& AWriter) {

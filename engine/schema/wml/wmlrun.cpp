@@ -142,7 +142,7 @@ TObj* TCT_Object::HandleElement(TQmtReadXML& AReader) {
 void TCT_R::Write(TQmtWriteXML& AWriter) {
   if (FEG_RPr) FEG_RPr->Write(AWriter);
   if (FEG_RunInnerContents)
-    for (int i = 0; i < FEG_RunInnerContents->Count(); ++i) FEG_RunInnerContents->GetItems(i)->Write(AWriter);
+    FEG_RunInnerContents->WriteItems(AWriter);
   if (!FEG_RPr) return;
   for (auto [name, text] : {std::pair<std::string_view, const std::u16string*>{"t", &FEG_RPr->FT},
                             {"delText", &FEG_RPr->FdelText}}) {

@@ -2114,8 +2114,7 @@ int TCT_CustomXmlRun::CheckAssigned() {
 
 void TCT_CustomXmlRun::Write(TQmtWriteXML& AWriter) {
   qmtZEQCommon::WriteElement(AWriter, "customXmlPr", FCustomXmlPr.get());
-  if (FEG_PContents)
-    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+  if (FEG_PContents) FEG_PContents->WriteItems(AWriter);
 }
 
 void TCT_CustomXmlRun::WriteAttributes(TQmtWriteXML& AWriter) {
@@ -2174,8 +2173,7 @@ int TCT_Hyperlink::CheckAssigned() {
 }
 
 void TCT_Hyperlink::Write(TQmtWriteXML& AWriter) {
-  if (FEG_PContents)
-    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+  if (FEG_PContents) FEG_PContents->WriteItems(AWriter);
 }
 
 void TCT_Hyperlink::WriteAttributes(TQmtWriteXML& AWriter) {
@@ -2314,8 +2312,7 @@ int TCT_SdtContentRun::CheckAssigned() {
 }
 
 void TCT_SdtContentRun::Write(TQmtWriteXML& AWriter) {
-  if (FEG_PContents)
-    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+  if (FEG_PContents) FEG_PContents->WriteItems(AWriter);
 }
 
 void TCT_SdtContentRun::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3068,8 +3065,7 @@ int TCT_SmartTagRun::CheckAssigned() {
 
 void TCT_SmartTagRun::Write(TQmtWriteXML& AWriter) {
   qmtZEQCommon::WriteElement(AWriter, "smartTagPr", FSmartTagPr.get());
-  if (FEG_PContents)
-    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+  if (FEG_PContents) FEG_PContents->WriteItems(AWriter);
 }
 
 void TCT_SmartTagRun::WriteAttributes(TQmtWriteXML& AWriter) {
@@ -3159,8 +3155,7 @@ int TCT_DirContentRun::CheckAssigned() {
 }
 
 void TCT_DirContentRun::Write(TQmtWriteXML& AWriter) {
-  if (FEG_PContents)
-    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+  if (FEG_PContents) FEG_PContents->WriteItems(AWriter);
 }
 
 void TCT_DirContentRun::WriteAttributes(TQmtWriteXML& AWriter) {
@@ -3202,8 +3197,7 @@ int TCT_BdoContentRun::CheckAssigned() {
 }
 
 void TCT_BdoContentRun::Write(TQmtWriteXML& AWriter) {
-  if (FEG_PContents)
-    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+  if (FEG_PContents) FEG_PContents->WriteItems(AWriter);
 }
 
 void TCT_BdoContentRun::WriteAttributes(TQmtWriteXML& AWriter) {
@@ -3252,8 +3246,7 @@ int TCT_SimpleField::CheckAssigned() {
 
 void TCT_SimpleField::Write(TQmtWriteXML& AWriter) {
   qmtZEQCommon::WriteElement(AWriter, "fldData", FFldData.get());
-  if (FEG_PContents)
-    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+  if (FEG_PContents) FEG_PContents->WriteItems(AWriter);
 }
 
 void TCT_SimpleField::WriteAttributes(TQmtWriteXML& AWriter) {
@@ -3790,8 +3783,7 @@ int TCT_R::CheckAssigned() {
 
 void TCT_R::WriteGenerated(TQmtWriteXML& AWriter) {
   if (FEG_RPr) FEG_RPr->Write(AWriter);
-  if (FEG_RunInnerContents)
-    for (int i = 0; i < FEG_RunInnerContents->Count(); ++i) FEG_RunInnerContents->GetItems(i)->Write(AWriter);
+  if (FEG_RunInnerContents) FEG_RunInnerContents->WriteItems(AWriter);
 }
 
 void TCT_R::WriteAttributes(TQmtWriteXML& AWriter) {

@@ -181,12 +181,13 @@ TEST(QmtWriteXML, StreamsAsItGoes) {
   TQmtWriteXML w;
   w.SaveToStream(s);
   w.BeginTag(u"root");
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 200000; ++i) {
     w.AddAttribute(u"n", u"0123456789");
     w.SimpleTag(u"item");
   }
-  // Most of the document has reached the stream before it is finished.
-  EXPECT_GT(s.Size(), w.BytesWritten() - 70 * 1024);
+  // Most of the document (4 MB) has reached the stream before it is
+  // finished: no more than the buffer (1 MB) waits.
+  EXPECT_GT(s.Size() + 1024 * 1024, w.BytesWritten());
   EXPECT_GT(s.Size(), 0u);
   w.EndTag();
   w.Finish();

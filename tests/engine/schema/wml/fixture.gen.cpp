@@ -672,8 +672,7 @@ int TFx_Link::CheckAssigned() {
 }
 
 void TFx_Link::Write(TQmtWriteXML& AWriter) {
-  if (FEG_Contents)
-    for (int i = 0; i < FEG_Contents->Count(); ++i) FEG_Contents->GetItems(i)->Write(AWriter);
+  if (FEG_Contents) FEG_Contents->WriteItems(AWriter);
 }
 
 void TFx_Link::WriteAttributes(TQmtWriteXML& AWriter) {

@@ -151,8 +151,7 @@ int TRx_P::CheckAssigned() {
 
 void TRx_P::Write(TQmtWriteXML& AWriter) {
   qmtZEQCommon::WriteElement(AWriter, "pPr", FPPr.get());
-  if (FEG_PContents)
-    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+  if (FEG_PContents) FEG_PContents->WriteItems(AWriter);
 }
 
 TRx_PPr* TRx_P::Create_PPr() {
