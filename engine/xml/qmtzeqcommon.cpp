@@ -169,7 +169,24 @@ int TQMTBaseObjectList::CheckAssigned() {
     n += CheckObject(FItems[i].get());
   }
   FAssigned = n > 0;
+  FCheckedTo = uint32_t(count);
   return n;
+}
+
+int TQMTBaseObjectList::CheckGroups() {
+  if (!FOwner || !FOwner->Saving()) return CheckAssigned();
+  const size_t count = FItems.size();
+  for (size_t i = 0; i < count; ++i) {
+    const int n = CheckObject(FItems[i].get());
+    if (n > 0) {
+      FCheckedTo = uint32_t(i + 1);
+      FAssigned = true;
+      return n;
+    }
+  }
+  FCheckedTo = uint32_t(count);
+  FAssigned = false;
+  return 0;
 }
 
 void TQMTBaseObjectList::Write(TQmtWriteXML& AWriter, std::string_view AName) {
@@ -182,10 +199,13 @@ void TQMTBaseObjectList::Write(TQmtWriteXML& AWriter, std::string_view AName) {
 
 void TQMTBaseObjectList::WriteItems(TQmtWriteXML& AWriter) {
   const size_t count = FItems.size();
+  const size_t checked = FOwner && FOwner->Saving() ? FCheckedTo : count;
   for (size_t i = 0; i < count; ++i) {
     if (i + kPrefetchAhead < count) __builtin_prefetch(FItems[i + kPrefetchAhead].get());
+    if (i >= checked) CheckObject(FItems[i].get());
     FItems[i]->Write(AWriter);
   }
+  FCheckedTo = uint32_t(count);
 }
 
 void WriteAssigned(TQmtWriteXML& AWriter, std::string_view AName, TQMTBase& AObject) {

@@ -70,10 +70,17 @@ class TQMTDocBase {
   };
   TItemCount& GeometryItems() { return FGeometryItems; }
 
+  // Set while the part is saved (its CheckAssigned and Write in one go):
+  // the group lists then check their items as they write them
+  // (TQMTBaseObjectList::CheckGroups).
+  bool Saving() const { return FSaving; }
+  void SetSaving(bool AValue) { FSaving = AValue; }
+
  protected:
   std::unique_ptr<TQmtPErrors> FErrors;
   TQMVRidEvent FRIdEvent;
   TItemCount FGeometryItems;
+  bool FSaving = false;
 };
 
 // A vector of an element object (pointers into its tree, or objects it
@@ -247,7 +254,14 @@ class TQMTBaseObjectList : public TRecycled {
   // positive; each item written as an element named AName (WriteElement).
   virtual int CheckAssigned();
   virtual void Write(TQmtWriteXML& AWriter, std::string_view AName);
-  // Each item's own Write (the items are groups, which have no tag).
+  // A list of groups (items without a tag of their own, each written by its
+  // own Write: WriteItems). Outside a save CheckGroups is CheckAssigned.
+  // While the owner saves, it checks the items up to the first one that holds
+  // anything and gives that one's count (whether it is positive is all a save
+  // asks), and WriteItems checks each later item right before writing it:
+  // the marks an item is written with are the same, and a save walks each
+  // item once while it is in the cache, not twice.
+  int CheckGroups();
   void WriteItems(TQmtWriteXML& AWriter);
   void Write(TQmtWriteXML& AWriter, std::u16string_view AName) { Write(AWriter, std::string_view(zeq::ToUtf8(AName))); }
   void Assign(const TQMTBaseObjectList* /*AList*/) {}
@@ -262,6 +276,7 @@ class TQMTBaseObjectList : public TRecycled {
 
   TQMTDocBase* FOwner;  // outlives the list
   bool FAssigned = false;
+  uint32_t FCheckedTo = 0;  // the items [0, FCheckedTo) are checked (CheckGroups)
   TKeptVector<std::unique_ptr<TQMTBase>> FItems;
 };
 
@@ -274,6 +289,7 @@ inline int CheckObject(TQMTBase* AObject) {
   return n > 0 ? n : AObject->Assigned() ? 1 : 0;
 }
 inline int CheckList(TQMTBaseObjectList* AList) { return AList ? AList->CheckAssigned() : 0; }
+inline int CheckGroups(TQMTBaseObjectList* AList) { return AList ? AList->CheckGroups() : 0; }
 // Sets the marks of CheckAssigned: xaAttributes for AAttributes > 0,
 // xaElements for AElements > 0, xaContent for AContent (xaRead kept); gives
 // the object's count.

@@ -455,7 +455,7 @@ def check_body(cls, wattrs, items, text, name='CheckAssigned', extra_elements=''
         elif it[0] == 'group':
             b.append('  if (%s) e += %s->CheckAssigned();\n' % (it[1], it[1]))
         else:
-            b.append('  e += qmtZEQCommon::CheckList(%s.get());\n' % it[1])
+            b.append('  e += qmtZEQCommon::CheckGroups(%s.get());\n' % it[1])
     b.append(extra_elements)
     if not wattrs:
         b.append('  (void)a;\n')

@@ -1399,7 +1399,7 @@ void TCT_Body::Clear() {
 
 int TCT_Body::CheckAssigned() {
   int a = 0, e = 0;
-  e += qmtZEQCommon::CheckList(FBlockContents.get());
+  e += qmtZEQCommon::CheckGroups(FBlockContents.get());
   e += qmtZEQCommon::CheckObject(FSectPr.get());
   (void)a;
   return qmtZEQCommon::SetMarks(*this, a, e);
@@ -1580,7 +1580,7 @@ void TCT_SdtContentBlock::Clear() {
 
 int TCT_SdtContentBlock::CheckAssigned() {
   int a = 0, e = 0;
-  e += qmtZEQCommon::CheckList(FBlockContents.get());
+  e += qmtZEQCommon::CheckGroups(FBlockContents.get());
   (void)a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -1623,7 +1623,7 @@ int TCT_CustomXmlBlock::CheckAssigned() {
   if (!FUri.empty()) ++a;
   ++a;
   e += qmtZEQCommon::CheckObject(FCustomXmlPr.get());
-  e += qmtZEQCommon::CheckList(FBlockContents.get());
+  e += qmtZEQCommon::CheckGroups(FBlockContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -1729,7 +1729,7 @@ void TCT_SdtContentRow::Clear() {
 
 int TCT_SdtContentRow::CheckAssigned() {
   int a = 0, e = 0;
-  e += qmtZEQCommon::CheckList(FRows.get());
+  e += qmtZEQCommon::CheckGroups(FRows.get());
   (void)a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -1772,7 +1772,7 @@ int TCT_CustomXmlRow::CheckAssigned() {
   if (!FUri.empty()) ++a;
   ++a;
   e += qmtZEQCommon::CheckObject(FCustomXmlPr.get());
-  e += qmtZEQCommon::CheckList(FRows.get());
+  e += qmtZEQCommon::CheckGroups(FRows.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -1878,7 +1878,7 @@ void TCT_SdtContentCell::Clear() {
 
 int TCT_SdtContentCell::CheckAssigned() {
   int a = 0, e = 0;
-  e += qmtZEQCommon::CheckList(FEG_ContentCellContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_ContentCellContents.get());
   (void)a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -1921,7 +1921,7 @@ int TCT_CustomXmlCell::CheckAssigned() {
   if (!FUri.empty()) ++a;
   ++a;
   e += qmtZEQCommon::CheckObject(FCustomXmlPr.get());
-  e += qmtZEQCommon::CheckList(FEG_ContentCellContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_ContentCellContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -2231,7 +2231,7 @@ int TCT_P::CheckAssigned() {
   if (FParaId != qmtZEQDOCX::kUnsetHex) ++a;
   if (FTextId != qmtZEQDOCX::kUnsetHex) ++a;
   e += qmtZEQCommon::CheckObject(FPPr.get());
-  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3498,7 +3498,7 @@ int TCT_Tbl::CheckAssigned() {
   int a = 0, e = 0;
   e += qmtZEQCommon::CheckObject(FTblPr.get());
   e += qmtZEQCommon::CheckObject(FTblGrid.get());
-  e += qmtZEQCommon::CheckList(FRows.get());
+  e += qmtZEQCommon::CheckGroups(FRows.get());
   (void)a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -5079,7 +5079,7 @@ int TCT_Row::CheckAssigned() {
   if (FTextId != qmtZEQDOCX::kUnsetHex) ++a;
   e += qmtZEQCommon::CheckObject(FTblPrEx.get());
   e += qmtZEQCommon::CheckObject(FTrPr.get());
-  e += qmtZEQCommon::CheckList(FEG_ContentCellContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_ContentCellContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -5545,7 +5545,7 @@ int TCT_Tc::CheckAssigned() {
   int a = 0, e = 0;
   if (!FId.empty()) ++a;
   e += qmtZEQCommon::CheckObject(FTcPr.get());
-  e += qmtZEQCommon::CheckList(FBlockContents.get());
+  e += qmtZEQCommon::CheckGroups(FBlockContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 

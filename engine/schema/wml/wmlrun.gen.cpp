@@ -2108,7 +2108,7 @@ int TCT_CustomXmlRun::CheckAssigned() {
   if (!FUri.empty()) ++a;
   ++a;
   e += qmtZEQCommon::CheckObject(FCustomXmlPr.get());
-  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -2168,7 +2168,7 @@ int TCT_Hyperlink::CheckAssigned() {
   if (FHistory != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   if (!FAnchor.empty()) ++a;
   if (!FR_Id.empty()) ++a;
-  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -2306,7 +2306,7 @@ void TCT_SdtContentRun::Clear() {
 
 int TCT_SdtContentRun::CheckAssigned() {
   int a = 0, e = 0;
-  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   (void)a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -3059,7 +3059,7 @@ int TCT_SmartTagRun::CheckAssigned() {
   if (!FUri.empty()) ++a;
   if (!FElement.empty()) ++a;
   e += qmtZEQCommon::CheckObject(FSmartTagPr.get());
-  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3150,7 +3150,7 @@ void TCT_DirContentRun::Clear() {
 int TCT_DirContentRun::CheckAssigned() {
   int a = 0, e = 0;
   if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) ++a;
-  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3192,7 +3192,7 @@ void TCT_BdoContentRun::Clear() {
 int TCT_BdoContentRun::CheckAssigned() {
   int a = 0, e = 0;
   if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) ++a;
-  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3240,7 +3240,7 @@ int TCT_SimpleField::CheckAssigned() {
   if (FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   if (FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckObject(FFldData.get());
-  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3777,7 +3777,7 @@ int TCT_R::CheckAssigned() {
   if (FRsidDel != qmtZEQDOCX::kUnsetHex) ++a;
   if (FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
   if (FEG_RPr) e += FEG_RPr->CheckAssigned();
-  e += qmtZEQCommon::CheckList(FEG_RunInnerContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_RunInnerContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 

@@ -667,7 +667,7 @@ int TFx_Link::CheckAssigned() {
   int a = 0, e = 0;
   if (!FId.empty()) ++a;
   if (!FAnchor.empty()) ++a;
-  e += qmtZEQCommon::CheckList(FEG_Contents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_Contents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 

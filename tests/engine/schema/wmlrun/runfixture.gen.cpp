@@ -144,7 +144,7 @@ void TRx_P::Clear() {
 int TRx_P::CheckAssigned() {
   int a = 0, e = 0;
   e += qmtZEQCommon::CheckObject(FPPr.get());
-  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   (void)a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
