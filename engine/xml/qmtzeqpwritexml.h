@@ -116,8 +116,8 @@ class TQmtWriteXML {
   // AName as UTF-8, in FScratch.
   std::string_view Narrow(std::u16string_view AName);
 
-  static constexpr size_t kBufferSize = 1024 * 1024;
-  static constexpr size_t kFlushSize = 512 * 1024;
+  static constexpr size_t kBufferSize = 512 * 1024;
+  static constexpr size_t kFlushSize = 256 * 1024;
 
   std::u16string FNamespace;
   std::string FNamespace8;            // FNamespace as UTF-8

@@ -186,8 +186,8 @@ TEST(QmtWriteXML, StreamsAsItGoes) {
     w.SimpleTag(u"item");
   }
   // Most of the document (4 MB) has reached the stream before it is
-  // finished: no more than the buffer (1 MB) waits.
-  EXPECT_GT(s.Size() + 1024 * 1024, w.BytesWritten());
+  // finished: no more than the buffer (512 KB) waits.
+  EXPECT_GT(s.Size() + 512 * 1024, w.BytesWritten());
   EXPECT_GT(s.Size(), 0u);
   w.EndTag();
   w.Finish();
