@@ -1,7 +1,7 @@
 // The write side on the generated novel's document.xml (bench/novel.h, the
 // document bench/docx_peer.sh makes): the part read whole as a tree
-// (TDocxDocument::LoadFromStream), then saved from it to a file
-// (SaveToFile: CheckAssigned, Write, the writer streaming into the file).
+// (TDocxDocument::LoadFromStream), then saved from it to a new file each
+// round (SaveToFile: CheckAssigned, Write, the writer streaming into the file).
 // Counters, medians of the rounds: read_ms (baseline), save_ms, ratio
 // (save_ms / read_ms; goal <= 0.5); read_peak_MB (heap growth while reading),
 // peak_MB (heap growth while reading and saving) and peak_ratio
