@@ -98,6 +98,10 @@ class TLoadPartScope {
 // steps, at least 32 bytes.
 constexpr size_t HeapCost(size_t ABytes) { return ABytes <= 24 ? 32 : (ABytes + 8 + 15) & ~size_t(15); }
 
+// What a UTF-16 text of AUnits takes beyond its string: nothing within the
+// string's own room, else its heap block.
+constexpr size_t TextHeapCost(size_t AUnits) { return AUnits <= 7 ? 0 : HeapCost((AUnits + 1) * sizeof(char16_t)); }
+
 // Charge and Credit of the current budget; nothing outside a scope.
 inline void ChargeLoad(size_t ABytes) {
   if (TLoadBudget* b = TLoadBudget::Current()) b->Charge(ABytes);

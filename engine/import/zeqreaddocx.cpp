@@ -64,7 +64,12 @@ void TZEQReadDOCX::ReadPackage(TZEQStream& AStream) {
   FDoc.MasterPAP()->Clear();
   FDoc.MasterCHP()->Clear();
   // The main part's hyperlink relationships, found by id from w:hyperlink.
-  if (FDoc.Hyperlinks()) FDoc.Hyperlinks()->Add(FManager->Hyperlinks());
+  if (FDoc.Hyperlinks()) {
+    const TOPCItem* main = FManager->Package().Document();
+    const zeq::TLoadPartScope named(
+        main ? zeq::ToUtf8(zeq::RelationshipPartName(main->AbsoluteTarget())).c_str() : "main document");
+    FDoc.Hyperlinks()->Add(FManager->Hyperlinks());
+  }
   if (FManager->DocxTheme()) ReadThemeFonts();
   ReadPartPictures();
   if (FManager->DocxNumbering()) {

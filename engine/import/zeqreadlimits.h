@@ -51,6 +51,8 @@ class TReadCounts {
   void Row() { Count(FRows, FLimits.MaxRows, "Document has too many table rows", 1, zeq::Limits::RowBytes); }
   void Cell() { Count(FCells, FLimits.MaxCells, "Document has too many table cells", 1, zeq::Limits::CellBytes); }
   void Table() { Count(FTables, FLimits.MaxTables, "Document has too many tables", 1, zeq::Limits::TableBytes); }
+  // A graphic object of a paragraph or run, without its texts and geometry.
+  static void Graphic() { zeq::ChargeLoad(zeq::Limits::GraphicBytes); }
   // Text kept by the model (run texts, field instructions): two bytes a unit.
   static void Text(size_t AUnits) { zeq::ChargeLoad(AUnits * sizeof(char16_t)); }
 
