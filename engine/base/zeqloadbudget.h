@@ -1,8 +1,10 @@
 // The memory budget of one document load. Everything a load makes counts
 // against it as it is made: element objects, their lists' room and the texts
 // they keep by their real size in bytes, given back when they are freed;
-// the model's paragraphs, runs, cells, rows, tables, range marks and run
-// texts by a fixed cost each (they stay). Past the budget the charge that
+// the model's paragraphs, runs, cells, rows, tables, range marks, graphics,
+// pictures, hyperlink targets, styles and list levels, and the package's
+// archive entries, relationship items and content types, by a fixed cost
+// each and their texts by size (they stay). Past the budget the charge that
 // would pass it throws ELoadBudget, a std::bad_alloc as an allocation
 // function must throw; the load that set the budget turns it into "Document
 // is too large: " and the part being read.

@@ -73,10 +73,14 @@ void TZEQReadDOCX::ReadPackage(TZEQStream& AStream) {
   if (FManager->DocxTheme()) ReadThemeFonts();
   ReadPartPictures();
   if (FManager->DocxNumbering()) {
+    const zeq::TLoadPartScope named("numbering");
     ReadPictBullets();
     ReadNumberingDefs();
   }
-  if (FManager->DocxStyles()) ReadStyleSheet(*FDoc.Styles(), FManager->DocxStyles()->Styles());
+  if (FManager->DocxStyles()) {
+    const zeq::TLoadPartScope named("styles");
+    ReadStyleSheet(*FDoc.Styles(), FManager->DocxStyles()->Styles());
+  }
   // Comment texts first: comment ranges of notes find them.
   ReadCommentsPart();
   ReadNotesParts();

@@ -293,15 +293,23 @@ void TOPCContainer::OpenRead(TZEQStream& AStream, bool) {
 
 void TOPCContainer::ReadContentTypes() {
   auto stream = FZIP->OpenStream(kContentTypesPart);
+  const zeq::TLoadPartScope named("[Content_Types].xml");
   TQMTDocContentType doc;
   doc.LoadFromStream(*stream);
   const TCT_Types* types = doc.Types();
+  // Each kept entry counts against the load's budget as it is made: the
+  // entry, its slot, its index entry and its texts (the key twice).
+  auto charge = [](std::u16string_view AKey, std::u16string_view AType) {
+    zeq::ChargeLoad(zeq::Limits::ContentTypeBytes + 2 * zeq::TextHeapCost(AKey.size()) + zeq::TextHeapCost(AType.size()));
+  };
   for (int i = 0; i < types->FDefaultQmtList.Count(); ++i) {
     const TCT_Default* d = types->FDefaultQmtList.GetItems(i);
+    charge(d->FExtension, d->FContentType);
     FContentTypes.AddDefault(d->FExtension, d->FContentType);
   }
   for (int i = 0; i < types->FOverrideQmtList.Count(); ++i) {
     const TCT_Override* o = types->FOverrideQmtList.GetItems(i);
+    charge(o->FPartName, o->FContentType);
     FContentTypes.AddOverride(o->FPartName, o->FContentType);
   }
 }
@@ -753,11 +761,17 @@ bool TOPC_DOCX::FindFooters() {
 }
 
 bool TOPC_DOCX::ReadHyperlinks(std::vector<std::u16string>& AList) {
-  if (FDocument)
+  if (FDocument) {
+    const zeq::TLoadPartScope named(zeq::ToUtf8(zeq::RelationshipPartName(FDocument->AbsoluteTarget())).c_str());
     for (int i = 0; i < FDocument->Count(); ++i) {
       TOPCItem* c = FDocument->GetItems(i);
-      if (c->IsType(zeq::reltype::Hyperlink)) AList.push_back(c->Id() + u';' + c->Target());
+      if (c->IsType(zeq::reltype::Hyperlink)) {
+        // The line and its slot count against the load's budget.
+        zeq::ChargeLoad(2 * sizeof(std::u16string) + zeq::TextHeapCost(c->Id().size() + 1 + c->Target().size()));
+        AList.push_back(c->Id() + u';' + c->Target());
+      }
     }
+  }
   return !AList.empty();
 }
 

@@ -9,7 +9,9 @@
 // no children. Shared children can lead a walk round a cycle of parts: a
 // walk over the whole tree skips the children of an item that shares them. A damaged relationship part below the main parts is
 // reported and left out. A Strict package's relationship types match their
-// transitional ones (zeq::SameRelationshipType).
+// transitional ones (zeq::SameRelationshipType). Read within a document
+// load, the relationship items and content types count against its budget
+// (zeq::TLoadBudget) as they are made, each relationship type is kept once.
 //
 // Writing: OpenWrite starts a new archive in a memory stream and keeps the
 // relationship tree and content types (those of a package read before, or

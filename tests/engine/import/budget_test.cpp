@@ -4,7 +4,8 @@
 // the part, with nothing left in the model; a charge made to fail at each
 // point of a small load ends it cleanly. What a load keeps beside the trees
 // and the model's items (archive entries, relationship items, hyperlink
-// targets, pictures, VML formulas, .doc run texts) counts too: a document
+// targets, pictures, styles, list levels, content types, VML formulas, .doc
+// run texts) counts too: a document
 // that holds it is refused at the budget of one of the same items without it.
 #include <gtest/gtest.h>
 
@@ -270,6 +271,49 @@ const std::vector<TKept>& KeptThings() {
              Repeat([&](int) { return "<v:f eqn=\"" + eqn + "\"/>"; }, n) + "</v:formulas></v:shape></w:pict></w:r>"));
        },
        "word/document.xml"},
+      // Distinct ids are as many styles, list levels and list ids; one id is one.
+      {"styles",
+       [](bool AKept) {
+         return docxtest::MakeDocxWith(
+             Para("<w:r><w:t>x</w:t></w:r>"),
+             {{"rS", "styles", "styles.xml",
+               docxtest::PartXml("styles", Repeat(
+                                               [&](int i) {
+                                                 return "<w:style w:type=\"paragraph\" w:styleId=\"S" +
+                                                        (AKept ? Num(i) : Num(0)) + "\"><w:name w:val=\"Style " +
+                                                        Num(i) + "\"/></w:style>";
+                                               },
+                                               n))}});
+       },
+       "styles"},
+      {"list levels",
+       [](bool AKept) {
+         const std::string abstracts = Repeat(
+             [&](int i) {
+               return "<w:abstractNum w:abstractNumId=\"" + (AKept ? Num(i) : Num(0)) + "\"><w:lvl w:ilvl=\"0\"/></w:abstractNum>";
+             },
+             n);
+         const std::string nums = Repeat(
+             [&](int i) {
+               return "<w:num w:numId=\"" + Num(i + 1) + "\"><w:abstractNumId w:val=\"" + (AKept ? Num(i) : Num(0)) +
+                      "\"/></w:num>";
+             },
+             n);
+         return docxtest::MakeDocxWith(Para("<w:r><w:t>x</w:t></w:r>"),
+                                       {{"rN", "numbering", "numbering.xml", docxtest::PartXml("numbering", abstracts + nums)}});
+       },
+       "numbering"},
+      {"content types",
+       [](bool AKept) {
+         std::string types = pkgtest::ContentTypes();
+         if (AKept)
+           types.insert(types.rfind("</Types>"),
+                        Repeat([](int i) { return "<Override PartName=\"/word/p" + Num(i) + ".xml\" ContentType=\"application/xml\"/>"; }, n));
+         return pkgtest::MakeZip({{"[Content_Types].xml", types},
+                                  {"_rels/.rels", pkgtest::Rels({{"rId1", "officeDocument", "word/document.xml"}})},
+                                  {"word/document.xml", docxtest::DocumentXml(Para("<w:r><w:t>x</w:t></w:r>"))}});
+       },
+       "[Content_Types].xml"},
       // The same characters as text, or as a field's code (not kept).
       {".doc run texts",
        [](bool AKept) {
