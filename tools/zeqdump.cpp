@@ -7,9 +7,9 @@
 //
 // zeqdump --resave OUT IN writes the package IN again as OUT: every part with
 // element classes (by its content type: main document, headers, footers,
-// notes, comments, styles, numbering) read whole as a tree and saved from it,
-// every other part a relationship reaches copied as it is, all through the
-// OPC writer.
+// notes, comments, styles, numbering) read as a tree and saved from it (the
+// body's block items one at a time, WriteDocxAgain), every other part a
+// relationship reaches copied as it is, all through the OPC writer.
 #include <malloc.h>
 #include <unistd.h>
 

@@ -1,5 +1,7 @@
 #include "import/zeqdocxmanager.h"
 
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/zeqcore.h"
@@ -265,25 +267,66 @@ std::unique_ptr<TQmtSimpleDOM> TDocxManager::ParseDom(std::unique_ptr<TZEQStream
 std::string WriteDocxAgain(TZEQStream& AIn, const TSavedPartEvent& AOnSaved) {
   TOPC_DOCX opc;
   opc.OpenRead(AIn);
-  opc.SaveUnchecked();
+  // The block-level parts are read again from the archive as they are saved,
+  // so none of them is held whole.
+  auto* zip = dynamic_cast<TZRBZipArchiveIntfRtl*>(opc.Zip());
+  std::shared_ptr<zeq::ZipOrigin> origin = zip ? zip->Origin() : nullptr;
+  opc.SaveUnchecked([&origin](std::u16string_view AContent) {
+    return !origin || WordPartKindOf(AContent) != TWordPartKind::Document;
+  });
+  TOPCItemList list;
+  opc.CollectUnchecked(list);
+  std::unordered_map<const TOPCItem*, zeq::ZipEntryRecord> streamed;
+  for (TOPCItem* it : list)
+    if (origin && !it->Data() && WordPartKindOf(it->Content()) == TWordPartKind::Document)
+      streamed.emplace(it, zip->Record(it->AbsoluteTarget()));
   opc.Close();
   TZEQMemoryStream out;
   opc.OpenWrite(out);
-  TOPCItemList list;
-  opc.CollectUnchecked(list);
   for (TOPCItem* it : list) {
     std::unique_ptr<TZEQMemoryStream> data = it->TakeData();
-    if (!data) continue;  // external, a later item of a kept part, or unreadable
+    const auto from = streamed.find(it);
+    if (!data && from == streamed.end()) continue;  // external, a later item of a kept part, or unreadable
     const TWordPartKind kind = WordPartKindOf(it->Content());
-    if (kind != TWordPartKind::None) {
-      try {
-        data->SetBytes(ResaveWordPart(kind, data->TakeBytes()));
-      } catch (const std::exception& e) {
-        throw zeq::Exception("part " + zeq::ToUtf8(it->AbsoluteTarget()) + ": " + zeq::ErrorText(e));
+    auto failed = [it](const std::exception& e) {
+      return zeq::Exception("part " + zeq::ToUtf8(it->AbsoluteTarget()) + ": " + zeq::ErrorText(e));
+    };
+    if (data) {
+      if (kind != TWordPartKind::None) {
+        try {
+          data->SetBytes(ResaveWordPart(kind, data->TakeBytes()));
+        } catch (const std::exception& e) {
+          throw failed(e);
+        }
+        if (AOnSaved) AOnSaved(*it, kind, data->Bytes());
       }
-      if (AOnSaved) AOnSaved(*it, kind, data->Bytes());
+      opc.ItemWrite(opc.ItemCreate(it->Parent(), it->Type_(), it->Target()), *data);
+      continue;
     }
-    opc.ItemWrite(opc.ItemCreate(it->Parent(), it->Type_(), it->Target()), *data);
+    TOPCItem* written = opc.ItemCreate(it->Parent(), it->Type_(), it->Target());
+    std::string seen;  // the saved bytes, for AOnSaved only
+    try {
+      TZRBZipArchiveIntf& entry = *opc.Zip();
+      auto write = [&](std::string_view ABytes) {
+        entry.WriteEntry(ABytes);
+        if (AOnSaved) seen += ABytes;
+      };
+      opc.ItemBeginEntry(written);
+      std::unique_ptr<TZEQStream> part = origin->Open(it->AbsoluteTarget(), from->second, 0);
+      if (!ResaveWordPartStreamed(*part, write)) {
+        entry.AbandonEntry();
+        seen.clear();
+        part.reset();
+        std::string bytes;
+        origin->Read(it->AbsoluteTarget(), from->second, 0, bytes);
+        opc.ItemBeginEntry(written);
+        write(ResaveWordPart(kind, std::move(bytes)));
+      }
+      entry.EndEntry();
+    } catch (const std::exception& e) {
+      throw failed(e);
+    }
+    if (AOnSaved) AOnSaved(*it, kind, seen);
   }
   opc.Close();
   return out.TakeBytes();

@@ -154,9 +154,14 @@ class TDocxManager {
 
 // A .docx package written again through the OPC writer: every part a
 // relationship reaches kept as read (SaveUnchecked), those with element
-// classes (by their override's content type) read whole as trees and saved
-// from them, the relationships and content types as read. AOnSaved sees each
-// saved part. The engine's exception, naming the part, when one does not read.
+// classes (by their override's content type) read as trees and saved from
+// them, the relationships and content types as read. The block-level parts
+// (main document, headers, footers, notes, comments) are not kept: each is
+// read again from the archive's origin as it is written, its body's block
+// items saved and freed one by one straight into the part's ZIP entry
+// (ResaveWordPartStreamed; the whole-tree save where that does not give its
+// bytes); styles and numbering are read whole. AOnSaved sees each saved part.
+// The engine's exception, naming the part, when one does not read.
 using TSavedPartEvent = std::function<void(const TOPCItem& AItem, TWordPartKind AKind, const std::string& ABytes)>;
 std::string WriteDocxAgain(TZEQStream& AIn, const TSavedPartEvent& AOnSaved = {});
 

@@ -546,6 +546,11 @@ void TOPCContainer::ItemCloseStream(std::unique_ptr<TZEQMemoryStream> AStream) {
   FZIP->CloseStream(std::move(AStream));
 }
 
+void TOPCContainer::ItemBeginEntry(TOPCItem* AItem) {
+  const auto [folder, name] = WritePart(AItem);
+  FZIP->BeginEntry(folder, name);
+}
+
 void TOPCContainer::CollectUnchecked(TOPCItemList& AList) const {
   std::vector<TOPCItem*> todo{FRoot.get()};
   while (!todo.empty()) {
@@ -556,26 +561,30 @@ void TOPCContainer::CollectUnchecked(TOPCItemList& AList) const {
   }
 }
 
-void TOPCContainer::SaveUnchecked() {
+void TOPCContainer::SaveUnchecked(const TKeepBytes& AKeepBytes) {
   TOPCItemList list;
   CollectUnchecked(list);
   std::unordered_set<std::u16string> kept;
   for (TOPCItem* it : list)
-    if (!it->IsExternal() && kept.insert(zeq::FoldEntryName(it->FAbsoluteTarget)).second) SaveItemData(it);
+    if (!it->IsExternal() && kept.insert(zeq::FoldEntryName(it->FAbsoluteTarget)).second) SaveItemData(it, AKeepBytes);
 }
 
-void TOPCContainer::SaveItemData(TOPCItem* AItem) {
+void TOPCContainer::SaveItemData(TOPCItem* AItem, const TKeepBytes& AKeepBytes) {
   AItem->FData.reset();
   AItem->FContent.clear();
   if (!ItemExists(AItem)) return;
-  try {
-    AItem->FData = std::make_unique<TZEQMemoryStream>(FZIP->ReadBytes(AItem->FAbsoluteTarget));
-  } catch (const zeq::Exception&) {
-    AItem->FData.reset();
-    return;
-  }
+  std::u16string content;
   const int i = FContentTypes.FindOverride(u"/" + AItem->FAbsoluteTarget);
-  if (i >= 0) AItem->FContent = FContentTypes.GetItems(i)->ContentType();
+  if (i >= 0) content = FContentTypes.GetItems(i)->ContentType();
+  if (!AKeepBytes || AKeepBytes(content)) {
+    try {
+      AItem->FData = std::make_unique<TZEQMemoryStream>(FZIP->ReadBytes(AItem->FAbsoluteTarget));
+    } catch (const zeq::Exception&) {
+      AItem->FData.reset();
+      return;
+    }
+  }
+  AItem->FContent = std::move(content);
 }
 
 void TOPCContainer::WriteContentTypes() {

@@ -308,15 +308,21 @@ class TOPCContainer {
   std::unique_ptr<TZEQMemoryStream> ItemCreateStream(TOPCItem* AItem);
   void ItemWrite(TOPCItem* AItem, TZEQStream& ASource);
   void ItemCloseStream(std::unique_ptr<TZEQMemoryStream> AStream);
+  // The item's archive entry written in pieces: begun here (the same checks),
+  // then Zip()'s WriteEntry ... EndEntry.
+  void ItemBeginEntry(TOPCItem* AItem);
   // Depth first, each item before its children: every item from the root
   // down that is not checked out and has a name.
   void CollectUnchecked(TOPCItemList& AList) const;
   // SaveItemData of the internal items CollectUnchecked gives, each part
   // once (a later item of an already kept part keeps nothing).
-  void SaveUnchecked();
+  using TKeepBytes = std::function<bool(std::u16string_view AContentType)>;
+  void SaveUnchecked(const TKeepBytes& AKeepBytes = {});
   // The item's part bytes into its Data and its override's content type
-  // into its Content; any failure leaves Data nil.
-  void SaveItemData(TOPCItem* AItem);
+  // into its Content; any failure leaves Data nil. With AKeepBytes, a part
+  // whose content type it refuses keeps its Content only (for a part read
+  // again from the archive's origin as it is written).
+  void SaveItemData(TOPCItem* AItem, const TKeepBytes& AKeepBytes = {});
 
   TOPCState State() const { return FState; }
   bool AutoCheckout() const { return FAutoCheckout; }

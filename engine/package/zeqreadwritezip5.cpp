@@ -16,6 +16,7 @@
 #include "base/zeqcore.h"
 #include "base/zeqloadbudget.h"
 #include "package/zeqcompoundfile.h"
+#include "package/zeqzipdeflate.h"
 
 namespace zeq {
 
@@ -92,11 +93,8 @@ struct ZipShared {
   std::unique_ptr<zip, ZipCloser> FZip;  // declared last: closed before FBytes goes
 };
 
-struct CompressorFree {
-  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-
-// An archive being written: where it starts in the target, the entries so far.
+// An archive being written: where it starts in the target, the entries so
+// far, the entry being written (when Open).
 struct ZipWriting {
   struct TEntry {
     std::string Name;  // UTF-8
@@ -106,12 +104,16 @@ struct ZipWriting {
     uint32_t Offset = 0;  // of the local header, from the archive's start
     uint16_t Flags = 0;
   };
+  explicit ZipWriting(int ALevel) : Deflater(ALevel) {}
   uint64_t Start = 0;
   std::vector<TEntry> Entries;
   std::unordered_set<std::u16string> Names;  // folded
   uint64_t Total = 0;                        // uncompressed bytes written
-  std::unique_ptr<libdeflate_compressor, CompressorFree> Compressor;
-  std::string Buffer;  // the deflated entry
+  ZipDeflater Deflater;
+  bool Open = false;
+  TEntry Current;
+  std::u16string CurrentFolded;
+  std::string Label;  // "ZIP entry <name>"
 };
 
 }  // namespace zeq
@@ -135,11 +137,13 @@ constexpr size_t kInChunk = 64 * 1024;
 constexpr uint64_t kMaxDeflateRatio = 1032;
 
 // Writing: the version the headers give (2.0: deflate), the fixed entry
-// time (1980-01-01 00:00 in DOS form) and the deflate level.
+// time (1980-01-01 00:00 in DOS form) and the deflate level (libdeflate's
+// fastest: about two thirds of level 6's time for one or two per cent more
+// bytes on a long document).
 constexpr uint16_t kZipVersion = 20;
 constexpr uint16_t kDosTime = 0;
 constexpr uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
-constexpr int kDeflateLevel = 6;
+constexpr int kDeflateLevel = 1;
 
 void Put16(std::string& AOut, uint16_t AValue) {
   AOut += char(AValue & 0xFF);
@@ -699,6 +703,7 @@ void TZRBZipArchiveIntfRtl::CloseRead() {
 void TZRBZipArchiveIntfRtl::Close() {
   CloseRead();
   if (!FWriting) return;
+  AbandonEntry();
   std::unique_ptr<zeq::ZipWriting> w = std::move(FWriting);
   TZEQMemoryStream* out = std::exchange(FWriteStream, nullptr);
   FCurrFilename.clear();
@@ -740,9 +745,7 @@ void TZRBZipArchiveIntfRtl::Close() {
 
 void TZRBZipArchiveIntfRtl::SaveToStream(TZEQMemoryStream& AStream) {
   Close();
-  auto w = std::make_unique<zeq::ZipWriting>();
-  w->Compressor.reset(libdeflate_alloc_compressor(kDeflateLevel));
-  if (!w->Compressor) throw std::bad_alloc();
+  auto w = std::make_unique<zeq::ZipWriting>(kDeflateLevel);
   w->Start = AStream.Position();
   FWriting = std::move(w);
   FWriteStream = &AStream;
@@ -782,18 +785,15 @@ void TZRBZipArchiveIntfRtl::Write(std::u16string_view AFilename, TZEQStream& ASo
     AddEntry(AFilename, mem->Bytes());
     return;
   }
-  // Read up to one byte past the cap, so AddEntry refuses what is larger.
-  std::string bytes;
-  const uint64_t cap = FLimits.FMaxEntrySize + 1;
-  for (;;) {
-    const size_t at = bytes.size();
-    if (at >= cap) break;
-    bytes.resize(at + size_t(std::min<uint64_t>(kChunk, cap - at)));
-    const size_t n = ASource.Read(bytes.data() + at, bytes.size() - at);
-    bytes.resize(at + n);
-    if (n == 0) break;
+  BeginEntry(AFilename);
+  try {
+    std::string piece(kChunk, '\0');
+    while (const size_t n = ASource.Read(piece.data(), piece.size())) WriteEntry(std::string_view(piece.data(), n));
+    EndEntry();
+  } catch (...) {
+    AbandonEntry();
+    throw;
   }
-  AddEntry(AFilename, bytes);
 }
 
 void TZRBZipArchiveIntfRtl::Write(std::u16string_view AFolderName, std::u16string_view AFilename,
@@ -802,41 +802,103 @@ void TZRBZipArchiveIntfRtl::Write(std::u16string_view AFolderName, std::u16strin
 }
 
 void TZRBZipArchiveIntfRtl::AddEntry(std::u16string_view AName, std::string_view ABytes) {
+  BeginEntry(AName);
+  try {
+    WriteEntry(ABytes);
+    EndEntry();
+  } catch (...) {
+    AbandonEntry();
+    throw;
+  }
+}
+
+void TZRBZipArchiveIntfRtl::BeginEntry(std::u16string_view AFolderName, std::u16string_view AFilename) {
+  BeginEntry(JoinEntryName(AFolderName, AFilename));
+}
+
+void TZRBZipArchiveIntfRtl::BeginEntry(std::u16string_view AName) {
   if (!FWriting) throw zeq::Exception("ZIP archive is not open for writing");
   zeq::ZipWriting& w = *FWriting;
-  const std::string name = zeq::ToUtf8(AName);
-  const std::string label = "ZIP entry " + name;
+  if (w.Open) throw zeq::Exception("ZIP entry " + w.Current.Name + ": not ended");
+  std::string name = zeq::ToUtf8(AName);
+  std::string label = "ZIP entry " + name;
   if (name.empty()) throw zeq::Exception("ZIP entry without a name");
   if (name.size() > 0xFFFF) throw zeq::Exception(label.substr(0, 64) + "...: name too long");
   if (w.Entries.size() >= 0xFFFF) throw zeq::Exception("ZIP archive: more than 65535 entries");
-  if (ABytes.size() > FLimits.FMaxEntrySize) throw zeq::Exception(label + ": uncompressed size over limit");
-  if (ABytes.size() > FLimits.FMaxTotalSize - w.Total)
-    throw zeq::Exception(label + ": package uncompressed total over limit");
-  // Two entries of one name make an archive no reader can trust.
-  if (!w.Names.insert(zeq::FoldEntryName(AName)).second) throw zeq::Exception(label + ": written twice");
-  std::string& data = w.Buffer;
-  data.resize(libdeflate_deflate_compress_bound(w.Compressor.get(), ABytes.size()));
-  const size_t packed = libdeflate_deflate_compress(w.Compressor.get(), ABytes.data(), ABytes.size(), data.data(),
-                                                    data.size());
-  if (packed == 0) throw zeq::Exception(label + ": cannot be deflated");
   const uint64_t offset = FWriteStream->Position() - w.Start;
-  if (offset + 30 + name.size() + packed > 0xFFFFFFFFull) throw zeq::Exception("ZIP archive: larger than 4 GiB");
+  if (offset + 30 + name.size() > 0xFFFFFFFFull) throw zeq::Exception("ZIP archive: larger than 4 GiB");
+  // Two entries of one name make an archive no reader can trust.
+  std::u16string folded = zeq::FoldEntryName(AName);
+  if (w.Names.count(folded)) throw zeq::Exception(label + ": written twice");
   zeq::ZipWriting::TEntry e;
-  e.Name = name;
-  e.Crc = libdeflate_crc32(0, ABytes.data(), ABytes.size());
-  e.CompSize = uint32_t(packed);
-  e.Size = uint32_t(ABytes.size());
+  e.Name = std::move(name);
   e.Offset = uint32_t(offset);
-  e.Flags = std::any_of(name.begin(), name.end(), [](char c) { return uint8_t(c) >= 0x80; }) ? 0x0800 : 0;
+  e.Flags = std::any_of(e.Name.begin(), e.Name.end(), [](char c) { return uint8_t(c) >= 0x80; }) ? 0x0800 : 0;
+  // The local header's CRC and sizes are filled in when the entry ends.
   std::string local;
   Put32(local, 0x04034B50);
   PutEntryFields(local, e);
-  local += name;
+  local += e.Name;
   FWriteStream->Write(local);
-  FWriteStream->Write(data.data(), packed);
-  w.Total += ABytes.size();
+  w.Names.insert(folded);
+  w.CurrentFolded = std::move(folded);
+  w.Current = std::move(e);
+  w.Label = std::move(label);
+  w.Open = true;
+  TZEQMemoryStream* out = FWriteStream;
+  w.Deflater.Begin([out, &w](std::string_view ABytes) {
+    if (w.Current.Offset + 30 + w.Current.Name.size() + w.Deflater.PackedSize() > 0xFFFFFFFFull)
+      throw zeq::Exception("ZIP archive: larger than 4 GiB");
+    out->Write(ABytes);
+  });
+}
+
+void TZRBZipArchiveIntfRtl::WriteEntry(std::string_view ABytes) {
+  if (!FWriting || !FWriting->Open) throw zeq::Exception("ZIP entry is not open for writing");
+  zeq::ZipWriting& w = *FWriting;
+  const uint64_t size = w.Deflater.Size() + ABytes.size();
+  if (size > FLimits.FMaxEntrySize) throw zeq::Exception(w.Label + ": uncompressed size over limit");
+  if (size > FLimits.FMaxTotalSize - w.Total) throw zeq::Exception(w.Label + ": package uncompressed total over limit");
+  w.Deflater.Write(ABytes);
+}
+
+void TZRBZipArchiveIntfRtl::EndEntry() {
+  if (!FWriting || !FWriting->Open) throw zeq::Exception("ZIP entry is not open for writing");
+  zeq::ZipWriting& w = *FWriting;
+  w.Deflater.Finish();
+  zeq::ZipWriting::TEntry& e = w.Current;
+  e.Crc = w.Deflater.Crc();
+  e.Size = uint32_t(w.Deflater.Size());
+  e.CompSize = uint32_t(w.Deflater.PackedSize());
+  const uint64_t end = FWriteStream->Position();
+  std::string fields;
+  Put32(fields, e.Crc);
+  Put32(fields, e.CompSize);
+  Put32(fields, e.Size);
+  FWriteStream->Seek(w.Start + e.Offset + 14);
+  FWriteStream->Write(fields);
+  FWriteStream->Seek(end);
+  w.Total += e.Size;
   w.Entries.push_back(std::move(e));
-  if (data.size() > kChunk) std::string().swap(data);  // a large entry's buffer is not kept
+  w.Current = {};
+  w.CurrentFolded.clear();
+  w.Open = false;
+}
+
+void TZRBZipArchiveIntfRtl::AbandonEntry() {
+  if (!FWriting || !FWriting->Open) return;
+  zeq::ZipWriting& w = *FWriting;
+  w.Deflater.Abandon();
+  // The target goes back to where the entry's local header began.
+  const uint64_t at = w.Start + w.Current.Offset;
+  std::string bytes = FWriteStream->TakeBytes();
+  if (bytes.size() > at) bytes.resize(size_t(at));
+  FWriteStream->SetBytes(std::move(bytes));
+  FWriteStream->Seek(at);
+  w.Names.erase(w.CurrentFolded);
+  w.Current = {};
+  w.CurrentFolded.clear();
+  w.Open = false;
 }
 
 std::string TZRBZipArchiveIntfRtl::Inflate(int AIndex) {

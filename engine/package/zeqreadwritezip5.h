@@ -9,9 +9,11 @@
 // the archive's lock. Failures raise zeq::EBrokenPackage, whose detail names
 // the check and the entry.
 //
-// Writing (SaveToStream ... Close) is our own small ZIP writer: each entry is
-// deflated with libdeflate when it is added and its local header and data go
-// straight into the target stream, the central directory follows at Close.
+// Writing (SaveToStream ... Close) is our own small ZIP writer: an entry is
+// deflated as its bytes are added, whole or in pieces (zeq::ZipDeflater,
+// zeqzipdeflate.h: chunks deflated on worker threads for a large one), its
+// local header and data go straight into the target stream (the header's CRC
+// and sizes filled in when it ends), the central directory follows at Close.
 // Entries carry a fixed time (1980-01-01 00:00), so equal entries give equal
 // archive bytes; the name has the UTF-8 flag when it is not ASCII. An archive
 // is kept readable by our reader: no ZIP64 (at most 65535 entries, 4 GiB), an
@@ -112,9 +114,19 @@ class TZRBZipArchiveIntf {
   // Adds the source's bytes, from its start, as an entry.
   virtual void Write(std::u16string_view AFilename, TZEQStream& ASource) = 0;
   virtual void Write(std::u16string_view AFolderName, std::u16string_view AFilename, TZEQStream& ASource) = 0;
+  // An entry written in pieces, one at a time: BeginEntry names it (as
+  // CreateStream), WriteEntry adds bytes (deflated as they come), EndEntry
+  // adds it; AbandonEntry drops what was written of it (nothing when no entry
+  // is open). Any error of WriteEntry or EndEntry leaves the entry to be
+  // abandoned.
+  virtual void BeginEntry(std::u16string_view AFolderName, std::u16string_view AFilename) = 0;
+  virtual void WriteEntry(std::string_view ABytes) = 0;
+  virtual void EndEntry() = 0;
+  virtual void AbandonEntry() = 0;
   // Opens the archive for writing into the stream from its position.
   virtual void SaveToStream(TZEQMemoryStream& AStream) = 0;
-  // Ends reading; ends writing with the central directory.
+  // Ends reading; ends writing with the central directory (an entry still
+  // open is abandoned).
   virtual void Close() = 0;
 };
 
@@ -145,6 +157,10 @@ class TZRBZipArchiveIntfRtl : public TZRBZipArchiveIntf {
   void CloseStream(std::unique_ptr<TZEQMemoryStream> AStream) override;
   void Write(std::u16string_view AFilename, TZEQStream& ASource) override;
   void Write(std::u16string_view AFolderName, std::u16string_view AFilename, TZEQStream& ASource) override;
+  void BeginEntry(std::u16string_view AFolderName, std::u16string_view AFilename) override;
+  void WriteEntry(std::string_view ABytes) override;
+  void EndEntry() override;
+  void AbandonEntry() override;
   void SaveToStream(TZEQMemoryStream& AStream) override;
   void Close() override;
   // The archive is open for writing.
@@ -179,6 +195,7 @@ class TZRBZipArchiveIntfRtl : public TZRBZipArchiveIntf {
   void OpenSource(std::shared_ptr<zeq::ZipShared> AShared, zip_source* ASource);
   // Deflates the bytes into the target as the entry AName.
   void AddEntry(std::u16string_view AName, std::string_view ABytes);
+  void BeginEntry(std::u16string_view AName);
   // Ends reading.
   void CloseRead();
 

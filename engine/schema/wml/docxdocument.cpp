@@ -268,3 +268,106 @@ std::string ResaveWordPart(TWordPartKind AKind, std::string AXml) {
   }
   throw zeq::Exception("Not a part with element classes");
 }
+
+namespace {
+
+// Bytes of the saved part gathered before they go to the sink.
+constexpr size_t kResavePiece = 256 * 1024;
+
+// The save of TDocxPart::SaveToStream, taken apart: the root element's start
+// tag and (of a w:document) w:body's are written before the first block item
+// that writes anything, as T__ROOT__::Write and WriteElement would write
+// them, each block item after its own CheckAssigned, the rest at the end.
+class TStreamedSave {
+ public:
+  TStreamedSave(TDocxDocument& ADocument, const std::function<void(std::string_view)>& AOut)
+      : FDocument(ADocument), FWriter(ADocument.Writer()), FOut(AOut) {}
+
+  void Block(TCT_BlockContent& AItem) {
+    if (FDiverged) return;
+    if (!FStarted && !Start()) return;
+    const int elements = qmtZEQCommon::CheckObject(&AItem);
+    if (FType == qmtZEQDOCX::strdtMain && !FBodyOpen) {
+      // An item that writes nothing leaves w:body as the whole save finds it.
+      if (elements == 0) return;
+      FWriter.BeginTag(u"body");
+      FBodyOpen = true;
+    }
+    AItem.Write(FWriter);
+    if (FBytes.Size() >= kResavePiece) Pass();
+  }
+
+  bool Finish() {
+    qmtZEQDOCX::T__ROOT__* root = FDocument.Root();
+    if (!FStarted) {
+      FDocument.SaveToStream(FBytes);
+      Pass();
+      return true;
+    }
+    if (FDiverged || root->FType != FType || root->FHandled != FHandled) return false;
+    TCT_Document* document = FDocument.Document();
+    TCT_Body* body = document ? document->FBody.get() : nullptr;
+    if (FType == qmtZEQDOCX::strdtMain) {
+      if (FBodyOpen) {
+        body->CheckAssigned();
+        body->Write(FWriter);
+        FWriter.EndTag();
+      } else if (document) {
+        document->CheckAssigned();
+        document->Write(FWriter);
+      }
+    } else if (body) {
+      body->CheckAssigned();
+      body->Write(FWriter);
+    }
+    FWriter.EndTag();
+    FWriter.Finish();
+    Pass();
+    return true;
+  }
+
+ private:
+  bool Start() {
+    FStarted = true;
+    qmtZEQDOCX::T__ROOT__* root = FDocument.Root();
+    FType = root->FType;
+    FHandled = root->FHandled;
+    if (FType != qmtZEQDOCX::strdtMain && FType != qmtZEQDOCX::strdtHeader && FType != qmtZEQDOCX::strdtFooter) {
+      FDiverged = true;
+      return false;
+    }
+    root->FCurrWriteClass = nullptr;
+    FWriter.SaveToStream(FBytes);
+    FWriter.SetAttributes(qmtZEQDOCX::RootAttributesText(root->FRootAttributes, 0, root->FRootAttributeCount));
+    FWriter.BeginTag(FType == qmtZEQDOCX::strdtMain ? u"document" : FType == qmtZEQDOCX::strdtHeader ? u"hdr" : u"ftr");
+    return true;
+  }
+
+  // Hands the bytes written so far over, keeping the buffer.
+  void Pass() {
+    std::string bytes = FBytes.TakeBytes();
+    if (!bytes.empty()) FOut(bytes);
+    bytes.clear();
+    FBytes.SetBytes(std::move(bytes));
+  }
+
+  TDocxDocument& FDocument;
+  TQmtWriteXML& FWriter;
+  const std::function<void(std::string_view)>& FOut;
+  TZEQMemoryStream FBytes;
+  bool FStarted = false;
+  bool FDiverged = false;
+  bool FBodyOpen = false;
+  qmtZEQDOCX::TST_RootDocType FType = qmtZEQDOCX::strdtMain;
+  uint64_t FHandled = 0;
+};
+
+}  // namespace
+
+bool ResaveWordPartStreamed(TZEQStream& AIn, const std::function<void(std::string_view)>& AOut) {
+  TDocxDocument part;
+  TStreamedSave save(part, AOut);
+  // The items are the tree's own, handed over just before they are freed.
+  part.LoadFromStream(AIn, [&save](const TCT_BlockContent& AItem) { save.Block(const_cast<TCT_BlockContent&>(AItem)); });
+  return save.Finish();
+}

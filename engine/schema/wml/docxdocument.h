@@ -5,7 +5,8 @@
 //
 // Saving a part (TDocxPart::SaveToStream, SaveToFile): load it with
 // LoadFromStream(AStream) or LoadFromFile, without the streaming handlers
-// (they free the block items as they are read), then save; the root writes
+// (they free the block items as they are read), then save (or have
+// ResaveWordPartStreamed write each block item as it is read); the root writes
 // the kind of part it read (FType, set by the root element met; the package
 // loader may set it before a save). What is written is the tree: one branch
 // of an mc:AlternateContent, no unknown element, the values as the classes
@@ -155,3 +156,14 @@ std::vector<std::pair<std::string, TWordPartKind>> WordPartsOf(const std::string
 // The part read whole as a tree of its kind and saved again; the engine's
 // exception when it does not read or AKind is None.
 std::string ResaveWordPart(TWordPartKind AKind, std::string AXml);
+// A block-level part (TDocxDocument) saved as it is read, handed to AOut in
+// pieces, with the bytes ResaveWordPart gives: the root's and the body's
+// start tags written when the first block item has closed, each block item
+// written and freed as it closes (LoadFromStream with AOnBlock), the rest of
+// the tree (the body's w:sectPr) and the end tags after the part's end; a
+// part whose body gives no block item is saved whole. False, after some
+// pieces may have gone to AOut, when the root took another element after the
+// first block item (a part of several root elements): those pieces are to be
+// dropped and the part saved whole. The engine's exception when it does not
+// read.
+bool ResaveWordPartStreamed(TZEQStream& AIn, const std::function<void(std::string_view)>& AOut);

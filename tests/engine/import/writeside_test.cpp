@@ -188,18 +188,67 @@ TEST(OPCRoundTrip, EveryTestPackageWrittenAgainReadsTheSame) {
   }
 }
 
-// A part with element classes that does not read: the error names it.
-TEST(OPCRoundTrip, BrokenPartIsNamed) {
-  TZEQMemoryStream in(pkgtest::MakeZip({
+// The block-level parts of every package under tests/data saved as they are
+// read give the bytes of their whole-tree save.
+TEST(OPCRoundTrip, StreamedSaveOfEveryTestPartIsTheWholeSave) {
+  for (const auto& file : DataPackages()) {
+    SCOPED_TRACE(file.filename().string());
+    TZRBZipArchiveIntfRtl zip;
+    zip.LoadFromBytes(FileBytes(file));
+    for (const auto& [name, kind] : WordPartsOf(zip.ReadBytes(u"[Content_Types].xml"))) {
+      if (kind != TWordPartKind::Document || zip.Find(zeq::FromUtf8(name)) < 0) continue;
+      SCOPED_TRACE(name);
+      const std::string xml = zip.ReadBytes(zeq::FromUtf8(name));
+      std::string streamed;
+      TZEQMemoryStream in(xml);
+      EXPECT_TRUE(ResaveWordPartStreamed(in, [&](std::string_view ABytes) { streamed += ABytes; }));
+      EXPECT_EQ(streamed, ResaveWordPart(kind, xml));
+    }
+  }
+}
+
+std::string OneDocumentPackage(const std::string& ADocumentXml) {
+  return pkgtest::MakeZip({
       {"[Content_Types].xml", pkgtest::ContentTypes()},
       {"_rels/.rels", pkgtest::Rels({{"rId1", "officeDocument", "word/document.xml"}})},
-      {"word/document.xml", "not xml"},
-  }));
-  try {
-    WriteDocxAgain(in);
-    FAIL() << "no error";
-  } catch (const zeq::Exception& e) {
-    EXPECT_EQ(std::string(e.what()), "part word/document.xml: Syntax error in XML: can not find \"<\"");
+      {"word/document.xml", ADocumentXml},
+  });
+}
+
+// A main document whose root takes a note after its body has streamed is
+// saved whole; the package written holds that save.
+TEST(OPCRoundTrip, PartNotStreamedAlikeIsSavedWhole) {
+  const std::string xml = docxtest::DocumentXml("<w:p><w:r><w:t>a</w:t></w:r></w:p>");
+  const std::string notes = "<w:footnotes xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">" +
+                            xml.substr(xml.find("<w:document")) + "<w:footnote w:id=\"1\"><w:p/></w:footnote></w:footnotes>";
+  TZEQMemoryStream in(OneDocumentPackage(notes));
+  std::string saved;
+  const std::string written =
+      WriteDocxAgain(in, [&](const TOPCItem&, TWordPartKind, const std::string& ABytes) { saved = ABytes; });
+  EXPECT_EQ(saved, ResaveWordPart(TWordPartKind::Document, notes));
+  TZRBZipArchiveIntfRtl zip;
+  zip.LoadFromBytes(written);
+  EXPECT_EQ(zip.ReadBytes(u"word/document.xml"), saved);
+}
+
+// A part with element classes that does not read, before or after its body
+// began to stream: the error names it.
+TEST(OPCRoundTrip, BrokenPartIsNamed) {
+  const struct {
+    std::string Xml;
+    std::string Message;
+  } cases[] = {
+      {"not xml", "part word/document.xml: Syntax error in XML: can not find \"<\""},
+      {docxtest::DocumentXml("<w:p/><w:p/><!DOCTYPE x>"), "part word/document.xml: Syntax error in XML: DOCTYPE is not allowed"},
+  };
+  for (const auto& c : cases) {
+    TZEQMemoryStream in(OneDocumentPackage(c.Xml));
+    try {
+      WriteDocxAgain(in);
+      ADD_FAILURE() << "no error";
+    } catch (const zeq::Exception& e) {
+      EXPECT_EQ(std::string(e.what()), c.Message);
+    }
   }
 }
 

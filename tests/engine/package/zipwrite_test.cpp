@@ -129,6 +129,66 @@ TEST(ZipWrite, CloseStreamWithoutANameAddsNothing) {
   EXPECT_EQ(back.Count(), 1);
 }
 
+// Text, then bytes that do not deflate (stored blocks), then text again:
+// several chunks of the deflater, none of them alike.
+std::string MixedEntry() {
+  std::string bytes = Noise(700000, 3);
+  uint32_t x = 12345;
+  for (int i = 0; i < 400000; ++i) {
+    x = x * 1103515245u + 12345u;
+    bytes += char(x >> 24);
+  }
+  return bytes + Noise(500001, 5);
+}
+
+// An entry given in pieces of any sizes gives the bytes of the same entry
+// given whole; an abandoned entry leaves nothing behind, not even its name.
+TEST(ZipWrite, EntryInPiecesEqualsWholeAndAbandonLeavesNoTrace) {
+  const std::string mixed = MixedEntry();
+  TZEQMemoryStream whole;
+  {
+    TZRBZipArchiveIntfRtl zip;
+    zip.SaveToStream(whole);
+    TZEQMemoryStream s(mixed);
+    zip.Write(u"word/document.xml", s);
+    zip.Close();
+  }
+  TZEQMemoryStream pieces;
+  {
+    TZRBZipArchiveIntfRtl zip;
+    zip.SaveToStream(pieces);
+    zip.BeginEntry(u"word", u"document.xml");
+    zip.WriteEntry(mixed.substr(0, 600000));
+    zip.AbandonEntry();
+    zip.AbandonEntry();  // none open: nothing
+    zip.BeginEntry(u"word", u"document.xml");
+    size_t at = 0;
+    for (size_t n : {size_t(1), size_t(7), size_t(65537), size_t(262144), size_t(3)}) {
+      zip.WriteEntry(std::string_view(mixed).substr(at, n));
+      at += n;
+    }
+    zip.WriteEntry(std::string_view(mixed).substr(at));
+    EXPECT_EQ(Message([&] { zip.BeginEntry(u"", u"other.xml"); }), "ZIP entry word/document.xml: not ended");
+    zip.EndEntry();
+    EXPECT_EQ(Message([&] { zip.WriteEntry("x"); }), "ZIP entry is not open for writing");
+    zip.Close();
+  }
+  EXPECT_EQ(pieces.Bytes(), whole.Bytes());
+  TZRBZipArchiveIntfRtl back;
+  back.LoadFromBytes(pieces.Bytes());
+  ASSERT_EQ(back.Count(), 1);
+  EXPECT_TRUE(back.ReadBytes(u"word/document.xml") == mixed);
+  EXPECT_LT(pieces.Size(), mixed.size());
+  if (!pkgtest::HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  pkgtest::ArchiveFile file(pieces.Bytes());
+  const pkgtest::ToolRun py = pkgtest::RunTool(
+      "python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); print(z.testzip(), len(z.read('word/document.xml')))\" " +
+      file.Path().string());
+  EXPECT_EQ(py.Output, "None " + std::to_string(mixed.size()) + "\n");
+  if (!pkgtest::HaveTool("unzip")) GTEST_SKIP() << "unzip is not installed";
+  EXPECT_EQ(pkgtest::RunTool("unzip -tq " + file.Path().string()).Status, 0);
+}
+
 TEST(ZipWrite, RefusesWhatItsReaderWouldRefuse) {
   zeq::ZipLimits small = zeq::ZipLimits::Defaults();
   small.FMaxEntrySize = 100;
