@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/zeqloadbudget.h"
+#include "xml/qmtzeqdump.h"
 #include "xml/qmtzeqperrors.h"
 #include "xml/qmtzeqplists.h"
 #include "xml/qmtzeqpxml.h"
@@ -145,6 +146,10 @@ class TQMTBase : public TRecycled {
   virtual int CheckAssigned() { return 1; }
   virtual void Write(TQmtWriteXML& /*AWriter*/) {}
   virtual void WriteAttributes(TQmtWriteXML& /*AWriter*/) {}
+  // Writes the element's line and its children into ADump (qmtzeqdump.h):
+  // what reading filled, for comparing trees. Generated with the classes;
+  // this one shows "!nodump" and the class.
+  virtual void Dump(TQmtDump& ADump) const;
   // Copying between trees is not part of the write side: both do nothing.
   void Assign(const TQMTBase* /*AItem*/) {}
   void CopyTo(TQMTBase* /*AItem*/) const {}

@@ -19,8 +19,9 @@ Classes: tools/gen/dml.tsv (tab-separated, '#' starts a comment line):
               absorb: a tag no child takes is skipped without a report
   attr    <xml name> <field> <kind> [initial value]
   child   <xml name> <field> <class> <once|list> [namespace] [cap=<zeq::Limits member>]
-          [geometry[=<zeq::Limits member>]]
+          [geometry[=<zeq::Limits member>]] [build=new|existing|choice]
               namespace a by default; a list child over its cap is reported and skipped;
+              build: how Create_<field> answers (genlib.build_mode; new by default);
               geometry: each item counts against the part's geometry items and, with a
               member, against that cap for the custom geometry being read (TakeGeometryItem)
   group   <field> <class>
@@ -29,6 +30,8 @@ Classes: tools/gen/dml.tsv (tab-separated, '#' starts a comment line):
   init    <statement>                             runs at the end of the constructor
   custom                                          HandleElement is hand-written; the
                                                   generated dispatch is HandleGenerated
+  dumpextra                                       Dump also calls DumpExtra (hand-written:
+                                                  what hand-written reading keeps)
   external <class> <namespace> <header> [list]    a hand-written class the data refers to
   include <header>                                a hand-written header the file's header
                                                   includes (for the types of extra members)
@@ -55,7 +58,8 @@ import argparse
 import os
 import xml.etree.ElementTree as ET
 
-from genlib import (HERE, RELEASE_DECL, ROOT, SCHEMA_DIR, UNKNOWN_ELEMENT, XSD_NS, assign_attributes, attr_line,
+from genlib import (build_mode, dump_attr, dump_body, dump_decls,
+                    HERE, RELEASE_DECL, ROOT, SCHEMA_DIR, UNKNOWN_ELEMENT, XSD_NS, assign_attributes, attr_line,
                     builder_bodies, builder_decls, check_body, check_child_order, schema_order_keys, split_qualified,
                     write_attributes_body, write_body, write_decls,
                     attr_table, banner, check_case, check_enumerator, check_list_class, child_mode, child_table,
@@ -230,6 +234,7 @@ class Cls:
         self.attrs, self.children, self.groups, self.extras, self.inits = [], [], [], [], []
         self.text = None
         self.custom = False
+        self.dump_extra = False
         self.header = None
         self.items = []  # ('child' | 'group', line) in data order: the write order
 
@@ -273,10 +278,12 @@ def read_data(path):
                     cap = o[4:]
                 elif o.split('=')[0] == 'geometry' and mode == 'list':
                     geometry = 'zeq::Limits::' + o[9:] if '=' in o else '0'
+                elif o.startswith('build='):
+                    pass
                 elif o:
                     fail(where + ': unknown option ' + o)
             cur.children.append({'name': t[1], 'field': t[2], 'cls': t[3], 'mode': mode, 'ns': ns, 'cap': cap,
-                                 'geometry': geometry})
+                                 'geometry': geometry, 'build': build_mode(t[6:], where)})
             cur.items.append(('child', cur.children[-1]))
         elif k == 'group':
             cur.groups.append({'field': t[1], 'cls': t[2]})
@@ -285,6 +292,8 @@ def read_data(path):
             cur.text = {'field': t[1], 'kind': t[2]}
         elif member_line(cur, k, t):
             pass
+        elif k == 'dumpextra':
+            cur.dump_extra = True
         elif k == 'include':
             if cur_file is None:
                 fail(where + ': include before file')
@@ -367,7 +376,8 @@ def gen_classes(f, enums, data_rel):
         wattrs = write_attrs(c, enums)
         witems = write_items(c, classes)
         h.append(write_decls(wattrs, False))
-        h.append(builder_decls(witems_q(witems, classes), classes))
+        h.append(builder_decls(witems_q(witems, classes), classes, {x['field']: x['build'] for x in c.children}))
+        h.append(dump_decls(c.dump_extra))
         for x in c.extras:
             h.append('  %s\n' % x)
         h.append('\n')
@@ -426,7 +436,9 @@ def gen_classes(f, enums, data_rel):
             b.append(write_body(c.name, witems, None, before=before))
         if wattrs:
             b.append(write_attributes_body(c.name, wattrs))
-        b.append(builder_bodies(c.name, witems_q(witems, classes)))
+        b.append(builder_bodies(c.name, witems_q(witems, classes), {x['field']: x['build'] for x in c.children},
+                                c.order))
+        b.append(dump_class(c, enums))
         b.append('void %s::Clear() {\n  FAssigneds.Clear();\n' % c.name)
         for typ, field, init, _ in value_fields(c, enums):
             b.append(field_reset(typ, field, init))
@@ -477,8 +489,12 @@ def write_attrs(c, enums):
         _, unset, _ = attr_info(a['kind'], enums, c.name)
         cond, fmt = WRITE_KINDS[kind_of(a['kind'])]
         x = a['field']
-        out.append({'wname': a['wname'], 'always': a['always'], 'set': cond.format(x=x, i=a['init'] or unset),
-                    'fmt': fmt.format(x=x)})
+        w = {'wname': a['wname'], 'always': a['always'], 'set': cond.format(x=x, i=a['init'] or unset),
+             'fmt': fmt.format(x=x)}
+        if a['rid']:
+            w['set'] = '(%s || %s)' % (a['rid'], w['set'])
+            w['fmt'] = '%s ? FOwner->GetRId(%s) : std::u16string(%s)' % (a['rid'], a['rid'], w['fmt'])
+        out.append(w)
     return out
 
 
@@ -524,6 +540,76 @@ def order_write_body(cls, witems, before):
             b.append('  if (%s) %s->Write(AWriter);\n' % (it[1], it[1]))
     b.append('}\n\n')
     return ''.join(b)
+
+
+# kind: TQmtDump member; a value is dumped when it differs from its initial one
+DUMP_KINDS = {
+    'string': 'Attr', 'int': 'Attr', 'long': 'Attr', 'coord': 'Attr', 'coord32': 'Attr', 'poscoord': 'Attr',
+    'poscoord32': 'Attr', 'angle': 'Attr', 'fixedangle': 'Attr', 'posfixedangle': 'Attr', 'percent': 'Attr',
+    'pospercent': 'Attr', 'fixedpercent': 'Attr', 'posfixedpercent': 'Attr', 'bool': 'Attr', 'hex': 'AttrHex',
+    'adjcoord': 'Attr', 'adjangle': 'Attr', 'enum': 'AttrEnum:%sEnumValue' % V,
+}
+
+
+def dump_value(kind, x, enums, cls):
+    """(condition, TQmtDump member, argument) of a value x of the kind."""
+    k = kind_of(kind)
+    typ, unset, _ = attr_info(kind, enums, cls)
+    if k in ('adjcoord', 'adjangle'):
+        fmt = 'FormatAdjCoordinate' if k == 'adjcoord' else 'FormatAdjAngle'
+        return '%s.nVal >= 0' % x, 'Attr', '%s%s(%s)' % (V, fmt, x)
+    if typ == 'std::u16string':
+        return '!%s.empty()' % x, 'Attr', x
+    return None, DUMP_KINDS[k], x if k != 'bool' else 'int64_t(%s)' % x
+
+
+def dump_class(c, enums):
+    """Dump from the reading lines: attributes, text, then the items; an order
+    class's children in their document order (FOrder; a once-only child read
+    twice at its first place)."""
+    dattrs = []
+    for a in c.attrs:
+        if a['kind'] == 'ignore':
+            continue
+        _, unset, _ = attr_info(a['kind'], enums, c.name)
+        cond, how, value = dump_value(a['kind'], a['field'], enums, c.name)
+        if cond is None or a['init']:
+            cond = '%s != %s' % (a['field'], a['init'] or unset)
+        dattrs.append(dump_attr(a['name'], value, how, cond))
+    text = None
+    if c.text:
+        typ, unset, _ = attr_info(c.text['kind'], enums, c.name)
+        cond, how, value = dump_value(c.text['kind'], c.text['field'], enums, c.name)
+        if typ == 'std::u16string':
+            text = (cond, value)
+        else:
+            dattrs.append(dump_attr('text', value, how, cond or '%s != %s' % (c.text['field'], unset)))
+    ditems = [('child', '%s:%s' % (PREFIXES[x['ns']], x['name']), x['field'], x['mode']) if k == 'child'
+              else ('group', x['field']) for k, x in c.items]
+    if not c.order:
+        return dump_body(c.name, dattrs, text, ditems, c.dump_extra)
+    body = dump_body(c.name, dattrs, text, [it for it in ditems if it[0] == 'group'], c.dump_extra)
+    walk = ['  {\n']
+    lists = [it for it in ditems if it[0] == 'child' and it[3] == 'list']
+    onces = [it for it in ditems if it[0] == 'child' and it[3] == 'once']
+    for k, it in enumerate(lists):
+        walk.append('    int at%d = 0;\n' % k)
+    for k, it in enumerate(onces):
+        walk.append('    bool once%d = false;\n' % k)
+    walk.append('    for (const qmtZEQCommon::TQMTBase* o : FOrder) {\n')
+    for k, it in enumerate(onces):
+        walk.append('      if (o == %s.get()) {\n        if (!once%d) ADump.Child("%s", o);\n'
+                    '        once%d = true;\n        continue;\n      }\n' % (it[2], k, it[1], k))
+    for k, it in enumerate(lists):
+        walk.append('      if (%s && at%d < %s->Count() && o == %s->GetItems(at%d)) {\n'
+                    '        ++at%d;\n        ADump.Child("%s", o);\n        continue;\n      }\n'
+                    % (it[2], k, it[2], it[2], k, k, it[1]))
+    walk.append('    }\n  }\n')
+    # the children before the groups, after the attributes and the text
+    at = body.index('  ADump.Group(') if '  ADump.Group(' in body else body.index('}\n\n')
+    if c.dump_extra and '  DumpExtra(ADump);\n' in body[:at]:
+        at = body.index('  DumpExtra(ADump);\n')
+    return body[:at] + ''.join(walk) + body[at:]
 
 
 def child_factory(cls, ch):

@@ -45,18 +45,22 @@ def data_lines(path):
 
 
 def attr_line(t, where, kinds, also=()):
-    """attr <xml name> <field> <kind> [initial value] [always]: kind is a key of
-    kinds, one of also, or enum:<name>; always: the write side writes the
-    attribute whatever its value (a required attribute)."""
+    """attr <xml name> <field> <kind> [initial value] [always] [rid=<member>]:
+    kind is a key of kinds, one of also, or enum:<name>; always: the write side
+    writes the attribute whatever its value (a required attribute); rid: when
+    the member (const void*, set by a writing caller) is set, the write side
+    writes the relationship id the part document gives for it (GetRId) in
+    place of the field."""
     kind = t[3]
     if kind not in kinds and kind not in also and not kind.startswith('enum:'):
         fail(where + ': unknown attribute kind ' + kind)
     opts = [o for o in t[5:] if o]
     for o in opts:
-        if o != 'always':
+        if o != 'always' and not o.startswith('rid='):
             fail(where + ': unknown attribute option ' + o)
+    rid = [o[4:] for o in opts if o.startswith('rid=')]
     return {'name': t[1], 'field': t[2], 'kind': kind, 'init': t[4] if len(t) > 4 and t[4] else None,
-            'always': 'always' in opts}
+            'always': 'always' in opts, 'rid': rid[0] if rid else None}
 
 
 def split_qualified(a, prefix):
@@ -412,23 +416,44 @@ def write_decls(wattrs, write_custom, check_custom=False):
     return h
 
 
-def builder_decls(items, classes_of):
-    """Create_<field without F>: the child (or list) there is, else a new one."""
+BUILD_MODES = ('new', 'existing', 'choice')
+BUILD_NOTES = {'new': 'a new one each time, in place of the one there is',
+               'existing': 'the one there is, else a new one',
+               'choice': 'the one there is, else a new one in place of the other choices'}
+
+
+def build_mode(opts, where):
+    """The build= option of a child line: how its builder Create_<field> answers
+    (new, the default: a new child each time, freeing the one there was;
+    existing: the child there is, else a new one; choice:<set>: the same, but
+    a new one frees the other children of its set first, so the set holds one
+    choice). Gives the mode, with the set for a choice ("choice:fill")."""
+    modes = [o[6:] for o in opts if o.startswith('build=')]
+    if modes and modes[0].split(':')[0] not in BUILD_MODES:
+        fail(where + ': build= must be one of ' + ', '.join(BUILD_MODES))
+    return modes[0] if modes else 'new'
+
+
+def builder_decls(items, classes_of, modes=None):
+    """Create_<field without F>, each answering by its build mode (modes: field
+    -> mode; a group's builder gives the group there is)."""
     h = []
     for it in items:
         if it[0] == 'group' and len(it) > 3 and it[2]:
+            h.append('  // Builder: %s.\n' % BUILD_NOTES['existing'])
             h.append('  %s* Create_%s();\n' % (it[3], it[1][1:]))
         if it[0] != 'child':
             continue
         _, _, field, mode, cls = it[:5]
         typ = list_name(cls) if mode == 'list' else cls
+        h.append('  // Builder: %s.\n' % BUILD_NOTES[(modes or {}).get(field, 'new').split(':')[0]])
         h.append('  %s* Create_%s();\n' % (typ, field[1:] if field.startswith('F') else field))
-    if h:
-        h.insert(0, '  // Builders: the child (list) there is, else a new one kept in its field.\n')
     return ''.join(h)
 
 
-def builder_bodies(cls, items):
+def builder_bodies(cls, items, modes=None, order=False):
+    """order: the class keeps its children in document order (FOrder): a new
+    child is put last there, the one it replaces taken out."""
     b = []
     for it in items:
         if it[0] == 'group' and len(it) > 3 and it[2]:
@@ -439,8 +464,27 @@ def builder_bodies(cls, items):
             continue
         _, _, field, mode, child = it[:5]
         typ = list_name(child) if mode == 'list' else child
-        b.append('%s* %s::Create_%s() {\n  if (!%s) %s = std::make_unique<%s>(FOwner);\n  return %s.get();\n}\n\n'
-                 % (typ, cls, field[1:] if field.startswith('F') else field, field, field, typ, field))
+        how = (modes or {}).get(field, 'new')
+        choice = how.split(':', 1)[1] if how.startswith('choice:') else None
+        how = how.split(':')[0]
+        make = '%s = std::make_unique<%s>(FOwner);' % (field, typ)
+        kept = '\n  FOrder.push_back(%s.get());' % field if order and mode == 'once' else ''
+        if how == 'new':
+            drop = ''
+            if order and mode == 'once':
+                drop = ('  for (size_t i = 0; i < FOrder.size(); ++i)\n'
+                        '    if (%s && FOrder[i] == %s.get()) FOrder.erase(i--);\n' % (field, field))
+            free = free_field(field, mode == 'list').replace('  %s.reset();\n' % field, '')
+            body = '%s%s  %s%s\n' % (drop, free, make, kept)
+        elif how == 'existing':
+            body = '  if (!%s) {\n    %s%s\n  }\n' % (field, make, kept.replace('\n', '\n  '))
+        else:
+            others = [x[2] for x in items if x[0] == 'child' and x[2] != field
+                      and (modes or {}).get(x[2]) == 'choice:' + (choice or '')]
+            free = ''.join('    qmtZEQDOCX::FreeObject(%s);\n' % o for o in others)
+            body = '  if (!%s) {\n%s    %s%s\n  }\n' % (field, free, make, kept.replace('\n', '\n  '))
+        b.append('%s* %s::Create_%s() {\n%s  return %s.get();\n}\n\n'
+                 % (typ, cls, field[1:] if field.startswith('F') else field, body, field))
     return ''.join(b)
 
 
@@ -567,3 +611,50 @@ def check_child_order(keys, cls, items):
             return '%s: %s comes before %s in %s' % (cls, n, last[1], st)
         last = (name, n)
     return None
+
+
+# ---- element classes: canonical dump ------------------------------------------------------
+# Dump (qmtzeqdump.h) walks what reading fills, from the reading lines, apart
+# from the write side: the class, each set attribute (dattr: 'name', 'set' the
+# condition, 'call' the TQmtDump member and 'value' its arguments), the text,
+# then the children, groups and group lists in data order (ditem: ('child',
+# tag, field, once|list), ('group', field), ('groups', field)). extra: the
+# class adds what hand-written code reads (DumpExtra, written beside).
+
+def dump_decls(extra=False):
+    h = '  // The canonical dump of what reading filled (qmtzeqdump.h).\n  void Dump(TQmtDump& ADump) const override;\n'
+    if extra:
+        h += '  // What hand-written reading keeps, dumped after the rest (written beside).\n' \
+             '  void DumpExtra(TQmtDump& ADump) const;\n'
+    return h
+
+
+def dump_attr(name, expr, how, cond):
+    """A dattr: how is the TQmtDump member (Attr, AttrHex, AttrFloat), or
+    AttrEnum:<the function giving the value string>."""
+    if how.startswith('AttrEnum:'):
+        return {'name': name, 'set': cond, 'call': 'AttrEnum', 'value': '%s(%s), int64_t(%s)' % (how[9:], expr, expr)}
+    return {'name': name, 'set': cond, 'call': how, 'value': expr}
+
+
+def dump_body(cls, dattrs, text, ditems, extra=False):
+    """text: (condition, expression) of the text content, or None."""
+    b = ['void %s::Dump(TQmtDump& ADump) const {\n  ADump.Class("%s");\n' % (cls, cls)]
+    for a in dattrs:
+        stmt = 'ADump.%s("%s", %s);' % (a['call'], a['name'], a['value'])
+        b.append('  if (%s) %s\n' % (a['set'], stmt) if a['set'] else '  %s\n' % stmt)
+    if text:
+        b.append('  if (%s) ADump.Content(%s);\n' % text)
+    for it in ditems:
+        if it[0] == 'child':
+            fn = 'List' if it[3] == 'list' else 'Child'
+            b.append('  ADump.%s("%s", %s.get());\n' % (fn, it[1], it[2]))
+        elif it[0] == 'group':
+            b.append('  ADump.Group(%s.get());\n' % it[1])
+        else:
+            b.append('  if (%s)\n    for (int i = 0; i < %s->Count(); ++i) ADump.Group(%s->GetItems(i));\n'
+                     % (it[1], it[1], it[1]))
+    if extra:
+        b.append('  DumpExtra(ADump);\n')
+    b.append('}\n\n')
+    return ''.join(b)

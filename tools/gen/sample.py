@@ -13,7 +13,8 @@ w:pict, their shape elements, formulas, handles and text boxes, the colour
 transforms of DrawingML. Each class is written where it is first reached;
 later places hold no instance of it.
 
-Usage: sample.py [--out DIR]   (default tests/data/write; files everyclass_*.gen.xml)
+Usage: sample.py [--out DIR]   (default tests/data/write; files everyclass_*.gen.xml, the
+classes they hold in everyclass_classes.gen.txt)
 """
 
 import argparse
@@ -297,10 +298,14 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--out', default=os.path.join(ROOT, 'tests', 'data', 'write'))
     args = ap.parse_args()
-    parts, missing = Sample().parts()
+    sample = Sample()
+    parts, missing = sample.parts()
+    held = sorted(set(n for _, n in sample.seen))
     os.makedirs(args.out, exist_ok=True)
     for name, text in parts.items():
         write_text(os.path.join(args.out, 'everyclass_%s.gen.xml' % name), text)
+    # The classes the parts hold: their trees' dumps must name each one.
+    write_text(os.path.join(args.out, 'everyclass_classes.gen.txt'), ''.join('%s\n' % n for n in held))
     # The classes no root reaches: listed, so a new class is not left out unseen.
     write_text(os.path.join(args.out, 'everyclass_unreached.gen.txt'),
                ''.join('%s\n' % n for n in missing))

@@ -13,7 +13,8 @@ import argparse
 import os
 import xml.etree.ElementTree as ET
 
-from genlib import (HERE, RELEASE_DECL, ROOT, SCHEMA_DIR, XSD_NS, attr_line, attr_table, banner, builder_bodies,
+from genlib import (build_mode, dump_attr,
+                    HERE, RELEASE_DECL, ROOT, SCHEMA_DIR, XSD_NS, attr_line, attr_table, banner, builder_bodies,
                     builder_decls, check_body, check_child_order, check_enumerator, schema_order_keys, write_body,
                     child_mode, child_table, class_head, constructor, data_lines, destructor, enum_functions,
                     enum_functions_decl, enum_templates, enum_type, enumerator, fail, field_decl, forward_decl,
@@ -89,7 +90,8 @@ def read_data(path):
             cur.attrs.append(attr_line(t, where, KINDS, ('tf', 'setter', 'ignore')))
         elif k == 'child':
             ns = namespace(t[2], NAMESPACES, where)
-            cur.children.append({'name': t[1], 'ns': ns, 'field': t[3], 'cls': t[4], 'mode': child_mode(t[5], where)})
+            cur.children.append({'name': t[1], 'ns': ns, 'field': t[3], 'cls': t[4], 'mode': child_mode(t[5], where),
+                                 'build': build_mode(t[6:], where)})
         elif k == 'extra':
             cur.extras.append(t[1])
         else:
@@ -210,7 +212,8 @@ def gen_classes(classes, enums, data_rel):
                              '  int CheckGenerated();\n  void WriteGenerated(TQmtWriteXML& AWriter);\n')
             else:
                 h.append('  int CheckAssigned() override;\n  void Write(TQmtWriteXML& AWriter) override;\n')
-        h.append(builder_decls(witems, by_name))
+        h.append(builder_decls(witems, by_name, {x['field']: x['build'] for x in c.children}))
+        h.append(dump_decls(c))
         if has_fields(c) or c.children:
             h.append('\n')
         for a in c.attrs:
@@ -267,7 +270,8 @@ def gen_classes(classes, enums, data_rel):
                  '                    TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), %s);\n'
                  '  FAssigneds.Include(xaAttributes);\n}\n\n' % (c.name, 'true' if c.quiet else 'false'))
         b.append(write_side(c, base, enums, witems))
-        b.append(builder_bodies(c.name, witems))
+        b.append(builder_bodies(c.name, witems, {x['field']: x['build'] for x in c.children}))
+        b.append(dump_bodies(c, base, enums))
         if owns:
             first = '  %s::ReleaseChildren(AOut);\n' % base if base and owns_chain(by_name, base) else ''
             b.append(release_children(c.name, [(ch['field'], ch['mode'] == 'list') for ch in c.children], first,
@@ -320,6 +324,68 @@ def write_side(c, base, enums, witems):
         body = check_body(c.name, [], witems, None)
         b.append(body.replace('  (void)a;\n', '  a = CountAttributes();\n'))
         b.append(write_body(c.name, witems, None))
+    return ''.join(b)
+
+
+# kind: (TQmtDump member, the condition under which a value x is dumped, given its initial value i)
+DUMP_KINDS = {
+    'string': ('Attr', '!{x}.empty()'),
+    'bool': ('Attr', '{x} != {i}'),
+    'lbool': ('Attr', '{x} != {i}'),
+    'int': ('Attr', '{x} != {i}'),
+    'number': ('AttrFloat', '!std::isnan({x})'),
+    'enum': ('AttrEnum:EnumValue', '{x} != {i}'),
+}
+
+
+def dump_decls(c):
+    """Dump, and the two halves a derived class runs after its base's: the
+    attributes (all on the element's line), then the children; a class that
+    owns hand-written fields (release) dumps them after its children (DumpExtra)."""
+    h = ('  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the\n'
+         '  // attributes of the class and its bases, then their children.\n'
+         '  void Dump(TQmtDump& ADump) const override;\n'
+         '  void DumpAttributes(TQmtDump& ADump) const;\n  void DumpChildren(TQmtDump& ADump) const;\n')
+    if c.release:
+        h += '  // The hand-written owned fields (vmlshapes.cpp).\n  void DumpExtra(TQmtDump& ADump) const;\n'
+    return h
+
+
+def dump_bodies(c, base, enums):
+    b = ['void %s::Dump(TQmtDump& ADump) const {\n  ADump.Class("%s");\n  DumpAttributes(ADump);\n'
+         '  DumpChildren(ADump);\n}\n\n' % (c.name, c.name)]
+    b.append('void %s::DumpAttributes(TQmtDump& ADump) const {\n' % c.name)
+    if base:
+        b.append('  %s::DumpAttributes(ADump);\n' % base)
+    n = 0
+    for a in c.attrs:
+        if a['kind'] == 'ignore':
+            continue
+        n += 1
+        if a['kind'] == 'setter':
+            getter = a['field'][3:] if a['field'].startswith('Set') else a['field']
+            b.append('  ADump.Attr("%s", %s());\n' % (a['name'], getter))
+            continue
+        _, unset, _ = attr_type(a, enums)
+        kind = 'enum' if a['kind'] == 'tf' or a['kind'].startswith('enum:') else a['kind']
+        how, cond = DUMP_KINDS[kind]
+        x = a['field']
+        d = dump_attr(a['name'], x if kind not in ('bool', 'lbool') else 'int64_t(%s)' % x, how,
+                      cond.format(x=x, i=a['init'] or unset))
+        b.append('  if (%s) ADump.%s("%s", %s);\n' % (d['set'], d['call'], d['name'], d['value']))
+    if not base and not n:
+        b.append('  (void)ADump;\n')
+    b.append('}\n\nvoid %s::DumpChildren(TQmtDump& ADump) const {\n' % c.name)
+    if base:
+        b.append('  %s::DumpChildren(ADump);\n' % base)
+    for ch in c.children:
+        name = '%s:%s' % ({'V': 'v', 'O': 'o', 'W10': 'w10'}[ch['ns']], ch['name'])
+        b.append('  ADump.%s("%s", %s.get());\n' % ('List' if ch['mode'] == 'list' else 'Child', name, ch['field']))
+    if c.release:
+        b.append('  DumpExtra(ADump);\n')
+    if not base and not c.children and not c.release:
+        b.append('  (void)ADump;\n')
+    b.append('}\n\n')
     return ''.join(b)
 
 

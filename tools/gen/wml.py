@@ -26,8 +26,11 @@ enumerations of all files go into the one file named by the enums line.
   attr    <xml name> <field> <kind> [initial value]
   part    <field> <class>                         owned object, never current
   child   <xml name> <field> <class> <once|list> [namespace] [hook=<member>] [write=<member>]
+          [build=new|existing|choice]
                                                   write=: the child is written by that
-                                                  member (void Member(TQmtWriteXML&))
+                                                  member (void Member(TQmtWriteXML&));
+                                                  build=: how Create_<field> answers
+                                                  (genlib.build_mode; new by default)
   group   <field> <class> [hook=<member>] [lazy] [made=<member>]
                                                   lazy: made when a tag needs it, not with
                                                   the object; made= runs on the new group
@@ -42,6 +45,8 @@ enumerations of all files go into the one file named by the enums line.
                                                   one is WriteGenerated
   checkcustom                                     CheckAssigned is hand-written; the
                                                   generated one is CheckGenerated
+  dumpextra                                       Dump also calls DumpExtra (hand-written:
+                                                  what hand-written reading keeps)
   preserve                                        the text is written with
                                                   xml:space="preserve" when it begins or
                                                   ends with a blank
@@ -62,8 +67,9 @@ An attribute field "FColor.FVal" writes into a part object. An attribute is
 read by its local name; its name is written with the prefix "w" unless the data
 gives one ("r:id", "w14:paraId"). It is written when its value differs from
 the value after construction, or always (option always after the initial
-value). Children, groups and group lists are written in the order of their
-lines (the schema's order, which check.sh checks against the schema).
+value; an unset number is then written as 0). Children, groups and group
+lists are written in the order of their lines (the schema's order, which
+check.sh checks against the schema).
 
 An enumeration with decl=<header> belongs to another layer (the border styles
 of base/zeqborderstyle.h): its enumerators go to <header stem>.gen.h beside
@@ -83,7 +89,8 @@ import os
 import re
 import xml.etree.ElementTree as ET
 
-from genlib import (HERE, LIST_NAMES, RELEASE_DECL, ROOT, SCHEMA_DIR, UNKNOWN_ELEMENT, XSD_NS, assign_attributes, attr_line,
+from genlib import (build_mode, dump_attr, dump_body, dump_decls,
+                    HERE, LIST_NAMES, RELEASE_DECL, ROOT, SCHEMA_DIR, UNKNOWN_ELEMENT, XSD_NS, assign_attributes, attr_line,
                     builder_bodies, builder_decls, check_body, check_child_order, schema_order_keys, split_qualified,
                     write_attributes_body, write_body, write_decls,
                     attr_table, banner, check_case, check_enumerator, check_list_class, child_mode, child_table,
@@ -143,6 +150,7 @@ class Cls:
         self.header = None  # hand-written classes: the header that declares them
         self.items = []  # ('child' | 'group' | 'groups', line) in data order: the write order
         self.write_custom = self.check_custom = self.preserve = False
+        self.dump_extra = False
 
     def owns(self):
         return bool(self.children or self.groups or self.grouplists)
@@ -206,11 +214,11 @@ def read_data(path):
         elif k == 'child':
             mode = child_mode(t[4], where)
             ns = namespace(t[5] if len(t) > 5 and t[5] else 'w', NAMESPACES, where)
-            opts = [o for o in t[6:] if not o.startswith('write=')]
+            opts = [o for o in t[6:] if not o.startswith(('write=', 'build='))]
             writer = [o[6:] for o in t[6:] if o.startswith('write=')]
             cur.children.append({'name': t[1], 'field': t[2], 'cls': t[3], 'mode': mode, 'ns': ns,
                                  'prefix': t[5] if len(t) > 5 and t[5] else 'w', 'hook': hook_of(opts, where),
-                                 'writer': writer[0] if writer else None})
+                                 'writer': writer[0] if writer else None, 'build': build_mode(t[6:], where)})
             cur.items.append(('child', cur.children[-1]))
         elif k == 'group':
             opts = [o for o in t[3:] if o]
@@ -231,6 +239,8 @@ def read_data(path):
             cur.check_custom = True
         elif k == 'preserve':
             cur.preserve = True
+        elif k == 'dumpextra':
+            cur.dump_extra = True
         elif k == 'text':
             cur.text = t[1]
         elif member_line(cur, k, t):
@@ -440,7 +450,8 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         wattrs = write_attrs(c, enums, classes)
         witems = write_items(c)
         h.append(write_decls(wattrs, c.write_custom, c.check_custom))
-        h.append(builder_decls(witems, classes))
+        h.append(builder_decls(witems, classes, build_modes(c)))
+        h.append(dump_decls(c.dump_extra))
         for x in c.children:
             if x['writer']:
                 h.append('  // Writes the child %s (written by hand beside).\n  void %s(TQmtWriteXML& AWriter);\n'
@@ -536,7 +547,8 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         b.append(write_body(c.name, witems, c.text, 'WriteGenerated' if c.write_custom else 'Write'))
         if wattrs:
             b.append(write_attributes_body(c.name, wattrs))
-        b.append(builder_bodies(c.name, witems))
+        b.append(builder_bodies(c.name, witems, build_modes(c)))
+        b.append(dump_class(c, enums, classes))
         if c.owns():
             owned = [(ch['field'], ch['mode'] == 'list') for ch in c.children]
             owned += [(g['field'], False) for g in c.groups] + [(g['field'], True) for g in c.grouplists]
@@ -574,9 +586,56 @@ def write_attrs(c, enums, classes):
         cond, fmt = WRITE_KINDS[kind]
         if kind == 'string' and a['init']:
             cond = '{x} != %s' % a['init']
+        value = fmt.format(x=x)
+        if a['always'] and init == 'qmtZEQDOCX::kUnsetInt':
+            # written whatever it holds: an unset number as 0, not the unset mark
+            value = 'IntToXmlStr(%s == qmtZEQDOCX::kUnsetInt ? 0 : %s)' % (x, x)
         out.append({'wname': a['wname'], 'always': a['always'], 'set': cond.format(x=x, i=init),
-                    'fmt': fmt.format(x=x)})
+                    'fmt': value})
     return out
+
+
+# kind: (TQmtDump member, the condition under which a value x is dumped, given its initial value i)
+DUMP_KINDS = {
+    'string': ('Attr', '{x} != {i}'),
+    'int': ('Attr', '{x} != {i}'),
+    'hex': ('AttrHex', '{x} != {i}'),
+    'date': ('AttrFloat', '{x} != {i}'),
+    'hexcolor': ('Attr', '{x}.nVal >= 0'),
+    'lang': ('Attr', '{x}.nVal >= 0'),
+    'enum': ('AttrEnum:qmtZEQDOCX::EnumValue', '{x} != {i}'),
+}
+
+
+def dump_class(c, enums, classes):
+    """Dump from the reading lines: attributes, text, then the items."""
+    dattrs = []
+    for a in c.attrs:
+        if a['kind'] == 'ignore':
+            continue
+        typ, unset, _ = attr_info(a, enums, classes, c)
+        x = a['field'].replace('.', '->')
+        init = (a['init'] or unset) if '.' not in a['field'] else unset
+        kind = 'enum' if a['kind'] == 'onoff' or a['kind'].startswith('enum:') else a['kind']
+        how, cond = DUMP_KINDS[kind]
+        if init == '{}':
+            cond = '!{x}.empty()' if kind == 'string' else cond
+            init = typ + '{}'
+        value = {'hexcolor': 'FormatHexColor(%s)', 'lang': 'FormatLang(%s)'}.get(kind, '%s') % x
+        dattrs.append(dump_attr(a['name'], value, how, cond.format(x=x, i=init)))
+    text = ('!%s.empty()' % c.text, c.text) if c.text else None
+    ditems = []
+    for kind, x in c.items:
+        if kind == 'child':
+            name = x['name'] if x['prefix'] == 'w' else '%s:%s' % (x['prefix'], x['name'])
+            ditems.append(('child', name, x['field'], x['mode']))
+        else:
+            ditems.append((kind, x['field']))
+    return dump_body(c.name, dattrs, text, ditems, c.dump_extra)
+
+
+def build_modes(c):
+    return {x['field']: x['build'] for x in c.children}
 
 
 def write_items(c):

@@ -28,6 +28,7 @@ class TQMTAnyElement : public qmtZEQDOCX::TQMTBase {
   const std::u16string& Content() const { return FContent; }
   void SetContent(std::u16string_view AValue) { FContent.assign(AValue); }
   const TQmtXMLAttributeList& Attributes() const { return FAttributes; }
+  void Dump(TQmtDump& ADump) const override;  // dmldump.cpp
 
  private:
   std::u16string FElementName;

@@ -25,6 +25,7 @@ class TCT_ColorTransformItem : public qmtZEQDOCX::TQMTBase {
   // Write side: "val" when there is one.
   int CheckAssigned() override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  void Dump(TQmtDump& ADump) const override;  // dmldump.cpp
 
   uint16_t FKind = 0;
   std::u16string FVal;  // empty: the transform has no value (a:inv, a:gray ...)
@@ -46,6 +47,7 @@ class TEG_ColorTransform : public qmtZEQDOCX::TQMTBase {
   // Write side: each transform in document order, as a:<name>.
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  void Dump(TQmtDump& ADump) const override;  // dmldump.cpp
 
   int Count() const { return FItems ? FItems->Count() : 0; }
   const TCT_ColorTransformItem* Items(int AIndex) const { return FItems->GetItems(AIndex); }

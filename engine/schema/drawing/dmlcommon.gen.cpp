@@ -1567,6 +1567,14 @@ void TCT_ScRgbColor::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FB != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"b", IntToXmlStr(FB));
 }
 
+void TCT_ScRgbColor::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_ScRgbColor");
+  if (FR != qmtZEQDOCX::kUnsetInt) ADump.Attr("r", FR);
+  if (FG != qmtZEQDOCX::kUnsetInt) ADump.Attr("g", FG);
+  if (FB != qmtZEQDOCX::kUnsetInt) ADump.Attr("b", FB);
+  ADump.Group(FA_EG_ColorTransform.get());
+}
+
 void TCT_ScRgbColor::Clear() {
   FAssigneds.Clear();
   FR = qmtZEQDOCX::kUnsetInt;
@@ -1609,6 +1617,12 @@ void TCT_SRgbColor::Write(TQmtWriteXML& AWriter) {
 
 void TCT_SRgbColor::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"val", IntToXmlHexDigits(FVal, 6));
+}
+
+void TCT_SRgbColor::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SRgbColor");
+  if (FVal != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("val", FVal);
+  ADump.Group(FA_EG_ColorTransform.get());
 }
 
 void TCT_SRgbColor::Clear() {
@@ -1657,6 +1671,14 @@ void TCT_HslColor::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FLum != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"lum", IntToXmlStr(FLum));
 }
 
+void TCT_HslColor::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_HslColor");
+  if (FHue != qmtZEQDOCX::kUnsetInt) ADump.Attr("hue", FHue);
+  if (FSat != qmtZEQDOCX::kUnsetInt) ADump.Attr("sat", FSat);
+  if (FLum != qmtZEQDOCX::kUnsetInt) ADump.Attr("lum", FLum);
+  ADump.Group(FA_EG_ColorTransform.get());
+}
+
 void TCT_HslColor::Clear() {
   FAssigneds.Clear();
   FHue = qmtZEQDOCX::kUnsetInt;
@@ -1703,6 +1725,13 @@ void TCT_SystemColor::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FLastClr != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"lastClr", IntToXmlHexDigits(FLastClr, 6));
 }
 
+void TCT_SystemColor::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SystemColor");
+  if (FVal != qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDrawingCommon::EnumValue(FVal), int64_t(FVal));
+  if (FLastClr != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("lastClr", FLastClr);
+  ADump.Group(FA_EG_ColorTransform.get());
+}
+
 void TCT_SystemColor::Clear() {
   FAssigneds.Clear();
   FVal = qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum);
@@ -1746,6 +1775,12 @@ void TCT_SchemeColor::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"val", qmtZEQDrawingCommon::EnumValue(FVal));
 }
 
+void TCT_SchemeColor::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SchemeColor");
+  if (FVal != qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDrawingCommon::EnumValue(FVal), int64_t(FVal));
+  ADump.Group(FA_EG_ColorTransform.get());
+}
+
 void TCT_SchemeColor::Clear() {
   FAssigneds.Clear();
   FVal = qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum);
@@ -1786,6 +1821,12 @@ void TCT_PresetColor::Write(TQmtWriteXML& AWriter) {
 
 void TCT_PresetColor::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"val", qmtZEQDrawingCommon::EnumValue(FVal));
+}
+
+void TCT_PresetColor::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PresetColor");
+  if (FVal != qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDrawingCommon::EnumValue(FVal), int64_t(FVal));
+  ADump.Group(FA_EG_ColorTransform.get());
 }
 
 void TCT_PresetColor::Clear() {
@@ -1834,33 +1875,85 @@ void TEG_ColorChoice::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_ScRgbColor* TEG_ColorChoice::Create_A_ScrgbClr() {
-  if (!FA_ScrgbClr) FA_ScrgbClr = std::make_unique<qmtZEQDrawingCommon::TCT_ScRgbColor>(FOwner);
+  if (!FA_ScrgbClr) {
+    qmtZEQDOCX::FreeObject(FA_SrgbClr);
+    qmtZEQDOCX::FreeObject(FA_HslClr);
+    qmtZEQDOCX::FreeObject(FA_SysClr);
+    qmtZEQDOCX::FreeObject(FA_SchemeClr);
+    qmtZEQDOCX::FreeObject(FA_PrstClr);
+    FA_ScrgbClr = std::make_unique<qmtZEQDrawingCommon::TCT_ScRgbColor>(FOwner);
+  }
   return FA_ScrgbClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_SRgbColor* TEG_ColorChoice::Create_A_SrgbClr() {
-  if (!FA_SrgbClr) FA_SrgbClr = std::make_unique<qmtZEQDrawingCommon::TCT_SRgbColor>(FOwner);
+  if (!FA_SrgbClr) {
+    qmtZEQDOCX::FreeObject(FA_ScrgbClr);
+    qmtZEQDOCX::FreeObject(FA_HslClr);
+    qmtZEQDOCX::FreeObject(FA_SysClr);
+    qmtZEQDOCX::FreeObject(FA_SchemeClr);
+    qmtZEQDOCX::FreeObject(FA_PrstClr);
+    FA_SrgbClr = std::make_unique<qmtZEQDrawingCommon::TCT_SRgbColor>(FOwner);
+  }
   return FA_SrgbClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_HslColor* TEG_ColorChoice::Create_A_HslClr() {
-  if (!FA_HslClr) FA_HslClr = std::make_unique<qmtZEQDrawingCommon::TCT_HslColor>(FOwner);
+  if (!FA_HslClr) {
+    qmtZEQDOCX::FreeObject(FA_ScrgbClr);
+    qmtZEQDOCX::FreeObject(FA_SrgbClr);
+    qmtZEQDOCX::FreeObject(FA_SysClr);
+    qmtZEQDOCX::FreeObject(FA_SchemeClr);
+    qmtZEQDOCX::FreeObject(FA_PrstClr);
+    FA_HslClr = std::make_unique<qmtZEQDrawingCommon::TCT_HslColor>(FOwner);
+  }
   return FA_HslClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_SystemColor* TEG_ColorChoice::Create_A_SysClr() {
-  if (!FA_SysClr) FA_SysClr = std::make_unique<qmtZEQDrawingCommon::TCT_SystemColor>(FOwner);
+  if (!FA_SysClr) {
+    qmtZEQDOCX::FreeObject(FA_ScrgbClr);
+    qmtZEQDOCX::FreeObject(FA_SrgbClr);
+    qmtZEQDOCX::FreeObject(FA_HslClr);
+    qmtZEQDOCX::FreeObject(FA_SchemeClr);
+    qmtZEQDOCX::FreeObject(FA_PrstClr);
+    FA_SysClr = std::make_unique<qmtZEQDrawingCommon::TCT_SystemColor>(FOwner);
+  }
   return FA_SysClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_SchemeColor* TEG_ColorChoice::Create_A_SchemeClr() {
-  if (!FA_SchemeClr) FA_SchemeClr = std::make_unique<qmtZEQDrawingCommon::TCT_SchemeColor>(FOwner);
+  if (!FA_SchemeClr) {
+    qmtZEQDOCX::FreeObject(FA_ScrgbClr);
+    qmtZEQDOCX::FreeObject(FA_SrgbClr);
+    qmtZEQDOCX::FreeObject(FA_HslClr);
+    qmtZEQDOCX::FreeObject(FA_SysClr);
+    qmtZEQDOCX::FreeObject(FA_PrstClr);
+    FA_SchemeClr = std::make_unique<qmtZEQDrawingCommon::TCT_SchemeColor>(FOwner);
+  }
   return FA_SchemeClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_PresetColor* TEG_ColorChoice::Create_A_PrstClr() {
-  if (!FA_PrstClr) FA_PrstClr = std::make_unique<qmtZEQDrawingCommon::TCT_PresetColor>(FOwner);
+  if (!FA_PrstClr) {
+    qmtZEQDOCX::FreeObject(FA_ScrgbClr);
+    qmtZEQDOCX::FreeObject(FA_SrgbClr);
+    qmtZEQDOCX::FreeObject(FA_HslClr);
+    qmtZEQDOCX::FreeObject(FA_SysClr);
+    qmtZEQDOCX::FreeObject(FA_SchemeClr);
+    FA_PrstClr = std::make_unique<qmtZEQDrawingCommon::TCT_PresetColor>(FOwner);
+  }
   return FA_PrstClr.get();
+}
+
+void TEG_ColorChoice::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_ColorChoice");
+  ADump.Child("a:scrgbClr", FA_ScrgbClr.get());
+  ADump.Child("a:srgbClr", FA_SrgbClr.get());
+  ADump.Child("a:hslClr", FA_HslClr.get());
+  ADump.Child("a:sysClr", FA_SysClr.get());
+  ADump.Child("a:schemeClr", FA_SchemeClr.get());
+  ADump.Child("a:prstClr", FA_PrstClr.get());
 }
 
 void TEG_ColorChoice::Clear() {
@@ -1910,6 +2003,11 @@ void TCT_Color::Write(TQmtWriteXML& AWriter) {
   if (FA_EG_ColorChoice) FA_EG_ColorChoice->Write(AWriter);
 }
 
+void TCT_Color::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Color");
+  ADump.Group(FA_EG_ColorChoice.get());
+}
+
 void TCT_Color::Clear() {
   FAssigneds.Clear();
   FA_EG_ColorChoice->Clear();
@@ -1952,6 +2050,14 @@ void TCT_RelativeRect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FB != 0) AWriter.AddAttribute(u"b", IntToXmlStr(FB));
 }
 
+void TCT_RelativeRect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_RelativeRect");
+  if (FL != 0) ADump.Attr("l", FL);
+  if (FT != 0) ADump.Attr("t", FT);
+  if (FR != 0) ADump.Attr("r", FR);
+  if (FB != 0) ADump.Attr("b", FB);
+}
+
 void TCT_RelativeRect::Clear() {
   FAssigneds.Clear();
   FL = 0;
@@ -1986,6 +2092,12 @@ void TCT_OfficeArtExtension::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FUri.empty()) AWriter.AddAttribute(u"uri", FUri);
 }
 
+void TCT_OfficeArtExtension::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_OfficeArtExtension");
+  if (!FUri.empty()) ADump.Attr("uri", FUri);
+  DumpExtra(ADump);
+}
+
 void TCT_OfficeArtExtension::Clear() {
   FAssigneds.Clear();
   FUri = std::u16string{};
@@ -2018,8 +2130,14 @@ void TCT_OfficeArtExtensionList::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionQmtList* TCT_OfficeArtExtensionList::Create_A_Ext() {
-  if (!FA_Ext) FA_Ext = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionQmtList>(FOwner);
+  if (FA_Ext) FA_Ext->FreeItems();
+  FA_Ext = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionQmtList>(FOwner);
   return FA_Ext.get();
+}
+
+void TCT_OfficeArtExtensionList::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_OfficeArtExtensionList");
+  ADump.List("a:ext", FA_Ext.get());
 }
 
 void TCT_OfficeArtExtensionList::Clear() {
@@ -2059,6 +2177,11 @@ void TCT_AlphaBiLevelEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FThresh != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"thresh", IntToXmlStr(FThresh));
 }
 
+void TCT_AlphaBiLevelEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_AlphaBiLevelEffect");
+  if (FThresh != qmtZEQDOCX::kUnsetInt) ADump.Attr("thresh", FThresh);
+}
+
 void TCT_AlphaBiLevelEffect::Clear() {
   FAssigneds.Clear();
   FThresh = qmtZEQDOCX::kUnsetInt;
@@ -2087,6 +2210,10 @@ void TCT_AlphaCeilingEffect::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
 }
 
+void TCT_AlphaCeilingEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_AlphaCeilingEffect");
+}
+
 void TCT_AlphaCeilingEffect::Clear() {
   FAssigneds.Clear();
 }
@@ -2112,6 +2239,10 @@ int TCT_AlphaFloorEffect::CheckAssigned() {
 
 void TCT_AlphaFloorEffect::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
+}
+
+void TCT_AlphaFloorEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_AlphaFloorEffect");
 }
 
 void TCT_AlphaFloorEffect::Clear() {
@@ -2144,6 +2275,11 @@ int TCT_AlphaInverseEffect::CheckAssigned() {
 
 void TCT_AlphaInverseEffect::Write(TQmtWriteXML& AWriter) {
   if (FColorChoice) FColorChoice->Write(AWriter);
+}
+
+void TCT_AlphaInverseEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_AlphaInverseEffect");
+  ADump.Group(FColorChoice.get());
 }
 
 void TCT_AlphaInverseEffect::Clear() {
@@ -2182,8 +2318,14 @@ void TCT_AlphaModulateEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_EffectContainer* TCT_AlphaModulateEffect::Create_Container() {
-  if (!FContainer) FContainer = std::make_unique<qmtZEQDrawingCommon::TCT_EffectContainer>(FOwner);
+  qmtZEQDOCX::FreeObject(FContainer);
+  FContainer = std::make_unique<qmtZEQDrawingCommon::TCT_EffectContainer>(FOwner);
   return FContainer.get();
+}
+
+void TCT_AlphaModulateEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_AlphaModulateEffect");
+  ADump.Child("a:cont", FContainer.get());
 }
 
 void TCT_AlphaModulateEffect::Clear() {
@@ -2222,6 +2364,11 @@ void TCT_AlphaModulateFixedEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FAmt != 100000) AWriter.AddAttribute(u"amt", IntToXmlStr(FAmt));
 }
 
+void TCT_AlphaModulateFixedEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_AlphaModulateFixedEffect");
+  if (FAmt != 100000) ADump.Attr("amt", FAmt);
+}
+
 void TCT_AlphaModulateFixedEffect::Clear() {
   FAssigneds.Clear();
   FAmt = 100000;
@@ -2252,6 +2399,11 @@ void TCT_AlphaOutsetEffect::Write(TQmtWriteXML& AWriter) {
 
 void TCT_AlphaOutsetEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FRad != 0) AWriter.AddAttribute(u"rad", IntToXmlStr(FRad));
+}
+
+void TCT_AlphaOutsetEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_AlphaOutsetEffect");
+  if (FRad != 0) ADump.Attr("rad", FRad);
 }
 
 void TCT_AlphaOutsetEffect::Clear() {
@@ -2286,6 +2438,11 @@ void TCT_AlphaReplaceEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FA != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"a", IntToXmlStr(FA));
 }
 
+void TCT_AlphaReplaceEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_AlphaReplaceEffect");
+  if (FA != qmtZEQDOCX::kUnsetInt) ADump.Attr("a", FA);
+}
+
 void TCT_AlphaReplaceEffect::Clear() {
   FAssigneds.Clear();
   FA = qmtZEQDOCX::kUnsetInt;
@@ -2316,6 +2473,11 @@ void TCT_BiLevelEffect::Write(TQmtWriteXML& AWriter) {
 
 void TCT_BiLevelEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FThresh != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"thresh", IntToXmlStr(FThresh));
+}
+
+void TCT_BiLevelEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_BiLevelEffect");
+  if (FThresh != qmtZEQDOCX::kUnsetInt) ADump.Attr("thresh", FThresh);
 }
 
 void TCT_BiLevelEffect::Clear() {
@@ -2350,6 +2512,12 @@ void TCT_BlurEffect::Write(TQmtWriteXML& AWriter) {
 void TCT_BlurEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FRad != 0) AWriter.AddAttribute(u"rad", IntToXmlStr(FRad));
   if (FGrow != 1) AWriter.AddAttribute(u"grow", BoolToXmlStr(FGrow == 1));
+}
+
+void TCT_BlurEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_BlurEffect");
+  if (FRad != 0) ADump.Attr("rad", FRad);
+  if (FGrow != 1) ADump.Attr("grow", int64_t(FGrow));
 }
 
 void TCT_BlurEffect::Clear() {
@@ -2391,13 +2559,22 @@ void TCT_ColorChangeEffect::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_Color* TCT_ColorChangeEffect::Create_A_ClrFrom() {
-  if (!FA_ClrFrom) FA_ClrFrom = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
+  qmtZEQDOCX::FreeObject(FA_ClrFrom);
+  FA_ClrFrom = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
   return FA_ClrFrom.get();
 }
 
 qmtZEQDrawingCommon::TCT_Color* TCT_ColorChangeEffect::Create_A_ClrTo() {
-  if (!FA_ClrTo) FA_ClrTo = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
+  qmtZEQDOCX::FreeObject(FA_ClrTo);
+  FA_ClrTo = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
   return FA_ClrTo.get();
+}
+
+void TCT_ColorChangeEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_ColorChangeEffect");
+  if (FUseA != 1) ADump.Attr("useA", int64_t(FUseA));
+  ADump.Child("a:clrFrom", FA_ClrFrom.get());
+  ADump.Child("a:clrTo", FA_ClrTo.get());
 }
 
 void TCT_ColorChangeEffect::Clear() {
@@ -2438,6 +2615,11 @@ int TCT_ColorReplaceEffect::CheckAssigned() {
 
 void TCT_ColorReplaceEffect::Write(TQmtWriteXML& AWriter) {
   if (FColorChoice) FColorChoice->Write(AWriter);
+}
+
+void TCT_ColorReplaceEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_ColorReplaceEffect");
+  ADump.Group(FColorChoice.get());
 }
 
 void TCT_ColorReplaceEffect::Clear() {
@@ -2519,33 +2701,83 @@ void TCT_DuotoneEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_ScRgbColorQmtList* TCT_DuotoneEffect::Create_A_ScrgbClr() {
-  if (!FA_ScrgbClr) FA_ScrgbClr = std::make_unique<qmtZEQDrawingCommon::TCT_ScRgbColorQmtList>(FOwner);
+  if (FA_ScrgbClr) FA_ScrgbClr->FreeItems();
+  FA_ScrgbClr = std::make_unique<qmtZEQDrawingCommon::TCT_ScRgbColorQmtList>(FOwner);
   return FA_ScrgbClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_SRgbColorQmtList* TCT_DuotoneEffect::Create_A_SrgbClr() {
-  if (!FA_SrgbClr) FA_SrgbClr = std::make_unique<qmtZEQDrawingCommon::TCT_SRgbColorQmtList>(FOwner);
+  if (FA_SrgbClr) FA_SrgbClr->FreeItems();
+  FA_SrgbClr = std::make_unique<qmtZEQDrawingCommon::TCT_SRgbColorQmtList>(FOwner);
   return FA_SrgbClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_HslColorQmtList* TCT_DuotoneEffect::Create_A_HslClr() {
-  if (!FA_HslClr) FA_HslClr = std::make_unique<qmtZEQDrawingCommon::TCT_HslColorQmtList>(FOwner);
+  if (FA_HslClr) FA_HslClr->FreeItems();
+  FA_HslClr = std::make_unique<qmtZEQDrawingCommon::TCT_HslColorQmtList>(FOwner);
   return FA_HslClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_SystemColorQmtList* TCT_DuotoneEffect::Create_A_SysClr() {
-  if (!FA_SysClr) FA_SysClr = std::make_unique<qmtZEQDrawingCommon::TCT_SystemColorQmtList>(FOwner);
+  if (FA_SysClr) FA_SysClr->FreeItems();
+  FA_SysClr = std::make_unique<qmtZEQDrawingCommon::TCT_SystemColorQmtList>(FOwner);
   return FA_SysClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_SchemeColorQmtList* TCT_DuotoneEffect::Create_A_SchemeClr() {
-  if (!FA_SchemeClr) FA_SchemeClr = std::make_unique<qmtZEQDrawingCommon::TCT_SchemeColorQmtList>(FOwner);
+  if (FA_SchemeClr) FA_SchemeClr->FreeItems();
+  FA_SchemeClr = std::make_unique<qmtZEQDrawingCommon::TCT_SchemeColorQmtList>(FOwner);
   return FA_SchemeClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_PresetColorQmtList* TCT_DuotoneEffect::Create_A_PrstClr() {
-  if (!FA_PrstClr) FA_PrstClr = std::make_unique<qmtZEQDrawingCommon::TCT_PresetColorQmtList>(FOwner);
+  if (FA_PrstClr) FA_PrstClr->FreeItems();
+  FA_PrstClr = std::make_unique<qmtZEQDrawingCommon::TCT_PresetColorQmtList>(FOwner);
   return FA_PrstClr.get();
+}
+
+void TCT_DuotoneEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_DuotoneEffect");
+  {
+    int at0 = 0;
+    int at1 = 0;
+    int at2 = 0;
+    int at3 = 0;
+    int at4 = 0;
+    int at5 = 0;
+    for (const qmtZEQCommon::TQMTBase* o : FOrder) {
+      if (FA_ScrgbClr && at0 < FA_ScrgbClr->Count() && o == FA_ScrgbClr->GetItems(at0)) {
+        ++at0;
+        ADump.Child("a:scrgbClr", o);
+        continue;
+      }
+      if (FA_SrgbClr && at1 < FA_SrgbClr->Count() && o == FA_SrgbClr->GetItems(at1)) {
+        ++at1;
+        ADump.Child("a:srgbClr", o);
+        continue;
+      }
+      if (FA_HslClr && at2 < FA_HslClr->Count() && o == FA_HslClr->GetItems(at2)) {
+        ++at2;
+        ADump.Child("a:hslClr", o);
+        continue;
+      }
+      if (FA_SysClr && at3 < FA_SysClr->Count() && o == FA_SysClr->GetItems(at3)) {
+        ++at3;
+        ADump.Child("a:sysClr", o);
+        continue;
+      }
+      if (FA_SchemeClr && at4 < FA_SchemeClr->Count() && o == FA_SchemeClr->GetItems(at4)) {
+        ++at4;
+        ADump.Child("a:schemeClr", o);
+        continue;
+      }
+      if (FA_PrstClr && at5 < FA_PrstClr->Count() && o == FA_PrstClr->GetItems(at5)) {
+        ++at5;
+        ADump.Child("a:prstClr", o);
+        continue;
+      }
+    }
+  }
 }
 
 void TCT_DuotoneEffect::Clear() {
@@ -2607,6 +2839,12 @@ void TCT_FillOverlayEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"blend", qmtZEQDrawingCommon::EnumValue(FBlend));
 }
 
+void TCT_FillOverlayEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FillOverlayEffect");
+  if (FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("blend", qmtZEQDrawingCommon::EnumValue(FBlend), int64_t(FBlend));
+  ADump.Group(FA_EG_FillProperties.get());
+}
+
 void TCT_FillOverlayEffect::Clear() {
   FAssigneds.Clear();
   FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
@@ -2638,6 +2876,10 @@ int TCT_GrayscaleEffect::CheckAssigned() {
 
 void TCT_GrayscaleEffect::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
+}
+
+void TCT_GrayscaleEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_GrayscaleEffect");
 }
 
 void TCT_GrayscaleEffect::Clear() {
@@ -2673,6 +2915,13 @@ void TCT_HSLEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FHue != 0) AWriter.AddAttribute(u"hue", IntToXmlStr(FHue));
   if (FSat != 0) AWriter.AddAttribute(u"sat", IntToXmlStr(FSat));
   if (FLum != 0) AWriter.AddAttribute(u"lum", IntToXmlStr(FLum));
+}
+
+void TCT_HSLEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_HSLEffect");
+  if (FHue != 0) ADump.Attr("hue", FHue);
+  if (FSat != 0) ADump.Attr("sat", FSat);
+  if (FLum != 0) ADump.Attr("lum", FLum);
 }
 
 void TCT_HSLEffect::Clear() {
@@ -2711,6 +2960,12 @@ void TCT_LuminanceEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FContrast != 0) AWriter.AddAttribute(u"contrast", IntToXmlStr(FContrast));
 }
 
+void TCT_LuminanceEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_LuminanceEffect");
+  if (FBright != 0) ADump.Attr("bright", FBright);
+  if (FContrast != 0) ADump.Attr("contrast", FContrast);
+}
+
 void TCT_LuminanceEffect::Clear() {
   FAssigneds.Clear();
   FBright = 0;
@@ -2746,6 +3001,12 @@ void TCT_TintEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FAmt != 0) AWriter.AddAttribute(u"amt", IntToXmlStr(FAmt));
 }
 
+void TCT_TintEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TintEffect");
+  if (FHue != 0) ADump.Attr("hue", FHue);
+  if (FAmt != 0) ADump.Attr("amt", FAmt);
+}
+
 void TCT_TintEffect::Clear() {
   FAssigneds.Clear();
   FHue = 0;
@@ -2770,7 +3031,7 @@ void TCT_Blip::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Blip::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FR_Embed.empty()) ++a;
+  if ((FRelObj || !FR_Embed.empty())) ++a;
   if (!FR_Link.empty()) ++a;
   if (FCstate != qmtZEQDrawingCommon::stbcNone) ++a;
   e += qmtZEQCommon::CheckObject(FAlphaBiLevel.get());
@@ -2908,99 +3169,288 @@ void TCT_Blip::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Blip::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FR_Embed.empty()) AWriter.AddAttribute(u"r:embed", FR_Embed);
+  if ((FRelObj || !FR_Embed.empty())) AWriter.AddAttribute(u"r:embed", FRelObj ? FOwner->GetRId(FRelObj) : std::u16string(FR_Embed));
   if (!FR_Link.empty()) AWriter.AddAttribute(u"r:link", FR_Link);
   if (FCstate != qmtZEQDrawingCommon::stbcNone) AWriter.AddAttribute(u"cstate", qmtZEQDrawingCommon::EnumValue(FCstate));
 }
 
 qmtZEQDrawingCommon::TCT_AlphaBiLevelEffect* TCT_Blip::Create_AlphaBiLevel() {
-  if (!FAlphaBiLevel) FAlphaBiLevel = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaBiLevelEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FAlphaBiLevel && FOrder[i] == FAlphaBiLevel.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FAlphaBiLevel);
+  FAlphaBiLevel = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaBiLevelEffect>(FOwner);
+  FOrder.push_back(FAlphaBiLevel.get());
   return FAlphaBiLevel.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaCeilingEffect* TCT_Blip::Create_AlphaCeiling() {
-  if (!FAlphaCeiling) FAlphaCeiling = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaCeilingEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FAlphaCeiling && FOrder[i] == FAlphaCeiling.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FAlphaCeiling);
+  FAlphaCeiling = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaCeilingEffect>(FOwner);
+  FOrder.push_back(FAlphaCeiling.get());
   return FAlphaCeiling.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaFloorEffect* TCT_Blip::Create_AlphaFloor() {
-  if (!FAlphaFloor) FAlphaFloor = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaFloorEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FAlphaFloor && FOrder[i] == FAlphaFloor.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FAlphaFloor);
+  FAlphaFloor = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaFloorEffect>(FOwner);
+  FOrder.push_back(FAlphaFloor.get());
   return FAlphaFloor.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaInverseEffect* TCT_Blip::Create_AlphaInv() {
-  if (!FAlphaInv) FAlphaInv = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaInverseEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FAlphaInv && FOrder[i] == FAlphaInv.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FAlphaInv);
+  FAlphaInv = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaInverseEffect>(FOwner);
+  FOrder.push_back(FAlphaInv.get());
   return FAlphaInv.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaModulateEffect* TCT_Blip::Create_AlphaMod() {
-  if (!FAlphaMod) FAlphaMod = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaModulateEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FAlphaMod && FOrder[i] == FAlphaMod.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FAlphaMod);
+  FAlphaMod = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaModulateEffect>(FOwner);
+  FOrder.push_back(FAlphaMod.get());
   return FAlphaMod.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffect* TCT_Blip::Create_AlphaModFix() {
-  if (!FAlphaModFix) FAlphaModFix = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffect>(FOwner);
+  if (!FAlphaModFix) {
+    FAlphaModFix = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffect>(FOwner);
+    FOrder.push_back(FAlphaModFix.get());
+  }
   return FAlphaModFix.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaReplaceEffect* TCT_Blip::Create_AlphaRepl() {
-  if (!FAlphaRepl) FAlphaRepl = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaReplaceEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FAlphaRepl && FOrder[i] == FAlphaRepl.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FAlphaRepl);
+  FAlphaRepl = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaReplaceEffect>(FOwner);
+  FOrder.push_back(FAlphaRepl.get());
   return FAlphaRepl.get();
 }
 
 qmtZEQDrawingCommon::TCT_BiLevelEffect* TCT_Blip::Create_BiLevel() {
-  if (!FBiLevel) FBiLevel = std::make_unique<qmtZEQDrawingCommon::TCT_BiLevelEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FBiLevel && FOrder[i] == FBiLevel.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FBiLevel);
+  FBiLevel = std::make_unique<qmtZEQDrawingCommon::TCT_BiLevelEffect>(FOwner);
+  FOrder.push_back(FBiLevel.get());
   return FBiLevel.get();
 }
 
 qmtZEQDrawingCommon::TCT_BlurEffect* TCT_Blip::Create_Blur() {
-  if (!FBlur) FBlur = std::make_unique<qmtZEQDrawingCommon::TCT_BlurEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FBlur && FOrder[i] == FBlur.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FBlur);
+  FBlur = std::make_unique<qmtZEQDrawingCommon::TCT_BlurEffect>(FOwner);
+  FOrder.push_back(FBlur.get());
   return FBlur.get();
 }
 
 qmtZEQDrawingCommon::TCT_ColorChangeEffect* TCT_Blip::Create_ClrChange() {
-  if (!FClrChange) FClrChange = std::make_unique<qmtZEQDrawingCommon::TCT_ColorChangeEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FClrChange && FOrder[i] == FClrChange.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FClrChange);
+  FClrChange = std::make_unique<qmtZEQDrawingCommon::TCT_ColorChangeEffect>(FOwner);
+  FOrder.push_back(FClrChange.get());
   return FClrChange.get();
 }
 
 qmtZEQDrawingCommon::TCT_ColorReplaceEffect* TCT_Blip::Create_ClrRepl() {
-  if (!FClrRepl) FClrRepl = std::make_unique<qmtZEQDrawingCommon::TCT_ColorReplaceEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FClrRepl && FOrder[i] == FClrRepl.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FClrRepl);
+  FClrRepl = std::make_unique<qmtZEQDrawingCommon::TCT_ColorReplaceEffect>(FOwner);
+  FOrder.push_back(FClrRepl.get());
   return FClrRepl.get();
 }
 
 qmtZEQDrawingCommon::TCT_DuotoneEffect* TCT_Blip::Create_Duotone() {
-  if (!FDuotone) FDuotone = std::make_unique<qmtZEQDrawingCommon::TCT_DuotoneEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FDuotone && FOrder[i] == FDuotone.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FDuotone);
+  FDuotone = std::make_unique<qmtZEQDrawingCommon::TCT_DuotoneEffect>(FOwner);
+  FOrder.push_back(FDuotone.get());
   return FDuotone.get();
 }
 
 qmtZEQDrawingCommon::TCT_FillOverlayEffect* TCT_Blip::Create_FillOverlay() {
-  if (!FFillOverlay) FFillOverlay = std::make_unique<qmtZEQDrawingCommon::TCT_FillOverlayEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FFillOverlay && FOrder[i] == FFillOverlay.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FFillOverlay);
+  FFillOverlay = std::make_unique<qmtZEQDrawingCommon::TCT_FillOverlayEffect>(FOwner);
+  FOrder.push_back(FFillOverlay.get());
   return FFillOverlay.get();
 }
 
 qmtZEQDrawingCommon::TCT_GrayscaleEffect* TCT_Blip::Create_Grayscl() {
-  if (!FGrayscl) FGrayscl = std::make_unique<qmtZEQDrawingCommon::TCT_GrayscaleEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FGrayscl && FOrder[i] == FGrayscl.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FGrayscl);
+  FGrayscl = std::make_unique<qmtZEQDrawingCommon::TCT_GrayscaleEffect>(FOwner);
+  FOrder.push_back(FGrayscl.get());
   return FGrayscl.get();
 }
 
 qmtZEQDrawingCommon::TCT_HSLEffect* TCT_Blip::Create_Hsl() {
-  if (!FHsl) FHsl = std::make_unique<qmtZEQDrawingCommon::TCT_HSLEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FHsl && FOrder[i] == FHsl.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FHsl);
+  FHsl = std::make_unique<qmtZEQDrawingCommon::TCT_HSLEffect>(FOwner);
+  FOrder.push_back(FHsl.get());
   return FHsl.get();
 }
 
 qmtZEQDrawingCommon::TCT_LuminanceEffect* TCT_Blip::Create_Lum() {
-  if (!FLum) FLum = std::make_unique<qmtZEQDrawingCommon::TCT_LuminanceEffect>(FOwner);
+  if (!FLum) {
+    FLum = std::make_unique<qmtZEQDrawingCommon::TCT_LuminanceEffect>(FOwner);
+    FOrder.push_back(FLum.get());
+  }
   return FLum.get();
 }
 
 qmtZEQDrawingCommon::TCT_TintEffect* TCT_Blip::Create_Tint() {
-  if (!FTint) FTint = std::make_unique<qmtZEQDrawingCommon::TCT_TintEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FTint && FOrder[i] == FTint.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FTint);
+  FTint = std::make_unique<qmtZEQDrawingCommon::TCT_TintEffect>(FOwner);
+  FOrder.push_back(FTint.get());
   return FTint.get();
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_Blip::Create_A_ExtLst() {
-  if (!FA_ExtLst) FA_ExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FA_ExtLst && FOrder[i] == FA_ExtLst.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FA_ExtLst);
+  FA_ExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  FOrder.push_back(FA_ExtLst.get());
   return FA_ExtLst.get();
+}
+
+void TCT_Blip::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Blip");
+  if (!FR_Embed.empty()) ADump.Attr("embed", FR_Embed);
+  if (!FR_Link.empty()) ADump.Attr("link", FR_Link);
+  if (FCstate != qmtZEQDrawingCommon::stbcNone) ADump.AttrEnum("cstate", qmtZEQDrawingCommon::EnumValue(FCstate), int64_t(FCstate));
+  {
+    bool once0 = false;
+    bool once1 = false;
+    bool once2 = false;
+    bool once3 = false;
+    bool once4 = false;
+    bool once5 = false;
+    bool once6 = false;
+    bool once7 = false;
+    bool once8 = false;
+    bool once9 = false;
+    bool once10 = false;
+    bool once11 = false;
+    bool once12 = false;
+    bool once13 = false;
+    bool once14 = false;
+    bool once15 = false;
+    bool once16 = false;
+    bool once17 = false;
+    for (const qmtZEQCommon::TQMTBase* o : FOrder) {
+      if (o == FAlphaBiLevel.get()) {
+        if (!once0) ADump.Child("a:alphaBiLevel", o);
+        once0 = true;
+        continue;
+      }
+      if (o == FAlphaCeiling.get()) {
+        if (!once1) ADump.Child("a:alphaCeiling", o);
+        once1 = true;
+        continue;
+      }
+      if (o == FAlphaFloor.get()) {
+        if (!once2) ADump.Child("a:alphaFloor", o);
+        once2 = true;
+        continue;
+      }
+      if (o == FAlphaInv.get()) {
+        if (!once3) ADump.Child("a:alphaInv", o);
+        once3 = true;
+        continue;
+      }
+      if (o == FAlphaMod.get()) {
+        if (!once4) ADump.Child("a:alphaMod", o);
+        once4 = true;
+        continue;
+      }
+      if (o == FAlphaModFix.get()) {
+        if (!once5) ADump.Child("a:alphaModFix", o);
+        once5 = true;
+        continue;
+      }
+      if (o == FAlphaRepl.get()) {
+        if (!once6) ADump.Child("a:alphaRepl", o);
+        once6 = true;
+        continue;
+      }
+      if (o == FBiLevel.get()) {
+        if (!once7) ADump.Child("a:biLevel", o);
+        once7 = true;
+        continue;
+      }
+      if (o == FBlur.get()) {
+        if (!once8) ADump.Child("a:blur", o);
+        once8 = true;
+        continue;
+      }
+      if (o == FClrChange.get()) {
+        if (!once9) ADump.Child("a:clrChange", o);
+        once9 = true;
+        continue;
+      }
+      if (o == FClrRepl.get()) {
+        if (!once10) ADump.Child("a:clrRepl", o);
+        once10 = true;
+        continue;
+      }
+      if (o == FDuotone.get()) {
+        if (!once11) ADump.Child("a:duotone", o);
+        once11 = true;
+        continue;
+      }
+      if (o == FFillOverlay.get()) {
+        if (!once12) ADump.Child("a:fillOverlay", o);
+        once12 = true;
+        continue;
+      }
+      if (o == FGrayscl.get()) {
+        if (!once13) ADump.Child("a:grayscl", o);
+        once13 = true;
+        continue;
+      }
+      if (o == FHsl.get()) {
+        if (!once14) ADump.Child("a:hsl", o);
+        once14 = true;
+        continue;
+      }
+      if (o == FLum.get()) {
+        if (!once15) ADump.Child("a:lum", o);
+        once15 = true;
+        continue;
+      }
+      if (o == FTint.get()) {
+        if (!once16) ADump.Child("a:tint", o);
+        once16 = true;
+        continue;
+      }
+      if (o == FA_ExtLst.get()) {
+        if (!once17) ADump.Child("a:extLst", o);
+        once17 = true;
+        continue;
+      }
+    }
+  }
 }
 
 void TCT_Blip::Clear() {
@@ -3088,6 +3538,16 @@ void TCT_TileInfoProperties::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FAlgn != qmtZEQDrawingCommon::TST_RectAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
 }
 
+void TCT_TileInfoProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TileInfoProperties");
+  if (FTx != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("tx", FTx);
+  if (FTy != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("ty", FTy);
+  if (FSx != qmtZEQDOCX::kUnsetInt) ADump.Attr("sx", FSx);
+  if (FSy != qmtZEQDOCX::kUnsetInt) ADump.Attr("sy", FSy);
+  if (FFlip != qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("flip", qmtZEQDrawingCommon::EnumValue(FFlip), int64_t(FFlip));
+  if (FAlgn != qmtZEQDrawingCommon::TST_RectAlignment(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("algn", qmtZEQDrawingCommon::EnumValue(FAlgn), int64_t(FAlgn));
+}
+
 void TCT_TileInfoProperties::Clear() {
   FAssigneds.Clear();
   FTx = qmtZEQDrawingCommon::kUnsetLong;
@@ -3125,8 +3585,15 @@ void TCT_StretchInfoProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_RelativeRect* TCT_StretchInfoProperties::Create_FillRect() {
-  if (!FFillRect) FFillRect = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeRect>(FOwner);
+  if (!FFillRect) {
+    FFillRect = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeRect>(FOwner);
+  }
   return FFillRect.get();
+}
+
+void TCT_StretchInfoProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_StretchInfoProperties");
+  ADump.Child("a:fillRect", FFillRect.get());
 }
 
 void TCT_StretchInfoProperties::Clear() {
@@ -3177,23 +3644,39 @@ void TCT_BlipFillProperties::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_Blip* TCT_BlipFillProperties::Create_Blip() {
-  if (!FBlip) FBlip = std::make_unique<qmtZEQDrawingCommon::TCT_Blip>(FOwner);
+  qmtZEQDOCX::FreeObject(FBlip);
+  FBlip = std::make_unique<qmtZEQDrawingCommon::TCT_Blip>(FOwner);
   return FBlip.get();
 }
 
 qmtZEQDrawingCommon::TCT_RelativeRect* TCT_BlipFillProperties::Create_SrcRect() {
-  if (!FSrcRect) FSrcRect = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeRect>(FOwner);
+  qmtZEQDOCX::FreeObject(FSrcRect);
+  FSrcRect = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeRect>(FOwner);
   return FSrcRect.get();
 }
 
 qmtZEQDrawingCommon::TCT_TileInfoProperties* TCT_BlipFillProperties::Create_Tile() {
-  if (!FTile) FTile = std::make_unique<qmtZEQDrawingCommon::TCT_TileInfoProperties>(FOwner);
+  if (!FTile) {
+    FTile = std::make_unique<qmtZEQDrawingCommon::TCT_TileInfoProperties>(FOwner);
+  }
   return FTile.get();
 }
 
 qmtZEQDrawingCommon::TCT_StretchInfoProperties* TCT_BlipFillProperties::Create_Stretch() {
-  if (!FStretch) FStretch = std::make_unique<qmtZEQDrawingCommon::TCT_StretchInfoProperties>(FOwner);
+  if (!FStretch) {
+    FStretch = std::make_unique<qmtZEQDrawingCommon::TCT_StretchInfoProperties>(FOwner);
+  }
   return FStretch.get();
+}
+
+void TCT_BlipFillProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_BlipFillProperties");
+  if (FDpi != qmtZEQDOCX::kUnsetInt) ADump.Attr("dpi", FDpi);
+  if (FRotWithShape != qmtZEQDrawingCommon::kUnsetBool) ADump.Attr("rotWithShape", int64_t(FRotWithShape));
+  ADump.Child("a:blip", FBlip.get());
+  ADump.Child("a:srcRect", FSrcRect.get());
+  ADump.Child("a:tile", FTile.get());
+  ADump.Child("a:stretch", FStretch.get());
 }
 
 void TCT_BlipFillProperties::Clear() {
@@ -3236,6 +3719,10 @@ void TCT_NoFillProperties::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
 }
 
+void TCT_NoFillProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_NoFillProperties");
+}
+
 void TCT_NoFillProperties::Clear() {
   FAssigneds.Clear();
 }
@@ -3261,6 +3748,10 @@ int TCT_GroupFillProperties::CheckAssigned() {
 
 void TCT_GroupFillProperties::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
+}
+
+void TCT_GroupFillProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_GroupFillProperties");
 }
 
 void TCT_GroupFillProperties::Clear() {
@@ -3293,6 +3784,11 @@ int TCT_SolidColorFillProperties::CheckAssigned() {
 
 void TCT_SolidColorFillProperties::Write(TQmtWriteXML& AWriter) {
   if (FColorChoice) FColorChoice->Write(AWriter);
+}
+
+void TCT_SolidColorFillProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SolidColorFillProperties");
+  ADump.Group(FColorChoice.get());
 }
 
 void TCT_SolidColorFillProperties::Clear() {
@@ -3336,6 +3832,12 @@ void TCT_GradientStop::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FPos != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"pos", IntToXmlStr(FPos));
 }
 
+void TCT_GradientStop::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_GradientStop");
+  if (FPos != qmtZEQDOCX::kUnsetInt) ADump.Attr("pos", FPos);
+  ADump.Group(FColorChoice.get());
+}
+
 void TCT_GradientStop::Clear() {
   FAssigneds.Clear();
   FPos = qmtZEQDOCX::kUnsetInt;
@@ -3373,8 +3875,14 @@ void TCT_GradientStopList::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_GradientStopQmtList* TCT_GradientStopList::Create_Gs() {
-  if (!FGs) FGs = std::make_unique<qmtZEQDrawingCommon::TCT_GradientStopQmtList>(FOwner);
+  if (FGs) FGs->FreeItems();
+  FGs = std::make_unique<qmtZEQDrawingCommon::TCT_GradientStopQmtList>(FOwner);
   return FGs.get();
+}
+
+void TCT_GradientStopList::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_GradientStopList");
+  ADump.List("a:gs", FGs.get());
 }
 
 void TCT_GradientStopList::Clear() {
@@ -3416,6 +3924,12 @@ void TCT_LinearShadeProperties::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FScaled != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"scaled", BoolToXmlStr(FScaled == 1));
 }
 
+void TCT_LinearShadeProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_LinearShadeProperties");
+  if (FAng != qmtZEQDOCX::kUnsetInt) ADump.Attr("ang", FAng);
+  if (FScaled != qmtZEQDrawingCommon::kUnsetBool) ADump.Attr("scaled", int64_t(FScaled));
+}
+
 void TCT_LinearShadeProperties::Clear() {
   FAssigneds.Clear();
   FAng = qmtZEQDOCX::kUnsetInt;
@@ -3453,8 +3967,16 @@ void TCT_PathShadeProperties::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_RelativeRect* TCT_PathShadeProperties::Create_FillToRect() {
-  if (!FFillToRect) FFillToRect = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeRect>(FOwner);
+  if (!FFillToRect) {
+    FFillToRect = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeRect>(FOwner);
+  }
   return FFillToRect.get();
+}
+
+void TCT_PathShadeProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PathShadeProperties");
+  if (FPath != qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("path", qmtZEQDrawingCommon::EnumValue(FPath), int64_t(FPath));
+  ADump.Child("a:fillToRect", FFillToRect.get());
 }
 
 void TCT_PathShadeProperties::Clear() {
@@ -3506,23 +4028,38 @@ void TCT_GradientFillProperties::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_GradientStopList* TCT_GradientFillProperties::Create_GsLst() {
-  if (!FGsLst) FGsLst = std::make_unique<qmtZEQDrawingCommon::TCT_GradientStopList>(FOwner);
+  qmtZEQDOCX::FreeObject(FGsLst);
+  FGsLst = std::make_unique<qmtZEQDrawingCommon::TCT_GradientStopList>(FOwner);
   return FGsLst.get();
 }
 
 qmtZEQDrawingCommon::TCT_LinearShadeProperties* TCT_GradientFillProperties::Create_Lin() {
-  if (!FLin) FLin = std::make_unique<qmtZEQDrawingCommon::TCT_LinearShadeProperties>(FOwner);
+  qmtZEQDOCX::FreeObject(FLin);
+  FLin = std::make_unique<qmtZEQDrawingCommon::TCT_LinearShadeProperties>(FOwner);
   return FLin.get();
 }
 
 qmtZEQDrawingCommon::TCT_PathShadeProperties* TCT_GradientFillProperties::Create_Path() {
-  if (!FPath) FPath = std::make_unique<qmtZEQDrawingCommon::TCT_PathShadeProperties>(FOwner);
+  qmtZEQDOCX::FreeObject(FPath);
+  FPath = std::make_unique<qmtZEQDrawingCommon::TCT_PathShadeProperties>(FOwner);
   return FPath.get();
 }
 
 qmtZEQDrawingCommon::TCT_RelativeRect* TCT_GradientFillProperties::Create_TileRect() {
-  if (!FTileRect) FTileRect = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeRect>(FOwner);
+  if (!FTileRect) {
+    FTileRect = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeRect>(FOwner);
+  }
   return FTileRect.get();
+}
+
+void TCT_GradientFillProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_GradientFillProperties");
+  if (FFlip != qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("flip", qmtZEQDrawingCommon::EnumValue(FFlip), int64_t(FFlip));
+  if (FRotWithShape != qmtZEQDrawingCommon::kUnsetBool) ADump.Attr("rotWithShape", int64_t(FRotWithShape));
+  ADump.Child("a:gsLst", FGsLst.get());
+  ADump.Child("a:lin", FLin.get());
+  ADump.Child("a:path", FPath.get());
+  ADump.Child("a:tileRect", FTileRect.get());
 }
 
 void TCT_GradientFillProperties::Clear() {
@@ -3575,13 +4112,22 @@ void TCT_PatternFillProperties::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_Color* TCT_PatternFillProperties::Create_A_FgClr() {
-  if (!FA_FgClr) FA_FgClr = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
+  qmtZEQDOCX::FreeObject(FA_FgClr);
+  FA_FgClr = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
   return FA_FgClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_Color* TCT_PatternFillProperties::Create_A_BgClr() {
-  if (!FA_BgClr) FA_BgClr = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
+  qmtZEQDOCX::FreeObject(FA_BgClr);
+  FA_BgClr = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
   return FA_BgClr.get();
+}
+
+void TCT_PatternFillProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PatternFillProperties");
+  if (FPrst != qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("prst", qmtZEQDrawingCommon::EnumValue(FPrst), int64_t(FPrst));
+  ADump.Child("a:fgClr", FA_FgClr.get());
+  ADump.Child("a:bgClr", FA_BgClr.get());
 }
 
 void TCT_PatternFillProperties::Clear() {
@@ -3632,33 +4178,55 @@ void TEG_FillProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_NoFillProperties* TEG_FillProperties::Create_NoFill() {
-  if (!FNoFill) FNoFill = std::make_unique<qmtZEQDrawingCommon::TCT_NoFillProperties>(FOwner);
+  if (!FNoFill) {
+    FNoFill = std::make_unique<qmtZEQDrawingCommon::TCT_NoFillProperties>(FOwner);
+  }
   return FNoFill.get();
 }
 
 qmtZEQDrawingCommon::TCT_SolidColorFillProperties* TEG_FillProperties::Create_SolidFill() {
-  if (!FSolidFill) FSolidFill = std::make_unique<qmtZEQDrawingCommon::TCT_SolidColorFillProperties>(FOwner);
+  if (!FSolidFill) {
+    FSolidFill = std::make_unique<qmtZEQDrawingCommon::TCT_SolidColorFillProperties>(FOwner);
+  }
   return FSolidFill.get();
 }
 
 qmtZEQDrawingCommon::TCT_GradientFillProperties* TEG_FillProperties::Create_GradFill() {
-  if (!FGradFill) FGradFill = std::make_unique<qmtZEQDrawingCommon::TCT_GradientFillProperties>(FOwner);
+  if (!FGradFill) {
+    FGradFill = std::make_unique<qmtZEQDrawingCommon::TCT_GradientFillProperties>(FOwner);
+  }
   return FGradFill.get();
 }
 
 qmtZEQDrawingCommon::TCT_BlipFillProperties* TEG_FillProperties::Create_BlipFill() {
-  if (!FBlipFill) FBlipFill = std::make_unique<qmtZEQDrawingCommon::TCT_BlipFillProperties>(FOwner);
+  if (!FBlipFill) {
+    FBlipFill = std::make_unique<qmtZEQDrawingCommon::TCT_BlipFillProperties>(FOwner);
+  }
   return FBlipFill.get();
 }
 
 qmtZEQDrawingCommon::TCT_PatternFillProperties* TEG_FillProperties::Create_PattFill() {
-  if (!FPattFill) FPattFill = std::make_unique<qmtZEQDrawingCommon::TCT_PatternFillProperties>(FOwner);
+  if (!FPattFill) {
+    FPattFill = std::make_unique<qmtZEQDrawingCommon::TCT_PatternFillProperties>(FOwner);
+  }
   return FPattFill.get();
 }
 
 qmtZEQDrawingCommon::TCT_GroupFillProperties* TEG_FillProperties::Create_GrpFill() {
-  if (!FGrpFill) FGrpFill = std::make_unique<qmtZEQDrawingCommon::TCT_GroupFillProperties>(FOwner);
+  if (!FGrpFill) {
+    FGrpFill = std::make_unique<qmtZEQDrawingCommon::TCT_GroupFillProperties>(FOwner);
+  }
   return FGrpFill.get();
+}
+
+void TEG_FillProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_FillProperties");
+  ADump.Child("a:noFill", FNoFill.get());
+  ADump.Child("a:solidFill", FSolidFill.get());
+  ADump.Child("a:gradFill", FGradFill.get());
+  ADump.Child("a:blipFill", FBlipFill.get());
+  ADump.Child("a:pattFill", FPattFill.get());
+  ADump.Child("a:grpFill", FGrpFill.get());
 }
 
 void TEG_FillProperties::Clear() {
@@ -3707,6 +4275,11 @@ void TCT_PresetLineDashProperties::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"val", qmtZEQDrawingCommon::EnumValue(FVal));
 }
 
+void TCT_PresetLineDashProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PresetLineDashProperties");
+  if (FVal != qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDrawingCommon::EnumValue(FVal), int64_t(FVal));
+}
+
 void TCT_PresetLineDashProperties::Clear() {
   FAssigneds.Clear();
   FVal = qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum);
@@ -3739,6 +4312,12 @@ void TCT_DashStop::Write(TQmtWriteXML& AWriter) {
 void TCT_DashStop::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FD != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"d", IntToXmlStr(FD));
   if (FSp != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"sp", IntToXmlStr(FSp));
+}
+
+void TCT_DashStop::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_DashStop");
+  if (FD != qmtZEQDOCX::kUnsetInt) ADump.Attr("d", FD);
+  if (FSp != qmtZEQDOCX::kUnsetInt) ADump.Attr("sp", FSp);
 }
 
 void TCT_DashStop::Clear() {
@@ -3774,8 +4353,14 @@ void TCT_DashStopList::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_DashStopQmtList* TCT_DashStopList::Create_A_DsQmtList() {
-  if (!FA_DsQmtList) FA_DsQmtList = std::make_unique<qmtZEQDrawingCommon::TCT_DashStopQmtList>(FOwner);
+  if (FA_DsQmtList) FA_DsQmtList->FreeItems();
+  FA_DsQmtList = std::make_unique<qmtZEQDrawingCommon::TCT_DashStopQmtList>(FOwner);
   return FA_DsQmtList.get();
+}
+
+void TCT_DashStopList::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_DashStopList");
+  ADump.List("a:ds", FA_DsQmtList.get());
 }
 
 void TCT_DashStopList::Clear() {
@@ -3811,6 +4396,10 @@ void TCT_LineJoinRound::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
 }
 
+void TCT_LineJoinRound::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_LineJoinRound");
+}
+
 void TCT_LineJoinRound::Clear() {
   FAssigneds.Clear();
 }
@@ -3836,6 +4425,10 @@ int TCT_LineJoinBevel::CheckAssigned() {
 
 void TCT_LineJoinBevel::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
+}
+
+void TCT_LineJoinBevel::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_LineJoinBevel");
 }
 
 void TCT_LineJoinBevel::Clear() {
@@ -3867,6 +4460,11 @@ void TCT_LineJoinMiterProperties::Write(TQmtWriteXML& AWriter) {
 
 void TCT_LineJoinMiterProperties::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FLim != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"lim", IntToXmlStr(FLim));
+}
+
+void TCT_LineJoinMiterProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_LineJoinMiterProperties");
+  if (FLim != qmtZEQDOCX::kUnsetInt) ADump.Attr("lim", FLim);
 }
 
 void TCT_LineJoinMiterProperties::Clear() {
@@ -3903,6 +4501,13 @@ void TCT_LineEndProperties::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FType != qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"type", qmtZEQDrawingCommon::EnumValue(FType));
   if (FW != qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w", qmtZEQDrawingCommon::EnumValue(FW));
   if (FLen != qmtZEQDrawingCommon::TST_LineEndLength(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"len", qmtZEQDrawingCommon::EnumValue(FLen));
+}
+
+void TCT_LineEndProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_LineEndProperties");
+  if (FType != qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("type", qmtZEQDrawingCommon::EnumValue(FType), int64_t(FType));
+  if (FW != qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("w", qmtZEQDrawingCommon::EnumValue(FW), int64_t(FW));
+  if (FLen != qmtZEQDrawingCommon::TST_LineEndLength(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("len", qmtZEQDrawingCommon::EnumValue(FLen), int64_t(FLen));
 }
 
 void TCT_LineEndProperties::Clear() {
@@ -3971,63 +4576,126 @@ void TCT_LineProperties::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_NoFillProperties* TCT_LineProperties::Create_NoFill() {
-  if (!FNoFill) FNoFill = std::make_unique<qmtZEQDrawingCommon::TCT_NoFillProperties>(FOwner);
+  if (!FNoFill) {
+    qmtZEQDOCX::FreeObject(FSolidFill);
+    qmtZEQDOCX::FreeObject(FGradFill);
+    qmtZEQDOCX::FreeObject(FPattFill);
+    FNoFill = std::make_unique<qmtZEQDrawingCommon::TCT_NoFillProperties>(FOwner);
+  }
   return FNoFill.get();
 }
 
 qmtZEQDrawingCommon::TCT_SolidColorFillProperties* TCT_LineProperties::Create_SolidFill() {
-  if (!FSolidFill) FSolidFill = std::make_unique<qmtZEQDrawingCommon::TCT_SolidColorFillProperties>(FOwner);
+  if (!FSolidFill) {
+    qmtZEQDOCX::FreeObject(FNoFill);
+    qmtZEQDOCX::FreeObject(FGradFill);
+    qmtZEQDOCX::FreeObject(FPattFill);
+    FSolidFill = std::make_unique<qmtZEQDrawingCommon::TCT_SolidColorFillProperties>(FOwner);
+  }
   return FSolidFill.get();
 }
 
 qmtZEQDrawingCommon::TCT_GradientFillProperties* TCT_LineProperties::Create_GradFill() {
-  if (!FGradFill) FGradFill = std::make_unique<qmtZEQDrawingCommon::TCT_GradientFillProperties>(FOwner);
+  if (!FGradFill) {
+    qmtZEQDOCX::FreeObject(FNoFill);
+    qmtZEQDOCX::FreeObject(FSolidFill);
+    qmtZEQDOCX::FreeObject(FPattFill);
+    FGradFill = std::make_unique<qmtZEQDrawingCommon::TCT_GradientFillProperties>(FOwner);
+  }
   return FGradFill.get();
 }
 
 qmtZEQDrawingCommon::TCT_PatternFillProperties* TCT_LineProperties::Create_PattFill() {
-  if (!FPattFill) FPattFill = std::make_unique<qmtZEQDrawingCommon::TCT_PatternFillProperties>(FOwner);
+  if (!FPattFill) {
+    qmtZEQDOCX::FreeObject(FNoFill);
+    qmtZEQDOCX::FreeObject(FSolidFill);
+    qmtZEQDOCX::FreeObject(FGradFill);
+    FPattFill = std::make_unique<qmtZEQDrawingCommon::TCT_PatternFillProperties>(FOwner);
+  }
   return FPattFill.get();
 }
 
 qmtZEQDrawingCommon::TCT_PresetLineDashProperties* TCT_LineProperties::Create_PrstDash() {
-  if (!FPrstDash) FPrstDash = std::make_unique<qmtZEQDrawingCommon::TCT_PresetLineDashProperties>(FOwner);
+  if (!FPrstDash) {
+    qmtZEQDOCX::FreeObject(FCustDash);
+    FPrstDash = std::make_unique<qmtZEQDrawingCommon::TCT_PresetLineDashProperties>(FOwner);
+  }
   return FPrstDash.get();
 }
 
 qmtZEQDrawingCommon::TCT_DashStopList* TCT_LineProperties::Create_CustDash() {
-  if (!FCustDash) FCustDash = std::make_unique<qmtZEQDrawingCommon::TCT_DashStopList>(FOwner);
+  if (!FCustDash) {
+    qmtZEQDOCX::FreeObject(FPrstDash);
+    FCustDash = std::make_unique<qmtZEQDrawingCommon::TCT_DashStopList>(FOwner);
+  }
   return FCustDash.get();
 }
 
 qmtZEQDrawingCommon::TCT_LineJoinRound* TCT_LineProperties::Create_Round() {
-  if (!FRound) FRound = std::make_unique<qmtZEQDrawingCommon::TCT_LineJoinRound>(FOwner);
+  if (!FRound) {
+    qmtZEQDOCX::FreeObject(FBevel);
+    qmtZEQDOCX::FreeObject(FMiter);
+    FRound = std::make_unique<qmtZEQDrawingCommon::TCT_LineJoinRound>(FOwner);
+  }
   return FRound.get();
 }
 
 qmtZEQDrawingCommon::TCT_LineJoinBevel* TCT_LineProperties::Create_Bevel() {
-  if (!FBevel) FBevel = std::make_unique<qmtZEQDrawingCommon::TCT_LineJoinBevel>(FOwner);
+  if (!FBevel) {
+    qmtZEQDOCX::FreeObject(FRound);
+    qmtZEQDOCX::FreeObject(FMiter);
+    FBevel = std::make_unique<qmtZEQDrawingCommon::TCT_LineJoinBevel>(FOwner);
+  }
   return FBevel.get();
 }
 
 qmtZEQDrawingCommon::TCT_LineJoinMiterProperties* TCT_LineProperties::Create_Miter() {
-  if (!FMiter) FMiter = std::make_unique<qmtZEQDrawingCommon::TCT_LineJoinMiterProperties>(FOwner);
+  if (!FMiter) {
+    qmtZEQDOCX::FreeObject(FRound);
+    qmtZEQDOCX::FreeObject(FBevel);
+    FMiter = std::make_unique<qmtZEQDrawingCommon::TCT_LineJoinMiterProperties>(FOwner);
+  }
   return FMiter.get();
 }
 
 qmtZEQDrawingCommon::TCT_LineEndProperties* TCT_LineProperties::Create_HeadEnd() {
-  if (!FHeadEnd) FHeadEnd = std::make_unique<qmtZEQDrawingCommon::TCT_LineEndProperties>(FOwner);
+  if (!FHeadEnd) {
+    FHeadEnd = std::make_unique<qmtZEQDrawingCommon::TCT_LineEndProperties>(FOwner);
+  }
   return FHeadEnd.get();
 }
 
 qmtZEQDrawingCommon::TCT_LineEndProperties* TCT_LineProperties::Create_TailEnd() {
-  if (!FTailEnd) FTailEnd = std::make_unique<qmtZEQDrawingCommon::TCT_LineEndProperties>(FOwner);
+  if (!FTailEnd) {
+    FTailEnd = std::make_unique<qmtZEQDrawingCommon::TCT_LineEndProperties>(FOwner);
+  }
   return FTailEnd.get();
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_LineProperties::Create_ExtLst() {
-  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQDOCX::FreeObject(FExtLst);
+  FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
   return FExtLst.get();
+}
+
+void TCT_LineProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_LineProperties");
+  if (FW != qmtZEQDOCX::kUnsetInt) ADump.Attr("w", FW);
+  if (FCap != qmtZEQDrawingCommon::TST_LineCap(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("cap", qmtZEQDrawingCommon::EnumValue(FCap), int64_t(FCap));
+  if (FCmpd != qmtZEQDrawingCommon::TST_CompoundLine(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("cmpd", qmtZEQDrawingCommon::EnumValue(FCmpd), int64_t(FCmpd));
+  if (FAlgn != qmtZEQDrawingCommon::TST_PenAlignment(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("algn", qmtZEQDrawingCommon::EnumValue(FAlgn), int64_t(FAlgn));
+  ADump.Child("a:noFill", FNoFill.get());
+  ADump.Child("a:solidFill", FSolidFill.get());
+  ADump.Child("a:gradFill", FGradFill.get());
+  ADump.Child("a:pattFill", FPattFill.get());
+  ADump.Child("a:prstDash", FPrstDash.get());
+  ADump.Child("a:custDash", FCustDash.get());
+  ADump.Child("a:round", FRound.get());
+  ADump.Child("a:bevel", FBevel.get());
+  ADump.Child("a:miter", FMiter.get());
+  ADump.Child("a:headEnd", FHeadEnd.get());
+  ADump.Child("a:tailEnd", FTailEnd.get());
+  ADump.Child("a:extLst", FExtLst.get());
 }
 
 void TCT_LineProperties::Clear() {
@@ -4097,6 +4765,12 @@ void TCT_GlowEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FRad != 0) AWriter.AddAttribute(u"rad", IntToXmlStr(FRad));
 }
 
+void TCT_GlowEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_GlowEffect");
+  if (FRad != 0) ADump.Attr("rad", FRad);
+  ADump.Group(FColorChoice.get());
+}
+
 void TCT_GlowEffect::Clear() {
   FAssigneds.Clear();
   FRad = 0;
@@ -4141,6 +4815,14 @@ void TCT_InnerShadowEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FBlurRad != 0) AWriter.AddAttribute(u"blurRad", IntToXmlStr(FBlurRad));
   if (FDist != 0) AWriter.AddAttribute(u"dist", IntToXmlStr(FDist));
   if (FDir != 0) AWriter.AddAttribute(u"dir", IntToXmlStr(FDir));
+}
+
+void TCT_InnerShadowEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_InnerShadowEffect");
+  if (FBlurRad != 0) ADump.Attr("blurRad", FBlurRad);
+  if (FDist != 0) ADump.Attr("dist", FDist);
+  if (FDir != 0) ADump.Attr("dir", FDir);
+  ADump.Group(FColorChoice.get());
 }
 
 void TCT_InnerShadowEffect::Clear() {
@@ -4203,6 +4885,20 @@ void TCT_OuterShadowEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FRotWithShape != 1) AWriter.AddAttribute(u"rotWithShape", BoolToXmlStr(FRotWithShape == 1));
 }
 
+void TCT_OuterShadowEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_OuterShadowEffect");
+  if (FBlurRad != 0) ADump.Attr("blurRad", FBlurRad);
+  if (FDist != 0) ADump.Attr("dist", FDist);
+  if (FDir != 0) ADump.Attr("dir", FDir);
+  if (FSx != 100000) ADump.Attr("sx", FSx);
+  if (FSy != 100000) ADump.Attr("sy", FSy);
+  if (FKx != 0) ADump.Attr("kx", FKx);
+  if (FKy != 0) ADump.Attr("ky", FKy);
+  if (FAlgn != qmtZEQDrawingCommon::straB) ADump.AttrEnum("algn", qmtZEQDrawingCommon::EnumValue(FAlgn), int64_t(FAlgn));
+  if (FRotWithShape != 1) ADump.Attr("rotWithShape", int64_t(FRotWithShape));
+  ADump.Group(FColorChoice.get());
+}
+
 void TCT_OuterShadowEffect::Clear() {
   FAssigneds.Clear();
   FBlurRad = 0;
@@ -4255,6 +4951,14 @@ void TCT_PresetShadowEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FPrst != qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"prst", qmtZEQDrawingCommon::EnumValue(FPrst));
   if (FDist != 0) AWriter.AddAttribute(u"dist", IntToXmlStr(FDist));
   if (FDir != 0) AWriter.AddAttribute(u"dir", IntToXmlStr(FDir));
+}
+
+void TCT_PresetShadowEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PresetShadowEffect");
+  if (FPrst != qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("prst", qmtZEQDrawingCommon::EnumValue(FPrst), int64_t(FPrst));
+  if (FDist != 0) ADump.Attr("dist", FDist);
+  if (FDir != 0) ADump.Attr("dir", FDir);
+  ADump.Group(FColorChoice.get());
 }
 
 void TCT_PresetShadowEffect::Clear() {
@@ -4322,6 +5026,24 @@ void TCT_ReflectionEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FRotWithShape != 1) AWriter.AddAttribute(u"rotWithShape", BoolToXmlStr(FRotWithShape == 1));
 }
 
+void TCT_ReflectionEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_ReflectionEffect");
+  if (FBlurRad != 0) ADump.Attr("blurRad", FBlurRad);
+  if (FStA != 100000) ADump.Attr("stA", FStA);
+  if (FStPos != 0) ADump.Attr("stPos", FStPos);
+  if (FEndA != 0) ADump.Attr("endA", FEndA);
+  if (FEndPos != 100000) ADump.Attr("endPos", FEndPos);
+  if (FDist != 0) ADump.Attr("dist", FDist);
+  if (FDir != 0) ADump.Attr("dir", FDir);
+  if (FFadeDir != 5400000) ADump.Attr("fadeDir", FFadeDir);
+  if (FSx != 100000) ADump.Attr("sx", FSx);
+  if (FSy != 100000) ADump.Attr("sy", FSy);
+  if (FKx != 0) ADump.Attr("kx", FKx);
+  if (FKy != 0) ADump.Attr("ky", FKy);
+  if (FAlgn != qmtZEQDrawingCommon::straB) ADump.AttrEnum("algn", qmtZEQDrawingCommon::EnumValue(FAlgn), int64_t(FAlgn));
+  if (FRotWithShape != 1) ADump.Attr("rotWithShape", int64_t(FRotWithShape));
+}
+
 void TCT_ReflectionEffect::Clear() {
   FAssigneds.Clear();
   FBlurRad = 0;
@@ -4367,6 +5089,11 @@ void TCT_SoftEdgesEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FRad != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"rad", IntToXmlStr(FRad));
 }
 
+void TCT_SoftEdgesEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SoftEdgesEffect");
+  if (FRad != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("rad", FRad);
+}
+
 void TCT_SoftEdgesEffect::Clear() {
   FAssigneds.Clear();
   FRad = qmtZEQDrawingCommon::kUnsetLong;
@@ -4399,6 +5126,12 @@ void TCT_RelativeOffsetEffect::Write(TQmtWriteXML& AWriter) {
 void TCT_RelativeOffsetEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FTx != 0) AWriter.AddAttribute(u"tx", IntToXmlStr(FTx));
   if (FTy != 0) AWriter.AddAttribute(u"ty", IntToXmlStr(FTy));
+}
+
+void TCT_RelativeOffsetEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_RelativeOffsetEffect");
+  if (FTx != 0) ADump.Attr("tx", FTx);
+  if (FTy != 0) ADump.Attr("ty", FTy);
 }
 
 void TCT_RelativeOffsetEffect::Clear() {
@@ -4444,6 +5177,16 @@ void TCT_TransformEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FTy != 0) AWriter.AddAttribute(u"ty", IntToXmlStr(FTy));
 }
 
+void TCT_TransformEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TransformEffect");
+  if (FSx != 100000) ADump.Attr("sx", FSx);
+  if (FSy != 100000) ADump.Attr("sy", FSy);
+  if (FKx != 0) ADump.Attr("kx", FKx);
+  if (FKy != 0) ADump.Attr("ky", FKy);
+  if (FTx != 0) ADump.Attr("tx", FTx);
+  if (FTy != 0) ADump.Attr("ty", FTy);
+}
+
 void TCT_TransformEffect::Clear() {
   FAssigneds.Clear();
   FSx = 100000;
@@ -4479,6 +5222,11 @@ void TCT_EffectReference::Write(TQmtWriteXML& AWriter) {
 
 void TCT_EffectReference::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FRef.empty()) AWriter.AddAttribute(u"ref", FRef);
+}
+
+void TCT_EffectReference::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_EffectReference");
+  if (!FRef.empty()) ADump.Attr("ref", FRef);
 }
 
 void TCT_EffectReference::Clear() {
@@ -4517,8 +5265,15 @@ void TCT_BlendEffect::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_EffectContainer* TCT_BlendEffect::Create_Cont() {
-  if (!FCont) FCont = std::make_unique<qmtZEQDrawingCommon::TCT_EffectContainer>(FOwner);
+  qmtZEQDOCX::FreeObject(FCont);
+  FCont = std::make_unique<qmtZEQDrawingCommon::TCT_EffectContainer>(FOwner);
   return FCont.get();
+}
+
+void TCT_BlendEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_BlendEffect");
+  if (FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("blend", qmtZEQDrawingCommon::EnumValue(FBlend), int64_t(FBlend));
+  ADump.Child("a:cont", FCont.get());
 }
 
 void TCT_BlendEffect::Clear() {
@@ -4557,6 +5312,11 @@ int TCT_FillEffect::CheckAssigned() {
 
 void TCT_FillEffect::Write(TQmtWriteXML& AWriter) {
   if (FA_EG_FillProperties) FA_EG_FillProperties->Write(AWriter);
+}
+
+void TCT_FillEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FillEffect");
+  ADump.Group(FA_EG_FillProperties.get());
 }
 
 void TCT_FillEffect::Clear() {
@@ -4652,43 +5412,131 @@ void TCT_EffectList::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_BlurEffect* TCT_EffectList::Create_Blur() {
-  if (!FBlur) FBlur = std::make_unique<qmtZEQDrawingCommon::TCT_BlurEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FBlur && FOrder[i] == FBlur.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FBlur);
+  FBlur = std::make_unique<qmtZEQDrawingCommon::TCT_BlurEffect>(FOwner);
+  FOrder.push_back(FBlur.get());
   return FBlur.get();
 }
 
 qmtZEQDrawingCommon::TCT_FillOverlayEffect* TCT_EffectList::Create_FillOverlay() {
-  if (!FFillOverlay) FFillOverlay = std::make_unique<qmtZEQDrawingCommon::TCT_FillOverlayEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FFillOverlay && FOrder[i] == FFillOverlay.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FFillOverlay);
+  FFillOverlay = std::make_unique<qmtZEQDrawingCommon::TCT_FillOverlayEffect>(FOwner);
+  FOrder.push_back(FFillOverlay.get());
   return FFillOverlay.get();
 }
 
 qmtZEQDrawingCommon::TCT_GlowEffect* TCT_EffectList::Create_Glow() {
-  if (!FGlow) FGlow = std::make_unique<qmtZEQDrawingCommon::TCT_GlowEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FGlow && FOrder[i] == FGlow.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FGlow);
+  FGlow = std::make_unique<qmtZEQDrawingCommon::TCT_GlowEffect>(FOwner);
+  FOrder.push_back(FGlow.get());
   return FGlow.get();
 }
 
 qmtZEQDrawingCommon::TCT_InnerShadowEffect* TCT_EffectList::Create_InnerShdw() {
-  if (!FInnerShdw) FInnerShdw = std::make_unique<qmtZEQDrawingCommon::TCT_InnerShadowEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FInnerShdw && FOrder[i] == FInnerShdw.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FInnerShdw);
+  FInnerShdw = std::make_unique<qmtZEQDrawingCommon::TCT_InnerShadowEffect>(FOwner);
+  FOrder.push_back(FInnerShdw.get());
   return FInnerShdw.get();
 }
 
 qmtZEQDrawingCommon::TCT_OuterShadowEffect* TCT_EffectList::Create_OuterShdw() {
-  if (!FOuterShdw) FOuterShdw = std::make_unique<qmtZEQDrawingCommon::TCT_OuterShadowEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FOuterShdw && FOrder[i] == FOuterShdw.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FOuterShdw);
+  FOuterShdw = std::make_unique<qmtZEQDrawingCommon::TCT_OuterShadowEffect>(FOwner);
+  FOrder.push_back(FOuterShdw.get());
   return FOuterShdw.get();
 }
 
 qmtZEQDrawingCommon::TCT_PresetShadowEffect* TCT_EffectList::Create_PrstShdw() {
-  if (!FPrstShdw) FPrstShdw = std::make_unique<qmtZEQDrawingCommon::TCT_PresetShadowEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FPrstShdw && FOrder[i] == FPrstShdw.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FPrstShdw);
+  FPrstShdw = std::make_unique<qmtZEQDrawingCommon::TCT_PresetShadowEffect>(FOwner);
+  FOrder.push_back(FPrstShdw.get());
   return FPrstShdw.get();
 }
 
 qmtZEQDrawingCommon::TCT_ReflectionEffect* TCT_EffectList::Create_Reflection() {
-  if (!FReflection) FReflection = std::make_unique<qmtZEQDrawingCommon::TCT_ReflectionEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FReflection && FOrder[i] == FReflection.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FReflection);
+  FReflection = std::make_unique<qmtZEQDrawingCommon::TCT_ReflectionEffect>(FOwner);
+  FOrder.push_back(FReflection.get());
   return FReflection.get();
 }
 
 qmtZEQDrawingCommon::TCT_SoftEdgesEffect* TCT_EffectList::Create_SoftEdge() {
-  if (!FSoftEdge) FSoftEdge = std::make_unique<qmtZEQDrawingCommon::TCT_SoftEdgesEffect>(FOwner);
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FSoftEdge && FOrder[i] == FSoftEdge.get()) FOrder.erase(i--);
+  qmtZEQDOCX::FreeObject(FSoftEdge);
+  FSoftEdge = std::make_unique<qmtZEQDrawingCommon::TCT_SoftEdgesEffect>(FOwner);
+  FOrder.push_back(FSoftEdge.get());
   return FSoftEdge.get();
+}
+
+void TCT_EffectList::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_EffectList");
+  {
+    bool once0 = false;
+    bool once1 = false;
+    bool once2 = false;
+    bool once3 = false;
+    bool once4 = false;
+    bool once5 = false;
+    bool once6 = false;
+    bool once7 = false;
+    for (const qmtZEQCommon::TQMTBase* o : FOrder) {
+      if (o == FBlur.get()) {
+        if (!once0) ADump.Child("a:blur", o);
+        once0 = true;
+        continue;
+      }
+      if (o == FFillOverlay.get()) {
+        if (!once1) ADump.Child("a:fillOverlay", o);
+        once1 = true;
+        continue;
+      }
+      if (o == FGlow.get()) {
+        if (!once2) ADump.Child("a:glow", o);
+        once2 = true;
+        continue;
+      }
+      if (o == FInnerShdw.get()) {
+        if (!once3) ADump.Child("a:innerShdw", o);
+        once3 = true;
+        continue;
+      }
+      if (o == FOuterShdw.get()) {
+        if (!once4) ADump.Child("a:outerShdw", o);
+        once4 = true;
+        continue;
+      }
+      if (o == FPrstShdw.get()) {
+        if (!once5) ADump.Child("a:prstShdw", o);
+        once5 = true;
+        continue;
+      }
+      if (o == FReflection.get()) {
+        if (!once6) ADump.Child("a:reflection", o);
+        once6 = true;
+        continue;
+      }
+      if (o == FSoftEdge.get()) {
+        if (!once7) ADump.Child("a:softEdge", o);
+        once7 = true;
+        continue;
+      }
+    }
+  }
 }
 
 void TCT_EffectList::Clear() {
@@ -4960,153 +5808,373 @@ void TCT_EffectContainer::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_EffectContainerQmtList* TCT_EffectContainer::Create_Cont() {
-  if (!FCont) FCont = std::make_unique<qmtZEQDrawingCommon::TCT_EffectContainerQmtList>(FOwner);
+  if (FCont) FCont->FreeItems();
+  FCont = std::make_unique<qmtZEQDrawingCommon::TCT_EffectContainerQmtList>(FOwner);
   return FCont.get();
 }
 
 qmtZEQDrawingCommon::TCT_EffectReferenceQmtList* TCT_EffectContainer::Create_Effect() {
-  if (!FEffect) FEffect = std::make_unique<qmtZEQDrawingCommon::TCT_EffectReferenceQmtList>(FOwner);
+  if (FEffect) FEffect->FreeItems();
+  FEffect = std::make_unique<qmtZEQDrawingCommon::TCT_EffectReferenceQmtList>(FOwner);
   return FEffect.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaBiLevelEffectQmtList* TCT_EffectContainer::Create_AlphaBiLevel() {
-  if (!FAlphaBiLevel) FAlphaBiLevel = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaBiLevelEffectQmtList>(FOwner);
+  if (FAlphaBiLevel) FAlphaBiLevel->FreeItems();
+  FAlphaBiLevel = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaBiLevelEffectQmtList>(FOwner);
   return FAlphaBiLevel.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaCeilingEffectQmtList* TCT_EffectContainer::Create_AlphaCeiling() {
-  if (!FAlphaCeiling) FAlphaCeiling = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaCeilingEffectQmtList>(FOwner);
+  if (FAlphaCeiling) FAlphaCeiling->FreeItems();
+  FAlphaCeiling = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaCeilingEffectQmtList>(FOwner);
   return FAlphaCeiling.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaFloorEffectQmtList* TCT_EffectContainer::Create_AlphaFloor() {
-  if (!FAlphaFloor) FAlphaFloor = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaFloorEffectQmtList>(FOwner);
+  if (FAlphaFloor) FAlphaFloor->FreeItems();
+  FAlphaFloor = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaFloorEffectQmtList>(FOwner);
   return FAlphaFloor.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaInverseEffectQmtList* TCT_EffectContainer::Create_AlphaInv() {
-  if (!FAlphaInv) FAlphaInv = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaInverseEffectQmtList>(FOwner);
+  if (FAlphaInv) FAlphaInv->FreeItems();
+  FAlphaInv = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaInverseEffectQmtList>(FOwner);
   return FAlphaInv.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaModulateEffectQmtList* TCT_EffectContainer::Create_AlphaMod() {
-  if (!FAlphaMod) FAlphaMod = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaModulateEffectQmtList>(FOwner);
+  if (FAlphaMod) FAlphaMod->FreeItems();
+  FAlphaMod = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaModulateEffectQmtList>(FOwner);
   return FAlphaMod.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffectQmtList* TCT_EffectContainer::Create_AlphaModFix() {
-  if (!FAlphaModFix) FAlphaModFix = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffectQmtList>(FOwner);
+  if (FAlphaModFix) FAlphaModFix->FreeItems();
+  FAlphaModFix = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffectQmtList>(FOwner);
   return FAlphaModFix.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaOutsetEffectQmtList* TCT_EffectContainer::Create_AlphaOutset() {
-  if (!FAlphaOutset) FAlphaOutset = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaOutsetEffectQmtList>(FOwner);
+  if (FAlphaOutset) FAlphaOutset->FreeItems();
+  FAlphaOutset = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaOutsetEffectQmtList>(FOwner);
   return FAlphaOutset.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaReplaceEffectQmtList* TCT_EffectContainer::Create_AlphaRepl() {
-  if (!FAlphaRepl) FAlphaRepl = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaReplaceEffectQmtList>(FOwner);
+  if (FAlphaRepl) FAlphaRepl->FreeItems();
+  FAlphaRepl = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaReplaceEffectQmtList>(FOwner);
   return FAlphaRepl.get();
 }
 
 qmtZEQDrawingCommon::TCT_BiLevelEffectQmtList* TCT_EffectContainer::Create_BiLevel() {
-  if (!FBiLevel) FBiLevel = std::make_unique<qmtZEQDrawingCommon::TCT_BiLevelEffectQmtList>(FOwner);
+  if (FBiLevel) FBiLevel->FreeItems();
+  FBiLevel = std::make_unique<qmtZEQDrawingCommon::TCT_BiLevelEffectQmtList>(FOwner);
   return FBiLevel.get();
 }
 
 qmtZEQDrawingCommon::TCT_BlendEffectQmtList* TCT_EffectContainer::Create_Blend() {
-  if (!FBlend) FBlend = std::make_unique<qmtZEQDrawingCommon::TCT_BlendEffectQmtList>(FOwner);
+  if (FBlend) FBlend->FreeItems();
+  FBlend = std::make_unique<qmtZEQDrawingCommon::TCT_BlendEffectQmtList>(FOwner);
   return FBlend.get();
 }
 
 qmtZEQDrawingCommon::TCT_BlurEffectQmtList* TCT_EffectContainer::Create_Blur() {
-  if (!FBlur) FBlur = std::make_unique<qmtZEQDrawingCommon::TCT_BlurEffectQmtList>(FOwner);
+  if (FBlur) FBlur->FreeItems();
+  FBlur = std::make_unique<qmtZEQDrawingCommon::TCT_BlurEffectQmtList>(FOwner);
   return FBlur.get();
 }
 
 qmtZEQDrawingCommon::TCT_ColorChangeEffectQmtList* TCT_EffectContainer::Create_ClrChange() {
-  if (!FClrChange) FClrChange = std::make_unique<qmtZEQDrawingCommon::TCT_ColorChangeEffectQmtList>(FOwner);
+  if (FClrChange) FClrChange->FreeItems();
+  FClrChange = std::make_unique<qmtZEQDrawingCommon::TCT_ColorChangeEffectQmtList>(FOwner);
   return FClrChange.get();
 }
 
 qmtZEQDrawingCommon::TCT_ColorReplaceEffectQmtList* TCT_EffectContainer::Create_ClrRepl() {
-  if (!FClrRepl) FClrRepl = std::make_unique<qmtZEQDrawingCommon::TCT_ColorReplaceEffectQmtList>(FOwner);
+  if (FClrRepl) FClrRepl->FreeItems();
+  FClrRepl = std::make_unique<qmtZEQDrawingCommon::TCT_ColorReplaceEffectQmtList>(FOwner);
   return FClrRepl.get();
 }
 
 qmtZEQDrawingCommon::TCT_DuotoneEffectQmtList* TCT_EffectContainer::Create_Duotone() {
-  if (!FDuotone) FDuotone = std::make_unique<qmtZEQDrawingCommon::TCT_DuotoneEffectQmtList>(FOwner);
+  if (FDuotone) FDuotone->FreeItems();
+  FDuotone = std::make_unique<qmtZEQDrawingCommon::TCT_DuotoneEffectQmtList>(FOwner);
   return FDuotone.get();
 }
 
 qmtZEQDrawingCommon::TCT_FillEffectQmtList* TCT_EffectContainer::Create_Fill() {
-  if (!FFill) FFill = std::make_unique<qmtZEQDrawingCommon::TCT_FillEffectQmtList>(FOwner);
+  if (FFill) FFill->FreeItems();
+  FFill = std::make_unique<qmtZEQDrawingCommon::TCT_FillEffectQmtList>(FOwner);
   return FFill.get();
 }
 
 qmtZEQDrawingCommon::TCT_FillOverlayEffectQmtList* TCT_EffectContainer::Create_FillOverlay() {
-  if (!FFillOverlay) FFillOverlay = std::make_unique<qmtZEQDrawingCommon::TCT_FillOverlayEffectQmtList>(FOwner);
+  if (FFillOverlay) FFillOverlay->FreeItems();
+  FFillOverlay = std::make_unique<qmtZEQDrawingCommon::TCT_FillOverlayEffectQmtList>(FOwner);
   return FFillOverlay.get();
 }
 
 qmtZEQDrawingCommon::TCT_GlowEffectQmtList* TCT_EffectContainer::Create_Glow() {
-  if (!FGlow) FGlow = std::make_unique<qmtZEQDrawingCommon::TCT_GlowEffectQmtList>(FOwner);
+  if (FGlow) FGlow->FreeItems();
+  FGlow = std::make_unique<qmtZEQDrawingCommon::TCT_GlowEffectQmtList>(FOwner);
   return FGlow.get();
 }
 
 qmtZEQDrawingCommon::TCT_GrayscaleEffectQmtList* TCT_EffectContainer::Create_Grayscl() {
-  if (!FGrayscl) FGrayscl = std::make_unique<qmtZEQDrawingCommon::TCT_GrayscaleEffectQmtList>(FOwner);
+  if (FGrayscl) FGrayscl->FreeItems();
+  FGrayscl = std::make_unique<qmtZEQDrawingCommon::TCT_GrayscaleEffectQmtList>(FOwner);
   return FGrayscl.get();
 }
 
 qmtZEQDrawingCommon::TCT_HSLEffectQmtList* TCT_EffectContainer::Create_Hsl() {
-  if (!FHsl) FHsl = std::make_unique<qmtZEQDrawingCommon::TCT_HSLEffectQmtList>(FOwner);
+  if (FHsl) FHsl->FreeItems();
+  FHsl = std::make_unique<qmtZEQDrawingCommon::TCT_HSLEffectQmtList>(FOwner);
   return FHsl.get();
 }
 
 qmtZEQDrawingCommon::TCT_InnerShadowEffectQmtList* TCT_EffectContainer::Create_InnerShdw() {
-  if (!FInnerShdw) FInnerShdw = std::make_unique<qmtZEQDrawingCommon::TCT_InnerShadowEffectQmtList>(FOwner);
+  if (FInnerShdw) FInnerShdw->FreeItems();
+  FInnerShdw = std::make_unique<qmtZEQDrawingCommon::TCT_InnerShadowEffectQmtList>(FOwner);
   return FInnerShdw.get();
 }
 
 qmtZEQDrawingCommon::TCT_LuminanceEffectQmtList* TCT_EffectContainer::Create_Lum() {
-  if (!FLum) FLum = std::make_unique<qmtZEQDrawingCommon::TCT_LuminanceEffectQmtList>(FOwner);
+  if (FLum) FLum->FreeItems();
+  FLum = std::make_unique<qmtZEQDrawingCommon::TCT_LuminanceEffectQmtList>(FOwner);
   return FLum.get();
 }
 
 qmtZEQDrawingCommon::TCT_OuterShadowEffectQmtList* TCT_EffectContainer::Create_OuterShdw() {
-  if (!FOuterShdw) FOuterShdw = std::make_unique<qmtZEQDrawingCommon::TCT_OuterShadowEffectQmtList>(FOwner);
+  if (FOuterShdw) FOuterShdw->FreeItems();
+  FOuterShdw = std::make_unique<qmtZEQDrawingCommon::TCT_OuterShadowEffectQmtList>(FOwner);
   return FOuterShdw.get();
 }
 
 qmtZEQDrawingCommon::TCT_PresetShadowEffectQmtList* TCT_EffectContainer::Create_PrstShdw() {
-  if (!FPrstShdw) FPrstShdw = std::make_unique<qmtZEQDrawingCommon::TCT_PresetShadowEffectQmtList>(FOwner);
+  if (FPrstShdw) FPrstShdw->FreeItems();
+  FPrstShdw = std::make_unique<qmtZEQDrawingCommon::TCT_PresetShadowEffectQmtList>(FOwner);
   return FPrstShdw.get();
 }
 
 qmtZEQDrawingCommon::TCT_ReflectionEffectQmtList* TCT_EffectContainer::Create_Reflection() {
-  if (!FReflection) FReflection = std::make_unique<qmtZEQDrawingCommon::TCT_ReflectionEffectQmtList>(FOwner);
+  if (FReflection) FReflection->FreeItems();
+  FReflection = std::make_unique<qmtZEQDrawingCommon::TCT_ReflectionEffectQmtList>(FOwner);
   return FReflection.get();
 }
 
 qmtZEQDrawingCommon::TCT_RelativeOffsetEffectQmtList* TCT_EffectContainer::Create_RelOff() {
-  if (!FRelOff) FRelOff = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeOffsetEffectQmtList>(FOwner);
+  if (FRelOff) FRelOff->FreeItems();
+  FRelOff = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeOffsetEffectQmtList>(FOwner);
   return FRelOff.get();
 }
 
 qmtZEQDrawingCommon::TCT_SoftEdgesEffectQmtList* TCT_EffectContainer::Create_SoftEdge() {
-  if (!FSoftEdge) FSoftEdge = std::make_unique<qmtZEQDrawingCommon::TCT_SoftEdgesEffectQmtList>(FOwner);
+  if (FSoftEdge) FSoftEdge->FreeItems();
+  FSoftEdge = std::make_unique<qmtZEQDrawingCommon::TCT_SoftEdgesEffectQmtList>(FOwner);
   return FSoftEdge.get();
 }
 
 qmtZEQDrawingCommon::TCT_TintEffectQmtList* TCT_EffectContainer::Create_Tint() {
-  if (!FTint) FTint = std::make_unique<qmtZEQDrawingCommon::TCT_TintEffectQmtList>(FOwner);
+  if (FTint) FTint->FreeItems();
+  FTint = std::make_unique<qmtZEQDrawingCommon::TCT_TintEffectQmtList>(FOwner);
   return FTint.get();
 }
 
 qmtZEQDrawingCommon::TCT_TransformEffectQmtList* TCT_EffectContainer::Create_Xfrm() {
-  if (!FXfrm) FXfrm = std::make_unique<qmtZEQDrawingCommon::TCT_TransformEffectQmtList>(FOwner);
+  if (FXfrm) FXfrm->FreeItems();
+  FXfrm = std::make_unique<qmtZEQDrawingCommon::TCT_TransformEffectQmtList>(FOwner);
   return FXfrm.get();
+}
+
+void TCT_EffectContainer::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_EffectContainer");
+  if (FType != qmtZEQDrawingCommon::stectSib) ADump.AttrEnum("type", qmtZEQDrawingCommon::EnumValue(FType), int64_t(FType));
+  if (!FName.empty()) ADump.Attr("name", FName);
+  {
+    int at0 = 0;
+    int at1 = 0;
+    int at2 = 0;
+    int at3 = 0;
+    int at4 = 0;
+    int at5 = 0;
+    int at6 = 0;
+    int at7 = 0;
+    int at8 = 0;
+    int at9 = 0;
+    int at10 = 0;
+    int at11 = 0;
+    int at12 = 0;
+    int at13 = 0;
+    int at14 = 0;
+    int at15 = 0;
+    int at16 = 0;
+    int at17 = 0;
+    int at18 = 0;
+    int at19 = 0;
+    int at20 = 0;
+    int at21 = 0;
+    int at22 = 0;
+    int at23 = 0;
+    int at24 = 0;
+    int at25 = 0;
+    int at26 = 0;
+    int at27 = 0;
+    int at28 = 0;
+    int at29 = 0;
+    for (const qmtZEQCommon::TQMTBase* o : FOrder) {
+      if (FCont && at0 < FCont->Count() && o == FCont->GetItems(at0)) {
+        ++at0;
+        ADump.Child("a:cont", o);
+        continue;
+      }
+      if (FEffect && at1 < FEffect->Count() && o == FEffect->GetItems(at1)) {
+        ++at1;
+        ADump.Child("a:effect", o);
+        continue;
+      }
+      if (FAlphaBiLevel && at2 < FAlphaBiLevel->Count() && o == FAlphaBiLevel->GetItems(at2)) {
+        ++at2;
+        ADump.Child("a:alphaBiLevel", o);
+        continue;
+      }
+      if (FAlphaCeiling && at3 < FAlphaCeiling->Count() && o == FAlphaCeiling->GetItems(at3)) {
+        ++at3;
+        ADump.Child("a:alphaCeiling", o);
+        continue;
+      }
+      if (FAlphaFloor && at4 < FAlphaFloor->Count() && o == FAlphaFloor->GetItems(at4)) {
+        ++at4;
+        ADump.Child("a:alphaFloor", o);
+        continue;
+      }
+      if (FAlphaInv && at5 < FAlphaInv->Count() && o == FAlphaInv->GetItems(at5)) {
+        ++at5;
+        ADump.Child("a:alphaInv", o);
+        continue;
+      }
+      if (FAlphaMod && at6 < FAlphaMod->Count() && o == FAlphaMod->GetItems(at6)) {
+        ++at6;
+        ADump.Child("a:alphaMod", o);
+        continue;
+      }
+      if (FAlphaModFix && at7 < FAlphaModFix->Count() && o == FAlphaModFix->GetItems(at7)) {
+        ++at7;
+        ADump.Child("a:alphaModFix", o);
+        continue;
+      }
+      if (FAlphaOutset && at8 < FAlphaOutset->Count() && o == FAlphaOutset->GetItems(at8)) {
+        ++at8;
+        ADump.Child("a:alphaOutset", o);
+        continue;
+      }
+      if (FAlphaRepl && at9 < FAlphaRepl->Count() && o == FAlphaRepl->GetItems(at9)) {
+        ++at9;
+        ADump.Child("a:alphaRepl", o);
+        continue;
+      }
+      if (FBiLevel && at10 < FBiLevel->Count() && o == FBiLevel->GetItems(at10)) {
+        ++at10;
+        ADump.Child("a:biLevel", o);
+        continue;
+      }
+      if (FBlend && at11 < FBlend->Count() && o == FBlend->GetItems(at11)) {
+        ++at11;
+        ADump.Child("a:blend", o);
+        continue;
+      }
+      if (FBlur && at12 < FBlur->Count() && o == FBlur->GetItems(at12)) {
+        ++at12;
+        ADump.Child("a:blur", o);
+        continue;
+      }
+      if (FClrChange && at13 < FClrChange->Count() && o == FClrChange->GetItems(at13)) {
+        ++at13;
+        ADump.Child("a:clrChange", o);
+        continue;
+      }
+      if (FClrRepl && at14 < FClrRepl->Count() && o == FClrRepl->GetItems(at14)) {
+        ++at14;
+        ADump.Child("a:clrRepl", o);
+        continue;
+      }
+      if (FDuotone && at15 < FDuotone->Count() && o == FDuotone->GetItems(at15)) {
+        ++at15;
+        ADump.Child("a:duotone", o);
+        continue;
+      }
+      if (FFill && at16 < FFill->Count() && o == FFill->GetItems(at16)) {
+        ++at16;
+        ADump.Child("a:fill", o);
+        continue;
+      }
+      if (FFillOverlay && at17 < FFillOverlay->Count() && o == FFillOverlay->GetItems(at17)) {
+        ++at17;
+        ADump.Child("a:fillOverlay", o);
+        continue;
+      }
+      if (FGlow && at18 < FGlow->Count() && o == FGlow->GetItems(at18)) {
+        ++at18;
+        ADump.Child("a:glow", o);
+        continue;
+      }
+      if (FGrayscl && at19 < FGrayscl->Count() && o == FGrayscl->GetItems(at19)) {
+        ++at19;
+        ADump.Child("a:grayscl", o);
+        continue;
+      }
+      if (FHsl && at20 < FHsl->Count() && o == FHsl->GetItems(at20)) {
+        ++at20;
+        ADump.Child("a:hsl", o);
+        continue;
+      }
+      if (FInnerShdw && at21 < FInnerShdw->Count() && o == FInnerShdw->GetItems(at21)) {
+        ++at21;
+        ADump.Child("a:innerShdw", o);
+        continue;
+      }
+      if (FLum && at22 < FLum->Count() && o == FLum->GetItems(at22)) {
+        ++at22;
+        ADump.Child("a:lum", o);
+        continue;
+      }
+      if (FOuterShdw && at23 < FOuterShdw->Count() && o == FOuterShdw->GetItems(at23)) {
+        ++at23;
+        ADump.Child("a:outerShdw", o);
+        continue;
+      }
+      if (FPrstShdw && at24 < FPrstShdw->Count() && o == FPrstShdw->GetItems(at24)) {
+        ++at24;
+        ADump.Child("a:prstShdw", o);
+        continue;
+      }
+      if (FReflection && at25 < FReflection->Count() && o == FReflection->GetItems(at25)) {
+        ++at25;
+        ADump.Child("a:reflection", o);
+        continue;
+      }
+      if (FRelOff && at26 < FRelOff->Count() && o == FRelOff->GetItems(at26)) {
+        ++at26;
+        ADump.Child("a:relOff", o);
+        continue;
+      }
+      if (FSoftEdge && at27 < FSoftEdge->Count() && o == FSoftEdge->GetItems(at27)) {
+        ++at27;
+        ADump.Child("a:softEdge", o);
+        continue;
+      }
+      if (FTint && at28 < FTint->Count() && o == FTint->GetItems(at28)) {
+        ++at28;
+        ADump.Child("a:tint", o);
+        continue;
+      }
+      if (FXfrm && at29 < FXfrm->Count() && o == FXfrm->GetItems(at29)) {
+        ++at29;
+        ADump.Child("a:xfrm", o);
+        continue;
+      }
+    }
+  }
 }
 
 void TCT_EffectContainer::Clear() {
@@ -5238,13 +6306,21 @@ void TEG_EffectProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_EffectList* TEG_EffectProperties::Create_EffectLst() {
-  if (!FEffectLst) FEffectLst = std::make_unique<qmtZEQDrawingCommon::TCT_EffectList>(FOwner);
+  qmtZEQDOCX::FreeObject(FEffectLst);
+  FEffectLst = std::make_unique<qmtZEQDrawingCommon::TCT_EffectList>(FOwner);
   return FEffectLst.get();
 }
 
 qmtZEQDrawingCommon::TCT_EffectContainer* TEG_EffectProperties::Create_EffectDag() {
-  if (!FEffectDag) FEffectDag = std::make_unique<qmtZEQDrawingCommon::TCT_EffectContainer>(FOwner);
+  qmtZEQDOCX::FreeObject(FEffectDag);
+  FEffectDag = std::make_unique<qmtZEQDrawingCommon::TCT_EffectContainer>(FOwner);
   return FEffectDag.get();
+}
+
+void TEG_EffectProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_EffectProperties");
+  ADump.Child("a:effectLst", FEffectLst.get());
+  ADump.Child("a:effectDag", FEffectDag.get());
 }
 
 void TEG_EffectProperties::Clear() {
@@ -5287,6 +6363,12 @@ void TCT_GeomGuide::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FFmla.empty()) AWriter.AddAttribute(u"fmla", FFmla);
 }
 
+void TCT_GeomGuide::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_GeomGuide");
+  if (!FName.empty()) ADump.Attr("name", FName);
+  if (!FFmla.empty()) ADump.Attr("fmla", FFmla);
+}
+
 void TCT_GeomGuide::Clear() {
   FAssigneds.Clear();
   FName = std::u16string{};
@@ -5320,8 +6402,14 @@ void TCT_GeomGuideList::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_GeomGuideQmtList* TCT_GeomGuideList::Create_Gd() {
-  if (!FGd) FGd = std::make_unique<qmtZEQDrawingCommon::TCT_GeomGuideQmtList>(FOwner);
+  if (FGd) FGd->FreeItems();
+  FGd = std::make_unique<qmtZEQDrawingCommon::TCT_GeomGuideQmtList>(FOwner);
   return FGd.get();
+}
+
+void TCT_GeomGuideList::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_GeomGuideList");
+  ADump.List("a:gd", FGd.get());
 }
 
 void TCT_GeomGuideList::Clear() {
@@ -5361,6 +6449,12 @@ void TCT_AdjPoint2D::Write(TQmtWriteXML& AWriter) {
 void TCT_AdjPoint2D::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FX.nVal >= 0) AWriter.AddAttribute(u"x", qmtZEQDrawingCommon::FormatAdjCoordinate(FX));
   if (FY.nVal >= 0) AWriter.AddAttribute(u"y", qmtZEQDrawingCommon::FormatAdjCoordinate(FY));
+}
+
+void TCT_AdjPoint2D::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_AdjPoint2D");
+  if (FX.nVal >= 0) ADump.Attr("x", qmtZEQDrawingCommon::FormatAdjCoordinate(FX));
+  if (FY.nVal >= 0) ADump.Attr("y", qmtZEQDrawingCommon::FormatAdjCoordinate(FY));
 }
 
 void TCT_AdjPoint2D::Clear() {
@@ -5410,8 +6504,20 @@ void TCT_XYAdjustHandle::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_XYAdjustHandle::Create_Pos() {
-  if (!FPos) FPos = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
+  qmtZEQDOCX::FreeObject(FPos);
+  FPos = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
   return FPos.get();
+}
+
+void TCT_XYAdjustHandle::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_XYAdjustHandle");
+  if (!FGdRefX.empty()) ADump.Attr("gdRefX", FGdRefX);
+  if (FMinX.nVal >= 0) ADump.Attr("minX", qmtZEQDrawingCommon::FormatAdjCoordinate(FMinX));
+  if (FMaxX.nVal >= 0) ADump.Attr("maxX", qmtZEQDrawingCommon::FormatAdjCoordinate(FMaxX));
+  if (!FGdRefY.empty()) ADump.Attr("gdRefY", FGdRefY);
+  if (FMinY.nVal >= 0) ADump.Attr("minY", qmtZEQDrawingCommon::FormatAdjCoordinate(FMinY));
+  if (FMaxY.nVal >= 0) ADump.Attr("maxY", qmtZEQDrawingCommon::FormatAdjCoordinate(FMaxY));
+  ADump.Child("a:pos", FPos.get());
 }
 
 void TCT_XYAdjustHandle::Clear() {
@@ -5470,8 +6576,20 @@ void TCT_PolarAdjustHandle::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_PolarAdjustHandle::Create_Pos() {
-  if (!FPos) FPos = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
+  qmtZEQDOCX::FreeObject(FPos);
+  FPos = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
   return FPos.get();
+}
+
+void TCT_PolarAdjustHandle::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PolarAdjustHandle");
+  if (!FGdRefR.empty()) ADump.Attr("gdRefR", FGdRefR);
+  if (FMinR.nVal >= 0) ADump.Attr("minR", qmtZEQDrawingCommon::FormatAdjCoordinate(FMinR));
+  if (FMaxR.nVal >= 0) ADump.Attr("maxR", qmtZEQDrawingCommon::FormatAdjCoordinate(FMaxR));
+  if (!FGdRefAng.empty()) ADump.Attr("gdRefAng", FGdRefAng);
+  if (FMinAng.nVal >= 0) ADump.Attr("minAng", qmtZEQDrawingCommon::FormatAdjAngle(FMinAng));
+  if (FMaxAng.nVal >= 0) ADump.Attr("maxAng", qmtZEQDrawingCommon::FormatAdjAngle(FMaxAng));
+  ADump.Child("a:pos", FPos.get());
 }
 
 void TCT_PolarAdjustHandle::Clear() {
@@ -5531,13 +6649,35 @@ void TCT_AdjustHandleList::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_XYAdjustHandleQmtList* TCT_AdjustHandleList::Create_AhXY() {
-  if (!FAhXY) FAhXY = std::make_unique<qmtZEQDrawingCommon::TCT_XYAdjustHandleQmtList>(FOwner);
+  if (FAhXY) FAhXY->FreeItems();
+  FAhXY = std::make_unique<qmtZEQDrawingCommon::TCT_XYAdjustHandleQmtList>(FOwner);
   return FAhXY.get();
 }
 
 qmtZEQDrawingCommon::TCT_PolarAdjustHandleQmtList* TCT_AdjustHandleList::Create_AhPolar() {
-  if (!FAhPolar) FAhPolar = std::make_unique<qmtZEQDrawingCommon::TCT_PolarAdjustHandleQmtList>(FOwner);
+  if (FAhPolar) FAhPolar->FreeItems();
+  FAhPolar = std::make_unique<qmtZEQDrawingCommon::TCT_PolarAdjustHandleQmtList>(FOwner);
   return FAhPolar.get();
+}
+
+void TCT_AdjustHandleList::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_AdjustHandleList");
+  {
+    int at0 = 0;
+    int at1 = 0;
+    for (const qmtZEQCommon::TQMTBase* o : FOrder) {
+      if (FAhXY && at0 < FAhXY->Count() && o == FAhXY->GetItems(at0)) {
+        ++at0;
+        ADump.Child("a:ahXY", o);
+        continue;
+      }
+      if (FAhPolar && at1 < FAhPolar->Count() && o == FAhPolar->GetItems(at1)) {
+        ++at1;
+        ADump.Child("a:ahPolar", o);
+        continue;
+      }
+    }
+  }
 }
 
 void TCT_AdjustHandleList::Clear() {
@@ -5586,8 +6726,15 @@ void TCT_ConnectionSite::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_ConnectionSite::Create_Pos() {
-  if (!FPos) FPos = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
+  qmtZEQDOCX::FreeObject(FPos);
+  FPos = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
   return FPos.get();
+}
+
+void TCT_ConnectionSite::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_ConnectionSite");
+  if (FAng.nVal >= 0) ADump.Attr("ang", qmtZEQDrawingCommon::FormatAdjAngle(FAng));
+  ADump.Child("a:pos", FPos.get());
 }
 
 void TCT_ConnectionSite::Clear() {
@@ -5627,8 +6774,14 @@ void TCT_ConnectionSiteList::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_ConnectionSiteQmtList* TCT_ConnectionSiteList::Create_Cxn() {
-  if (!FCxn) FCxn = std::make_unique<qmtZEQDrawingCommon::TCT_ConnectionSiteQmtList>(FOwner);
+  if (FCxn) FCxn->FreeItems();
+  FCxn = std::make_unique<qmtZEQDrawingCommon::TCT_ConnectionSiteQmtList>(FOwner);
   return FCxn.get();
+}
+
+void TCT_ConnectionSiteList::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_ConnectionSiteList");
+  ADump.List("a:cxn", FCxn.get());
 }
 
 void TCT_ConnectionSiteList::Clear() {
@@ -5674,6 +6827,14 @@ void TCT_GeomRect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FB.nVal >= 0) AWriter.AddAttribute(u"b", qmtZEQDrawingCommon::FormatAdjCoordinate(FB));
 }
 
+void TCT_GeomRect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_GeomRect");
+  if (FL.nVal >= 0) ADump.Attr("l", qmtZEQDrawingCommon::FormatAdjCoordinate(FL));
+  if (FT.nVal >= 0) ADump.Attr("t", qmtZEQDrawingCommon::FormatAdjCoordinate(FT));
+  if (FR.nVal >= 0) ADump.Attr("r", qmtZEQDrawingCommon::FormatAdjCoordinate(FR));
+  if (FB.nVal >= 0) ADump.Attr("b", qmtZEQDrawingCommon::FormatAdjCoordinate(FB));
+}
+
 void TCT_GeomRect::Clear() {
   FAssigneds.Clear();
   FL = qmtZEQDrawingCommon::TST_AdjCoordinate{};
@@ -5703,6 +6864,10 @@ int TCT_Path2DClose::CheckAssigned() {
 
 void TCT_Path2DClose::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
+}
+
+void TCT_Path2DClose::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Path2DClose");
 }
 
 void TCT_Path2DClose::Clear() {
@@ -5736,8 +6901,14 @@ void TCT_Path2DMoveTo::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_Path2DMoveTo::Create_Pt() {
-  if (!FPt) FPt = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
+  qmtZEQDOCX::FreeObject(FPt);
+  FPt = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
   return FPt.get();
+}
+
+void TCT_Path2DMoveTo::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Path2DMoveTo");
+  ADump.Child("a:pt", FPt.get());
 }
 
 void TCT_Path2DMoveTo::Clear() {
@@ -5776,8 +6947,14 @@ void TCT_Path2DLineTo::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_Path2DLineTo::Create_Pt() {
-  if (!FPt) FPt = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
+  qmtZEQDOCX::FreeObject(FPt);
+  FPt = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
   return FPt.get();
+}
+
+void TCT_Path2DLineTo::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Path2DLineTo");
+  ADump.Child("a:pt", FPt.get());
 }
 
 void TCT_Path2DLineTo::Clear() {
@@ -5820,6 +6997,14 @@ void TCT_Path2DArcTo::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FHR.nVal >= 0) AWriter.AddAttribute(u"hR", qmtZEQDrawingCommon::FormatAdjCoordinate(FHR));
   if (FStAng.nVal >= 0) AWriter.AddAttribute(u"stAng", qmtZEQDrawingCommon::FormatAdjAngle(FStAng));
   if (FSwAng.nVal >= 0) AWriter.AddAttribute(u"swAng", qmtZEQDrawingCommon::FormatAdjAngle(FSwAng));
+}
+
+void TCT_Path2DArcTo::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Path2DArcTo");
+  if (FWR.nVal >= 0) ADump.Attr("wR", qmtZEQDrawingCommon::FormatAdjCoordinate(FWR));
+  if (FHR.nVal >= 0) ADump.Attr("hR", qmtZEQDrawingCommon::FormatAdjCoordinate(FHR));
+  if (FStAng.nVal >= 0) ADump.Attr("stAng", qmtZEQDrawingCommon::FormatAdjAngle(FStAng));
+  if (FSwAng.nVal >= 0) ADump.Attr("swAng", qmtZEQDrawingCommon::FormatAdjAngle(FSwAng));
 }
 
 void TCT_Path2DArcTo::Clear() {
@@ -5865,8 +7050,23 @@ void TCT_Path2DQuadBezierTo::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList* TCT_Path2DQuadBezierTo::Create_Pt() {
-  if (!FPt) FPt = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList>(FOwner);
+  if (FPt) FPt->FreeItems();
+  FPt = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList>(FOwner);
   return FPt.get();
+}
+
+void TCT_Path2DQuadBezierTo::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Path2DQuadBezierTo");
+  {
+    int at0 = 0;
+    for (const qmtZEQCommon::TQMTBase* o : FOrder) {
+      if (FPt && at0 < FPt->Count() && o == FPt->GetItems(at0)) {
+        ++at0;
+        ADump.Child("a:pt", o);
+        continue;
+      }
+    }
+  }
 }
 
 void TCT_Path2DQuadBezierTo::Clear() {
@@ -5916,8 +7116,23 @@ void TCT_Path2DCubicBezierTo::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList* TCT_Path2DCubicBezierTo::Create_Pt() {
-  if (!FPt) FPt = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList>(FOwner);
+  if (FPt) FPt->FreeItems();
+  FPt = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList>(FOwner);
   return FPt.get();
+}
+
+void TCT_Path2DCubicBezierTo::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Path2DCubicBezierTo");
+  {
+    int at0 = 0;
+    for (const qmtZEQCommon::TQMTBase* o : FOrder) {
+      if (FPt && at0 < FPt->Count() && o == FPt->GetItems(at0)) {
+        ++at0;
+        ADump.Child("a:pt", o);
+        continue;
+      }
+    }
+  }
 }
 
 void TCT_Path2DCubicBezierTo::Clear() {
@@ -6014,33 +7229,88 @@ void TCT_Path2D::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_Path2DCloseQmtList* TCT_Path2D::Create_Close() {
-  if (!FClose) FClose = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DCloseQmtList>(FOwner);
+  if (FClose) FClose->FreeItems();
+  FClose = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DCloseQmtList>(FOwner);
   return FClose.get();
 }
 
 qmtZEQDrawingCommon::TCT_Path2DMoveToQmtList* TCT_Path2D::Create_MoveTo() {
-  if (!FMoveTo) FMoveTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DMoveToQmtList>(FOwner);
+  if (FMoveTo) FMoveTo->FreeItems();
+  FMoveTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DMoveToQmtList>(FOwner);
   return FMoveTo.get();
 }
 
 qmtZEQDrawingCommon::TCT_Path2DLineToQmtList* TCT_Path2D::Create_LnTo() {
-  if (!FLnTo) FLnTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DLineToQmtList>(FOwner);
+  if (FLnTo) FLnTo->FreeItems();
+  FLnTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DLineToQmtList>(FOwner);
   return FLnTo.get();
 }
 
 qmtZEQDrawingCommon::TCT_Path2DArcToQmtList* TCT_Path2D::Create_ArcTo() {
-  if (!FArcTo) FArcTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DArcToQmtList>(FOwner);
+  if (FArcTo) FArcTo->FreeItems();
+  FArcTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DArcToQmtList>(FOwner);
   return FArcTo.get();
 }
 
 qmtZEQDrawingCommon::TCT_Path2DQuadBezierToQmtList* TCT_Path2D::Create_QuadBezTo() {
-  if (!FQuadBezTo) FQuadBezTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DQuadBezierToQmtList>(FOwner);
+  if (FQuadBezTo) FQuadBezTo->FreeItems();
+  FQuadBezTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DQuadBezierToQmtList>(FOwner);
   return FQuadBezTo.get();
 }
 
 qmtZEQDrawingCommon::TCT_Path2DCubicBezierToQmtList* TCT_Path2D::Create_CubicBezTo() {
-  if (!FCubicBezTo) FCubicBezTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DCubicBezierToQmtList>(FOwner);
+  if (FCubicBezTo) FCubicBezTo->FreeItems();
+  FCubicBezTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DCubicBezierToQmtList>(FOwner);
   return FCubicBezTo.get();
+}
+
+void TCT_Path2D::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Path2D");
+  if (FW != 0) ADump.Attr("w", FW);
+  if (FH != 0) ADump.Attr("h", FH);
+  if (FFill != qmtZEQDrawingCommon::stpfmNorm) ADump.AttrEnum("fill", qmtZEQDrawingCommon::EnumValue(FFill), int64_t(FFill));
+  if (FStroke != 1) ADump.Attr("stroke", int64_t(FStroke));
+  if (FExtrusionOk != 1) ADump.Attr("extrusionOk", int64_t(FExtrusionOk));
+  {
+    int at0 = 0;
+    int at1 = 0;
+    int at2 = 0;
+    int at3 = 0;
+    int at4 = 0;
+    int at5 = 0;
+    for (const qmtZEQCommon::TQMTBase* o : FOrder) {
+      if (FClose && at0 < FClose->Count() && o == FClose->GetItems(at0)) {
+        ++at0;
+        ADump.Child("a:close", o);
+        continue;
+      }
+      if (FMoveTo && at1 < FMoveTo->Count() && o == FMoveTo->GetItems(at1)) {
+        ++at1;
+        ADump.Child("a:moveTo", o);
+        continue;
+      }
+      if (FLnTo && at2 < FLnTo->Count() && o == FLnTo->GetItems(at2)) {
+        ++at2;
+        ADump.Child("a:lnTo", o);
+        continue;
+      }
+      if (FArcTo && at3 < FArcTo->Count() && o == FArcTo->GetItems(at3)) {
+        ++at3;
+        ADump.Child("a:arcTo", o);
+        continue;
+      }
+      if (FQuadBezTo && at4 < FQuadBezTo->Count() && o == FQuadBezTo->GetItems(at4)) {
+        ++at4;
+        ADump.Child("a:quadBezTo", o);
+        continue;
+      }
+      if (FCubicBezTo && at5 < FCubicBezTo->Count() && o == FCubicBezTo->GetItems(at5)) {
+        ++at5;
+        ADump.Child("a:cubicBezTo", o);
+        continue;
+      }
+    }
+  }
 }
 
 void TCT_Path2D::Clear() {
@@ -6102,8 +7372,14 @@ void TCT_Path2DList::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_Path2DQmtList* TCT_Path2DList::Create_Path() {
-  if (!FPath) FPath = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DQmtList>(FOwner);
+  if (FPath) FPath->FreeItems();
+  FPath = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DQmtList>(FOwner);
   return FPath.get();
+}
+
+void TCT_Path2DList::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Path2DList");
+  ADump.List("a:path", FPath.get());
 }
 
 void TCT_Path2DList::Clear() {
@@ -6155,33 +7431,49 @@ void TCT_CustomGeometry2D::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_GeomGuideList* TCT_CustomGeometry2D::Create_AvLst() {
-  if (!FAvLst) FAvLst = std::make_unique<qmtZEQDrawingCommon::TCT_GeomGuideList>(FOwner);
+  qmtZEQDOCX::FreeObject(FAvLst);
+  FAvLst = std::make_unique<qmtZEQDrawingCommon::TCT_GeomGuideList>(FOwner);
   return FAvLst.get();
 }
 
 qmtZEQDrawingCommon::TCT_GeomGuideList* TCT_CustomGeometry2D::Create_GdLst() {
-  if (!FGdLst) FGdLst = std::make_unique<qmtZEQDrawingCommon::TCT_GeomGuideList>(FOwner);
+  qmtZEQDOCX::FreeObject(FGdLst);
+  FGdLst = std::make_unique<qmtZEQDrawingCommon::TCT_GeomGuideList>(FOwner);
   return FGdLst.get();
 }
 
 qmtZEQDrawingCommon::TCT_AdjustHandleList* TCT_CustomGeometry2D::Create_AhLst() {
-  if (!FAhLst) FAhLst = std::make_unique<qmtZEQDrawingCommon::TCT_AdjustHandleList>(FOwner);
+  qmtZEQDOCX::FreeObject(FAhLst);
+  FAhLst = std::make_unique<qmtZEQDrawingCommon::TCT_AdjustHandleList>(FOwner);
   return FAhLst.get();
 }
 
 qmtZEQDrawingCommon::TCT_ConnectionSiteList* TCT_CustomGeometry2D::Create_CxnLst() {
-  if (!FCxnLst) FCxnLst = std::make_unique<qmtZEQDrawingCommon::TCT_ConnectionSiteList>(FOwner);
+  qmtZEQDOCX::FreeObject(FCxnLst);
+  FCxnLst = std::make_unique<qmtZEQDrawingCommon::TCT_ConnectionSiteList>(FOwner);
   return FCxnLst.get();
 }
 
 qmtZEQDrawingCommon::TCT_GeomRect* TCT_CustomGeometry2D::Create_Rect() {
-  if (!FRect) FRect = std::make_unique<qmtZEQDrawingCommon::TCT_GeomRect>(FOwner);
+  qmtZEQDOCX::FreeObject(FRect);
+  FRect = std::make_unique<qmtZEQDrawingCommon::TCT_GeomRect>(FOwner);
   return FRect.get();
 }
 
 qmtZEQDrawingCommon::TCT_Path2DList* TCT_CustomGeometry2D::Create_PathLst() {
-  if (!FPathLst) FPathLst = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DList>(FOwner);
+  qmtZEQDOCX::FreeObject(FPathLst);
+  FPathLst = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DList>(FOwner);
   return FPathLst.get();
+}
+
+void TCT_CustomGeometry2D::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_CustomGeometry2D");
+  ADump.Child("a:avLst", FAvLst.get());
+  ADump.Child("a:gdLst", FGdLst.get());
+  ADump.Child("a:ahLst", FAhLst.get());
+  ADump.Child("a:cxnLst", FCxnLst.get());
+  ADump.Child("a:rect", FRect.get());
+  ADump.Child("a:pathLst", FPathLst.get());
 }
 
 void TCT_CustomGeometry2D::Clear() {
@@ -6234,8 +7526,15 @@ void TCT_PresetGeometry2D::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_GeomGuideList* TCT_PresetGeometry2D::Create_AvLst() {
-  if (!FAvLst) FAvLst = std::make_unique<qmtZEQDrawingCommon::TCT_GeomGuideList>(FOwner);
+  qmtZEQDOCX::FreeObject(FAvLst);
+  FAvLst = std::make_unique<qmtZEQDrawingCommon::TCT_GeomGuideList>(FOwner);
   return FAvLst.get();
+}
+
+void TCT_PresetGeometry2D::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PresetGeometry2D");
+  if (FPrst != qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("prst", qmtZEQDrawingCommon::EnumValue(FPrst), int64_t(FPrst));
+  ADump.Child("a:avLst", FAvLst.get());
 }
 
 void TCT_PresetGeometry2D::Clear() {
@@ -6276,13 +7575,25 @@ void TEG_Geometry::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_CustomGeometry2D* TEG_Geometry::Create_CustGeom() {
-  if (!FCustGeom) FCustGeom = std::make_unique<qmtZEQDrawingCommon::TCT_CustomGeometry2D>(FOwner);
+  if (!FCustGeom) {
+    qmtZEQDOCX::FreeObject(FPrstGeom);
+    FCustGeom = std::make_unique<qmtZEQDrawingCommon::TCT_CustomGeometry2D>(FOwner);
+  }
   return FCustGeom.get();
 }
 
 qmtZEQDrawingCommon::TCT_PresetGeometry2D* TEG_Geometry::Create_PrstGeom() {
-  if (!FPrstGeom) FPrstGeom = std::make_unique<qmtZEQDrawingCommon::TCT_PresetGeometry2D>(FOwner);
+  if (!FPrstGeom) {
+    qmtZEQDOCX::FreeObject(FCustGeom);
+    FPrstGeom = std::make_unique<qmtZEQDrawingCommon::TCT_PresetGeometry2D>(FOwner);
+  }
   return FPrstGeom.get();
+}
+
+void TEG_Geometry::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_Geometry");
+  ADump.Child("a:custGeom", FCustGeom.get());
+  ADump.Child("a:prstGeom", FPrstGeom.get());
 }
 
 void TEG_Geometry::Clear() {
@@ -6327,6 +7638,13 @@ void TCT_SphereCoords::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FRev != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"rev", IntToXmlStr(FRev));
 }
 
+void TCT_SphereCoords::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SphereCoords");
+  if (FLat != qmtZEQDOCX::kUnsetInt) ADump.Attr("lat", FLat);
+  if (FLon != qmtZEQDOCX::kUnsetInt) ADump.Attr("lon", FLon);
+  if (FRev != qmtZEQDOCX::kUnsetInt) ADump.Attr("rev", FRev);
+}
+
 void TCT_SphereCoords::Clear() {
   FAssigneds.Clear();
   FLat = qmtZEQDOCX::kUnsetInt;
@@ -6369,8 +7687,17 @@ void TCT_Camera::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_SphereCoords* TCT_Camera::Create_Rot() {
-  if (!FRot) FRot = std::make_unique<qmtZEQDrawingCommon::TCT_SphereCoords>(FOwner);
+  qmtZEQDOCX::FreeObject(FRot);
+  FRot = std::make_unique<qmtZEQDrawingCommon::TCT_SphereCoords>(FOwner);
   return FRot.get();
+}
+
+void TCT_Camera::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Camera");
+  if (FPrst != qmtZEQDrawingCommon::TST_PresetCameraType(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("prst", qmtZEQDrawingCommon::EnumValue(FPrst), int64_t(FPrst));
+  if (FFov != qmtZEQDOCX::kUnsetInt) ADump.Attr("fov", FFov);
+  if (FZoom != 100000) ADump.Attr("zoom", FZoom);
+  ADump.Child("a:rot", FRot.get());
 }
 
 void TCT_Camera::Clear() {
@@ -6418,8 +7745,16 @@ void TCT_LightRig::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_SphereCoords* TCT_LightRig::Create_Rot() {
-  if (!FRot) FRot = std::make_unique<qmtZEQDrawingCommon::TCT_SphereCoords>(FOwner);
+  qmtZEQDOCX::FreeObject(FRot);
+  FRot = std::make_unique<qmtZEQDrawingCommon::TCT_SphereCoords>(FOwner);
   return FRot.get();
+}
+
+void TCT_LightRig::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_LightRig");
+  if (FRig != qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("rig", qmtZEQDrawingCommon::EnumValue(FRig), int64_t(FRig));
+  if (FDir != qmtZEQDrawingCommon::TST_LightRigDirection(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("dir", qmtZEQDrawingCommon::EnumValue(FDir), int64_t(FDir));
+  ADump.Child("a:rot", FRot.get());
 }
 
 void TCT_LightRig::Clear() {
@@ -6464,6 +7799,13 @@ void TCT_Point3D::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FZ != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"z", IntToXmlStr(FZ));
 }
 
+void TCT_Point3D::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Point3D");
+  if (FX != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("x", FX);
+  if (FY != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("y", FY);
+  if (FZ != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("z", FZ);
+}
+
 void TCT_Point3D::Clear() {
   FAssigneds.Clear();
   FX = qmtZEQDrawingCommon::kUnsetLong;
@@ -6500,6 +7842,13 @@ void TCT_Vector3D::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FDx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"dx", IntToXmlStr(FDx));
   if (FDy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"dy", IntToXmlStr(FDy));
   if (FDz != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"dz", IntToXmlStr(FDz));
+}
+
+void TCT_Vector3D::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Vector3D");
+  if (FDx != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("dx", FDx);
+  if (FDy != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("dy", FDy);
+  if (FDz != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("dz", FDz);
 }
 
 void TCT_Vector3D::Clear() {
@@ -6542,23 +7891,35 @@ void TCT_Backdrop::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_Point3D* TCT_Backdrop::Create_Anchor() {
-  if (!FAnchor) FAnchor = std::make_unique<qmtZEQDrawingCommon::TCT_Point3D>(FOwner);
+  qmtZEQDOCX::FreeObject(FAnchor);
+  FAnchor = std::make_unique<qmtZEQDrawingCommon::TCT_Point3D>(FOwner);
   return FAnchor.get();
 }
 
 qmtZEQDrawingCommon::TCT_Vector3D* TCT_Backdrop::Create_Norm() {
-  if (!FNorm) FNorm = std::make_unique<qmtZEQDrawingCommon::TCT_Vector3D>(FOwner);
+  qmtZEQDOCX::FreeObject(FNorm);
+  FNorm = std::make_unique<qmtZEQDrawingCommon::TCT_Vector3D>(FOwner);
   return FNorm.get();
 }
 
 qmtZEQDrawingCommon::TCT_Vector3D* TCT_Backdrop::Create_Up() {
-  if (!FUp) FUp = std::make_unique<qmtZEQDrawingCommon::TCT_Vector3D>(FOwner);
+  qmtZEQDOCX::FreeObject(FUp);
+  FUp = std::make_unique<qmtZEQDrawingCommon::TCT_Vector3D>(FOwner);
   return FUp.get();
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_Backdrop::Create_ExtLst() {
-  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQDOCX::FreeObject(FExtLst);
+  FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
   return FExtLst.get();
+}
+
+void TCT_Backdrop::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Backdrop");
+  ADump.Child("a:anchor", FAnchor.get());
+  ADump.Child("a:norm", FNorm.get());
+  ADump.Child("a:up", FUp.get());
+  ADump.Child("a:extLst", FExtLst.get());
 }
 
 void TCT_Backdrop::Clear() {
@@ -6609,23 +7970,35 @@ void TCT_Scene3D::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_Camera* TCT_Scene3D::Create_Camera() {
-  if (!FCamera) FCamera = std::make_unique<qmtZEQDrawingCommon::TCT_Camera>(FOwner);
+  qmtZEQDOCX::FreeObject(FCamera);
+  FCamera = std::make_unique<qmtZEQDrawingCommon::TCT_Camera>(FOwner);
   return FCamera.get();
 }
 
 qmtZEQDrawingCommon::TCT_LightRig* TCT_Scene3D::Create_LightRig() {
-  if (!FLightRig) FLightRig = std::make_unique<qmtZEQDrawingCommon::TCT_LightRig>(FOwner);
+  qmtZEQDOCX::FreeObject(FLightRig);
+  FLightRig = std::make_unique<qmtZEQDrawingCommon::TCT_LightRig>(FOwner);
   return FLightRig.get();
 }
 
 qmtZEQDrawingCommon::TCT_Backdrop* TCT_Scene3D::Create_Backdrop() {
-  if (!FBackdrop) FBackdrop = std::make_unique<qmtZEQDrawingCommon::TCT_Backdrop>(FOwner);
+  qmtZEQDOCX::FreeObject(FBackdrop);
+  FBackdrop = std::make_unique<qmtZEQDrawingCommon::TCT_Backdrop>(FOwner);
   return FBackdrop.get();
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_Scene3D::Create_ExtLst() {
-  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQDOCX::FreeObject(FExtLst);
+  FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
   return FExtLst.get();
+}
+
+void TCT_Scene3D::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Scene3D");
+  ADump.Child("a:camera", FCamera.get());
+  ADump.Child("a:lightRig", FLightRig.get());
+  ADump.Child("a:backdrop", FBackdrop.get());
+  ADump.Child("a:extLst", FExtLst.get());
 }
 
 void TCT_Scene3D::Clear() {
@@ -6672,6 +8045,13 @@ void TCT_Bevel::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FW != 76200) AWriter.AddAttribute(u"w", IntToXmlStr(FW));
   if (FH != 76200) AWriter.AddAttribute(u"h", IntToXmlStr(FH));
   if (FPrst != qmtZEQDrawingCommon::stbptCircle) AWriter.AddAttribute(u"prst", qmtZEQDrawingCommon::EnumValue(FPrst));
+}
+
+void TCT_Bevel::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Bevel");
+  if (FW != 76200) ADump.Attr("w", FW);
+  if (FH != 76200) ADump.Attr("h", FH);
+  if (FPrst != qmtZEQDrawingCommon::stbptCircle) ADump.AttrEnum("prst", qmtZEQDrawingCommon::EnumValue(FPrst), int64_t(FPrst));
 }
 
 void TCT_Bevel::Clear() {
@@ -6726,28 +8106,46 @@ void TCT_Shape3D::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_Bevel* TCT_Shape3D::Create_BevelT() {
-  if (!FBevelT) FBevelT = std::make_unique<qmtZEQDrawingCommon::TCT_Bevel>(FOwner);
+  qmtZEQDOCX::FreeObject(FBevelT);
+  FBevelT = std::make_unique<qmtZEQDrawingCommon::TCT_Bevel>(FOwner);
   return FBevelT.get();
 }
 
 qmtZEQDrawingCommon::TCT_Bevel* TCT_Shape3D::Create_BevelB() {
-  if (!FBevelB) FBevelB = std::make_unique<qmtZEQDrawingCommon::TCT_Bevel>(FOwner);
+  qmtZEQDOCX::FreeObject(FBevelB);
+  FBevelB = std::make_unique<qmtZEQDrawingCommon::TCT_Bevel>(FOwner);
   return FBevelB.get();
 }
 
 qmtZEQDrawingCommon::TCT_Color* TCT_Shape3D::Create_ExtrusionClr() {
-  if (!FExtrusionClr) FExtrusionClr = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
+  qmtZEQDOCX::FreeObject(FExtrusionClr);
+  FExtrusionClr = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
   return FExtrusionClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_Color* TCT_Shape3D::Create_ContourClr() {
-  if (!FContourClr) FContourClr = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
+  qmtZEQDOCX::FreeObject(FContourClr);
+  FContourClr = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
   return FContourClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_Shape3D::Create_ExtLst() {
-  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQDOCX::FreeObject(FExtLst);
+  FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
   return FExtLst.get();
+}
+
+void TCT_Shape3D::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Shape3D");
+  if (FZ != 0) ADump.Attr("z", FZ);
+  if (FExtrusionH != 0) ADump.Attr("extrusionH", FExtrusionH);
+  if (FContourW != 0) ADump.Attr("contourW", FContourW);
+  if (FPrstMaterial != qmtZEQDrawingCommon::stpmtWarmMatte) ADump.AttrEnum("prstMaterial", qmtZEQDrawingCommon::EnumValue(FPrstMaterial), int64_t(FPrstMaterial));
+  ADump.Child("a:bevelT", FBevelT.get());
+  ADump.Child("a:bevelB", FBevelB.get());
+  ADump.Child("a:extrusionClr", FExtrusionClr.get());
+  ADump.Child("a:contourClr", FContourClr.get());
+  ADump.Child("a:extLst", FExtLst.get());
 }
 
 void TCT_Shape3D::Clear() {
@@ -6803,6 +8201,12 @@ void TCT_StyleMatrixReference::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FIdx != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"idx", IntToXmlStr(FIdx));
 }
 
+void TCT_StyleMatrixReference::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_StyleMatrixReference");
+  if (FIdx != qmtZEQDOCX::kUnsetInt) ADump.Attr("idx", FIdx);
+  ADump.Group(FColorChoice.get());
+}
+
 void TCT_StyleMatrixReference::Clear() {
   FAssigneds.Clear();
   FIdx = qmtZEQDOCX::kUnsetInt;
@@ -6843,6 +8247,12 @@ void TCT_FontReference::Write(TQmtWriteXML& AWriter) {
 
 void TCT_FontReference::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FIdx != qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"idx", qmtZEQDrawingCommon::EnumValue(FIdx));
+}
+
+void TCT_FontReference::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FontReference");
+  if (FIdx != qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("idx", qmtZEQDrawingCommon::EnumValue(FIdx), int64_t(FIdx));
+  ADump.Group(FColorChoice.get());
 }
 
 void TCT_FontReference::Clear() {
@@ -6888,23 +8298,35 @@ void TCT_ShapeStyle::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_StyleMatrixReference* TCT_ShapeStyle::Create_LnRef() {
-  if (!FLnRef) FLnRef = std::make_unique<qmtZEQDrawingCommon::TCT_StyleMatrixReference>(FOwner);
+  qmtZEQDOCX::FreeObject(FLnRef);
+  FLnRef = std::make_unique<qmtZEQDrawingCommon::TCT_StyleMatrixReference>(FOwner);
   return FLnRef.get();
 }
 
 qmtZEQDrawingCommon::TCT_StyleMatrixReference* TCT_ShapeStyle::Create_FillRef() {
-  if (!FFillRef) FFillRef = std::make_unique<qmtZEQDrawingCommon::TCT_StyleMatrixReference>(FOwner);
+  qmtZEQDOCX::FreeObject(FFillRef);
+  FFillRef = std::make_unique<qmtZEQDrawingCommon::TCT_StyleMatrixReference>(FOwner);
   return FFillRef.get();
 }
 
 qmtZEQDrawingCommon::TCT_StyleMatrixReference* TCT_ShapeStyle::Create_EffectRef() {
-  if (!FEffectRef) FEffectRef = std::make_unique<qmtZEQDrawingCommon::TCT_StyleMatrixReference>(FOwner);
+  qmtZEQDOCX::FreeObject(FEffectRef);
+  FEffectRef = std::make_unique<qmtZEQDrawingCommon::TCT_StyleMatrixReference>(FOwner);
   return FEffectRef.get();
 }
 
 qmtZEQDrawingCommon::TCT_FontReference* TCT_ShapeStyle::Create_FontRef() {
-  if (!FFontRef) FFontRef = std::make_unique<qmtZEQDrawingCommon::TCT_FontReference>(FOwner);
+  qmtZEQDOCX::FreeObject(FFontRef);
+  FFontRef = std::make_unique<qmtZEQDrawingCommon::TCT_FontReference>(FOwner);
   return FFontRef.get();
+}
+
+void TCT_ShapeStyle::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_ShapeStyle");
+  ADump.Child("a:lnRef", FLnRef.get());
+  ADump.Child("a:fillRef", FFillRef.get());
+  ADump.Child("a:effectRef", FEffectRef.get());
+  ADump.Child("a:fontRef", FFontRef.get());
 }
 
 void TCT_ShapeStyle::Clear() {
@@ -6949,6 +8371,12 @@ void TCT_EmbeddedWAVAudioFile::Write(TQmtWriteXML& AWriter) {
 void TCT_EmbeddedWAVAudioFile::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FR_Embed.empty()) AWriter.AddAttribute(u"r:embed", FR_Embed);
   if (!FName.empty()) AWriter.AddAttribute(u"name", FName);
+}
+
+void TCT_EmbeddedWAVAudioFile::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_EmbeddedWAVAudioFile");
+  if (!FR_Embed.empty()) ADump.Attr("embed", FR_Embed);
+  if (!FName.empty()) ADump.Attr("name", FName);
 }
 
 void TCT_EmbeddedWAVAudioFile::Clear() {
@@ -7004,13 +8432,29 @@ void TCT_Hyperlink::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_EmbeddedWAVAudioFile* TCT_Hyperlink::Create_Snd() {
-  if (!FSnd) FSnd = std::make_unique<qmtZEQDrawingCommon::TCT_EmbeddedWAVAudioFile>(FOwner);
+  qmtZEQDOCX::FreeObject(FSnd);
+  FSnd = std::make_unique<qmtZEQDrawingCommon::TCT_EmbeddedWAVAudioFile>(FOwner);
   return FSnd.get();
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_Hyperlink::Create_ExtLst() {
-  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQDOCX::FreeObject(FExtLst);
+  FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
   return FExtLst.get();
+}
+
+void TCT_Hyperlink::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Hyperlink");
+  if (!FR_Id.empty()) ADump.Attr("id", FR_Id);
+  if (!FInvalidUrl.empty()) ADump.Attr("invalidUrl", FInvalidUrl);
+  if (!FAction.empty()) ADump.Attr("action", FAction);
+  if (!FTgtFrame.empty()) ADump.Attr("tgtFrame", FTgtFrame);
+  if (!FTooltip.empty()) ADump.Attr("tooltip", FTooltip);
+  if (FHistory != 1) ADump.Attr("history", int64_t(FHistory));
+  if (FHighlightClick != 0) ADump.Attr("highlightClick", int64_t(FHighlightClick));
+  if (FEndSnd != 0) ADump.Attr("endSnd", int64_t(FEndSnd));
+  ADump.Child("a:snd", FSnd.get());
+  ADump.Child("a:extLst", FExtLst.get());
 }
 
 void TCT_Hyperlink::Clear() {
@@ -7061,6 +8505,12 @@ void TCT_Point2D::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FY != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"y", IntToXmlStr(FY));
 }
 
+void TCT_Point2D::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Point2D");
+  if (FX != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("x", FX);
+  if (FY != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("y", FY);
+}
+
 void TCT_Point2D::Clear() {
   FAssigneds.Clear();
   FX = qmtZEQDrawingCommon::kUnsetLong;
@@ -7094,6 +8544,12 @@ void TCT_PositiveSize2D::Write(TQmtWriteXML& AWriter) {
 void TCT_PositiveSize2D::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FCx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"cx", IntToXmlStr(FCx));
   if (FCy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"cy", IntToXmlStr(FCy));
+}
+
+void TCT_PositiveSize2D::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PositiveSize2D");
+  if (FCx != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("cx", FCx);
+  if (FCy != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("cy", FCy);
 }
 
 void TCT_PositiveSize2D::Clear() {
@@ -7139,13 +8595,24 @@ void TCT_Transform2D::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_Point2D* TCT_Transform2D::Create_A_Off() {
-  if (!FA_Off) FA_Off = std::make_unique<qmtZEQDrawingCommon::TCT_Point2D>(FOwner);
+  qmtZEQDOCX::FreeObject(FA_Off);
+  FA_Off = std::make_unique<qmtZEQDrawingCommon::TCT_Point2D>(FOwner);
   return FA_Off.get();
 }
 
 qmtZEQDrawingCommon::TCT_PositiveSize2D* TCT_Transform2D::Create_A_Ext() {
-  if (!FA_Ext) FA_Ext = std::make_unique<qmtZEQDrawingCommon::TCT_PositiveSize2D>(FOwner);
+  qmtZEQDOCX::FreeObject(FA_Ext);
+  FA_Ext = std::make_unique<qmtZEQDrawingCommon::TCT_PositiveSize2D>(FOwner);
   return FA_Ext.get();
+}
+
+void TCT_Transform2D::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Transform2D");
+  if (FRot != 0) ADump.Attr("rot", FRot);
+  if (FFlipH != 0) ADump.Attr("flipH", int64_t(FFlipH));
+  if (FFlipV != 0) ADump.Attr("flipV", int64_t(FFlipV));
+  ADump.Child("a:off", FA_Off.get());
+  ADump.Child("a:ext", FA_Ext.get());
 }
 
 void TCT_Transform2D::Clear() {
@@ -7213,28 +8680,51 @@ void TCT_ShapeProperties::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_Transform2D* TCT_ShapeProperties::Create_Xfrm() {
-  if (!FXfrm) FXfrm = std::make_unique<qmtZEQDrawingCommon::TCT_Transform2D>(FOwner);
+  if (!FXfrm) {
+    FXfrm = std::make_unique<qmtZEQDrawingCommon::TCT_Transform2D>(FOwner);
+  }
   return FXfrm.get();
 }
 
 qmtZEQDrawingCommon::TCT_LineProperties* TCT_ShapeProperties::Create_Ln() {
-  if (!FLn) FLn = std::make_unique<qmtZEQDrawingCommon::TCT_LineProperties>(FOwner);
+  if (!FLn) {
+    FLn = std::make_unique<qmtZEQDrawingCommon::TCT_LineProperties>(FOwner);
+  }
   return FLn.get();
 }
 
 qmtZEQDrawingCommon::TCT_Scene3D* TCT_ShapeProperties::Create_Scene3d() {
-  if (!FScene3d) FScene3d = std::make_unique<qmtZEQDrawingCommon::TCT_Scene3D>(FOwner);
+  if (!FScene3d) {
+    FScene3d = std::make_unique<qmtZEQDrawingCommon::TCT_Scene3D>(FOwner);
+  }
   return FScene3d.get();
 }
 
 qmtZEQDrawingCommon::TCT_Shape3D* TCT_ShapeProperties::Create_Sp3d() {
-  if (!FSp3d) FSp3d = std::make_unique<qmtZEQDrawingCommon::TCT_Shape3D>(FOwner);
+  if (!FSp3d) {
+    FSp3d = std::make_unique<qmtZEQDrawingCommon::TCT_Shape3D>(FOwner);
+  }
   return FSp3d.get();
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_ShapeProperties::Create_ExtLst() {
-  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  if (!FExtLst) {
+    FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  }
   return FExtLst.get();
+}
+
+void TCT_ShapeProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_ShapeProperties");
+  if (FBwMode != qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("bwMode", qmtZEQDrawingCommon::EnumValue(FBwMode), int64_t(FBwMode));
+  ADump.Child("a:xfrm", FXfrm.get());
+  ADump.Group(FGeometry.get());
+  ADump.Group(FFillProperties.get());
+  ADump.Child("a:ln", FLn.get());
+  ADump.Group(FEffectProperties.get());
+  ADump.Child("a:scene3d", FScene3d.get());
+  ADump.Child("a:sp3d", FSp3d.get());
+  ADump.Child("a:extLst", FExtLst.get());
 }
 
 void TCT_ShapeProperties::Clear() {
@@ -7304,18 +8794,33 @@ void TCT_NonVisualDrawingProps::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_Hyperlink* TCT_NonVisualDrawingProps::Create_A_HlinkClick() {
-  if (!FA_HlinkClick) FA_HlinkClick = std::make_unique<qmtZEQDrawingCommon::TCT_Hyperlink>(FOwner);
+  qmtZEQDOCX::FreeObject(FA_HlinkClick);
+  FA_HlinkClick = std::make_unique<qmtZEQDrawingCommon::TCT_Hyperlink>(FOwner);
   return FA_HlinkClick.get();
 }
 
 qmtZEQDrawingCommon::TCT_Hyperlink* TCT_NonVisualDrawingProps::Create_A_HlinkHover() {
-  if (!FA_HlinkHover) FA_HlinkHover = std::make_unique<qmtZEQDrawingCommon::TCT_Hyperlink>(FOwner);
+  qmtZEQDOCX::FreeObject(FA_HlinkHover);
+  FA_HlinkHover = std::make_unique<qmtZEQDrawingCommon::TCT_Hyperlink>(FOwner);
   return FA_HlinkHover.get();
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_NonVisualDrawingProps::Create_A_ExtLst() {
-  if (!FA_ExtLst) FA_ExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQDOCX::FreeObject(FA_ExtLst);
+  FA_ExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
   return FA_ExtLst.get();
+}
+
+void TCT_NonVisualDrawingProps::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_NonVisualDrawingProps");
+  if (FId != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("id", FId);
+  if (!FName.empty()) ADump.Attr("name", FName);
+  if (!FDescr.empty()) ADump.Attr("descr", FDescr);
+  if (FHidden != 0) ADump.Attr("hidden", int64_t(FHidden));
+  if (!FTitle.empty()) ADump.Attr("title", FTitle);
+  ADump.Child("a:hlinkClick", FA_HlinkClick.get());
+  ADump.Child("a:hlinkHover", FA_HlinkHover.get());
+  ADump.Child("a:extLst", FA_ExtLst.get());
 }
 
 void TCT_NonVisualDrawingProps::Clear() {
@@ -7377,8 +8882,20 @@ void TCT_GraphicalObjectFrameLocking::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_GraphicalObjectFrameLocking::Create_ExtLst() {
-  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQDOCX::FreeObject(FExtLst);
+  FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
   return FExtLst.get();
+}
+
+void TCT_GraphicalObjectFrameLocking::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_GraphicalObjectFrameLocking");
+  if (FNoGrp != 0) ADump.Attr("noGrp", int64_t(FNoGrp));
+  if (FNoDrilldown != 0) ADump.Attr("noDrilldown", int64_t(FNoDrilldown));
+  if (FNoSelect != 0) ADump.Attr("noSelect", int64_t(FNoSelect));
+  if (FNoChangeAspect != 0) ADump.Attr("noChangeAspect", int64_t(FNoChangeAspect));
+  if (FNoMove != 0) ADump.Attr("noMove", int64_t(FNoMove));
+  if (FNoResize != 0) ADump.Attr("noResize", int64_t(FNoResize));
+  ADump.Child("a:extLst", FExtLst.get());
 }
 
 void TCT_GraphicalObjectFrameLocking::Clear() {
@@ -7425,13 +8942,21 @@ void TCT_NonVisualGraphicFrameProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_GraphicalObjectFrameLocking* TCT_NonVisualGraphicFrameProperties::Create_GraphicFrameLocks() {
-  if (!FGraphicFrameLocks) FGraphicFrameLocks = std::make_unique<qmtZEQDrawingCommon::TCT_GraphicalObjectFrameLocking>(FOwner);
+  qmtZEQDOCX::FreeObject(FGraphicFrameLocks);
+  FGraphicFrameLocks = std::make_unique<qmtZEQDrawingCommon::TCT_GraphicalObjectFrameLocking>(FOwner);
   return FGraphicFrameLocks.get();
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_NonVisualGraphicFrameProperties::Create_ExtLst() {
-  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQDOCX::FreeObject(FExtLst);
+  FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
   return FExtLst.get();
+}
+
+void TCT_NonVisualGraphicFrameProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_NonVisualGraphicFrameProperties");
+  ADump.Child("a:graphicFrameLocks", FGraphicFrameLocks.get());
+  ADump.Child("a:extLst", FExtLst.get());
 }
 
 void TCT_NonVisualGraphicFrameProperties::Clear() {

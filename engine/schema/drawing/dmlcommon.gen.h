@@ -188,6 +188,8 @@ class TCT_ScRgbColor : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   // 0xRRGGBB from the percentages (100000 a full channel, rounded, not clamped) and back.
   uint32_t RGB() const;
   void SetRGB(uint32_t AValue);
@@ -213,6 +215,8 @@ class TCT_SRgbColor : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
@@ -233,6 +237,8 @@ class TCT_HslColor : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   // Hue, saturation and luminance as bits 16-23, 8-15 and 0-7, unscaled.
   uint32_t HSL() const;
   void SetHSL(uint32_t AValue);
@@ -258,6 +264,8 @@ class TCT_SystemColor : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_SystemColorVal FVal = qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum);
   int32_t FLastClr = qmtZEQDOCX::kUnsetHex;
@@ -279,6 +287,8 @@ class TCT_SchemeColor : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_SchemeColorVal FVal = qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
@@ -299,6 +309,8 @@ class TCT_PresetColor : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_PresetColorVal FVal = qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
@@ -318,13 +330,20 @@ class TEG_ColorChoice : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_ScRgbColor* Create_A_ScrgbClr();
+  // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_SRgbColor* Create_A_SrgbClr();
+  // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_HslColor* Create_A_HslClr();
+  // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_SystemColor* Create_A_SysClr();
+  // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_SchemeColor* Create_A_SchemeClr();
+  // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_PresetColor* Create_A_PrstClr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_ScRgbColor> FA_ScrgbClr;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_SRgbColor> FA_SrgbClr;
@@ -348,6 +367,8 @@ class TCT_Color : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FA_EG_ColorChoice;  // created with the object
 
@@ -366,6 +387,8 @@ class TCT_RelativeRect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FL = 0;
   int32_t FT = 0;
@@ -386,6 +409,10 @@ class TCT_OfficeArtExtension : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
+  // What hand-written reading keeps, dumped after the rest (written beside).
+  void DumpExtra(TQmtDump& ADump) const;
   std::unique_ptr<TQMTAnyElements> FAnyElements = std::make_unique<TQMTAnyElements>(FOwner);
 
   std::u16string FUri;
@@ -402,8 +429,10 @@ class TCT_OfficeArtExtensionList : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_OfficeArtExtensionQmtList* Create_A_Ext();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_OfficeArtExtensionQmtList> FA_Ext;
 
@@ -422,6 +451,8 @@ class TCT_AlphaBiLevelEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FThresh = qmtZEQDOCX::kUnsetInt;
 };
@@ -436,6 +467,8 @@ class TCT_AlphaCeilingEffect : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
 };
 
@@ -449,6 +482,8 @@ class TCT_AlphaFloorEffect : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
 };
 
@@ -463,6 +498,8 @@ class TCT_AlphaInverseEffect : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
@@ -481,8 +518,10 @@ class TCT_AlphaModulateEffect : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_EffectContainer* Create_Container();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_EffectContainer> FContainer;
 
@@ -501,6 +540,8 @@ class TCT_AlphaModulateFixedEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FAmt = 100000;
 };
@@ -516,6 +557,8 @@ class TCT_AlphaOutsetEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FRad = 0;
 };
@@ -531,6 +574,8 @@ class TCT_AlphaReplaceEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FA = qmtZEQDOCX::kUnsetInt;
 };
@@ -546,6 +591,8 @@ class TCT_BiLevelEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FThresh = qmtZEQDOCX::kUnsetInt;
 };
@@ -561,6 +608,8 @@ class TCT_BlurEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FRad = 0;
   uint8_t FGrow = 1;
@@ -578,9 +627,12 @@ class TCT_ColorChangeEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Color* Create_A_ClrFrom();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Color* Create_A_ClrTo();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   uint8_t FUseA = 1;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Color> FA_ClrFrom;
@@ -601,6 +653,8 @@ class TCT_ColorReplaceEffect : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
@@ -619,13 +673,20 @@ class TCT_DuotoneEffect : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_ScRgbColorQmtList* Create_A_ScrgbClr();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_SRgbColorQmtList* Create_A_SrgbClr();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_HslColorQmtList* Create_A_HslClr();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_SystemColorQmtList* Create_A_SysClr();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_SchemeColorQmtList* Create_A_SchemeClr();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_PresetColorQmtList* Create_A_PrstClr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_ScRgbColorQmtList> FA_ScrgbClr;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_SRgbColorQmtList> FA_SrgbClr;
@@ -652,6 +713,8 @@ class TCT_FillOverlayEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_BlendMode FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TEG_FillProperties> FA_EG_FillProperties;  // created with the object
@@ -670,6 +733,8 @@ class TCT_GrayscaleEffect : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
 };
 
@@ -684,6 +749,8 @@ class TCT_HSLEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FHue = 0;
   int32_t FSat = 0;
@@ -701,6 +768,8 @@ class TCT_LuminanceEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FBright = 0;
   int32_t FContrast = 0;
@@ -717,6 +786,8 @@ class TCT_TintEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FHue = 0;
   int32_t FAmt = 0;
@@ -734,25 +805,47 @@ class TCT_Blip : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AlphaBiLevelEffect* Create_AlphaBiLevel();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AlphaCeilingEffect* Create_AlphaCeiling();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AlphaFloorEffect* Create_AlphaFloor();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AlphaInverseEffect* Create_AlphaInv();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AlphaModulateEffect* Create_AlphaMod();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffect* Create_AlphaModFix();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AlphaReplaceEffect* Create_AlphaRepl();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_BiLevelEffect* Create_BiLevel();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_BlurEffect* Create_Blur();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_ColorChangeEffect* Create_ClrChange();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_ColorReplaceEffect* Create_ClrRepl();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_DuotoneEffect* Create_Duotone();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_FillOverlayEffect* Create_FillOverlay();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_GrayscaleEffect* Create_Grayscl();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_HSLEffect* Create_Hsl();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_LuminanceEffect* Create_Lum();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_TintEffect* Create_Tint();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_A_ExtLst();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
+  // Not owned, set by a writing caller: the object whose relationship id the
+  // part document gives r:embed (TQMTDocBase::GetRId) in place of FR_Embed.
+  const void* FRelObj = nullptr;
 
   std::u16string FR_Embed;
   std::u16string FR_Link;
@@ -793,6 +886,8 @@ class TCT_TileInfoProperties : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FTx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FTy = qmtZEQDrawingCommon::kUnsetLong;
@@ -813,8 +908,10 @@ class TCT_StretchInfoProperties : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_RelativeRect* Create_FillRect();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_RelativeRect> FFillRect;
 
@@ -834,11 +931,16 @@ class TCT_BlipFillProperties : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Blip* Create_Blip();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_RelativeRect* Create_SrcRect();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_TileInfoProperties* Create_Tile();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_StretchInfoProperties* Create_Stretch();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FDpi = qmtZEQDOCX::kUnsetInt;
   uint8_t FRotWithShape = qmtZEQDrawingCommon::kUnsetBool;
@@ -861,6 +963,8 @@ class TCT_NoFillProperties : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
 };
 
@@ -874,6 +978,8 @@ class TCT_GroupFillProperties : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
 };
 
@@ -888,6 +994,8 @@ class TCT_SolidColorFillProperties : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
@@ -907,6 +1015,8 @@ class TCT_GradientStop : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FPos = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
@@ -926,8 +1036,10 @@ class TCT_GradientStopList : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_GradientStopQmtList* Create_Gs();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GradientStopQmtList> FGs;
 
@@ -946,6 +1058,8 @@ class TCT_LinearShadeProperties : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FAng = qmtZEQDOCX::kUnsetInt;
   uint8_t FScaled = qmtZEQDrawingCommon::kUnsetBool;
@@ -963,8 +1077,10 @@ class TCT_PathShadeProperties : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_RelativeRect* Create_FillToRect();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_PathShadeType FPath = qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_RelativeRect> FFillToRect;
@@ -985,11 +1101,16 @@ class TCT_GradientFillProperties : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_GradientStopList* Create_GsLst();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_LinearShadeProperties* Create_Lin();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_PathShadeProperties* Create_Path();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_RelativeRect* Create_TileRect();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_TileFlipMode FFlip = qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum);
   uint8_t FRotWithShape = qmtZEQDrawingCommon::kUnsetBool;
@@ -1014,9 +1135,12 @@ class TCT_PatternFillProperties : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Color* Create_A_FgClr();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Color* Create_A_BgClr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_PresetPatternVal FPrst = qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Color> FA_FgClr;
@@ -1037,13 +1161,20 @@ class TEG_FillProperties : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_NoFillProperties* Create_NoFill();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_SolidColorFillProperties* Create_SolidFill();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_GradientFillProperties* Create_GradFill();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_BlipFillProperties* Create_BlipFill();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_PatternFillProperties* Create_PattFill();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_GroupFillProperties* Create_GrpFill();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_NoFillProperties> FNoFill;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_SolidColorFillProperties> FSolidFill;
@@ -1067,6 +1198,8 @@ class TCT_PresetLineDashProperties : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_PresetLineDashVal FVal = qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum);
 };
@@ -1082,6 +1215,8 @@ class TCT_DashStop : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FD = qmtZEQDOCX::kUnsetInt;
   int32_t FSp = qmtZEQDOCX::kUnsetInt;
@@ -1098,8 +1233,10 @@ class TCT_DashStopList : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_DashStopQmtList* Create_A_DsQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_DashStopQmtList> FA_DsQmtList;
 
@@ -1117,6 +1254,8 @@ class TCT_LineJoinRound : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
 };
 
@@ -1130,6 +1269,8 @@ class TCT_LineJoinBevel : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
 };
 
@@ -1144,6 +1285,8 @@ class TCT_LineJoinMiterProperties : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FLim = qmtZEQDOCX::kUnsetInt;
 };
@@ -1159,6 +1302,8 @@ class TCT_LineEndProperties : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_LineEndType FType = qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LineEndWidth FW = qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum);
@@ -1177,19 +1322,32 @@ class TCT_LineProperties : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_NoFillProperties* Create_NoFill();
+  // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_SolidColorFillProperties* Create_SolidFill();
+  // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_GradientFillProperties* Create_GradFill();
+  // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_PatternFillProperties* Create_PattFill();
+  // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_PresetLineDashProperties* Create_PrstDash();
+  // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_DashStopList* Create_CustDash();
+  // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_LineJoinRound* Create_Round();
+  // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_LineJoinBevel* Create_Bevel();
+  // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_LineJoinMiterProperties* Create_Miter();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_LineEndProperties* Create_HeadEnd();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_LineEndProperties* Create_TailEnd();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   qmtZEQDrawingCommon::TST_LineCap FCap = qmtZEQDrawingCommon::TST_LineCap(qmtZEQDOCX::kUnsetEnum);
@@ -1224,6 +1382,8 @@ class TCT_GlowEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FRad = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
@@ -1244,6 +1404,8 @@ class TCT_InnerShadowEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FBlurRad = 0;
   int64_t FDist = 0;
@@ -1266,6 +1428,8 @@ class TCT_OuterShadowEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FBlurRad = 0;
   int64_t FDist = 0;
@@ -1294,6 +1458,8 @@ class TCT_PresetShadowEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_PresetShadowVal FPrst = qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum);
   int64_t FDist = 0;
@@ -1315,6 +1481,8 @@ class TCT_ReflectionEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FBlurRad = 0;
   int32_t FStA = 100000;
@@ -1343,6 +1511,8 @@ class TCT_SoftEdgesEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FRad = qmtZEQDrawingCommon::kUnsetLong;
 };
@@ -1358,6 +1528,8 @@ class TCT_RelativeOffsetEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FTx = 0;
   int32_t FTy = 0;
@@ -1374,6 +1546,8 @@ class TCT_TransformEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FSx = 100000;
   int32_t FSy = 100000;
@@ -1394,6 +1568,8 @@ class TCT_EffectReference : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FRef;
 };
@@ -1410,8 +1586,10 @@ class TCT_BlendEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_EffectContainer* Create_Cont();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_BlendMode FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_EffectContainer> FCont;
@@ -1431,6 +1609,8 @@ class TCT_FillEffect : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TEG_FillProperties> FA_EG_FillProperties;  // created with the object
 
@@ -1449,15 +1629,24 @@ class TCT_EffectList : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_BlurEffect* Create_Blur();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_FillOverlayEffect* Create_FillOverlay();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_GlowEffect* Create_Glow();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_InnerShadowEffect* Create_InnerShdw();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_OuterShadowEffect* Create_OuterShdw();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_PresetShadowEffect* Create_PrstShdw();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_ReflectionEffect* Create_Reflection();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_SoftEdgesEffect* Create_SoftEdge();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_BlurEffect> FBlur;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_FillOverlayEffect> FFillOverlay;
@@ -1486,37 +1675,68 @@ class TCT_EffectContainer : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_EffectContainerQmtList* Create_Cont();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_EffectReferenceQmtList* Create_Effect();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AlphaBiLevelEffectQmtList* Create_AlphaBiLevel();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AlphaCeilingEffectQmtList* Create_AlphaCeiling();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AlphaFloorEffectQmtList* Create_AlphaFloor();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AlphaInverseEffectQmtList* Create_AlphaInv();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AlphaModulateEffectQmtList* Create_AlphaMod();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffectQmtList* Create_AlphaModFix();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AlphaOutsetEffectQmtList* Create_AlphaOutset();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AlphaReplaceEffectQmtList* Create_AlphaRepl();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_BiLevelEffectQmtList* Create_BiLevel();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_BlendEffectQmtList* Create_Blend();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_BlurEffectQmtList* Create_Blur();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_ColorChangeEffectQmtList* Create_ClrChange();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_ColorReplaceEffectQmtList* Create_ClrRepl();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_DuotoneEffectQmtList* Create_Duotone();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_FillEffectQmtList* Create_Fill();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_FillOverlayEffectQmtList* Create_FillOverlay();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_GlowEffectQmtList* Create_Glow();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_GrayscaleEffectQmtList* Create_Grayscl();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_HSLEffectQmtList* Create_Hsl();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_InnerShadowEffectQmtList* Create_InnerShdw();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_LuminanceEffectQmtList* Create_Lum();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_OuterShadowEffectQmtList* Create_OuterShdw();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_PresetShadowEffectQmtList* Create_PrstShdw();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_ReflectionEffectQmtList* Create_Reflection();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_RelativeOffsetEffectQmtList* Create_RelOff();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_SoftEdgesEffectQmtList* Create_SoftEdge();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_TintEffectQmtList* Create_Tint();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_TransformEffectQmtList* Create_Xfrm();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_EffectContainerType FType = qmtZEQDrawingCommon::stectSib;
   std::u16string FName;
@@ -1568,9 +1788,12 @@ class TEG_EffectProperties : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_EffectList* Create_EffectLst();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_EffectContainer* Create_EffectDag();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_EffectList> FEffectLst;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_EffectContainer> FEffectDag;
@@ -1590,6 +1813,8 @@ class TCT_GeomGuide : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FName;
   std::u16string FFmla;
@@ -1606,8 +1831,10 @@ class TCT_GeomGuideList : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_GeomGuideQmtList* Create_Gd();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GeomGuideQmtList> FGd;
 
@@ -1626,6 +1853,8 @@ class TCT_AdjPoint2D : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_AdjCoordinate FX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FY;
@@ -1643,8 +1872,10 @@ class TCT_XYAdjustHandle : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_Pos();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FGdRefX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMinX;
@@ -1670,8 +1901,10 @@ class TCT_PolarAdjustHandle : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_Pos();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FGdRefR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMinR;
@@ -1696,9 +1929,12 @@ class TCT_AdjustHandleList : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_XYAdjustHandleQmtList* Create_AhXY();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_PolarAdjustHandleQmtList* Create_AhPolar();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_XYAdjustHandleQmtList> FAhXY;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_PolarAdjustHandleQmtList> FAhPolar;
@@ -1721,8 +1957,10 @@ class TCT_ConnectionSite : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_Pos();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_AdjAngle FAng;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2D> FPos;
@@ -1742,8 +1980,10 @@ class TCT_ConnectionSiteList : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_ConnectionSiteQmtList* Create_Cxn();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_ConnectionSiteQmtList> FCxn;
 
@@ -1762,6 +2002,8 @@ class TCT_GeomRect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_AdjCoordinate FL;
   qmtZEQDrawingCommon::TST_AdjCoordinate FT;
@@ -1779,6 +2021,8 @@ class TCT_Path2DClose : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
 };
 
@@ -1793,8 +2037,10 @@ class TCT_Path2DMoveTo : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_Pt();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2D> FPt;
 
@@ -1813,8 +2059,10 @@ class TCT_Path2DLineTo : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_Pt();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2D> FPt;
 
@@ -1833,6 +2081,8 @@ class TCT_Path2DArcTo : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_AdjCoordinate FWR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FHR;
@@ -1851,8 +2101,10 @@ class TCT_Path2DQuadBezierTo : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList* Create_Pt();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList> FPt;
   // Not owned: the children taken, in document order.
@@ -1873,8 +2125,10 @@ class TCT_Path2DCubicBezierTo : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList* Create_Pt();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList> FPt;
   // Not owned: the children taken, in document order.
@@ -1896,13 +2150,20 @@ class TCT_Path2D : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Path2DCloseQmtList* Create_Close();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Path2DMoveToQmtList* Create_MoveTo();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Path2DLineToQmtList* Create_LnTo();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Path2DArcToQmtList* Create_ArcTo();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Path2DQuadBezierToQmtList* Create_QuadBezTo();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Path2DCubicBezierToQmtList* Create_CubicBezTo();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FW = 0;
   int64_t FH = 0;
@@ -1933,8 +2194,10 @@ class TCT_Path2DList : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Path2DQmtList* Create_Path();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Path2DQmtList> FPath;
 
@@ -1953,13 +2216,20 @@ class TCT_CustomGeometry2D : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_GeomGuideList* Create_AvLst();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_GeomGuideList* Create_GdLst();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AdjustHandleList* Create_AhLst();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_ConnectionSiteList* Create_CxnLst();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_GeomRect* Create_Rect();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Path2DList* Create_PathLst();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GeomGuideList> FAvLst;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GeomGuideList> FGdLst;
@@ -1984,8 +2254,10 @@ class TCT_PresetGeometry2D : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_GeomGuideList* Create_AvLst();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_ShapeType FPrst = qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GeomGuideList> FAvLst;
@@ -2005,9 +2277,12 @@ class TEG_Geometry : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_CustomGeometry2D* Create_CustGeom();
+  // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_PresetGeometry2D* Create_PrstGeom();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_CustomGeometry2D> FCustGeom;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_PresetGeometry2D> FPrstGeom;
@@ -2027,6 +2302,8 @@ class TCT_SphereCoords : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FLat = qmtZEQDOCX::kUnsetInt;
   int32_t FLon = qmtZEQDOCX::kUnsetInt;
@@ -2045,8 +2322,10 @@ class TCT_Camera : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_SphereCoords* Create_Rot();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_PresetCameraType FPrst = qmtZEQDrawingCommon::TST_PresetCameraType(qmtZEQDOCX::kUnsetEnum);
   int32_t FFov = qmtZEQDOCX::kUnsetInt;
@@ -2069,8 +2348,10 @@ class TCT_LightRig : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_SphereCoords* Create_Rot();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_LightRigType FRig = qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LightRigDirection FDir = qmtZEQDrawingCommon::TST_LightRigDirection(qmtZEQDOCX::kUnsetEnum);
@@ -2091,6 +2372,8 @@ class TCT_Point3D : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FX = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FY = qmtZEQDrawingCommon::kUnsetLong;
@@ -2108,6 +2391,8 @@ class TCT_Vector3D : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FDx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FDy = qmtZEQDrawingCommon::kUnsetLong;
@@ -2125,11 +2410,16 @@ class TCT_Backdrop : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Point3D* Create_Anchor();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Vector3D* Create_Norm();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Vector3D* Create_Up();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Point3D> FAnchor;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Vector3D> FNorm;
@@ -2151,11 +2441,16 @@ class TCT_Scene3D : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Camera* Create_Camera();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_LightRig* Create_LightRig();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Backdrop* Create_Backdrop();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Camera> FCamera;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_LightRig> FLightRig;
@@ -2177,6 +2472,8 @@ class TCT_Bevel : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FW = 76200;
   int64_t FH = 76200;
@@ -2195,12 +2492,18 @@ class TCT_Shape3D : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Bevel* Create_BevelT();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Bevel* Create_BevelB();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Color* Create_ExtrusionClr();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Color* Create_ContourClr();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FZ = 0;
   int64_t FExtrusionH = 0;
@@ -2228,6 +2531,8 @@ class TCT_StyleMatrixReference : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FIdx = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
@@ -2248,6 +2553,8 @@ class TCT_FontReference : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_FontCollectionIndex FIdx = qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
@@ -2267,11 +2574,16 @@ class TCT_ShapeStyle : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_StyleMatrixReference* Create_LnRef();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_StyleMatrixReference* Create_FillRef();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_StyleMatrixReference* Create_EffectRef();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_FontReference* Create_FontRef();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_StyleMatrixReference> FLnRef;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_StyleMatrixReference> FFillRef;
@@ -2293,6 +2605,8 @@ class TCT_EmbeddedWAVAudioFile : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FR_Embed;
   std::u16string FName;
@@ -2310,9 +2624,12 @@ class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_EmbeddedWAVAudioFile* Create_Snd();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FR_Id;
   std::u16string FInvalidUrl;
@@ -2340,6 +2657,8 @@ class TCT_Point2D : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FX = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FY = qmtZEQDrawingCommon::kUnsetLong;
@@ -2356,6 +2675,8 @@ class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FCx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FCy = qmtZEQDrawingCommon::kUnsetLong;
@@ -2373,9 +2694,12 @@ class TCT_Transform2D : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Point2D* Create_A_Off();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_PositiveSize2D* Create_A_Ext();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FRot = 0;
   uint8_t FFlipH = 0;
@@ -2399,12 +2723,18 @@ class TCT_ShapeProperties : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_Transform2D* Create_Xfrm();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_LineProperties* Create_Ln();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_Scene3D* Create_Scene3d();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_Shape3D* Create_Sp3d();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_BlackWhiteMode FBwMode = qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Transform2D> FXfrm;
@@ -2432,10 +2762,14 @@ class TCT_NonVisualDrawingProps : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Hyperlink* Create_A_HlinkClick();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Hyperlink* Create_A_HlinkHover();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_A_ExtLst();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FId = qmtZEQDrawingCommon::kUnsetLong;
   std::u16string FName;
@@ -2462,8 +2796,10 @@ class TCT_GraphicalObjectFrameLocking : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   uint8_t FNoGrp = 0;
   uint8_t FNoDrilldown = 0;
@@ -2488,9 +2824,12 @@ class TCT_NonVisualGraphicFrameProperties : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_GraphicalObjectFrameLocking* Create_GraphicFrameLocks();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GraphicalObjectFrameLocking> FGraphicFrameLocks;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList> FExtLst;

@@ -191,8 +191,25 @@ void TCT_PictureLocking::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_PictureLocking::Create_ExtLst() {
-  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQDOCX::FreeObject(FExtLst);
+  FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
   return FExtLst.get();
+}
+
+void TCT_PictureLocking::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PictureLocking");
+  if (FNoGrp != 0) ADump.Attr("noGrp", int64_t(FNoGrp));
+  if (FNoSelect != 0) ADump.Attr("noSelect", int64_t(FNoSelect));
+  if (FNoRot != 0) ADump.Attr("noRot", int64_t(FNoRot));
+  if (FNoChangeAspect != 0) ADump.Attr("noChangeAspect", int64_t(FNoChangeAspect));
+  if (FNoMove != 0) ADump.Attr("noMove", int64_t(FNoMove));
+  if (FNoResize != 0) ADump.Attr("noResize", int64_t(FNoResize));
+  if (FNoEditPoints != 0) ADump.Attr("noEditPoints", int64_t(FNoEditPoints));
+  if (FNoAdjustHandles != 0) ADump.Attr("noAdjustHandles", int64_t(FNoAdjustHandles));
+  if (FNoChangeArrowheads != 0) ADump.Attr("noChangeArrowheads", int64_t(FNoChangeArrowheads));
+  if (FNoChangeShapeType != 0) ADump.Attr("noChangeShapeType", int64_t(FNoChangeShapeType));
+  if (FNoCrop != 0) ADump.Attr("noCrop", int64_t(FNoCrop));
+  ADump.Child("a:extLst", FExtLst.get());
 }
 
 void TCT_PictureLocking::Clear() {
@@ -248,13 +265,22 @@ void TCT_NonVisualPictureProperties::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawing::TCT_PictureLocking* TCT_NonVisualPictureProperties::Create_A_PicLocks() {
-  if (!FA_PicLocks) FA_PicLocks = std::make_unique<qmtZEQDrawing::TCT_PictureLocking>(FOwner);
+  qmtZEQDOCX::FreeObject(FA_PicLocks);
+  FA_PicLocks = std::make_unique<qmtZEQDrawing::TCT_PictureLocking>(FOwner);
   return FA_PicLocks.get();
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_NonVisualPictureProperties::Create_ExtLst() {
-  if (!FExtLst) FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQDOCX::FreeObject(FExtLst);
+  FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
   return FExtLst.get();
+}
+
+void TCT_NonVisualPictureProperties::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_NonVisualPictureProperties");
+  if (FPreferRelativeResize != 1) ADump.Attr("preferRelativeResize", int64_t(FPreferRelativeResize));
+  ADump.Child("a:picLocks", FA_PicLocks.get());
+  ADump.Child("a:extLst", FExtLst.get());
 }
 
 void TCT_NonVisualPictureProperties::Clear() {
@@ -298,13 +324,23 @@ void TCT_PictureNonVisual::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* TCT_PictureNonVisual::Create_CNvPr() {
-  if (!FCNvPr) FCNvPr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualDrawingProps>(FOwner);
+  if (!FCNvPr) {
+    FCNvPr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualDrawingProps>(FOwner);
+  }
   return FCNvPr.get();
 }
 
 qmtZEQDrawing::TCT_NonVisualPictureProperties* TCT_PictureNonVisual::Create_CNvPicPr() {
-  if (!FCNvPicPr) FCNvPicPr = std::make_unique<qmtZEQDrawing::TCT_NonVisualPictureProperties>(FOwner);
+  if (!FCNvPicPr) {
+    FCNvPicPr = std::make_unique<qmtZEQDrawing::TCT_NonVisualPictureProperties>(FOwner);
+  }
   return FCNvPicPr.get();
+}
+
+void TCT_PictureNonVisual::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PictureNonVisual");
+  ADump.Child("pic:cNvPr", FCNvPr.get());
+  ADump.Child("pic:cNvPicPr", FCNvPicPr.get());
 }
 
 void TCT_PictureNonVisual::Clear() {
@@ -357,23 +393,40 @@ void TCT_DrwPicture::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawing::TCT_PictureNonVisual* TCT_DrwPicture::Create_NvPicPr() {
-  if (!FNvPicPr) FNvPicPr = std::make_unique<qmtZEQDrawing::TCT_PictureNonVisual>(FOwner);
+  if (!FNvPicPr) {
+    FNvPicPr = std::make_unique<qmtZEQDrawing::TCT_PictureNonVisual>(FOwner);
+  }
   return FNvPicPr.get();
 }
 
 qmtZEQDrawingCommon::TCT_BlipFillProperties* TCT_DrwPicture::Create_BlipFill() {
-  if (!FBlipFill) FBlipFill = std::make_unique<qmtZEQDrawingCommon::TCT_BlipFillProperties>(FOwner);
+  if (!FBlipFill) {
+    FBlipFill = std::make_unique<qmtZEQDrawingCommon::TCT_BlipFillProperties>(FOwner);
+  }
   return FBlipFill.get();
 }
 
 qmtZEQDrawingCommon::TCT_ShapeProperties* TCT_DrwPicture::Create_SpPr() {
-  if (!FSpPr) FSpPr = std::make_unique<qmtZEQDrawingCommon::TCT_ShapeProperties>(FOwner);
+  if (!FSpPr) {
+    FSpPr = std::make_unique<qmtZEQDrawingCommon::TCT_ShapeProperties>(FOwner);
+  }
   return FSpPr.get();
 }
 
 qmtZEQDrawingCommon::TCT_ShapeStyle* TCT_DrwPicture::Create_Style() {
-  if (!FStyle) FStyle = std::make_unique<qmtZEQDrawingCommon::TCT_ShapeStyle>(FOwner);
+  qmtZEQDOCX::FreeObject(FStyle);
+  FStyle = std::make_unique<qmtZEQDrawingCommon::TCT_ShapeStyle>(FOwner);
   return FStyle.get();
+}
+
+void TCT_DrwPicture::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_DrwPicture");
+  if (!FMacro.empty()) ADump.Attr("macro", FMacro);
+  if (FFPublished != 0) ADump.Attr("fPublished", int64_t(FFPublished));
+  ADump.Child("pic:nvPicPr", FNvPicPr.get());
+  ADump.Child("pic:blipFill", FBlipFill.get());
+  ADump.Child("pic:spPr", FSpPr.get());
+  ADump.Child("pic:style", FStyle.get());
 }
 
 void TCT_DrwPicture::Clear() {
@@ -426,13 +479,22 @@ void TCT_GraphicalObjectData::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawing::TCT_DrwPictureQmtList* TCT_GraphicalObjectData::Create_Pics() {
-  if (!FPics) FPics = std::make_unique<qmtZEQDrawing::TCT_DrwPictureQmtList>(FOwner);
+  if (FPics) FPics->FreeItems();
+  FPics = std::make_unique<qmtZEQDrawing::TCT_DrwPictureQmtList>(FOwner);
   return FPics.get();
 }
 
 qmtZEQDrawing::TCT_WordprocessingShapeQmtList* TCT_GraphicalObjectData::Create_Wsps() {
-  if (!FWsps) FWsps = std::make_unique<qmtZEQDrawing::TCT_WordprocessingShapeQmtList>(FOwner);
+  if (FWsps) FWsps->FreeItems();
+  FWsps = std::make_unique<qmtZEQDrawing::TCT_WordprocessingShapeQmtList>(FOwner);
   return FWsps.get();
+}
+
+void TCT_GraphicalObjectData::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_GraphicalObjectData");
+  if (!FUri.empty()) ADump.Attr("uri", FUri);
+  ADump.List("pic:pic", FPics.get());
+  ADump.List("wps:wsp", FWsps.get());
 }
 
 void TCT_GraphicalObjectData::Clear() {
@@ -476,8 +538,14 @@ void TCT_WordprocessingShape::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_TextBox* TCT_WordprocessingShape::Create_Txbx() {
-  if (!FTxbx) FTxbx = std::make_unique<TCT_TextBox>(FOwner);
+  qmtZEQDOCX::FreeObject(FTxbx);
+  FTxbx = std::make_unique<TCT_TextBox>(FOwner);
   return FTxbx.get();
+}
+
+void TCT_WordprocessingShape::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_WordprocessingShape");
+  ADump.Child("wps:txbx", FTxbx.get());
 }
 
 void TCT_WordprocessingShape::Clear() {
@@ -516,8 +584,14 @@ void TCT_GraphicalObject::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawing::TCT_GraphicalObjectData* TCT_GraphicalObject::Create_GraphicData() {
-  if (!FGraphicData) FGraphicData = std::make_unique<qmtZEQDrawing::TCT_GraphicalObjectData>(FOwner);
+  qmtZEQDOCX::FreeObject(FGraphicData);
+  FGraphicData = std::make_unique<qmtZEQDrawing::TCT_GraphicalObjectData>(FOwner);
   return FGraphicData.get();
+}
+
+void TCT_GraphicalObject::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_GraphicalObject");
+  ADump.Child("a:graphicData", FGraphicData.get());
 }
 
 void TCT_GraphicalObject::Clear() {

@@ -44,8 +44,10 @@ class TCT_PictureLocking : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   uint8_t FNoGrp = 0;
   uint8_t FNoSelect = 0;
@@ -76,9 +78,12 @@ class TCT_NonVisualPictureProperties : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawing::TCT_PictureLocking* Create_A_PicLocks();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   uint8_t FPreferRelativeResize = 1;
   std::unique_ptr<qmtZEQDrawing::TCT_PictureLocking> FA_PicLocks;
@@ -99,9 +104,12 @@ class TCT_PictureNonVisual : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* Create_CNvPr();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawing::TCT_NonVisualPictureProperties* Create_CNvPicPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawingCommon::TCT_NonVisualDrawingProps> FCNvPr;
   std::unique_ptr<qmtZEQDrawing::TCT_NonVisualPictureProperties> FCNvPicPr;
@@ -122,11 +130,16 @@ class TCT_DrwPicture : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: the one there is, else a new one.
   qmtZEQDrawing::TCT_PictureNonVisual* Create_NvPicPr();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_BlipFillProperties* Create_BlipFill();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_ShapeProperties* Create_SpPr();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_ShapeStyle* Create_Style();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FMacro;
   uint8_t FFPublished = 0;
@@ -151,9 +164,12 @@ class TCT_GraphicalObjectData : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawing::TCT_DrwPictureQmtList* Create_Pics();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawing::TCT_WordprocessingShapeQmtList* Create_Wsps();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FUri;
   std::unique_ptr<qmtZEQDrawing::TCT_DrwPictureQmtList> FPics;
@@ -174,8 +190,10 @@ class TCT_WordprocessingShape : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_TextBox* Create_Txbx();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_TextBox> FTxbx;
 
@@ -194,8 +212,10 @@ class TCT_GraphicalObject : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawing::TCT_GraphicalObjectData* Create_GraphicData();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQDrawing::TCT_GraphicalObjectData> FGraphicData;
 

@@ -324,6 +324,12 @@ void TCT_Point2D::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FY != 0) AWriter.AddAttribute(u"y", IntToXmlStr(FY));
 }
 
+void TCT_Point2D::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Point2D");
+  if (FX != 0) ADump.Attr("x", FX);
+  if (FY != 0) ADump.Attr("y", FY);
+}
+
 void TCT_Point2D::Clear() {
   FAssigneds.Clear();
   FX = 0;
@@ -357,6 +363,12 @@ void TCT_PositiveSize2D::Write(TQmtWriteXML& AWriter) {
 void TCT_PositiveSize2D::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FCx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"cx", IntToXmlStr(FCx));
   if (FCy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"cy", IntToXmlStr(FCy));
+}
+
+void TCT_PositiveSize2D::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PositiveSize2D");
+  if (FCx != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("cx", FCx);
+  if (FCy != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("cy", FCy);
 }
 
 void TCT_PositiveSize2D::Clear() {
@@ -398,6 +410,14 @@ void TCT_EffectExtent::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FB != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"b", IntToXmlStr(FB));
 }
 
+void TCT_EffectExtent::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_EffectExtent");
+  if (FL != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("l", FL);
+  if (FT != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("t", FT);
+  if (FR != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("r", FR);
+  if (FB != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("b", FB);
+}
+
 void TCT_EffectExtent::Clear() {
   FAssigneds.Clear();
   FL = qmtZEQDrawingCommon::kUnsetLong;
@@ -436,6 +456,11 @@ void TCT_PosOffset::Write(TQmtWriteXML& AWriter) {
   if (FValue != qmtZEQDOCX::kUnsetInt) AWriter.AddText(IntToXmlStr(FValue));
 }
 
+void TCT_PosOffset::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PosOffset");
+  if (FValue != qmtZEQDOCX::kUnsetInt) ADump.Attr("text", FValue);
+}
+
 void TCT_PosOffset::Clear() {
   FAssigneds.Clear();
   FValue = qmtZEQDOCX::kUnsetInt;
@@ -471,6 +496,11 @@ void TCT_AlignH::Write(TQmtWriteXML& AWriter) {
   if (FValue != qmtZEQDrawingCommon::TST_AlignH(qmtZEQDOCX::kUnsetEnum)) AWriter.AddText(qmtZEQDrawingCommon::EnumValue(FValue));
 }
 
+void TCT_AlignH::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_AlignH");
+  if (FValue != qmtZEQDrawingCommon::TST_AlignH(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("text", qmtZEQDrawingCommon::EnumValue(FValue), int64_t(FValue));
+}
+
 void TCT_AlignH::Clear() {
   FAssigneds.Clear();
   FValue = qmtZEQDrawingCommon::TST_AlignH(qmtZEQDOCX::kUnsetEnum);
@@ -504,6 +534,11 @@ int TCT_AlignV::CheckAssigned() {
 
 void TCT_AlignV::Write(TQmtWriteXML& AWriter) {
   if (FValue != qmtZEQDrawingCommon::TST_AlignV(qmtZEQDOCX::kUnsetEnum)) AWriter.AddText(qmtZEQDrawingCommon::EnumValue(FValue));
+}
+
+void TCT_AlignV::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_AlignV");
+  if (FValue != qmtZEQDrawingCommon::TST_AlignV(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("text", qmtZEQDrawingCommon::EnumValue(FValue), int64_t(FValue));
 }
 
 void TCT_AlignV::Clear() {
@@ -544,13 +579,22 @@ void TCT_PosH::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQWordDrawing::TCT_AlignH* TCT_PosH::Create_Align() {
-  if (!FAlign) FAlign = std::make_unique<qmtZEQWordDrawing::TCT_AlignH>(FOwner);
+  qmtZEQDOCX::FreeObject(FAlign);
+  FAlign = std::make_unique<qmtZEQWordDrawing::TCT_AlignH>(FOwner);
   return FAlign.get();
 }
 
 qmtZEQWordDrawing::TCT_PosOffset* TCT_PosH::Create_PosOffset() {
-  if (!FPosOffset) FPosOffset = std::make_unique<qmtZEQWordDrawing::TCT_PosOffset>(FOwner);
+  qmtZEQDOCX::FreeObject(FPosOffset);
+  FPosOffset = std::make_unique<qmtZEQWordDrawing::TCT_PosOffset>(FOwner);
   return FPosOffset.get();
+}
+
+void TCT_PosH::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PosH");
+  if (FRelativeFrom != qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("relativeFrom", qmtZEQDrawingCommon::EnumValue(FRelativeFrom), int64_t(FRelativeFrom));
+  ADump.Child("wp:align", FAlign.get());
+  ADump.Child("wp:posOffset", FPosOffset.get());
 }
 
 void TCT_PosH::Clear() {
@@ -598,13 +642,22 @@ void TCT_PosV::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQWordDrawing::TCT_AlignV* TCT_PosV::Create_Align() {
-  if (!FAlign) FAlign = std::make_unique<qmtZEQWordDrawing::TCT_AlignV>(FOwner);
+  qmtZEQDOCX::FreeObject(FAlign);
+  FAlign = std::make_unique<qmtZEQWordDrawing::TCT_AlignV>(FOwner);
   return FAlign.get();
 }
 
 qmtZEQWordDrawing::TCT_PosOffset* TCT_PosV::Create_PosOffset() {
-  if (!FPosOffset) FPosOffset = std::make_unique<qmtZEQWordDrawing::TCT_PosOffset>(FOwner);
+  qmtZEQDOCX::FreeObject(FPosOffset);
+  FPosOffset = std::make_unique<qmtZEQWordDrawing::TCT_PosOffset>(FOwner);
   return FPosOffset.get();
+}
+
+void TCT_PosV::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PosV");
+  if (FRelativeFrom != qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("relativeFrom", qmtZEQDrawingCommon::EnumValue(FRelativeFrom), int64_t(FRelativeFrom));
+  ADump.Child("wp:align", FAlign.get());
+  ADump.Child("wp:posOffset", FPosOffset.get());
 }
 
 void TCT_PosV::Clear() {
@@ -652,13 +705,22 @@ void TCT_WrapPath::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQWordDrawing::TCT_Point2D* TCT_WrapPath::Create_Start() {
-  if (!FStart) FStart = std::make_unique<qmtZEQWordDrawing::TCT_Point2D>(FOwner);
+  qmtZEQDOCX::FreeObject(FStart);
+  FStart = std::make_unique<qmtZEQWordDrawing::TCT_Point2D>(FOwner);
   return FStart.get();
 }
 
 qmtZEQWordDrawing::TCT_Point2DQmtList* TCT_WrapPath::Create_LineToQmtList() {
-  if (!FLineToQmtList) FLineToQmtList = std::make_unique<qmtZEQWordDrawing::TCT_Point2DQmtList>(FOwner);
+  if (FLineToQmtList) FLineToQmtList->FreeItems();
+  FLineToQmtList = std::make_unique<qmtZEQWordDrawing::TCT_Point2DQmtList>(FOwner);
   return FLineToQmtList.get();
+}
+
+void TCT_WrapPath::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_WrapPath");
+  if (FEdited != qmtZEQDrawingCommon::kUnsetBool) ADump.Attr("edited", int64_t(FEdited));
+  ADump.Child("wp:start", FStart.get());
+  ADump.List("wp:lineTo", FLineToQmtList.get());
 }
 
 void TCT_WrapPath::Clear() {
@@ -695,6 +757,10 @@ int TCT_WrapNone::CheckAssigned() {
 
 void TCT_WrapNone::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
+}
+
+void TCT_WrapNone::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_WrapNone");
 }
 
 void TCT_WrapNone::Clear() {
@@ -740,8 +806,19 @@ void TCT_WrapSquare::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQWordDrawing::TCT_EffectExtent* TCT_WrapSquare::Create_EffectExtent() {
-  if (!FEffectExtent) FEffectExtent = std::make_unique<qmtZEQWordDrawing::TCT_EffectExtent>(FOwner);
+  qmtZEQDOCX::FreeObject(FEffectExtent);
+  FEffectExtent = std::make_unique<qmtZEQWordDrawing::TCT_EffectExtent>(FOwner);
   return FEffectExtent.get();
+}
+
+void TCT_WrapSquare::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_WrapSquare");
+  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("wrapText", qmtZEQDrawingCommon::EnumValue(FWrapText), int64_t(FWrapText));
+  if (FDistT != qmtZEQDOCX::kUnsetInt) ADump.Attr("distT", FDistT);
+  if (FDistB != qmtZEQDOCX::kUnsetInt) ADump.Attr("distB", FDistB);
+  if (FDistL != qmtZEQDOCX::kUnsetInt) ADump.Attr("distL", FDistL);
+  if (FDistR != qmtZEQDOCX::kUnsetInt) ADump.Attr("distR", FDistR);
+  ADump.Child("wp:effectExtent", FEffectExtent.get());
 }
 
 void TCT_WrapSquare::Clear() {
@@ -793,8 +870,17 @@ void TCT_WrapTight::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQWordDrawing::TCT_WrapPath* TCT_WrapTight::Create_WrapPolygon() {
-  if (!FWrapPolygon) FWrapPolygon = std::make_unique<qmtZEQWordDrawing::TCT_WrapPath>(FOwner);
+  qmtZEQDOCX::FreeObject(FWrapPolygon);
+  FWrapPolygon = std::make_unique<qmtZEQWordDrawing::TCT_WrapPath>(FOwner);
   return FWrapPolygon.get();
+}
+
+void TCT_WrapTight::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_WrapTight");
+  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("wrapText", qmtZEQDrawingCommon::EnumValue(FWrapText), int64_t(FWrapText));
+  if (FDistL != qmtZEQDOCX::kUnsetInt) ADump.Attr("distL", FDistL);
+  if (FDistR != qmtZEQDOCX::kUnsetInt) ADump.Attr("distR", FDistR);
+  ADump.Child("wp:wrapPolygon", FWrapPolygon.get());
 }
 
 void TCT_WrapTight::Clear() {
@@ -844,8 +930,17 @@ void TCT_WrapThrough::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQWordDrawing::TCT_WrapPath* TCT_WrapThrough::Create_WrapPolygon() {
-  if (!FWrapPolygon) FWrapPolygon = std::make_unique<qmtZEQWordDrawing::TCT_WrapPath>(FOwner);
+  qmtZEQDOCX::FreeObject(FWrapPolygon);
+  FWrapPolygon = std::make_unique<qmtZEQWordDrawing::TCT_WrapPath>(FOwner);
   return FWrapPolygon.get();
+}
+
+void TCT_WrapThrough::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_WrapThrough");
+  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("wrapText", qmtZEQDrawingCommon::EnumValue(FWrapText), int64_t(FWrapText));
+  if (FDistL != qmtZEQDOCX::kUnsetInt) ADump.Attr("distL", FDistL);
+  if (FDistR != qmtZEQDOCX::kUnsetInt) ADump.Attr("distR", FDistR);
+  ADump.Child("wp:wrapPolygon", FWrapPolygon.get());
 }
 
 void TCT_WrapThrough::Clear() {
@@ -893,8 +988,16 @@ void TCT_WrapTopBottom::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQWordDrawing::TCT_EffectExtent* TCT_WrapTopBottom::Create_EffectExtent() {
-  if (!FEffectExtent) FEffectExtent = std::make_unique<qmtZEQWordDrawing::TCT_EffectExtent>(FOwner);
+  qmtZEQDOCX::FreeObject(FEffectExtent);
+  FEffectExtent = std::make_unique<qmtZEQWordDrawing::TCT_EffectExtent>(FOwner);
   return FEffectExtent.get();
+}
+
+void TCT_WrapTopBottom::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_WrapTopBottom");
+  if (FDistT != qmtZEQDOCX::kUnsetInt) ADump.Attr("distT", FDistT);
+  if (FDistB != qmtZEQDOCX::kUnsetInt) ADump.Attr("distB", FDistB);
+  ADump.Child("wp:effectExtent", FEffectExtent.get());
 }
 
 void TCT_WrapTopBottom::Clear() {
@@ -942,28 +1045,42 @@ void TEG_WrapType::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQWordDrawing::TCT_WrapNone* TEG_WrapType::Create_WrapNone() {
-  if (!FWrapNone) FWrapNone = std::make_unique<qmtZEQWordDrawing::TCT_WrapNone>(FOwner);
+  qmtZEQDOCX::FreeObject(FWrapNone);
+  FWrapNone = std::make_unique<qmtZEQWordDrawing::TCT_WrapNone>(FOwner);
   return FWrapNone.get();
 }
 
 qmtZEQWordDrawing::TCT_WrapSquare* TEG_WrapType::Create_WrapSquare() {
-  if (!FWrapSquare) FWrapSquare = std::make_unique<qmtZEQWordDrawing::TCT_WrapSquare>(FOwner);
+  qmtZEQDOCX::FreeObject(FWrapSquare);
+  FWrapSquare = std::make_unique<qmtZEQWordDrawing::TCT_WrapSquare>(FOwner);
   return FWrapSquare.get();
 }
 
 qmtZEQWordDrawing::TCT_WrapTight* TEG_WrapType::Create_WrapTight() {
-  if (!FWrapTight) FWrapTight = std::make_unique<qmtZEQWordDrawing::TCT_WrapTight>(FOwner);
+  qmtZEQDOCX::FreeObject(FWrapTight);
+  FWrapTight = std::make_unique<qmtZEQWordDrawing::TCT_WrapTight>(FOwner);
   return FWrapTight.get();
 }
 
 qmtZEQWordDrawing::TCT_WrapThrough* TEG_WrapType::Create_WrapThrough() {
-  if (!FWrapThrough) FWrapThrough = std::make_unique<qmtZEQWordDrawing::TCT_WrapThrough>(FOwner);
+  qmtZEQDOCX::FreeObject(FWrapThrough);
+  FWrapThrough = std::make_unique<qmtZEQWordDrawing::TCT_WrapThrough>(FOwner);
   return FWrapThrough.get();
 }
 
 qmtZEQWordDrawing::TCT_WrapTopBottom* TEG_WrapType::Create_WrapTopAndBottom() {
-  if (!FWrapTopAndBottom) FWrapTopAndBottom = std::make_unique<qmtZEQWordDrawing::TCT_WrapTopBottom>(FOwner);
+  qmtZEQDOCX::FreeObject(FWrapTopAndBottom);
+  FWrapTopAndBottom = std::make_unique<qmtZEQWordDrawing::TCT_WrapTopBottom>(FOwner);
   return FWrapTopAndBottom.get();
+}
+
+void TEG_WrapType::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_WrapType");
+  ADump.Child("wp:wrapNone", FWrapNone.get());
+  ADump.Child("wp:wrapSquare", FWrapSquare.get());
+  ADump.Child("wp:wrapTight", FWrapTight.get());
+  ADump.Child("wp:wrapThrough", FWrapThrough.get());
+  ADump.Child("wp:wrapTopAndBottom", FWrapTopAndBottom.get());
 }
 
 void TEG_WrapType::Clear() {
@@ -1052,43 +1169,76 @@ void TCT_Anchor::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQWordDrawing::TCT_Point2D* TCT_Anchor::Create_SimplePos() {
-  if (!FSimplePos) FSimplePos = std::make_unique<qmtZEQWordDrawing::TCT_Point2D>(FOwner);
+  qmtZEQDOCX::FreeObject(FSimplePos);
+  FSimplePos = std::make_unique<qmtZEQWordDrawing::TCT_Point2D>(FOwner);
   return FSimplePos.get();
 }
 
 qmtZEQWordDrawing::TCT_PosH* TCT_Anchor::Create_PositionH() {
-  if (!FPositionH) FPositionH = std::make_unique<qmtZEQWordDrawing::TCT_PosH>(FOwner);
+  qmtZEQDOCX::FreeObject(FPositionH);
+  FPositionH = std::make_unique<qmtZEQWordDrawing::TCT_PosH>(FOwner);
   return FPositionH.get();
 }
 
 qmtZEQWordDrawing::TCT_PosV* TCT_Anchor::Create_PositionV() {
-  if (!FPositionV) FPositionV = std::make_unique<qmtZEQWordDrawing::TCT_PosV>(FOwner);
+  qmtZEQDOCX::FreeObject(FPositionV);
+  FPositionV = std::make_unique<qmtZEQWordDrawing::TCT_PosV>(FOwner);
   return FPositionV.get();
 }
 
 qmtZEQWordDrawing::TCT_PositiveSize2D* TCT_Anchor::Create_Extent() {
-  if (!FExtent) FExtent = std::make_unique<qmtZEQWordDrawing::TCT_PositiveSize2D>(FOwner);
+  qmtZEQDOCX::FreeObject(FExtent);
+  FExtent = std::make_unique<qmtZEQWordDrawing::TCT_PositiveSize2D>(FOwner);
   return FExtent.get();
 }
 
 qmtZEQWordDrawing::TCT_EffectExtent* TCT_Anchor::Create_EffectExtent() {
-  if (!FEffectExtent) FEffectExtent = std::make_unique<qmtZEQWordDrawing::TCT_EffectExtent>(FOwner);
+  qmtZEQDOCX::FreeObject(FEffectExtent);
+  FEffectExtent = std::make_unique<qmtZEQWordDrawing::TCT_EffectExtent>(FOwner);
   return FEffectExtent.get();
 }
 
 qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* TCT_Anchor::Create_DocPr() {
-  if (!FDocPr) FDocPr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualDrawingProps>(FOwner);
+  qmtZEQDOCX::FreeObject(FDocPr);
+  FDocPr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualDrawingProps>(FOwner);
   return FDocPr.get();
 }
 
 qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties* TCT_Anchor::Create_CNvGraphicFramePr() {
-  if (!FCNvGraphicFramePr) FCNvGraphicFramePr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties>(FOwner);
+  qmtZEQDOCX::FreeObject(FCNvGraphicFramePr);
+  FCNvGraphicFramePr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties>(FOwner);
   return FCNvGraphicFramePr.get();
 }
 
 qmtZEQDrawing::TCT_GraphicalObject* TCT_Anchor::Create_Graphic() {
-  if (!FGraphic) FGraphic = std::make_unique<qmtZEQDrawing::TCT_GraphicalObject>(FOwner);
+  if (!FGraphic) {
+    FGraphic = std::make_unique<qmtZEQDrawing::TCT_GraphicalObject>(FOwner);
+  }
   return FGraphic.get();
+}
+
+void TCT_Anchor::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Anchor");
+  if (FDistT != qmtZEQDOCX::kUnsetInt) ADump.Attr("distT", FDistT);
+  if (FDistB != qmtZEQDOCX::kUnsetInt) ADump.Attr("distB", FDistB);
+  if (FDistL != qmtZEQDOCX::kUnsetInt) ADump.Attr("distL", FDistL);
+  if (FDistR != qmtZEQDOCX::kUnsetInt) ADump.Attr("distR", FDistR);
+  if (FSimplePosUsed != qmtZEQDrawingCommon::kUnsetBool) ADump.Attr("simplePos", int64_t(FSimplePosUsed));
+  if (FRelativeHeight != qmtZEQDrawingCommon::kUnsetLong) ADump.Attr("relativeHeight", FRelativeHeight);
+  if (FBehindDoc != qmtZEQDrawingCommon::kUnsetBool) ADump.Attr("behindDoc", int64_t(FBehindDoc));
+  if (FLocked != qmtZEQDrawingCommon::kUnsetBool) ADump.Attr("locked", int64_t(FLocked));
+  if (FLayoutInCell != qmtZEQDrawingCommon::kUnsetBool) ADump.Attr("layoutInCell", int64_t(FLayoutInCell));
+  if (FHidden != qmtZEQDrawingCommon::kUnsetBool) ADump.Attr("hidden", int64_t(FHidden));
+  if (FAllowOverlap != qmtZEQDrawingCommon::kUnsetBool) ADump.Attr("allowOverlap", int64_t(FAllowOverlap));
+  ADump.Child("wp:simplePos", FSimplePos.get());
+  ADump.Child("wp:positionH", FPositionH.get());
+  ADump.Child("wp:positionV", FPositionV.get());
+  ADump.Child("wp:extent", FExtent.get());
+  ADump.Child("wp:effectExtent", FEffectExtent.get());
+  ADump.Group(FEG_WrapType.get());
+  ADump.Child("wp:docPr", FDocPr.get());
+  ADump.Child("wp:cNvGraphicFramePr", FCNvGraphicFramePr.get());
+  ADump.Child("a:graphic", FGraphic.get());
 }
 
 void TCT_Anchor::Clear() {
@@ -1172,28 +1322,47 @@ void TCT_Inline::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQWordDrawing::TCT_PositiveSize2D* TCT_Inline::Create_Extent() {
-  if (!FExtent) FExtent = std::make_unique<qmtZEQWordDrawing::TCT_PositiveSize2D>(FOwner);
+  qmtZEQDOCX::FreeObject(FExtent);
+  FExtent = std::make_unique<qmtZEQWordDrawing::TCT_PositiveSize2D>(FOwner);
   return FExtent.get();
 }
 
 qmtZEQWordDrawing::TCT_EffectExtent* TCT_Inline::Create_EffectExtent() {
-  if (!FEffectExtent) FEffectExtent = std::make_unique<qmtZEQWordDrawing::TCT_EffectExtent>(FOwner);
+  qmtZEQDOCX::FreeObject(FEffectExtent);
+  FEffectExtent = std::make_unique<qmtZEQWordDrawing::TCT_EffectExtent>(FOwner);
   return FEffectExtent.get();
 }
 
 qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* TCT_Inline::Create_DocPr() {
-  if (!FDocPr) FDocPr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualDrawingProps>(FOwner);
+  qmtZEQDOCX::FreeObject(FDocPr);
+  FDocPr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualDrawingProps>(FOwner);
   return FDocPr.get();
 }
 
 qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties* TCT_Inline::Create_CNvGraphicFramePr() {
-  if (!FCNvGraphicFramePr) FCNvGraphicFramePr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties>(FOwner);
+  qmtZEQDOCX::FreeObject(FCNvGraphicFramePr);
+  FCNvGraphicFramePr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties>(FOwner);
   return FCNvGraphicFramePr.get();
 }
 
 qmtZEQDrawing::TCT_GraphicalObject* TCT_Inline::Create_Graphic() {
-  if (!FGraphic) FGraphic = std::make_unique<qmtZEQDrawing::TCT_GraphicalObject>(FOwner);
+  if (!FGraphic) {
+    FGraphic = std::make_unique<qmtZEQDrawing::TCT_GraphicalObject>(FOwner);
+  }
   return FGraphic.get();
+}
+
+void TCT_Inline::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Inline");
+  if (FDistT != 0) ADump.Attr("distT", FDistT);
+  if (FDistB != 0) ADump.Attr("distB", FDistB);
+  if (FDistL != 0) ADump.Attr("distL", FDistL);
+  if (FDistR != 0) ADump.Attr("distR", FDistR);
+  ADump.Child("wp:extent", FExtent.get());
+  ADump.Child("wp:effectExtent", FEffectExtent.get());
+  ADump.Child("wp:docPr", FDocPr.get());
+  ADump.Child("wp:cNvGraphicFramePr", FCNvGraphicFramePr.get());
+  ADump.Child("a:graphic", FGraphic.get());
 }
 
 void TCT_Inline::Clear() {

@@ -53,6 +53,8 @@ class TCT_Point2D : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FX = 0;
   int64_t FY = 0;
@@ -69,6 +71,8 @@ class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FCx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FCy = qmtZEQDrawingCommon::kUnsetLong;
@@ -85,6 +89,8 @@ class TCT_EffectExtent : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int64_t FL = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FT = qmtZEQDrawingCommon::kUnsetLong;
@@ -103,6 +109,8 @@ class TCT_PosOffset : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FValue = qmtZEQDOCX::kUnsetInt;  // the text content
 };
@@ -118,6 +126,8 @@ class TCT_AlignH : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_AlignH FValue = qmtZEQDrawingCommon::TST_AlignH(qmtZEQDOCX::kUnsetEnum);  // the text content
 };
@@ -133,6 +143,8 @@ class TCT_AlignV : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_AlignV FValue = qmtZEQDrawingCommon::TST_AlignV(qmtZEQDOCX::kUnsetEnum);  // the text content
 };
@@ -149,9 +161,12 @@ class TCT_PosH : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_AlignH* Create_Align();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_PosOffset* Create_PosOffset();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_RelFromH FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQWordDrawing::TCT_AlignH> FAlign;
@@ -173,9 +188,12 @@ class TCT_PosV : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_AlignV* Create_Align();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_PosOffset* Create_PosOffset();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_RelFromV FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQWordDrawing::TCT_AlignV> FAlign;
@@ -197,9 +215,12 @@ class TCT_WrapPath : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_Point2D* Create_Start();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_Point2DQmtList* Create_LineToQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   uint8_t FEdited = qmtZEQDrawingCommon::kUnsetBool;
   std::unique_ptr<qmtZEQWordDrawing::TCT_Point2D> FStart;
@@ -219,6 +240,8 @@ class TCT_WrapNone : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
 };
 
@@ -234,8 +257,10 @@ class TCT_WrapSquare : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_EffectExtent* Create_EffectExtent();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
@@ -260,8 +285,10 @@ class TCT_WrapTight : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_WrapPath* Create_WrapPolygon();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
@@ -284,8 +311,10 @@ class TCT_WrapThrough : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_WrapPath* Create_WrapPolygon();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
@@ -308,8 +337,10 @@ class TCT_WrapTopBottom : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_EffectExtent* Create_EffectExtent();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
@@ -330,12 +361,18 @@ class TEG_WrapType : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_WrapNone* Create_WrapNone();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_WrapSquare* Create_WrapSquare();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_WrapTight* Create_WrapTight();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_WrapThrough* Create_WrapThrough();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_WrapTopBottom* Create_WrapTopAndBottom();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<qmtZEQWordDrawing::TCT_WrapNone> FWrapNone;
   std::unique_ptr<qmtZEQWordDrawing::TCT_WrapSquare> FWrapSquare;
@@ -359,15 +396,24 @@ class TCT_Anchor : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_Point2D* Create_SimplePos();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_PosH* Create_PositionH();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_PosV* Create_PositionV();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_PositiveSize2D* Create_Extent();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_EffectExtent* Create_EffectExtent();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* Create_DocPr();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties* Create_CNvGraphicFramePr();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawing::TCT_GraphicalObject* Create_Graphic();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
@@ -406,12 +452,18 @@ class TCT_Inline : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_PositiveSize2D* Create_Extent();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_EffectExtent* Create_EffectExtent();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* Create_DocPr();
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties* Create_CNvGraphicFramePr();
+  // Builder: the one there is, else a new one.
   qmtZEQDrawing::TCT_GraphicalObject* Create_Graphic();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FDistT = 0;
   int32_t FDistB = 0;

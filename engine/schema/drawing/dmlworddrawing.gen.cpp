@@ -67,13 +67,37 @@ void TCT_WordDrawing::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQWordDrawing::TCT_AnchorQmtList* TCT_WordDrawing::Create_Anchors() {
-  if (!FAnchors) FAnchors = std::make_unique<qmtZEQWordDrawing::TCT_AnchorQmtList>(FOwner);
+  if (FAnchors) FAnchors->FreeItems();
+  FAnchors = std::make_unique<qmtZEQWordDrawing::TCT_AnchorQmtList>(FOwner);
   return FAnchors.get();
 }
 
 qmtZEQWordDrawing::TCT_InlineQmtList* TCT_WordDrawing::Create_Inlines() {
-  if (!FInlines) FInlines = std::make_unique<qmtZEQWordDrawing::TCT_InlineQmtList>(FOwner);
+  if (!FInlines) {
+    FInlines = std::make_unique<qmtZEQWordDrawing::TCT_InlineQmtList>(FOwner);
+  }
   return FInlines.get();
+}
+
+void TCT_WordDrawing::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_WordDrawing");
+  {
+    int at0 = 0;
+    int at1 = 0;
+    for (const qmtZEQCommon::TQMTBase* o : FOrder) {
+      if (FAnchors && at0 < FAnchors->Count() && o == FAnchors->GetItems(at0)) {
+        ++at0;
+        ADump.Child("wp:anchor", o);
+        continue;
+      }
+      if (FInlines && at1 < FInlines->Count() && o == FInlines->GetItems(at1)) {
+        ++at1;
+        ADump.Child("wp:inline", o);
+        continue;
+      }
+    }
+  }
+  DumpExtra(ADump);
 }
 
 void TCT_WordDrawing::Clear() {

@@ -33,9 +33,14 @@ class TCT_WordDrawing : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   qmtZEQWordDrawing::TCT_AnchorQmtList* Create_Anchors();
+  // Builder: the one there is, else a new one.
   qmtZEQWordDrawing::TCT_InlineQmtList* Create_Inlines();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
+  // What hand-written reading keeps, dumped after the rest (written beside).
+  void DumpExtra(TQmtDump& ADump) const;
   // The attributes of every child tag, name="value" as written (prefixes kept: wp14:anchorId).
   TStringQmtList FRootAttributes;
 

@@ -706,6 +706,33 @@ void TCT_Path::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
 }
 
+void TCT_Path::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Path");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Path::DumpAttributes(TQmtDump& ADump) const {
+  if (!FV.empty()) ADump.Attr("v", FV);
+  if (!FLimo.empty()) ADump.Attr("limo", FLimo);
+  if (!FTextboxrect.empty()) ADump.Attr("textboxrect", FTextboxrect);
+  if (FFillok != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("fillok", EnumValue(FFillok), int64_t(FFillok));
+  if (FStrokeok != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("strokeok", EnumValue(FStrokeok), int64_t(FStrokeok));
+  if (FShadowok != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("shadowok", EnumValue(FShadowok), int64_t(FShadowok));
+  if (FArrowok != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("arrowok", EnumValue(FArrowok), int64_t(FArrowok));
+  if (FGradientshapeok != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("gradientshapeok", EnumValue(FGradientshapeok), int64_t(FGradientshapeok));
+  if (FTextpathok != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("textpathok", EnumValue(FTextpathok), int64_t(FTextpathok));
+  if (FInsetpenok != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("insetpenok", EnumValue(FInsetpenok), int64_t(FInsetpenok));
+  if (!FO_Connecttype.empty()) ADump.Attr("o:connecttype", FO_Connecttype);
+  if (!FO_Connectlocs.empty()) ADump.Attr("o:connectlocs", FO_Connectlocs);
+  if (!FO_Connectangles.empty()) ADump.Attr("o:connectangles", FO_Connectangles);
+  if (!FO_Extrusionok.empty()) ADump.Attr("o:extrusionok", FO_Extrusionok);
+}
+
+void TCT_Path::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
+}
+
 TCT_VmlHandle::TCT_VmlHandle(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 9) {}
 
@@ -761,6 +788,28 @@ void TCT_VmlHandle::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
 }
 
+void TCT_VmlHandle::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_VmlHandle");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_VmlHandle::DumpAttributes(TQmtDump& ADump) const {
+  if (!FPosition.empty()) ADump.Attr("position", FPosition);
+  if (!FPolar.empty()) ADump.Attr("polar", FPolar);
+  if (!FMap.empty()) ADump.Attr("map", FMap);
+  if (FInvx != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("invx", EnumValue(FInvx), int64_t(FInvx));
+  if (FInvy != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("invy", EnumValue(FInvy), int64_t(FInvy));
+  if (FSwitch != false) ADump.Attr("switch", int64_t(FSwitch));
+  if (!FXrange.empty()) ADump.Attr("xrange", FXrange);
+  if (!FYrange.empty()) ADump.Attr("yrange", FYrange);
+  if (!FRadiusrange.empty()) ADump.Attr("radiusrange", FRadiusrange);
+}
+
+void TCT_VmlHandle::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
+}
+
 TCT_Fill_2::TCT_Fill_2(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -798,6 +847,20 @@ int TCT_Fill_2::CheckAssigned() {
 
 void TCT_Fill_2::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
+}
+
+void TCT_Fill_2::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Fill_2");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Fill_2::DumpAttributes(TQmtDump& ADump) const {
+  if (!FType.empty()) ADump.Attr("type", FType);
+}
+
+void TCT_Fill_2::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
 }
 
 TCT_Fill::TCT_Fill(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -897,8 +960,49 @@ void TCT_Fill::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_Fill_2* TCT_Fill::Create_O_Fill() {
-  if (!FO_Fill) FO_Fill = std::make_unique<TCT_Fill_2>(FOwner);
+  qmtZEQDOCX::FreeObject(FO_Fill);
+  FO_Fill = std::make_unique<TCT_Fill_2>(FOwner);
   return FO_Fill.get();
+}
+
+void TCT_Fill::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Fill");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Fill::DumpAttributes(TQmtDump& ADump) const {
+  if (!FId.empty()) ADump.Attr("id", FId);
+  if (FType != TST_FillType(kUnsetEnum)) ADump.AttrEnum("type", EnumValue(FType), int64_t(FType));
+  if (FOn != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("on", EnumValue(FOn), int64_t(FOn));
+  if (!FColor.empty()) ADump.Attr("color", FColor);
+  if (!FOpacity.empty()) ADump.Attr("opacity", FOpacity);
+  if (!FColor2.empty()) ADump.Attr("color2", FColor2);
+  if (!FSrc.empty()) ADump.Attr("src", FSrc);
+  if (!FO_Href.empty()) ADump.Attr("o:href", FO_Href);
+  if (!FO_Althref.empty()) ADump.Attr("o:althref", FO_Althref);
+  if (!FSize.empty()) ADump.Attr("size", FSize);
+  if (!FOrigin.empty()) ADump.Attr("origin", FOrigin);
+  if (!FPosition.empty()) ADump.Attr("position", FPosition);
+  if (!FAspect.empty()) ADump.Attr("aspect", FAspect);
+  if (!FColors.empty()) ADump.Attr("colors", FColors);
+  if (!std::isnan(FAngle)) ADump.AttrFloat("angle", FAngle);
+  if (FAlignshape != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("alignshape", EnumValue(FAlignshape), int64_t(FAlignshape));
+  if (!FFocus.empty()) ADump.Attr("focus", FFocus);
+  if (!FFocussize.empty()) ADump.Attr("focussize", FFocussize);
+  if (!FFocusposition.empty()) ADump.Attr("focusposition", FFocusposition);
+  if (!FMethod.empty()) ADump.Attr("method", FMethod);
+  if (!FO_Detectmouseclick.empty()) ADump.Attr("o:detectmouseclick", FO_Detectmouseclick);
+  if (!FO_Title.empty()) ADump.Attr("o:title", FO_Title);
+  if (!FO_Opacity2.empty()) ADump.Attr("o:opacity2", FO_Opacity2);
+  if (FRecolor != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("recolor", EnumValue(FRecolor), int64_t(FRecolor));
+  if (FRotate != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("rotate", EnumValue(FRotate), int64_t(FRotate));
+  if (!FR_Id.empty()) ADump.Attr("r:id", FR_Id);
+  if (!FO_Relid.empty()) ADump.Attr("o:relid", FO_Relid);
+}
+
+void TCT_Fill::DumpChildren(TQmtDump& ADump) const {
+  ADump.Child("o:fill", FO_Fill.get());
 }
 
 void TCT_Fill::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1000,6 +1104,48 @@ void TCT_StrokeChild::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
 }
 
+void TCT_StrokeChild::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_StrokeChild");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_StrokeChild::DumpAttributes(TQmtDump& ADump) const {
+  if (!FOn.empty()) ADump.Attr("on", FOn);
+  if (!FWeight.empty()) ADump.Attr("weight", FWeight);
+  if (!FColor.empty()) ADump.Attr("color", FColor);
+  if (!FColor2.empty()) ADump.Attr("color2", FColor2);
+  if (!FOpacity.empty()) ADump.Attr("opacity", FOpacity);
+  if (!FLinestyle.empty()) ADump.Attr("linestyle", FLinestyle);
+  if (!std::isnan(FMiterlimit)) ADump.AttrFloat("miterlimit", FMiterlimit);
+  if (!FJoinstyle.empty()) ADump.Attr("joinstyle", FJoinstyle);
+  if (!FEndcap.empty()) ADump.Attr("endcap", FEndcap);
+  if (!FDashstyle.empty()) ADump.Attr("dashstyle", FDashstyle);
+  if (!FInsetpen.empty()) ADump.Attr("insetpen", FInsetpen);
+  if (!FFilltype.empty()) ADump.Attr("filltype", FFilltype);
+  if (!FSrc.empty()) ADump.Attr("src", FSrc);
+  if (!FImageaspect.empty()) ADump.Attr("imageaspect", FImageaspect);
+  if (!FImagesize.empty()) ADump.Attr("imagesize", FImagesize);
+  if (!FImagealignshape.empty()) ADump.Attr("imagealignshape", FImagealignshape);
+  if (!FStartarrow.empty()) ADump.Attr("startarrow", FStartarrow);
+  if (!FStartarrowwidth.empty()) ADump.Attr("startarrowwidth", FStartarrowwidth);
+  if (!FStartarrowlength.empty()) ADump.Attr("startarrowlength", FStartarrowlength);
+  if (!FEndarrow.empty()) ADump.Attr("endarrow", FEndarrow);
+  if (!FEndarrowwidth.empty()) ADump.Attr("endarrowwidth", FEndarrowwidth);
+  if (!FEndarrowlength.empty()) ADump.Attr("endarrowlength", FEndarrowlength);
+  if (!FHref.empty()) ADump.Attr("o:href", FHref);
+  if (!FAlthref.empty()) ADump.Attr("o:althref", FAlthref);
+  if (!FTitle.empty()) ADump.Attr("o:title", FTitle);
+  if (!FForcedash.empty()) ADump.Attr("o:forcedash", FForcedash);
+  if (!FId.empty()) ADump.Attr("id", FId);
+  if (!FR_Id.empty()) ADump.Attr("r:id", FR_Id);
+  if (!FO_Relid.empty()) ADump.Attr("o:relid", FO_Relid);
+}
+
+void TCT_StrokeChild::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
+}
+
 TCT_Stroke::TCT_Stroke(qmtZEQDOCX::TQMTDocBase* AOwner)
     : TCT_StrokeChild(AOwner) {}
 
@@ -1051,28 +1197,52 @@ void TCT_Stroke::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_StrokeChild* TCT_Stroke::Create_O_Left() {
-  if (!FO_Left) FO_Left = std::make_unique<TCT_StrokeChild>(FOwner);
+  qmtZEQDOCX::FreeObject(FO_Left);
+  FO_Left = std::make_unique<TCT_StrokeChild>(FOwner);
   return FO_Left.get();
 }
 
 TCT_StrokeChild* TCT_Stroke::Create_O_Top() {
-  if (!FO_Top) FO_Top = std::make_unique<TCT_StrokeChild>(FOwner);
+  qmtZEQDOCX::FreeObject(FO_Top);
+  FO_Top = std::make_unique<TCT_StrokeChild>(FOwner);
   return FO_Top.get();
 }
 
 TCT_StrokeChild* TCT_Stroke::Create_O_Right() {
-  if (!FO_Right) FO_Right = std::make_unique<TCT_StrokeChild>(FOwner);
+  qmtZEQDOCX::FreeObject(FO_Right);
+  FO_Right = std::make_unique<TCT_StrokeChild>(FOwner);
   return FO_Right.get();
 }
 
 TCT_StrokeChild* TCT_Stroke::Create_O_Bottom() {
-  if (!FO_Bottom) FO_Bottom = std::make_unique<TCT_StrokeChild>(FOwner);
+  qmtZEQDOCX::FreeObject(FO_Bottom);
+  FO_Bottom = std::make_unique<TCT_StrokeChild>(FOwner);
   return FO_Bottom.get();
 }
 
 TCT_StrokeChild* TCT_Stroke::Create_O_Column() {
-  if (!FO_Column) FO_Column = std::make_unique<TCT_StrokeChild>(FOwner);
+  qmtZEQDOCX::FreeObject(FO_Column);
+  FO_Column = std::make_unique<TCT_StrokeChild>(FOwner);
   return FO_Column.get();
+}
+
+void TCT_Stroke::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Stroke");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Stroke::DumpAttributes(TQmtDump& ADump) const {
+  TCT_StrokeChild::DumpAttributes(ADump);
+}
+
+void TCT_Stroke::DumpChildren(TQmtDump& ADump) const {
+  TCT_StrokeChild::DumpChildren(ADump);
+  ADump.Child("o:left", FO_Left.get());
+  ADump.Child("o:top", FO_Top.get());
+  ADump.Child("o:right", FO_Right.get());
+  ADump.Child("o:bottom", FO_Bottom.get());
+  ADump.Child("o:column", FO_Column.get());
 }
 
 void TCT_Stroke::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1142,6 +1312,30 @@ void TCT_Shadow::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
 }
 
+void TCT_Shadow::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Shadow");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Shadow::DumpAttributes(TQmtDump& ADump) const {
+  if (!FId.empty()) ADump.Attr("id", FId);
+  if (FOn != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("on", EnumValue(FOn), int64_t(FOn));
+  if (!FType.empty()) ADump.Attr("type", FType);
+  if (FObscured != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("obscured", EnumValue(FObscured), int64_t(FObscured));
+  if (!FColor.empty()) ADump.Attr("color", FColor);
+  if (!FOpacity.empty()) ADump.Attr("opacity", FOpacity);
+  if (!FOffset.empty()) ADump.Attr("offset", FOffset);
+  if (!FColor2.empty()) ADump.Attr("color2", FColor2);
+  if (!FOffset2.empty()) ADump.Attr("offset2", FOffset2);
+  if (!FOrigin.empty()) ADump.Attr("origin", FOrigin);
+  if (!FMatrix.empty()) ADump.Attr("matrix", FMatrix);
+}
+
+void TCT_Shadow::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
+}
+
 TCT_TextPath::TCT_TextPath(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 8) {}
 
@@ -1193,6 +1387,27 @@ int TCT_TextPath::CheckAssigned() {
 
 void TCT_TextPath::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
+}
+
+void TCT_TextPath::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TextPath");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_TextPath::DumpAttributes(TQmtDump& ADump) const {
+  if (!FId.empty()) ADump.Attr("id", FId);
+  if (!FStyle.empty()) ADump.Attr("style", FStyle);
+  if (FOn != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("on", EnumValue(FOn), int64_t(FOn));
+  if (FFitshape != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("fitshape", EnumValue(FFitshape), int64_t(FFitshape));
+  if (FFitpath != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("fitpath", EnumValue(FFitpath), int64_t(FFitpath));
+  if (FTrim != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("trim", EnumValue(FTrim), int64_t(FTrim));
+  if (FXscale != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("xscale", EnumValue(FXscale), int64_t(FXscale));
+  if (!FString.empty()) ADump.Attr("string", FString);
+}
+
+void TCT_TextPath::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
 }
 
 TCT_ImageData::TCT_ImageData(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -1256,6 +1471,31 @@ void TCT_ImageData::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
 }
 
+void TCT_ImageData::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_ImageData");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_ImageData::DumpAttributes(TQmtDump& ADump) const {
+  if (!FId.empty()) ADump.Attr("id", FId);
+  if (!FSrc.empty()) ADump.Attr("src", FSrc);
+  if (!FR_Id.empty()) ADump.Attr("r:id", FR_Id);
+  if (!FO_Relid.empty()) ADump.Attr("o:relid", FO_Relid);
+  if (!FO_Title.empty()) ADump.Attr("o:title", FO_Title);
+  if (!FO_Href.empty()) ADump.Attr("o:href", FO_Href);
+  if (!FO_Althref.empty()) ADump.Attr("o:althref", FO_Althref);
+  if (!FEmbosscolor.empty()) ADump.Attr("embosscolor", FEmbosscolor);
+  if (!FRecolortarget.empty()) ADump.Attr("recolortarget", FRecolortarget);
+  if (!FO_Detectmouseclick.empty()) ADump.Attr("o:detectmouseclick", FO_Detectmouseclick);
+  if (!std::isnan(FO_Oleid)) ADump.AttrFloat("o:oleid", FO_Oleid);
+  if (!std::isnan(FO_Movie)) ADump.AttrFloat("o:movie", FO_Movie);
+}
+
+void TCT_ImageData::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
+}
+
 TCT_Skew::TCT_Skew(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 5) {}
 
@@ -1301,6 +1541,24 @@ int TCT_Skew::CheckAssigned() {
 
 void TCT_Skew::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
+}
+
+void TCT_Skew::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Skew");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Skew::DumpAttributes(TQmtDump& ADump) const {
+  if (!FId.empty()) ADump.Attr("id", FId);
+  if (!FOn.empty()) ADump.Attr("on", FOn);
+  if (!FOffset.empty()) ADump.Attr("offset", FOffset);
+  if (!FOrigin.empty()) ADump.Attr("origin", FOrigin);
+  if (!FMatrix.empty()) ADump.Attr("matrix", FMatrix);
+}
+
+void TCT_Skew::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
 }
 
 TCT_Extrusion::TCT_Extrusion(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -1404,6 +1662,51 @@ void TCT_Extrusion::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
 }
 
+void TCT_Extrusion::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Extrusion");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Extrusion::DumpAttributes(TQmtDump& ADump) const {
+  if (!FOn.empty()) ADump.Attr("on", FOn);
+  if (FType != stetParallel) ADump.AttrEnum("type", EnumValue(FType), int64_t(FType));
+  if (!FRender.empty()) ADump.Attr("render", FRender);
+  if (!FViewpointorigin.empty()) ADump.Attr("viewpointorigin", FViewpointorigin);
+  if (!FViewpoint.empty()) ADump.Attr("viewpoint", FViewpoint);
+  if (!FPlane.empty()) ADump.Attr("plane", FPlane);
+  if (!std::isnan(FSkewangle)) ADump.AttrFloat("skewangle", FSkewangle);
+  if (!FSkewamt.empty()) ADump.Attr("skewamt", FSkewamt);
+  if (!FForedepth.empty()) ADump.Attr("foredepth", FForedepth);
+  if (!FBackdepth.empty()) ADump.Attr("backdepth", FBackdepth);
+  if (!FOrientation.empty()) ADump.Attr("orientation", FOrientation);
+  if (!std::isnan(FOrientationangle)) ADump.AttrFloat("orientationangle", FOrientationangle);
+  if (!FLockrotationcenter.empty()) ADump.Attr("lockrotationcenter", FLockrotationcenter);
+  if (!FAutorotationcenter.empty()) ADump.Attr("autorotationcenter", FAutorotationcenter);
+  if (!FRotationcenter.empty()) ADump.Attr("rotationcenter", FRotationcenter);
+  if (!FRotationangle.empty()) ADump.Attr("rotationangle", FRotationangle);
+  if (FColormode != TST_ColorMode(kUnsetEnum)) ADump.AttrEnum("colormode", EnumValue(FColormode), int64_t(FColormode));
+  if (!FColor.empty()) ADump.Attr("color", FColor);
+  if (!std::isnan(FShininess)) ADump.AttrFloat("shininess", FShininess);
+  if (!FSpecularity.empty()) ADump.Attr("specularity", FSpecularity);
+  if (!FDiffusity.empty()) ADump.Attr("diffusity", FDiffusity);
+  if (!FMetal.empty()) ADump.Attr("metal", FMetal);
+  if (!FEdge.empty()) ADump.Attr("edge", FEdge);
+  if (!FFacet.empty()) ADump.Attr("facet", FFacet);
+  if (!FLightface.empty()) ADump.Attr("lightface", FLightface);
+  if (!FBrightness.empty()) ADump.Attr("brightness", FBrightness);
+  if (!FLightposition.empty()) ADump.Attr("lightposition", FLightposition);
+  if (!FLightlevel.empty()) ADump.Attr("lightlevel", FLightlevel);
+  if (!FLightharsh.empty()) ADump.Attr("lightharsh", FLightharsh);
+  if (!FLightposition2.empty()) ADump.Attr("lightposition2", FLightposition2);
+  if (!FLightlevel2.empty()) ADump.Attr("lightlevel2", FLightlevel2);
+  if (!FLightharsh2.empty()) ADump.Attr("lightharsh2", FLightharsh2);
+}
+
+void TCT_Extrusion::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
+}
+
 TCT_Callout::TCT_Callout(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 14) {}
 
@@ -1467,6 +1770,32 @@ void TCT_Callout::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
 }
 
+void TCT_Callout::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Callout");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Callout::DumpAttributes(TQmtDump& ADump) const {
+  if (!FOn.empty()) ADump.Attr("on", FOn);
+  if (!FType.empty()) ADump.Attr("type", FType);
+  if (!FGap.empty()) ADump.Attr("gap", FGap);
+  if (!FAngle.empty()) ADump.Attr("angle", FAngle);
+  if (!FDropauto.empty()) ADump.Attr("dropauto", FDropauto);
+  if (!FDrop.empty()) ADump.Attr("drop", FDrop);
+  if (!FDistance.empty()) ADump.Attr("distance", FDistance);
+  if (!FLengthspecified.empty()) ADump.Attr("lengthspecified", FLengthspecified);
+  if (!FLength.empty()) ADump.Attr("length", FLength);
+  if (!FAccentbar.empty()) ADump.Attr("accentbar", FAccentbar);
+  if (!FTextborder.empty()) ADump.Attr("textborder", FTextborder);
+  if (!FMinusx.empty()) ADump.Attr("minusx", FMinusx);
+  if (!FMinusy.empty()) ADump.Attr("minusy", FMinusy);
+}
+
+void TCT_Callout::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
+}
+
 TCT_Lock::TCT_Lock(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 12) {}
 
@@ -1526,6 +1855,30 @@ void TCT_Lock::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
 }
 
+void TCT_Lock::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Lock");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Lock::DumpAttributes(TQmtDump& ADump) const {
+  if (!FPosition.empty()) ADump.Attr("position", FPosition);
+  if (!FSelection.empty()) ADump.Attr("selection", FSelection);
+  if (!FGrouping.empty()) ADump.Attr("grouping", FGrouping);
+  if (!FUngrouping.empty()) ADump.Attr("ungrouping", FUngrouping);
+  if (!FRotation.empty()) ADump.Attr("rotation", FRotation);
+  if (!FCropping.empty()) ADump.Attr("cropping", FCropping);
+  if (!FVerticies.empty()) ADump.Attr("verticies", FVerticies);
+  if (!FAdjusthandles.empty()) ADump.Attr("adjusthandles", FAdjusthandles);
+  if (!FText.empty()) ADump.Attr("text", FText);
+  if (!FAspectratio.empty()) ADump.Attr("aspectratio", FAspectratio);
+  if (!FShapetype.empty()) ADump.Attr("shapetype", FShapetype);
+}
+
+void TCT_Lock::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
+}
+
 TCT_ClipPath::TCT_ClipPath(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -1563,6 +1916,20 @@ int TCT_ClipPath::CheckAssigned() {
 
 void TCT_ClipPath::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
+}
+
+void TCT_ClipPath::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_ClipPath");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_ClipPath::DumpAttributes(TQmtDump& ADump) const {
+  if (!FV.empty()) ADump.Attr("o:v", FV);
+}
+
+void TCT_ClipPath::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
 }
 
 TCT_SignatureLine::TCT_SignatureLine(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -1626,6 +1993,31 @@ void TCT_SignatureLine::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
 }
 
+void TCT_SignatureLine::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SignatureLine");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_SignatureLine::DumpAttributes(TQmtDump& ADump) const {
+  if (!FIssignatureline.empty()) ADump.Attr("issignatureline", FIssignatureline);
+  if (!FId.empty()) ADump.Attr("id", FId);
+  if (!FProvid.empty()) ADump.Attr("provid", FProvid);
+  if (!FSigninginstructionsset.empty()) ADump.Attr("signinginstructionsset", FSigninginstructionsset);
+  if (!FAllowcomments.empty()) ADump.Attr("allowcomments", FAllowcomments);
+  if (!FShowsigndate.empty()) ADump.Attr("showsigndate", FShowsigndate);
+  if (!FSuggestedsigner.empty()) ADump.Attr("o:suggestedsigner", FSuggestedsigner);
+  if (!FSuggestedsigner2.empty()) ADump.Attr("o:suggestedsigner2", FSuggestedsigner2);
+  if (!FSuggestedsigneremail.empty()) ADump.Attr("o:suggestedsigneremail", FSuggestedsigneremail);
+  if (!FSigninginstructions.empty()) ADump.Attr("signinginstructions", FSigninginstructions);
+  if (!FAddlxml.empty()) ADump.Attr("addlxml", FAddlxml);
+  if (!FSigprovurl.empty()) ADump.Attr("sigprovurl", FSigprovurl);
+}
+
+void TCT_SignatureLine::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
+}
+
 TCT_Ink::TCT_Ink(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 2) {}
 
@@ -1665,6 +2057,21 @@ int TCT_Ink::CheckAssigned() {
 
 void TCT_Ink::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
+}
+
+void TCT_Ink::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Ink");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Ink::DumpAttributes(TQmtDump& ADump) const {
+  if (!FI.empty()) ADump.Attr("i", FI);
+  if (FAnnotation != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("annotation", EnumValue(FAnnotation), int64_t(FAnnotation));
+}
+
+void TCT_Ink::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
 }
 
 TEG_ShapeElements::TEG_ShapeElements(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -1732,63 +2139,101 @@ void TEG_ShapeElements::WriteGenerated(TQmtWriteXML& AWriter) {
 }
 
 TCT_Path* TEG_ShapeElements::Create_V_Path() {
-  if (!FV_Path) FV_Path = std::make_unique<TCT_Path>(FOwner);
+  qmtZEQDOCX::FreeObject(FV_Path);
+  FV_Path = std::make_unique<TCT_Path>(FOwner);
   return FV_Path.get();
 }
 
 TCT_FillQmtList* TEG_ShapeElements::Create_V_FillQmtList() {
-  if (!FV_FillQmtList) FV_FillQmtList = std::make_unique<TCT_FillQmtList>(FOwner);
+  if (FV_FillQmtList) FV_FillQmtList->FreeItems();
+  FV_FillQmtList = std::make_unique<TCT_FillQmtList>(FOwner);
   return FV_FillQmtList.get();
 }
 
 TCT_Stroke* TEG_ShapeElements::Create_V_Stroke() {
-  if (!FV_Stroke) FV_Stroke = std::make_unique<TCT_Stroke>(FOwner);
+  qmtZEQDOCX::FreeObject(FV_Stroke);
+  FV_Stroke = std::make_unique<TCT_Stroke>(FOwner);
   return FV_Stroke.get();
 }
 
 TCT_ShadowQmtList* TEG_ShapeElements::Create_V_ShadowQmtList() {
-  if (!FV_ShadowQmtList) FV_ShadowQmtList = std::make_unique<TCT_ShadowQmtList>(FOwner);
+  if (FV_ShadowQmtList) FV_ShadowQmtList->FreeItems();
+  FV_ShadowQmtList = std::make_unique<TCT_ShadowQmtList>(FOwner);
   return FV_ShadowQmtList.get();
 }
 
 TCT_TextPathQmtList* TEG_ShapeElements::Create_V_TextpathQmtList() {
-  if (!FV_TextpathQmtList) FV_TextpathQmtList = std::make_unique<TCT_TextPathQmtList>(FOwner);
+  if (FV_TextpathQmtList) FV_TextpathQmtList->FreeItems();
+  FV_TextpathQmtList = std::make_unique<TCT_TextPathQmtList>(FOwner);
   return FV_TextpathQmtList.get();
 }
 
 TCT_ImageDataQmtList* TEG_ShapeElements::Create_V_ImagedataQmtList() {
-  if (!FV_ImagedataQmtList) FV_ImagedataQmtList = std::make_unique<TCT_ImageDataQmtList>(FOwner);
+  if (FV_ImagedataQmtList) FV_ImagedataQmtList->FreeItems();
+  FV_ImagedataQmtList = std::make_unique<TCT_ImageDataQmtList>(FOwner);
   return FV_ImagedataQmtList.get();
 }
 
 TCT_SkewQmtList* TEG_ShapeElements::Create_O_SkewQmtList() {
-  if (!FO_SkewQmtList) FO_SkewQmtList = std::make_unique<TCT_SkewQmtList>(FOwner);
+  if (FO_SkewQmtList) FO_SkewQmtList->FreeItems();
+  FO_SkewQmtList = std::make_unique<TCT_SkewQmtList>(FOwner);
   return FO_SkewQmtList.get();
 }
 
 TCT_ExtrusionQmtList* TEG_ShapeElements::Create_O_ExtrusionQmtList() {
-  if (!FO_ExtrusionQmtList) FO_ExtrusionQmtList = std::make_unique<TCT_ExtrusionQmtList>(FOwner);
+  if (FO_ExtrusionQmtList) FO_ExtrusionQmtList->FreeItems();
+  FO_ExtrusionQmtList = std::make_unique<TCT_ExtrusionQmtList>(FOwner);
   return FO_ExtrusionQmtList.get();
 }
 
 TCT_CalloutQmtList* TEG_ShapeElements::Create_O_CalloutQmtList() {
-  if (!FO_CalloutQmtList) FO_CalloutQmtList = std::make_unique<TCT_CalloutQmtList>(FOwner);
+  if (FO_CalloutQmtList) FO_CalloutQmtList->FreeItems();
+  FO_CalloutQmtList = std::make_unique<TCT_CalloutQmtList>(FOwner);
   return FO_CalloutQmtList.get();
 }
 
 TCT_LockQmtList* TEG_ShapeElements::Create_O_LockQmtList() {
-  if (!FO_LockQmtList) FO_LockQmtList = std::make_unique<TCT_LockQmtList>(FOwner);
+  if (FO_LockQmtList) FO_LockQmtList->FreeItems();
+  FO_LockQmtList = std::make_unique<TCT_LockQmtList>(FOwner);
   return FO_LockQmtList.get();
 }
 
 TCT_ClipPathQmtList* TEG_ShapeElements::Create_O_ClippathQmtList() {
-  if (!FO_ClippathQmtList) FO_ClippathQmtList = std::make_unique<TCT_ClipPathQmtList>(FOwner);
+  if (FO_ClippathQmtList) FO_ClippathQmtList->FreeItems();
+  FO_ClippathQmtList = std::make_unique<TCT_ClipPathQmtList>(FOwner);
   return FO_ClippathQmtList.get();
 }
 
 TCT_SignatureLineQmtList* TEG_ShapeElements::Create_O_SignaturelineQmtList() {
-  if (!FO_SignaturelineQmtList) FO_SignaturelineQmtList = std::make_unique<TCT_SignatureLineQmtList>(FOwner);
+  if (FO_SignaturelineQmtList) FO_SignaturelineQmtList->FreeItems();
+  FO_SignaturelineQmtList = std::make_unique<TCT_SignatureLineQmtList>(FOwner);
   return FO_SignaturelineQmtList.get();
+}
+
+void TEG_ShapeElements::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_ShapeElements");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TEG_ShapeElements::DumpAttributes(TQmtDump& ADump) const {
+  (void)ADump;
+}
+
+void TEG_ShapeElements::DumpChildren(TQmtDump& ADump) const {
+  ADump.Child("v:path", FV_Path.get());
+  ADump.List("v:fill", FV_FillQmtList.get());
+  ADump.Child("v:stroke", FV_Stroke.get());
+  ADump.List("v:shadow", FV_ShadowQmtList.get());
+  ADump.List("v:textpath", FV_TextpathQmtList.get());
+  ADump.List("v:imagedata", FV_ImagedataQmtList.get());
+  ADump.List("o:skew", FO_SkewQmtList.get());
+  ADump.List("o:extrusion", FO_ExtrusionQmtList.get());
+  ADump.List("o:callout", FO_CalloutQmtList.get());
+  ADump.List("o:lock", FO_LockQmtList.get());
+  ADump.List("o:clippath", FO_ClippathQmtList.get());
+  ADump.List("o:signatureline", FO_SignaturelineQmtList.get());
+  DumpExtra(ADump);
 }
 
 void TEG_ShapeElements::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1908,6 +2353,51 @@ void TCT_ShapeCommon::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
 }
 
+void TCT_ShapeCommon::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_ShapeCommon");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_ShapeCommon::DumpAttributes(TQmtDump& ADump) const {
+  if (!FHref.empty()) ADump.Attr("href", FHref);
+  if (!FTarget.empty()) ADump.Attr("target", FTarget);
+  if (!FClass.empty()) ADump.Attr("class", FClass);
+  if (!FTitle.empty()) ADump.Attr("title", FTitle);
+  if (!FAlt.empty()) ADump.Attr("alt", FAlt);
+  if (!FCoordsize.empty()) ADump.Attr("coordsize", FCoordsize);
+  if (!FCoordorigin.empty()) ADump.Attr("coordorigin", FCoordorigin);
+  if (!FWrapcoords.empty()) ADump.Attr("wrapcoords", FWrapcoords);
+  if (FPrint != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("print", EnumValue(FPrint), int64_t(FPrint));
+  if (!FO_Spid.empty()) ADump.Attr("o:spid", FO_Spid);
+  if (!FO_Oned.empty()) ADump.Attr("o:oned", FO_Oned);
+  if (FO_Regroupid != kUnsetInt) ADump.Attr("o:regroupid", FO_Regroupid);
+  if (!FO_Doubleclicknotify.empty()) ADump.Attr("o:doubleclicknotify", FO_Doubleclicknotify);
+  if (!FO_Button.empty()) ADump.Attr("o:button", FO_Button);
+  if (!FO_Userhidden.empty()) ADump.Attr("o:userhidden", FO_Userhidden);
+  if (!FO_Bullet.empty()) ADump.Attr("o:bullet", FO_Bullet);
+  if (!FO_Hr.empty()) ADump.Attr("o:hr", FO_Hr);
+  if (!FO_Hrstd.empty()) ADump.Attr("o:hrstd", FO_Hrstd);
+  if (!FO_Hrnoshade.empty()) ADump.Attr("o:hrnoshade", FO_Hrnoshade);
+  if (!std::isnan(FO_Hrpct)) ADump.AttrFloat("o:hrpct", FO_Hrpct);
+  if (!FO_Hralign.empty()) ADump.Attr("o:hralign", FO_Hralign);
+  if (!FO_Allowincell.empty()) ADump.Attr("o:allowincell", FO_Allowincell);
+  if (!FO_Allowoverlap.empty()) ADump.Attr("o:allowoverlap", FO_Allowoverlap);
+  if (!FO_Userdrawn.empty()) ADump.Attr("o:userdrawn", FO_Userdrawn);
+  if (!FO_Bordertopcolor.empty()) ADump.Attr("o:bordertopcolor", FO_Bordertopcolor);
+  if (!FO_Borderleftcolor.empty()) ADump.Attr("o:borderleftcolor", FO_Borderleftcolor);
+  if (!FO_Borderbottomcolor.empty()) ADump.Attr("o:borderbottomcolor", FO_Borderbottomcolor);
+  if (!FO_Borderrightcolor.empty()) ADump.Attr("o:borderrightcolor", FO_Borderrightcolor);
+  if (FO_Dgmlayout != kUnsetInt) ADump.Attr("o:dgmlayout", FO_Dgmlayout);
+  if (FO_Dgmnodekind != kUnsetInt) ADump.Attr("o:dgmnodekind", FO_Dgmnodekind);
+  if (FO_Dgmlayoutmru != kUnsetInt) ADump.Attr("o:dgmlayoutmru", FO_Dgmlayoutmru);
+  if (!FO_Insetmode.empty()) ADump.Attr("o:insetmode", FO_Insetmode);
+}
+
+void TCT_ShapeCommon::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
+}
+
 TCT_ShapeStd::TCT_ShapeStd(qmtZEQDOCX::TQMTDocBase* AOwner)
     : TCT_ShapeCommon(AOwner) {}
 
@@ -1953,6 +2443,30 @@ void TCT_ShapeStd::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FStrokeWeight.empty()) AWriter.AddAttribute(u"strokeweight", FStrokeWeight);
 }
 
+void TCT_ShapeStd::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_ShapeStd");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_ShapeStd::DumpAttributes(TQmtDump& ADump) const {
+  TCT_ShapeCommon::DumpAttributes(ADump);
+  if (!FId.empty()) ADump.Attr("id", FId);
+  if (!FType.empty()) ADump.Attr("type", FType);
+  if (!FStyle.empty()) ADump.Attr("style", FStyle);
+  if (!FPath.empty()) ADump.Attr("path", FPath);
+  if (!FAdj.empty()) ADump.Attr("adj", FAdj);
+  if (!FFillColor.empty()) ADump.Attr("fillcolor", FFillColor);
+  if (FStroked != true) ADump.Attr("stroked", int64_t(FStroked));
+  if (!FStrokeColor.empty()) ADump.Attr("strokecolor", FStrokeColor);
+  if (!FStrokeWeight.empty()) ADump.Attr("strokeweight", FStrokeWeight);
+}
+
+void TCT_ShapeStd::DumpChildren(TQmtDump& ADump) const {
+  TCT_ShapeCommon::DumpChildren(ADump);
+  DumpExtra(ADump);
+}
+
 void TCT_ShapeStd::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   ReleaseExtra(AOut);
 }
@@ -1988,6 +2502,23 @@ void TCT_Shape::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FEquationxml.empty()) AWriter.AddAttribute(u"equationxml", FEquationxml);
 }
 
+void TCT_Shape::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Shape");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Shape::DumpAttributes(TQmtDump& ADump) const {
+  TCT_ShapeStd::DumpAttributes(ADump);
+  if (!FO_Gfxdata.empty()) ADump.Attr("o:gfxdata", FO_Gfxdata);
+  if (!FEquationxml.empty()) ADump.Attr("equationxml", FEquationxml);
+}
+
+void TCT_Shape::DumpChildren(TQmtDump& ADump) const {
+  TCT_ShapeStd::DumpChildren(ADump);
+  DumpExtra(ADump);
+}
+
 void TCT_Shape::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   TCT_ShapeStd::ReleaseChildren(AOut);
   ReleaseExtra(AOut);
@@ -2016,6 +2547,20 @@ void TCT_Rect::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeStd::WriteAttributes(AWriter);
 }
 
+void TCT_Rect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Rect");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Rect::DumpAttributes(TQmtDump& ADump) const {
+  TCT_ShapeStd::DumpAttributes(ADump);
+}
+
+void TCT_Rect::DumpChildren(TQmtDump& ADump) const {
+  TCT_ShapeStd::DumpChildren(ADump);
+}
+
 TCT_Oval::TCT_Oval(qmtZEQDOCX::TQMTDocBase* AOwner)
     : TCT_ShapeStd(AOwner) {}
 
@@ -2039,6 +2584,20 @@ void TCT_Oval::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeStd::WriteAttributes(AWriter);
 }
 
+void TCT_Oval::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Oval");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Oval::DumpAttributes(TQmtDump& ADump) const {
+  TCT_ShapeStd::DumpAttributes(ADump);
+}
+
+void TCT_Oval::DumpChildren(TQmtDump& ADump) const {
+  TCT_ShapeStd::DumpChildren(ADump);
+}
+
 TCT_Image::TCT_Image(qmtZEQDOCX::TQMTDocBase* AOwner)
     : TCT_ShapeStd(AOwner) {}
 
@@ -2060,6 +2619,20 @@ int TCT_Image::CountAttributes() {
 
 void TCT_Image::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeStd::WriteAttributes(AWriter);
+}
+
+void TCT_Image::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Image");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Image::DumpAttributes(TQmtDump& ADump) const {
+  TCT_ShapeStd::DumpAttributes(ADump);
+}
+
+void TCT_Image::DumpChildren(TQmtDump& ADump) const {
+  TCT_ShapeStd::DumpChildren(ADump);
 }
 
 TCT_RoundRect::TCT_RoundRect(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2087,6 +2660,21 @@ int TCT_RoundRect::CountAttributes() {
 void TCT_RoundRect::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeStd::WriteAttributes(AWriter);
   if (!FArcsize.empty()) AWriter.AddAttribute(u"arcsize", FArcsize);
+}
+
+void TCT_RoundRect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_RoundRect");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_RoundRect::DumpAttributes(TQmtDump& ADump) const {
+  TCT_ShapeStd::DumpAttributes(ADump);
+  if (!FArcsize.empty()) ADump.Attr("arcsize", FArcsize);
+}
+
+void TCT_RoundRect::DumpChildren(TQmtDump& ADump) const {
+  TCT_ShapeStd::DumpChildren(ADump);
 }
 
 TCT_Line::TCT_Line(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2118,6 +2706,22 @@ void TCT_Line::WriteAttributes(TQmtWriteXML& AWriter) {
   AWriter.AddAttribute(u"to", StrTo());
 }
 
+void TCT_Line::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Line");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Line::DumpAttributes(TQmtDump& ADump) const {
+  TCT_ShapeStd::DumpAttributes(ADump);
+  ADump.Attr("from", StrFrom());
+  ADump.Attr("to", StrTo());
+}
+
+void TCT_Line::DumpChildren(TQmtDump& ADump) const {
+  TCT_ShapeStd::DumpChildren(ADump);
+}
+
 TCT_Arc::TCT_Arc(qmtZEQDOCX::TQMTDocBase* AOwner)
     : TCT_ShapeStd(AOwner) {}
 
@@ -2145,6 +2749,22 @@ void TCT_Arc::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeStd::WriteAttributes(AWriter);
   if (!std::isnan(FStartAngle)) AWriter.AddAttribute(u"startAngle", FloatToXmlStr(FStartAngle));
   if (!std::isnan(FEndAngle)) AWriter.AddAttribute(u"endAngle", FloatToXmlStr(FEndAngle));
+}
+
+void TCT_Arc::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Arc");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Arc::DumpAttributes(TQmtDump& ADump) const {
+  TCT_ShapeStd::DumpAttributes(ADump);
+  if (!std::isnan(FStartAngle)) ADump.AttrFloat("startAngle", FStartAngle);
+  if (!std::isnan(FEndAngle)) ADump.AttrFloat("endAngle", FEndAngle);
+}
+
+void TCT_Arc::DumpChildren(TQmtDump& ADump) const {
+  TCT_ShapeStd::DumpChildren(ADump);
 }
 
 TCT_Curve::TCT_Curve(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2180,6 +2800,24 @@ void TCT_Curve::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FTo.empty()) AWriter.AddAttribute(u"to", FTo);
 }
 
+void TCT_Curve::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Curve");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Curve::DumpAttributes(TQmtDump& ADump) const {
+  TCT_ShapeStd::DumpAttributes(ADump);
+  if (!FFrom.empty()) ADump.Attr("from", FFrom);
+  if (!FControl1.empty()) ADump.Attr("control1", FControl1);
+  if (!FControl2.empty()) ADump.Attr("control2", FControl2);
+  if (!FTo.empty()) ADump.Attr("to", FTo);
+}
+
+void TCT_Curve::DumpChildren(TQmtDump& ADump) const {
+  TCT_ShapeStd::DumpChildren(ADump);
+}
+
 TCT_PolyLine::TCT_PolyLine(qmtZEQDOCX::TQMTDocBase* AOwner)
     : TCT_ShapeStd(AOwner) {}
 
@@ -2207,6 +2845,22 @@ int TCT_PolyLine::CountAttributes() {
 void TCT_PolyLine::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeStd::WriteAttributes(AWriter);
   if (!FPoints.empty()) AWriter.AddAttribute(u"points", FPoints);
+}
+
+void TCT_PolyLine::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PolyLine");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_PolyLine::DumpAttributes(TQmtDump& ADump) const {
+  TCT_ShapeStd::DumpAttributes(ADump);
+  if (!FPoints.empty()) ADump.Attr("points", FPoints);
+}
+
+void TCT_PolyLine::DumpChildren(TQmtDump& ADump) const {
+  TCT_ShapeStd::DumpChildren(ADump);
+  DumpExtra(ADump);
 }
 
 void TCT_PolyLine::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2251,6 +2905,26 @@ void TCT_Shapetype::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FO_Master.empty()) AWriter.AddAttribute(u"o:master", FO_Master);
 }
 
+void TCT_Shapetype::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Shapetype");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Shapetype::DumpAttributes(TQmtDump& ADump) const {
+  TCT_ShapeCommon::DumpAttributes(ADump);
+  if (!FId.empty()) ADump.Attr("id", FId);
+  if (!FAdj.empty()) ADump.Attr("adj", FAdj);
+  if (!FPath.empty()) ADump.Attr("path", FPath);
+  if (FFilled != false) ADump.Attr("filled", int64_t(FFilled));
+  if (!FO_Master.empty()) ADump.Attr("o:master", FO_Master);
+}
+
+void TCT_Shapetype::DumpChildren(TQmtDump& ADump) const {
+  TCT_ShapeCommon::DumpChildren(ADump);
+  DumpExtra(ADump);
+}
+
 void TCT_Shapetype::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   ReleaseExtra(AOut);
 }
@@ -2290,6 +2964,26 @@ void TCT_Group::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FEditas != TST_EditAs(kUnsetEnum)) AWriter.AddAttribute(u"editas", EnumValue(FEditas));
   if (!FO_Tableproperties.empty()) AWriter.AddAttribute(u"o:tableproperties", FO_Tableproperties);
   if (!FO_Tablelimits.empty()) AWriter.AddAttribute(u"o:tablelimits", FO_Tablelimits);
+}
+
+void TCT_Group::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Group");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_Group::DumpAttributes(TQmtDump& ADump) const {
+  TCT_ShapeCommon::DumpAttributes(ADump);
+  if (!FId.empty()) ADump.Attr("id", FId);
+  if (!FStyle.empty()) ADump.Attr("style", FStyle);
+  if (FEditas != TST_EditAs(kUnsetEnum)) ADump.AttrEnum("editas", EnumValue(FEditas), int64_t(FEditas));
+  if (!FO_Tableproperties.empty()) ADump.Attr("o:tableproperties", FO_Tableproperties);
+  if (!FO_Tablelimits.empty()) ADump.Attr("o:tablelimits", FO_Tablelimits);
+}
+
+void TCT_Group::DumpChildren(TQmtDump& ADump) const {
+  TCT_ShapeCommon::DumpChildren(ADump);
+  DumpExtra(ADump);
 }
 
 void TCT_Group::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {

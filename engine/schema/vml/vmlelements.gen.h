@@ -69,6 +69,11 @@ class TCT_Path : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FV;
   std::u16string FLimo;
@@ -98,6 +103,11 @@ class TCT_VmlHandle : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FPosition;
   std::u16string FPolar;
@@ -127,6 +137,11 @@ class TCT_Fill_2 : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FType;
 };
@@ -144,8 +159,13 @@ class TCT_Fill : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_Fill_2* Create_O_Fill();
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FId;
   TST_FillType FType = TST_FillType(kUnsetEnum);
@@ -197,6 +217,11 @@ class TCT_StrokeChild : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FOn;
   std::u16string FWeight;
@@ -242,12 +267,21 @@ class TCT_Stroke : public TCT_StrokeChild {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_StrokeChild* Create_O_Left();
+  // Builder: a new one each time, in place of the one there is.
   TCT_StrokeChild* Create_O_Top();
+  // Builder: a new one each time, in place of the one there is.
   TCT_StrokeChild* Create_O_Right();
+  // Builder: a new one each time, in place of the one there is.
   TCT_StrokeChild* Create_O_Bottom();
+  // Builder: a new one each time, in place of the one there is.
   TCT_StrokeChild* Create_O_Column();
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::unique_ptr<TCT_StrokeChild> FO_Left;
   std::unique_ptr<TCT_StrokeChild> FO_Top;
@@ -271,6 +305,11 @@ class TCT_Shadow : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FId;
   TST_TrueFalse FOn = TST_TrueFalse(kUnsetEnum);
@@ -302,6 +341,11 @@ class TCT_TextPath : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FId;
   std::u16string FStyle;
@@ -330,6 +374,11 @@ class TCT_ImageData : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FId;
   std::u16string FSrc;
@@ -362,6 +411,11 @@ class TCT_Skew : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FId;
   std::u16string FOn;
@@ -387,6 +441,11 @@ class TCT_Extrusion : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FOn;
   TST_ExtrusionType FType = stetParallel;
@@ -439,6 +498,11 @@ class TCT_Callout : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FOn;
   std::u16string FType;
@@ -472,6 +536,11 @@ class TCT_Lock : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FPosition;
   std::u16string FSelection;
@@ -503,6 +572,11 @@ class TCT_ClipPath : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FV;
 };
@@ -524,6 +598,11 @@ class TCT_SignatureLine : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FIssignatureline;
   std::u16string FId;
@@ -556,6 +635,11 @@ class TCT_Ink : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FI;
   TST_TrueFalse FAnnotation = TST_TrueFalse(kUnsetEnum);
@@ -584,19 +668,37 @@ class TEG_ShapeElements : public qmtZEQDOCX::TQMTBase {
   // The generated parts of CheckAssigned and Write: the children.
   int CheckGenerated();
   void WriteGenerated(TQmtWriteXML& AWriter);
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_Path* Create_V_Path();
+  // Builder: a new one each time, in place of the one there is.
   TCT_FillQmtList* Create_V_FillQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Stroke* Create_V_Stroke();
+  // Builder: a new one each time, in place of the one there is.
   TCT_ShadowQmtList* Create_V_ShadowQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TextPathQmtList* Create_V_TextpathQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_ImageDataQmtList* Create_V_ImagedataQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SkewQmtList* Create_O_SkewQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_ExtrusionQmtList* Create_O_ExtrusionQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_CalloutQmtList* Create_O_CalloutQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_LockQmtList* Create_O_LockQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_ClipPathQmtList* Create_O_ClippathQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SignatureLineQmtList* Create_O_SignaturelineQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
+  // The hand-written owned fields (vmlshapes.cpp).
+  void DumpExtra(TQmtDump& ADump) const;
 
   std::unique_ptr<TCT_Path> FV_Path;
   std::unique_ptr<TCT_FillQmtList> FV_FillQmtList;
@@ -631,6 +733,11 @@ class TCT_ShapeCommon : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FHref;
   std::u16string FTarget;
@@ -695,6 +802,13 @@ class TCT_ShapeStd : public TCT_ShapeCommon {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;  // hand-written
   void Write(TQmtWriteXML& AWriter) override;  // hand-written
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
+  // The hand-written owned fields (vmlshapes.cpp).
+  void DumpExtra(TQmtDump& ADump) const;
 
   std::u16string FId;
   std::u16string FType;
@@ -729,6 +843,13 @@ class TCT_Shape : public TCT_ShapeStd {
   // Write side: the attributes of the class and its bases, counted / written.
   int CountAttributes() override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
+  // The hand-written owned fields (vmlshapes.cpp).
+  void DumpExtra(TQmtDump& ADump) const;
 
   std::u16string FO_Gfxdata;
   std::u16string FEquationxml;
@@ -749,6 +870,11 @@ class TCT_Rect : public TCT_ShapeStd {
   // Write side: the attributes of the class and its bases, counted / written.
   int CountAttributes() override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 };
 
 class TCT_Oval : public TCT_ShapeStd {
@@ -761,6 +887,11 @@ class TCT_Oval : public TCT_ShapeStd {
   // Write side: the attributes of the class and its bases, counted / written.
   int CountAttributes() override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 };
 
 class TCT_Image : public TCT_ShapeStd {
@@ -773,6 +904,11 @@ class TCT_Image : public TCT_ShapeStd {
   // Write side: the attributes of the class and its bases, counted / written.
   int CountAttributes() override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 };
 
 class TCT_RoundRect : public TCT_ShapeStd {
@@ -785,6 +921,11 @@ class TCT_RoundRect : public TCT_ShapeStd {
   // Write side: the attributes of the class and its bases, counted / written.
   int CountAttributes() override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FArcsize;
 };
@@ -806,6 +947,11 @@ class TCT_Line : public TCT_ShapeStd {
   // Write side: the attributes of the class and its bases, counted / written.
   int CountAttributes() override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 };
 
 class TCT_Arc : public TCT_ShapeStd {
@@ -818,6 +964,11 @@ class TCT_Arc : public TCT_ShapeStd {
   // Write side: the attributes of the class and its bases, counted / written.
   int CountAttributes() override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   double FStartAngle = kUnsetNumber;
   double FEndAngle = kUnsetNumber;
@@ -833,6 +984,11 @@ class TCT_Curve : public TCT_ShapeStd {
   // Write side: the attributes of the class and its bases, counted / written.
   int CountAttributes() override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FFrom;
   std::u16string FControl1;
@@ -857,6 +1013,13 @@ class TCT_PolyLine : public TCT_ShapeStd {
   // Write side: the attributes of the class and its bases, counted / written.
   int CountAttributes() override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
+  // The hand-written owned fields (vmlshapes.cpp).
+  void DumpExtra(TQmtDump& ADump) const;
 
   std::u16string FPoints;
 
@@ -881,6 +1044,13 @@ class TCT_Shapetype : public TCT_ShapeCommon {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;  // hand-written
   void Write(TQmtWriteXML& AWriter) override;  // hand-written
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
+  // The hand-written owned fields (vmlshapes.cpp).
+  void DumpExtra(TQmtDump& ADump) const;
 
   std::u16string FId;
   std::u16string FAdj;
@@ -920,6 +1090,13 @@ class TCT_Group : public TCT_ShapeCommon {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   int CheckAssigned() override;  // hand-written
   void Write(TQmtWriteXML& AWriter) override;  // hand-written
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
+  // The hand-written owned fields (vmlshapes.cpp).
+  void DumpExtra(TQmtDump& ADump) const;
 
   std::u16string FId;
   std::u16string FStyle;

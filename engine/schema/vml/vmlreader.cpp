@@ -154,3 +154,23 @@ void TCT_TextBox::Write(TQmtWriteXML& AWriter) {
   for (int i = 0; i < FBlockContents->Count(); ++i) FBlockContents->GetItems(i)->Write(AWriter);
   AWriter.EndTag();
 }
+
+void WriteLinkedFallback(TQmtWriteXML& AWriter, std::u16string_view AName, qmtZEQCommon::TQMTBase* AObject,
+                         const TCT_TextBoxQmtList* ATextBoxes) {
+  bool linked = false;
+  if (AObject && ATextBoxes)
+    for (int i = 0; i < ATextBoxes->Count() && !linked; ++i) linked = ATextBoxes->GetItems(i)->FLinkedFallback;
+  if (!linked) {
+    qmtZEQCommon::WriteElement(AWriter, AName, AObject);
+    return;
+  }
+  AWriter.BeginTag(u"mc:AlternateContent");
+  AWriter.AddAttribute(u"Requires", u"wps");
+  AWriter.BeginTag(u"mc:Choice");
+  AWriter.SimpleTag(u"wps:linkedTxbx");
+  AWriter.EndTag();
+  AWriter.BeginTag(u"mc:Fallback");
+  qmtZEQCommon::WriteElement(AWriter, AName, AObject);
+  AWriter.EndTag();
+  AWriter.EndTag();
+}

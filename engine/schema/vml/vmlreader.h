@@ -37,6 +37,9 @@ class TVMLReader : public qmtZEQDOCX::TQMTBase {
   void AssignShapeAttributes(TQmtXMLAttributeList& AAttributes);
   // Builder: the last shape when there is one, else a new v:shape.
   qmtZEQVML::TCT_ShapeStd* Create_ShapeStd();
+  // The elements directly inside, the shape types, then the shapes and
+  // groups in document order (vmldump.cpp).
+  void Dump(TQmtDump& ADump) const override;
 
   // The last of each; null when there is none.
   qmtZEQVML::TCT_ShapeStd* ShapeStd() const { return FShapes.empty() ? nullptr : FShapes.back().get(); }
@@ -80,6 +83,7 @@ class TCT_TextBox : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  void Dump(TQmtDump& ADump) const override;
 
   const TCT_BlockContentQmtList* BlockContents() const { return FBlockContents.get(); }
   TCT_BlockContentQmtList* Create_BlockContents() { return FBlockContents.get(); }
@@ -103,3 +107,11 @@ class TCT_TextBoxQmtList : public qmtZEQDOCX::TQmtList<TCT_TextBox> {
  public:
   using TQmtList::TQmtList;
 };
+
+// Writes AObject (a w:pict or w:object) as the element AName. When one of
+// its text boxes was read as the fallback of a choice that held a
+// wps:linkedTxbx (a box continuing a chain of linked DrawingML boxes), it
+// is written so again, inside mc:AlternateContent with the choice holding
+// the link alone, so it reads as it was read.
+void WriteLinkedFallback(TQmtWriteXML& AWriter, std::u16string_view AName, qmtZEQCommon::TQMTBase* AObject,
+                         const TCT_TextBoxQmtList* ATextBoxes);

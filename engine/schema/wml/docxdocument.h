@@ -46,6 +46,8 @@ class TCT_Document : public qmtZEQDOCX::TQMTBase {
   void Write(TQmtWriteXML& AWriter) override;
   // Builder: a new body in place of the one there is.
   TCT_Body* Create_Body();
+  // The canonical dump (wmldump.cpp).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_Body> FBody;  // null until the first child
 
@@ -88,6 +90,9 @@ class T__ROOT__ : public TQMTBase {
   TCT_Footnotes* Create_Footnotes();
   TCT_Footnotes* Create_Endnotes();
   TCT_Comments* Create_Comments();
+  // The canonical dump (wmldump.cpp): the part's kind, the root element's
+  // attributes but its namespace declarations, then what it holds.
+  void Dump(TQmtDump& ADump) const override;
 
   // Every attribute of every tag the root handled, as name="value" with its
   // prefix (the root element's namespace declarations, the notes' attributes).
@@ -156,6 +161,10 @@ std::vector<std::pair<std::string, TWordPartKind>> WordPartsOf(const std::string
 // The part read whole as a tree of its kind and saved again; the engine's
 // exception when it does not read or AKind is None.
 std::string ResaveWordPart(TWordPartKind AKind, std::string AXml);
+// The canonical dump of the part read whole as a tree of its kind
+// (xml/qmtzeqdump.h; wmldump.cpp), for comparing the trees of a part and
+// its saved form; the engine's exception as for ResaveWordPart.
+std::string DumpWordPart(TWordPartKind AKind, std::string AXml);
 // A block-level part (TDocxDocument) saved as it is read, handed to AOut in
 // pieces, with the bytes ResaveWordPart gives: the root's and the body's
 // start tags written when the first block item has closed, each block item

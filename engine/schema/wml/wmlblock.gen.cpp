@@ -1412,8 +1412,17 @@ void TCT_Body::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_SectPr* TCT_Body::Create_SectPr() {
-  if (!FSectPr) FSectPr = std::make_unique<TCT_SectPr>(FOwner);
+  if (!FSectPr) {
+    FSectPr = std::make_unique<TCT_SectPr>(FOwner);
+  }
   return FSectPr.get();
+}
+
+void TCT_Body::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Body");
+  if (FBlockContents)
+    for (int i = 0; i < FBlockContents->Count(); ++i) ADump.Group(FBlockContents->GetItems(i));
+  ADump.Child("sectPr", FSectPr.get());
 }
 
 void TCT_Body::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1465,22 +1474,28 @@ void TCT_BlockContent::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_CustomXmlBlock* TCT_BlockContent::Create_CustomXml() {
-  if (!FCustomXml) FCustomXml = std::make_unique<TCT_CustomXmlBlock>(FOwner);
+  qmtZEQDOCX::FreeObject(FCustomXml);
+  FCustomXml = std::make_unique<TCT_CustomXmlBlock>(FOwner);
   return FCustomXml.get();
 }
 
 TCT_SdtBlock* TCT_BlockContent::Create_Sdt() {
-  if (!FSdt) FSdt = std::make_unique<TCT_SdtBlock>(FOwner);
+  qmtZEQDOCX::FreeObject(FSdt);
+  FSdt = std::make_unique<TCT_SdtBlock>(FOwner);
   return FSdt.get();
 }
 
 TCT_P* TCT_BlockContent::Create_P() {
-  if (!FP) FP = std::make_unique<TCT_P>(FOwner);
+  if (!FP) {
+    FP = std::make_unique<TCT_P>(FOwner);
+  }
   return FP.get();
 }
 
 TCT_Tbl* TCT_BlockContent::Create_Tbl() {
-  if (!FTbl) FTbl = std::make_unique<TCT_Tbl>(FOwner);
+  if (!FTbl) {
+    FTbl = std::make_unique<TCT_Tbl>(FOwner);
+  }
   return FTbl.get();
 }
 
@@ -1489,6 +1504,15 @@ TEG_RunLevelElts* TCT_BlockContent::Create_EG_RunLevelElts() {
     FEG_RunLevelElts = std::make_unique<TEG_RunLevelElts>(FOwner);
   }
   return FEG_RunLevelElts.get();
+}
+
+void TCT_BlockContent::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_BlockContent");
+  ADump.Child("customXml", FCustomXml.get());
+  ADump.Child("sdt", FSdt.get());
+  ADump.Child("p", FP.get());
+  ADump.Child("tbl", FTbl.get());
+  ADump.Group(FEG_RunLevelElts.get());
 }
 
 void TCT_BlockContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1537,18 +1561,28 @@ void TCT_SdtBlock::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_SdtPr* TCT_SdtBlock::Create_SdtPr() {
-  if (!FSdtPr) FSdtPr = std::make_unique<TCT_SdtPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FSdtPr);
+  FSdtPr = std::make_unique<TCT_SdtPr>(FOwner);
   return FSdtPr.get();
 }
 
 TCT_SdtEndPr* TCT_SdtBlock::Create_SdtEndPr() {
-  if (!FSdtEndPr) FSdtEndPr = std::make_unique<TCT_SdtEndPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FSdtEndPr);
+  FSdtEndPr = std::make_unique<TCT_SdtEndPr>(FOwner);
   return FSdtEndPr.get();
 }
 
 TCT_SdtContentBlock* TCT_SdtBlock::Create_SdtContent() {
-  if (!FSdtContent) FSdtContent = std::make_unique<TCT_SdtContentBlock>(FOwner);
+  qmtZEQDOCX::FreeObject(FSdtContent);
+  FSdtContent = std::make_unique<TCT_SdtContentBlock>(FOwner);
   return FSdtContent.get();
+}
+
+void TCT_SdtBlock::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SdtBlock");
+  ADump.Child("sdtPr", FSdtPr.get());
+  ADump.Child("sdtEndPr", FSdtEndPr.get());
+  ADump.Child("sdtContent", FSdtContent.get());
 }
 
 void TCT_SdtBlock::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1589,6 +1623,12 @@ int TCT_SdtContentBlock::CheckAssigned() {
 void TCT_SdtContentBlock::Write(TQmtWriteXML& AWriter) {
   if (FBlockContents)
     for (int i = 0; i < FBlockContents->Count(); ++i) FBlockContents->GetItems(i)->Write(AWriter);
+}
+
+void TCT_SdtContentBlock::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SdtContentBlock");
+  if (FBlockContents)
+    for (int i = 0; i < FBlockContents->Count(); ++i) ADump.Group(FBlockContents->GetItems(i));
 }
 
 void TCT_SdtContentBlock::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1641,8 +1681,18 @@ void TCT_CustomXmlBlock::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_CustomXmlPr* TCT_CustomXmlBlock::Create_CustomXmlPr() {
-  if (!FCustomXmlPr) FCustomXmlPr = std::make_unique<TCT_CustomXmlPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FCustomXmlPr);
+  FCustomXmlPr = std::make_unique<TCT_CustomXmlPr>(FOwner);
   return FCustomXmlPr.get();
+}
+
+void TCT_CustomXmlBlock::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_CustomXmlBlock");
+  if (!FUri.empty()) ADump.Attr("uri", FUri);
+  if (!FElement.empty()) ADump.Attr("element", FElement);
+  ADump.Child("customXmlPr", FCustomXmlPr.get());
+  if (FBlockContents)
+    for (int i = 0; i < FBlockContents->Count(); ++i) ADump.Group(FBlockContents->GetItems(i));
 }
 
 void TCT_CustomXmlBlock::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1688,18 +1738,28 @@ void TCT_SdtRow::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_SdtPr* TCT_SdtRow::Create_SdtPr() {
-  if (!FSdtPr) FSdtPr = std::make_unique<TCT_SdtPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FSdtPr);
+  FSdtPr = std::make_unique<TCT_SdtPr>(FOwner);
   return FSdtPr.get();
 }
 
 TCT_SdtEndPr* TCT_SdtRow::Create_SdtEndPr() {
-  if (!FSdtEndPr) FSdtEndPr = std::make_unique<TCT_SdtEndPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FSdtEndPr);
+  FSdtEndPr = std::make_unique<TCT_SdtEndPr>(FOwner);
   return FSdtEndPr.get();
 }
 
 TCT_SdtContentRow* TCT_SdtRow::Create_SdtContent() {
-  if (!FSdtContent) FSdtContent = std::make_unique<TCT_SdtContentRow>(FOwner);
+  qmtZEQDOCX::FreeObject(FSdtContent);
+  FSdtContent = std::make_unique<TCT_SdtContentRow>(FOwner);
   return FSdtContent.get();
+}
+
+void TCT_SdtRow::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SdtRow");
+  ADump.Child("sdtPr", FSdtPr.get());
+  ADump.Child("sdtEndPr", FSdtEndPr.get());
+  ADump.Child("sdtContent", FSdtContent.get());
 }
 
 void TCT_SdtRow::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1740,6 +1800,12 @@ int TCT_SdtContentRow::CheckAssigned() {
 void TCT_SdtContentRow::Write(TQmtWriteXML& AWriter) {
   if (FRows)
     for (int i = 0; i < FRows->Count(); ++i) FRows->GetItems(i)->Write(AWriter);
+}
+
+void TCT_SdtContentRow::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SdtContentRow");
+  if (FRows)
+    for (int i = 0; i < FRows->Count(); ++i) ADump.Group(FRows->GetItems(i));
 }
 
 void TCT_SdtContentRow::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1792,8 +1858,18 @@ void TCT_CustomXmlRow::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_CustomXmlPr* TCT_CustomXmlRow::Create_CustomXmlPr() {
-  if (!FCustomXmlPr) FCustomXmlPr = std::make_unique<TCT_CustomXmlPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FCustomXmlPr);
+  FCustomXmlPr = std::make_unique<TCT_CustomXmlPr>(FOwner);
   return FCustomXmlPr.get();
+}
+
+void TCT_CustomXmlRow::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_CustomXmlRow");
+  if (!FUri.empty()) ADump.Attr("uri", FUri);
+  if (!FElement.empty()) ADump.Attr("element", FElement);
+  ADump.Child("customXmlPr", FCustomXmlPr.get());
+  if (FRows)
+    for (int i = 0; i < FRows->Count(); ++i) ADump.Group(FRows->GetItems(i));
 }
 
 void TCT_CustomXmlRow::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1839,18 +1915,28 @@ void TCT_SdtCell::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_SdtPr* TCT_SdtCell::Create_SdtPr() {
-  if (!FSdtPr) FSdtPr = std::make_unique<TCT_SdtPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FSdtPr);
+  FSdtPr = std::make_unique<TCT_SdtPr>(FOwner);
   return FSdtPr.get();
 }
 
 TCT_SdtEndPr* TCT_SdtCell::Create_SdtEndPr() {
-  if (!FSdtEndPr) FSdtEndPr = std::make_unique<TCT_SdtEndPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FSdtEndPr);
+  FSdtEndPr = std::make_unique<TCT_SdtEndPr>(FOwner);
   return FSdtEndPr.get();
 }
 
 TCT_SdtContentCell* TCT_SdtCell::Create_SdtContent() {
-  if (!FSdtContent) FSdtContent = std::make_unique<TCT_SdtContentCell>(FOwner);
+  qmtZEQDOCX::FreeObject(FSdtContent);
+  FSdtContent = std::make_unique<TCT_SdtContentCell>(FOwner);
   return FSdtContent.get();
+}
+
+void TCT_SdtCell::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SdtCell");
+  ADump.Child("sdtPr", FSdtPr.get());
+  ADump.Child("sdtEndPr", FSdtEndPr.get());
+  ADump.Child("sdtContent", FSdtContent.get());
 }
 
 void TCT_SdtCell::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1891,6 +1977,12 @@ int TCT_SdtContentCell::CheckAssigned() {
 void TCT_SdtContentCell::Write(TQmtWriteXML& AWriter) {
   if (FEG_ContentCellContents)
     for (int i = 0; i < FEG_ContentCellContents->Count(); ++i) FEG_ContentCellContents->GetItems(i)->Write(AWriter);
+}
+
+void TCT_SdtContentCell::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SdtContentCell");
+  if (FEG_ContentCellContents)
+    for (int i = 0; i < FEG_ContentCellContents->Count(); ++i) ADump.Group(FEG_ContentCellContents->GetItems(i));
 }
 
 void TCT_SdtContentCell::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1943,8 +2035,18 @@ void TCT_CustomXmlCell::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_CustomXmlPr* TCT_CustomXmlCell::Create_CustomXmlPr() {
-  if (!FCustomXmlPr) FCustomXmlPr = std::make_unique<TCT_CustomXmlPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FCustomXmlPr);
+  FCustomXmlPr = std::make_unique<TCT_CustomXmlPr>(FOwner);
   return FCustomXmlPr.get();
+}
+
+void TCT_CustomXmlCell::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_CustomXmlCell");
+  if (!FUri.empty()) ADump.Attr("uri", FUri);
+  if (!FElement.empty()) ADump.Attr("element", FElement);
+  ADump.Child("customXmlPr", FCustomXmlPr.get());
+  if (FEG_ContentCellContents)
+    for (int i = 0; i < FEG_ContentCellContents->Count(); ++i) ADump.Group(FEG_ContentCellContents->GetItems(i));
 }
 
 void TCT_CustomXmlCell::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1993,17 +2095,20 @@ void TCT_RowContent::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_Row* TCT_RowContent::Create_Tr() {
-  if (!FTr) FTr = std::make_unique<TCT_Row>(FOwner);
+  qmtZEQDOCX::FreeObject(FTr);
+  FTr = std::make_unique<TCT_Row>(FOwner);
   return FTr.get();
 }
 
 TCT_SdtRow* TCT_RowContent::Create_Sdt() {
-  if (!FSdt) FSdt = std::make_unique<TCT_SdtRow>(FOwner);
+  qmtZEQDOCX::FreeObject(FSdt);
+  FSdt = std::make_unique<TCT_SdtRow>(FOwner);
   return FSdt.get();
 }
 
 TCT_CustomXmlRow* TCT_RowContent::Create_CustomXml() {
-  if (!FCustomXml) FCustomXml = std::make_unique<TCT_CustomXmlRow>(FOwner);
+  qmtZEQDOCX::FreeObject(FCustomXml);
+  FCustomXml = std::make_unique<TCT_CustomXmlRow>(FOwner);
   return FCustomXml.get();
 }
 
@@ -2012,6 +2117,14 @@ TEG_RunLevelElts* TCT_RowContent::Create_EG_RunLevelElts() {
     FEG_RunLevelElts = std::make_unique<TEG_RunLevelElts>(FOwner);
   }
   return FEG_RunLevelElts.get();
+}
+
+void TCT_RowContent::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_RowContent");
+  ADump.Child("tr", FTr.get());
+  ADump.Child("sdt", FSdt.get());
+  ADump.Child("customXml", FCustomXml.get());
+  ADump.Group(FEG_RunLevelElts.get());
 }
 
 void TCT_RowContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2062,17 +2175,20 @@ void TEG_ContentCellContent::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_Tc* TEG_ContentCellContent::Create_Tc() {
-  if (!FTc) FTc = std::make_unique<TCT_Tc>(FOwner);
+  qmtZEQDOCX::FreeObject(FTc);
+  FTc = std::make_unique<TCT_Tc>(FOwner);
   return FTc.get();
 }
 
 TCT_SdtCell* TEG_ContentCellContent::Create_Sdt() {
-  if (!FSdt) FSdt = std::make_unique<TCT_SdtCell>(FOwner);
+  qmtZEQDOCX::FreeObject(FSdt);
+  FSdt = std::make_unique<TCT_SdtCell>(FOwner);
   return FSdt.get();
 }
 
 TCT_CustomXmlCell* TEG_ContentCellContent::Create_CustomXml() {
-  if (!FCustomXml) FCustomXml = std::make_unique<TCT_CustomXmlCell>(FOwner);
+  qmtZEQDOCX::FreeObject(FCustomXml);
+  FCustomXml = std::make_unique<TCT_CustomXmlCell>(FOwner);
   return FCustomXml.get();
 }
 
@@ -2081,6 +2197,14 @@ TEG_RunLevelElts* TEG_ContentCellContent::Create_EG_RunLevelElts() {
     FEG_RunLevelElts = std::make_unique<TEG_RunLevelElts>(FOwner);
   }
   return FEG_RunLevelElts.get();
+}
+
+void TEG_ContentCellContent::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_ContentCellContent");
+  ADump.Child("tc", FTc.get());
+  ADump.Child("sdt", FSdt.get());
+  ADump.Child("customXml", FCustomXml.get());
+  ADump.Group(FEG_RunLevelElts.get());
 }
 
 void TEG_ContentCellContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2135,6 +2259,13 @@ TCT_Body* TCT_Footnote::Create_Body() {
     FBody = std::make_unique<TCT_Body>(FOwner);
   }
   return FBody.get();
+}
+
+void TCT_Footnote::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Footnote");
+  if (FId != -1) ADump.Attr("id", FId);
+  if (FType != stftNormal) ADump.AttrEnum("type", qmtZEQDOCX::EnumValue(FType), int64_t(FType));
+  ADump.Group(FBody.get());
 }
 
 void TCT_Footnote::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2192,6 +2323,15 @@ TCT_Body* TCT_Comment::Create_Body() {
     FBody = std::make_unique<TCT_Body>(FOwner);
   }
   return FBody.get();
+}
+
+void TCT_Comment::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Comment");
+  if (FId != 0) ADump.Attr("id", FId);
+  if (!FAuthor.empty()) ADump.Attr("author", FAuthor);
+  if (FDate != 0) ADump.AttrFloat("date", FDate);
+  if (!FInitials.empty()) ADump.Attr("initials", FInitials);
+  ADump.Group(FBody.get());
 }
 
 void TCT_Comment::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2259,8 +2399,23 @@ void TCT_P::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_PPr* TCT_P::Create_PPr() {
-  if (!FPPr) FPPr = std::make_unique<TCT_PPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FPPr);
+  FPPr = std::make_unique<TCT_PPr>(FOwner);
   return FPPr.get();
+}
+
+void TCT_P::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_P");
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidRPr", FRsidRPr);
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidR", FRsidR);
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidDel", FRsidDel);
+  if (FRsidP != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidP", FRsidP);
+  if (FRsidRDefault != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidRDefault", FRsidRDefault);
+  if (FParaId != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("paraId", FParaId);
+  if (FTextId != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("textId", FTextId);
+  ADump.Child("pPr", FPPr.get());
+  if (FEG_PContents)
+    for (int i = 0; i < FEG_PContents->Count(); ++i) ADump.Group(FEG_PContents->GetItems(i));
 }
 
 void TCT_P::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2316,18 +2471,29 @@ TCT_PPrBase* TCT_PPr::Create_PPrBase() {
 }
 
 TCT_ParaRPr* TCT_PPr::Create_RPr() {
-  if (!FRPr) FRPr = std::make_unique<TCT_ParaRPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FRPr);
+  FRPr = std::make_unique<TCT_ParaRPr>(FOwner);
   return FRPr.get();
 }
 
 TCT_SectPr* TCT_PPr::Create_SectPr() {
-  if (!FSectPr) FSectPr = std::make_unique<TCT_SectPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FSectPr);
+  FSectPr = std::make_unique<TCT_SectPr>(FOwner);
   return FSectPr.get();
 }
 
 TCT_PPrChange* TCT_PPr::Create_PPrChange() {
-  if (!FPPrChange) FPPrChange = std::make_unique<TCT_PPrChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FPPrChange);
+  FPPrChange = std::make_unique<TCT_PPrChange>(FOwner);
   return FPPrChange.get();
+}
+
+void TCT_PPr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PPr");
+  ADump.Group(FPPrBase.get());
+  ADump.Child("rPr", FRPr.get());
+  ADump.Child("sectPr", FSectPr.get());
+  ADump.Child("pPrChange", FPPrChange.get());
 }
 
 void TCT_PPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2465,168 +2631,238 @@ void TCT_PPrBase::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_String* TCT_PPrBase::Create_PStyle() {
-  if (!FPStyle) FPStyle = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FPStyle);
+  FPStyle = std::make_unique<TCT_String>(FOwner);
   return FPStyle.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_KeepNext() {
-  if (!FKeepNext) FKeepNext = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FKeepNext);
+  FKeepNext = std::make_unique<TCT_OnOff>(FOwner);
   return FKeepNext.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_KeepLines() {
-  if (!FKeepLines) FKeepLines = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FKeepLines);
+  FKeepLines = std::make_unique<TCT_OnOff>(FOwner);
   return FKeepLines.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_PageBreakBefore() {
-  if (!FPageBreakBefore) FPageBreakBefore = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FPageBreakBefore);
+  FPageBreakBefore = std::make_unique<TCT_OnOff>(FOwner);
   return FPageBreakBefore.get();
 }
 
 TCT_FramePr* TCT_PPrBase::Create_FramePr() {
-  if (!FFramePr) FFramePr = std::make_unique<TCT_FramePr>(FOwner);
+  qmtZEQDOCX::FreeObject(FFramePr);
+  FFramePr = std::make_unique<TCT_FramePr>(FOwner);
   return FFramePr.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_WidowControl() {
-  if (!FWidowControl) FWidowControl = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FWidowControl);
+  FWidowControl = std::make_unique<TCT_OnOff>(FOwner);
   return FWidowControl.get();
 }
 
 TCT_NumPr* TCT_PPrBase::Create_NumPr() {
-  if (!FNumPr) FNumPr = std::make_unique<TCT_NumPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FNumPr);
+  FNumPr = std::make_unique<TCT_NumPr>(FOwner);
   return FNumPr.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_SuppressLineNumbers() {
-  if (!FSuppressLineNumbers) FSuppressLineNumbers = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FSuppressLineNumbers);
+  FSuppressLineNumbers = std::make_unique<TCT_OnOff>(FOwner);
   return FSuppressLineNumbers.get();
 }
 
 TCT_PBdr* TCT_PPrBase::Create_PBdr() {
-  if (!FPBdr) FPBdr = std::make_unique<TCT_PBdr>(FOwner);
+  qmtZEQDOCX::FreeObject(FPBdr);
+  FPBdr = std::make_unique<TCT_PBdr>(FOwner);
   return FPBdr.get();
 }
 
 TCT_Shd* TCT_PPrBase::Create_Shd() {
-  if (!FShd) FShd = std::make_unique<TCT_Shd>(FOwner);
+  qmtZEQDOCX::FreeObject(FShd);
+  FShd = std::make_unique<TCT_Shd>(FOwner);
   return FShd.get();
 }
 
 TCT_Tabs* TCT_PPrBase::Create_Tabs() {
-  if (!FTabs) FTabs = std::make_unique<TCT_Tabs>(FOwner);
+  qmtZEQDOCX::FreeObject(FTabs);
+  FTabs = std::make_unique<TCT_Tabs>(FOwner);
   return FTabs.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_SuppressAutoHyphens() {
-  if (!FSuppressAutoHyphens) FSuppressAutoHyphens = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FSuppressAutoHyphens);
+  FSuppressAutoHyphens = std::make_unique<TCT_OnOff>(FOwner);
   return FSuppressAutoHyphens.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_Kinsoku() {
-  if (!FKinsoku) FKinsoku = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FKinsoku);
+  FKinsoku = std::make_unique<TCT_OnOff>(FOwner);
   return FKinsoku.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_WordWrap() {
-  if (!FWordWrap) FWordWrap = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FWordWrap);
+  FWordWrap = std::make_unique<TCT_OnOff>(FOwner);
   return FWordWrap.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_OverflowPunct() {
-  if (!FOverflowPunct) FOverflowPunct = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FOverflowPunct);
+  FOverflowPunct = std::make_unique<TCT_OnOff>(FOwner);
   return FOverflowPunct.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_TopLinePunct() {
-  if (!FTopLinePunct) FTopLinePunct = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FTopLinePunct);
+  FTopLinePunct = std::make_unique<TCT_OnOff>(FOwner);
   return FTopLinePunct.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_AutoSpaceDE() {
-  if (!FAutoSpaceDE) FAutoSpaceDE = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FAutoSpaceDE);
+  FAutoSpaceDE = std::make_unique<TCT_OnOff>(FOwner);
   return FAutoSpaceDE.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_AutoSpaceDN() {
-  if (!FAutoSpaceDN) FAutoSpaceDN = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FAutoSpaceDN);
+  FAutoSpaceDN = std::make_unique<TCT_OnOff>(FOwner);
   return FAutoSpaceDN.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_Bidi() {
-  if (!FBidi) FBidi = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FBidi);
+  FBidi = std::make_unique<TCT_OnOff>(FOwner);
   return FBidi.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_AdjustRightInd() {
-  if (!FAdjustRightInd) FAdjustRightInd = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FAdjustRightInd);
+  FAdjustRightInd = std::make_unique<TCT_OnOff>(FOwner);
   return FAdjustRightInd.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_SnapToGrid() {
-  if (!FSnapToGrid) FSnapToGrid = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FSnapToGrid);
+  FSnapToGrid = std::make_unique<TCT_OnOff>(FOwner);
   return FSnapToGrid.get();
 }
 
 TCT_Spacing* TCT_PPrBase::Create_Spacing() {
-  if (!FSpacing) FSpacing = std::make_unique<TCT_Spacing>(FOwner);
+  qmtZEQDOCX::FreeObject(FSpacing);
+  FSpacing = std::make_unique<TCT_Spacing>(FOwner);
   return FSpacing.get();
 }
 
 TCT_Ind* TCT_PPrBase::Create_Ind() {
-  if (!FInd) FInd = std::make_unique<TCT_Ind>(FOwner);
+  qmtZEQDOCX::FreeObject(FInd);
+  FInd = std::make_unique<TCT_Ind>(FOwner);
   return FInd.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_ContextualSpacing() {
-  if (!FContextualSpacing) FContextualSpacing = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FContextualSpacing);
+  FContextualSpacing = std::make_unique<TCT_OnOff>(FOwner);
   return FContextualSpacing.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_MirrorIndents() {
-  if (!FMirrorIndents) FMirrorIndents = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FMirrorIndents);
+  FMirrorIndents = std::make_unique<TCT_OnOff>(FOwner);
   return FMirrorIndents.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_SuppressOverlap() {
-  if (!FSuppressOverlap) FSuppressOverlap = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FSuppressOverlap);
+  FSuppressOverlap = std::make_unique<TCT_OnOff>(FOwner);
   return FSuppressOverlap.get();
 }
 
 TCT_Jc* TCT_PPrBase::Create_Jc() {
-  if (!FJc) FJc = std::make_unique<TCT_Jc>(FOwner);
+  qmtZEQDOCX::FreeObject(FJc);
+  FJc = std::make_unique<TCT_Jc>(FOwner);
   return FJc.get();
 }
 
 TCT_TextDirection* TCT_PPrBase::Create_TextDirection() {
-  if (!FTextDirection) FTextDirection = std::make_unique<TCT_TextDirection>(FOwner);
+  qmtZEQDOCX::FreeObject(FTextDirection);
+  FTextDirection = std::make_unique<TCT_TextDirection>(FOwner);
   return FTextDirection.get();
 }
 
 TCT_TextAlignment* TCT_PPrBase::Create_TextAlignment() {
-  if (!FTextAlignment) FTextAlignment = std::make_unique<TCT_TextAlignment>(FOwner);
+  qmtZEQDOCX::FreeObject(FTextAlignment);
+  FTextAlignment = std::make_unique<TCT_TextAlignment>(FOwner);
   return FTextAlignment.get();
 }
 
 TCT_TextboxTightWrap* TCT_PPrBase::Create_TextboxTightWrap() {
-  if (!FTextboxTightWrap) FTextboxTightWrap = std::make_unique<TCT_TextboxTightWrap>(FOwner);
+  qmtZEQDOCX::FreeObject(FTextboxTightWrap);
+  FTextboxTightWrap = std::make_unique<TCT_TextboxTightWrap>(FOwner);
   return FTextboxTightWrap.get();
 }
 
 TCT_DecimalNumber* TCT_PPrBase::Create_OutlineLvl() {
-  if (!FOutlineLvl) FOutlineLvl = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FOutlineLvl);
+  FOutlineLvl = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FOutlineLvl.get();
 }
 
 TCT_DecimalNumber* TCT_PPrBase::Create_DivId() {
-  if (!FDivId) FDivId = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FDivId);
+  FDivId = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FDivId.get();
 }
 
 TCT_Cnf* TCT_PPrBase::Create_CnfStyle() {
-  if (!FCnfStyle) FCnfStyle = std::make_unique<TCT_Cnf>(FOwner);
+  qmtZEQDOCX::FreeObject(FCnfStyle);
+  FCnfStyle = std::make_unique<TCT_Cnf>(FOwner);
   return FCnfStyle.get();
+}
+
+void TCT_PPrBase::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PPrBase");
+  ADump.Child("pStyle", FPStyle.get());
+  ADump.Child("keepNext", FKeepNext.get());
+  ADump.Child("keepLines", FKeepLines.get());
+  ADump.Child("pageBreakBefore", FPageBreakBefore.get());
+  ADump.Child("framePr", FFramePr.get());
+  ADump.Child("widowControl", FWidowControl.get());
+  ADump.Child("numPr", FNumPr.get());
+  ADump.Child("suppressLineNumbers", FSuppressLineNumbers.get());
+  ADump.Child("pBdr", FPBdr.get());
+  ADump.Child("shd", FShd.get());
+  ADump.Child("tabs", FTabs.get());
+  ADump.Child("suppressAutoHyphens", FSuppressAutoHyphens.get());
+  ADump.Child("kinsoku", FKinsoku.get());
+  ADump.Child("wordWrap", FWordWrap.get());
+  ADump.Child("overflowPunct", FOverflowPunct.get());
+  ADump.Child("topLinePunct", FTopLinePunct.get());
+  ADump.Child("autoSpaceDE", FAutoSpaceDE.get());
+  ADump.Child("autoSpaceDN", FAutoSpaceDN.get());
+  ADump.Child("bidi", FBidi.get());
+  ADump.Child("adjustRightInd", FAdjustRightInd.get());
+  ADump.Child("snapToGrid", FSnapToGrid.get());
+  ADump.Child("spacing", FSpacing.get());
+  ADump.Child("ind", FInd.get());
+  ADump.Child("contextualSpacing", FContextualSpacing.get());
+  ADump.Child("mirrorIndents", FMirrorIndents.get());
+  ADump.Child("suppressOverlap", FSuppressOverlap.get());
+  ADump.Child("jc", FJc.get());
+  ADump.Child("textDirection", FTextDirection.get());
+  ADump.Child("textAlignment", FTextAlignment.get());
+  ADump.Child("textboxTightWrap", FTextboxTightWrap.get());
+  ADump.Child("outlineLvl", FOutlineLvl.get());
+  ADump.Child("divId", FDivId.get());
+  ADump.Child("cnfStyle", FCnfStyle.get());
 }
 
 void TCT_PPrBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2714,28 +2950,43 @@ void TCT_ParaRPr::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_TrackChange* TCT_ParaRPr::Create_Ins() {
-  if (!FIns) FIns = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FIns);
+  FIns = std::make_unique<TCT_TrackChange>(FOwner);
   return FIns.get();
 }
 
 TCT_TrackChange* TCT_ParaRPr::Create_Del() {
-  if (!FDel) FDel = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FDel);
+  FDel = std::make_unique<TCT_TrackChange>(FOwner);
   return FDel.get();
 }
 
 TCT_TrackChange* TCT_ParaRPr::Create_MoveFrom() {
-  if (!FMoveFrom) FMoveFrom = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FMoveFrom);
+  FMoveFrom = std::make_unique<TCT_TrackChange>(FOwner);
   return FMoveFrom.get();
 }
 
 TCT_TrackChange* TCT_ParaRPr::Create_MoveTo() {
-  if (!FMoveTo) FMoveTo = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FMoveTo);
+  FMoveTo = std::make_unique<TCT_TrackChange>(FOwner);
   return FMoveTo.get();
 }
 
 TCT_ParaRPrChange* TCT_ParaRPr::Create_RPrChange() {
-  if (!FRPrChange) FRPrChange = std::make_unique<TCT_ParaRPrChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FRPrChange);
+  FRPrChange = std::make_unique<TCT_ParaRPrChange>(FOwner);
   return FRPrChange.get();
+}
+
+void TCT_ParaRPr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_ParaRPr");
+  ADump.Child("ins", FIns.get());
+  ADump.Child("del", FDel.get());
+  ADump.Child("moveFrom", FMoveFrom.get());
+  ADump.Child("moveTo", FMoveTo.get());
+  ADump.Group(FEG_RPrBase.get());
+  ADump.Child("rPrChange", FRPrChange.get());
 }
 
 void TCT_ParaRPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2790,8 +3041,17 @@ void TCT_ParaRPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_ParaRPrOriginal* TCT_ParaRPrChange::Create_RPr() {
-  if (!FRPr) FRPr = std::make_unique<TCT_ParaRPrOriginal>(FOwner);
+  qmtZEQDOCX::FreeObject(FRPr);
+  FRPr = std::make_unique<TCT_ParaRPrOriginal>(FOwner);
   return FRPr.get();
+}
+
+void TCT_ParaRPrChange::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_ParaRPrChange");
+  if (FId != 0) ADump.Attr("id", FId);
+  if (!FAuthor.empty()) ADump.Attr("author", FAuthor);
+  if (FDate != 0) ADump.AttrFloat("date", FDate);
+  ADump.Child("rPr", FRPr.get());
 }
 
 void TCT_ParaRPrChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2844,23 +3104,36 @@ void TCT_ParaRPrOriginal::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_TrackChange* TCT_ParaRPrOriginal::Create_Ins() {
-  if (!FIns) FIns = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FIns);
+  FIns = std::make_unique<TCT_TrackChange>(FOwner);
   return FIns.get();
 }
 
 TCT_TrackChange* TCT_ParaRPrOriginal::Create_Del() {
-  if (!FDel) FDel = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FDel);
+  FDel = std::make_unique<TCT_TrackChange>(FOwner);
   return FDel.get();
 }
 
 TCT_TrackChange* TCT_ParaRPrOriginal::Create_MoveFrom() {
-  if (!FMoveFrom) FMoveFrom = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FMoveFrom);
+  FMoveFrom = std::make_unique<TCT_TrackChange>(FOwner);
   return FMoveFrom.get();
 }
 
 TCT_TrackChange* TCT_ParaRPrOriginal::Create_MoveTo() {
-  if (!FMoveTo) FMoveTo = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FMoveTo);
+  FMoveTo = std::make_unique<TCT_TrackChange>(FOwner);
   return FMoveTo.get();
+}
+
+void TCT_ParaRPrOriginal::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_ParaRPrOriginal");
+  ADump.Child("ins", FIns.get());
+  ADump.Child("del", FDel.get());
+  ADump.Child("moveFrom", FMoveFrom.get());
+  ADump.Child("moveTo", FMoveTo.get());
+  ADump.Group(FEG_RPrBase.get());
 }
 
 void TCT_ParaRPrOriginal::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2945,6 +3218,25 @@ void TCT_FramePr::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FAnchorLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:anchorLock", qmtZEQDOCX::EnumValue(FAnchorLock));
 }
 
+void TCT_FramePr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FramePr");
+  if (FDropCap != TST_DropCap(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("dropCap", qmtZEQDOCX::EnumValue(FDropCap), int64_t(FDropCap));
+  if (FLines != qmtZEQDOCX::kUnsetInt) ADump.Attr("lines", FLines);
+  if (FW != qmtZEQDOCX::kUnsetInt) ADump.Attr("w", FW);
+  if (FH != qmtZEQDOCX::kUnsetInt) ADump.Attr("h", FH);
+  if (FVSpace != qmtZEQDOCX::kUnsetInt) ADump.Attr("vSpace", FVSpace);
+  if (FHSpace != qmtZEQDOCX::kUnsetInt) ADump.Attr("hSpace", FHSpace);
+  if (FWrap != TST_Wrap(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("wrap", qmtZEQDOCX::EnumValue(FWrap), int64_t(FWrap));
+  if (FHAnchor != TST_HAnchor(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("hAnchor", qmtZEQDOCX::EnumValue(FHAnchor), int64_t(FHAnchor));
+  if (FVAnchor != TST_VAnchor(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("vAnchor", qmtZEQDOCX::EnumValue(FVAnchor), int64_t(FVAnchor));
+  if (FX != qmtZEQDOCX::kUnsetInt) ADump.Attr("x", FX);
+  if (FXAlign != TST_XAlign(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("xAlign", qmtZEQDOCX::EnumValue(FXAlign), int64_t(FXAlign));
+  if (FY != qmtZEQDOCX::kUnsetInt) ADump.Attr("y", FY);
+  if (FYAlign != TST_YAlign(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("yAlign", qmtZEQDOCX::EnumValue(FYAlign), int64_t(FYAlign));
+  if (FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("hRule", qmtZEQDOCX::EnumValue(FHRule), int64_t(FHRule));
+  if (FAnchorLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("anchorLock", qmtZEQDOCX::EnumValue(FAnchorLock), int64_t(FAnchorLock));
+}
+
 TCT_NumPr::TCT_NumPr(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 4, 0) {}
 
@@ -2986,23 +3278,37 @@ void TCT_NumPr::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_DecimalNumber* TCT_NumPr::Create_Ilvl() {
-  if (!FIlvl) FIlvl = std::make_unique<TCT_DecimalNumber>(FOwner);
+  if (!FIlvl) {
+    FIlvl = std::make_unique<TCT_DecimalNumber>(FOwner);
+  }
   return FIlvl.get();
 }
 
 TCT_DecimalNumber* TCT_NumPr::Create_NumId() {
-  if (!FNumId) FNumId = std::make_unique<TCT_DecimalNumber>(FOwner);
+  if (!FNumId) {
+    FNumId = std::make_unique<TCT_DecimalNumber>(FOwner);
+  }
   return FNumId.get();
 }
 
 TCT_TrackChangeNumbering* TCT_NumPr::Create_NumberingChange() {
-  if (!FNumberingChange) FNumberingChange = std::make_unique<TCT_TrackChangeNumbering>(FOwner);
+  qmtZEQDOCX::FreeObject(FNumberingChange);
+  FNumberingChange = std::make_unique<TCT_TrackChangeNumbering>(FOwner);
   return FNumberingChange.get();
 }
 
 TCT_TrackChange* TCT_NumPr::Create_Ins() {
-  if (!FIns) FIns = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FIns);
+  FIns = std::make_unique<TCT_TrackChange>(FOwner);
   return FIns.get();
+}
+
+void TCT_NumPr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_NumPr");
+  ADump.Child("ilvl", FIlvl.get());
+  ADump.Child("numId", FNumId.get());
+  ADump.Child("numberingChange", FNumberingChange.get());
+  ADump.Child("ins", FIns.get());
 }
 
 void TCT_NumPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3059,33 +3365,49 @@ void TCT_PBdr::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_Border* TCT_PBdr::Create_Top() {
-  if (!FTop) FTop = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FTop);
+  FTop = std::make_unique<TCT_Border>(FOwner);
   return FTop.get();
 }
 
 TCT_Border* TCT_PBdr::Create_Left() {
-  if (!FLeft) FLeft = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FLeft);
+  FLeft = std::make_unique<TCT_Border>(FOwner);
   return FLeft.get();
 }
 
 TCT_Border* TCT_PBdr::Create_Bottom() {
-  if (!FBottom) FBottom = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FBottom);
+  FBottom = std::make_unique<TCT_Border>(FOwner);
   return FBottom.get();
 }
 
 TCT_Border* TCT_PBdr::Create_Right() {
-  if (!FRight) FRight = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FRight);
+  FRight = std::make_unique<TCT_Border>(FOwner);
   return FRight.get();
 }
 
 TCT_Border* TCT_PBdr::Create_Between() {
-  if (!FBetween) FBetween = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FBetween);
+  FBetween = std::make_unique<TCT_Border>(FOwner);
   return FBetween.get();
 }
 
 TCT_Border* TCT_PBdr::Create_Bar() {
-  if (!FBar) FBar = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FBar);
+  FBar = std::make_unique<TCT_Border>(FOwner);
   return FBar.get();
+}
+
+void TCT_PBdr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PBdr");
+  ADump.Child("top", FTop.get());
+  ADump.Child("left", FLeft.get());
+  ADump.Child("bottom", FBottom.get());
+  ADump.Child("right", FRight.get());
+  ADump.Child("between", FBetween.get());
+  ADump.Child("bar", FBar.get());
 }
 
 void TCT_PBdr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3130,8 +3452,14 @@ void TCT_Tabs::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_TabStopQmtList* TCT_Tabs::Create_TabQmtList() {
-  if (!FTabQmtList) FTabQmtList = std::make_unique<TCT_TabStopQmtList>(FOwner);
+  if (FTabQmtList) FTabQmtList->FreeItems();
+  FTabQmtList = std::make_unique<TCT_TabStopQmtList>(FOwner);
   return FTabQmtList.get();
+}
+
+void TCT_Tabs::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Tabs");
+  ADump.List("tab", FTabQmtList.get());
 }
 
 void TCT_Tabs::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3174,6 +3502,13 @@ void TCT_TabStop::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_TabJc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
   if (FLeader != TST_TabTlc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:leader", qmtZEQDOCX::EnumValue(FLeader));
   if (FPos != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:pos", IntToXmlStr(FPos));
+}
+
+void TCT_TabStop::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TabStop");
+  if (FVal != TST_TabJc(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
+  if (FLeader != TST_TabTlc(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("leader", qmtZEQDOCX::EnumValue(FLeader), int64_t(FLeader));
+  if (FPos != qmtZEQDOCX::kUnsetInt) ADump.Attr("pos", FPos);
 }
 
 TCT_Spacing::TCT_Spacing(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3229,6 +3564,18 @@ void TCT_Spacing::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FLineRule != TST_LineSpacingRule(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:lineRule", qmtZEQDOCX::EnumValue(FLineRule));
 }
 
+void TCT_Spacing::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Spacing");
+  if (FBefore != qmtZEQDOCX::kUnsetInt) ADump.Attr("before", FBefore);
+  if (FBeforeLines != qmtZEQDOCX::kUnsetInt) ADump.Attr("beforeLines", FBeforeLines);
+  if (FBeforeAutospacing != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("beforeAutospacing", qmtZEQDOCX::EnumValue(FBeforeAutospacing), int64_t(FBeforeAutospacing));
+  if (FAfter != qmtZEQDOCX::kUnsetInt) ADump.Attr("after", FAfter);
+  if (FAfterLines != qmtZEQDOCX::kUnsetInt) ADump.Attr("afterLines", FAfterLines);
+  if (FAfterAutospacing != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("afterAutospacing", qmtZEQDOCX::EnumValue(FAfterAutospacing), int64_t(FAfterAutospacing));
+  if (FLine != qmtZEQDOCX::kUnsetInt) ADump.Attr("line", FLine);
+  if (FLineRule != TST_LineSpacingRule(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("lineRule", qmtZEQDOCX::EnumValue(FLineRule), int64_t(FLineRule));
+}
+
 TCT_Ind::TCT_Ind(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 8) {}
 
@@ -3282,6 +3629,18 @@ void TCT_Ind::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FFirstLineChars != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:firstLineChars", IntToXmlStr(FFirstLineChars));
 }
 
+void TCT_Ind::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Ind");
+  if (FLeft != qmtZEQDOCX::kUnsetInt) ADump.Attr("left", FLeft);
+  if (FLeftChars != qmtZEQDOCX::kUnsetInt) ADump.Attr("leftChars", FLeftChars);
+  if (FRight != qmtZEQDOCX::kUnsetInt) ADump.Attr("right", FRight);
+  if (FRightChars != qmtZEQDOCX::kUnsetInt) ADump.Attr("rightChars", FRightChars);
+  if (FHanging != qmtZEQDOCX::kUnsetInt) ADump.Attr("hanging", FHanging);
+  if (FHangingChars != qmtZEQDOCX::kUnsetInt) ADump.Attr("hangingChars", FHangingChars);
+  if (FFirstLine != qmtZEQDOCX::kUnsetInt) ADump.Attr("firstLine", FFirstLine);
+  if (FFirstLineChars != qmtZEQDOCX::kUnsetInt) ADump.Attr("firstLineChars", FFirstLineChars);
+}
+
 TCT_Jc::TCT_Jc(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -3312,6 +3671,11 @@ void TCT_Jc::Write(TQmtWriteXML& AWriter) {
 
 void TCT_Jc::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
+void TCT_Jc::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Jc");
+  if (FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
 }
 
 TCT_TextDirection::TCT_TextDirection(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3346,6 +3710,11 @@ void TCT_TextDirection::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_TextDirection(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
+void TCT_TextDirection::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TextDirection");
+  if (FVal != TST_TextDirection(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
+}
+
 TCT_TextAlignment::TCT_TextAlignment(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -3378,6 +3747,11 @@ void TCT_TextAlignment::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_TextAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
+void TCT_TextAlignment::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TextAlignment");
+  if (FVal != TST_TextAlignment(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
+}
+
 TCT_TextboxTightWrap::TCT_TextboxTightWrap(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -3408,6 +3782,11 @@ void TCT_TextboxTightWrap::Write(TQmtWriteXML& AWriter) {
 
 void TCT_TextboxTightWrap::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
+void TCT_TextboxTightWrap::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TextboxTightWrap");
+  if (FVal != TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
 }
 
 TCT_Cnf::TCT_Cnf(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3478,6 +3857,23 @@ void TCT_Cnf::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FLastRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:lastRowLastColumn", qmtZEQDOCX::EnumValue(FLastRowLastColumn));
 }
 
+void TCT_Cnf::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Cnf");
+  if (!FVal.empty()) ADump.Attr("val", FVal);
+  if (FFirstRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("firstRow", qmtZEQDOCX::EnumValue(FFirstRow), int64_t(FFirstRow));
+  if (FLastRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("lastRow", qmtZEQDOCX::EnumValue(FLastRow), int64_t(FLastRow));
+  if (FFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("firstColumn", qmtZEQDOCX::EnumValue(FFirstColumn), int64_t(FFirstColumn));
+  if (FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("lastColumn", qmtZEQDOCX::EnumValue(FLastColumn), int64_t(FLastColumn));
+  if (FOddVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("oddVBand", qmtZEQDOCX::EnumValue(FOddVBand), int64_t(FOddVBand));
+  if (FEvenVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("evenVBand", qmtZEQDOCX::EnumValue(FEvenVBand), int64_t(FEvenVBand));
+  if (FOddHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("oddHBand", qmtZEQDOCX::EnumValue(FOddHBand), int64_t(FOddHBand));
+  if (FEvenHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("evenHBand", qmtZEQDOCX::EnumValue(FEvenHBand), int64_t(FEvenHBand));
+  if (FFirstRowFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("firstRowFirstColumn", qmtZEQDOCX::EnumValue(FFirstRowFirstColumn), int64_t(FFirstRowFirstColumn));
+  if (FFirstRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("firstRowLastColumn", qmtZEQDOCX::EnumValue(FFirstRowLastColumn), int64_t(FFirstRowLastColumn));
+  if (FLastRowFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("lastRowFirstColumn", qmtZEQDOCX::EnumValue(FLastRowFirstColumn), int64_t(FLastRowFirstColumn));
+  if (FLastRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("lastRowLastColumn", qmtZEQDOCX::EnumValue(FLastRowLastColumn), int64_t(FLastRowLastColumn));
+}
+
 TCT_Tbl::TCT_Tbl(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 3, 0) {}
 
@@ -3519,13 +3915,23 @@ void TCT_Tbl::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_TblPr* TCT_Tbl::Create_TblPr() {
-  if (!FTblPr) FTblPr = std::make_unique<TCT_TblPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblPr);
+  FTblPr = std::make_unique<TCT_TblPr>(FOwner);
   return FTblPr.get();
 }
 
 TCT_TblGrid* TCT_Tbl::Create_TblGrid() {
-  if (!FTblGrid) FTblGrid = std::make_unique<TCT_TblGrid>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblGrid);
+  FTblGrid = std::make_unique<TCT_TblGrid>(FOwner);
   return FTblGrid.get();
+}
+
+void TCT_Tbl::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Tbl");
+  ADump.Child("tblPr", FTblPr.get());
+  ADump.Child("tblGrid", FTblGrid.get());
+  if (FRows)
+    for (int i = 0; i < FRows->Count(); ++i) ADump.Group(FRows->GetItems(i));
 }
 
 void TCT_Tbl::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3617,93 +4023,133 @@ void TCT_TblPr::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_String* TCT_TblPr::Create_TblStyle() {
-  if (!FTblStyle) FTblStyle = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblStyle);
+  FTblStyle = std::make_unique<TCT_String>(FOwner);
   return FTblStyle.get();
 }
 
 TCT_TblPPr* TCT_TblPr::Create_TblpPr() {
-  if (!FTblpPr) FTblpPr = std::make_unique<TCT_TblPPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblpPr);
+  FTblpPr = std::make_unique<TCT_TblPPr>(FOwner);
   return FTblpPr.get();
 }
 
 TCT_TblOverlap* TCT_TblPr::Create_TblOverlap() {
-  if (!FTblOverlap) FTblOverlap = std::make_unique<TCT_TblOverlap>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblOverlap);
+  FTblOverlap = std::make_unique<TCT_TblOverlap>(FOwner);
   return FTblOverlap.get();
 }
 
 TCT_OnOff* TCT_TblPr::Create_BidiVisual() {
-  if (!FBidiVisual) FBidiVisual = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FBidiVisual);
+  FBidiVisual = std::make_unique<TCT_OnOff>(FOwner);
   return FBidiVisual.get();
 }
 
 TCT_DecimalNumber* TCT_TblPr::Create_TblStyleRowBandSize() {
-  if (!FTblStyleRowBandSize) FTblStyleRowBandSize = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblStyleRowBandSize);
+  FTblStyleRowBandSize = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FTblStyleRowBandSize.get();
 }
 
 TCT_DecimalNumber* TCT_TblPr::Create_TblStyleColBandSize() {
-  if (!FTblStyleColBandSize) FTblStyleColBandSize = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblStyleColBandSize);
+  FTblStyleColBandSize = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FTblStyleColBandSize.get();
 }
 
 TCT_TblWidth* TCT_TblPr::Create_TblW() {
-  if (!FTblW) FTblW = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblW);
+  FTblW = std::make_unique<TCT_TblWidth>(FOwner);
   return FTblW.get();
 }
 
 TCT_JcTable* TCT_TblPr::Create_Jc() {
-  if (!FJc) FJc = std::make_unique<TCT_JcTable>(FOwner);
+  qmtZEQDOCX::FreeObject(FJc);
+  FJc = std::make_unique<TCT_JcTable>(FOwner);
   return FJc.get();
 }
 
 TCT_TblWidth* TCT_TblPr::Create_TblCellSpacing() {
-  if (!FTblCellSpacing) FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblCellSpacing);
+  FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
   return FTblCellSpacing.get();
 }
 
 TCT_TblWidth* TCT_TblPr::Create_TblInd() {
-  if (!FTblInd) FTblInd = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblInd);
+  FTblInd = std::make_unique<TCT_TblWidth>(FOwner);
   return FTblInd.get();
 }
 
 TCT_TblBorders* TCT_TblPr::Create_TblBorders() {
-  if (!FTblBorders) FTblBorders = std::make_unique<TCT_TblBorders>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblBorders);
+  FTblBorders = std::make_unique<TCT_TblBorders>(FOwner);
   return FTblBorders.get();
 }
 
 TCT_Shd* TCT_TblPr::Create_Shd() {
-  if (!FShd) FShd = std::make_unique<TCT_Shd>(FOwner);
+  qmtZEQDOCX::FreeObject(FShd);
+  FShd = std::make_unique<TCT_Shd>(FOwner);
   return FShd.get();
 }
 
 TCT_TblLayoutType* TCT_TblPr::Create_TblLayout() {
-  if (!FTblLayout) FTblLayout = std::make_unique<TCT_TblLayoutType>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblLayout);
+  FTblLayout = std::make_unique<TCT_TblLayoutType>(FOwner);
   return FTblLayout.get();
 }
 
 TCT_TblCellMar* TCT_TblPr::Create_TblCellMar() {
-  if (!FTblCellMar) FTblCellMar = std::make_unique<TCT_TblCellMar>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblCellMar);
+  FTblCellMar = std::make_unique<TCT_TblCellMar>(FOwner);
   return FTblCellMar.get();
 }
 
 TCT_TblLook* TCT_TblPr::Create_TblLook() {
-  if (!FTblLook) FTblLook = std::make_unique<TCT_TblLook>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblLook);
+  FTblLook = std::make_unique<TCT_TblLook>(FOwner);
   return FTblLook.get();
 }
 
 TCT_String* TCT_TblPr::Create_TblCaption() {
-  if (!FTblCaption) FTblCaption = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblCaption);
+  FTblCaption = std::make_unique<TCT_String>(FOwner);
   return FTblCaption.get();
 }
 
 TCT_String* TCT_TblPr::Create_TblDescription() {
-  if (!FTblDescription) FTblDescription = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblDescription);
+  FTblDescription = std::make_unique<TCT_String>(FOwner);
   return FTblDescription.get();
 }
 
 TCT_TblPrChange* TCT_TblPr::Create_TblPrChange() {
-  if (!FTblPrChange) FTblPrChange = std::make_unique<TCT_TblPrChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblPrChange);
+  FTblPrChange = std::make_unique<TCT_TblPrChange>(FOwner);
   return FTblPrChange.get();
+}
+
+void TCT_TblPr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TblPr");
+  ADump.Child("tblStyle", FTblStyle.get());
+  ADump.Child("tblpPr", FTblpPr.get());
+  ADump.Child("tblOverlap", FTblOverlap.get());
+  ADump.Child("bidiVisual", FBidiVisual.get());
+  ADump.Child("tblStyleRowBandSize", FTblStyleRowBandSize.get());
+  ADump.Child("tblStyleColBandSize", FTblStyleColBandSize.get());
+  ADump.Child("tblW", FTblW.get());
+  ADump.Child("jc", FJc.get());
+  ADump.Child("tblCellSpacing", FTblCellSpacing.get());
+  ADump.Child("tblInd", FTblInd.get());
+  ADump.Child("tblBorders", FTblBorders.get());
+  ADump.Child("shd", FShd.get());
+  ADump.Child("tblLayout", FTblLayout.get());
+  ADump.Child("tblCellMar", FTblCellMar.get());
+  ADump.Child("tblLook", FTblLook.get());
+  ADump.Child("tblCaption", FTblCaption.get());
+  ADump.Child("tblDescription", FTblDescription.get());
+  ADump.Child("tblPrChange", FTblPrChange.get());
 }
 
 void TCT_TblPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3807,88 +4253,126 @@ void TCT_TblPrBase::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_String* TCT_TblPrBase::Create_TblStyle() {
-  if (!FTblStyle) FTblStyle = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblStyle);
+  FTblStyle = std::make_unique<TCT_String>(FOwner);
   return FTblStyle.get();
 }
 
 TCT_TblPPr* TCT_TblPrBase::Create_TblpPr() {
-  if (!FTblpPr) FTblpPr = std::make_unique<TCT_TblPPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblpPr);
+  FTblpPr = std::make_unique<TCT_TblPPr>(FOwner);
   return FTblpPr.get();
 }
 
 TCT_TblOverlap* TCT_TblPrBase::Create_TblOverlap() {
-  if (!FTblOverlap) FTblOverlap = std::make_unique<TCT_TblOverlap>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblOverlap);
+  FTblOverlap = std::make_unique<TCT_TblOverlap>(FOwner);
   return FTblOverlap.get();
 }
 
 TCT_OnOff* TCT_TblPrBase::Create_BidiVisual() {
-  if (!FBidiVisual) FBidiVisual = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FBidiVisual);
+  FBidiVisual = std::make_unique<TCT_OnOff>(FOwner);
   return FBidiVisual.get();
 }
 
 TCT_DecimalNumber* TCT_TblPrBase::Create_TblStyleRowBandSize() {
-  if (!FTblStyleRowBandSize) FTblStyleRowBandSize = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblStyleRowBandSize);
+  FTblStyleRowBandSize = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FTblStyleRowBandSize.get();
 }
 
 TCT_DecimalNumber* TCT_TblPrBase::Create_TblStyleColBandSize() {
-  if (!FTblStyleColBandSize) FTblStyleColBandSize = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblStyleColBandSize);
+  FTblStyleColBandSize = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FTblStyleColBandSize.get();
 }
 
 TCT_TblWidth* TCT_TblPrBase::Create_TblW() {
-  if (!FTblW) FTblW = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblW);
+  FTblW = std::make_unique<TCT_TblWidth>(FOwner);
   return FTblW.get();
 }
 
 TCT_JcTable* TCT_TblPrBase::Create_Jc() {
-  if (!FJc) FJc = std::make_unique<TCT_JcTable>(FOwner);
+  qmtZEQDOCX::FreeObject(FJc);
+  FJc = std::make_unique<TCT_JcTable>(FOwner);
   return FJc.get();
 }
 
 TCT_TblWidth* TCT_TblPrBase::Create_TblCellSpacing() {
-  if (!FTblCellSpacing) FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblCellSpacing);
+  FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
   return FTblCellSpacing.get();
 }
 
 TCT_TblWidth* TCT_TblPrBase::Create_TblInd() {
-  if (!FTblInd) FTblInd = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblInd);
+  FTblInd = std::make_unique<TCT_TblWidth>(FOwner);
   return FTblInd.get();
 }
 
 TCT_TblBorders* TCT_TblPrBase::Create_TblBorders() {
-  if (!FTblBorders) FTblBorders = std::make_unique<TCT_TblBorders>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblBorders);
+  FTblBorders = std::make_unique<TCT_TblBorders>(FOwner);
   return FTblBorders.get();
 }
 
 TCT_Shd* TCT_TblPrBase::Create_Shd() {
-  if (!FShd) FShd = std::make_unique<TCT_Shd>(FOwner);
+  qmtZEQDOCX::FreeObject(FShd);
+  FShd = std::make_unique<TCT_Shd>(FOwner);
   return FShd.get();
 }
 
 TCT_TblLayoutType* TCT_TblPrBase::Create_TblLayout() {
-  if (!FTblLayout) FTblLayout = std::make_unique<TCT_TblLayoutType>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblLayout);
+  FTblLayout = std::make_unique<TCT_TblLayoutType>(FOwner);
   return FTblLayout.get();
 }
 
 TCT_TblCellMar* TCT_TblPrBase::Create_TblCellMar() {
-  if (!FTblCellMar) FTblCellMar = std::make_unique<TCT_TblCellMar>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblCellMar);
+  FTblCellMar = std::make_unique<TCT_TblCellMar>(FOwner);
   return FTblCellMar.get();
 }
 
 TCT_TblLook* TCT_TblPrBase::Create_TblLook() {
-  if (!FTblLook) FTblLook = std::make_unique<TCT_TblLook>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblLook);
+  FTblLook = std::make_unique<TCT_TblLook>(FOwner);
   return FTblLook.get();
 }
 
 TCT_String* TCT_TblPrBase::Create_TblCaption() {
-  if (!FTblCaption) FTblCaption = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblCaption);
+  FTblCaption = std::make_unique<TCT_String>(FOwner);
   return FTblCaption.get();
 }
 
 TCT_String* TCT_TblPrBase::Create_TblDescription() {
-  if (!FTblDescription) FTblDescription = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblDescription);
+  FTblDescription = std::make_unique<TCT_String>(FOwner);
   return FTblDescription.get();
+}
+
+void TCT_TblPrBase::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TblPrBase");
+  ADump.Child("tblStyle", FTblStyle.get());
+  ADump.Child("tblpPr", FTblpPr.get());
+  ADump.Child("tblOverlap", FTblOverlap.get());
+  ADump.Child("bidiVisual", FBidiVisual.get());
+  ADump.Child("tblStyleRowBandSize", FTblStyleRowBandSize.get());
+  ADump.Child("tblStyleColBandSize", FTblStyleColBandSize.get());
+  ADump.Child("tblW", FTblW.get());
+  ADump.Child("jc", FJc.get());
+  ADump.Child("tblCellSpacing", FTblCellSpacing.get());
+  ADump.Child("tblInd", FTblInd.get());
+  ADump.Child("tblBorders", FTblBorders.get());
+  ADump.Child("shd", FShd.get());
+  ADump.Child("tblLayout", FTblLayout.get());
+  ADump.Child("tblCellMar", FTblCellMar.get());
+  ADump.Child("tblLook", FTblLook.get());
+  ADump.Child("tblCaption", FTblCaption.get());
+  ADump.Child("tblDescription", FTblDescription.get());
 }
 
 void TCT_TblPrBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3954,8 +4438,17 @@ void TCT_TblPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_TblPrBase* TCT_TblPrChange::Create_TblPr() {
-  if (!FTblPr) FTblPr = std::make_unique<TCT_TblPrBase>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblPr);
+  FTblPr = std::make_unique<TCT_TblPrBase>(FOwner);
   return FTblPr.get();
+}
+
+void TCT_TblPrChange::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TblPrChange");
+  if (FId != 0) ADump.Attr("id", FId);
+  if (!FAuthor.empty()) ADump.Attr("author", FAuthor);
+  if (FDate != 0) ADump.AttrFloat("date", FDate);
+  ADump.Child("tblPr", FTblPr.get());
 }
 
 void TCT_TblPrChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -4021,53 +4514,77 @@ void TCT_TblPrEx::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_TblWidth* TCT_TblPrEx::Create_TblW() {
-  if (!FTblW) FTblW = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblW);
+  FTblW = std::make_unique<TCT_TblWidth>(FOwner);
   return FTblW.get();
 }
 
 TCT_JcTable* TCT_TblPrEx::Create_Jc() {
-  if (!FJc) FJc = std::make_unique<TCT_JcTable>(FOwner);
+  qmtZEQDOCX::FreeObject(FJc);
+  FJc = std::make_unique<TCT_JcTable>(FOwner);
   return FJc.get();
 }
 
 TCT_TblWidth* TCT_TblPrEx::Create_TblCellSpacing() {
-  if (!FTblCellSpacing) FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblCellSpacing);
+  FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
   return FTblCellSpacing.get();
 }
 
 TCT_TblWidth* TCT_TblPrEx::Create_TblInd() {
-  if (!FTblInd) FTblInd = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblInd);
+  FTblInd = std::make_unique<TCT_TblWidth>(FOwner);
   return FTblInd.get();
 }
 
 TCT_TblBorders* TCT_TblPrEx::Create_TblBorders() {
-  if (!FTblBorders) FTblBorders = std::make_unique<TCT_TblBorders>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblBorders);
+  FTblBorders = std::make_unique<TCT_TblBorders>(FOwner);
   return FTblBorders.get();
 }
 
 TCT_Shd* TCT_TblPrEx::Create_Shd() {
-  if (!FShd) FShd = std::make_unique<TCT_Shd>(FOwner);
+  qmtZEQDOCX::FreeObject(FShd);
+  FShd = std::make_unique<TCT_Shd>(FOwner);
   return FShd.get();
 }
 
 TCT_TblLayoutType* TCT_TblPrEx::Create_TblLayout() {
-  if (!FTblLayout) FTblLayout = std::make_unique<TCT_TblLayoutType>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblLayout);
+  FTblLayout = std::make_unique<TCT_TblLayoutType>(FOwner);
   return FTblLayout.get();
 }
 
 TCT_TblCellMar* TCT_TblPrEx::Create_TblCellMar() {
-  if (!FTblCellMar) FTblCellMar = std::make_unique<TCT_TblCellMar>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblCellMar);
+  FTblCellMar = std::make_unique<TCT_TblCellMar>(FOwner);
   return FTblCellMar.get();
 }
 
 TCT_TblLook* TCT_TblPrEx::Create_TblLook() {
-  if (!FTblLook) FTblLook = std::make_unique<TCT_TblLook>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblLook);
+  FTblLook = std::make_unique<TCT_TblLook>(FOwner);
   return FTblLook.get();
 }
 
 TCT_TblPrExChange* TCT_TblPrEx::Create_TblPrExChange() {
-  if (!FTblPrExChange) FTblPrExChange = std::make_unique<TCT_TblPrExChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblPrExChange);
+  FTblPrExChange = std::make_unique<TCT_TblPrExChange>(FOwner);
   return FTblPrExChange.get();
+}
+
+void TCT_TblPrEx::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TblPrEx");
+  ADump.Child("tblW", FTblW.get());
+  ADump.Child("jc", FJc.get());
+  ADump.Child("tblCellSpacing", FTblCellSpacing.get());
+  ADump.Child("tblInd", FTblInd.get());
+  ADump.Child("tblBorders", FTblBorders.get());
+  ADump.Child("shd", FShd.get());
+  ADump.Child("tblLayout", FTblLayout.get());
+  ADump.Child("tblCellMar", FTblCellMar.get());
+  ADump.Child("tblLook", FTblLook.get());
+  ADump.Child("tblPrExChange", FTblPrExChange.get());
 }
 
 void TCT_TblPrEx::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -4139,48 +4656,70 @@ void TCT_TblPrExBase::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_TblWidth* TCT_TblPrExBase::Create_TblW() {
-  if (!FTblW) FTblW = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblW);
+  FTblW = std::make_unique<TCT_TblWidth>(FOwner);
   return FTblW.get();
 }
 
 TCT_JcTable* TCT_TblPrExBase::Create_Jc() {
-  if (!FJc) FJc = std::make_unique<TCT_JcTable>(FOwner);
+  qmtZEQDOCX::FreeObject(FJc);
+  FJc = std::make_unique<TCT_JcTable>(FOwner);
   return FJc.get();
 }
 
 TCT_TblWidth* TCT_TblPrExBase::Create_TblCellSpacing() {
-  if (!FTblCellSpacing) FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblCellSpacing);
+  FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
   return FTblCellSpacing.get();
 }
 
 TCT_TblWidth* TCT_TblPrExBase::Create_TblInd() {
-  if (!FTblInd) FTblInd = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblInd);
+  FTblInd = std::make_unique<TCT_TblWidth>(FOwner);
   return FTblInd.get();
 }
 
 TCT_TblBorders* TCT_TblPrExBase::Create_TblBorders() {
-  if (!FTblBorders) FTblBorders = std::make_unique<TCT_TblBorders>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblBorders);
+  FTblBorders = std::make_unique<TCT_TblBorders>(FOwner);
   return FTblBorders.get();
 }
 
 TCT_Shd* TCT_TblPrExBase::Create_Shd() {
-  if (!FShd) FShd = std::make_unique<TCT_Shd>(FOwner);
+  qmtZEQDOCX::FreeObject(FShd);
+  FShd = std::make_unique<TCT_Shd>(FOwner);
   return FShd.get();
 }
 
 TCT_TblLayoutType* TCT_TblPrExBase::Create_TblLayout() {
-  if (!FTblLayout) FTblLayout = std::make_unique<TCT_TblLayoutType>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblLayout);
+  FTblLayout = std::make_unique<TCT_TblLayoutType>(FOwner);
   return FTblLayout.get();
 }
 
 TCT_TblCellMar* TCT_TblPrExBase::Create_TblCellMar() {
-  if (!FTblCellMar) FTblCellMar = std::make_unique<TCT_TblCellMar>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblCellMar);
+  FTblCellMar = std::make_unique<TCT_TblCellMar>(FOwner);
   return FTblCellMar.get();
 }
 
 TCT_TblLook* TCT_TblPrExBase::Create_TblLook() {
-  if (!FTblLook) FTblLook = std::make_unique<TCT_TblLook>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblLook);
+  FTblLook = std::make_unique<TCT_TblLook>(FOwner);
   return FTblLook.get();
+}
+
+void TCT_TblPrExBase::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TblPrExBase");
+  ADump.Child("tblW", FTblW.get());
+  ADump.Child("jc", FJc.get());
+  ADump.Child("tblCellSpacing", FTblCellSpacing.get());
+  ADump.Child("tblInd", FTblInd.get());
+  ADump.Child("tblBorders", FTblBorders.get());
+  ADump.Child("shd", FShd.get());
+  ADump.Child("tblLayout", FTblLayout.get());
+  ADump.Child("tblCellMar", FTblCellMar.get());
+  ADump.Child("tblLook", FTblLook.get());
 }
 
 void TCT_TblPrExBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -4238,8 +4777,17 @@ void TCT_TblPrExChange::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_TblPrExBase* TCT_TblPrExChange::Create_TblPrEx() {
-  if (!FTblPrEx) FTblPrEx = std::make_unique<TCT_TblPrExBase>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblPrEx);
+  FTblPrEx = std::make_unique<TCT_TblPrExBase>(FOwner);
   return FTblPrEx.get();
+}
+
+void TCT_TblPrExChange::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TblPrExChange");
+  if (FId != 0) ADump.Attr("id", FId);
+  if (!FAuthor.empty()) ADump.Attr("author", FAuthor);
+  if (FDate != 0) ADump.AttrFloat("date", FDate);
+  ADump.Child("tblPrEx", FTblPrEx.get());
 }
 
 void TCT_TblPrExChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -4282,13 +4830,21 @@ void TCT_TblGrid::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_TblGridColQmtList* TCT_TblGrid::Create_GridColQmtList() {
-  if (!FGridColQmtList) FGridColQmtList = std::make_unique<TCT_TblGridColQmtList>(FOwner);
+  if (FGridColQmtList) FGridColQmtList->FreeItems();
+  FGridColQmtList = std::make_unique<TCT_TblGridColQmtList>(FOwner);
   return FGridColQmtList.get();
 }
 
 TCT_TblGridChange* TCT_TblGrid::Create_TblGridChange() {
-  if (!FTblGridChange) FTblGridChange = std::make_unique<TCT_TblGridChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblGridChange);
+  FTblGridChange = std::make_unique<TCT_TblGridChange>(FOwner);
   return FTblGridChange.get();
+}
+
+void TCT_TblGrid::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TblGrid");
+  ADump.List("gridCol", FGridColQmtList.get());
+  ADump.Child("tblGridChange", FTblGridChange.get());
 }
 
 void TCT_TblGrid::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -4329,8 +4885,14 @@ void TCT_TblGridBase::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_TblGridColQmtList* TCT_TblGridBase::Create_GridColQmtList() {
-  if (!FGridColQmtList) FGridColQmtList = std::make_unique<TCT_TblGridColQmtList>(FOwner);
+  if (FGridColQmtList) FGridColQmtList->FreeItems();
+  FGridColQmtList = std::make_unique<TCT_TblGridColQmtList>(FOwner);
   return FGridColQmtList.get();
+}
+
+void TCT_TblGridBase::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TblGridBase");
+  ADump.List("gridCol", FGridColQmtList.get());
 }
 
 void TCT_TblGridBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -4374,8 +4936,15 @@ void TCT_TblGridChange::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_TblGridBase* TCT_TblGridChange::Create_TblGrid() {
-  if (!FTblGrid) FTblGrid = std::make_unique<TCT_TblGridBase>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblGrid);
+  FTblGrid = std::make_unique<TCT_TblGridBase>(FOwner);
   return FTblGrid.get();
+}
+
+void TCT_TblGridChange::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TblGridChange");
+  if (FId != qmtZEQDOCX::kUnsetInt) ADump.Attr("id", FId);
+  ADump.Child("tblGrid", FTblGrid.get());
 }
 
 void TCT_TblGridChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -4414,6 +4983,11 @@ void TCT_TblGridCol::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:w", IntToXmlStr(FW));
 }
 
+void TCT_TblGridCol::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TblGridCol");
+  if (FW != qmtZEQDOCX::kUnsetInt) ADump.Attr("w", FW);
+}
+
 TCT_TblWidth::TCT_TblWidth(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 2) {}
 
@@ -4449,6 +5023,12 @@ void TCT_TblWidth::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FType != TST_TblWidth(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
 }
 
+void TCT_TblWidth::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TblWidth");
+  if (FW != qmtZEQDOCX::kUnsetInt) ADump.Attr("w", FW);
+  if (FType != TST_TblWidth(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("type", qmtZEQDOCX::EnumValue(FType), int64_t(FType));
+}
+
 TCT_JcTable::TCT_JcTable(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -4479,6 +5059,11 @@ void TCT_JcTable::Write(TQmtWriteXML& AWriter) {
 
 void TCT_JcTable::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
+void TCT_JcTable::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_JcTable");
+  if (FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
 }
 
 TCT_TblPPr::TCT_TblPPr(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -4540,6 +5125,20 @@ void TCT_TblPPr::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FTblpY != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:tblpY", IntToXmlStr(FTblpY));
 }
 
+void TCT_TblPPr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TblPPr");
+  if (FLeftFromText != qmtZEQDOCX::kUnsetInt) ADump.Attr("leftFromText", FLeftFromText);
+  if (FRightFromText != qmtZEQDOCX::kUnsetInt) ADump.Attr("rightFromText", FRightFromText);
+  if (FTopFromText != qmtZEQDOCX::kUnsetInt) ADump.Attr("topFromText", FTopFromText);
+  if (FBottomFromText != qmtZEQDOCX::kUnsetInt) ADump.Attr("bottomFromText", FBottomFromText);
+  if (FVertAnchor != TST_VAnchor(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("vertAnchor", qmtZEQDOCX::EnumValue(FVertAnchor), int64_t(FVertAnchor));
+  if (FHorzAnchor != TST_HAnchor(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("horzAnchor", qmtZEQDOCX::EnumValue(FHorzAnchor), int64_t(FHorzAnchor));
+  if (FTblpXSpec != TST_XAlign(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("tblpXSpec", qmtZEQDOCX::EnumValue(FTblpXSpec), int64_t(FTblpXSpec));
+  if (FTblpX != qmtZEQDOCX::kUnsetInt) ADump.Attr("tblpX", FTblpX);
+  if (FTblpYSpec != TST_YAlign(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("tblpYSpec", qmtZEQDOCX::EnumValue(FTblpYSpec), int64_t(FTblpYSpec));
+  if (FTblpY != qmtZEQDOCX::kUnsetInt) ADump.Attr("tblpY", FTblpY);
+}
+
 TCT_TblOverlap::TCT_TblOverlap(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -4572,6 +5171,11 @@ void TCT_TblOverlap::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_TblOverlap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
+void TCT_TblOverlap::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TblOverlap");
+  if (FVal != TST_TblOverlap(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
+}
+
 TCT_TblLayoutType::TCT_TblLayoutType(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -4602,6 +5206,11 @@ void TCT_TblLayoutType::Write(TQmtWriteXML& AWriter) {
 
 void TCT_TblLayoutType::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FType != TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
+}
+
+void TCT_TblLayoutType::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TblLayoutType");
+  if (FType != TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("type", qmtZEQDOCX::EnumValue(FType), int64_t(FType));
 }
 
 TCT_TblLook::TCT_TblLook(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -4652,6 +5261,17 @@ void TCT_TblLook::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:lastColumn", qmtZEQDOCX::EnumValue(FLastColumn));
   if (FNoHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:noHBand", qmtZEQDOCX::EnumValue(FNoHBand));
   if (FNoVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:noVBand", qmtZEQDOCX::EnumValue(FNoVBand));
+}
+
+void TCT_TblLook::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TblLook");
+  if (FVal != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("val", FVal);
+  if (FFirstRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("firstRow", qmtZEQDOCX::EnumValue(FFirstRow), int64_t(FFirstRow));
+  if (FLastRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("lastRow", qmtZEQDOCX::EnumValue(FLastRow), int64_t(FLastRow));
+  if (FFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("firstColumn", qmtZEQDOCX::EnumValue(FFirstColumn), int64_t(FFirstColumn));
+  if (FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("lastColumn", qmtZEQDOCX::EnumValue(FLastColumn), int64_t(FLastColumn));
+  if (FNoHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("noHBand", qmtZEQDOCX::EnumValue(FNoHBand), int64_t(FNoHBand));
+  if (FNoVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("noVBand", qmtZEQDOCX::EnumValue(FNoVBand), int64_t(FNoVBand));
 }
 
 TCT_TblBorders::TCT_TblBorders(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -4707,43 +5327,63 @@ void TCT_TblBorders::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_Border* TCT_TblBorders::Create_Top() {
-  if (!FTop) FTop = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FTop);
+  FTop = std::make_unique<TCT_Border>(FOwner);
   return FTop.get();
 }
 
 TCT_Border* TCT_TblBorders::Create_Start() {
-  if (!FStart) FStart = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FStart);
+  FStart = std::make_unique<TCT_Border>(FOwner);
   return FStart.get();
 }
 
 TCT_Border* TCT_TblBorders::Create_Left() {
-  if (!FLeft) FLeft = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FLeft);
+  FLeft = std::make_unique<TCT_Border>(FOwner);
   return FLeft.get();
 }
 
 TCT_Border* TCT_TblBorders::Create_Bottom() {
-  if (!FBottom) FBottom = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FBottom);
+  FBottom = std::make_unique<TCT_Border>(FOwner);
   return FBottom.get();
 }
 
 TCT_Border* TCT_TblBorders::Create_End() {
-  if (!FEnd) FEnd = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FEnd);
+  FEnd = std::make_unique<TCT_Border>(FOwner);
   return FEnd.get();
 }
 
 TCT_Border* TCT_TblBorders::Create_Right() {
-  if (!FRight) FRight = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FRight);
+  FRight = std::make_unique<TCT_Border>(FOwner);
   return FRight.get();
 }
 
 TCT_Border* TCT_TblBorders::Create_InsideH() {
-  if (!FInsideH) FInsideH = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FInsideH);
+  FInsideH = std::make_unique<TCT_Border>(FOwner);
   return FInsideH.get();
 }
 
 TCT_Border* TCT_TblBorders::Create_InsideV() {
-  if (!FInsideV) FInsideV = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FInsideV);
+  FInsideV = std::make_unique<TCT_Border>(FOwner);
   return FInsideV.get();
+}
+
+void TCT_TblBorders::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TblBorders");
+  ADump.Child("top", FTop.get());
+  ADump.Child("start", FStart.get());
+  ADump.Child("left", FLeft.get());
+  ADump.Child("bottom", FBottom.get());
+  ADump.Child("end", FEnd.get());
+  ADump.Child("right", FRight.get());
+  ADump.Child("insideH", FInsideH.get());
+  ADump.Child("insideV", FInsideV.get());
 }
 
 void TCT_TblBorders::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -4816,53 +5456,77 @@ void TCT_TcBorders::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_Border* TCT_TcBorders::Create_Top() {
-  if (!FTop) FTop = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FTop);
+  FTop = std::make_unique<TCT_Border>(FOwner);
   return FTop.get();
 }
 
 TCT_Border* TCT_TcBorders::Create_Start() {
-  if (!FStart) FStart = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FStart);
+  FStart = std::make_unique<TCT_Border>(FOwner);
   return FStart.get();
 }
 
 TCT_Border* TCT_TcBorders::Create_Left() {
-  if (!FLeft) FLeft = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FLeft);
+  FLeft = std::make_unique<TCT_Border>(FOwner);
   return FLeft.get();
 }
 
 TCT_Border* TCT_TcBorders::Create_Bottom() {
-  if (!FBottom) FBottom = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FBottom);
+  FBottom = std::make_unique<TCT_Border>(FOwner);
   return FBottom.get();
 }
 
 TCT_Border* TCT_TcBorders::Create_End() {
-  if (!FEnd) FEnd = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FEnd);
+  FEnd = std::make_unique<TCT_Border>(FOwner);
   return FEnd.get();
 }
 
 TCT_Border* TCT_TcBorders::Create_Right() {
-  if (!FRight) FRight = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FRight);
+  FRight = std::make_unique<TCT_Border>(FOwner);
   return FRight.get();
 }
 
 TCT_Border* TCT_TcBorders::Create_InsideH() {
-  if (!FInsideH) FInsideH = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FInsideH);
+  FInsideH = std::make_unique<TCT_Border>(FOwner);
   return FInsideH.get();
 }
 
 TCT_Border* TCT_TcBorders::Create_InsideV() {
-  if (!FInsideV) FInsideV = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FInsideV);
+  FInsideV = std::make_unique<TCT_Border>(FOwner);
   return FInsideV.get();
 }
 
 TCT_Border* TCT_TcBorders::Create_Tl2br() {
-  if (!FTl2br) FTl2br = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FTl2br);
+  FTl2br = std::make_unique<TCT_Border>(FOwner);
   return FTl2br.get();
 }
 
 TCT_Border* TCT_TcBorders::Create_Tr2bl() {
-  if (!FTr2bl) FTr2bl = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FTr2bl);
+  FTr2bl = std::make_unique<TCT_Border>(FOwner);
   return FTr2bl.get();
+}
+
+void TCT_TcBorders::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TcBorders");
+  ADump.Child("top", FTop.get());
+  ADump.Child("start", FStart.get());
+  ADump.Child("left", FLeft.get());
+  ADump.Child("bottom", FBottom.get());
+  ADump.Child("end", FEnd.get());
+  ADump.Child("right", FRight.get());
+  ADump.Child("insideH", FInsideH.get());
+  ADump.Child("insideV", FInsideV.get());
+  ADump.Child("tl2br", FTl2br.get());
+  ADump.Child("tr2bl", FTr2bl.get());
 }
 
 void TCT_TcBorders::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -4925,33 +5589,49 @@ void TCT_TblCellMar::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_TblWidth* TCT_TblCellMar::Create_Top() {
-  if (!FTop) FTop = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FTop);
+  FTop = std::make_unique<TCT_TblWidth>(FOwner);
   return FTop.get();
 }
 
 TCT_TblWidth* TCT_TblCellMar::Create_Start() {
-  if (!FStart) FStart = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FStart);
+  FStart = std::make_unique<TCT_TblWidth>(FOwner);
   return FStart.get();
 }
 
 TCT_TblWidth* TCT_TblCellMar::Create_Left() {
-  if (!FLeft) FLeft = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FLeft);
+  FLeft = std::make_unique<TCT_TblWidth>(FOwner);
   return FLeft.get();
 }
 
 TCT_TblWidth* TCT_TblCellMar::Create_Bottom() {
-  if (!FBottom) FBottom = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FBottom);
+  FBottom = std::make_unique<TCT_TblWidth>(FOwner);
   return FBottom.get();
 }
 
 TCT_TblWidth* TCT_TblCellMar::Create_End() {
-  if (!FEnd) FEnd = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FEnd);
+  FEnd = std::make_unique<TCT_TblWidth>(FOwner);
   return FEnd.get();
 }
 
 TCT_TblWidth* TCT_TblCellMar::Create_Right() {
-  if (!FRight) FRight = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FRight);
+  FRight = std::make_unique<TCT_TblWidth>(FOwner);
   return FRight.get();
+}
+
+void TCT_TblCellMar::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TblCellMar");
+  ADump.Child("top", FTop.get());
+  ADump.Child("start", FStart.get());
+  ADump.Child("left", FLeft.get());
+  ADump.Child("bottom", FBottom.get());
+  ADump.Child("end", FEnd.get());
+  ADump.Child("right", FRight.get());
 }
 
 void TCT_TblCellMar::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -5010,33 +5690,49 @@ void TCT_TcMar::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_TblWidth* TCT_TcMar::Create_Top() {
-  if (!FTop) FTop = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FTop);
+  FTop = std::make_unique<TCT_TblWidth>(FOwner);
   return FTop.get();
 }
 
 TCT_TblWidth* TCT_TcMar::Create_Start() {
-  if (!FStart) FStart = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FStart);
+  FStart = std::make_unique<TCT_TblWidth>(FOwner);
   return FStart.get();
 }
 
 TCT_TblWidth* TCT_TcMar::Create_Left() {
-  if (!FLeft) FLeft = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FLeft);
+  FLeft = std::make_unique<TCT_TblWidth>(FOwner);
   return FLeft.get();
 }
 
 TCT_TblWidth* TCT_TcMar::Create_Bottom() {
-  if (!FBottom) FBottom = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FBottom);
+  FBottom = std::make_unique<TCT_TblWidth>(FOwner);
   return FBottom.get();
 }
 
 TCT_TblWidth* TCT_TcMar::Create_End() {
-  if (!FEnd) FEnd = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FEnd);
+  FEnd = std::make_unique<TCT_TblWidth>(FOwner);
   return FEnd.get();
 }
 
 TCT_TblWidth* TCT_TcMar::Create_Right() {
-  if (!FRight) FRight = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FRight);
+  FRight = std::make_unique<TCT_TblWidth>(FOwner);
   return FRight.get();
+}
+
+void TCT_TcMar::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TcMar");
+  ADump.Child("top", FTop.get());
+  ADump.Child("start", FStart.get());
+  ADump.Child("left", FLeft.get());
+  ADump.Child("bottom", FBottom.get());
+  ADump.Child("end", FEnd.get());
+  ADump.Child("right", FRight.get());
 }
 
 void TCT_TcMar::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -5109,13 +5805,29 @@ void TCT_Row::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_TblPrEx* TCT_Row::Create_TblPrEx() {
-  if (!FTblPrEx) FTblPrEx = std::make_unique<TCT_TblPrEx>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblPrEx);
+  FTblPrEx = std::make_unique<TCT_TblPrEx>(FOwner);
   return FTblPrEx.get();
 }
 
 TCT_TrPr* TCT_Row::Create_TrPr() {
-  if (!FTrPr) FTrPr = std::make_unique<TCT_TrPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FTrPr);
+  FTrPr = std::make_unique<TCT_TrPr>(FOwner);
   return FTrPr.get();
+}
+
+void TCT_Row::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Row");
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidRPr", FRsidRPr);
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidR", FRsidR);
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidDel", FRsidDel);
+  if (FRsidTr != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidTr", FRsidTr);
+  if (FParaId != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("paraId", FParaId);
+  if (FTextId != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("textId", FTextId);
+  ADump.Child("tblPrEx", FTblPrEx.get());
+  ADump.Child("trPr", FTrPr.get());
+  if (FEG_ContentCellContents)
+    for (int i = 0; i < FEG_ContentCellContents->Count(); ++i) ADump.Group(FEG_ContentCellContents->GetItems(i));
 }
 
 void TCT_Row::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -5198,78 +5910,112 @@ void TCT_TrPr::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_Cnf* TCT_TrPr::Create_CnfStyle() {
-  if (!FCnfStyle) FCnfStyle = std::make_unique<TCT_Cnf>(FOwner);
+  qmtZEQDOCX::FreeObject(FCnfStyle);
+  FCnfStyle = std::make_unique<TCT_Cnf>(FOwner);
   return FCnfStyle.get();
 }
 
 TCT_DecimalNumber* TCT_TrPr::Create_DivId() {
-  if (!FDivId) FDivId = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FDivId);
+  FDivId = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FDivId.get();
 }
 
 TCT_DecimalNumber* TCT_TrPr::Create_GridBefore() {
-  if (!FGridBefore) FGridBefore = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FGridBefore);
+  FGridBefore = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FGridBefore.get();
 }
 
 TCT_DecimalNumber* TCT_TrPr::Create_GridAfter() {
-  if (!FGridAfter) FGridAfter = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FGridAfter);
+  FGridAfter = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FGridAfter.get();
 }
 
 TCT_TblWidth* TCT_TrPr::Create_WBefore() {
-  if (!FWBefore) FWBefore = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FWBefore);
+  FWBefore = std::make_unique<TCT_TblWidth>(FOwner);
   return FWBefore.get();
 }
 
 TCT_TblWidth* TCT_TrPr::Create_WAfter() {
-  if (!FWAfter) FWAfter = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FWAfter);
+  FWAfter = std::make_unique<TCT_TblWidth>(FOwner);
   return FWAfter.get();
 }
 
 TCT_OnOff* TCT_TrPr::Create_CantSplit() {
-  if (!FCantSplit) FCantSplit = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FCantSplit);
+  FCantSplit = std::make_unique<TCT_OnOff>(FOwner);
   return FCantSplit.get();
 }
 
 TCT_Height* TCT_TrPr::Create_TrHeight() {
-  if (!FTrHeight) FTrHeight = std::make_unique<TCT_Height>(FOwner);
+  qmtZEQDOCX::FreeObject(FTrHeight);
+  FTrHeight = std::make_unique<TCT_Height>(FOwner);
   return FTrHeight.get();
 }
 
 TCT_OnOff* TCT_TrPr::Create_TblHeader() {
-  if (!FTblHeader) FTblHeader = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblHeader);
+  FTblHeader = std::make_unique<TCT_OnOff>(FOwner);
   return FTblHeader.get();
 }
 
 TCT_TblWidth* TCT_TrPr::Create_TblCellSpacing() {
-  if (!FTblCellSpacing) FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblCellSpacing);
+  FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
   return FTblCellSpacing.get();
 }
 
 TCT_JcTable* TCT_TrPr::Create_Jc() {
-  if (!FJc) FJc = std::make_unique<TCT_JcTable>(FOwner);
+  qmtZEQDOCX::FreeObject(FJc);
+  FJc = std::make_unique<TCT_JcTable>(FOwner);
   return FJc.get();
 }
 
 TCT_OnOff* TCT_TrPr::Create_Hidden() {
-  if (!FHidden) FHidden = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FHidden);
+  FHidden = std::make_unique<TCT_OnOff>(FOwner);
   return FHidden.get();
 }
 
 TCT_TrackChange* TCT_TrPr::Create_Ins() {
-  if (!FIns) FIns = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FIns);
+  FIns = std::make_unique<TCT_TrackChange>(FOwner);
   return FIns.get();
 }
 
 TCT_TrackChange* TCT_TrPr::Create_Del() {
-  if (!FDel) FDel = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FDel);
+  FDel = std::make_unique<TCT_TrackChange>(FOwner);
   return FDel.get();
 }
 
 TCT_TrPrChange* TCT_TrPr::Create_TrPrChange() {
-  if (!FTrPrChange) FTrPrChange = std::make_unique<TCT_TrPrChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FTrPrChange);
+  FTrPrChange = std::make_unique<TCT_TrPrChange>(FOwner);
   return FTrPrChange.get();
+}
+
+void TCT_TrPr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TrPr");
+  ADump.Child("cnfStyle", FCnfStyle.get());
+  ADump.Child("divId", FDivId.get());
+  ADump.Child("gridBefore", FGridBefore.get());
+  ADump.Child("gridAfter", FGridAfter.get());
+  ADump.Child("wBefore", FWBefore.get());
+  ADump.Child("wAfter", FWAfter.get());
+  ADump.Child("cantSplit", FCantSplit.get());
+  ADump.Child("trHeight", FTrHeight.get());
+  ADump.Child("tblHeader", FTblHeader.get());
+  ADump.Child("tblCellSpacing", FTblCellSpacing.get());
+  ADump.Child("jc", FJc.get());
+  ADump.Child("hidden", FHidden.get());
+  ADump.Child("ins", FIns.get());
+  ADump.Child("del", FDel.get());
+  ADump.Child("trPrChange", FTrPrChange.get());
 }
 
 void TCT_TrPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -5367,63 +6113,91 @@ void TCT_TrPrBase::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_CnfQmtList* TCT_TrPrBase::Create_CnfStyleQmtList() {
-  if (!FCnfStyleQmtList) FCnfStyleQmtList = std::make_unique<TCT_CnfQmtList>(FOwner);
+  if (FCnfStyleQmtList) FCnfStyleQmtList->FreeItems();
+  FCnfStyleQmtList = std::make_unique<TCT_CnfQmtList>(FOwner);
   return FCnfStyleQmtList.get();
 }
 
 TCT_DecimalNumberQmtList* TCT_TrPrBase::Create_DivIdQmtList() {
-  if (!FDivIdQmtList) FDivIdQmtList = std::make_unique<TCT_DecimalNumberQmtList>(FOwner);
+  if (FDivIdQmtList) FDivIdQmtList->FreeItems();
+  FDivIdQmtList = std::make_unique<TCT_DecimalNumberQmtList>(FOwner);
   return FDivIdQmtList.get();
 }
 
 TCT_DecimalNumberQmtList* TCT_TrPrBase::Create_GridBeforeQmtList() {
-  if (!FGridBeforeQmtList) FGridBeforeQmtList = std::make_unique<TCT_DecimalNumberQmtList>(FOwner);
+  if (FGridBeforeQmtList) FGridBeforeQmtList->FreeItems();
+  FGridBeforeQmtList = std::make_unique<TCT_DecimalNumberQmtList>(FOwner);
   return FGridBeforeQmtList.get();
 }
 
 TCT_DecimalNumberQmtList* TCT_TrPrBase::Create_GridAfterQmtList() {
-  if (!FGridAfterQmtList) FGridAfterQmtList = std::make_unique<TCT_DecimalNumberQmtList>(FOwner);
+  if (FGridAfterQmtList) FGridAfterQmtList->FreeItems();
+  FGridAfterQmtList = std::make_unique<TCT_DecimalNumberQmtList>(FOwner);
   return FGridAfterQmtList.get();
 }
 
 TCT_TblWidthQmtList* TCT_TrPrBase::Create_WBeforeQmtList() {
-  if (!FWBeforeQmtList) FWBeforeQmtList = std::make_unique<TCT_TblWidthQmtList>(FOwner);
+  if (FWBeforeQmtList) FWBeforeQmtList->FreeItems();
+  FWBeforeQmtList = std::make_unique<TCT_TblWidthQmtList>(FOwner);
   return FWBeforeQmtList.get();
 }
 
 TCT_TblWidthQmtList* TCT_TrPrBase::Create_WAfterQmtList() {
-  if (!FWAfterQmtList) FWAfterQmtList = std::make_unique<TCT_TblWidthQmtList>(FOwner);
+  if (FWAfterQmtList) FWAfterQmtList->FreeItems();
+  FWAfterQmtList = std::make_unique<TCT_TblWidthQmtList>(FOwner);
   return FWAfterQmtList.get();
 }
 
 TCT_OnOffQmtList* TCT_TrPrBase::Create_CantSplitQmtList() {
-  if (!FCantSplitQmtList) FCantSplitQmtList = std::make_unique<TCT_OnOffQmtList>(FOwner);
+  if (FCantSplitQmtList) FCantSplitQmtList->FreeItems();
+  FCantSplitQmtList = std::make_unique<TCT_OnOffQmtList>(FOwner);
   return FCantSplitQmtList.get();
 }
 
 TCT_HeightQmtList* TCT_TrPrBase::Create_TrHeightQmtList() {
-  if (!FTrHeightQmtList) FTrHeightQmtList = std::make_unique<TCT_HeightQmtList>(FOwner);
+  if (FTrHeightQmtList) FTrHeightQmtList->FreeItems();
+  FTrHeightQmtList = std::make_unique<TCT_HeightQmtList>(FOwner);
   return FTrHeightQmtList.get();
 }
 
 TCT_OnOffQmtList* TCT_TrPrBase::Create_TblHeaderQmtList() {
-  if (!FTblHeaderQmtList) FTblHeaderQmtList = std::make_unique<TCT_OnOffQmtList>(FOwner);
+  if (FTblHeaderQmtList) FTblHeaderQmtList->FreeItems();
+  FTblHeaderQmtList = std::make_unique<TCT_OnOffQmtList>(FOwner);
   return FTblHeaderQmtList.get();
 }
 
 TCT_TblWidthQmtList* TCT_TrPrBase::Create_TblCellSpacingQmtList() {
-  if (!FTblCellSpacingQmtList) FTblCellSpacingQmtList = std::make_unique<TCT_TblWidthQmtList>(FOwner);
+  if (FTblCellSpacingQmtList) FTblCellSpacingQmtList->FreeItems();
+  FTblCellSpacingQmtList = std::make_unique<TCT_TblWidthQmtList>(FOwner);
   return FTblCellSpacingQmtList.get();
 }
 
 TCT_JcQmtList* TCT_TrPrBase::Create_JcQmtList() {
-  if (!FJcQmtList) FJcQmtList = std::make_unique<TCT_JcQmtList>(FOwner);
+  if (FJcQmtList) FJcQmtList->FreeItems();
+  FJcQmtList = std::make_unique<TCT_JcQmtList>(FOwner);
   return FJcQmtList.get();
 }
 
 TCT_OnOffQmtList* TCT_TrPrBase::Create_HiddenQmtList() {
-  if (!FHiddenQmtList) FHiddenQmtList = std::make_unique<TCT_OnOffQmtList>(FOwner);
+  if (FHiddenQmtList) FHiddenQmtList->FreeItems();
+  FHiddenQmtList = std::make_unique<TCT_OnOffQmtList>(FOwner);
   return FHiddenQmtList.get();
+}
+
+void TCT_TrPrBase::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TrPrBase");
+  ADump.List("cnfStyle", FCnfStyleQmtList.get());
+  ADump.List("divId", FDivIdQmtList.get());
+  ADump.List("gridBefore", FGridBeforeQmtList.get());
+  ADump.List("gridAfter", FGridAfterQmtList.get());
+  ADump.List("wBefore", FWBeforeQmtList.get());
+  ADump.List("wAfter", FWAfterQmtList.get());
+  ADump.List("cantSplit", FCantSplitQmtList.get());
+  ADump.List("trHeight", FTrHeightQmtList.get());
+  ADump.List("tblHeader", FTblHeaderQmtList.get());
+  ADump.List("tblCellSpacing", FTblCellSpacingQmtList.get());
+  ADump.List("jc", FJcQmtList.get());
+  ADump.List("hidden", FHiddenQmtList.get());
 }
 
 void TCT_TrPrBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -5484,8 +6258,17 @@ void TCT_TrPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_TrPrBase* TCT_TrPrChange::Create_TrPr() {
-  if (!FTrPr) FTrPr = std::make_unique<TCT_TrPrBase>(FOwner);
+  qmtZEQDOCX::FreeObject(FTrPr);
+  FTrPr = std::make_unique<TCT_TrPrBase>(FOwner);
   return FTrPr.get();
+}
+
+void TCT_TrPrChange::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TrPrChange");
+  if (FId != 0) ADump.Attr("id", FId);
+  if (!FAuthor.empty()) ADump.Attr("author", FAuthor);
+  if (FDate != 0) ADump.AttrFloat("date", FDate);
+  ADump.Child("trPr", FTrPr.get());
 }
 
 void TCT_TrPrChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -5525,6 +6308,12 @@ void TCT_Height::Write(TQmtWriteXML& AWriter) {
 void TCT_Height::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
   if (FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:hRule", qmtZEQDOCX::EnumValue(FHRule));
+}
+
+void TCT_Height::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Height");
+  if (FVal != qmtZEQDOCX::kUnsetInt) ADump.Attr("val", FVal);
+  if (FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("hRule", qmtZEQDOCX::EnumValue(FHRule), int64_t(FHRule));
 }
 
 TCT_Tc::TCT_Tc(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -5570,8 +6359,17 @@ void TCT_Tc::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_TcPr* TCT_Tc::Create_TcPr() {
-  if (!FTcPr) FTcPr = std::make_unique<TCT_TcPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FTcPr);
+  FTcPr = std::make_unique<TCT_TcPr>(FOwner);
   return FTcPr.get();
+}
+
+void TCT_Tc::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Tc");
+  if (!FId.empty()) ADump.Attr("id", FId);
+  ADump.Child("tcPr", FTcPr.get());
+  if (FBlockContents)
+    for (int i = 0; i < FBlockContents->Count(); ++i) ADump.Group(FBlockContents->GetItems(i));
 }
 
 void TCT_Tc::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -5659,88 +6457,126 @@ void TCT_TcPr::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_Cnf* TCT_TcPr::Create_CnfStyle() {
-  if (!FCnfStyle) FCnfStyle = std::make_unique<TCT_Cnf>(FOwner);
+  qmtZEQDOCX::FreeObject(FCnfStyle);
+  FCnfStyle = std::make_unique<TCT_Cnf>(FOwner);
   return FCnfStyle.get();
 }
 
 TCT_TblWidth* TCT_TcPr::Create_TcW() {
-  if (!FTcW) FTcW = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FTcW);
+  FTcW = std::make_unique<TCT_TblWidth>(FOwner);
   return FTcW.get();
 }
 
 TCT_DecimalNumber* TCT_TcPr::Create_GridSpan() {
-  if (!FGridSpan) FGridSpan = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FGridSpan);
+  FGridSpan = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FGridSpan.get();
 }
 
 TCT_HMerge* TCT_TcPr::Create_HMerge() {
-  if (!FHMerge) FHMerge = std::make_unique<TCT_HMerge>(FOwner);
+  qmtZEQDOCX::FreeObject(FHMerge);
+  FHMerge = std::make_unique<TCT_HMerge>(FOwner);
   return FHMerge.get();
 }
 
 TCT_VMerge* TCT_TcPr::Create_VMerge() {
-  if (!FVMerge) FVMerge = std::make_unique<TCT_VMerge>(FOwner);
+  qmtZEQDOCX::FreeObject(FVMerge);
+  FVMerge = std::make_unique<TCT_VMerge>(FOwner);
   return FVMerge.get();
 }
 
 TCT_TcBorders* TCT_TcPr::Create_TcBorders() {
-  if (!FTcBorders) FTcBorders = std::make_unique<TCT_TcBorders>(FOwner);
+  qmtZEQDOCX::FreeObject(FTcBorders);
+  FTcBorders = std::make_unique<TCT_TcBorders>(FOwner);
   return FTcBorders.get();
 }
 
 TCT_Shd* TCT_TcPr::Create_Shd() {
-  if (!FShd) FShd = std::make_unique<TCT_Shd>(FOwner);
+  qmtZEQDOCX::FreeObject(FShd);
+  FShd = std::make_unique<TCT_Shd>(FOwner);
   return FShd.get();
 }
 
 TCT_OnOff* TCT_TcPr::Create_NoWrap() {
-  if (!FNoWrap) FNoWrap = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FNoWrap);
+  FNoWrap = std::make_unique<TCT_OnOff>(FOwner);
   return FNoWrap.get();
 }
 
 TCT_TcMar* TCT_TcPr::Create_TcMar() {
-  if (!FTcMar) FTcMar = std::make_unique<TCT_TcMar>(FOwner);
+  qmtZEQDOCX::FreeObject(FTcMar);
+  FTcMar = std::make_unique<TCT_TcMar>(FOwner);
   return FTcMar.get();
 }
 
 TCT_TextDirection* TCT_TcPr::Create_TextDirection() {
-  if (!FTextDirection) FTextDirection = std::make_unique<TCT_TextDirection>(FOwner);
+  qmtZEQDOCX::FreeObject(FTextDirection);
+  FTextDirection = std::make_unique<TCT_TextDirection>(FOwner);
   return FTextDirection.get();
 }
 
 TCT_OnOff* TCT_TcPr::Create_TcFitText() {
-  if (!FTcFitText) FTcFitText = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FTcFitText);
+  FTcFitText = std::make_unique<TCT_OnOff>(FOwner);
   return FTcFitText.get();
 }
 
 TCT_VerticalJc* TCT_TcPr::Create_VAlign() {
-  if (!FVAlign) FVAlign = std::make_unique<TCT_VerticalJc>(FOwner);
+  qmtZEQDOCX::FreeObject(FVAlign);
+  FVAlign = std::make_unique<TCT_VerticalJc>(FOwner);
   return FVAlign.get();
 }
 
 TCT_OnOff* TCT_TcPr::Create_HideMark() {
-  if (!FHideMark) FHideMark = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FHideMark);
+  FHideMark = std::make_unique<TCT_OnOff>(FOwner);
   return FHideMark.get();
 }
 
 TCT_TrackChange* TCT_TcPr::Create_CellIns() {
-  if (!FCellIns) FCellIns = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FCellIns);
+  FCellIns = std::make_unique<TCT_TrackChange>(FOwner);
   return FCellIns.get();
 }
 
 TCT_TrackChange* TCT_TcPr::Create_CellDel() {
-  if (!FCellDel) FCellDel = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FCellDel);
+  FCellDel = std::make_unique<TCT_TrackChange>(FOwner);
   return FCellDel.get();
 }
 
 TCT_CellMergeTrackChange* TCT_TcPr::Create_CellMerge() {
-  if (!FCellMerge) FCellMerge = std::make_unique<TCT_CellMergeTrackChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FCellMerge);
+  FCellMerge = std::make_unique<TCT_CellMergeTrackChange>(FOwner);
   return FCellMerge.get();
 }
 
 TCT_TcPrChange* TCT_TcPr::Create_TcPrChange() {
-  if (!FTcPrChange) FTcPrChange = std::make_unique<TCT_TcPrChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FTcPrChange);
+  FTcPrChange = std::make_unique<TCT_TcPrChange>(FOwner);
   return FTcPrChange.get();
+}
+
+void TCT_TcPr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TcPr");
+  ADump.Child("cnfStyle", FCnfStyle.get());
+  ADump.Child("tcW", FTcW.get());
+  ADump.Child("gridSpan", FGridSpan.get());
+  ADump.Child("hMerge", FHMerge.get());
+  ADump.Child("vMerge", FVMerge.get());
+  ADump.Child("tcBorders", FTcBorders.get());
+  ADump.Child("shd", FShd.get());
+  ADump.Child("noWrap", FNoWrap.get());
+  ADump.Child("tcMar", FTcMar.get());
+  ADump.Child("textDirection", FTextDirection.get());
+  ADump.Child("tcFitText", FTcFitText.get());
+  ADump.Child("vAlign", FVAlign.get());
+  ADump.Child("hideMark", FHideMark.get());
+  ADump.Child("cellIns", FCellIns.get());
+  ADump.Child("cellDel", FCellDel.get());
+  ADump.Child("cellMerge", FCellMerge.get());
+  ADump.Child("tcPrChange", FTcPrChange.get());
 }
 
 void TCT_TcPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -5840,83 +6676,119 @@ void TCT_TcPrInner::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_Cnf* TCT_TcPrInner::Create_CnfStyle() {
-  if (!FCnfStyle) FCnfStyle = std::make_unique<TCT_Cnf>(FOwner);
+  qmtZEQDOCX::FreeObject(FCnfStyle);
+  FCnfStyle = std::make_unique<TCT_Cnf>(FOwner);
   return FCnfStyle.get();
 }
 
 TCT_TblWidth* TCT_TcPrInner::Create_TcW() {
-  if (!FTcW) FTcW = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQDOCX::FreeObject(FTcW);
+  FTcW = std::make_unique<TCT_TblWidth>(FOwner);
   return FTcW.get();
 }
 
 TCT_DecimalNumber* TCT_TcPrInner::Create_GridSpan() {
-  if (!FGridSpan) FGridSpan = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FGridSpan);
+  FGridSpan = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FGridSpan.get();
 }
 
 TCT_HMerge* TCT_TcPrInner::Create_HMerge() {
-  if (!FHMerge) FHMerge = std::make_unique<TCT_HMerge>(FOwner);
+  qmtZEQDOCX::FreeObject(FHMerge);
+  FHMerge = std::make_unique<TCT_HMerge>(FOwner);
   return FHMerge.get();
 }
 
 TCT_VMerge* TCT_TcPrInner::Create_VMerge() {
-  if (!FVMerge) FVMerge = std::make_unique<TCT_VMerge>(FOwner);
+  qmtZEQDOCX::FreeObject(FVMerge);
+  FVMerge = std::make_unique<TCT_VMerge>(FOwner);
   return FVMerge.get();
 }
 
 TCT_TcBorders* TCT_TcPrInner::Create_TcBorders() {
-  if (!FTcBorders) FTcBorders = std::make_unique<TCT_TcBorders>(FOwner);
+  qmtZEQDOCX::FreeObject(FTcBorders);
+  FTcBorders = std::make_unique<TCT_TcBorders>(FOwner);
   return FTcBorders.get();
 }
 
 TCT_Shd* TCT_TcPrInner::Create_Shd() {
-  if (!FShd) FShd = std::make_unique<TCT_Shd>(FOwner);
+  qmtZEQDOCX::FreeObject(FShd);
+  FShd = std::make_unique<TCT_Shd>(FOwner);
   return FShd.get();
 }
 
 TCT_OnOff* TCT_TcPrInner::Create_NoWrap() {
-  if (!FNoWrap) FNoWrap = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FNoWrap);
+  FNoWrap = std::make_unique<TCT_OnOff>(FOwner);
   return FNoWrap.get();
 }
 
 TCT_TcMar* TCT_TcPrInner::Create_TcMar() {
-  if (!FTcMar) FTcMar = std::make_unique<TCT_TcMar>(FOwner);
+  qmtZEQDOCX::FreeObject(FTcMar);
+  FTcMar = std::make_unique<TCT_TcMar>(FOwner);
   return FTcMar.get();
 }
 
 TCT_TextDirection* TCT_TcPrInner::Create_TextDirection() {
-  if (!FTextDirection) FTextDirection = std::make_unique<TCT_TextDirection>(FOwner);
+  qmtZEQDOCX::FreeObject(FTextDirection);
+  FTextDirection = std::make_unique<TCT_TextDirection>(FOwner);
   return FTextDirection.get();
 }
 
 TCT_OnOff* TCT_TcPrInner::Create_TcFitText() {
-  if (!FTcFitText) FTcFitText = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FTcFitText);
+  FTcFitText = std::make_unique<TCT_OnOff>(FOwner);
   return FTcFitText.get();
 }
 
 TCT_VerticalJc* TCT_TcPrInner::Create_VAlign() {
-  if (!FVAlign) FVAlign = std::make_unique<TCT_VerticalJc>(FOwner);
+  qmtZEQDOCX::FreeObject(FVAlign);
+  FVAlign = std::make_unique<TCT_VerticalJc>(FOwner);
   return FVAlign.get();
 }
 
 TCT_OnOff* TCT_TcPrInner::Create_HideMark() {
-  if (!FHideMark) FHideMark = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FHideMark);
+  FHideMark = std::make_unique<TCT_OnOff>(FOwner);
   return FHideMark.get();
 }
 
 TCT_TrackChange* TCT_TcPrInner::Create_CellIns() {
-  if (!FCellIns) FCellIns = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FCellIns);
+  FCellIns = std::make_unique<TCT_TrackChange>(FOwner);
   return FCellIns.get();
 }
 
 TCT_TrackChange* TCT_TcPrInner::Create_CellDel() {
-  if (!FCellDel) FCellDel = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FCellDel);
+  FCellDel = std::make_unique<TCT_TrackChange>(FOwner);
   return FCellDel.get();
 }
 
 TCT_CellMergeTrackChange* TCT_TcPrInner::Create_CellMerge() {
-  if (!FCellMerge) FCellMerge = std::make_unique<TCT_CellMergeTrackChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FCellMerge);
+  FCellMerge = std::make_unique<TCT_CellMergeTrackChange>(FOwner);
   return FCellMerge.get();
+}
+
+void TCT_TcPrInner::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TcPrInner");
+  ADump.Child("cnfStyle", FCnfStyle.get());
+  ADump.Child("tcW", FTcW.get());
+  ADump.Child("gridSpan", FGridSpan.get());
+  ADump.Child("hMerge", FHMerge.get());
+  ADump.Child("vMerge", FVMerge.get());
+  ADump.Child("tcBorders", FTcBorders.get());
+  ADump.Child("shd", FShd.get());
+  ADump.Child("noWrap", FNoWrap.get());
+  ADump.Child("tcMar", FTcMar.get());
+  ADump.Child("textDirection", FTextDirection.get());
+  ADump.Child("tcFitText", FTcFitText.get());
+  ADump.Child("vAlign", FVAlign.get());
+  ADump.Child("hideMark", FHideMark.get());
+  ADump.Child("cellIns", FCellIns.get());
+  ADump.Child("cellDel", FCellDel.get());
+  ADump.Child("cellMerge", FCellMerge.get());
 }
 
 void TCT_TcPrInner::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -5981,8 +6853,17 @@ void TCT_TcPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_TcPrInner* TCT_TcPrChange::Create_TcPr() {
-  if (!FTcPr) FTcPr = std::make_unique<TCT_TcPrInner>(FOwner);
+  qmtZEQDOCX::FreeObject(FTcPr);
+  FTcPr = std::make_unique<TCT_TcPrInner>(FOwner);
   return FTcPr.get();
+}
+
+void TCT_TcPrChange::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TcPrChange");
+  if (FId != 0) ADump.Attr("id", FId);
+  if (!FAuthor.empty()) ADump.Attr("author", FAuthor);
+  if (FDate != 0) ADump.AttrFloat("date", FDate);
+  ADump.Child("tcPr", FTcPr.get());
 }
 
 void TCT_TcPrChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -6033,6 +6914,15 @@ void TCT_CellMergeTrackChange::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVMergeOrig != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:vMergeOrig", qmtZEQDOCX::EnumValue(FVMergeOrig));
 }
 
+void TCT_CellMergeTrackChange::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_CellMergeTrackChange");
+  if (FId != 0) ADump.Attr("id", FId);
+  if (!FAuthor.empty()) ADump.Attr("author", FAuthor);
+  if (FDate != 0) ADump.AttrFloat("date", FDate);
+  if (FVMerge != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("vMerge", qmtZEQDOCX::EnumValue(FVMerge), int64_t(FVMerge));
+  if (FVMergeOrig != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("vMergeOrig", qmtZEQDOCX::EnumValue(FVMergeOrig), int64_t(FVMergeOrig));
+}
+
 TCT_HMerge::TCT_HMerge(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -6063,6 +6953,11 @@ void TCT_HMerge::Write(TQmtWriteXML& AWriter) {
 
 void TCT_HMerge::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != stmContinue) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
+void TCT_HMerge::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_HMerge");
+  if (FVal != stmContinue) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
 }
 
 TCT_VMerge::TCT_VMerge(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -6097,6 +6992,11 @@ void TCT_VMerge::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != stmContinue) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
+void TCT_VMerge::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_VMerge");
+  if (FVal != stmContinue) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
+}
+
 TCT_VerticalJc::TCT_VerticalJc(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -6127,6 +7027,11 @@ void TCT_VerticalJc::Write(TQmtWriteXML& AWriter) {
 
 void TCT_VerticalJc::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_VerticalJc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
+void TCT_VerticalJc::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_VerticalJc");
+  if (FVal != TST_VerticalJc(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
 }
 
 TCT_SectPr::TCT_SectPr(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -6185,8 +7090,20 @@ void TCT_SectPr::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_SectPrChange* TCT_SectPr::Create_SectPrChange() {
-  if (!FSectPrChange) FSectPrChange = std::make_unique<TCT_SectPrChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FSectPrChange);
+  FSectPrChange = std::make_unique<TCT_SectPrChange>(FOwner);
   return FSectPrChange.get();
+}
+
+void TCT_SectPr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SectPr");
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidRPr", FRsidRPr);
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidDel", FRsidDel);
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidR", FRsidR);
+  if (FRsidSect != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidSect", FRsidSect);
+  ADump.Group(FEG_HdrFtrReferences.get());
+  ADump.Group(FEG_SectPrContents.get());
+  ADump.Child("sectPrChange", FSectPrChange.get());
 }
 
 void TCT_SectPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -6238,8 +7155,17 @@ void TCT_SectPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_SectPrBase* TCT_SectPrChange::Create_SectPr() {
-  if (!FSectPr) FSectPr = std::make_unique<TCT_SectPrBase>(FOwner);
+  qmtZEQDOCX::FreeObject(FSectPr);
+  FSectPr = std::make_unique<TCT_SectPrBase>(FOwner);
   return FSectPr.get();
+}
+
+void TCT_SectPrChange::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SectPrChange");
+  if (FId != 0) ADump.Attr("id", FId);
+  if (!FAuthor.empty()) ADump.Attr("author", FAuthor);
+  if (FDate != 0) ADump.AttrFloat("date", FDate);
+  ADump.Child("sectPr", FSectPr.get());
 }
 
 void TCT_SectPrChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -6293,6 +7219,15 @@ void TCT_SectPrBase::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FRsidSect != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidSect", IntToXmlHex(FRsidSect));
 }
 
+void TCT_SectPrBase::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SectPrBase");
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidRPr", FRsidRPr);
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidDel", FRsidDel);
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidR", FRsidR);
+  if (FRsidSect != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidSect", FRsidSect);
+  ADump.Group(FEG_SectPrContents.get());
+}
+
 void TCT_SectPrBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FEG_SectPrContents) AOut.push_back(std::move(FEG_SectPrContents));
 }
@@ -6333,13 +7268,23 @@ void TEG_HdrFtrReferences::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_HdrFtrRefQmtList* TEG_HdrFtrReferences::Create_HeaderReferenceQmtList() {
-  if (!FHeaderReferenceQmtList) FHeaderReferenceQmtList = std::make_unique<TCT_HdrFtrRefQmtList>(FOwner);
+  if (!FHeaderReferenceQmtList) {
+    FHeaderReferenceQmtList = std::make_unique<TCT_HdrFtrRefQmtList>(FOwner);
+  }
   return FHeaderReferenceQmtList.get();
 }
 
 TCT_HdrFtrRefQmtList* TEG_HdrFtrReferences::Create_FooterReferenceQmtList() {
-  if (!FFooterReferenceQmtList) FFooterReferenceQmtList = std::make_unique<TCT_HdrFtrRefQmtList>(FOwner);
+  if (!FFooterReferenceQmtList) {
+    FFooterReferenceQmtList = std::make_unique<TCT_HdrFtrRefQmtList>(FOwner);
+  }
   return FFooterReferenceQmtList.get();
+}
+
+void TEG_HdrFtrReferences::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_HdrFtrReferences");
+  ADump.List("headerReference", FHeaderReferenceQmtList.get());
+  ADump.List("footerReference", FFooterReferenceQmtList.get());
 }
 
 void TEG_HdrFtrReferences::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -6432,98 +7377,140 @@ void TEG_SectPrContents::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_FtnProps* TEG_SectPrContents::Create_FootnotePr() {
-  if (!FFootnotePr) FFootnotePr = std::make_unique<TCT_FtnProps>(FOwner);
+  qmtZEQDOCX::FreeObject(FFootnotePr);
+  FFootnotePr = std::make_unique<TCT_FtnProps>(FOwner);
   return FFootnotePr.get();
 }
 
 TCT_EdnProps* TEG_SectPrContents::Create_EndnotePr() {
-  if (!FEndnotePr) FEndnotePr = std::make_unique<TCT_EdnProps>(FOwner);
+  qmtZEQDOCX::FreeObject(FEndnotePr);
+  FEndnotePr = std::make_unique<TCT_EdnProps>(FOwner);
   return FEndnotePr.get();
 }
 
 TCT_SectType* TEG_SectPrContents::Create_Type() {
-  if (!FType) FType = std::make_unique<TCT_SectType>(FOwner);
+  qmtZEQDOCX::FreeObject(FType);
+  FType = std::make_unique<TCT_SectType>(FOwner);
   return FType.get();
 }
 
 TCT_PageSz* TEG_SectPrContents::Create_PgSz() {
-  if (!FPgSz) FPgSz = std::make_unique<TCT_PageSz>(FOwner);
+  qmtZEQDOCX::FreeObject(FPgSz);
+  FPgSz = std::make_unique<TCT_PageSz>(FOwner);
   return FPgSz.get();
 }
 
 TCT_PageMar* TEG_SectPrContents::Create_PgMar() {
-  if (!FPgMar) FPgMar = std::make_unique<TCT_PageMar>(FOwner);
+  qmtZEQDOCX::FreeObject(FPgMar);
+  FPgMar = std::make_unique<TCT_PageMar>(FOwner);
   return FPgMar.get();
 }
 
 TCT_PaperSource* TEG_SectPrContents::Create_PaperSrc() {
-  if (!FPaperSrc) FPaperSrc = std::make_unique<TCT_PaperSource>(FOwner);
+  qmtZEQDOCX::FreeObject(FPaperSrc);
+  FPaperSrc = std::make_unique<TCT_PaperSource>(FOwner);
   return FPaperSrc.get();
 }
 
 TCT_PageBorders* TEG_SectPrContents::Create_PgBorders() {
-  if (!FPgBorders) FPgBorders = std::make_unique<TCT_PageBorders>(FOwner);
+  qmtZEQDOCX::FreeObject(FPgBorders);
+  FPgBorders = std::make_unique<TCT_PageBorders>(FOwner);
   return FPgBorders.get();
 }
 
 TCT_LineNumber* TEG_SectPrContents::Create_LnNumType() {
-  if (!FLnNumType) FLnNumType = std::make_unique<TCT_LineNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FLnNumType);
+  FLnNumType = std::make_unique<TCT_LineNumber>(FOwner);
   return FLnNumType.get();
 }
 
 TCT_PageNumber* TEG_SectPrContents::Create_PgNumType() {
-  if (!FPgNumType) FPgNumType = std::make_unique<TCT_PageNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FPgNumType);
+  FPgNumType = std::make_unique<TCT_PageNumber>(FOwner);
   return FPgNumType.get();
 }
 
 TCT_Columns* TEG_SectPrContents::Create_Cols() {
-  if (!FCols) FCols = std::make_unique<TCT_Columns>(FOwner);
+  qmtZEQDOCX::FreeObject(FCols);
+  FCols = std::make_unique<TCT_Columns>(FOwner);
   return FCols.get();
 }
 
 TCT_OnOff* TEG_SectPrContents::Create_FormProt() {
-  if (!FFormProt) FFormProt = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FFormProt);
+  FFormProt = std::make_unique<TCT_OnOff>(FOwner);
   return FFormProt.get();
 }
 
 TCT_VerticalJc* TEG_SectPrContents::Create_VAlign() {
-  if (!FVAlign) FVAlign = std::make_unique<TCT_VerticalJc>(FOwner);
+  qmtZEQDOCX::FreeObject(FVAlign);
+  FVAlign = std::make_unique<TCT_VerticalJc>(FOwner);
   return FVAlign.get();
 }
 
 TCT_OnOff* TEG_SectPrContents::Create_NoEndnote() {
-  if (!FNoEndnote) FNoEndnote = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FNoEndnote);
+  FNoEndnote = std::make_unique<TCT_OnOff>(FOwner);
   return FNoEndnote.get();
 }
 
 TCT_OnOff* TEG_SectPrContents::Create_TitlePg() {
-  if (!FTitlePg) FTitlePg = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FTitlePg);
+  FTitlePg = std::make_unique<TCT_OnOff>(FOwner);
   return FTitlePg.get();
 }
 
 TCT_TextDirection* TEG_SectPrContents::Create_TextDirection() {
-  if (!FTextDirection) FTextDirection = std::make_unique<TCT_TextDirection>(FOwner);
+  qmtZEQDOCX::FreeObject(FTextDirection);
+  FTextDirection = std::make_unique<TCT_TextDirection>(FOwner);
   return FTextDirection.get();
 }
 
 TCT_OnOff* TEG_SectPrContents::Create_Bidi() {
-  if (!FBidi) FBidi = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FBidi);
+  FBidi = std::make_unique<TCT_OnOff>(FOwner);
   return FBidi.get();
 }
 
 TCT_OnOff* TEG_SectPrContents::Create_RtlGutter() {
-  if (!FRtlGutter) FRtlGutter = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FRtlGutter);
+  FRtlGutter = std::make_unique<TCT_OnOff>(FOwner);
   return FRtlGutter.get();
 }
 
 TCT_DocGrid* TEG_SectPrContents::Create_DocGrid() {
-  if (!FDocGrid) FDocGrid = std::make_unique<TCT_DocGrid>(FOwner);
+  qmtZEQDOCX::FreeObject(FDocGrid);
+  FDocGrid = std::make_unique<TCT_DocGrid>(FOwner);
   return FDocGrid.get();
 }
 
 TCT_Rel* TEG_SectPrContents::Create_PrinterSettings() {
-  if (!FPrinterSettings) FPrinterSettings = std::make_unique<TCT_Rel>(FOwner);
+  qmtZEQDOCX::FreeObject(FPrinterSettings);
+  FPrinterSettings = std::make_unique<TCT_Rel>(FOwner);
   return FPrinterSettings.get();
+}
+
+void TEG_SectPrContents::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_SectPrContents");
+  ADump.Child("footnotePr", FFootnotePr.get());
+  ADump.Child("endnotePr", FEndnotePr.get());
+  ADump.Child("type", FType.get());
+  ADump.Child("pgSz", FPgSz.get());
+  ADump.Child("pgMar", FPgMar.get());
+  ADump.Child("paperSrc", FPaperSrc.get());
+  ADump.Child("pgBorders", FPgBorders.get());
+  ADump.Child("lnNumType", FLnNumType.get());
+  ADump.Child("pgNumType", FPgNumType.get());
+  ADump.Child("cols", FCols.get());
+  ADump.Child("formProt", FFormProt.get());
+  ADump.Child("vAlign", FVAlign.get());
+  ADump.Child("noEndnote", FNoEndnote.get());
+  ADump.Child("titlePg", FTitlePg.get());
+  ADump.Child("textDirection", FTextDirection.get());
+  ADump.Child("bidi", FBidi.get());
+  ADump.Child("rtlGutter", FRtlGutter.get());
+  ADump.Child("docGrid", FDocGrid.get());
+  ADump.Child("printerSettings", FPrinterSettings.get());
 }
 
 void TEG_SectPrContents::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -6583,6 +7570,12 @@ void TCT_HdrFtrRef::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FId.empty()) AWriter.AddAttribute(u"w:id", FId);
 }
 
+void TCT_HdrFtrRef::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_HdrFtrRef");
+  if (FType != TST_HdrFtr(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("type", qmtZEQDOCX::EnumValue(FType), int64_t(FType));
+  if (!FId.empty()) ADump.Attr("id", FId);
+}
+
 TCT_SectType::TCT_SectType(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -6613,6 +7606,11 @@ void TCT_SectType::Write(TQmtWriteXML& AWriter) {
 
 void TCT_SectType::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_SectionMark(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
+void TCT_SectType::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SectType");
+  if (FVal != TST_SectionMark(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
 }
 
 TCT_PageSz::TCT_PageSz(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -6656,6 +7654,14 @@ void TCT_PageSz::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FCode != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:code", IntToXmlStr(FCode));
 }
 
+void TCT_PageSz::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PageSz");
+  if (FW != qmtZEQDOCX::kUnsetInt) ADump.Attr("w", FW);
+  if (FH != qmtZEQDOCX::kUnsetInt) ADump.Attr("h", FH);
+  if (FOrient != TST_PageOrientation(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("orient", qmtZEQDOCX::EnumValue(FOrient), int64_t(FOrient));
+  if (FCode != qmtZEQDOCX::kUnsetInt) ADump.Attr("code", FCode);
+}
+
 TCT_PageMar::TCT_PageMar(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 7) {}
 
@@ -6697,13 +7703,24 @@ void TCT_PageMar::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PageMar::WriteAttributes(TQmtWriteXML& AWriter) {
-  AWriter.AddAttribute(u"w:top", IntToXmlStr(FTop));
-  AWriter.AddAttribute(u"w:right", IntToXmlStr(FRight));
-  AWriter.AddAttribute(u"w:bottom", IntToXmlStr(FBottom));
-  AWriter.AddAttribute(u"w:left", IntToXmlStr(FLeft));
-  AWriter.AddAttribute(u"w:header", IntToXmlStr(FHeader));
-  AWriter.AddAttribute(u"w:footer", IntToXmlStr(FFooter));
-  AWriter.AddAttribute(u"w:gutter", IntToXmlStr(FGutter));
+  AWriter.AddAttribute(u"w:top", IntToXmlStr(FTop == qmtZEQDOCX::kUnsetInt ? 0 : FTop));
+  AWriter.AddAttribute(u"w:right", IntToXmlStr(FRight == qmtZEQDOCX::kUnsetInt ? 0 : FRight));
+  AWriter.AddAttribute(u"w:bottom", IntToXmlStr(FBottom == qmtZEQDOCX::kUnsetInt ? 0 : FBottom));
+  AWriter.AddAttribute(u"w:left", IntToXmlStr(FLeft == qmtZEQDOCX::kUnsetInt ? 0 : FLeft));
+  AWriter.AddAttribute(u"w:header", IntToXmlStr(FHeader == qmtZEQDOCX::kUnsetInt ? 0 : FHeader));
+  AWriter.AddAttribute(u"w:footer", IntToXmlStr(FFooter == qmtZEQDOCX::kUnsetInt ? 0 : FFooter));
+  AWriter.AddAttribute(u"w:gutter", IntToXmlStr(FGutter == qmtZEQDOCX::kUnsetInt ? 0 : FGutter));
+}
+
+void TCT_PageMar::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PageMar");
+  if (FTop != qmtZEQDOCX::kUnsetInt) ADump.Attr("top", FTop);
+  if (FRight != qmtZEQDOCX::kUnsetInt) ADump.Attr("right", FRight);
+  if (FBottom != qmtZEQDOCX::kUnsetInt) ADump.Attr("bottom", FBottom);
+  if (FLeft != qmtZEQDOCX::kUnsetInt) ADump.Attr("left", FLeft);
+  if (FHeader != qmtZEQDOCX::kUnsetInt) ADump.Attr("header", FHeader);
+  if (FFooter != qmtZEQDOCX::kUnsetInt) ADump.Attr("footer", FFooter);
+  if (FGutter != qmtZEQDOCX::kUnsetInt) ADump.Attr("gutter", FGutter);
 }
 
 TCT_PaperSource::TCT_PaperSource(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -6739,6 +7756,12 @@ void TCT_PaperSource::Write(TQmtWriteXML& AWriter) {
 void TCT_PaperSource::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FFirst != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:first", IntToXmlStr(FFirst));
   if (FOther != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:other", IntToXmlStr(FOther));
+}
+
+void TCT_PaperSource::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PaperSource");
+  if (FFirst != qmtZEQDOCX::kUnsetInt) ADump.Attr("first", FFirst);
+  if (FOther != qmtZEQDOCX::kUnsetInt) ADump.Attr("other", FOther);
 }
 
 TCT_PageBorders::TCT_PageBorders(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -6793,23 +7816,38 @@ void TCT_PageBorders::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_Border* TCT_PageBorders::Create_Top() {
-  if (!FTop) FTop = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FTop);
+  FTop = std::make_unique<TCT_Border>(FOwner);
   return FTop.get();
 }
 
 TCT_Border* TCT_PageBorders::Create_Left() {
-  if (!FLeft) FLeft = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FLeft);
+  FLeft = std::make_unique<TCT_Border>(FOwner);
   return FLeft.get();
 }
 
 TCT_Border* TCT_PageBorders::Create_Bottom() {
-  if (!FBottom) FBottom = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FBottom);
+  FBottom = std::make_unique<TCT_Border>(FOwner);
   return FBottom.get();
 }
 
 TCT_Border* TCT_PageBorders::Create_Right() {
-  if (!FRight) FRight = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FRight);
+  FRight = std::make_unique<TCT_Border>(FOwner);
   return FRight.get();
+}
+
+void TCT_PageBorders::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PageBorders");
+  if (FZOrder != TST_PageBorderZOrder(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("zOrder", qmtZEQDOCX::EnumValue(FZOrder), int64_t(FZOrder));
+  if (FDisplay != TST_PageBorderDisplay(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("display", qmtZEQDOCX::EnumValue(FDisplay), int64_t(FDisplay));
+  if (FOffsetFrom != TST_PageBorderOffset(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("offsetFrom", qmtZEQDOCX::EnumValue(FOffsetFrom), int64_t(FOffsetFrom));
+  ADump.Child("top", FTop.get());
+  ADump.Child("left", FLeft.get());
+  ADump.Child("bottom", FBottom.get());
+  ADump.Child("right", FRight.get());
 }
 
 void TCT_PageBorders::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -6860,6 +7898,14 @@ void TCT_LineNumber::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FRestart != TST_LineNumberRestart(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:restart", qmtZEQDOCX::EnumValue(FRestart));
 }
 
+void TCT_LineNumber::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_LineNumber");
+  if (FCountBy != qmtZEQDOCX::kUnsetInt) ADump.Attr("countBy", FCountBy);
+  if (FStart != qmtZEQDOCX::kUnsetInt) ADump.Attr("start", FStart);
+  if (FDistance != qmtZEQDOCX::kUnsetInt) ADump.Attr("distance", FDistance);
+  if (FRestart != TST_LineNumberRestart(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("restart", qmtZEQDOCX::EnumValue(FRestart), int64_t(FRestart));
+}
+
 TCT_PageNumber::TCT_PageNumber(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 4) {}
 
@@ -6899,6 +7945,14 @@ void TCT_PageNumber::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FStart != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:start", IntToXmlStr(FStart));
   if (FChapStyle != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:chapStyle", IntToXmlStr(FChapStyle));
   if (FChapSep != TST_ChapterSep(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:chapSep", qmtZEQDOCX::EnumValue(FChapSep));
+}
+
+void TCT_PageNumber::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PageNumber");
+  if (FFmt != TST_NumberFormat(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("fmt", qmtZEQDOCX::EnumValue(FFmt), int64_t(FFmt));
+  if (FStart != qmtZEQDOCX::kUnsetInt) ADump.Attr("start", FStart);
+  if (FChapStyle != qmtZEQDOCX::kUnsetInt) ADump.Attr("chapStyle", FChapStyle);
+  if (FChapSep != TST_ChapterSep(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("chapSep", qmtZEQDOCX::EnumValue(FChapSep), int64_t(FChapSep));
 }
 
 TCT_Columns::TCT_Columns(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -6948,8 +8002,18 @@ void TCT_Columns::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_ColumnQmtList* TCT_Columns::Create_ColQmtList() {
-  if (!FColQmtList) FColQmtList = std::make_unique<TCT_ColumnQmtList>(FOwner);
+  if (FColQmtList) FColQmtList->FreeItems();
+  FColQmtList = std::make_unique<TCT_ColumnQmtList>(FOwner);
   return FColQmtList.get();
+}
+
+void TCT_Columns::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Columns");
+  if (FEqualWidth != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("equalWidth", qmtZEQDOCX::EnumValue(FEqualWidth), int64_t(FEqualWidth));
+  if (FSpace != qmtZEQDOCX::kUnsetInt) ADump.Attr("space", FSpace);
+  if (FNum != 1) ADump.Attr("num", FNum);
+  if (FSep != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("sep", qmtZEQDOCX::EnumValue(FSep), int64_t(FSep));
+  ADump.List("col", FColQmtList.get());
 }
 
 void TCT_Columns::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -6991,6 +8055,12 @@ void TCT_Column::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:space", IntToXmlStr(FSpace));
 }
 
+void TCT_Column::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Column");
+  if (FW != qmtZEQDOCX::kUnsetInt) ADump.Attr("w", FW);
+  if (FSpace != qmtZEQDOCX::kUnsetInt) ADump.Attr("space", FSpace);
+}
+
 TCT_DocGrid::TCT_DocGrid(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 3) {}
 
@@ -7027,6 +8097,13 @@ void TCT_DocGrid::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FType != TST_DocGrid(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
   if (FLinePitch != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:linePitch", IntToXmlStr(FLinePitch));
   if (FCharSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:charSpace", IntToXmlStr(FCharSpace));
+}
+
+void TCT_DocGrid::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_DocGrid");
+  if (FType != TST_DocGrid(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("type", qmtZEQDOCX::EnumValue(FType), int64_t(FType));
+  if (FLinePitch != qmtZEQDOCX::kUnsetInt) ADump.Attr("linePitch", FLinePitch);
+  if (FCharSpace != qmtZEQDOCX::kUnsetInt) ADump.Attr("charSpace", FCharSpace);
 }
 
 TCT_PPrChange::TCT_PPrChange(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -7072,8 +8149,17 @@ void TCT_PPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_PPrBase* TCT_PPrChange::Create_PPr() {
-  if (!FPPr) FPPr = std::make_unique<TCT_PPrBase>(FOwner);
+  qmtZEQDOCX::FreeObject(FPPr);
+  FPPr = std::make_unique<TCT_PPrBase>(FOwner);
   return FPPr.get();
+}
+
+void TCT_PPrChange::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PPrChange");
+  if (FId != 0) ADump.Attr("id", FId);
+  if (!FAuthor.empty()) ADump.Attr("author", FAuthor);
+  if (FDate != 0) ADump.AttrFloat("date", FDate);
+  ADump.Child("pPr", FPPr.get());
 }
 
 void TCT_PPrChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -7120,13 +8206,22 @@ void TCT_FtnProps::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_FtnPos* TCT_FtnProps::Create_Pos() {
-  if (!FPos) FPos = std::make_unique<TCT_FtnPos>(FOwner);
+  qmtZEQDOCX::FreeObject(FPos);
+  FPos = std::make_unique<TCT_FtnPos>(FOwner);
   return FPos.get();
 }
 
 TCT_NumFmt* TCT_FtnProps::Create_NumFmt() {
-  if (!FNumFmt) FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
+  qmtZEQDOCX::FreeObject(FNumFmt);
+  FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
   return FNumFmt.get();
+}
+
+void TCT_FtnProps::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FtnProps");
+  ADump.Child("pos", FPos.get());
+  ADump.Child("numFmt", FNumFmt.get());
+  ADump.Group(FEG_FtnEdnNumProps.get());
 }
 
 void TCT_FtnProps::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -7175,13 +8270,22 @@ void TCT_EdnProps::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_EdnPos* TCT_EdnProps::Create_Pos() {
-  if (!FPos) FPos = std::make_unique<TCT_EdnPos>(FOwner);
+  qmtZEQDOCX::FreeObject(FPos);
+  FPos = std::make_unique<TCT_EdnPos>(FOwner);
   return FPos.get();
 }
 
 TCT_NumFmt* TCT_EdnProps::Create_NumFmt() {
-  if (!FNumFmt) FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
+  qmtZEQDOCX::FreeObject(FNumFmt);
+  FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
   return FNumFmt.get();
+}
+
+void TCT_EdnProps::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_EdnProps");
+  ADump.Child("pos", FPos.get());
+  ADump.Child("numFmt", FNumFmt.get());
+  ADump.Group(FEG_FtnEdnNumProps.get());
 }
 
 void TCT_EdnProps::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -7234,18 +8338,29 @@ void TCT_FtnDocProps::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_FtnPos* TCT_FtnDocProps::Create_Pos() {
-  if (!FPos) FPos = std::make_unique<TCT_FtnPos>(FOwner);
+  qmtZEQDOCX::FreeObject(FPos);
+  FPos = std::make_unique<TCT_FtnPos>(FOwner);
   return FPos.get();
 }
 
 TCT_NumFmt* TCT_FtnDocProps::Create_NumFmt() {
-  if (!FNumFmt) FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
+  qmtZEQDOCX::FreeObject(FNumFmt);
+  FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
   return FNumFmt.get();
 }
 
 TCT_FtnEdnSepRefQmtList* TCT_FtnDocProps::Create_FootnoteQmtList() {
-  if (!FFootnoteQmtList) FFootnoteQmtList = std::make_unique<TCT_FtnEdnSepRefQmtList>(FOwner);
+  if (FFootnoteQmtList) FFootnoteQmtList->FreeItems();
+  FFootnoteQmtList = std::make_unique<TCT_FtnEdnSepRefQmtList>(FOwner);
   return FFootnoteQmtList.get();
+}
+
+void TCT_FtnDocProps::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FtnDocProps");
+  ADump.Child("pos", FPos.get());
+  ADump.Child("numFmt", FNumFmt.get());
+  ADump.Group(FEG_FtnEdnNumProps.get());
+  ADump.List("footnote", FFootnoteQmtList.get());
 }
 
 void TCT_FtnDocProps::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -7299,18 +8414,29 @@ void TCT_EdnDocProps::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_EdnPos* TCT_EdnDocProps::Create_Pos() {
-  if (!FPos) FPos = std::make_unique<TCT_EdnPos>(FOwner);
+  qmtZEQDOCX::FreeObject(FPos);
+  FPos = std::make_unique<TCT_EdnPos>(FOwner);
   return FPos.get();
 }
 
 TCT_NumFmt* TCT_EdnDocProps::Create_NumFmt() {
-  if (!FNumFmt) FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
+  qmtZEQDOCX::FreeObject(FNumFmt);
+  FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
   return FNumFmt.get();
 }
 
 TCT_FtnEdnSepRefQmtList* TCT_EdnDocProps::Create_EndnoteQmtList() {
-  if (!FEndnoteQmtList) FEndnoteQmtList = std::make_unique<TCT_FtnEdnSepRefQmtList>(FOwner);
+  if (FEndnoteQmtList) FEndnoteQmtList->FreeItems();
+  FEndnoteQmtList = std::make_unique<TCT_FtnEdnSepRefQmtList>(FOwner);
   return FEndnoteQmtList.get();
+}
+
+void TCT_EdnDocProps::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_EdnDocProps");
+  ADump.Child("pos", FPos.get());
+  ADump.Child("numFmt", FNumFmt.get());
+  ADump.Group(FEG_FtnEdnNumProps.get());
+  ADump.List("endnote", FEndnoteQmtList.get());
 }
 
 void TCT_EdnDocProps::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -7352,6 +8478,11 @@ void TCT_FtnEdnSepRef::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
 }
 
+void TCT_FtnEdnSepRef::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FtnEdnSepRef");
+  if (FId != qmtZEQDOCX::kUnsetInt) ADump.Attr("id", FId);
+}
+
 TCT_FtnPos::TCT_FtnPos(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -7384,6 +8515,11 @@ void TCT_FtnPos::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_FtnPos(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
+void TCT_FtnPos::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FtnPos");
+  if (FVal != TST_FtnPos(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
+}
+
 TCT_EdnPos::TCT_EdnPos(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -7414,6 +8550,11 @@ void TCT_EdnPos::Write(TQmtWriteXML& AWriter) {
 
 void TCT_EdnPos::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_EdnPos(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
+void TCT_EdnPos::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_EdnPos");
+  if (FVal != TST_EdnPos(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
 }
 
 TCT_NumFmt::TCT_NumFmt(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -7451,6 +8592,12 @@ void TCT_NumFmt::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FFormat.empty()) AWriter.AddAttribute(u"w:format", FFormat);
 }
 
+void TCT_NumFmt::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_NumFmt");
+  if (FVal != TST_NumberFormat(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
+  if (!FFormat.empty()) ADump.Attr("format", FFormat);
+}
+
 TCT_NumRestart::TCT_NumRestart(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -7481,6 +8628,11 @@ void TCT_NumRestart::Write(TQmtWriteXML& AWriter) {
 
 void TCT_NumRestart::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_RestartNumber(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
+void TCT_NumRestart::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_NumRestart");
+  if (FVal != TST_RestartNumber(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
 }
 
 TEG_FtnEdnNumProps::TEG_FtnEdnNumProps(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -7517,13 +8669,21 @@ void TEG_FtnEdnNumProps::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_DecimalNumber* TEG_FtnEdnNumProps::Create_NumStart() {
-  if (!FNumStart) FNumStart = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FNumStart);
+  FNumStart = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FNumStart.get();
 }
 
 TCT_NumRestart* TEG_FtnEdnNumProps::Create_NumRestart() {
-  if (!FNumRestart) FNumRestart = std::make_unique<TCT_NumRestart>(FOwner);
+  qmtZEQDOCX::FreeObject(FNumRestart);
+  FNumRestart = std::make_unique<TCT_NumRestart>(FOwner);
   return FNumRestart.get();
+}
+
+void TEG_FtnEdnNumProps::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_FtnEdnNumProps");
+  ADump.Child("numStart", FNumStart.get());
+  ADump.Child("numRestart", FNumRestart.get());
 }
 
 void TEG_FtnEdnNumProps::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {

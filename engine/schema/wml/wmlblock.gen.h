@@ -155,8 +155,10 @@ class TCT_Body : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: the one there is, else a new one.
   TCT_SectPr* Create_SectPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   // When set, each block item goes to FOnBlock as soon as its element has
   // closed and is freed right after, so a long body is never held whole.
   std::function<void(const TCT_BlockContent&)> FOnBlock;
@@ -187,12 +189,18 @@ class TCT_BlockContent : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_CustomXmlBlock* Create_CustomXml();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtBlock* Create_Sdt();
+  // Builder: the one there is, else a new one.
   TCT_P* Create_P();
+  // Builder: the one there is, else a new one.
   TCT_Tbl* Create_Tbl();
+  // Builder: the one there is, else a new one.
   TEG_RunLevelElts* Create_EG_RunLevelElts();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_CustomXmlBlock> FCustomXml;
   std::unique_ptr<TCT_SdtBlock> FSdt;
@@ -215,10 +223,14 @@ class TCT_SdtBlock : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtPr* Create_SdtPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtEndPr* Create_SdtEndPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtContentBlock* Create_SdtContent();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_SdtPr> FSdtPr;
   std::unique_ptr<TCT_SdtEndPr> FSdtEndPr;
@@ -239,6 +251,8 @@ class TCT_SdtContentBlock : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_BlockContentQmtList> FBlockContents;  // one group object per tag taken
 
@@ -258,8 +272,10 @@ class TCT_CustomXmlBlock : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_CustomXmlPr* Create_CustomXmlPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FUri;
   std::u16string FElement;
@@ -281,10 +297,14 @@ class TCT_SdtRow : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtPr* Create_SdtPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtEndPr* Create_SdtEndPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtContentRow* Create_SdtContent();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_SdtPr> FSdtPr;
   std::unique_ptr<TCT_SdtEndPr> FSdtEndPr;
@@ -305,6 +325,8 @@ class TCT_SdtContentRow : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_RowContentQmtList> FRows;  // one group object per tag taken
 
@@ -324,8 +346,10 @@ class TCT_CustomXmlRow : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_CustomXmlPr* Create_CustomXmlPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FUri;
   std::u16string FElement;
@@ -347,10 +371,14 @@ class TCT_SdtCell : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtPr* Create_SdtPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtEndPr* Create_SdtEndPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtContentCell* Create_SdtContent();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_SdtPr> FSdtPr;
   std::unique_ptr<TCT_SdtEndPr> FSdtEndPr;
@@ -371,6 +399,8 @@ class TCT_SdtContentCell : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TEG_ContentCellContentQmtList> FEG_ContentCellContents;  // one group object per tag taken
 
@@ -390,8 +420,10 @@ class TCT_CustomXmlCell : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_CustomXmlPr* Create_CustomXmlPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FUri;
   std::u16string FElement;
@@ -413,11 +445,16 @@ class TCT_RowContent : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_Row* Create_Tr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtRow* Create_Sdt();
+  // Builder: a new one each time, in place of the one there is.
   TCT_CustomXmlRow* Create_CustomXml();
+  // Builder: the one there is, else a new one.
   TEG_RunLevelElts* Create_EG_RunLevelElts();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_Row> FTr;
   std::unique_ptr<TCT_SdtRow> FSdt;
@@ -439,11 +476,16 @@ class TEG_ContentCellContent : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_Tc* Create_Tc();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtCell* Create_Sdt();
+  // Builder: a new one each time, in place of the one there is.
   TCT_CustomXmlCell* Create_CustomXml();
+  // Builder: the one there is, else a new one.
   TEG_RunLevelElts* Create_EG_RunLevelElts();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_Tc> FTc;
   std::unique_ptr<TCT_SdtCell> FSdt;
@@ -466,8 +508,10 @@ class TCT_Footnote : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: the one there is, else a new one.
   TCT_Body* Create_Body();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = -1;
   TST_FootnoteType FType = stftNormal;
@@ -489,8 +533,10 @@ class TCT_Comment : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: the one there is, else a new one.
   TCT_Body* Create_Body();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -514,8 +560,10 @@ class TCT_P : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_PPr* Create_PPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   // When set, each paragraph-content item goes to FOnContent as soon as its
   // element has closed and is freed right after (w:pPr stays).
   std::function<void(const TCT_P&, const TEG_PContent&)> FOnContent;
@@ -548,11 +596,16 @@ class TCT_PPr : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: the one there is, else a new one.
   TCT_PPrBase* Create_PPrBase();
+  // Builder: a new one each time, in place of the one there is.
   TCT_ParaRPr* Create_RPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SectPr* Create_SectPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_PPrChange* Create_PPrChange();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_ParaRPr> FRPr;
@@ -575,40 +628,74 @@ class TCT_PPrBase : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_PStyle();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_KeepNext();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_KeepLines();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_PageBreakBefore();
+  // Builder: a new one each time, in place of the one there is.
   TCT_FramePr* Create_FramePr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_WidowControl();
+  // Builder: a new one each time, in place of the one there is.
   TCT_NumPr* Create_NumPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_SuppressLineNumbers();
+  // Builder: a new one each time, in place of the one there is.
   TCT_PBdr* Create_PBdr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Shd* Create_Shd();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Tabs* Create_Tabs();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_SuppressAutoHyphens();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Kinsoku();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_WordWrap();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_OverflowPunct();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_TopLinePunct();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_AutoSpaceDE();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_AutoSpaceDN();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Bidi();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_AdjustRightInd();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_SnapToGrid();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Spacing* Create_Spacing();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Ind* Create_Ind();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_ContextualSpacing();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_MirrorIndents();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_SuppressOverlap();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Jc* Create_Jc();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TextDirection* Create_TextDirection();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TextAlignment* Create_TextAlignment();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TextboxTightWrap* Create_TextboxTightWrap();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_OutlineLvl();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_DivId();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Cnf* Create_CnfStyle();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_String> FPStyle;
@@ -660,12 +747,18 @@ class TCT_ParaRPr : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChange* Create_Ins();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChange* Create_Del();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChange* Create_MoveFrom();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChange* Create_MoveTo();
+  // Builder: a new one each time, in place of the one there is.
   TCT_ParaRPrChange* Create_RPrChange();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_TrackChange> FIns;
   std::unique_ptr<TCT_TrackChange> FDel;
@@ -690,8 +783,10 @@ class TCT_ParaRPrChange : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_ParaRPrOriginal* Create_RPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -713,11 +808,16 @@ class TCT_ParaRPrOriginal : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChange* Create_Ins();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChange* Create_Del();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChange* Create_MoveFrom();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChange* Create_MoveTo();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_TrackChange> FIns;
   std::unique_ptr<TCT_TrackChange> FDel;
@@ -740,6 +840,8 @@ class TCT_FramePr : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_DropCap FDropCap = TST_DropCap(qmtZEQDOCX::kUnsetEnum);
   int32_t FLines = qmtZEQDOCX::kUnsetInt;
@@ -769,11 +871,16 @@ class TCT_NumPr : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: the one there is, else a new one.
   TCT_DecimalNumber* Create_Ilvl();
+  // Builder: the one there is, else a new one.
   TCT_DecimalNumber* Create_NumId();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChangeNumbering* Create_NumberingChange();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChange* Create_Ins();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_DecimalNumber> FIlvl;
   std::unique_ptr<TCT_DecimalNumber> FNumId;
@@ -795,13 +902,20 @@ class TCT_PBdr : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Top();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Left();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Bottom();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Right();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Between();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Bar();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_Border> FTop;
   std::unique_ptr<TCT_Border> FLeft;
@@ -825,8 +939,10 @@ class TCT_Tabs : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_TabStopQmtList* Create_TabQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_TabStopQmtList> FTabQmtList;
@@ -846,6 +962,8 @@ class TCT_TabStop : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_TabJc FVal = TST_TabJc(qmtZEQDOCX::kUnsetEnum);
   TST_TabTlc FLeader = TST_TabTlc(qmtZEQDOCX::kUnsetEnum);
@@ -863,6 +981,8 @@ class TCT_Spacing : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FBefore = qmtZEQDOCX::kUnsetInt;
   int32_t FBeforeLines = qmtZEQDOCX::kUnsetInt;
@@ -885,6 +1005,8 @@ class TCT_Ind : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FLeft = qmtZEQDOCX::kUnsetInt;
   int32_t FLeftChars = qmtZEQDOCX::kUnsetInt;
@@ -907,6 +1029,8 @@ class TCT_Jc : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_Jc FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
 };
@@ -922,6 +1046,8 @@ class TCT_TextDirection : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_TextDirection FVal = TST_TextDirection(qmtZEQDOCX::kUnsetEnum);
 };
@@ -937,6 +1063,8 @@ class TCT_TextAlignment : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_TextAlignment FVal = TST_TextAlignment(qmtZEQDOCX::kUnsetEnum);
 };
@@ -952,6 +1080,8 @@ class TCT_TextboxTightWrap : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_TextboxTightWrap FVal = TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum);
 };
@@ -967,6 +1097,8 @@ class TCT_Cnf : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FVal;
   TST_OnOff FFirstRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -994,9 +1126,12 @@ class TCT_Tbl : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblPr* Create_TblPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblGrid* Create_TblGrid();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   // When set, each row item goes to FOnRow as soon as its element has closed
   // and is freed right after; the table then holds no more than one row.
   std::function<void(const TCT_Tbl&, const TCT_RowContent&)> FOnRow;
@@ -1021,25 +1156,44 @@ class TCT_TblPr : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_TblStyle();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblPPr* Create_TblpPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblOverlap* Create_TblOverlap();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_BidiVisual();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_TblStyleRowBandSize();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_TblStyleColBandSize();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_TblW();
+  // Builder: a new one each time, in place of the one there is.
   TCT_JcTable* Create_Jc();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_TblCellSpacing();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_TblInd();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblBorders* Create_TblBorders();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Shd* Create_Shd();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblLayoutType* Create_TblLayout();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblCellMar* Create_TblCellMar();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblLook* Create_TblLook();
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_TblCaption();
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_TblDescription();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblPrChange* Create_TblPrChange();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_String> FTblStyle;
@@ -1076,24 +1230,42 @@ class TCT_TblPrBase : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_TblStyle();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblPPr* Create_TblpPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblOverlap* Create_TblOverlap();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_BidiVisual();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_TblStyleRowBandSize();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_TblStyleColBandSize();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_TblW();
+  // Builder: a new one each time, in place of the one there is.
   TCT_JcTable* Create_Jc();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_TblCellSpacing();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_TblInd();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblBorders* Create_TblBorders();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Shd* Create_Shd();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblLayoutType* Create_TblLayout();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblCellMar* Create_TblCellMar();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblLook* Create_TblLook();
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_TblCaption();
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_TblDescription();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_String> FTblStyle;
@@ -1130,8 +1302,10 @@ class TCT_TblPrChange : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblPrBase* Create_TblPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -1153,17 +1327,28 @@ class TCT_TblPrEx : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_TblW();
+  // Builder: a new one each time, in place of the one there is.
   TCT_JcTable* Create_Jc();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_TblCellSpacing();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_TblInd();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblBorders* Create_TblBorders();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Shd* Create_Shd();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblLayoutType* Create_TblLayout();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblCellMar* Create_TblCellMar();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblLook* Create_TblLook();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblPrExChange* Create_TblPrExChange();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_TblWidth> FTblW;
@@ -1192,16 +1377,26 @@ class TCT_TblPrExBase : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_TblW();
+  // Builder: a new one each time, in place of the one there is.
   TCT_JcTable* Create_Jc();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_TblCellSpacing();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_TblInd();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblBorders* Create_TblBorders();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Shd* Create_Shd();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblLayoutType* Create_TblLayout();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblCellMar* Create_TblCellMar();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblLook* Create_TblLook();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_TblWidth> FTblW;
@@ -1230,8 +1425,10 @@ class TCT_TblPrExChange : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblPrExBase* Create_TblPrEx();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -1253,9 +1450,12 @@ class TCT_TblGrid : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblGridColQmtList* Create_GridColQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblGridChange* Create_TblGridChange();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_TblGridColQmtList> FGridColQmtList;
   std::unique_ptr<TCT_TblGridChange> FTblGridChange;
@@ -1275,8 +1475,10 @@ class TCT_TblGridBase : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblGridColQmtList* Create_GridColQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_TblGridColQmtList> FGridColQmtList;
 
@@ -1296,8 +1498,10 @@ class TCT_TblGridChange : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblGridBase* Create_TblGrid();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_TblGridBase> FTblGrid;
@@ -1317,6 +1521,8 @@ class TCT_TblGridCol : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FW = qmtZEQDOCX::kUnsetInt;
 };
@@ -1332,6 +1538,8 @@ class TCT_TblWidth : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   TST_TblWidth FType = TST_TblWidth(qmtZEQDOCX::kUnsetEnum);
@@ -1348,6 +1556,8 @@ class TCT_JcTable : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_Jc FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
 };
@@ -1363,6 +1573,8 @@ class TCT_TblPPr : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FLeftFromText = qmtZEQDOCX::kUnsetInt;
   int32_t FRightFromText = qmtZEQDOCX::kUnsetInt;
@@ -1387,6 +1599,8 @@ class TCT_TblOverlap : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_TblOverlap FVal = TST_TblOverlap(qmtZEQDOCX::kUnsetEnum);
 };
@@ -1402,6 +1616,8 @@ class TCT_TblLayoutType : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_TblLayoutType FType = TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum);
 };
@@ -1417,6 +1633,8 @@ class TCT_TblLook : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
   TST_OnOff FFirstRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1438,15 +1656,24 @@ class TCT_TblBorders : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Top();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Start();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Left();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Bottom();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_End();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Right();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_InsideH();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_InsideV();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_Border> FTop;
   std::unique_ptr<TCT_Border> FStart;
@@ -1472,17 +1699,28 @@ class TCT_TcBorders : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Top();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Start();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Left();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Bottom();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_End();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Right();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_InsideH();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_InsideV();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Tl2br();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Tr2bl();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_Border> FTop;
   std::unique_ptr<TCT_Border> FStart;
@@ -1510,13 +1748,20 @@ class TCT_TblCellMar : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_Top();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_Start();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_Left();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_Bottom();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_End();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_Right();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_TblWidth> FTop;
@@ -1541,13 +1786,20 @@ class TCT_TcMar : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_Top();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_Start();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_Left();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_Bottom();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_End();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_Right();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_TblWidth> FTop;
@@ -1573,9 +1825,12 @@ class TCT_Row : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblPrEx* Create_TblPrEx();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrPr* Create_TrPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
@@ -1602,22 +1857,38 @@ class TCT_TrPr : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_Cnf* Create_CnfStyle();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_DivId();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_GridBefore();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_GridAfter();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_WBefore();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_WAfter();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_CantSplit();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Height* Create_TrHeight();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_TblHeader();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_TblCellSpacing();
+  // Builder: a new one each time, in place of the one there is.
   TCT_JcTable* Create_Jc();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Hidden();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChange* Create_Ins();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChange* Create_Del();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrPrChange* Create_TrPrChange();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_Cnf> FCnfStyle;
@@ -1651,19 +1922,32 @@ class TCT_TrPrBase : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_CnfQmtList* Create_CnfStyleQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumberQmtList* Create_DivIdQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumberQmtList* Create_GridBeforeQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumberQmtList* Create_GridAfterQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidthQmtList* Create_WBeforeQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidthQmtList* Create_WAfterQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOffQmtList* Create_CantSplitQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_HeightQmtList* Create_TrHeightQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOffQmtList* Create_TblHeaderQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidthQmtList* Create_TblCellSpacingQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_JcQmtList* Create_JcQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOffQmtList* Create_HiddenQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_CnfQmtList> FCnfStyleQmtList;
@@ -1695,8 +1979,10 @@ class TCT_TrPrChange : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrPrBase* Create_TrPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -1718,6 +2004,8 @@ class TCT_Height : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   TST_HeightRule FHRule = TST_HeightRule(qmtZEQDOCX::kUnsetEnum);
@@ -1735,8 +2023,10 @@ class TCT_Tc : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_TcPr* Create_TcPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FId;
   std::unique_ptr<TCT_TcPr> FTcPr;
@@ -1757,24 +2047,42 @@ class TCT_TcPr : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_Cnf* Create_CnfStyle();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_TcW();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_GridSpan();
+  // Builder: a new one each time, in place of the one there is.
   TCT_HMerge* Create_HMerge();
+  // Builder: a new one each time, in place of the one there is.
   TCT_VMerge* Create_VMerge();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TcBorders* Create_TcBorders();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Shd* Create_Shd();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_NoWrap();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TcMar* Create_TcMar();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TextDirection* Create_TextDirection();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_TcFitText();
+  // Builder: a new one each time, in place of the one there is.
   TCT_VerticalJc* Create_VAlign();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_HideMark();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChange* Create_CellIns();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChange* Create_CellDel();
+  // Builder: a new one each time, in place of the one there is.
   TCT_CellMergeTrackChange* Create_CellMerge();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TcPrChange* Create_TcPrChange();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_Cnf> FCnfStyle;
@@ -1810,23 +2118,40 @@ class TCT_TcPrInner : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_Cnf* Create_CnfStyle();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblWidth* Create_TcW();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_GridSpan();
+  // Builder: a new one each time, in place of the one there is.
   TCT_HMerge* Create_HMerge();
+  // Builder: a new one each time, in place of the one there is.
   TCT_VMerge* Create_VMerge();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TcBorders* Create_TcBorders();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Shd* Create_Shd();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_NoWrap();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TcMar* Create_TcMar();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TextDirection* Create_TextDirection();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_TcFitText();
+  // Builder: a new one each time, in place of the one there is.
   TCT_VerticalJc* Create_VAlign();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_HideMark();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChange* Create_CellIns();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChange* Create_CellDel();
+  // Builder: a new one each time, in place of the one there is.
   TCT_CellMergeTrackChange* Create_CellMerge();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   void BeforeTag(TQmtReadXML& AReader) override;
 
   std::unique_ptr<TCT_Cnf> FCnfStyle;
@@ -1862,8 +2187,10 @@ class TCT_TcPrChange : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_TcPrInner* Create_TcPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -1885,6 +2212,8 @@ class TCT_CellMergeTrackChange : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -1904,6 +2233,8 @@ class TCT_HMerge : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_Merge FVal = stmContinue;
 };
@@ -1919,6 +2250,8 @@ class TCT_VMerge : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_Merge FVal = stmContinue;
 };
@@ -1934,6 +2267,8 @@ class TCT_VerticalJc : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_VerticalJc FVal = TST_VerticalJc(qmtZEQDOCX::kUnsetEnum);
 };
@@ -1950,8 +2285,10 @@ class TCT_SectPr : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_SectPrChange* Create_SectPrChange();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
@@ -1977,8 +2314,10 @@ class TCT_SectPrChange : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_SectPrBase* Create_SectPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -2001,6 +2340,8 @@ class TCT_SectPrBase : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
@@ -2023,9 +2364,12 @@ class TEG_HdrFtrReferences : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: the one there is, else a new one.
   TCT_HdrFtrRefQmtList* Create_HeaderReferenceQmtList();
+  // Builder: the one there is, else a new one.
   TCT_HdrFtrRefQmtList* Create_FooterReferenceQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_HdrFtrRefQmtList> FHeaderReferenceQmtList;
   std::unique_ptr<TCT_HdrFtrRefQmtList> FFooterReferenceQmtList;
@@ -2045,26 +2389,46 @@ class TEG_SectPrContents : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_FtnProps* Create_FootnotePr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_EdnProps* Create_EndnotePr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SectType* Create_Type();
+  // Builder: a new one each time, in place of the one there is.
   TCT_PageSz* Create_PgSz();
+  // Builder: a new one each time, in place of the one there is.
   TCT_PageMar* Create_PgMar();
+  // Builder: a new one each time, in place of the one there is.
   TCT_PaperSource* Create_PaperSrc();
+  // Builder: a new one each time, in place of the one there is.
   TCT_PageBorders* Create_PgBorders();
+  // Builder: a new one each time, in place of the one there is.
   TCT_LineNumber* Create_LnNumType();
+  // Builder: a new one each time, in place of the one there is.
   TCT_PageNumber* Create_PgNumType();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Columns* Create_Cols();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_FormProt();
+  // Builder: a new one each time, in place of the one there is.
   TCT_VerticalJc* Create_VAlign();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_NoEndnote();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_TitlePg();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TextDirection* Create_TextDirection();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Bidi();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_RtlGutter();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DocGrid* Create_DocGrid();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Rel* Create_PrinterSettings();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_FtnProps> FFootnotePr;
   std::unique_ptr<TCT_EdnProps> FEndnotePr;
@@ -2101,6 +2465,8 @@ class TCT_HdrFtrRef : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_HdrFtr FType = TST_HdrFtr(qmtZEQDOCX::kUnsetEnum);
   std::u16string FId;
@@ -2117,6 +2483,8 @@ class TCT_SectType : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_SectionMark FVal = TST_SectionMark(qmtZEQDOCX::kUnsetEnum);
 };
@@ -2132,6 +2500,8 @@ class TCT_PageSz : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   int32_t FH = qmtZEQDOCX::kUnsetInt;
@@ -2150,6 +2520,8 @@ class TCT_PageMar : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FTop = qmtZEQDOCX::kUnsetInt;
   int32_t FRight = qmtZEQDOCX::kUnsetInt;
@@ -2171,6 +2543,8 @@ class TCT_PaperSource : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FFirst = qmtZEQDOCX::kUnsetInt;
   int32_t FOther = qmtZEQDOCX::kUnsetInt;
@@ -2188,11 +2562,16 @@ class TCT_PageBorders : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Top();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Left();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Bottom();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Right();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_PageBorderZOrder FZOrder = TST_PageBorderZOrder(qmtZEQDOCX::kUnsetEnum);
   TST_PageBorderDisplay FDisplay = TST_PageBorderDisplay(qmtZEQDOCX::kUnsetEnum);
@@ -2217,6 +2596,8 @@ class TCT_LineNumber : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FCountBy = qmtZEQDOCX::kUnsetInt;
   int32_t FStart = qmtZEQDOCX::kUnsetInt;
@@ -2235,6 +2616,8 @@ class TCT_PageNumber : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_NumberFormat FFmt = TST_NumberFormat(qmtZEQDOCX::kUnsetEnum);
   int32_t FStart = qmtZEQDOCX::kUnsetInt;
@@ -2254,8 +2637,10 @@ class TCT_Columns : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_ColumnQmtList* Create_ColQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_OnOff FEqualWidth = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FSpace = qmtZEQDOCX::kUnsetInt;
@@ -2278,6 +2663,8 @@ class TCT_Column : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   int32_t FSpace = qmtZEQDOCX::kUnsetInt;
@@ -2294,6 +2681,8 @@ class TCT_DocGrid : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_DocGrid FType = TST_DocGrid(qmtZEQDOCX::kUnsetEnum);
   int32_t FLinePitch = qmtZEQDOCX::kUnsetInt;
@@ -2312,8 +2701,10 @@ class TCT_PPrChange : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_PPrBase* Create_PPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -2335,9 +2726,12 @@ class TCT_FtnProps : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_FtnPos* Create_Pos();
+  // Builder: a new one each time, in place of the one there is.
   TCT_NumFmt* Create_NumFmt();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_FtnPos> FPos;
   std::unique_ptr<TCT_NumFmt> FNumFmt;
@@ -2358,9 +2752,12 @@ class TCT_EdnProps : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_EdnPos* Create_Pos();
+  // Builder: a new one each time, in place of the one there is.
   TCT_NumFmt* Create_NumFmt();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_EdnPos> FPos;
   std::unique_ptr<TCT_NumFmt> FNumFmt;
@@ -2381,10 +2778,14 @@ class TCT_FtnDocProps : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_FtnPos* Create_Pos();
+  // Builder: a new one each time, in place of the one there is.
   TCT_NumFmt* Create_NumFmt();
+  // Builder: a new one each time, in place of the one there is.
   TCT_FtnEdnSepRefQmtList* Create_FootnoteQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_FtnPos> FPos;
   std::unique_ptr<TCT_NumFmt> FNumFmt;
@@ -2406,10 +2807,14 @@ class TCT_EdnDocProps : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_EdnPos* Create_Pos();
+  // Builder: a new one each time, in place of the one there is.
   TCT_NumFmt* Create_NumFmt();
+  // Builder: a new one each time, in place of the one there is.
   TCT_FtnEdnSepRefQmtList* Create_EndnoteQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_EdnPos> FPos;
   std::unique_ptr<TCT_NumFmt> FNumFmt;
@@ -2431,6 +2836,8 @@ class TCT_FtnEdnSepRef : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = qmtZEQDOCX::kUnsetInt;
 };
@@ -2446,6 +2853,8 @@ class TCT_FtnPos : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_FtnPos FVal = TST_FtnPos(qmtZEQDOCX::kUnsetEnum);
 };
@@ -2461,6 +2870,8 @@ class TCT_EdnPos : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_EdnPos FVal = TST_EdnPos(qmtZEQDOCX::kUnsetEnum);
 };
@@ -2476,6 +2887,8 @@ class TCT_NumFmt : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_NumberFormat FVal = TST_NumberFormat(qmtZEQDOCX::kUnsetEnum);
   std::u16string FFormat;
@@ -2492,6 +2905,8 @@ class TCT_NumRestart : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_RestartNumber FVal = TST_RestartNumber(qmtZEQDOCX::kUnsetEnum);
 };
@@ -2507,9 +2922,12 @@ class TEG_FtnEdnNumProps : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_NumStart();
+  // Builder: a new one each time, in place of the one there is.
   TCT_NumRestart* Create_NumRestart();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_DecimalNumber> FNumStart;
   std::unique_ptr<TCT_NumRestart> FNumRestart;

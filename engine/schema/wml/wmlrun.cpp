@@ -5,6 +5,7 @@
 #include "schema/vml/vmlreader.h"
 #include "schema/drawing/dmlworddrawing.gen.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -157,15 +158,81 @@ void TCT_R::Write(TQmtWriteXML& AWriter) {
 void TEG_RPr::Write(TQmtWriteXML& AWriter) { qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get()); }
 
 void TCT_RQmtList::Write(TQmtWriteXML& AWriter, std::u16string_view AName) {
-  for (int i = 0; i < Count(); ++i) {
-    TCT_R* run = GetItems(i);
-    if (!run->Assigned()) continue;
-    if (run->Assigneds().Contains(xaAttributes)) run->WriteAttributes(AWriter);
-    AWriter.BeginTag(AName);
-    run->Write(AWriter);
-    while (i + 1 < Count() && GetItems(i + 1)->FAssignCHPX) GetItems(++i)->Write(AWriter);
-    AWriter.EndTag();
+  for (int i = 0; i < Count(); ++i) i = std::max(i, WriteRunAt(AWriter, AName, i));
+}
+
+int TCT_RQmtList::WriteRunAt(TQmtWriteXML& AWriter, std::u16string_view AName, int AIndex) {
+  TCT_R* run = GetItems(AIndex);
+  if (!run->Assigned()) return AIndex - 1;
+  if (run->Assigneds().Contains(xaAttributes)) run->WriteAttributes(AWriter);
+  AWriter.BeginTag(AName);
+  run->Write(AWriter);
+  int i = AIndex;
+  while (i + 1 < Count() && GetItems(i + 1)->FAssignCHPX) GetItems(++i)->Write(AWriter);
+  AWriter.EndTag();
+  return i;
+}
+
+// A change's content in document order (FOrder), each object under the name
+// of the list that holds it; the lists are walked alongside (the items of one
+// list stand in FOrder in their list's order), so the cost is the items
+// times the lists. A run and the runs split off it are one w:r. Items that
+// FOrder does not name (added by a caller) follow, list by list.
+void TCT_RunTrackChange::Write(TQmtWriteXML& AWriter) {
+  TEG_ContentRunContent* g = FEG_ContentRunContent.get();
+  if (!g) return;
+  struct TCursor {
+    std::u16string_view Name;
+    qmtZEQCommon::TQMTBaseObjectList* List;
+    int At;
+  };
+  std::vector<TCursor> lists = {{u"customXml", g->FCustomXmlQmtList.get(), 0}, {u"smartTag", g->FSmartTagQmtList.get(), 0},
+                                {u"sdt", g->FSdtQmtList.get(), 0},          {u"dir", g->FDirQmtList.get(), 0},
+                                {u"bdo", g->FBdoQmtList.get(), 0}};
+  TEG_RunLevelElts* level = g->FEG_RunLevelElts.get();
+  if (level) {
+    lists.insert(lists.end(), {{u"proofErr", level->FProofErrQmtList.get(), 0},
+                               {u"permStart", level->FPermStartQmtList.get(), 0},
+                               {u"permEnd", level->FPermEndQmtList.get(), 0},
+                               {u"ins", level->FInsQmtList.get(), 0},
+                               {u"del", level->FDelQmtList.get(), 0},
+                               {u"moveFrom", level->FMoveFromQmtList.get(), 0},
+                               {u"moveTo", level->FMoveToQmtList.get(), 0}});
+    if (TEG_RangeMarkupElements* m = level->FEG_RangeMarkupElements.get())
+      lists.insert(lists.end(), {{u"bookmarkStart", m->FBookmarkStartQmtList.get(), 0},
+                                 {u"bookmarkEnd", m->FBookmarkEndQmtList.get(), 0},
+                                 {u"moveFromRangeStart", m->FMoveFromRangeStartQmtList.get(), 0},
+                                 {u"moveFromRangeEnd", m->FMoveFromRangeEndQmtList.get(), 0},
+                                 {u"moveToRangeStart", m->FMoveToRangeStartQmtList.get(), 0},
+                                 {u"moveToRangeEnd", m->FMoveToRangeEndQmtList.get(), 0},
+                                 {u"commentRangeStart", m->FCommentRangeStartQmtList.get(), 0},
+                                 {u"commentRangeEnd", m->FCommentRangeEndQmtList.get(), 0},
+                                 {u"customXmlInsRangeStart", m->FCustomXmlInsRangeStartQmtList.get(), 0},
+                                 {u"customXmlInsRangeEnd", m->FCustomXmlInsRangeEndQmtList.get(), 0},
+                                 {u"customXmlDelRangeStart", m->FCustomXmlDelRangeStartQmtList.get(), 0},
+                                 {u"customXmlDelRangeEnd", m->FCustomXmlDelRangeEndQmtList.get(), 0},
+                                 {u"customXmlMoveFromRangeStart", m->FCustomXmlMoveFromRangeStartQmtList.get(), 0},
+                                 {u"customXmlMoveFromRangeEnd", m->FCustomXmlMoveFromRangeEndQmtList.get(), 0},
+                                 {u"customXmlMoveToRangeStart", m->FCustomXmlMoveToRangeStartQmtList.get(), 0},
+                                 {u"customXmlMoveToRangeEnd", m->FCustomXmlMoveToRangeEndQmtList.get(), 0}});
   }
+  TCT_RQmtList* runs = g->FRuns.get();
+  int run = 0;
+  for (TObj* o : FOrder) {
+    if (runs && run < runs->Count() && o == runs->GetItems(run)) {
+      run = std::max(run, runs->WriteRunAt(AWriter, u"r", run)) + 1;
+      continue;
+    }
+    for (TCursor& c : lists)
+      if (c.List && c.At < c.List->Count() && o == c.List->GetItems(c.At)) {
+        ++c.At;
+        qmtZEQCommon::WriteElement(AWriter, c.Name, o);
+        break;
+      }
+  }
+  for (; runs && run < runs->Count(); ++run) run = std::max(run, runs->WriteRunAt(AWriter, u"r", run));
+  for (TCursor& c : lists)
+    for (; c.List && c.At < c.List->Count(); ++c.At) qmtZEQCommon::WriteElement(AWriter, c.Name, c.List->GetItems(c.At));
 }
 
 TCT_R* TEG_ContentRunContent::AddRun() {
@@ -315,25 +382,10 @@ void TCT_Object::Write(TQmtWriteXML& AWriter) {
   WriteLooseTextBoxes(AWriter, FTextBoxes.get());
 }
 
-// A picture whose text boxes continue a chain of linked DrawingML boxes was
-// read as the fallback of a choice that held a wps:linkedTxbx: it is written
-// so again (the choice holding the link alone), so it reads as it was read.
 void TEG_RunInnerContent::WritePict(TQmtWriteXML& AWriter) {
-  TCT_Picture* pict = FPict.get();
-  bool linked = false;
-  if (pict && pict->FTextBoxes)
-    for (int i = 0; i < pict->FTextBoxes->Count() && !linked; ++i) linked = pict->FTextBoxes->GetItems(i)->FLinkedFallback;
-  if (!linked) {
-    qmtZEQCommon::WriteElement(AWriter, u"pict", pict);
-    return;
-  }
-  AWriter.BeginTag(u"mc:AlternateContent");
-  AWriter.AddAttribute(u"Requires", u"wps");
-  AWriter.BeginTag(u"mc:Choice");
-  AWriter.SimpleTag(u"wps:linkedTxbx");
-  AWriter.EndTag();
-  AWriter.BeginTag(u"mc:Fallback");
-  qmtZEQCommon::WriteElement(AWriter, u"pict", pict);
-  AWriter.EndTag();
-  AWriter.EndTag();
+  WriteLinkedFallback(AWriter, u"pict", FPict.get(), FPict ? FPict->FTextBoxes.get() : nullptr);
+}
+
+void TEG_RunInnerContent::WriteObject(TQmtWriteXML& AWriter) {
+  WriteLinkedFallback(AWriter, u"object", FObject.get(), FObject ? FObject->FTextBoxes.get() : nullptr);
 }

@@ -1049,198 +1049,281 @@ void TEG_RPrBase::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_String* TEG_RPrBase::Create_RStyle() {
-  if (!FRStyle) FRStyle = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FRStyle);
+  FRStyle = std::make_unique<TCT_String>(FOwner);
   return FRStyle.get();
 }
 
 TCT_Fonts* TEG_RPrBase::Create_RFonts() {
-  if (!FRFonts) FRFonts = std::make_unique<TCT_Fonts>(FOwner);
+  qmtZEQDOCX::FreeObject(FRFonts);
+  FRFonts = std::make_unique<TCT_Fonts>(FOwner);
   return FRFonts.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_B() {
-  if (!FB) FB = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FB);
+  FB = std::make_unique<TCT_OnOff>(FOwner);
   return FB.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_BCs() {
-  if (!FBCs) FBCs = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FBCs);
+  FBCs = std::make_unique<TCT_OnOff>(FOwner);
   return FBCs.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_I() {
-  if (!FI) FI = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FI);
+  FI = std::make_unique<TCT_OnOff>(FOwner);
   return FI.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_ICs() {
-  if (!FICs) FICs = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FICs);
+  FICs = std::make_unique<TCT_OnOff>(FOwner);
   return FICs.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Caps() {
-  if (!FCaps) FCaps = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FCaps);
+  FCaps = std::make_unique<TCT_OnOff>(FOwner);
   return FCaps.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_SmallCaps() {
-  if (!FSmallCaps) FSmallCaps = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FSmallCaps);
+  FSmallCaps = std::make_unique<TCT_OnOff>(FOwner);
   return FSmallCaps.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Strike() {
-  if (!FStrike) FStrike = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FStrike);
+  FStrike = std::make_unique<TCT_OnOff>(FOwner);
   return FStrike.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Dstrike() {
-  if (!FDstrike) FDstrike = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FDstrike);
+  FDstrike = std::make_unique<TCT_OnOff>(FOwner);
   return FDstrike.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Outline() {
-  if (!FOutline) FOutline = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FOutline);
+  FOutline = std::make_unique<TCT_OnOff>(FOwner);
   return FOutline.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Shadow() {
-  if (!FShadow) FShadow = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FShadow);
+  FShadow = std::make_unique<TCT_OnOff>(FOwner);
   return FShadow.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Emboss() {
-  if (!FEmboss) FEmboss = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FEmboss);
+  FEmboss = std::make_unique<TCT_OnOff>(FOwner);
   return FEmboss.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Imprint() {
-  if (!FImprint) FImprint = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FImprint);
+  FImprint = std::make_unique<TCT_OnOff>(FOwner);
   return FImprint.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_NoProof() {
-  if (!FNoProof) FNoProof = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FNoProof);
+  FNoProof = std::make_unique<TCT_OnOff>(FOwner);
   return FNoProof.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_SnapToGrid() {
-  if (!FSnapToGrid) FSnapToGrid = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FSnapToGrid);
+  FSnapToGrid = std::make_unique<TCT_OnOff>(FOwner);
   return FSnapToGrid.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Vanish() {
-  if (!FVanish) FVanish = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FVanish);
+  FVanish = std::make_unique<TCT_OnOff>(FOwner);
   return FVanish.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_WebHidden() {
-  if (!FWebHidden) FWebHidden = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FWebHidden);
+  FWebHidden = std::make_unique<TCT_OnOff>(FOwner);
   return FWebHidden.get();
 }
 
 TCT_Color* TEG_RPrBase::Create_Color() {
-  if (!FColor) FColor = std::make_unique<TCT_Color>(FOwner);
+  qmtZEQDOCX::FreeObject(FColor);
+  FColor = std::make_unique<TCT_Color>(FOwner);
   return FColor.get();
 }
 
 TCT_SignedTwipsMeasure* TEG_RPrBase::Create_Spacing() {
-  if (!FSpacing) FSpacing = std::make_unique<TCT_SignedTwipsMeasure>(FOwner);
+  qmtZEQDOCX::FreeObject(FSpacing);
+  FSpacing = std::make_unique<TCT_SignedTwipsMeasure>(FOwner);
   return FSpacing.get();
 }
 
 TCT_TextScale* TEG_RPrBase::Create_W() {
-  if (!FW) FW = std::make_unique<TCT_TextScale>(FOwner);
+  qmtZEQDOCX::FreeObject(FW);
+  FW = std::make_unique<TCT_TextScale>(FOwner);
   return FW.get();
 }
 
 TCT_HpsMeasure* TEG_RPrBase::Create_Kern() {
-  if (!FKern) FKern = std::make_unique<TCT_HpsMeasure>(FOwner);
+  qmtZEQDOCX::FreeObject(FKern);
+  FKern = std::make_unique<TCT_HpsMeasure>(FOwner);
   return FKern.get();
 }
 
 TCT_SignedHpsMeasure* TEG_RPrBase::Create_Position() {
-  if (!FPosition) FPosition = std::make_unique<TCT_SignedHpsMeasure>(FOwner);
+  qmtZEQDOCX::FreeObject(FPosition);
+  FPosition = std::make_unique<TCT_SignedHpsMeasure>(FOwner);
   return FPosition.get();
 }
 
 TCT_HpsMeasure* TEG_RPrBase::Create_Sz() {
-  if (!FSz) FSz = std::make_unique<TCT_HpsMeasure>(FOwner);
+  qmtZEQDOCX::FreeObject(FSz);
+  FSz = std::make_unique<TCT_HpsMeasure>(FOwner);
   return FSz.get();
 }
 
 TCT_HpsMeasure* TEG_RPrBase::Create_SzCs() {
-  if (!FSzCs) FSzCs = std::make_unique<TCT_HpsMeasure>(FOwner);
+  qmtZEQDOCX::FreeObject(FSzCs);
+  FSzCs = std::make_unique<TCT_HpsMeasure>(FOwner);
   return FSzCs.get();
 }
 
 TCT_Highlight* TEG_RPrBase::Create_Highlight() {
-  if (!FHighlight) FHighlight = std::make_unique<TCT_Highlight>(FOwner);
+  qmtZEQDOCX::FreeObject(FHighlight);
+  FHighlight = std::make_unique<TCT_Highlight>(FOwner);
   return FHighlight.get();
 }
 
 TCT_Underline* TEG_RPrBase::Create_U() {
-  if (!FU) FU = std::make_unique<TCT_Underline>(FOwner);
+  qmtZEQDOCX::FreeObject(FU);
+  FU = std::make_unique<TCT_Underline>(FOwner);
   return FU.get();
 }
 
 TCT_TextEffect* TEG_RPrBase::Create_Effect() {
-  if (!FEffect) FEffect = std::make_unique<TCT_TextEffect>(FOwner);
+  qmtZEQDOCX::FreeObject(FEffect);
+  FEffect = std::make_unique<TCT_TextEffect>(FOwner);
   return FEffect.get();
 }
 
 TCT_Border* TEG_RPrBase::Create_Bdr() {
-  if (!FBdr) FBdr = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FBdr);
+  FBdr = std::make_unique<TCT_Border>(FOwner);
   return FBdr.get();
 }
 
 TCT_Shd* TEG_RPrBase::Create_Shd() {
-  if (!FShd) FShd = std::make_unique<TCT_Shd>(FOwner);
+  qmtZEQDOCX::FreeObject(FShd);
+  FShd = std::make_unique<TCT_Shd>(FOwner);
   return FShd.get();
 }
 
 TCT_FitText* TEG_RPrBase::Create_FitText() {
-  if (!FFitText) FFitText = std::make_unique<TCT_FitText>(FOwner);
+  qmtZEQDOCX::FreeObject(FFitText);
+  FFitText = std::make_unique<TCT_FitText>(FOwner);
   return FFitText.get();
 }
 
 TCT_VerticalAlignRun* TEG_RPrBase::Create_VertAlign() {
-  if (!FVertAlign) FVertAlign = std::make_unique<TCT_VerticalAlignRun>(FOwner);
+  qmtZEQDOCX::FreeObject(FVertAlign);
+  FVertAlign = std::make_unique<TCT_VerticalAlignRun>(FOwner);
   return FVertAlign.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Rtl() {
-  if (!FRtl) FRtl = std::make_unique<TCT_OnOff>(FOwner);
+  if (!FRtl) {
+    FRtl = std::make_unique<TCT_OnOff>(FOwner);
+  }
   return FRtl.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Cs() {
-  if (!FCs) FCs = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FCs);
+  FCs = std::make_unique<TCT_OnOff>(FOwner);
   return FCs.get();
 }
 
 TCT_Em* TEG_RPrBase::Create_Em() {
-  if (!FEm) FEm = std::make_unique<TCT_Em>(FOwner);
+  qmtZEQDOCX::FreeObject(FEm);
+  FEm = std::make_unique<TCT_Em>(FOwner);
   return FEm.get();
 }
 
 TCT_Language* TEG_RPrBase::Create_Lang() {
-  if (!FLang) FLang = std::make_unique<TCT_Language>(FOwner);
+  qmtZEQDOCX::FreeObject(FLang);
+  FLang = std::make_unique<TCT_Language>(FOwner);
   return FLang.get();
 }
 
 TCT_EastAsianLayout* TEG_RPrBase::Create_EastAsianLayout() {
-  if (!FEastAsianLayout) FEastAsianLayout = std::make_unique<TCT_EastAsianLayout>(FOwner);
+  qmtZEQDOCX::FreeObject(FEastAsianLayout);
+  FEastAsianLayout = std::make_unique<TCT_EastAsianLayout>(FOwner);
   return FEastAsianLayout.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_SpecVanish() {
-  if (!FSpecVanish) FSpecVanish = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FSpecVanish);
+  FSpecVanish = std::make_unique<TCT_OnOff>(FOwner);
   return FSpecVanish.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_OMath() {
-  if (!FOMath) FOMath = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FOMath);
+  FOMath = std::make_unique<TCT_OnOff>(FOwner);
   return FOMath.get();
+}
+
+void TEG_RPrBase::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_RPrBase");
+  ADump.Child("rStyle", FRStyle.get());
+  ADump.Child("rFonts", FRFonts.get());
+  ADump.Child("b", FB.get());
+  ADump.Child("bCs", FBCs.get());
+  ADump.Child("i", FI.get());
+  ADump.Child("iCs", FICs.get());
+  ADump.Child("caps", FCaps.get());
+  ADump.Child("smallCaps", FSmallCaps.get());
+  ADump.Child("strike", FStrike.get());
+  ADump.Child("dstrike", FDstrike.get());
+  ADump.Child("outline", FOutline.get());
+  ADump.Child("shadow", FShadow.get());
+  ADump.Child("emboss", FEmboss.get());
+  ADump.Child("imprint", FImprint.get());
+  ADump.Child("noProof", FNoProof.get());
+  ADump.Child("snapToGrid", FSnapToGrid.get());
+  ADump.Child("vanish", FVanish.get());
+  ADump.Child("webHidden", FWebHidden.get());
+  ADump.Child("color", FColor.get());
+  ADump.Child("spacing", FSpacing.get());
+  ADump.Child("w", FW.get());
+  ADump.Child("kern", FKern.get());
+  ADump.Child("position", FPosition.get());
+  ADump.Child("sz", FSz.get());
+  ADump.Child("szCs", FSzCs.get());
+  ADump.Child("highlight", FHighlight.get());
+  ADump.Child("u", FU.get());
+  ADump.Child("effect", FEffect.get());
+  ADump.Child("bdr", FBdr.get());
+  ADump.Child("shd", FShd.get());
+  ADump.Child("fitText", FFitText.get());
+  ADump.Child("vertAlign", FVertAlign.get());
+  ADump.Child("rtl", FRtl.get());
+  ADump.Child("cs", FCs.get());
+  ADump.Child("em", FEm.get());
+  ADump.Child("lang", FLang.get());
+  ADump.Child("eastAsianLayout", FEastAsianLayout.get());
+  ADump.Child("specVanish", FSpecVanish.get());
+  ADump.Child("oMath", FOMath.get());
 }
 
 void TEG_RPrBase::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1321,8 +1404,15 @@ void TEG_RPrContent::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_RPrChange* TEG_RPrContent::Create_RPrChange() {
-  if (!FRPrChange) FRPrChange = std::make_unique<TCT_RPrChange>(FOwner);
+  qmtZEQDOCX::FreeObject(FRPrChange);
+  FRPrChange = std::make_unique<TCT_RPrChange>(FOwner);
   return FRPrChange.get();
+}
+
+void TEG_RPrContent::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_RPrContent");
+  ADump.Group(FEG_RPrBase.get());
+  ADump.Child("rPrChange", FRPrChange.get());
 }
 
 void TEG_RPrContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1373,8 +1463,17 @@ void TCT_RPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_RPrOriginal* TCT_RPrChange::Create_RPr() {
-  if (!FRPr) FRPr = std::make_unique<TCT_RPrOriginal>(FOwner);
+  qmtZEQDOCX::FreeObject(FRPr);
+  FRPr = std::make_unique<TCT_RPrOriginal>(FOwner);
   return FRPr.get();
+}
+
+void TCT_RPrChange::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_RPrChange");
+  if (FId != 0) ADump.Attr("id", FId);
+  if (!FAuthor.empty()) ADump.Attr("author", FAuthor);
+  if (FDate != 0) ADump.AttrFloat("date", FDate);
+  ADump.Child("rPr", FRPr.get());
 }
 
 void TCT_RPrChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1414,6 +1513,11 @@ void TCT_RPrOriginal::Write(TQmtWriteXML& AWriter) {
   if (FEG_RPrBase) FEG_RPrBase->Write(AWriter);
 }
 
+void TCT_RPrOriginal::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_RPrOriginal");
+  ADump.Group(FEG_RPrBase.get());
+}
+
 void TCT_RPrOriginal::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FEG_RPrBase) AOut.push_back(std::move(FEG_RPrBase));
 }
@@ -1449,6 +1553,11 @@ int TCT_RPr::CheckAssigned() {
 
 void TCT_RPr::Write(TQmtWriteXML& AWriter) {
   if (FEG_RPrContent) FEG_RPrContent->Write(AWriter);
+}
+
+void TCT_RPr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_RPr");
+  ADump.Group(FEG_RPrContent.get());
 }
 
 void TCT_RPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1547,83 +1656,119 @@ void TEG_RangeMarkupElements::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_BookmarkQmtList* TEG_RangeMarkupElements::Create_BookmarkStartQmtList() {
-  if (!FBookmarkStartQmtList) FBookmarkStartQmtList = std::make_unique<TCT_BookmarkQmtList>(FOwner);
+  if (FBookmarkStartQmtList) FBookmarkStartQmtList->FreeItems();
+  FBookmarkStartQmtList = std::make_unique<TCT_BookmarkQmtList>(FOwner);
   return FBookmarkStartQmtList.get();
 }
 
 TCT_MarkupRangeQmtList* TEG_RangeMarkupElements::Create_BookmarkEndQmtList() {
-  if (!FBookmarkEndQmtList) FBookmarkEndQmtList = std::make_unique<TCT_MarkupRangeQmtList>(FOwner);
+  if (FBookmarkEndQmtList) FBookmarkEndQmtList->FreeItems();
+  FBookmarkEndQmtList = std::make_unique<TCT_MarkupRangeQmtList>(FOwner);
   return FBookmarkEndQmtList.get();
 }
 
 TCT_MoveBookmarkQmtList* TEG_RangeMarkupElements::Create_MoveFromRangeStartQmtList() {
-  if (!FMoveFromRangeStartQmtList) FMoveFromRangeStartQmtList = std::make_unique<TCT_MoveBookmarkQmtList>(FOwner);
+  if (FMoveFromRangeStartQmtList) FMoveFromRangeStartQmtList->FreeItems();
+  FMoveFromRangeStartQmtList = std::make_unique<TCT_MoveBookmarkQmtList>(FOwner);
   return FMoveFromRangeStartQmtList.get();
 }
 
 TCT_MarkupRangeQmtList* TEG_RangeMarkupElements::Create_MoveFromRangeEndQmtList() {
-  if (!FMoveFromRangeEndQmtList) FMoveFromRangeEndQmtList = std::make_unique<TCT_MarkupRangeQmtList>(FOwner);
+  if (FMoveFromRangeEndQmtList) FMoveFromRangeEndQmtList->FreeItems();
+  FMoveFromRangeEndQmtList = std::make_unique<TCT_MarkupRangeQmtList>(FOwner);
   return FMoveFromRangeEndQmtList.get();
 }
 
 TCT_MoveBookmarkQmtList* TEG_RangeMarkupElements::Create_MoveToRangeStartQmtList() {
-  if (!FMoveToRangeStartQmtList) FMoveToRangeStartQmtList = std::make_unique<TCT_MoveBookmarkQmtList>(FOwner);
+  if (FMoveToRangeStartQmtList) FMoveToRangeStartQmtList->FreeItems();
+  FMoveToRangeStartQmtList = std::make_unique<TCT_MoveBookmarkQmtList>(FOwner);
   return FMoveToRangeStartQmtList.get();
 }
 
 TCT_MarkupRangeQmtList* TEG_RangeMarkupElements::Create_MoveToRangeEndQmtList() {
-  if (!FMoveToRangeEndQmtList) FMoveToRangeEndQmtList = std::make_unique<TCT_MarkupRangeQmtList>(FOwner);
+  if (FMoveToRangeEndQmtList) FMoveToRangeEndQmtList->FreeItems();
+  FMoveToRangeEndQmtList = std::make_unique<TCT_MarkupRangeQmtList>(FOwner);
   return FMoveToRangeEndQmtList.get();
 }
 
 TCT_MarkupRangeQmtList* TEG_RangeMarkupElements::Create_CommentRangeStartQmtList() {
-  if (!FCommentRangeStartQmtList) FCommentRangeStartQmtList = std::make_unique<TCT_MarkupRangeQmtList>(FOwner);
+  if (FCommentRangeStartQmtList) FCommentRangeStartQmtList->FreeItems();
+  FCommentRangeStartQmtList = std::make_unique<TCT_MarkupRangeQmtList>(FOwner);
   return FCommentRangeStartQmtList.get();
 }
 
 TCT_MarkupRangeQmtList* TEG_RangeMarkupElements::Create_CommentRangeEndQmtList() {
-  if (!FCommentRangeEndQmtList) FCommentRangeEndQmtList = std::make_unique<TCT_MarkupRangeQmtList>(FOwner);
+  if (FCommentRangeEndQmtList) FCommentRangeEndQmtList->FreeItems();
+  FCommentRangeEndQmtList = std::make_unique<TCT_MarkupRangeQmtList>(FOwner);
   return FCommentRangeEndQmtList.get();
 }
 
 TCT_TrackChangeQmtList* TEG_RangeMarkupElements::Create_CustomXmlInsRangeStartQmtList() {
-  if (!FCustomXmlInsRangeStartQmtList) FCustomXmlInsRangeStartQmtList = std::make_unique<TCT_TrackChangeQmtList>(FOwner);
+  if (FCustomXmlInsRangeStartQmtList) FCustomXmlInsRangeStartQmtList->FreeItems();
+  FCustomXmlInsRangeStartQmtList = std::make_unique<TCT_TrackChangeQmtList>(FOwner);
   return FCustomXmlInsRangeStartQmtList.get();
 }
 
 TCT_MarkupQmtList* TEG_RangeMarkupElements::Create_CustomXmlInsRangeEndQmtList() {
-  if (!FCustomXmlInsRangeEndQmtList) FCustomXmlInsRangeEndQmtList = std::make_unique<TCT_MarkupQmtList>(FOwner);
+  if (FCustomXmlInsRangeEndQmtList) FCustomXmlInsRangeEndQmtList->FreeItems();
+  FCustomXmlInsRangeEndQmtList = std::make_unique<TCT_MarkupQmtList>(FOwner);
   return FCustomXmlInsRangeEndQmtList.get();
 }
 
 TCT_TrackChangeQmtList* TEG_RangeMarkupElements::Create_CustomXmlDelRangeStartQmtList() {
-  if (!FCustomXmlDelRangeStartQmtList) FCustomXmlDelRangeStartQmtList = std::make_unique<TCT_TrackChangeQmtList>(FOwner);
+  if (FCustomXmlDelRangeStartQmtList) FCustomXmlDelRangeStartQmtList->FreeItems();
+  FCustomXmlDelRangeStartQmtList = std::make_unique<TCT_TrackChangeQmtList>(FOwner);
   return FCustomXmlDelRangeStartQmtList.get();
 }
 
 TCT_MarkupQmtList* TEG_RangeMarkupElements::Create_CustomXmlDelRangeEndQmtList() {
-  if (!FCustomXmlDelRangeEndQmtList) FCustomXmlDelRangeEndQmtList = std::make_unique<TCT_MarkupQmtList>(FOwner);
+  if (FCustomXmlDelRangeEndQmtList) FCustomXmlDelRangeEndQmtList->FreeItems();
+  FCustomXmlDelRangeEndQmtList = std::make_unique<TCT_MarkupQmtList>(FOwner);
   return FCustomXmlDelRangeEndQmtList.get();
 }
 
 TCT_TrackChangeQmtList* TEG_RangeMarkupElements::Create_CustomXmlMoveFromRangeStartQmtList() {
-  if (!FCustomXmlMoveFromRangeStartQmtList) FCustomXmlMoveFromRangeStartQmtList = std::make_unique<TCT_TrackChangeQmtList>(FOwner);
+  if (FCustomXmlMoveFromRangeStartQmtList) FCustomXmlMoveFromRangeStartQmtList->FreeItems();
+  FCustomXmlMoveFromRangeStartQmtList = std::make_unique<TCT_TrackChangeQmtList>(FOwner);
   return FCustomXmlMoveFromRangeStartQmtList.get();
 }
 
 TCT_MarkupQmtList* TEG_RangeMarkupElements::Create_CustomXmlMoveFromRangeEndQmtList() {
-  if (!FCustomXmlMoveFromRangeEndQmtList) FCustomXmlMoveFromRangeEndQmtList = std::make_unique<TCT_MarkupQmtList>(FOwner);
+  if (FCustomXmlMoveFromRangeEndQmtList) FCustomXmlMoveFromRangeEndQmtList->FreeItems();
+  FCustomXmlMoveFromRangeEndQmtList = std::make_unique<TCT_MarkupQmtList>(FOwner);
   return FCustomXmlMoveFromRangeEndQmtList.get();
 }
 
 TCT_TrackChangeQmtList* TEG_RangeMarkupElements::Create_CustomXmlMoveToRangeStartQmtList() {
-  if (!FCustomXmlMoveToRangeStartQmtList) FCustomXmlMoveToRangeStartQmtList = std::make_unique<TCT_TrackChangeQmtList>(FOwner);
+  if (FCustomXmlMoveToRangeStartQmtList) FCustomXmlMoveToRangeStartQmtList->FreeItems();
+  FCustomXmlMoveToRangeStartQmtList = std::make_unique<TCT_TrackChangeQmtList>(FOwner);
   return FCustomXmlMoveToRangeStartQmtList.get();
 }
 
 TCT_MarkupQmtList* TEG_RangeMarkupElements::Create_CustomXmlMoveToRangeEndQmtList() {
-  if (!FCustomXmlMoveToRangeEndQmtList) FCustomXmlMoveToRangeEndQmtList = std::make_unique<TCT_MarkupQmtList>(FOwner);
+  if (FCustomXmlMoveToRangeEndQmtList) FCustomXmlMoveToRangeEndQmtList->FreeItems();
+  FCustomXmlMoveToRangeEndQmtList = std::make_unique<TCT_MarkupQmtList>(FOwner);
   return FCustomXmlMoveToRangeEndQmtList.get();
+}
+
+void TEG_RangeMarkupElements::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_RangeMarkupElements");
+  ADump.List("bookmarkStart", FBookmarkStartQmtList.get());
+  ADump.List("bookmarkEnd", FBookmarkEndQmtList.get());
+  ADump.List("moveFromRangeStart", FMoveFromRangeStartQmtList.get());
+  ADump.List("moveFromRangeEnd", FMoveFromRangeEndQmtList.get());
+  ADump.List("moveToRangeStart", FMoveToRangeStartQmtList.get());
+  ADump.List("moveToRangeEnd", FMoveToRangeEndQmtList.get());
+  ADump.List("commentRangeStart", FCommentRangeStartQmtList.get());
+  ADump.List("commentRangeEnd", FCommentRangeEndQmtList.get());
+  ADump.List("customXmlInsRangeStart", FCustomXmlInsRangeStartQmtList.get());
+  ADump.List("customXmlInsRangeEnd", FCustomXmlInsRangeEndQmtList.get());
+  ADump.List("customXmlDelRangeStart", FCustomXmlDelRangeStartQmtList.get());
+  ADump.List("customXmlDelRangeEnd", FCustomXmlDelRangeEndQmtList.get());
+  ADump.List("customXmlMoveFromRangeStart", FCustomXmlMoveFromRangeStartQmtList.get());
+  ADump.List("customXmlMoveFromRangeEnd", FCustomXmlMoveFromRangeEndQmtList.get());
+  ADump.List("customXmlMoveToRangeStart", FCustomXmlMoveToRangeStartQmtList.get());
+  ADump.List("customXmlMoveToRangeEnd", FCustomXmlMoveToRangeEndQmtList.get());
 }
 
 void TEG_RangeMarkupElements::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1689,6 +1834,15 @@ void TCT_Bookmark::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
 }
 
+void TCT_Bookmark::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Bookmark");
+  if (!FName.empty()) ADump.Attr("name", FName);
+  if (FId != 0) ADump.Attr("id", FId);
+  if (FColFirst != -1) ADump.Attr("colFirst", FColFirst);
+  if (FColLast != -1) ADump.Attr("colLast", FColLast);
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml), int64_t(FDisplacedByCustomXml));
+}
+
 TCT_MarkupRange::TCT_MarkupRange(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 2) {}
 
@@ -1722,6 +1876,12 @@ void TCT_MarkupRange::Write(TQmtWriteXML& AWriter) {
 void TCT_MarkupRange::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
   if (FId != 0) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+}
+
+void TCT_MarkupRange::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_MarkupRange");
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml), int64_t(FDisplacedByCustomXml));
+  if (FId != 0) ADump.Attr("id", FId);
 }
 
 TCT_MoveBookmark::TCT_MoveBookmark(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -1774,6 +1934,17 @@ void TCT_MoveBookmark::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
 }
 
+void TCT_MoveBookmark::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_MoveBookmark");
+  if (FId != 0) ADump.Attr("id", FId);
+  if (FDate != 0) ADump.AttrFloat("date", FDate);
+  if (!FName.empty()) ADump.Attr("name", FName);
+  if (!FAuthor.empty()) ADump.Attr("author", FAuthor);
+  if (FColFirst != -1) ADump.Attr("colFirst", FColFirst);
+  if (FColLast != -1) ADump.Attr("colLast", FColLast);
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml), int64_t(FDisplacedByCustomXml));
+}
+
 TCT_TrackChange::TCT_TrackChange(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 3) {}
 
@@ -1812,6 +1983,13 @@ void TCT_TrackChange::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FAuthor.empty()) AWriter.AddAttribute(u"w:author", FAuthor);
 }
 
+void TCT_TrackChange::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TrackChange");
+  if (FId != 0) ADump.Attr("id", FId);
+  if (FDate != 0) ADump.AttrFloat("date", FDate);
+  if (!FAuthor.empty()) ADump.Attr("author", FAuthor);
+}
+
 TCT_Markup::TCT_Markup(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -1844,6 +2022,11 @@ void TCT_Markup::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
 }
 
+void TCT_Markup::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Markup");
+  if (FId != qmtZEQDOCX::kUnsetInt) ADump.Attr("id", FId);
+}
+
 TCT_ProofErr::TCT_ProofErr(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -1874,6 +2057,11 @@ void TCT_ProofErr::Write(TQmtWriteXML& AWriter) {
 
 void TCT_ProofErr::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FType != TST_ProofErr(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
+}
+
+void TCT_ProofErr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_ProofErr");
+  if (FType != TST_ProofErr(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("type", qmtZEQDOCX::EnumValue(FType), int64_t(FType));
 }
 
 TCT_PermStart::TCT_PermStart(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -1923,6 +2111,16 @@ void TCT_PermStart::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
 }
 
+void TCT_PermStart::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PermStart");
+  if (!FEd.empty()) ADump.Attr("ed", FEd);
+  if (!FId.empty()) ADump.Attr("id", FId);
+  if (FEdGrp != TST_EdGrp(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("edGrp", qmtZEQDOCX::EnumValue(FEdGrp), int64_t(FEdGrp));
+  if (FColFirst != -1) ADump.Attr("colFirst", FColFirst);
+  if (FColLast != -1) ADump.Attr("colLast", FColLast);
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml), int64_t(FDisplacedByCustomXml));
+}
+
 TCT_Perm::TCT_Perm(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 2) {}
 
@@ -1958,6 +2156,12 @@ void TCT_Perm::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
 }
 
+void TCT_Perm::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Perm");
+  if (!FId.empty()) ADump.Attr("id", FId);
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml), int64_t(FDisplacedByCustomXml));
+}
+
 TCT_Rel::TCT_Rel(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -1988,6 +2192,11 @@ void TCT_Rel::Write(TQmtWriteXML& AWriter) {
 
 void TCT_Rel::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FR_Id.empty()) AWriter.AddAttribute(u"r:id", FR_Id);
+}
+
+void TCT_Rel::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Rel");
+  if (!FR_Id.empty()) ADump.Attr("id", FR_Id);
 }
 
 TCT_Attr::TCT_Attr(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2028,6 +2237,13 @@ void TCT_Attr::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FName.empty()) AWriter.AddAttribute(u"w:name", FName);
 }
 
+void TCT_Attr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Attr");
+  if (!FVal.empty()) ADump.Attr("val", FVal);
+  if (!FUri.empty()) ADump.Attr("uri", FUri);
+  if (!FName.empty()) ADump.Attr("name", FName);
+}
+
 TCT_CustomXmlPr::TCT_CustomXmlPr(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 2, 0) {}
 
@@ -2064,13 +2280,21 @@ void TCT_CustomXmlPr::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_String* TCT_CustomXmlPr::Create_Placeholder() {
-  if (!FPlaceholder) FPlaceholder = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FPlaceholder);
+  FPlaceholder = std::make_unique<TCT_String>(FOwner);
   return FPlaceholder.get();
 }
 
 TCT_AttrQmtList* TCT_CustomXmlPr::Create_AttrQmtList() {
-  if (!FAttrQmtList) FAttrQmtList = std::make_unique<TCT_AttrQmtList>(FOwner);
+  if (FAttrQmtList) FAttrQmtList->FreeItems();
+  FAttrQmtList = std::make_unique<TCT_AttrQmtList>(FOwner);
   return FAttrQmtList.get();
+}
+
+void TCT_CustomXmlPr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_CustomXmlPr");
+  ADump.Child("placeholder", FPlaceholder.get());
+  ADump.List("attr", FAttrQmtList.get());
 }
 
 void TCT_CustomXmlPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2124,8 +2348,18 @@ void TCT_CustomXmlRun::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_CustomXmlPr* TCT_CustomXmlRun::Create_CustomXmlPr() {
-  if (!FCustomXmlPr) FCustomXmlPr = std::make_unique<TCT_CustomXmlPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FCustomXmlPr);
+  FCustomXmlPr = std::make_unique<TCT_CustomXmlPr>(FOwner);
   return FCustomXmlPr.get();
+}
+
+void TCT_CustomXmlRun::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_CustomXmlRun");
+  if (!FUri.empty()) ADump.Attr("uri", FUri);
+  if (!FElement.empty()) ADump.Attr("element", FElement);
+  ADump.Child("customXmlPr", FCustomXmlPr.get());
+  if (FEG_PContents)
+    for (int i = 0; i < FEG_PContents->Count(); ++i) ADump.Group(FEG_PContents->GetItems(i));
 }
 
 void TCT_CustomXmlRun::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2187,6 +2421,18 @@ void TCT_Hyperlink::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FR_Id.empty()) AWriter.AddAttribute(u"r:id", FR_Id);
 }
 
+void TCT_Hyperlink::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Hyperlink");
+  if (!FTgtFrame.empty()) ADump.Attr("tgtFrame", FTgtFrame);
+  if (!FTooltip.empty()) ADump.Attr("tooltip", FTooltip);
+  if (!FDocLocation.empty()) ADump.Attr("docLocation", FDocLocation);
+  if (FHistory != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("history", qmtZEQDOCX::EnumValue(FHistory), int64_t(FHistory));
+  if (!FAnchor.empty()) ADump.Attr("anchor", FAnchor);
+  if (!FR_Id.empty()) ADump.Attr("id", FR_Id);
+  if (FEG_PContents)
+    for (int i = 0; i < FEG_PContents->Count(); ++i) ADump.Group(FEG_PContents->GetItems(i));
+}
+
 void TCT_Hyperlink::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FEG_PContents) FEG_PContents->ReleaseItems(AOut);
 }
@@ -2224,6 +2470,12 @@ void TCT_SdtListItem::Write(TQmtWriteXML& AWriter) {
 void TCT_SdtListItem::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FDisplayText.empty()) AWriter.AddAttribute(u"w:displayText", FDisplayText);
   if (!FValue.empty()) AWriter.AddAttribute(u"w:value", FValue);
+}
+
+void TCT_SdtListItem::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SdtListItem");
+  if (!FDisplayText.empty()) ADump.Attr("displayText", FDisplayText);
+  if (!FValue.empty()) ADump.Attr("value", FValue);
 }
 
 TCT_SdtRun::TCT_SdtRun(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -2264,18 +2516,28 @@ void TCT_SdtRun::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_SdtPr* TCT_SdtRun::Create_SdtPr() {
-  if (!FSdtPr) FSdtPr = std::make_unique<TCT_SdtPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FSdtPr);
+  FSdtPr = std::make_unique<TCT_SdtPr>(FOwner);
   return FSdtPr.get();
 }
 
 TCT_SdtEndPr* TCT_SdtRun::Create_SdtEndPr() {
-  if (!FSdtEndPr) FSdtEndPr = std::make_unique<TCT_SdtEndPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FSdtEndPr);
+  FSdtEndPr = std::make_unique<TCT_SdtEndPr>(FOwner);
   return FSdtEndPr.get();
 }
 
 TCT_SdtContentRun* TCT_SdtRun::Create_SdtContent() {
-  if (!FSdtContent) FSdtContent = std::make_unique<TCT_SdtContentRun>(FOwner);
+  qmtZEQDOCX::FreeObject(FSdtContent);
+  FSdtContent = std::make_unique<TCT_SdtContentRun>(FOwner);
   return FSdtContent.get();
+}
+
+void TCT_SdtRun::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SdtRun");
+  ADump.Child("sdtPr", FSdtPr.get());
+  ADump.Child("sdtEndPr", FSdtEndPr.get());
+  ADump.Child("sdtContent", FSdtContent.get());
 }
 
 void TCT_SdtRun::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2318,6 +2580,12 @@ void TCT_SdtContentRun::Write(TQmtWriteXML& AWriter) {
     for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
 }
 
+void TCT_SdtContentRun::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SdtContentRun");
+  if (FEG_PContents)
+    for (int i = 0; i < FEG_PContents->Count(); ++i) ADump.Group(FEG_PContents->GetItems(i));
+}
+
 void TCT_SdtContentRun::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FEG_PContents) FEG_PContents->ReleaseItems(AOut);
 }
@@ -2355,8 +2623,14 @@ void TCT_SdtEndPr::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_RPrQmtList* TCT_SdtEndPr::Create_RPrQmtList() {
-  if (!FRPrQmtList) FRPrQmtList = std::make_unique<TCT_RPrQmtList>(FOwner);
+  if (FRPrQmtList) FRPrQmtList->FreeItems();
+  FRPrQmtList = std::make_unique<TCT_RPrQmtList>(FOwner);
   return FRPrQmtList.get();
+}
+
+void TCT_SdtEndPr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SdtEndPr");
+  ADump.List("rPr", FRPrQmtList.get());
 }
 
 void TCT_SdtEndPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2476,108 +2750,154 @@ void TCT_SdtPr::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_RPrQmtList* TCT_SdtPr::Create_RPrQmtList() {
-  if (!FRPrQmtList) FRPrQmtList = std::make_unique<TCT_RPrQmtList>(FOwner);
+  if (FRPrQmtList) FRPrQmtList->FreeItems();
+  FRPrQmtList = std::make_unique<TCT_RPrQmtList>(FOwner);
   return FRPrQmtList.get();
 }
 
 TCT_StringQmtList* TCT_SdtPr::Create_AliasQmtList() {
-  if (!FAliasQmtList) FAliasQmtList = std::make_unique<TCT_StringQmtList>(FOwner);
+  if (FAliasQmtList) FAliasQmtList->FreeItems();
+  FAliasQmtList = std::make_unique<TCT_StringQmtList>(FOwner);
   return FAliasQmtList.get();
 }
 
 TCT_StringQmtList* TCT_SdtPr::Create_TagQmtList() {
-  if (!FTagQmtList) FTagQmtList = std::make_unique<TCT_StringQmtList>(FOwner);
+  if (FTagQmtList) FTagQmtList->FreeItems();
+  FTagQmtList = std::make_unique<TCT_StringQmtList>(FOwner);
   return FTagQmtList.get();
 }
 
 TCT_DecimalNumberQmtList* TCT_SdtPr::Create_IdQmtList() {
-  if (!FIdQmtList) FIdQmtList = std::make_unique<TCT_DecimalNumberQmtList>(FOwner);
+  if (FIdQmtList) FIdQmtList->FreeItems();
+  FIdQmtList = std::make_unique<TCT_DecimalNumberQmtList>(FOwner);
   return FIdQmtList.get();
 }
 
 TCT_LockQmtList* TCT_SdtPr::Create_LockQmtList() {
-  if (!FLockQmtList) FLockQmtList = std::make_unique<TCT_LockQmtList>(FOwner);
+  if (FLockQmtList) FLockQmtList->FreeItems();
+  FLockQmtList = std::make_unique<TCT_LockQmtList>(FOwner);
   return FLockQmtList.get();
 }
 
 TCT_PlaceholderQmtList* TCT_SdtPr::Create_PlaceholderQmtList() {
-  if (!FPlaceholderQmtList) FPlaceholderQmtList = std::make_unique<TCT_PlaceholderQmtList>(FOwner);
+  if (FPlaceholderQmtList) FPlaceholderQmtList->FreeItems();
+  FPlaceholderQmtList = std::make_unique<TCT_PlaceholderQmtList>(FOwner);
   return FPlaceholderQmtList.get();
 }
 
 TCT_OnOffQmtList* TCT_SdtPr::Create_TemporaryQmtList() {
-  if (!FTemporaryQmtList) FTemporaryQmtList = std::make_unique<TCT_OnOffQmtList>(FOwner);
+  if (FTemporaryQmtList) FTemporaryQmtList->FreeItems();
+  FTemporaryQmtList = std::make_unique<TCT_OnOffQmtList>(FOwner);
   return FTemporaryQmtList.get();
 }
 
 TCT_OnOffQmtList* TCT_SdtPr::Create_ShowingPlcHdrQmtList() {
-  if (!FShowingPlcHdrQmtList) FShowingPlcHdrQmtList = std::make_unique<TCT_OnOffQmtList>(FOwner);
+  if (FShowingPlcHdrQmtList) FShowingPlcHdrQmtList->FreeItems();
+  FShowingPlcHdrQmtList = std::make_unique<TCT_OnOffQmtList>(FOwner);
   return FShowingPlcHdrQmtList.get();
 }
 
 TCT_DataBindingQmtList* TCT_SdtPr::Create_DataBindingQmtList() {
-  if (!FDataBindingQmtList) FDataBindingQmtList = std::make_unique<TCT_DataBindingQmtList>(FOwner);
+  if (FDataBindingQmtList) FDataBindingQmtList->FreeItems();
+  FDataBindingQmtList = std::make_unique<TCT_DataBindingQmtList>(FOwner);
   return FDataBindingQmtList.get();
 }
 
 TCT_EmptyQmtList* TCT_SdtPr::Create_EquationQmtList() {
-  if (!FEquationQmtList) FEquationQmtList = std::make_unique<TCT_EmptyQmtList>(FOwner);
+  if (FEquationQmtList) FEquationQmtList->FreeItems();
+  FEquationQmtList = std::make_unique<TCT_EmptyQmtList>(FOwner);
   return FEquationQmtList.get();
 }
 
 TCT_SdtComboBoxQmtList* TCT_SdtPr::Create_ComboBoxQmtList() {
-  if (!FComboBoxQmtList) FComboBoxQmtList = std::make_unique<TCT_SdtComboBoxQmtList>(FOwner);
+  if (FComboBoxQmtList) FComboBoxQmtList->FreeItems();
+  FComboBoxQmtList = std::make_unique<TCT_SdtComboBoxQmtList>(FOwner);
   return FComboBoxQmtList.get();
 }
 
 TCT_SdtDateQmtList* TCT_SdtPr::Create_DateQmtList() {
-  if (!FDateQmtList) FDateQmtList = std::make_unique<TCT_SdtDateQmtList>(FOwner);
+  if (FDateQmtList) FDateQmtList->FreeItems();
+  FDateQmtList = std::make_unique<TCT_SdtDateQmtList>(FOwner);
   return FDateQmtList.get();
 }
 
 TCT_SdtDocPartQmtList* TCT_SdtPr::Create_DocPartObjQmtList() {
-  if (!FDocPartObjQmtList) FDocPartObjQmtList = std::make_unique<TCT_SdtDocPartQmtList>(FOwner);
+  if (FDocPartObjQmtList) FDocPartObjQmtList->FreeItems();
+  FDocPartObjQmtList = std::make_unique<TCT_SdtDocPartQmtList>(FOwner);
   return FDocPartObjQmtList.get();
 }
 
 TCT_SdtDocPartQmtList* TCT_SdtPr::Create_DocPartListQmtList() {
-  if (!FDocPartListQmtList) FDocPartListQmtList = std::make_unique<TCT_SdtDocPartQmtList>(FOwner);
+  if (FDocPartListQmtList) FDocPartListQmtList->FreeItems();
+  FDocPartListQmtList = std::make_unique<TCT_SdtDocPartQmtList>(FOwner);
   return FDocPartListQmtList.get();
 }
 
 TCT_SdtDropDownListQmtList* TCT_SdtPr::Create_DropDownListQmtList() {
-  if (!FDropDownListQmtList) FDropDownListQmtList = std::make_unique<TCT_SdtDropDownListQmtList>(FOwner);
+  if (FDropDownListQmtList) FDropDownListQmtList->FreeItems();
+  FDropDownListQmtList = std::make_unique<TCT_SdtDropDownListQmtList>(FOwner);
   return FDropDownListQmtList.get();
 }
 
 TCT_EmptyQmtList* TCT_SdtPr::Create_PictureQmtList() {
-  if (!FPictureQmtList) FPictureQmtList = std::make_unique<TCT_EmptyQmtList>(FOwner);
+  if (FPictureQmtList) FPictureQmtList->FreeItems();
+  FPictureQmtList = std::make_unique<TCT_EmptyQmtList>(FOwner);
   return FPictureQmtList.get();
 }
 
 TCT_EmptyQmtList* TCT_SdtPr::Create_RichTextQmtList() {
-  if (!FRichTextQmtList) FRichTextQmtList = std::make_unique<TCT_EmptyQmtList>(FOwner);
+  if (FRichTextQmtList) FRichTextQmtList->FreeItems();
+  FRichTextQmtList = std::make_unique<TCT_EmptyQmtList>(FOwner);
   return FRichTextQmtList.get();
 }
 
 TCT_SdtTextQmtList* TCT_SdtPr::Create_TextQmtList() {
-  if (!FTextQmtList) FTextQmtList = std::make_unique<TCT_SdtTextQmtList>(FOwner);
+  if (FTextQmtList) FTextQmtList->FreeItems();
+  FTextQmtList = std::make_unique<TCT_SdtTextQmtList>(FOwner);
   return FTextQmtList.get();
 }
 
 TCT_EmptyQmtList* TCT_SdtPr::Create_CitationQmtList() {
-  if (!FCitationQmtList) FCitationQmtList = std::make_unique<TCT_EmptyQmtList>(FOwner);
+  if (FCitationQmtList) FCitationQmtList->FreeItems();
+  FCitationQmtList = std::make_unique<TCT_EmptyQmtList>(FOwner);
   return FCitationQmtList.get();
 }
 
 TCT_EmptyQmtList* TCT_SdtPr::Create_GroupQmtList() {
-  if (!FGroupQmtList) FGroupQmtList = std::make_unique<TCT_EmptyQmtList>(FOwner);
+  if (FGroupQmtList) FGroupQmtList->FreeItems();
+  FGroupQmtList = std::make_unique<TCT_EmptyQmtList>(FOwner);
   return FGroupQmtList.get();
 }
 
 TCT_EmptyQmtList* TCT_SdtPr::Create_BibliographyQmtList() {
-  if (!FBibliographyQmtList) FBibliographyQmtList = std::make_unique<TCT_EmptyQmtList>(FOwner);
+  if (FBibliographyQmtList) FBibliographyQmtList->FreeItems();
+  FBibliographyQmtList = std::make_unique<TCT_EmptyQmtList>(FOwner);
   return FBibliographyQmtList.get();
+}
+
+void TCT_SdtPr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SdtPr");
+  ADump.List("rPr", FRPrQmtList.get());
+  ADump.List("alias", FAliasQmtList.get());
+  ADump.List("tag", FTagQmtList.get());
+  ADump.List("id", FIdQmtList.get());
+  ADump.List("lock", FLockQmtList.get());
+  ADump.List("placeholder", FPlaceholderQmtList.get());
+  ADump.List("temporary", FTemporaryQmtList.get());
+  ADump.List("showingPlcHdr", FShowingPlcHdrQmtList.get());
+  ADump.List("dataBinding", FDataBindingQmtList.get());
+  ADump.List("equation", FEquationQmtList.get());
+  ADump.List("comboBox", FComboBoxQmtList.get());
+  ADump.List("date", FDateQmtList.get());
+  ADump.List("docPartObj", FDocPartObjQmtList.get());
+  ADump.List("docPartList", FDocPartListQmtList.get());
+  ADump.List("dropDownList", FDropDownListQmtList.get());
+  ADump.List("picture", FPictureQmtList.get());
+  ADump.List("richText", FRichTextQmtList.get());
+  ADump.List("text", FTextQmtList.get());
+  ADump.List("citation", FCitationQmtList.get());
+  ADump.List("group", FGroupQmtList.get());
+  ADump.List("bibliography", FBibliographyQmtList.get());
 }
 
 void TCT_SdtPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2642,8 +2962,15 @@ void TCT_SdtComboBox::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_SdtListItemQmtList* TCT_SdtComboBox::Create_ListItemQmtList() {
-  if (!FListItemQmtList) FListItemQmtList = std::make_unique<TCT_SdtListItemQmtList>(FOwner);
+  if (FListItemQmtList) FListItemQmtList->FreeItems();
+  FListItemQmtList = std::make_unique<TCT_SdtListItemQmtList>(FOwner);
   return FListItemQmtList.get();
+}
+
+void TCT_SdtComboBox::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SdtComboBox");
+  if (!FLastValue.empty()) ADump.Attr("lastValue", FLastValue);
+  ADump.List("listItem", FListItemQmtList.get());
 }
 
 void TCT_SdtComboBox::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2688,8 +3015,15 @@ void TCT_SdtDropDownList::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_SdtListItemQmtList* TCT_SdtDropDownList::Create_ListItemQmtList() {
-  if (!FListItemQmtList) FListItemQmtList = std::make_unique<TCT_SdtListItemQmtList>(FOwner);
+  if (FListItemQmtList) FListItemQmtList->FreeItems();
+  FListItemQmtList = std::make_unique<TCT_SdtListItemQmtList>(FOwner);
   return FListItemQmtList.get();
+}
+
+void TCT_SdtDropDownList::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SdtDropDownList");
+  if (!FLastValue.empty()) ADump.Attr("lastValue", FLastValue);
+  ADump.List("listItem", FListItemQmtList.get());
 }
 
 void TCT_SdtDropDownList::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2742,23 +3076,36 @@ void TCT_SdtDate::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_String* TCT_SdtDate::Create_DateFormat() {
-  if (!FDateFormat) FDateFormat = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FDateFormat);
+  FDateFormat = std::make_unique<TCT_String>(FOwner);
   return FDateFormat.get();
 }
 
 TCT_Lang* TCT_SdtDate::Create_Lid() {
-  if (!FLid) FLid = std::make_unique<TCT_Lang>(FOwner);
+  qmtZEQDOCX::FreeObject(FLid);
+  FLid = std::make_unique<TCT_Lang>(FOwner);
   return FLid.get();
 }
 
 TCT_SdtDateMappingType* TCT_SdtDate::Create_StoreMappedDataAs() {
-  if (!FStoreMappedDataAs) FStoreMappedDataAs = std::make_unique<TCT_SdtDateMappingType>(FOwner);
+  qmtZEQDOCX::FreeObject(FStoreMappedDataAs);
+  FStoreMappedDataAs = std::make_unique<TCT_SdtDateMappingType>(FOwner);
   return FStoreMappedDataAs.get();
 }
 
 TCT_CalendarType* TCT_SdtDate::Create_Calendar() {
-  if (!FCalendar) FCalendar = std::make_unique<TCT_CalendarType>(FOwner);
+  qmtZEQDOCX::FreeObject(FCalendar);
+  FCalendar = std::make_unique<TCT_CalendarType>(FOwner);
   return FCalendar.get();
+}
+
+void TCT_SdtDate::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SdtDate");
+  if (FFullDate != 0) ADump.AttrFloat("fullDate", FFullDate);
+  ADump.Child("dateFormat", FDateFormat.get());
+  ADump.Child("lid", FLid.get());
+  ADump.Child("storeMappedDataAs", FStoreMappedDataAs.get());
+  ADump.Child("calendar", FCalendar.get());
 }
 
 void TCT_SdtDate::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2806,18 +3153,28 @@ void TCT_SdtDocPart::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_String* TCT_SdtDocPart::Create_DocPartGallery() {
-  if (!FDocPartGallery) FDocPartGallery = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FDocPartGallery);
+  FDocPartGallery = std::make_unique<TCT_String>(FOwner);
   return FDocPartGallery.get();
 }
 
 TCT_String* TCT_SdtDocPart::Create_DocPartCategory() {
-  if (!FDocPartCategory) FDocPartCategory = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FDocPartCategory);
+  FDocPartCategory = std::make_unique<TCT_String>(FOwner);
   return FDocPartCategory.get();
 }
 
 TCT_OnOff* TCT_SdtDocPart::Create_DocPartUnique() {
-  if (!FDocPartUnique) FDocPartUnique = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FDocPartUnique);
+  FDocPartUnique = std::make_unique<TCT_OnOff>(FOwner);
   return FDocPartUnique.get();
+}
+
+void TCT_SdtDocPart::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SdtDocPart");
+  ADump.Child("docPartGallery", FDocPartGallery.get());
+  ADump.Child("docPartCategory", FDocPartCategory.get());
+  ADump.Child("docPartUnique", FDocPartUnique.get());
 }
 
 void TCT_SdtDocPart::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2858,6 +3215,11 @@ void TCT_SdtText::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FMultiLine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:multiLine", qmtZEQDOCX::EnumValue(FMultiLine));
 }
 
+void TCT_SdtText::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SdtText");
+  if (FMultiLine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("multiLine", qmtZEQDOCX::EnumValue(FMultiLine), int64_t(FMultiLine));
+}
+
 TCT_DataBinding::TCT_DataBinding(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 3) {}
 
@@ -2896,6 +3258,13 @@ void TCT_DataBinding::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FStoreItemID.empty()) AWriter.AddAttribute(u"w:storeItemID", FStoreItemID);
 }
 
+void TCT_DataBinding::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_DataBinding");
+  if (!FPrefixMappings.empty()) ADump.Attr("prefixMappings", FPrefixMappings);
+  if (!FXpath.empty()) ADump.Attr("xpath", FXpath);
+  if (!FStoreItemID.empty()) ADump.Attr("storeItemID", FStoreItemID);
+}
+
 TCT_Placeholder::TCT_Placeholder(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 1, 0) {}
 
@@ -2928,8 +3297,14 @@ void TCT_Placeholder::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_String* TCT_Placeholder::Create_DocPart() {
-  if (!FDocPart) FDocPart = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FDocPart);
+  FDocPart = std::make_unique<TCT_String>(FOwner);
   return FDocPart.get();
+}
+
+void TCT_Placeholder::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Placeholder");
+  ADump.Child("docPart", FDocPart.get());
 }
 
 void TCT_Placeholder::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -2968,6 +3343,11 @@ void TCT_Lock::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_Lock(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
+void TCT_Lock::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Lock");
+  if (FVal != TST_Lock(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
+}
+
 TCT_SdtDateMappingType::TCT_SdtDateMappingType(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -3000,6 +3380,11 @@ void TCT_SdtDateMappingType::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
+void TCT_SdtDateMappingType::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SdtDateMappingType");
+  if (FVal != TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
+}
+
 TCT_CalendarType::TCT_CalendarType(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -3030,6 +3415,11 @@ void TCT_CalendarType::Write(TQmtWriteXML& AWriter) {
 
 void TCT_CalendarType::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_CalendarType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
+void TCT_CalendarType::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_CalendarType");
+  if (FVal != TST_CalendarType(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
 }
 
 TCT_SmartTagRun::TCT_SmartTagRun(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3078,8 +3468,18 @@ void TCT_SmartTagRun::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_SmartTagPr* TCT_SmartTagRun::Create_SmartTagPr() {
-  if (!FSmartTagPr) FSmartTagPr = std::make_unique<TCT_SmartTagPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FSmartTagPr);
+  FSmartTagPr = std::make_unique<TCT_SmartTagPr>(FOwner);
   return FSmartTagPr.get();
+}
+
+void TCT_SmartTagRun::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SmartTagRun");
+  if (!FUri.empty()) ADump.Attr("uri", FUri);
+  if (!FElement.empty()) ADump.Attr("element", FElement);
+  ADump.Child("smartTagPr", FSmartTagPr.get());
+  if (FEG_PContents)
+    for (int i = 0; i < FEG_PContents->Count(); ++i) ADump.Group(FEG_PContents->GetItems(i));
 }
 
 void TCT_SmartTagRun::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3120,8 +3520,14 @@ void TCT_SmartTagPr::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_AttrQmtList* TCT_SmartTagPr::Create_AttrQmtList() {
-  if (!FAttrQmtList) FAttrQmtList = std::make_unique<TCT_AttrQmtList>(FOwner);
+  if (FAttrQmtList) FAttrQmtList->FreeItems();
+  FAttrQmtList = std::make_unique<TCT_AttrQmtList>(FOwner);
   return FAttrQmtList.get();
+}
+
+void TCT_SmartTagPr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SmartTagPr");
+  ADump.List("attr", FAttrQmtList.get());
 }
 
 void TCT_SmartTagPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3167,6 +3573,13 @@ void TCT_DirContentRun::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
+void TCT_DirContentRun::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_DirContentRun");
+  if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
+  if (FEG_PContents)
+    for (int i = 0; i < FEG_PContents->Count(); ++i) ADump.Group(FEG_PContents->GetItems(i));
+}
+
 void TCT_DirContentRun::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FEG_PContents) FEG_PContents->ReleaseItems(AOut);
 }
@@ -3208,6 +3621,13 @@ void TCT_BdoContentRun::Write(TQmtWriteXML& AWriter) {
 
 void TCT_BdoContentRun::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
+void TCT_BdoContentRun::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_BdoContentRun");
+  if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
+  if (FEG_PContents)
+    for (int i = 0; i < FEG_PContents->Count(); ++i) ADump.Group(FEG_PContents->GetItems(i));
 }
 
 void TCT_BdoContentRun::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3263,8 +3683,19 @@ void TCT_SimpleField::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_Text* TCT_SimpleField::Create_FldData() {
-  if (!FFldData) FFldData = std::make_unique<TCT_Text>(FOwner);
+  qmtZEQDOCX::FreeObject(FFldData);
+  FFldData = std::make_unique<TCT_Text>(FOwner);
   return FFldData.get();
+}
+
+void TCT_SimpleField::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SimpleField");
+  if (!FInstr.empty()) ADump.Attr("instr", FInstr);
+  if (FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("fldLock", qmtZEQDOCX::EnumValue(FFldLock), int64_t(FFldLock));
+  if (FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("dirty", qmtZEQDOCX::EnumValue(FDirty), int64_t(FDirty));
+  ADump.Child("fldData", FFldData.get());
+  if (FEG_PContents)
+    for (int i = 0; i < FEG_PContents->Count(); ++i) ADump.Group(FEG_PContents->GetItems(i));
 }
 
 void TCT_SimpleField::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3331,53 +3762,77 @@ void TCT_FFData::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_FFName* TCT_FFData::Create_Name() {
-  if (!FName) FName = std::make_unique<TCT_FFName>(FOwner);
+  qmtZEQDOCX::FreeObject(FName);
+  FName = std::make_unique<TCT_FFName>(FOwner);
   return FName.get();
 }
 
 TCT_OnOff* TCT_FFData::Create_Enabled() {
-  if (!FEnabled) FEnabled = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FEnabled);
+  FEnabled = std::make_unique<TCT_OnOff>(FOwner);
   return FEnabled.get();
 }
 
 TCT_OnOff* TCT_FFData::Create_CalcOnExit() {
-  if (!FCalcOnExit) FCalcOnExit = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FCalcOnExit);
+  FCalcOnExit = std::make_unique<TCT_OnOff>(FOwner);
   return FCalcOnExit.get();
 }
 
 TCT_MacroName* TCT_FFData::Create_EntryMacro() {
-  if (!FEntryMacro) FEntryMacro = std::make_unique<TCT_MacroName>(FOwner);
+  qmtZEQDOCX::FreeObject(FEntryMacro);
+  FEntryMacro = std::make_unique<TCT_MacroName>(FOwner);
   return FEntryMacro.get();
 }
 
 TCT_MacroName* TCT_FFData::Create_ExitMacro() {
-  if (!FExitMacro) FExitMacro = std::make_unique<TCT_MacroName>(FOwner);
+  qmtZEQDOCX::FreeObject(FExitMacro);
+  FExitMacro = std::make_unique<TCT_MacroName>(FOwner);
   return FExitMacro.get();
 }
 
 TCT_FFHelpText* TCT_FFData::Create_HelpText() {
-  if (!FHelpText) FHelpText = std::make_unique<TCT_FFHelpText>(FOwner);
+  qmtZEQDOCX::FreeObject(FHelpText);
+  FHelpText = std::make_unique<TCT_FFHelpText>(FOwner);
   return FHelpText.get();
 }
 
 TCT_FFStatusText* TCT_FFData::Create_StatusText() {
-  if (!FStatusText) FStatusText = std::make_unique<TCT_FFStatusText>(FOwner);
+  qmtZEQDOCX::FreeObject(FStatusText);
+  FStatusText = std::make_unique<TCT_FFStatusText>(FOwner);
   return FStatusText.get();
 }
 
 TCT_FFCheckBox* TCT_FFData::Create_CheckBox() {
-  if (!FCheckBox) FCheckBox = std::make_unique<TCT_FFCheckBox>(FOwner);
+  qmtZEQDOCX::FreeObject(FCheckBox);
+  FCheckBox = std::make_unique<TCT_FFCheckBox>(FOwner);
   return FCheckBox.get();
 }
 
 TCT_FFDDList* TCT_FFData::Create_DdList() {
-  if (!FDdList) FDdList = std::make_unique<TCT_FFDDList>(FOwner);
+  qmtZEQDOCX::FreeObject(FDdList);
+  FDdList = std::make_unique<TCT_FFDDList>(FOwner);
   return FDdList.get();
 }
 
 TCT_FFTextInput* TCT_FFData::Create_TextInput() {
-  if (!FTextInput) FTextInput = std::make_unique<TCT_FFTextInput>(FOwner);
+  qmtZEQDOCX::FreeObject(FTextInput);
+  FTextInput = std::make_unique<TCT_FFTextInput>(FOwner);
   return FTextInput.get();
+}
+
+void TCT_FFData::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FFData");
+  ADump.Child("name", FName.get());
+  ADump.Child("enabled", FEnabled.get());
+  ADump.Child("calcOnExit", FCalcOnExit.get());
+  ADump.Child("entryMacro", FEntryMacro.get());
+  ADump.Child("exitMacro", FExitMacro.get());
+  ADump.Child("helpText", FHelpText.get());
+  ADump.Child("statusText", FStatusText.get());
+  ADump.Child("checkBox", FCheckBox.get());
+  ADump.Child("ddList", FDdList.get());
+  ADump.Child("textInput", FTextInput.get());
 }
 
 void TCT_FFData::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3434,23 +3889,35 @@ void TCT_FFCheckBox::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_HpsMeasure* TCT_FFCheckBox::Create_Size() {
-  if (!FSize) FSize = std::make_unique<TCT_HpsMeasure>(FOwner);
+  qmtZEQDOCX::FreeObject(FSize);
+  FSize = std::make_unique<TCT_HpsMeasure>(FOwner);
   return FSize.get();
 }
 
 TCT_OnOff* TCT_FFCheckBox::Create_SizeAuto() {
-  if (!FSizeAuto) FSizeAuto = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FSizeAuto);
+  FSizeAuto = std::make_unique<TCT_OnOff>(FOwner);
   return FSizeAuto.get();
 }
 
 TCT_OnOff* TCT_FFCheckBox::Create_Default() {
-  if (!FDefault) FDefault = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FDefault);
+  FDefault = std::make_unique<TCT_OnOff>(FOwner);
   return FDefault.get();
 }
 
 TCT_OnOff* TCT_FFCheckBox::Create_Checked() {
-  if (!FChecked) FChecked = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FChecked);
+  FChecked = std::make_unique<TCT_OnOff>(FOwner);
   return FChecked.get();
+}
+
+void TCT_FFCheckBox::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FFCheckBox");
+  ADump.Child("size", FSize.get());
+  ADump.Child("sizeAuto", FSizeAuto.get());
+  ADump.Child("default", FDefault.get());
+  ADump.Child("checked", FChecked.get());
 }
 
 void TCT_FFCheckBox::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3499,18 +3966,28 @@ void TCT_FFDDList::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_DecimalNumber* TCT_FFDDList::Create_Result() {
-  if (!FResult) FResult = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FResult);
+  FResult = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FResult.get();
 }
 
 TCT_DecimalNumber* TCT_FFDDList::Create_Default() {
-  if (!FDefault) FDefault = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FDefault);
+  FDefault = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FDefault.get();
 }
 
 TCT_StringQmtList* TCT_FFDDList::Create_ListEntryQmtList() {
-  if (!FListEntryQmtList) FListEntryQmtList = std::make_unique<TCT_StringQmtList>(FOwner);
+  if (FListEntryQmtList) FListEntryQmtList->FreeItems();
+  FListEntryQmtList = std::make_unique<TCT_StringQmtList>(FOwner);
   return FListEntryQmtList.get();
+}
+
+void TCT_FFDDList::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FFDDList");
+  ADump.Child("result", FResult.get());
+  ADump.Child("default", FDefault.get());
+  ADump.List("listEntry", FListEntryQmtList.get());
 }
 
 void TCT_FFDDList::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3560,23 +4037,35 @@ void TCT_FFTextInput::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_FFTextType* TCT_FFTextInput::Create_Type() {
-  if (!FType) FType = std::make_unique<TCT_FFTextType>(FOwner);
+  qmtZEQDOCX::FreeObject(FType);
+  FType = std::make_unique<TCT_FFTextType>(FOwner);
   return FType.get();
 }
 
 TCT_String* TCT_FFTextInput::Create_Default() {
-  if (!FDefault) FDefault = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FDefault);
+  FDefault = std::make_unique<TCT_String>(FOwner);
   return FDefault.get();
 }
 
 TCT_DecimalNumber* TCT_FFTextInput::Create_MaxLength() {
-  if (!FMaxLength) FMaxLength = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FMaxLength);
+  FMaxLength = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FMaxLength.get();
 }
 
 TCT_String* TCT_FFTextInput::Create_Format() {
-  if (!FFormat) FFormat = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FFormat);
+  FFormat = std::make_unique<TCT_String>(FOwner);
   return FFormat.get();
+}
+
+void TCT_FFTextInput::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FFTextInput");
+  ADump.Child("type", FType.get());
+  ADump.Child("default", FDefault.get());
+  ADump.Child("maxLength", FMaxLength.get());
+  ADump.Child("format", FFormat.get());
 }
 
 void TCT_FFTextInput::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3618,6 +4107,11 @@ void TCT_FFName::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
 }
 
+void TCT_FFName::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FFName");
+  if (!FVal.empty()) ADump.Attr("val", FVal);
+}
+
 TCT_MacroName::TCT_MacroName(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -3648,6 +4142,11 @@ void TCT_MacroName::Write(TQmtWriteXML& AWriter) {
 
 void TCT_MacroName::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
+}
+
+void TCT_MacroName::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_MacroName");
+  if (!FVal.empty()) ADump.Attr("val", FVal);
 }
 
 TCT_FFHelpText::TCT_FFHelpText(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3685,6 +4184,12 @@ void TCT_FFHelpText::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
 }
 
+void TCT_FFHelpText::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FFHelpText");
+  if (FType != TST_InfoTextType(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("type", qmtZEQDOCX::EnumValue(FType), int64_t(FType));
+  if (!FVal.empty()) ADump.Attr("val", FVal);
+}
+
 TCT_FFStatusText::TCT_FFStatusText(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 2) {}
 
@@ -3720,6 +4225,12 @@ void TCT_FFStatusText::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
 }
 
+void TCT_FFStatusText::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FFStatusText");
+  if (FType != stittText) ADump.AttrEnum("type", qmtZEQDOCX::EnumValue(FType), int64_t(FType));
+  if (!FVal.empty()) ADump.Attr("val", FVal);
+}
+
 TCT_FFTextType::TCT_FFTextType(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -3750,6 +4261,11 @@ void TCT_FFTextType::Write(TQmtWriteXML& AWriter) {
 
 void TCT_FFTextType::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_FFTextType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
+void TCT_FFTextType::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FFTextType");
+  if (FVal != TST_FFTextType(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
 }
 
 TCT_R::TCT_R(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -3807,6 +4323,17 @@ TEG_RPr* TCT_R::Create_EG_RPr() {
   return FEG_RPr.get();
 }
 
+void TCT_R::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_R");
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidRPr", FRsidRPr);
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidDel", FRsidDel);
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidR", FRsidR);
+  ADump.Group(FEG_RPr.get());
+  if (FEG_RunInnerContents)
+    for (int i = 0; i < FEG_RunInnerContents->Count(); ++i) ADump.Group(FEG_RunInnerContents->GetItems(i));
+  DumpExtra(ADump);
+}
+
 void TCT_R::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FEG_RPr) AOut.push_back(std::move(FEG_RPr));
   if (FEG_RunInnerContents) FEG_RunInnerContents->ReleaseItems(AOut);
@@ -3850,8 +4377,15 @@ void TEG_RPr::WriteGenerated(TQmtWriteXML& AWriter) {
 }
 
 TCT_RPr* TEG_RPr::Create_RPr() {
-  if (!FRPr) FRPr = std::make_unique<TCT_RPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FRPr);
+  FRPr = std::make_unique<TCT_RPr>(FOwner);
   return FRPr.get();
+}
+
+void TEG_RPr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_RPr");
+  if (!FT.empty()) ADump.Content(FT);
+  ADump.Child("rPr", FRPr.get());
 }
 
 void TEG_RPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -3972,7 +4506,7 @@ void TEG_RunInnerContent::Write(TQmtWriteXML& AWriter) {
   qmtZEQCommon::WriteElement(AWriter, u"pgNum", FPgNum.get());
   qmtZEQCommon::WriteElement(AWriter, u"cr", FCr.get());
   qmtZEQCommon::WriteElement(AWriter, u"tab", FTab.get());
-  qmtZEQCommon::WriteElement(AWriter, u"object", FObject.get());
+  WriteObject(AWriter);
   WritePict(AWriter);
   qmtZEQCommon::WriteElement(AWriter, u"fldChar", FFldChar.get());
   qmtZEQCommon::WriteElement(AWriter, u"ruby", FRuby.get());
@@ -3985,168 +4519,239 @@ void TEG_RunInnerContent::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_Br* TEG_RunInnerContent::Create_Br() {
-  if (!FBr) FBr = std::make_unique<TCT_Br>(FOwner);
+  qmtZEQDOCX::FreeObject(FBr);
+  FBr = std::make_unique<TCT_Br>(FOwner);
   return FBr.get();
 }
 
 TCT_Text* TEG_RunInnerContent::Create_T() {
-  if (!FT) FT = std::make_unique<TCT_Text>(FOwner);
+  qmtZEQDOCX::FreeObject(FT);
+  FT = std::make_unique<TCT_Text>(FOwner);
   return FT.get();
 }
 
 TCT_Rel* TEG_RunInnerContent::Create_ContentPart() {
-  if (!FContentPart) FContentPart = std::make_unique<TCT_Rel>(FOwner);
+  qmtZEQDOCX::FreeObject(FContentPart);
+  FContentPart = std::make_unique<TCT_Rel>(FOwner);
   return FContentPart.get();
 }
 
 TCT_Text* TEG_RunInnerContent::Create_DelText() {
-  if (!FDelText) FDelText = std::make_unique<TCT_Text>(FOwner);
+  qmtZEQDOCX::FreeObject(FDelText);
+  FDelText = std::make_unique<TCT_Text>(FOwner);
   return FDelText.get();
 }
 
 TCT_Text* TEG_RunInnerContent::Create_InstrText() {
-  if (!FInstrText) FInstrText = std::make_unique<TCT_Text>(FOwner);
+  qmtZEQDOCX::FreeObject(FInstrText);
+  FInstrText = std::make_unique<TCT_Text>(FOwner);
   return FInstrText.get();
 }
 
 TCT_Text* TEG_RunInnerContent::Create_DelInstrText() {
-  if (!FDelInstrText) FDelInstrText = std::make_unique<TCT_Text>(FOwner);
+  qmtZEQDOCX::FreeObject(FDelInstrText);
+  FDelInstrText = std::make_unique<TCT_Text>(FOwner);
   return FDelInstrText.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_NoBreakHyphen() {
-  if (!FNoBreakHyphen) FNoBreakHyphen = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQDOCX::FreeObject(FNoBreakHyphen);
+  FNoBreakHyphen = std::make_unique<TCT_Empty>(FOwner);
   return FNoBreakHyphen.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_SoftHyphen() {
-  if (!FSoftHyphen) FSoftHyphen = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQDOCX::FreeObject(FSoftHyphen);
+  FSoftHyphen = std::make_unique<TCT_Empty>(FOwner);
   return FSoftHyphen.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_DayShort() {
-  if (!FDayShort) FDayShort = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQDOCX::FreeObject(FDayShort);
+  FDayShort = std::make_unique<TCT_Empty>(FOwner);
   return FDayShort.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_MonthShort() {
-  if (!FMonthShort) FMonthShort = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQDOCX::FreeObject(FMonthShort);
+  FMonthShort = std::make_unique<TCT_Empty>(FOwner);
   return FMonthShort.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_YearShort() {
-  if (!FYearShort) FYearShort = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQDOCX::FreeObject(FYearShort);
+  FYearShort = std::make_unique<TCT_Empty>(FOwner);
   return FYearShort.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_DayLong() {
-  if (!FDayLong) FDayLong = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQDOCX::FreeObject(FDayLong);
+  FDayLong = std::make_unique<TCT_Empty>(FOwner);
   return FDayLong.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_MonthLong() {
-  if (!FMonthLong) FMonthLong = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQDOCX::FreeObject(FMonthLong);
+  FMonthLong = std::make_unique<TCT_Empty>(FOwner);
   return FMonthLong.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_YearLong() {
-  if (!FYearLong) FYearLong = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQDOCX::FreeObject(FYearLong);
+  FYearLong = std::make_unique<TCT_Empty>(FOwner);
   return FYearLong.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_AnnotationRef() {
-  if (!FAnnotationRef) FAnnotationRef = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQDOCX::FreeObject(FAnnotationRef);
+  FAnnotationRef = std::make_unique<TCT_Empty>(FOwner);
   return FAnnotationRef.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_FootnoteRef() {
-  if (!FFootnoteRef) FFootnoteRef = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQDOCX::FreeObject(FFootnoteRef);
+  FFootnoteRef = std::make_unique<TCT_Empty>(FOwner);
   return FFootnoteRef.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_EndnoteRef() {
-  if (!FEndnoteRef) FEndnoteRef = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQDOCX::FreeObject(FEndnoteRef);
+  FEndnoteRef = std::make_unique<TCT_Empty>(FOwner);
   return FEndnoteRef.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_Separator() {
-  if (!FSeparator) FSeparator = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQDOCX::FreeObject(FSeparator);
+  FSeparator = std::make_unique<TCT_Empty>(FOwner);
   return FSeparator.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_ContinuationSeparator() {
-  if (!FContinuationSeparator) FContinuationSeparator = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQDOCX::FreeObject(FContinuationSeparator);
+  FContinuationSeparator = std::make_unique<TCT_Empty>(FOwner);
   return FContinuationSeparator.get();
 }
 
 TCT_Sym* TEG_RunInnerContent::Create_Sym() {
-  if (!FSym) FSym = std::make_unique<TCT_Sym>(FOwner);
+  qmtZEQDOCX::FreeObject(FSym);
+  FSym = std::make_unique<TCT_Sym>(FOwner);
   return FSym.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_PgNum() {
-  if (!FPgNum) FPgNum = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQDOCX::FreeObject(FPgNum);
+  FPgNum = std::make_unique<TCT_Empty>(FOwner);
   return FPgNum.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_Cr() {
-  if (!FCr) FCr = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQDOCX::FreeObject(FCr);
+  FCr = std::make_unique<TCT_Empty>(FOwner);
   return FCr.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_Tab() {
-  if (!FTab) FTab = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQDOCX::FreeObject(FTab);
+  FTab = std::make_unique<TCT_Empty>(FOwner);
   return FTab.get();
 }
 
 TCT_Object* TEG_RunInnerContent::Create_Object() {
-  if (!FObject) FObject = std::make_unique<TCT_Object>(FOwner);
+  qmtZEQDOCX::FreeObject(FObject);
+  FObject = std::make_unique<TCT_Object>(FOwner);
   return FObject.get();
 }
 
 TCT_Picture* TEG_RunInnerContent::Create_Pict() {
-  if (!FPict) FPict = std::make_unique<TCT_Picture>(FOwner);
+  qmtZEQDOCX::FreeObject(FPict);
+  FPict = std::make_unique<TCT_Picture>(FOwner);
   return FPict.get();
 }
 
 TCT_FldChar* TEG_RunInnerContent::Create_FldChar() {
-  if (!FFldChar) FFldChar = std::make_unique<TCT_FldChar>(FOwner);
+  qmtZEQDOCX::FreeObject(FFldChar);
+  FFldChar = std::make_unique<TCT_FldChar>(FOwner);
   return FFldChar.get();
 }
 
 TCT_Ruby* TEG_RunInnerContent::Create_Ruby() {
-  if (!FRuby) FRuby = std::make_unique<TCT_Ruby>(FOwner);
+  qmtZEQDOCX::FreeObject(FRuby);
+  FRuby = std::make_unique<TCT_Ruby>(FOwner);
   return FRuby.get();
 }
 
 TCT_FtnEdnRef* TEG_RunInnerContent::Create_FootnoteReference() {
-  if (!FFootnoteReference) FFootnoteReference = std::make_unique<TCT_FtnEdnRef>(FOwner);
+  qmtZEQDOCX::FreeObject(FFootnoteReference);
+  FFootnoteReference = std::make_unique<TCT_FtnEdnRef>(FOwner);
   return FFootnoteReference.get();
 }
 
 TCT_FtnEdnRef* TEG_RunInnerContent::Create_EndnoteReference() {
-  if (!FEndnoteReference) FEndnoteReference = std::make_unique<TCT_FtnEdnRef>(FOwner);
+  qmtZEQDOCX::FreeObject(FEndnoteReference);
+  FEndnoteReference = std::make_unique<TCT_FtnEdnRef>(FOwner);
   return FEndnoteReference.get();
 }
 
 TCT_Markup* TEG_RunInnerContent::Create_CommentReference() {
-  if (!FCommentReference) FCommentReference = std::make_unique<TCT_Markup>(FOwner);
+  qmtZEQDOCX::FreeObject(FCommentReference);
+  FCommentReference = std::make_unique<TCT_Markup>(FOwner);
   return FCommentReference.get();
 }
 
 TCT_PTab* TEG_RunInnerContent::Create_Ptab() {
-  if (!FPtab) FPtab = std::make_unique<TCT_PTab>(FOwner);
+  qmtZEQDOCX::FreeObject(FPtab);
+  FPtab = std::make_unique<TCT_PTab>(FOwner);
   return FPtab.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_LastRenderedPageBreak() {
-  if (!FLastRenderedPageBreak) FLastRenderedPageBreak = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQDOCX::FreeObject(FLastRenderedPageBreak);
+  FLastRenderedPageBreak = std::make_unique<TCT_Empty>(FOwner);
   return FLastRenderedPageBreak.get();
 }
 
 TCT_WordDrawing* TEG_RunInnerContent::Create_WordDrawing() {
-  if (!FWordDrawing) FWordDrawing = std::make_unique<TCT_WordDrawing>(FOwner);
+  if (!FWordDrawing) {
+    FWordDrawing = std::make_unique<TCT_WordDrawing>(FOwner);
+  }
   return FWordDrawing.get();
+}
+
+void TEG_RunInnerContent::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_RunInnerContent");
+  ADump.Child("br", FBr.get());
+  ADump.Child("t", FT.get());
+  ADump.Child("contentPart", FContentPart.get());
+  ADump.Child("delText", FDelText.get());
+  ADump.Child("instrText", FInstrText.get());
+  ADump.Child("delInstrText", FDelInstrText.get());
+  ADump.Child("noBreakHyphen", FNoBreakHyphen.get());
+  ADump.Child("softHyphen", FSoftHyphen.get());
+  ADump.Child("dayShort", FDayShort.get());
+  ADump.Child("monthShort", FMonthShort.get());
+  ADump.Child("yearShort", FYearShort.get());
+  ADump.Child("dayLong", FDayLong.get());
+  ADump.Child("monthLong", FMonthLong.get());
+  ADump.Child("yearLong", FYearLong.get());
+  ADump.Child("annotationRef", FAnnotationRef.get());
+  ADump.Child("footnoteRef", FFootnoteRef.get());
+  ADump.Child("endnoteRef", FEndnoteRef.get());
+  ADump.Child("separator", FSeparator.get());
+  ADump.Child("continuationSeparator", FContinuationSeparator.get());
+  ADump.Child("sym", FSym.get());
+  ADump.Child("pgNum", FPgNum.get());
+  ADump.Child("cr", FCr.get());
+  ADump.Child("tab", FTab.get());
+  ADump.Child("object", FObject.get());
+  ADump.Child("pict", FPict.get());
+  ADump.Child("fldChar", FFldChar.get());
+  ADump.Child("ruby", FRuby.get());
+  ADump.Child("footnoteReference", FFootnoteReference.get());
+  ADump.Child("endnoteReference", FEndnoteReference.get());
+  ADump.Child("commentReference", FCommentReference.get());
+  ADump.Child("ptab", FPtab.get());
+  ADump.Child("lastRenderedPageBreak", FLastRenderedPageBreak.get());
+  ADump.Child("drawing", FWordDrawing.get());
 }
 
 void TEG_RunInnerContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -4221,6 +4826,11 @@ void TCT_Text::WriteAttributes(TQmtWriteXML& AWriter) {
   if (qmtZEQDOCX::NeedsPreserve(FContent)) AWriter.AddAttribute(u"xml:space", u"preserve");
 }
 
+void TCT_Text::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Text");
+  if (!FContent.empty()) ADump.Content(FContent);
+}
+
 TCT_Empty::TCT_Empty(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 0) {}
 
@@ -4245,6 +4855,10 @@ int TCT_Empty::CheckAssigned() {
 
 void TCT_Empty::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
+}
+
+void TCT_Empty::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Empty");
 }
 
 TCT_Br::TCT_Br(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -4282,6 +4896,12 @@ void TCT_Br::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FClear != TST_BrClear(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:clear", qmtZEQDOCX::EnumValue(FClear));
 }
 
+void TCT_Br::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Br");
+  if (FType != TST_BrType(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("type", qmtZEQDOCX::EnumValue(FType), int64_t(FType));
+  if (FClear != TST_BrClear(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("clear", qmtZEQDOCX::EnumValue(FClear), int64_t(FClear));
+}
+
 TCT_Sym::TCT_Sym(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 2) {}
 
@@ -4315,6 +4935,12 @@ void TCT_Sym::Write(TQmtWriteXML& AWriter) {
 void TCT_Sym::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FFont.empty()) AWriter.AddAttribute(u"w:font", FFont);
   if (FChar != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:char", IntToXmlHex(FChar));
+}
+
+void TCT_Sym::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Sym");
+  if (!FFont.empty()) ADump.Attr("font", FFont);
+  if (FChar != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("char", FChar);
 }
 
 TCT_PTab::TCT_PTab(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -4355,6 +4981,13 @@ void TCT_PTab::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FLeader != TST_PTabLeader(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:leader", qmtZEQDOCX::EnumValue(FLeader));
 }
 
+void TCT_PTab::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PTab");
+  if (FAlignment != TST_PTabAlignment(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("alignment", qmtZEQDOCX::EnumValue(FAlignment), int64_t(FAlignment));
+  if (FRelativeTo != TST_PTabRelativeTo(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("relativeTo", qmtZEQDOCX::EnumValue(FRelativeTo), int64_t(FRelativeTo));
+  if (FLeader != TST_PTabLeader(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("leader", qmtZEQDOCX::EnumValue(FLeader), int64_t(FLeader));
+}
+
 TCT_FtnEdnRef::TCT_FtnEdnRef(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 2) {}
 
@@ -4388,6 +5021,12 @@ void TCT_FtnEdnRef::Write(TQmtWriteXML& AWriter) {
 void TCT_FtnEdnRef::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FCustomMarkFollows != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:customMarkFollows", qmtZEQDOCX::EnumValue(FCustomMarkFollows));
   if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+}
+
+void TCT_FtnEdnRef::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FtnEdnRef");
+  if (FCustomMarkFollows != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("customMarkFollows", qmtZEQDOCX::EnumValue(FCustomMarkFollows), int64_t(FCustomMarkFollows));
+  if (FId != qmtZEQDOCX::kUnsetInt) ADump.Attr("id", FId);
 }
 
 TCT_FldChar::TCT_FldChar(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -4439,18 +5078,31 @@ void TCT_FldChar::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_FFData* TCT_FldChar::Create_FfData() {
-  if (!FFfData) FFfData = std::make_unique<TCT_FFData>(FOwner);
+  qmtZEQDOCX::FreeObject(FFfData);
+  FFfData = std::make_unique<TCT_FFData>(FOwner);
   return FFfData.get();
 }
 
 TCT_Text* TCT_FldChar::Create_FldData() {
-  if (!FFldData) FFldData = std::make_unique<TCT_Text>(FOwner);
+  qmtZEQDOCX::FreeObject(FFldData);
+  FFldData = std::make_unique<TCT_Text>(FOwner);
   return FFldData.get();
 }
 
 TCT_TrackChangeNumbering* TCT_FldChar::Create_NumberingChange() {
-  if (!FNumberingChange) FNumberingChange = std::make_unique<TCT_TrackChangeNumbering>(FOwner);
+  qmtZEQDOCX::FreeObject(FNumberingChange);
+  FNumberingChange = std::make_unique<TCT_TrackChangeNumbering>(FOwner);
   return FNumberingChange.get();
+}
+
+void TCT_FldChar::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FldChar");
+  if (FFldCharType != TST_FldCharType(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("fldCharType", qmtZEQDOCX::EnumValue(FFldCharType), int64_t(FFldCharType));
+  if (FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("fldLock", qmtZEQDOCX::EnumValue(FFldLock), int64_t(FFldLock));
+  if (FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("dirty", qmtZEQDOCX::EnumValue(FDirty), int64_t(FDirty));
+  ADump.Child("ffData", FFfData.get());
+  ADump.Child("fldData", FFldData.get());
+  ADump.Child("numberingChange", FNumberingChange.get());
 }
 
 void TCT_FldChar::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -4500,6 +5152,14 @@ void TCT_TrackChangeNumbering::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
 }
 
+void TCT_TrackChangeNumbering::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TrackChangeNumbering");
+  if (!FOriginal.empty()) ADump.Attr("original", FOriginal);
+  if (FId != 0) ADump.Attr("id", FId);
+  if (!FAuthor.empty()) ADump.Attr("author", FAuthor);
+  if (FDate != 0) ADump.AttrFloat("date", FDate);
+}
+
 TCT_DecimalNumber::TCT_DecimalNumber(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -4532,6 +5192,11 @@ void TCT_DecimalNumber::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
 }
 
+void TCT_DecimalNumber::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_DecimalNumber");
+  if (FVal != qmtZEQDOCX::kUnsetInt) ADump.Attr("val", FVal);
+}
+
 TCT_Lang::TCT_Lang(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -4562,6 +5227,11 @@ void TCT_Lang::Write(TQmtWriteXML& AWriter) {
 
 void TCT_Lang::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal.nVal >= 0) AWriter.AddAttribute(u"w:val", FormatLang(FVal));
+}
+
+void TCT_Lang::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Lang");
+  if (FVal.nVal >= 0) ADump.Attr("val", FormatLang(FVal));
 }
 
 TEG_PContent::TEG_PContent(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -4607,18 +5277,29 @@ void TEG_PContent::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_SimpleField* TEG_PContent::Create_FldSimple() {
-  if (!FFldSimple) FFldSimple = std::make_unique<TCT_SimpleField>(FOwner);
+  qmtZEQDOCX::FreeObject(FFldSimple);
+  FFldSimple = std::make_unique<TCT_SimpleField>(FOwner);
   return FFldSimple.get();
 }
 
 TCT_Hyperlink* TEG_PContent::Create_Hyperlink() {
-  if (!FHyperlink) FHyperlink = std::make_unique<TCT_Hyperlink>(FOwner);
+  qmtZEQDOCX::FreeObject(FHyperlink);
+  FHyperlink = std::make_unique<TCT_Hyperlink>(FOwner);
   return FHyperlink.get();
 }
 
 TCT_RelQmtList* TEG_PContent::Create_SubDocQmtList() {
-  if (!FSubDocQmtList) FSubDocQmtList = std::make_unique<TCT_RelQmtList>(FOwner);
+  if (FSubDocQmtList) FSubDocQmtList->FreeItems();
+  FSubDocQmtList = std::make_unique<TCT_RelQmtList>(FOwner);
   return FSubDocQmtList.get();
+}
+
+void TEG_PContent::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_PContent");
+  ADump.Child("fldSimple", FFldSimple.get());
+  ADump.Child("hyperlink", FHyperlink.get());
+  ADump.List("subDoc", FSubDocQmtList.get());
+  ADump.Group(FEG_ContentRunContent.get());
 }
 
 void TEG_PContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -4684,32 +5365,38 @@ void TEG_ContentRunContent::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_CustomXmlRunQmtList* TEG_ContentRunContent::Create_CustomXmlQmtList() {
-  if (!FCustomXmlQmtList) FCustomXmlQmtList = std::make_unique<TCT_CustomXmlRunQmtList>(FOwner);
+  if (FCustomXmlQmtList) FCustomXmlQmtList->FreeItems();
+  FCustomXmlQmtList = std::make_unique<TCT_CustomXmlRunQmtList>(FOwner);
   return FCustomXmlQmtList.get();
 }
 
 TCT_SmartTagRunQmtList* TEG_ContentRunContent::Create_SmartTagQmtList() {
-  if (!FSmartTagQmtList) FSmartTagQmtList = std::make_unique<TCT_SmartTagRunQmtList>(FOwner);
+  if (FSmartTagQmtList) FSmartTagQmtList->FreeItems();
+  FSmartTagQmtList = std::make_unique<TCT_SmartTagRunQmtList>(FOwner);
   return FSmartTagQmtList.get();
 }
 
 TCT_SdtRunQmtList* TEG_ContentRunContent::Create_SdtQmtList() {
-  if (!FSdtQmtList) FSdtQmtList = std::make_unique<TCT_SdtRunQmtList>(FOwner);
+  if (FSdtQmtList) FSdtQmtList->FreeItems();
+  FSdtQmtList = std::make_unique<TCT_SdtRunQmtList>(FOwner);
   return FSdtQmtList.get();
 }
 
 TCT_DirContentRunQmtList* TEG_ContentRunContent::Create_DirQmtList() {
-  if (!FDirQmtList) FDirQmtList = std::make_unique<TCT_DirContentRunQmtList>(FOwner);
+  if (FDirQmtList) FDirQmtList->FreeItems();
+  FDirQmtList = std::make_unique<TCT_DirContentRunQmtList>(FOwner);
   return FDirQmtList.get();
 }
 
 TCT_BdoContentRunQmtList* TEG_ContentRunContent::Create_BdoQmtList() {
-  if (!FBdoQmtList) FBdoQmtList = std::make_unique<TCT_BdoContentRunQmtList>(FOwner);
+  if (FBdoQmtList) FBdoQmtList->FreeItems();
+  FBdoQmtList = std::make_unique<TCT_BdoContentRunQmtList>(FOwner);
   return FBdoQmtList.get();
 }
 
 TCT_RQmtList* TEG_ContentRunContent::Create_Runs() {
-  if (!FRuns) FRuns = std::make_unique<TCT_RQmtList>(FOwner);
+  if (FRuns) FRuns->FreeItems();
+  FRuns = std::make_unique<TCT_RQmtList>(FOwner);
   return FRuns.get();
 }
 
@@ -4719,6 +5406,17 @@ TEG_RunLevelElts* TEG_ContentRunContent::Create_EG_RunLevelElts() {
     LevelMade(*FEG_RunLevelElts);
   }
   return FEG_RunLevelElts.get();
+}
+
+void TEG_ContentRunContent::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_ContentRunContent");
+  ADump.List("customXml", FCustomXmlQmtList.get());
+  ADump.List("smartTag", FSmartTagQmtList.get());
+  ADump.List("sdt", FSdtQmtList.get());
+  ADump.List("dir", FDirQmtList.get());
+  ADump.List("bdo", FBdoQmtList.get());
+  ADump.List("r", FRuns.get());
+  ADump.Group(FEG_RunLevelElts.get());
 }
 
 void TEG_ContentRunContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -4792,37 +5490,44 @@ void TEG_RunLevelElts::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_ProofErrQmtList* TEG_RunLevelElts::Create_ProofErrQmtList() {
-  if (!FProofErrQmtList) FProofErrQmtList = std::make_unique<TCT_ProofErrQmtList>(FOwner);
+  if (FProofErrQmtList) FProofErrQmtList->FreeItems();
+  FProofErrQmtList = std::make_unique<TCT_ProofErrQmtList>(FOwner);
   return FProofErrQmtList.get();
 }
 
 TCT_PermStartQmtList* TEG_RunLevelElts::Create_PermStartQmtList() {
-  if (!FPermStartQmtList) FPermStartQmtList = std::make_unique<TCT_PermStartQmtList>(FOwner);
+  if (FPermStartQmtList) FPermStartQmtList->FreeItems();
+  FPermStartQmtList = std::make_unique<TCT_PermStartQmtList>(FOwner);
   return FPermStartQmtList.get();
 }
 
 TCT_PermQmtList* TEG_RunLevelElts::Create_PermEndQmtList() {
-  if (!FPermEndQmtList) FPermEndQmtList = std::make_unique<TCT_PermQmtList>(FOwner);
+  if (FPermEndQmtList) FPermEndQmtList->FreeItems();
+  FPermEndQmtList = std::make_unique<TCT_PermQmtList>(FOwner);
   return FPermEndQmtList.get();
 }
 
 TCT_RunTrackChangeQmtList* TEG_RunLevelElts::Create_InsQmtList() {
-  if (!FInsQmtList) FInsQmtList = std::make_unique<TCT_RunTrackChangeQmtList>(FOwner);
+  if (FInsQmtList) FInsQmtList->FreeItems();
+  FInsQmtList = std::make_unique<TCT_RunTrackChangeQmtList>(FOwner);
   return FInsQmtList.get();
 }
 
 TCT_RunTrackChangeQmtList* TEG_RunLevelElts::Create_DelQmtList() {
-  if (!FDelQmtList) FDelQmtList = std::make_unique<TCT_RunTrackChangeQmtList>(FOwner);
+  if (FDelQmtList) FDelQmtList->FreeItems();
+  FDelQmtList = std::make_unique<TCT_RunTrackChangeQmtList>(FOwner);
   return FDelQmtList.get();
 }
 
 TCT_RunTrackChangeQmtList* TEG_RunLevelElts::Create_MoveFromQmtList() {
-  if (!FMoveFromQmtList) FMoveFromQmtList = std::make_unique<TCT_RunTrackChangeQmtList>(FOwner);
+  if (FMoveFromQmtList) FMoveFromQmtList->FreeItems();
+  FMoveFromQmtList = std::make_unique<TCT_RunTrackChangeQmtList>(FOwner);
   return FMoveFromQmtList.get();
 }
 
 TCT_RunTrackChangeQmtList* TEG_RunLevelElts::Create_MoveToQmtList() {
-  if (!FMoveToQmtList) FMoveToQmtList = std::make_unique<TCT_RunTrackChangeQmtList>(FOwner);
+  if (FMoveToQmtList) FMoveToQmtList->FreeItems();
+  FMoveToQmtList = std::make_unique<TCT_RunTrackChangeQmtList>(FOwner);
   return FMoveToQmtList.get();
 }
 
@@ -4831,6 +5536,18 @@ TEG_RangeMarkupElements* TEG_RunLevelElts::Create_EG_RangeMarkupElements() {
     FEG_RangeMarkupElements = std::make_unique<TEG_RangeMarkupElements>(FOwner);
   }
   return FEG_RangeMarkupElements.get();
+}
+
+void TEG_RunLevelElts::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_RunLevelElts");
+  ADump.List("proofErr", FProofErrQmtList.get());
+  ADump.List("permStart", FPermStartQmtList.get());
+  ADump.List("permEnd", FPermEndQmtList.get());
+  ADump.List("ins", FInsQmtList.get());
+  ADump.List("del", FDelQmtList.get());
+  ADump.List("moveFrom", FMoveFromQmtList.get());
+  ADump.List("moveTo", FMoveToQmtList.get());
+  ADump.Group(FEG_RangeMarkupElements.get());
 }
 
 void TEG_RunLevelElts::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -4876,19 +5593,28 @@ int TCT_RunTrackChange::CheckAssigned() {
   int a = 0, e = 0;
   ++a;
   ++a;
-  ++a;
+  if (FDate != 0) ++a;
   if (FEG_ContentRunContent) e += FEG_ContentRunContent->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
-void TCT_RunTrackChange::Write(TQmtWriteXML& AWriter) {
+void TCT_RunTrackChange::WriteGenerated(TQmtWriteXML& AWriter) {
   if (FEG_ContentRunContent) FEG_ContentRunContent->Write(AWriter);
 }
 
 void TCT_RunTrackChange::WriteAttributes(TQmtWriteXML& AWriter) {
   AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
   AWriter.AddAttribute(u"w:author", FAuthor);
-  AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+}
+
+void TCT_RunTrackChange::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_RunTrackChange");
+  if (FId != 0) ADump.Attr("id", FId);
+  if (!FAuthor.empty()) ADump.Attr("author", FAuthor);
+  if (FDate != 0) ADump.AttrFloat("date", FDate);
+  ADump.Group(FEG_ContentRunContent.get());
+  DumpExtra(ADump);
 }
 
 void TCT_RunTrackChange::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -4933,18 +5659,28 @@ void TCT_Ruby::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_RubyPr* TCT_Ruby::Create_RubyPr() {
-  if (!FRubyPr) FRubyPr = std::make_unique<TCT_RubyPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FRubyPr);
+  FRubyPr = std::make_unique<TCT_RubyPr>(FOwner);
   return FRubyPr.get();
 }
 
 TCT_RubyContent* TCT_Ruby::Create_Rt() {
-  if (!FRt) FRt = std::make_unique<TCT_RubyContent>(FOwner);
+  qmtZEQDOCX::FreeObject(FRt);
+  FRt = std::make_unique<TCT_RubyContent>(FOwner);
   return FRt.get();
 }
 
 TCT_RubyContent* TCT_Ruby::Create_RubyBase() {
-  if (!FRubyBase) FRubyBase = std::make_unique<TCT_RubyContent>(FOwner);
+  qmtZEQDOCX::FreeObject(FRubyBase);
+  FRubyBase = std::make_unique<TCT_RubyContent>(FOwner);
   return FRubyBase.get();
+}
+
+void TCT_Ruby::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Ruby");
+  ADump.Child("rubyPr", FRubyPr.get());
+  ADump.Child("rt", FRt.get());
+  ADump.Child("rubyBase", FRubyBase.get());
 }
 
 void TCT_Ruby::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -5000,33 +5736,49 @@ void TCT_RubyPr::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_RubyAlign* TCT_RubyPr::Create_RubyAlign() {
-  if (!FRubyAlign) FRubyAlign = std::make_unique<TCT_RubyAlign>(FOwner);
+  qmtZEQDOCX::FreeObject(FRubyAlign);
+  FRubyAlign = std::make_unique<TCT_RubyAlign>(FOwner);
   return FRubyAlign.get();
 }
 
 TCT_HpsMeasure* TCT_RubyPr::Create_Hps() {
-  if (!FHps) FHps = std::make_unique<TCT_HpsMeasure>(FOwner);
+  qmtZEQDOCX::FreeObject(FHps);
+  FHps = std::make_unique<TCT_HpsMeasure>(FOwner);
   return FHps.get();
 }
 
 TCT_HpsMeasure* TCT_RubyPr::Create_HpsRaise() {
-  if (!FHpsRaise) FHpsRaise = std::make_unique<TCT_HpsMeasure>(FOwner);
+  qmtZEQDOCX::FreeObject(FHpsRaise);
+  FHpsRaise = std::make_unique<TCT_HpsMeasure>(FOwner);
   return FHpsRaise.get();
 }
 
 TCT_HpsMeasure* TCT_RubyPr::Create_HpsBaseText() {
-  if (!FHpsBaseText) FHpsBaseText = std::make_unique<TCT_HpsMeasure>(FOwner);
+  qmtZEQDOCX::FreeObject(FHpsBaseText);
+  FHpsBaseText = std::make_unique<TCT_HpsMeasure>(FOwner);
   return FHpsBaseText.get();
 }
 
 TCT_Lang* TCT_RubyPr::Create_Lid() {
-  if (!FLid) FLid = std::make_unique<TCT_Lang>(FOwner);
+  qmtZEQDOCX::FreeObject(FLid);
+  FLid = std::make_unique<TCT_Lang>(FOwner);
   return FLid.get();
 }
 
 TCT_OnOff* TCT_RubyPr::Create_Dirty() {
-  if (!FDirty) FDirty = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FDirty);
+  FDirty = std::make_unique<TCT_OnOff>(FOwner);
   return FDirty.get();
+}
+
+void TCT_RubyPr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_RubyPr");
+  ADump.Child("rubyAlign", FRubyAlign.get());
+  ADump.Child("hps", FHps.get());
+  ADump.Child("hpsRaise", FHpsRaise.get());
+  ADump.Child("hpsBaseText", FHpsBaseText.get());
+  ADump.Child("lid", FLid.get());
+  ADump.Child("dirty", FDirty.get());
 }
 
 void TCT_RubyPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -5071,6 +5823,11 @@ void TCT_RubyContent::Write(TQmtWriteXML& AWriter) {
   if (FEG_RubyContent) FEG_RubyContent->Write(AWriter);
 }
 
+void TCT_RubyContent::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_RubyContent");
+  ADump.Group(FEG_RubyContent.get());
+}
+
 void TCT_RubyContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FEG_RubyContent) AOut.push_back(std::move(FEG_RubyContent));
 }
@@ -5111,7 +5868,8 @@ void TEG_RubyContent::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_RQmtList* TEG_RubyContent::Create_RQmtList() {
-  if (!FRQmtList) FRQmtList = std::make_unique<TCT_RQmtList>(FOwner);
+  if (FRQmtList) FRQmtList->FreeItems();
+  FRQmtList = std::make_unique<TCT_RQmtList>(FOwner);
   return FRQmtList.get();
 }
 
@@ -5120,6 +5878,12 @@ TEG_RunLevelElts* TEG_RubyContent::Create_EG_RunLevelElts() {
     FEG_RunLevelElts = std::make_unique<TEG_RunLevelElts>(FOwner);
   }
   return FEG_RunLevelElts.get();
+}
+
+void TEG_RubyContent::Dump(TQmtDump& ADump) const {
+  ADump.Class("TEG_RubyContent");
+  ADump.List("r", FRQmtList.get());
+  ADump.Group(FEG_RunLevelElts.get());
 }
 
 void TEG_RubyContent::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -5157,6 +5921,11 @@ void TCT_RubyAlign::Write(TQmtWriteXML& AWriter) {
 
 void TCT_RubyAlign::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_RubyAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
+void TCT_RubyAlign::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_RubyAlign");
+  if (FVal != TST_RubyAlign(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
 }
 
 TCT_Picture::TCT_Picture(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -5197,18 +5966,29 @@ void TCT_Picture::WriteGenerated(TQmtWriteXML& AWriter) {
 }
 
 TCT_Rel* TCT_Picture::Create_Movie() {
-  if (!FMovie) FMovie = std::make_unique<TCT_Rel>(FOwner);
+  qmtZEQDOCX::FreeObject(FMovie);
+  FMovie = std::make_unique<TCT_Rel>(FOwner);
   return FMovie.get();
 }
 
 TCT_Control* TCT_Picture::Create_Control() {
-  if (!FControl) FControl = std::make_unique<TCT_Control>(FOwner);
+  qmtZEQDOCX::FreeObject(FControl);
+  FControl = std::make_unique<TCT_Control>(FOwner);
   return FControl.get();
 }
 
 TCT_TextBoxQmtList* TCT_Picture::Create_TextBoxes() {
-  if (!FTextBoxes) FTextBoxes = std::make_unique<TCT_TextBoxQmtList>(FOwner);
+  if (FTextBoxes) FTextBoxes->FreeItems();
+  FTextBoxes = std::make_unique<TCT_TextBoxQmtList>(FOwner);
   return FTextBoxes.get();
+}
+
+void TCT_Picture::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Picture");
+  ADump.Child("movie", FMovie.get());
+  ADump.Child("control", FControl.get());
+  ADump.List("v:textbox", FTextBoxes.get());
+  DumpExtra(ADump);
 }
 
 void TCT_Picture::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -5260,13 +6040,24 @@ void TCT_Object::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_Control* TCT_Object::Create_Control() {
-  if (!FControl) FControl = std::make_unique<TCT_Control>(FOwner);
+  qmtZEQDOCX::FreeObject(FControl);
+  FControl = std::make_unique<TCT_Control>(FOwner);
   return FControl.get();
 }
 
 TCT_TextBoxQmtList* TCT_Object::Create_TextBoxes() {
-  if (!FTextBoxes) FTextBoxes = std::make_unique<TCT_TextBoxQmtList>(FOwner);
+  if (FTextBoxes) FTextBoxes->FreeItems();
+  FTextBoxes = std::make_unique<TCT_TextBoxQmtList>(FOwner);
   return FTextBoxes.get();
+}
+
+void TCT_Object::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Object");
+  if (FDxaOrig != qmtZEQDOCX::kUnsetInt) ADump.Attr("dxaOrig", FDxaOrig);
+  if (FDyaOrig != qmtZEQDOCX::kUnsetInt) ADump.Attr("dyaOrig", FDyaOrig);
+  ADump.Child("control", FControl.get());
+  ADump.List("v:textbox", FTextBoxes.get());
+  DumpExtra(ADump);
 }
 
 void TCT_Object::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -5310,4 +6101,11 @@ void TCT_Control::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FName.empty()) AWriter.AddAttribute(u"w:name", FName);
   if (!FShapeid.empty()) AWriter.AddAttribute(u"w:shapeid", FShapeid);
   if (!FR_Id.empty()) AWriter.AddAttribute(u"r:id", FR_Id);
+}
+
+void TCT_Control::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Control");
+  if (!FName.empty()) ADump.Attr("name", FName);
+  if (!FShapeid.empty()) ADump.Attr("shapeid", FShapeid);
+  if (!FR_Id.empty()) ADump.Attr("id", FR_Id);
 }

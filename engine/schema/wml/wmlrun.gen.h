@@ -133,46 +133,86 @@ class TEG_RPrBase : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_RStyle();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Fonts* Create_RFonts();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_B();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_BCs();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_I();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_ICs();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Caps();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_SmallCaps();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Strike();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Dstrike();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Outline();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Shadow();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Emboss();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Imprint();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_NoProof();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_SnapToGrid();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Vanish();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_WebHidden();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Color* Create_Color();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SignedTwipsMeasure* Create_Spacing();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TextScale* Create_W();
+  // Builder: a new one each time, in place of the one there is.
   TCT_HpsMeasure* Create_Kern();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SignedHpsMeasure* Create_Position();
+  // Builder: a new one each time, in place of the one there is.
   TCT_HpsMeasure* Create_Sz();
+  // Builder: a new one each time, in place of the one there is.
   TCT_HpsMeasure* Create_SzCs();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Highlight* Create_Highlight();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Underline* Create_U();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TextEffect* Create_Effect();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Bdr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Shd* Create_Shd();
+  // Builder: a new one each time, in place of the one there is.
   TCT_FitText* Create_FitText();
+  // Builder: a new one each time, in place of the one there is.
   TCT_VerticalAlignRun* Create_VertAlign();
+  // Builder: the one there is, else a new one.
   TCT_OnOff* Create_Rtl();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Cs();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Em* Create_Em();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Language* Create_Lang();
+  // Builder: a new one each time, in place of the one there is.
   TCT_EastAsianLayout* Create_EastAsianLayout();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_SpecVanish();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_OMath();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_String> FRStyle;
   std::unique_ptr<TCT_Fonts> FRFonts;
@@ -229,8 +269,10 @@ class TEG_RPrContent : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_RPrChange* Create_RPrChange();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_RPrChange> FRPrChange;
   std::unique_ptr<TEG_RPrBase> FEG_RPrBase;  // created with the object
@@ -251,8 +293,10 @@ class TCT_RPrChange : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_RPrOriginal* Create_RPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -274,6 +318,8 @@ class TCT_RPrOriginal : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TEG_RPrBase> FEG_RPrBase;  // created with the object
 
@@ -292,6 +338,8 @@ class TCT_RPr : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TEG_RPrContent> FEG_RPrContent;  // created with the object
 
@@ -310,23 +358,40 @@ class TEG_RangeMarkupElements : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_BookmarkQmtList* Create_BookmarkStartQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_MarkupRangeQmtList* Create_BookmarkEndQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_MoveBookmarkQmtList* Create_MoveFromRangeStartQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_MarkupRangeQmtList* Create_MoveFromRangeEndQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_MoveBookmarkQmtList* Create_MoveToRangeStartQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_MarkupRangeQmtList* Create_MoveToRangeEndQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_MarkupRangeQmtList* Create_CommentRangeStartQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_MarkupRangeQmtList* Create_CommentRangeEndQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChangeQmtList* Create_CustomXmlInsRangeStartQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_MarkupQmtList* Create_CustomXmlInsRangeEndQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChangeQmtList* Create_CustomXmlDelRangeStartQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_MarkupQmtList* Create_CustomXmlDelRangeEndQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChangeQmtList* Create_CustomXmlMoveFromRangeStartQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_MarkupQmtList* Create_CustomXmlMoveFromRangeEndQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChangeQmtList* Create_CustomXmlMoveToRangeStartQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_MarkupQmtList* Create_CustomXmlMoveToRangeEndQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   // True when the group holds a bookmarkStart or a commentRangeStart.
   bool IsBegin() const;
 
@@ -362,6 +427,8 @@ class TCT_Bookmark : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FName;
   int32_t FId = 0;
@@ -381,6 +448,8 @@ class TCT_MarkupRange : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
   int32_t FId = 0;
@@ -397,6 +466,8 @@ class TCT_MoveBookmark : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = 0;
   zeq::TDateTime FDate = 0;
@@ -418,6 +489,8 @@ class TCT_TrackChange : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = 0;
   zeq::TDateTime FDate = 0;
@@ -435,6 +508,8 @@ class TCT_Markup : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = qmtZEQDOCX::kUnsetInt;
 };
@@ -450,6 +525,8 @@ class TCT_ProofErr : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_ProofErr FType = TST_ProofErr(qmtZEQDOCX::kUnsetEnum);
 };
@@ -465,6 +542,8 @@ class TCT_PermStart : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FEd;
   std::u16string FId;
@@ -485,6 +564,8 @@ class TCT_Perm : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FId;
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
@@ -501,6 +582,8 @@ class TCT_Rel : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FR_Id;
 };
@@ -516,6 +599,8 @@ class TCT_Attr : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FVal;
   std::u16string FUri;
@@ -533,9 +618,12 @@ class TCT_CustomXmlPr : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_Placeholder();
+  // Builder: a new one each time, in place of the one there is.
   TCT_AttrQmtList* Create_AttrQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_String> FPlaceholder;
   std::unique_ptr<TCT_AttrQmtList> FAttrQmtList;
@@ -556,8 +644,10 @@ class TCT_CustomXmlRun : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_CustomXmlPr* Create_CustomXmlPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FUri;
   std::u16string FElement;
@@ -580,6 +670,8 @@ class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FTgtFrame;
   std::u16string FTooltip;
@@ -604,6 +696,8 @@ class TCT_SdtListItem : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FDisplayText;
   std::u16string FValue;
@@ -620,10 +714,14 @@ class TCT_SdtRun : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtPr* Create_SdtPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtEndPr* Create_SdtEndPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtContentRun* Create_SdtContent();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_SdtPr> FSdtPr;
   std::unique_ptr<TCT_SdtEndPr> FSdtEndPr;
@@ -644,6 +742,8 @@ class TCT_SdtContentRun : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
@@ -662,8 +762,10 @@ class TCT_SdtEndPr : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_RPrQmtList* Create_RPrQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_RPrQmtList> FRPrQmtList;
 
@@ -682,28 +784,50 @@ class TCT_SdtPr : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_RPrQmtList* Create_RPrQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_StringQmtList* Create_AliasQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_StringQmtList* Create_TagQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumberQmtList* Create_IdQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_LockQmtList* Create_LockQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_PlaceholderQmtList* Create_PlaceholderQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOffQmtList* Create_TemporaryQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOffQmtList* Create_ShowingPlcHdrQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DataBindingQmtList* Create_DataBindingQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_EmptyQmtList* Create_EquationQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtComboBoxQmtList* Create_ComboBoxQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtDateQmtList* Create_DateQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtDocPartQmtList* Create_DocPartObjQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtDocPartQmtList* Create_DocPartListQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtDropDownListQmtList* Create_DropDownListQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_EmptyQmtList* Create_PictureQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_EmptyQmtList* Create_RichTextQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtTextQmtList* Create_TextQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_EmptyQmtList* Create_CitationQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_EmptyQmtList* Create_GroupQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_EmptyQmtList* Create_BibliographyQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_RPrQmtList> FRPrQmtList;
   std::unique_ptr<TCT_StringQmtList> FAliasQmtList;
@@ -743,8 +867,10 @@ class TCT_SdtComboBox : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtListItemQmtList* Create_ListItemQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FLastValue;
   std::unique_ptr<TCT_SdtListItemQmtList> FListItemQmtList;
@@ -765,8 +891,10 @@ class TCT_SdtDropDownList : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtListItemQmtList* Create_ListItemQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FLastValue;
   std::unique_ptr<TCT_SdtListItemQmtList> FListItemQmtList;
@@ -787,11 +915,16 @@ class TCT_SdtDate : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_DateFormat();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Lang* Create_Lid();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtDateMappingType* Create_StoreMappedDataAs();
+  // Builder: a new one each time, in place of the one there is.
   TCT_CalendarType* Create_Calendar();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   zeq::TDateTime FFullDate = 0;
   std::unique_ptr<TCT_String> FDateFormat;
@@ -814,10 +947,14 @@ class TCT_SdtDocPart : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_DocPartGallery();
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_DocPartCategory();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_DocPartUnique();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_String> FDocPartGallery;
   std::unique_ptr<TCT_String> FDocPartCategory;
@@ -838,6 +975,8 @@ class TCT_SdtText : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_OnOff FMultiLine = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
 };
@@ -853,6 +992,8 @@ class TCT_DataBinding : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FPrefixMappings;
   std::u16string FXpath;
@@ -870,8 +1011,10 @@ class TCT_Placeholder : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_DocPart();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_String> FDocPart;
 
@@ -890,6 +1033,8 @@ class TCT_Lock : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_Lock FVal = TST_Lock(qmtZEQDOCX::kUnsetEnum);
 };
@@ -905,6 +1050,8 @@ class TCT_SdtDateMappingType : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_SdtDateMappingType FVal = TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum);
 };
@@ -920,6 +1067,8 @@ class TCT_CalendarType : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_CalendarType FVal = TST_CalendarType(qmtZEQDOCX::kUnsetEnum);
 };
@@ -936,8 +1085,10 @@ class TCT_SmartTagRun : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_SmartTagPr* Create_SmartTagPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FUri;
   std::u16string FElement;
@@ -959,8 +1110,10 @@ class TCT_SmartTagPr : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_AttrQmtList* Create_AttrQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_AttrQmtList> FAttrQmtList;
 
@@ -980,6 +1133,8 @@ class TCT_DirContentRun : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_Direction FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
@@ -1000,6 +1155,8 @@ class TCT_BdoContentRun : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_Direction FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
@@ -1020,8 +1177,10 @@ class TCT_SimpleField : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_Text* Create_FldData();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FInstr;
   TST_OnOff FFldLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1044,17 +1203,28 @@ class TCT_FFData : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_FFName* Create_Name();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Enabled();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_CalcOnExit();
+  // Builder: a new one each time, in place of the one there is.
   TCT_MacroName* Create_EntryMacro();
+  // Builder: a new one each time, in place of the one there is.
   TCT_MacroName* Create_ExitMacro();
+  // Builder: a new one each time, in place of the one there is.
   TCT_FFHelpText* Create_HelpText();
+  // Builder: a new one each time, in place of the one there is.
   TCT_FFStatusText* Create_StatusText();
+  // Builder: a new one each time, in place of the one there is.
   TCT_FFCheckBox* Create_CheckBox();
+  // Builder: a new one each time, in place of the one there is.
   TCT_FFDDList* Create_DdList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_FFTextInput* Create_TextInput();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_FFName> FName;
   std::unique_ptr<TCT_OnOff> FEnabled;
@@ -1082,11 +1252,16 @@ class TCT_FFCheckBox : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_HpsMeasure* Create_Size();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_SizeAuto();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Default();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Checked();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_HpsMeasure> FSize;
   std::unique_ptr<TCT_OnOff> FSizeAuto;
@@ -1108,10 +1283,14 @@ class TCT_FFDDList : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_Result();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_Default();
+  // Builder: a new one each time, in place of the one there is.
   TCT_StringQmtList* Create_ListEntryQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_DecimalNumber> FResult;
   std::unique_ptr<TCT_DecimalNumber> FDefault;
@@ -1132,11 +1311,16 @@ class TCT_FFTextInput : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_FFTextType* Create_Type();
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_Default();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_MaxLength();
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_Format();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_FFTextType> FType;
   std::unique_ptr<TCT_String> FDefault;
@@ -1158,6 +1342,8 @@ class TCT_FFName : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FVal;
 };
@@ -1173,6 +1359,8 @@ class TCT_MacroName : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FVal;
 };
@@ -1188,6 +1376,8 @@ class TCT_FFHelpText : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_InfoTextType FType = TST_InfoTextType(qmtZEQDOCX::kUnsetEnum);
   std::u16string FVal;
@@ -1204,6 +1394,8 @@ class TCT_FFStatusText : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_InfoTextType FType = stittText;
   std::u16string FVal;
@@ -1220,6 +1412,8 @@ class TCT_FFTextType : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_FFTextType FVal = TST_FFTextType(qmtZEQDOCX::kUnsetEnum);
 };
@@ -1240,8 +1434,12 @@ class TCT_R : public qmtZEQDOCX::TQMTBase {
   // The generated Write; Write itself is hand-written beside.
   void WriteGenerated(TQmtWriteXML& AWriter);
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: the one there is, else a new one.
   TEG_RPr* Create_EG_RPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
+  // What hand-written reading keeps, dumped after the rest (written beside).
+  void DumpExtra(TQmtDump& ADump) const;
   // The list the run belongs to (not owned; set by the list), null for a run
   // outside any list, which never splits.
   TCT_RQmtList* FRunsList = nullptr;
@@ -1275,8 +1473,10 @@ class TEG_RPr : public qmtZEQDOCX::TQMTBase {
   void Write(TQmtWriteXML& AWriter) override;
   // The generated Write; Write itself is hand-written beside.
   void WriteGenerated(TQmtWriteXML& AWriter);
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_RPr* Create_RPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   std::u16string FdelText;  // write side only
 
   std::u16string FT;  // the text content
@@ -1297,40 +1497,76 @@ class TEG_RunInnerContent : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_Br* Create_Br();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Text* Create_T();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Rel* Create_ContentPart();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Text* Create_DelText();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Text* Create_InstrText();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Text* Create_DelInstrText();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Empty* Create_NoBreakHyphen();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Empty* Create_SoftHyphen();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Empty* Create_DayShort();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Empty* Create_MonthShort();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Empty* Create_YearShort();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Empty* Create_DayLong();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Empty* Create_MonthLong();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Empty* Create_YearLong();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Empty* Create_AnnotationRef();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Empty* Create_FootnoteRef();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Empty* Create_EndnoteRef();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Empty* Create_Separator();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Empty* Create_ContinuationSeparator();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Sym* Create_Sym();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Empty* Create_PgNum();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Empty* Create_Cr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Empty* Create_Tab();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Object* Create_Object();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Picture* Create_Pict();
+  // Builder: a new one each time, in place of the one there is.
   TCT_FldChar* Create_FldChar();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Ruby* Create_Ruby();
+  // Builder: a new one each time, in place of the one there is.
   TCT_FtnEdnRef* Create_FootnoteReference();
+  // Builder: a new one each time, in place of the one there is.
   TCT_FtnEdnRef* Create_EndnoteReference();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Markup* Create_CommentReference();
+  // Builder: a new one each time, in place of the one there is.
   TCT_PTab* Create_Ptab();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Empty* Create_LastRenderedPageBreak();
+  // Builder: the one there is, else a new one.
   TCT_WordDrawing* Create_WordDrawing();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
+  // Writes the child object (written by hand beside).
+  void WriteObject(TQmtWriteXML& AWriter);
   // Writes the child pict (written by hand beside).
   void WritePict(TQmtWriteXML& AWriter);
 
@@ -1384,6 +1620,8 @@ class TCT_Text : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FContent;  // the text content
 };
@@ -1398,6 +1636,8 @@ class TCT_Empty : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
 };
 
@@ -1412,6 +1652,8 @@ class TCT_Br : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_BrType FType = TST_BrType(qmtZEQDOCX::kUnsetEnum);
   TST_BrClear FClear = TST_BrClear(qmtZEQDOCX::kUnsetEnum);
@@ -1428,6 +1670,8 @@ class TCT_Sym : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FFont;
   int32_t FChar = qmtZEQDOCX::kUnsetHex;
@@ -1444,6 +1688,8 @@ class TCT_PTab : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_PTabAlignment FAlignment = TST_PTabAlignment(qmtZEQDOCX::kUnsetEnum);
   TST_PTabRelativeTo FRelativeTo = TST_PTabRelativeTo(qmtZEQDOCX::kUnsetEnum);
@@ -1461,6 +1707,8 @@ class TCT_FtnEdnRef : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_OnOff FCustomMarkFollows = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FId = qmtZEQDOCX::kUnsetInt;
@@ -1478,10 +1726,14 @@ class TCT_FldChar : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_FFData* Create_FfData();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Text* Create_FldData();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrackChangeNumbering* Create_NumberingChange();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_FldCharType FFldCharType = TST_FldCharType(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FFldLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1505,6 +1757,8 @@ class TCT_TrackChangeNumbering : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FOriginal;
   int32_t FId = 0;
@@ -1523,6 +1777,8 @@ class TCT_DecimalNumber : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
 };
@@ -1538,6 +1794,8 @@ class TCT_Lang : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_Lang FVal;
 };
@@ -1553,10 +1811,14 @@ class TEG_PContent : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_SimpleField* Create_FldSimple();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Hyperlink* Create_Hyperlink();
+  // Builder: a new one each time, in place of the one there is.
   TCT_RelQmtList* Create_SubDocQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_SimpleField> FFldSimple;
   std::unique_ptr<TCT_Hyperlink> FHyperlink;
@@ -1578,14 +1840,22 @@ class TEG_ContentRunContent : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_CustomXmlRunQmtList* Create_CustomXmlQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SmartTagRunQmtList* Create_SmartTagQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_SdtRunQmtList* Create_SdtQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DirContentRunQmtList* Create_DirQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_BdoContentRunQmtList* Create_BdoQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_RQmtList* Create_Runs();
+  // Builder: the one there is, else a new one.
   TEG_RunLevelElts* Create_EG_RunLevelElts();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   // Called by the generated dispatch with each object a child or group gave;
   // records or adjusts it and returns the result (written by hand beside).
   qmtZEQCommon::TQMTBase* Record(qmtZEQCommon::TQMTBase* AObject);
@@ -1621,15 +1891,24 @@ class TEG_RunLevelElts : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_ProofErrQmtList* Create_ProofErrQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_PermStartQmtList* Create_PermStartQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_PermQmtList* Create_PermEndQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_RunTrackChangeQmtList* Create_InsQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_RunTrackChangeQmtList* Create_DelQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_RunTrackChangeQmtList* Create_MoveFromQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_RunTrackChangeQmtList* Create_MoveToQmtList();
+  // Builder: the one there is, else a new one.
   TEG_RangeMarkupElements* Create_EG_RangeMarkupElements();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   // Called by the generated dispatch with each object a child or group gave;
   // records or adjusts it and returns the result (written by hand beside).
   qmtZEQCommon::TQMTBase* Record(qmtZEQCommon::TQMTBase* AObject);
@@ -1663,7 +1942,13 @@ class TCT_RunTrackChange : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The generated Write; Write itself is hand-written beside.
+  void WriteGenerated(TQmtWriteXML& AWriter);
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
+  // What hand-written reading keeps, dumped after the rest (written beside).
+  void DumpExtra(TQmtDump& ADump) const;
   TCT_RunTrackChangeType FType = ctrtctIns;  // set by the group that creates the change
   // Every content object of the change in document order: runs (split-off runs
   // right after the run they come from), nested changes, content controls, smart
@@ -1690,10 +1975,14 @@ class TCT_Ruby : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_RubyPr* Create_RubyPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_RubyContent* Create_Rt();
+  // Builder: a new one each time, in place of the one there is.
   TCT_RubyContent* Create_RubyBase();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_RubyPr> FRubyPr;
   std::unique_ptr<TCT_RubyContent> FRt;
@@ -1714,13 +2003,20 @@ class TCT_RubyPr : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_RubyAlign* Create_RubyAlign();
+  // Builder: a new one each time, in place of the one there is.
   TCT_HpsMeasure* Create_Hps();
+  // Builder: a new one each time, in place of the one there is.
   TCT_HpsMeasure* Create_HpsRaise();
+  // Builder: a new one each time, in place of the one there is.
   TCT_HpsMeasure* Create_HpsBaseText();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Lang* Create_Lid();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Dirty();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_RubyAlign> FRubyAlign;
   std::unique_ptr<TCT_HpsMeasure> FHps;
@@ -1744,6 +2040,8 @@ class TCT_RubyContent : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TEG_RubyContent> FEG_RubyContent;  // created with the object
 
@@ -1762,9 +2060,12 @@ class TEG_RubyContent : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_RQmtList* Create_RQmtList();
+  // Builder: the one there is, else a new one.
   TEG_RunLevelElts* Create_EG_RunLevelElts();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_RQmtList> FRQmtList;
   std::unique_ptr<TEG_RunLevelElts> FEG_RunLevelElts;  // null until a tag needs it
@@ -1784,6 +2085,8 @@ class TCT_RubyAlign : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_RubyAlign FVal = TST_RubyAlign(qmtZEQDOCX::kUnsetEnum);
 };
@@ -1804,10 +2107,16 @@ class TCT_Picture : public qmtZEQDOCX::TQMTBase {
   int CheckGenerated();
   // The generated Write; Write itself is hand-written beside.
   void WriteGenerated(TQmtWriteXML& AWriter);
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_Rel* Create_Movie();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Control* Create_Control();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TextBoxQmtList* Create_TextBoxes();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
+  // What hand-written reading keeps, dumped after the rest (written beside).
+  void DumpExtra(TQmtDump& ADump) const;
   // Called by the generated dispatch with each object a child or group gave;
   // records or adjusts it and returns the result (written by hand beside).
   qmtZEQCommon::TQMTBase* TextBoxTaken(qmtZEQCommon::TQMTBase* AObject);
@@ -1864,9 +2173,14 @@ class TCT_Object : public qmtZEQDOCX::TQMTBase {
   // The generated Write; Write itself is hand-written beside.
   void WriteGenerated(TQmtWriteXML& AWriter);
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_Control* Create_Control();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TextBoxQmtList* Create_TextBoxes();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
+  // What hand-written reading keeps, dumped after the rest (written beside).
+  void DumpExtra(TQmtDump& ADump) const;
   // Called by the generated dispatch with each object a child or group gave;
   // records or adjusts it and returns the result (written by hand beside).
   qmtZEQCommon::TQMTBase* TextBoxTaken(qmtZEQCommon::TQMTBase* AObject);
@@ -1895,6 +2209,8 @@ class TCT_Control : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FName;
   std::u16string FShapeid;
@@ -2044,6 +2360,9 @@ class TCT_RQmtList : public qmtZEQDOCX::TQmtList<TCT_R> {
   // Writes each run as w:r; a run split off the one before it is written into
   // the same w:r, so the runs read back as they were.
   void Write(TQmtWriteXML& AWriter, std::u16string_view AName) override;
+  // Writes the run at AIndex with the runs split off it (as Write does); gives
+  // the index of the last run written, AIndex - 1 for a run that is not assigned.
+  int WriteRunAt(TQmtWriteXML& AWriter, std::u16string_view AName, int AIndex);
   // The order list of the tracked change the runs belong to; not owned, null
   // outside a change. Runs split off a run of the list are recorded there.
   qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>* FOrder = nullptr;

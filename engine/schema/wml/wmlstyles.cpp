@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "schema/vml/vmlreader.h"
+#include "schema/wml/wmlrun.gen.h"
+
 const std::array<std::u16string_view, 3> kLevelSuffixValues = {u"tab", u"space", u"nothing"};
 
 // ---- TCT_LevelSuffix ----------------------------------------------------------------
@@ -136,3 +139,7 @@ void T__ROOT_Numbering_::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 TDocxStyles::TDocxStyles() { SetRoot(std::make_unique<T__ROOT_Styles_>(this)); }
 
 TDocxNumbering::TDocxNumbering() { SetRoot(std::make_unique<T__ROOT_Numbering_>(this)); }
+
+void TCT_NumPicBullet::WritePict(TQmtWriteXML& AWriter) {
+  WriteLinkedFallback(AWriter, u"pict", FPict.get(), FPict ? FPict->FTextBoxes.get() : nullptr);
+}

@@ -329,18 +329,28 @@ void TCT_Styles::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_DocDefaults* TCT_Styles::Create_DocDefaults() {
-  if (!FDocDefaults) FDocDefaults = std::make_unique<TCT_DocDefaults>(FOwner);
+  qmtZEQDOCX::FreeObject(FDocDefaults);
+  FDocDefaults = std::make_unique<TCT_DocDefaults>(FOwner);
   return FDocDefaults.get();
 }
 
 TCT_LatentStyles* TCT_Styles::Create_LatentStyles() {
-  if (!FLatentStyles) FLatentStyles = std::make_unique<TCT_LatentStyles>(FOwner);
+  qmtZEQDOCX::FreeObject(FLatentStyles);
+  FLatentStyles = std::make_unique<TCT_LatentStyles>(FOwner);
   return FLatentStyles.get();
 }
 
 TCT_StyleQmtList* TCT_Styles::Create_StyleQmtList() {
-  if (!FStyleQmtList) FStyleQmtList = std::make_unique<TCT_StyleQmtList>(FOwner);
+  if (FStyleQmtList) FStyleQmtList->FreeItems();
+  FStyleQmtList = std::make_unique<TCT_StyleQmtList>(FOwner);
   return FStyleQmtList.get();
+}
+
+void TCT_Styles::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Styles");
+  ADump.Child("docDefaults", FDocDefaults.get());
+  ADump.Child("latentStyles", FLatentStyles.get());
+  ADump.List("style", FStyleQmtList.get());
 }
 
 void TCT_Styles::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -384,13 +394,21 @@ void TCT_DocDefaults::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_RPrDefault* TCT_DocDefaults::Create_RPrDefault() {
-  if (!FRPrDefault) FRPrDefault = std::make_unique<TCT_RPrDefault>(FOwner);
+  qmtZEQDOCX::FreeObject(FRPrDefault);
+  FRPrDefault = std::make_unique<TCT_RPrDefault>(FOwner);
   return FRPrDefault.get();
 }
 
 TCT_PPrDefault* TCT_DocDefaults::Create_PPrDefault() {
-  if (!FPPrDefault) FPPrDefault = std::make_unique<TCT_PPrDefault>(FOwner);
+  qmtZEQDOCX::FreeObject(FPPrDefault);
+  FPPrDefault = std::make_unique<TCT_PPrDefault>(FOwner);
   return FPPrDefault.get();
+}
+
+void TCT_DocDefaults::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_DocDefaults");
+  ADump.Child("rPrDefault", FRPrDefault.get());
+  ADump.Child("pPrDefault", FPPrDefault.get());
 }
 
 void TCT_DocDefaults::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -430,8 +448,14 @@ void TCT_RPrDefault::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_RPr* TCT_RPrDefault::Create_RPr() {
-  if (!FRPr) FRPr = std::make_unique<TCT_RPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FRPr);
+  FRPr = std::make_unique<TCT_RPr>(FOwner);
   return FRPr.get();
+}
+
+void TCT_RPrDefault::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_RPrDefault");
+  ADump.Child("rPr", FRPr.get());
 }
 
 void TCT_RPrDefault::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -470,8 +494,14 @@ void TCT_PPrDefault::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_PPr* TCT_PPrDefault::Create_PPr() {
-  if (!FPPr) FPPr = std::make_unique<TCT_PPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FPPr);
+  FPPr = std::make_unique<TCT_PPr>(FOwner);
   return FPPr.get();
+}
+
+void TCT_PPrDefault::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_PPrDefault");
+  ADump.Child("pPr", FPPr.get());
 }
 
 void TCT_PPrDefault::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -531,8 +561,20 @@ void TCT_LatentStyles::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_LsdExceptionQmtList* TCT_LatentStyles::Create_LsdExceptionQmtList() {
-  if (!FLsdExceptionQmtList) FLsdExceptionQmtList = std::make_unique<TCT_LsdExceptionQmtList>(FOwner);
+  if (FLsdExceptionQmtList) FLsdExceptionQmtList->FreeItems();
+  FLsdExceptionQmtList = std::make_unique<TCT_LsdExceptionQmtList>(FOwner);
   return FLsdExceptionQmtList.get();
+}
+
+void TCT_LatentStyles::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_LatentStyles");
+  if (FDefLockedState != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("defLockedState", qmtZEQDOCX::EnumValue(FDefLockedState), int64_t(FDefLockedState));
+  if (FDefUIPriority != qmtZEQDOCX::kUnsetInt) ADump.Attr("defUIPriority", FDefUIPriority);
+  if (FDefSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("defSemiHidden", qmtZEQDOCX::EnumValue(FDefSemiHidden), int64_t(FDefSemiHidden));
+  if (FDefUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("defUnhideWhenUsed", qmtZEQDOCX::EnumValue(FDefUnhideWhenUsed), int64_t(FDefUnhideWhenUsed));
+  if (FDefQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("defQFormat", qmtZEQDOCX::EnumValue(FDefQFormat), int64_t(FDefQFormat));
+  if (FCount != qmtZEQDOCX::kUnsetInt) ADump.Attr("count", FCount);
+  ADump.List("lsdException", FLsdExceptionQmtList.get());
 }
 
 void TCT_LatentStyles::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -584,6 +626,16 @@ void TCT_LsdException::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:semiHidden", qmtZEQDOCX::EnumValue(FSemiHidden));
   if (FUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:unhideWhenUsed", qmtZEQDOCX::EnumValue(FUnhideWhenUsed));
   if (FQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:qFormat", qmtZEQDOCX::EnumValue(FQFormat));
+}
+
+void TCT_LsdException::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_LsdException");
+  if (!FName.empty()) ADump.Attr("name", FName);
+  if (FLocked != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("locked", qmtZEQDOCX::EnumValue(FLocked), int64_t(FLocked));
+  if (FUiPriority != qmtZEQDOCX::kUnsetInt) ADump.Attr("uiPriority", FUiPriority);
+  if (FSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("semiHidden", qmtZEQDOCX::EnumValue(FSemiHidden), int64_t(FSemiHidden));
+  if (FUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("unhideWhenUsed", qmtZEQDOCX::EnumValue(FUnhideWhenUsed), int64_t(FUnhideWhenUsed));
+  if (FQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("qFormat", qmtZEQDOCX::EnumValue(FQFormat), int64_t(FQFormat));
 }
 
 TCT_Style::TCT_Style(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -696,113 +748,165 @@ void TCT_Style::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_String* TCT_Style::Create_Name() {
-  if (!FName) FName = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FName);
+  FName = std::make_unique<TCT_String>(FOwner);
   return FName.get();
 }
 
 TCT_String* TCT_Style::Create_Aliases() {
-  if (!FAliases) FAliases = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FAliases);
+  FAliases = std::make_unique<TCT_String>(FOwner);
   return FAliases.get();
 }
 
 TCT_String* TCT_Style::Create_BasedOn() {
-  if (!FBasedOn) FBasedOn = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FBasedOn);
+  FBasedOn = std::make_unique<TCT_String>(FOwner);
   return FBasedOn.get();
 }
 
 TCT_String* TCT_Style::Create_Next() {
-  if (!FNext) FNext = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FNext);
+  FNext = std::make_unique<TCT_String>(FOwner);
   return FNext.get();
 }
 
 TCT_String* TCT_Style::Create_Link() {
-  if (!FLink) FLink = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FLink);
+  FLink = std::make_unique<TCT_String>(FOwner);
   return FLink.get();
 }
 
 TCT_OnOff* TCT_Style::Create_AutoRedefine() {
-  if (!FAutoRedefine) FAutoRedefine = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FAutoRedefine);
+  FAutoRedefine = std::make_unique<TCT_OnOff>(FOwner);
   return FAutoRedefine.get();
 }
 
 TCT_OnOff* TCT_Style::Create_Hidden() {
-  if (!FHidden) FHidden = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FHidden);
+  FHidden = std::make_unique<TCT_OnOff>(FOwner);
   return FHidden.get();
 }
 
 TCT_DecimalNumber* TCT_Style::Create_UiPriority() {
-  if (!FUiPriority) FUiPriority = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FUiPriority);
+  FUiPriority = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FUiPriority.get();
 }
 
 TCT_OnOff* TCT_Style::Create_SemiHidden() {
-  if (!FSemiHidden) FSemiHidden = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FSemiHidden);
+  FSemiHidden = std::make_unique<TCT_OnOff>(FOwner);
   return FSemiHidden.get();
 }
 
 TCT_OnOff* TCT_Style::Create_UnhideWhenUsed() {
-  if (!FUnhideWhenUsed) FUnhideWhenUsed = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FUnhideWhenUsed);
+  FUnhideWhenUsed = std::make_unique<TCT_OnOff>(FOwner);
   return FUnhideWhenUsed.get();
 }
 
 TCT_OnOff* TCT_Style::Create_QFormat() {
-  if (!FQFormat) FQFormat = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FQFormat);
+  FQFormat = std::make_unique<TCT_OnOff>(FOwner);
   return FQFormat.get();
 }
 
 TCT_OnOff* TCT_Style::Create_Locked() {
-  if (!FLocked) FLocked = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FLocked);
+  FLocked = std::make_unique<TCT_OnOff>(FOwner);
   return FLocked.get();
 }
 
 TCT_OnOff* TCT_Style::Create_Personal() {
-  if (!FPersonal) FPersonal = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FPersonal);
+  FPersonal = std::make_unique<TCT_OnOff>(FOwner);
   return FPersonal.get();
 }
 
 TCT_OnOff* TCT_Style::Create_PersonalCompose() {
-  if (!FPersonalCompose) FPersonalCompose = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FPersonalCompose);
+  FPersonalCompose = std::make_unique<TCT_OnOff>(FOwner);
   return FPersonalCompose.get();
 }
 
 TCT_OnOff* TCT_Style::Create_PersonalReply() {
-  if (!FPersonalReply) FPersonalReply = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FPersonalReply);
+  FPersonalReply = std::make_unique<TCT_OnOff>(FOwner);
   return FPersonalReply.get();
 }
 
 TCT_LongHexNumber* TCT_Style::Create_Rsid() {
-  if (!FRsid) FRsid = std::make_unique<TCT_LongHexNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FRsid);
+  FRsid = std::make_unique<TCT_LongHexNumber>(FOwner);
   return FRsid.get();
 }
 
 TCT_PPr* TCT_Style::Create_PPr() {
-  if (!FPPr) FPPr = std::make_unique<TCT_PPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FPPr);
+  FPPr = std::make_unique<TCT_PPr>(FOwner);
   return FPPr.get();
 }
 
 TCT_RPr* TCT_Style::Create_RPr() {
-  if (!FRPr) FRPr = std::make_unique<TCT_RPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FRPr);
+  FRPr = std::make_unique<TCT_RPr>(FOwner);
   return FRPr.get();
 }
 
 TCT_TblPrBase* TCT_Style::Create_TblPr() {
-  if (!FTblPr) FTblPr = std::make_unique<TCT_TblPrBase>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblPr);
+  FTblPr = std::make_unique<TCT_TblPrBase>(FOwner);
   return FTblPr.get();
 }
 
 TCT_TrPr* TCT_Style::Create_TrPr() {
-  if (!FTrPr) FTrPr = std::make_unique<TCT_TrPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FTrPr);
+  FTrPr = std::make_unique<TCT_TrPr>(FOwner);
   return FTrPr.get();
 }
 
 TCT_TcPr* TCT_Style::Create_TcPr() {
-  if (!FTcPr) FTcPr = std::make_unique<TCT_TcPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FTcPr);
+  FTcPr = std::make_unique<TCT_TcPr>(FOwner);
   return FTcPr.get();
 }
 
 TCT_TblStylePrQmtList* TCT_Style::Create_TblStylePrQmtList() {
-  if (!FTblStylePrQmtList) FTblStylePrQmtList = std::make_unique<TCT_TblStylePrQmtList>(FOwner);
+  if (FTblStylePrQmtList) FTblStylePrQmtList->FreeItems();
+  FTblStylePrQmtList = std::make_unique<TCT_TblStylePrQmtList>(FOwner);
   return FTblStylePrQmtList.get();
+}
+
+void TCT_Style::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Style");
+  if (FType != TST_StyleType(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("type", qmtZEQDOCX::EnumValue(FType), int64_t(FType));
+  if (!FStyleId.empty()) ADump.Attr("styleId", FStyleId);
+  if (FDefault != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("default", qmtZEQDOCX::EnumValue(FDefault), int64_t(FDefault));
+  if (FCustomStyle != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("customStyle", qmtZEQDOCX::EnumValue(FCustomStyle), int64_t(FCustomStyle));
+  ADump.Child("name", FName.get());
+  ADump.Child("aliases", FAliases.get());
+  ADump.Child("basedOn", FBasedOn.get());
+  ADump.Child("next", FNext.get());
+  ADump.Child("link", FLink.get());
+  ADump.Child("autoRedefine", FAutoRedefine.get());
+  ADump.Child("hidden", FHidden.get());
+  ADump.Child("uiPriority", FUiPriority.get());
+  ADump.Child("semiHidden", FSemiHidden.get());
+  ADump.Child("unhideWhenUsed", FUnhideWhenUsed.get());
+  ADump.Child("qFormat", FQFormat.get());
+  ADump.Child("locked", FLocked.get());
+  ADump.Child("personal", FPersonal.get());
+  ADump.Child("personalCompose", FPersonalCompose.get());
+  ADump.Child("personalReply", FPersonalReply.get());
+  ADump.Child("rsid", FRsid.get());
+  ADump.Child("pPr", FPPr.get());
+  ADump.Child("rPr", FRPr.get());
+  ADump.Child("tblPr", FTblPr.get());
+  ADump.Child("trPr", FTrPr.get());
+  ADump.Child("tcPr", FTcPr.get());
+  ADump.List("tblStylePr", FTblStylePrQmtList.get());
 }
 
 void TCT_Style::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -879,28 +983,43 @@ void TCT_TblStylePr::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_PPr* TCT_TblStylePr::Create_PPr() {
-  if (!FPPr) FPPr = std::make_unique<TCT_PPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FPPr);
+  FPPr = std::make_unique<TCT_PPr>(FOwner);
   return FPPr.get();
 }
 
 TCT_RPr* TCT_TblStylePr::Create_RPr() {
-  if (!FRPr) FRPr = std::make_unique<TCT_RPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FRPr);
+  FRPr = std::make_unique<TCT_RPr>(FOwner);
   return FRPr.get();
 }
 
 TCT_TblPrBase* TCT_TblStylePr::Create_TblPr() {
-  if (!FTblPr) FTblPr = std::make_unique<TCT_TblPrBase>(FOwner);
+  qmtZEQDOCX::FreeObject(FTblPr);
+  FTblPr = std::make_unique<TCT_TblPrBase>(FOwner);
   return FTblPr.get();
 }
 
 TCT_TrPr* TCT_TblStylePr::Create_TrPr() {
-  if (!FTrPr) FTrPr = std::make_unique<TCT_TrPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FTrPr);
+  FTrPr = std::make_unique<TCT_TrPr>(FOwner);
   return FTrPr.get();
 }
 
 TCT_TcPr* TCT_TblStylePr::Create_TcPr() {
-  if (!FTcPr) FTcPr = std::make_unique<TCT_TcPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FTcPr);
+  FTcPr = std::make_unique<TCT_TcPr>(FOwner);
   return FTcPr.get();
+}
+
+void TCT_TblStylePr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TblStylePr");
+  if (FType != TST_TblStyleOverrideType(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("type", qmtZEQDOCX::EnumValue(FType), int64_t(FType));
+  ADump.Child("pPr", FPPr.get());
+  ADump.Child("rPr", FRPr.get());
+  ADump.Child("tblPr", FTblPr.get());
+  ADump.Child("trPr", FTrPr.get());
+  ADump.Child("tcPr", FTcPr.get());
 }
 
 void TCT_TblStylePr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -955,23 +1074,35 @@ void TCT_Numbering::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_NumPicBulletQmtList* TCT_Numbering::Create_NumPicBulletQmtList() {
-  if (!FNumPicBulletQmtList) FNumPicBulletQmtList = std::make_unique<TCT_NumPicBulletQmtList>(FOwner);
+  if (FNumPicBulletQmtList) FNumPicBulletQmtList->FreeItems();
+  FNumPicBulletQmtList = std::make_unique<TCT_NumPicBulletQmtList>(FOwner);
   return FNumPicBulletQmtList.get();
 }
 
 TCT_AbstractNumQmtList* TCT_Numbering::Create_AbstractNumQmtList() {
-  if (!FAbstractNumQmtList) FAbstractNumQmtList = std::make_unique<TCT_AbstractNumQmtList>(FOwner);
+  if (FAbstractNumQmtList) FAbstractNumQmtList->FreeItems();
+  FAbstractNumQmtList = std::make_unique<TCT_AbstractNumQmtList>(FOwner);
   return FAbstractNumQmtList.get();
 }
 
 TCT_NumQmtList* TCT_Numbering::Create_NumQmtList() {
-  if (!FNumQmtList) FNumQmtList = std::make_unique<TCT_NumQmtList>(FOwner);
+  if (FNumQmtList) FNumQmtList->FreeItems();
+  FNumQmtList = std::make_unique<TCT_NumQmtList>(FOwner);
   return FNumQmtList.get();
 }
 
 TCT_DecimalNumber* TCT_Numbering::Create_NumIdMacAtCleanup() {
-  if (!FNumIdMacAtCleanup) FNumIdMacAtCleanup = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FNumIdMacAtCleanup);
+  FNumIdMacAtCleanup = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FNumIdMacAtCleanup.get();
+}
+
+void TCT_Numbering::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Numbering");
+  ADump.List("numPicBullet", FNumPicBulletQmtList.get());
+  ADump.List("abstractNum", FAbstractNumQmtList.get());
+  ADump.List("num", FNumQmtList.get());
+  ADump.Child("numIdMacAtCleanup", FNumIdMacAtCleanup.get());
 }
 
 void TCT_Numbering::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1010,7 +1141,7 @@ int TCT_NumPicBullet::CheckAssigned() {
 }
 
 void TCT_NumPicBullet::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"pict", FPict.get());
+  WritePict(AWriter);
 }
 
 void TCT_NumPicBullet::WriteAttributes(TQmtWriteXML& AWriter) {
@@ -1018,8 +1149,15 @@ void TCT_NumPicBullet::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_Picture* TCT_NumPicBullet::Create_Pict() {
-  if (!FPict) FPict = std::make_unique<TCT_Picture>(FOwner);
+  qmtZEQDOCX::FreeObject(FPict);
+  FPict = std::make_unique<TCT_Picture>(FOwner);
   return FPict.get();
+}
+
+void TCT_NumPicBullet::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_NumPicBullet");
+  if (FNumPicBulletId != qmtZEQDOCX::kUnsetInt) ADump.Attr("numPicBulletId", FNumPicBulletId);
+  ADump.Child("pict", FPict.get());
 }
 
 void TCT_NumPicBullet::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1082,38 +1220,57 @@ void TCT_AbstractNum::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_LongHexNumber* TCT_AbstractNum::Create_Nsid() {
-  if (!FNsid) FNsid = std::make_unique<TCT_LongHexNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FNsid);
+  FNsid = std::make_unique<TCT_LongHexNumber>(FOwner);
   return FNsid.get();
 }
 
 TCT_MultiLevelType* TCT_AbstractNum::Create_MultiLevelType() {
-  if (!FMultiLevelType) FMultiLevelType = std::make_unique<TCT_MultiLevelType>(FOwner);
+  qmtZEQDOCX::FreeObject(FMultiLevelType);
+  FMultiLevelType = std::make_unique<TCT_MultiLevelType>(FOwner);
   return FMultiLevelType.get();
 }
 
 TCT_LongHexNumber* TCT_AbstractNum::Create_Tmpl() {
-  if (!FTmpl) FTmpl = std::make_unique<TCT_LongHexNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FTmpl);
+  FTmpl = std::make_unique<TCT_LongHexNumber>(FOwner);
   return FTmpl.get();
 }
 
 TCT_String* TCT_AbstractNum::Create_Name() {
-  if (!FName) FName = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FName);
+  FName = std::make_unique<TCT_String>(FOwner);
   return FName.get();
 }
 
 TCT_String* TCT_AbstractNum::Create_StyleLink() {
-  if (!FStyleLink) FStyleLink = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FStyleLink);
+  FStyleLink = std::make_unique<TCT_String>(FOwner);
   return FStyleLink.get();
 }
 
 TCT_String* TCT_AbstractNum::Create_NumStyleLink() {
-  if (!FNumStyleLink) FNumStyleLink = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FNumStyleLink);
+  FNumStyleLink = std::make_unique<TCT_String>(FOwner);
   return FNumStyleLink.get();
 }
 
 TCT_LvlQmtList* TCT_AbstractNum::Create_LvlQmtList() {
-  if (!FLvlQmtList) FLvlQmtList = std::make_unique<TCT_LvlQmtList>(FOwner);
+  if (FLvlQmtList) FLvlQmtList->FreeItems();
+  FLvlQmtList = std::make_unique<TCT_LvlQmtList>(FOwner);
   return FLvlQmtList.get();
+}
+
+void TCT_AbstractNum::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_AbstractNum");
+  if (FAbstractNumId != -1) ADump.Attr("abstractNumId", FAbstractNumId);
+  ADump.Child("nsid", FNsid.get());
+  ADump.Child("multiLevelType", FMultiLevelType.get());
+  ADump.Child("tmpl", FTmpl.get());
+  ADump.Child("name", FName.get());
+  ADump.Child("styleLink", FStyleLink.get());
+  ADump.Child("numStyleLink", FNumStyleLink.get());
+  ADump.List("lvl", FLvlQmtList.get());
 }
 
 void TCT_AbstractNum::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1167,13 +1324,22 @@ void TCT_Num::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_DecimalNumber* TCT_Num::Create_AbstractNumId() {
-  if (!FAbstractNumId) FAbstractNumId = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FAbstractNumId);
+  FAbstractNumId = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FAbstractNumId.get();
 }
 
 TCT_NumLvlQmtList* TCT_Num::Create_LvlOverrideQmtList() {
-  if (!FLvlOverrideQmtList) FLvlOverrideQmtList = std::make_unique<TCT_NumLvlQmtList>(FOwner);
+  if (FLvlOverrideQmtList) FLvlOverrideQmtList->FreeItems();
+  FLvlOverrideQmtList = std::make_unique<TCT_NumLvlQmtList>(FOwner);
   return FLvlOverrideQmtList.get();
+}
+
+void TCT_Num::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Num");
+  if (FNumId != qmtZEQDOCX::kUnsetInt) ADump.Attr("numId", FNumId);
+  ADump.Child("abstractNumId", FAbstractNumId.get());
+  ADump.List("lvlOverride", FLvlOverrideQmtList.get());
 }
 
 void TCT_Num::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1221,13 +1387,22 @@ void TCT_NumLvl::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_DecimalNumber* TCT_NumLvl::Create_StartOverride() {
-  if (!FStartOverride) FStartOverride = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FStartOverride);
+  FStartOverride = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FStartOverride.get();
 }
 
 TCT_Lvl* TCT_NumLvl::Create_Lvl() {
-  if (!FLvl) FLvl = std::make_unique<TCT_Lvl>(FOwner);
+  qmtZEQDOCX::FreeObject(FLvl);
+  FLvl = std::make_unique<TCT_Lvl>(FOwner);
   return FLvl.get();
+}
+
+void TCT_NumLvl::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_NumLvl");
+  if (FIlvl != qmtZEQDOCX::kUnsetInt) ADump.Attr("ilvl", FIlvl);
+  ADump.Child("startOverride", FStartOverride.get());
+  ADump.Child("lvl", FLvl.get());
 }
 
 void TCT_NumLvl::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1311,63 +1486,94 @@ void TCT_Lvl::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TCT_DecimalNumber* TCT_Lvl::Create_Start() {
-  if (!FStart) FStart = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FStart);
+  FStart = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FStart.get();
 }
 
 TCT_NumFmt* TCT_Lvl::Create_NumFmt() {
-  if (!FNumFmt) FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
+  qmtZEQDOCX::FreeObject(FNumFmt);
+  FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
   return FNumFmt.get();
 }
 
 TCT_DecimalNumber* TCT_Lvl::Create_LvlRestart() {
-  if (!FLvlRestart) FLvlRestart = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FLvlRestart);
+  FLvlRestart = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FLvlRestart.get();
 }
 
 TCT_String* TCT_Lvl::Create_PStyle() {
-  if (!FPStyle) FPStyle = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FPStyle);
+  FPStyle = std::make_unique<TCT_String>(FOwner);
   return FPStyle.get();
 }
 
 TCT_OnOff* TCT_Lvl::Create_IsLgl() {
-  if (!FIsLgl) FIsLgl = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FIsLgl);
+  FIsLgl = std::make_unique<TCT_OnOff>(FOwner);
   return FIsLgl.get();
 }
 
 TCT_LevelSuffix* TCT_Lvl::Create_Suff() {
-  if (!FSuff) FSuff = std::make_unique<TCT_LevelSuffix>(FOwner);
+  qmtZEQDOCX::FreeObject(FSuff);
+  FSuff = std::make_unique<TCT_LevelSuffix>(FOwner);
   return FSuff.get();
 }
 
 TCT_LevelText* TCT_Lvl::Create_LvlText() {
-  if (!FLvlText) FLvlText = std::make_unique<TCT_LevelText>(FOwner);
+  qmtZEQDOCX::FreeObject(FLvlText);
+  FLvlText = std::make_unique<TCT_LevelText>(FOwner);
   return FLvlText.get();
 }
 
 TCT_DecimalNumber* TCT_Lvl::Create_LvlPicBulletId() {
-  if (!FLvlPicBulletId) FLvlPicBulletId = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQDOCX::FreeObject(FLvlPicBulletId);
+  FLvlPicBulletId = std::make_unique<TCT_DecimalNumber>(FOwner);
   return FLvlPicBulletId.get();
 }
 
 TCT_LvlLegacy* TCT_Lvl::Create_Legacy() {
-  if (!FLegacy) FLegacy = std::make_unique<TCT_LvlLegacy>(FOwner);
+  qmtZEQDOCX::FreeObject(FLegacy);
+  FLegacy = std::make_unique<TCT_LvlLegacy>(FOwner);
   return FLegacy.get();
 }
 
 TCT_Jc* TCT_Lvl::Create_LvlJc() {
-  if (!FLvlJc) FLvlJc = std::make_unique<TCT_Jc>(FOwner);
+  qmtZEQDOCX::FreeObject(FLvlJc);
+  FLvlJc = std::make_unique<TCT_Jc>(FOwner);
   return FLvlJc.get();
 }
 
 TCT_PPr* TCT_Lvl::Create_PPr() {
-  if (!FPPr) FPPr = std::make_unique<TCT_PPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FPPr);
+  FPPr = std::make_unique<TCT_PPr>(FOwner);
   return FPPr.get();
 }
 
 TCT_RPr* TCT_Lvl::Create_RPr() {
-  if (!FRPr) FRPr = std::make_unique<TCT_RPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FRPr);
+  FRPr = std::make_unique<TCT_RPr>(FOwner);
   return FRPr.get();
+}
+
+void TCT_Lvl::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Lvl");
+  if (FIlvl != qmtZEQDOCX::kUnsetInt) ADump.Attr("ilvl", FIlvl);
+  if (FTplc != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("tplc", FTplc);
+  if (FTentative != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("tentative", qmtZEQDOCX::EnumValue(FTentative), int64_t(FTentative));
+  ADump.Child("start", FStart.get());
+  ADump.Child("numFmt", FNumFmt.get());
+  ADump.Child("lvlRestart", FLvlRestart.get());
+  ADump.Child("pStyle", FPStyle.get());
+  ADump.Child("isLgl", FIsLgl.get());
+  ADump.Child("suff", FSuff.get());
+  ADump.Child("lvlText", FLvlText.get());
+  ADump.Child("lvlPicBulletId", FLvlPicBulletId.get());
+  ADump.Child("legacy", FLegacy.get());
+  ADump.Child("lvlJc", FLvlJc.get());
+  ADump.Child("pPr", FPPr.get());
+  ADump.Child("rPr", FRPr.get());
 }
 
 void TCT_Lvl::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1420,6 +1626,12 @@ void TCT_LevelText::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FNull != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:null", qmtZEQDOCX::EnumValue(FNull));
 }
 
+void TCT_LevelText::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_LevelText");
+  if (!FVal.empty()) ADump.Attr("val", FVal);
+  if (FNull != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("null", qmtZEQDOCX::EnumValue(FNull), int64_t(FNull));
+}
+
 TCT_LvlLegacy::TCT_LvlLegacy(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 3) {}
 
@@ -1458,6 +1670,13 @@ void TCT_LvlLegacy::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FLegacyIndent != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:legacyIndent", IntToXmlStr(FLegacyIndent));
 }
 
+void TCT_LvlLegacy::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_LvlLegacy");
+  if (FLegacy != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("legacy", qmtZEQDOCX::EnumValue(FLegacy), int64_t(FLegacy));
+  if (FLegacySpace != qmtZEQDOCX::kUnsetInt) ADump.Attr("legacySpace", FLegacySpace);
+  if (FLegacyIndent != qmtZEQDOCX::kUnsetInt) ADump.Attr("legacyIndent", FLegacyIndent);
+}
+
 TCT_MultiLevelType::TCT_MultiLevelType(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -1488,4 +1707,9 @@ void TCT_MultiLevelType::Write(TQmtWriteXML& AWriter) {
 
 void TCT_MultiLevelType::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
+void TCT_MultiLevelType::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_MultiLevelType");
+  if (FVal != TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
 }

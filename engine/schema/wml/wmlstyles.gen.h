@@ -58,10 +58,14 @@ class TCT_Styles : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_DocDefaults* Create_DocDefaults();
+  // Builder: a new one each time, in place of the one there is.
   TCT_LatentStyles* Create_LatentStyles();
+  // Builder: a new one each time, in place of the one there is.
   TCT_StyleQmtList* Create_StyleQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_DocDefaults> FDocDefaults;
   std::unique_ptr<TCT_LatentStyles> FLatentStyles;
@@ -82,9 +86,12 @@ class TCT_DocDefaults : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_RPrDefault* Create_RPrDefault();
+  // Builder: a new one each time, in place of the one there is.
   TCT_PPrDefault* Create_PPrDefault();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_RPrDefault> FRPrDefault;
   std::unique_ptr<TCT_PPrDefault> FPPrDefault;
@@ -104,8 +111,10 @@ class TCT_RPrDefault : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_RPr* Create_RPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_RPr> FRPr;
 
@@ -124,8 +133,10 @@ class TCT_PPrDefault : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_PPr* Create_PPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_PPr> FPPr;
 
@@ -145,8 +156,10 @@ class TCT_LatentStyles : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_LsdExceptionQmtList* Create_LsdExceptionQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_OnOff FDefLockedState = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FDefUIPriority = qmtZEQDOCX::kUnsetInt;
@@ -171,6 +184,8 @@ class TCT_LsdException : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FName;
   TST_OnOff FLocked = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -192,29 +207,52 @@ class TCT_Style : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_Name();
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_Aliases();
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_BasedOn();
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_Next();
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_Link();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_AutoRedefine();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Hidden();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_UiPriority();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_SemiHidden();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_UnhideWhenUsed();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_QFormat();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Locked();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_Personal();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_PersonalCompose();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_PersonalReply();
+  // Builder: a new one each time, in place of the one there is.
   TCT_LongHexNumber* Create_Rsid();
+  // Builder: a new one each time, in place of the one there is.
   TCT_PPr* Create_PPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_RPr* Create_RPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblPrBase* Create_TblPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrPr* Create_TrPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TcPr* Create_TcPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblStylePrQmtList* Create_TblStylePrQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_StyleType FType = TST_StyleType(qmtZEQDOCX::kUnsetEnum);
   std::u16string FStyleId;
@@ -259,12 +297,18 @@ class TCT_TblStylePr : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_PPr* Create_PPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_RPr* Create_RPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TblPrBase* Create_TblPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TrPr* Create_TrPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_TcPr* Create_TcPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_TblStyleOverrideType FType = TST_TblStyleOverrideType(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<TCT_PPr> FPPr;
@@ -288,11 +332,16 @@ class TCT_Numbering : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_NumPicBulletQmtList* Create_NumPicBulletQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_AbstractNumQmtList* Create_AbstractNumQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_NumQmtList* Create_NumQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_NumIdMacAtCleanup();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_NumPicBulletQmtList> FNumPicBulletQmtList;
   std::unique_ptr<TCT_AbstractNumQmtList> FAbstractNumQmtList;
@@ -315,8 +364,12 @@ class TCT_NumPicBullet : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_Picture* Create_Pict();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
+  // Writes the child pict (written by hand beside).
+  void WritePict(TQmtWriteXML& AWriter);
 
   int32_t FNumPicBulletId = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_Picture> FPict;
@@ -337,14 +390,22 @@ class TCT_AbstractNum : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_LongHexNumber* Create_Nsid();
+  // Builder: a new one each time, in place of the one there is.
   TCT_MultiLevelType* Create_MultiLevelType();
+  // Builder: a new one each time, in place of the one there is.
   TCT_LongHexNumber* Create_Tmpl();
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_Name();
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_StyleLink();
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_NumStyleLink();
+  // Builder: a new one each time, in place of the one there is.
   TCT_LvlQmtList* Create_LvlQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FAbstractNumId = -1;
   std::unique_ptr<TCT_LongHexNumber> FNsid;
@@ -371,9 +432,12 @@ class TCT_Num : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_AbstractNumId();
+  // Builder: a new one each time, in place of the one there is.
   TCT_NumLvlQmtList* Create_LvlOverrideQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FNumId = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_DecimalNumber> FAbstractNumId;
@@ -395,9 +459,12 @@ class TCT_NumLvl : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_StartOverride();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Lvl* Create_Lvl();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FIlvl = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_DecimalNumber> FStartOverride;
@@ -419,19 +486,32 @@ class TCT_Lvl : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_Start();
+  // Builder: a new one each time, in place of the one there is.
   TCT_NumFmt* Create_NumFmt();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_LvlRestart();
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_PStyle();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_IsLgl();
+  // Builder: a new one each time, in place of the one there is.
   TCT_LevelSuffix* Create_Suff();
+  // Builder: a new one each time, in place of the one there is.
   TCT_LevelText* Create_LvlText();
+  // Builder: a new one each time, in place of the one there is.
   TCT_DecimalNumber* Create_LvlPicBulletId();
+  // Builder: a new one each time, in place of the one there is.
   TCT_LvlLegacy* Create_Legacy();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Jc* Create_LvlJc();
+  // Builder: a new one each time, in place of the one there is.
   TCT_PPr* Create_PPr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_RPr* Create_RPr();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FIlvl = qmtZEQDOCX::kUnsetInt;
   int32_t FTplc = qmtZEQDOCX::kUnsetHex;
@@ -464,6 +544,8 @@ class TCT_LevelText : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FVal;
   TST_OnOff FNull = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -480,6 +562,8 @@ class TCT_LvlLegacy : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_OnOff FLegacy = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FLegacySpace = qmtZEQDOCX::kUnsetInt;
@@ -497,6 +581,8 @@ class TCT_MultiLevelType : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_MultiLevelType FVal = TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum);
 };

@@ -25,6 +25,7 @@ class TCT_LevelSuffix : public qmtZEQDOCX::TQMTBase {
   void Clear();
   int CheckAssigned() override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  void Dump(TQmtDump& ADump) const override;  // wmldump.cpp
 
   TST_LevelSuffix FVal = TST_LevelSuffix(qmtZEQDOCX::kUnsetEnum);
 };
@@ -43,6 +44,7 @@ class T__ROOT_Styles_ : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   TCT_Styles* Create_Styles();
+  void Dump(TQmtDump& ADump) const override;  // wmldump.cpp
   // Empties the attributes and the marks and frees w:styles.
   void Clear();
 
@@ -65,6 +67,7 @@ class T__ROOT_Numbering_ : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   TCT_Numbering* Create_Numbering();
+  void Dump(TQmtDump& ADump) const override;  // wmldump.cpp
   // Empties the attributes and the marks and frees w:numbering.
   void Clear();
 

@@ -213,6 +213,11 @@ void TCT_String::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
 }
 
+void TCT_String::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_String");
+  if (!FVal.empty()) ADump.Attr("val", FVal);
+}
+
 TCT_LongHexNumber::TCT_LongHexNumber(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -245,6 +250,11 @@ void TCT_LongHexNumber::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:val", IntToXmlHex(FVal));
 }
 
+void TCT_LongHexNumber::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_LongHexNumber");
+  if (FVal != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("val", FVal);
+}
+
 TCT_OnOff::TCT_OnOff(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -275,6 +285,11 @@ void TCT_OnOff::Write(TQmtWriteXML& AWriter) {
 
 void TCT_OnOff::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != stooOn) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
+void TCT_OnOff::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_OnOff");
+  if (FVal != stooOn) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
 }
 
 TCT_Color::TCT_Color(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -318,6 +333,14 @@ void TCT_Color::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeShade", IntToXmlHex(FThemeShade));
 }
 
+void TCT_Color::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Color");
+  if (FVal.nVal >= 0) ADump.Attr("val", FormatHexColor(FVal));
+  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("themeColor", qmtZEQDOCX::EnumValue(FThemeColor), int64_t(FThemeColor));
+  if (FThemeTint != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("themeTint", FThemeTint);
+  if (FThemeShade != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("themeShade", FThemeShade);
+}
+
 TCT_SignedTwipsMeasure::TCT_SignedTwipsMeasure(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -348,6 +371,11 @@ void TCT_SignedTwipsMeasure::Write(TQmtWriteXML& AWriter) {
 
 void TCT_SignedTwipsMeasure::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
+}
+
+void TCT_SignedTwipsMeasure::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SignedTwipsMeasure");
+  if (FVal != qmtZEQDOCX::kUnsetInt) ADump.Attr("val", FVal);
 }
 
 TCT_TextScale::TCT_TextScale(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -382,6 +410,11 @@ void TCT_TextScale::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
 }
 
+void TCT_TextScale::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TextScale");
+  if (FVal != qmtZEQDOCX::kUnsetInt) ADump.Attr("val", FVal);
+}
+
 TCT_HpsMeasure::TCT_HpsMeasure(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -412,6 +445,11 @@ void TCT_HpsMeasure::Write(TQmtWriteXML& AWriter) {
 
 void TCT_HpsMeasure::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
+}
+
+void TCT_HpsMeasure::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_HpsMeasure");
+  if (FVal != qmtZEQDOCX::kUnsetInt) ADump.Attr("val", FVal);
 }
 
 TCT_SignedHpsMeasure::TCT_SignedHpsMeasure(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -446,6 +484,11 @@ void TCT_SignedHpsMeasure::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
 }
 
+void TCT_SignedHpsMeasure::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_SignedHpsMeasure");
+  if (FVal != qmtZEQDOCX::kUnsetInt) ADump.Attr("val", FVal);
+}
+
 TCT_Highlight::TCT_Highlight(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -476,6 +519,11 @@ void TCT_Highlight::Write(TQmtWriteXML& AWriter) {
 
 void TCT_Highlight::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_HighlightColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
+void TCT_Highlight::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Highlight");
+  if (FVal != TST_HighlightColor(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
 }
 
 TCT_Underline::TCT_Underline(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -522,6 +570,15 @@ void TCT_Underline::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeShade", IntToXmlHex(FThemeShade));
 }
 
+void TCT_Underline::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Underline");
+  if (FVal != TST_Underline(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
+  if (FColor.nVal >= 0) ADump.Attr("color", FormatHexColor(FColor));
+  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("themeColor", qmtZEQDOCX::EnumValue(FThemeColor), int64_t(FThemeColor));
+  if (FThemeTint != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("themeTint", FThemeTint);
+  if (FThemeShade != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("themeShade", FThemeShade);
+}
+
 TCT_TextEffect::TCT_TextEffect(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -552,6 +609,11 @@ void TCT_TextEffect::Write(TQmtWriteXML& AWriter) {
 
 void TCT_TextEffect::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_TextEffect(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
+void TCT_TextEffect::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_TextEffect");
+  if (FVal != TST_TextEffect(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
 }
 
 TCT_Border::TCT_Border(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -610,6 +672,19 @@ void TCT_Border::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FFrame != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:frame", qmtZEQDOCX::EnumValue(FFrame));
 }
 
+void TCT_Border::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Border");
+  if (FVal != TST_Border(qmtZEQDOCX::kUnsetEnum8)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
+  if (FColor.nVal >= 0) ADump.Attr("color", FormatHexColor(FColor));
+  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("themeColor", qmtZEQDOCX::EnumValue(FThemeColor), int64_t(FThemeColor));
+  if (FThemeTint != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("themeTint", FThemeTint);
+  if (FThemeShade != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("themeShade", FThemeShade);
+  if (FSz != 0) ADump.Attr("sz", FSz);
+  if (FSpace != 0) ADump.Attr("space", FSpace);
+  if (FShadow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("shadow", qmtZEQDOCX::EnumValue(FShadow), int64_t(FShadow));
+  if (FFrame != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("frame", qmtZEQDOCX::EnumValue(FFrame), int64_t(FFrame));
+}
+
 TCT_Shd::TCT_Shd(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 9),
       FColor(std::make_unique<TCT_Color>(nullptr)),
@@ -664,6 +739,19 @@ void TCT_Shd::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FFill->FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeFillShade", IntToXmlHex(FFill->FThemeShade));
 }
 
+void TCT_Shd::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Shd");
+  if (FVal != stsClear) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
+  if (FColor->FVal.nVal >= 0) ADump.Attr("color", FormatHexColor(FColor->FVal));
+  if (FColor->FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("themeColor", qmtZEQDOCX::EnumValue(FColor->FThemeColor), int64_t(FColor->FThemeColor));
+  if (FColor->FThemeTint != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("themeTint", FColor->FThemeTint);
+  if (FColor->FThemeShade != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("themeShade", FColor->FThemeShade);
+  if (FFill->FVal.nVal >= 0) ADump.Attr("fill", FormatHexColor(FFill->FVal));
+  if (FFill->FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("themeFill", qmtZEQDOCX::EnumValue(FFill->FThemeColor), int64_t(FFill->FThemeColor));
+  if (FFill->FThemeTint != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("themeFillTint", FFill->FThemeTint);
+  if (FFill->FThemeShade != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("themeFillShade", FFill->FThemeShade);
+}
+
 TCT_FitText::TCT_FitText(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 2) {}
 
@@ -699,6 +787,12 @@ void TCT_FitText::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
 }
 
+void TCT_FitText::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_FitText");
+  if (FVal != qmtZEQDOCX::kUnsetInt) ADump.Attr("val", FVal);
+  if (FId != qmtZEQDOCX::kUnsetInt) ADump.Attr("id", FId);
+}
+
 TCT_VerticalAlignRun::TCT_VerticalAlignRun(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -731,6 +825,11 @@ void TCT_VerticalAlignRun::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
+void TCT_VerticalAlignRun::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_VerticalAlignRun");
+  if (FVal != TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
+}
+
 TCT_Em::TCT_Em(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 1) {}
 
@@ -761,6 +860,11 @@ void TCT_Em::Write(TQmtWriteXML& AWriter) {
 
 void TCT_Em::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal != TST_Em(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+}
+
+void TCT_Em::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Em");
+  if (FVal != TST_Em(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("val", qmtZEQDOCX::EnumValue(FVal), int64_t(FVal));
 }
 
 TCT_Language::TCT_Language(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -799,6 +903,13 @@ void TCT_Language::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FVal.nVal >= 0) AWriter.AddAttribute(u"w:val", FormatLang(FVal));
   if (FEastAsia.nVal >= 0) AWriter.AddAttribute(u"w:eastAsia", FormatLang(FEastAsia));
   if (FBidi.nVal >= 0) AWriter.AddAttribute(u"w:bidi", FormatLang(FBidi));
+}
+
+void TCT_Language::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Language");
+  if (FVal.nVal >= 0) ADump.Attr("val", FormatLang(FVal));
+  if (FEastAsia.nVal >= 0) ADump.Attr("eastAsia", FormatLang(FEastAsia));
+  if (FBidi.nVal >= 0) ADump.Attr("bidi", FormatLang(FBidi));
 }
 
 TCT_EastAsianLayout::TCT_EastAsianLayout(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -843,6 +954,15 @@ void TCT_EastAsianLayout::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FCombineBrackets != TST_CombineBrackets(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:combineBrackets", qmtZEQDOCX::EnumValue(FCombineBrackets));
   if (FVert != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:vert", qmtZEQDOCX::EnumValue(FVert));
   if (FVertCompress != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:vertCompress", qmtZEQDOCX::EnumValue(FVertCompress));
+}
+
+void TCT_EastAsianLayout::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_EastAsianLayout");
+  if (FId != qmtZEQDOCX::kUnsetInt) ADump.Attr("id", FId);
+  if (FCombine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("combine", qmtZEQDOCX::EnumValue(FCombine), int64_t(FCombine));
+  if (FCombineBrackets != TST_CombineBrackets(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("combineBrackets", qmtZEQDOCX::EnumValue(FCombineBrackets), int64_t(FCombineBrackets));
+  if (FVert != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("vert", qmtZEQDOCX::EnumValue(FVert), int64_t(FVert));
+  if (FVertCompress != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("vertCompress", qmtZEQDOCX::EnumValue(FVertCompress), int64_t(FVertCompress));
 }
 
 TCT_Fonts::TCT_Fonts(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -899,4 +1019,17 @@ void TCT_Fonts::WriteAttributes(TQmtWriteXML& AWriter) {
   if (FHAnsiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:hAnsiTheme", qmtZEQDOCX::EnumValue(FHAnsiTheme));
   if (FEastAsiaTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:eastAsiaTheme", qmtZEQDOCX::EnumValue(FEastAsiaTheme));
   if (FCstheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:cstheme", qmtZEQDOCX::EnumValue(FCstheme));
+}
+
+void TCT_Fonts::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_Fonts");
+  if (FHint != TST_Hint(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("hint", qmtZEQDOCX::EnumValue(FHint), int64_t(FHint));
+  if (!FAscii.empty()) ADump.Attr("ascii", FAscii);
+  if (!FHAnsi.empty()) ADump.Attr("hAnsi", FHAnsi);
+  if (!FEastAsia.empty()) ADump.Attr("eastAsia", FEastAsia);
+  if (!FCs.empty()) ADump.Attr("cs", FCs);
+  if (FAsciiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("asciiTheme", qmtZEQDOCX::EnumValue(FAsciiTheme), int64_t(FAsciiTheme));
+  if (FHAnsiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("hAnsiTheme", qmtZEQDOCX::EnumValue(FHAnsiTheme), int64_t(FHAnsiTheme));
+  if (FEastAsiaTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("eastAsiaTheme", qmtZEQDOCX::EnumValue(FEastAsiaTheme), int64_t(FEastAsiaTheme));
+  if (FCstheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("cstheme", qmtZEQDOCX::EnumValue(FCstheme), int64_t(FCstheme));
 }

@@ -42,6 +42,8 @@ class TCT_String : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FVal;
 };
@@ -57,6 +59,8 @@ class TCT_LongHexNumber : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
 };
@@ -72,6 +76,8 @@ class TCT_OnOff : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
   // True for true, on and 1 (so for an absent val); false otherwise.
   bool IsOn() const;
   void SetIsOn(bool AValue);
@@ -94,6 +100,8 @@ class TCT_Color : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_HexColor FVal;
   TST_ThemeColor FThemeColor = TST_ThemeColor(qmtZEQDOCX::kUnsetEnum);
@@ -112,6 +120,8 @@ class TCT_SignedTwipsMeasure : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
 };
@@ -127,6 +137,8 @@ class TCT_TextScale : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
 };
@@ -142,6 +154,8 @@ class TCT_HpsMeasure : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
 };
@@ -157,6 +171,8 @@ class TCT_SignedHpsMeasure : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
 };
@@ -172,6 +188,8 @@ class TCT_Highlight : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_HighlightColor FVal = TST_HighlightColor(qmtZEQDOCX::kUnsetEnum);
 };
@@ -187,6 +205,8 @@ class TCT_Underline : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_Underline FVal = TST_Underline(qmtZEQDOCX::kUnsetEnum);
   TST_HexColor FColor;
@@ -206,6 +226,8 @@ class TCT_TextEffect : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_TextEffect FVal = TST_TextEffect(qmtZEQDOCX::kUnsetEnum);
 };
@@ -221,6 +243,8 @@ class TCT_Border : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_Border FVal = TST_Border(qmtZEQDOCX::kUnsetEnum8);
   TST_HexColor FColor;
@@ -245,6 +269,8 @@ class TCT_Shd : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_Shd FVal = stsClear;
   std::unique_ptr<TCT_Color> FColor;  // created with the object
@@ -262,6 +288,8 @@ class TCT_FitText : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   int32_t FId = qmtZEQDOCX::kUnsetInt;
@@ -278,6 +306,8 @@ class TCT_VerticalAlignRun : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_VerticalAlignRun FVal = TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum);
 };
@@ -293,6 +323,8 @@ class TCT_Em : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_Em FVal = TST_Em(qmtZEQDOCX::kUnsetEnum);
 };
@@ -308,6 +340,8 @@ class TCT_Language : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_Lang FVal;
   TST_Lang FEastAsia;
@@ -325,6 +359,8 @@ class TCT_EastAsianLayout : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   TST_OnOff FCombine = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -344,6 +380,8 @@ class TCT_Fonts : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_Hint FHint = TST_Hint(qmtZEQDOCX::kUnsetEnum);
   std::u16string FAscii;

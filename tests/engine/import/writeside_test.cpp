@@ -50,6 +50,7 @@ struct TSaved {
   std::string Name;
   TWordPartKind Kind;
   std::string Bytes;
+  std::string ReadDump;  // the tree the part read to before the save
 };
 
 // Every entry of a package, with the parts that have element classes saved
@@ -64,8 +65,9 @@ std::string ResavePackage(const std::string& APackage, std::vector<TSaved>* ASav
     std::string bytes = zip.ReadBytes(zip.Name(i));
     for (const auto& [part, kind] : parts)
       if (part == name) {
-        bytes = ResaveWordPart(kind, std::move(bytes));
-        if (ASaved) ASaved->push_back({name, kind, bytes});
+        std::string saved = ResaveWordPart(kind, bytes);
+        if (ASaved) ASaved->push_back({name, kind, saved, DumpWordPart(kind, bytes)});
+        bytes = std::move(saved);
       }
     entries.push_back({name, std::move(bytes)});
   }
@@ -87,9 +89,10 @@ class WriteSide : public TTestFolder {
   }
 };
 
-// Each part of every package under tests/data: saved, read and saved again
-// gives the same bytes; the saved part is well-formed; the package made of
-// the saved parts reads to the same plain text.
+// Each part of every package under tests/data: saved, it reads to the same
+// tree (its canonical dump), and saved again gives the same bytes; the saved
+// part is well-formed; the package made of the saved parts reads to the same
+// plain text.
 TEST_F(WriteSide, EveryTestPackageRoundTrips) {
   ASSERT_EQ(std::system("xmllint --version > /dev/null 2>&1"), 0) << "xmllint (libxml2-utils) is needed";
   const auto files = DataPackages();
@@ -102,6 +105,7 @@ TEST_F(WriteSide, EveryTestPackageRoundTrips) {
     EXPECT_FALSE(saved.empty());
     for (const TSaved& part : saved) {
       SCOPED_TRACE(part.Name);
+      EXPECT_EQ(DumpWordPart(part.Kind, part.Bytes), part.ReadDump);
       EXPECT_EQ(ResaveWordPart(part.Kind, part.Bytes), part.Bytes);
       EXPECT_EQ(Lint(part.Bytes), "");
     }

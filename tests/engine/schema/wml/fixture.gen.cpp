@@ -164,8 +164,14 @@ void TFx_Document::Write(TQmtWriteXML& AWriter) {
 }
 
 TFx_Body* TFx_Document::Create_Body() {
-  if (!FBody) FBody = std::make_unique<TFx_Body>(FOwner);
+  qmtZEQDOCX::FreeObject(FBody);
+  FBody = std::make_unique<TFx_Body>(FOwner);
   return FBody.get();
+}
+
+void TFx_Document::Dump(TQmtDump& ADump) const {
+  ADump.Class("TFx_Document");
+  ADump.Child("body", FBody.get());
 }
 
 void TFx_Document::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -224,33 +230,49 @@ void TFx_Body::Write(TQmtWriteXML& AWriter) {
 }
 
 TFx_PQmtList* TFx_Body::Create_PQmtList() {
-  if (!FPQmtList) FPQmtList = std::make_unique<TFx_PQmtList>(FOwner);
+  if (FPQmtList) FPQmtList->FreeItems();
+  FPQmtList = std::make_unique<TFx_PQmtList>(FOwner);
   return FPQmtList.get();
 }
 
 TFx_TblQmtList* TFx_Body::Create_TblQmtList() {
-  if (!FTblQmtList) FTblQmtList = std::make_unique<TFx_TblQmtList>(FOwner);
+  if (FTblQmtList) FTblQmtList->FreeItems();
+  FTblQmtList = std::make_unique<TFx_TblQmtList>(FOwner);
   return FTblQmtList.get();
 }
 
 TFx_ChangeQmtList* TFx_Body::Create_DelQmtList() {
-  if (!FDelQmtList) FDelQmtList = std::make_unique<TFx_ChangeQmtList>(FOwner);
+  if (FDelQmtList) FDelQmtList->FreeItems();
+  FDelQmtList = std::make_unique<TFx_ChangeQmtList>(FOwner);
   return FDelQmtList.get();
 }
 
 TFx_ChangeQmtList* TFx_Body::Create_InsQmtList() {
-  if (!FInsQmtList) FInsQmtList = std::make_unique<TFx_ChangeQmtList>(FOwner);
+  if (FInsQmtList) FInsQmtList->FreeItems();
+  FInsQmtList = std::make_unique<TFx_ChangeQmtList>(FOwner);
   return FInsQmtList.get();
 }
 
 TFx_Body* TFx_Body::Create_OMath() {
-  if (!FOMath) FOMath = std::make_unique<TFx_Body>(FOwner);
+  qmtZEQDOCX::FreeObject(FOMath);
+  FOMath = std::make_unique<TFx_Body>(FOwner);
   return FOMath.get();
 }
 
 TFx_LinkQmtList* TFx_Body::Create_HyperlinkQmtList() {
-  if (!FHyperlinkQmtList) FHyperlinkQmtList = std::make_unique<TFx_LinkQmtList>(FOwner);
+  if (FHyperlinkQmtList) FHyperlinkQmtList->FreeItems();
+  FHyperlinkQmtList = std::make_unique<TFx_LinkQmtList>(FOwner);
   return FHyperlinkQmtList.get();
+}
+
+void TFx_Body::Dump(TQmtDump& ADump) const {
+  ADump.Class("TFx_Body");
+  ADump.List("p", FPQmtList.get());
+  ADump.List("tbl", FTblQmtList.get());
+  ADump.List("del", FDelQmtList.get());
+  ADump.List("ins", FInsQmtList.get());
+  ADump.Child("m:oMath", FOMath.get());
+  ADump.List("hyperlink", FHyperlinkQmtList.get());
 }
 
 void TFx_Body::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -308,8 +330,17 @@ void TFx_P::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TFx_RQmtList* TFx_P::Create_RQmtList() {
-  if (!FRQmtList) FRQmtList = std::make_unique<TFx_RQmtList>(FOwner);
+  if (FRQmtList) FRQmtList->FreeItems();
+  FRQmtList = std::make_unique<TFx_RQmtList>(FOwner);
   return FRQmtList.get();
+}
+
+void TFx_P::Dump(TQmtDump& ADump) const {
+  ADump.Class("TFx_P");
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidR", FRsidR);
+  if (FRsidRDefault != qmtZEQDOCX::kUnsetHex) ADump.AttrHex("rsidRDefault", FRsidRDefault);
+  ADump.List("r", FRQmtList.get());
+  ADump.Group(FEG_RPr.get());
 }
 
 void TFx_P::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -355,8 +386,15 @@ void TFx_R::Write(TQmtWriteXML& AWriter) {
 }
 
 TFx_TQmtList* TFx_R::Create_TQmtList() {
-  if (!FTQmtList) FTQmtList = std::make_unique<TFx_TQmtList>(FOwner);
+  if (FTQmtList) FTQmtList->FreeItems();
+  FTQmtList = std::make_unique<TFx_TQmtList>(FOwner);
   return FTQmtList.get();
+}
+
+void TFx_R::Dump(TQmtDump& ADump) const {
+  ADump.Class("TFx_R");
+  ADump.List("t", FTQmtList.get());
+  ADump.Group(FEG_RPr.get());
 }
 
 void TFx_R::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -400,6 +438,12 @@ void TFx_T::Write(TQmtWriteXML& AWriter) {
 
 void TFx_T::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FSpace.empty()) AWriter.AddAttribute(u"w:space", FSpace);
+}
+
+void TFx_T::Dump(TQmtDump& ADump) const {
+  ADump.Class("TFx_T");
+  if (!FSpace.empty()) ADump.Attr("space", FSpace);
+  if (!FText.empty()) ADump.Content(FText);
 }
 
 TFx_RPr::TFx_RPr(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -463,58 +507,84 @@ void TFx_RPr::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_String* TFx_RPr::Create_RStyle() {
-  if (!FRStyle) FRStyle = std::make_unique<TCT_String>(FOwner);
+  qmtZEQDOCX::FreeObject(FRStyle);
+  FRStyle = std::make_unique<TCT_String>(FOwner);
   return FRStyle.get();
 }
 
 TCT_Fonts* TFx_RPr::Create_RFonts() {
-  if (!FRFonts) FRFonts = std::make_unique<TCT_Fonts>(FOwner);
+  qmtZEQDOCX::FreeObject(FRFonts);
+  FRFonts = std::make_unique<TCT_Fonts>(FOwner);
   return FRFonts.get();
 }
 
 TCT_OnOff* TFx_RPr::Create_B() {
-  if (!FB) FB = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FB);
+  FB = std::make_unique<TCT_OnOff>(FOwner);
   return FB.get();
 }
 
 TCT_OnOff* TFx_RPr::Create_I() {
-  if (!FI) FI = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQDOCX::FreeObject(FI);
+  FI = std::make_unique<TCT_OnOff>(FOwner);
   return FI.get();
 }
 
 TCT_Color* TFx_RPr::Create_Color() {
-  if (!FColor) FColor = std::make_unique<TCT_Color>(FOwner);
+  qmtZEQDOCX::FreeObject(FColor);
+  FColor = std::make_unique<TCT_Color>(FOwner);
   return FColor.get();
 }
 
 TCT_HpsMeasure* TFx_RPr::Create_Sz() {
-  if (!FSz) FSz = std::make_unique<TCT_HpsMeasure>(FOwner);
+  qmtZEQDOCX::FreeObject(FSz);
+  FSz = std::make_unique<TCT_HpsMeasure>(FOwner);
   return FSz.get();
 }
 
 TCT_Highlight* TFx_RPr::Create_Highlight() {
-  if (!FHighlight) FHighlight = std::make_unique<TCT_Highlight>(FOwner);
+  qmtZEQDOCX::FreeObject(FHighlight);
+  FHighlight = std::make_unique<TCT_Highlight>(FOwner);
   return FHighlight.get();
 }
 
 TCT_Underline* TFx_RPr::Create_U() {
-  if (!FU) FU = std::make_unique<TCT_Underline>(FOwner);
+  qmtZEQDOCX::FreeObject(FU);
+  FU = std::make_unique<TCT_Underline>(FOwner);
   return FU.get();
 }
 
 TCT_Border* TFx_RPr::Create_Bdr() {
-  if (!FBdr) FBdr = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQDOCX::FreeObject(FBdr);
+  FBdr = std::make_unique<TCT_Border>(FOwner);
   return FBdr.get();
 }
 
 TCT_Shd* TFx_RPr::Create_Shd() {
-  if (!FShd) FShd = std::make_unique<TCT_Shd>(FOwner);
+  qmtZEQDOCX::FreeObject(FShd);
+  FShd = std::make_unique<TCT_Shd>(FOwner);
   return FShd.get();
 }
 
 TCT_Language* TFx_RPr::Create_Lang() {
-  if (!FLang) FLang = std::make_unique<TCT_Language>(FOwner);
+  qmtZEQDOCX::FreeObject(FLang);
+  FLang = std::make_unique<TCT_Language>(FOwner);
   return FLang.get();
+}
+
+void TFx_RPr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TFx_RPr");
+  ADump.Child("rStyle", FRStyle.get());
+  ADump.Child("rFonts", FRFonts.get());
+  ADump.Child("b", FB.get());
+  ADump.Child("i", FI.get());
+  ADump.Child("color", FColor.get());
+  ADump.Child("sz", FSz.get());
+  ADump.Child("highlight", FHighlight.get());
+  ADump.Child("u", FU.get());
+  ADump.Child("bdr", FBdr.get());
+  ADump.Child("shd", FShd.get());
+  ADump.Child("lang", FLang.get());
 }
 
 void TFx_RPr::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -573,13 +643,22 @@ void TFx_Tbl::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TFx_TblQmtList* TFx_Tbl::Create_TblQmtList() {
-  if (!FTblQmtList) FTblQmtList = std::make_unique<TFx_TblQmtList>(FOwner);
+  if (FTblQmtList) FTblQmtList->FreeItems();
+  FTblQmtList = std::make_unique<TFx_TblQmtList>(FOwner);
   return FTblQmtList.get();
 }
 
 TFx_PQmtList* TFx_Tbl::Create_PQmtList() {
-  if (!FPQmtList) FPQmtList = std::make_unique<TFx_PQmtList>(FOwner);
+  if (FPQmtList) FPQmtList->FreeItems();
+  FPQmtList = std::make_unique<TFx_PQmtList>(FOwner);
   return FPQmtList.get();
+}
+
+void TFx_Tbl::Dump(TQmtDump& ADump) const {
+  ADump.Class("TFx_Tbl");
+  if (FStyle != TST_Jc(qmtZEQDOCX::kUnsetEnum)) ADump.AttrEnum("style", qmtZEQDOCX::EnumValue(FStyle), int64_t(FStyle));
+  ADump.List("tbl", FTblQmtList.get());
+  ADump.List("p", FPQmtList.get());
 }
 
 void TFx_Tbl::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -631,8 +710,17 @@ void TFx_Change::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 TFx_RQmtList* TFx_Change::Create_RQmtList() {
-  if (!FRQmtList) FRQmtList = std::make_unique<TFx_RQmtList>(FOwner);
+  if (FRQmtList) FRQmtList->FreeItems();
+  FRQmtList = std::make_unique<TFx_RQmtList>(FOwner);
   return FRQmtList.get();
+}
+
+void TFx_Change::Dump(TQmtDump& ADump) const {
+  ADump.Class("TFx_Change");
+  if (FId != qmtZEQDOCX::kUnsetInt) ADump.Attr("id", FId);
+  if (!FAuthor.empty()) ADump.Attr("author", FAuthor);
+  if (FDate != 0) ADump.AttrFloat("date", FDate);
+  ADump.List("r", FRQmtList.get());
 }
 
 void TFx_Change::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -681,6 +769,14 @@ void TFx_Link::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FAnchor.empty()) AWriter.AddAttribute(u"w:anchor", FAnchor);
 }
 
+void TFx_Link::Dump(TQmtDump& ADump) const {
+  ADump.Class("TFx_Link");
+  if (!FId.empty()) ADump.Attr("id", FId);
+  if (!FAnchor.empty()) ADump.Attr("anchor", FAnchor);
+  if (FEG_Contents)
+    for (int i = 0; i < FEG_Contents->Count(); ++i) ADump.Group(FEG_Contents->GetItems(i));
+}
+
 void TFx_Link::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FEG_Contents) FEG_Contents->ReleaseItems(AOut);
 }
@@ -721,13 +817,21 @@ void TFx_Content::Write(TQmtWriteXML& AWriter) {
 }
 
 TFx_RQmtList* TFx_Content::Create_RQmtList() {
-  if (!FRQmtList) FRQmtList = std::make_unique<TFx_RQmtList>(FOwner);
+  if (FRQmtList) FRQmtList->FreeItems();
+  FRQmtList = std::make_unique<TFx_RQmtList>(FOwner);
   return FRQmtList.get();
 }
 
 TFx_PQmtList* TFx_Content::Create_PQmtList() {
-  if (!FPQmtList) FPQmtList = std::make_unique<TFx_PQmtList>(FOwner);
+  if (FPQmtList) FPQmtList->FreeItems();
+  FPQmtList = std::make_unique<TFx_PQmtList>(FOwner);
   return FPQmtList.get();
+}
+
+void TFx_Content::Dump(TQmtDump& ADump) const {
+  ADump.Class("TFx_Content");
+  ADump.List("r", FRQmtList.get());
+  ADump.List("p", FPQmtList.get());
 }
 
 void TFx_Content::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {

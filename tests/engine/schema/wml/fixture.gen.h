@@ -39,8 +39,10 @@ class TFx_Document : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TFx_Body* Create_Body();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TFx_Body> FBody;
 
@@ -59,13 +61,20 @@ class TFx_Body : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TFx_PQmtList* Create_PQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TFx_TblQmtList* Create_TblQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TFx_ChangeQmtList* Create_DelQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TFx_ChangeQmtList* Create_InsQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TFx_Body* Create_OMath();
+  // Builder: a new one each time, in place of the one there is.
   TFx_LinkQmtList* Create_HyperlinkQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TFx_PQmtList> FPQmtList;
   std::unique_ptr<TFx_TblQmtList> FTblQmtList;
@@ -90,8 +99,10 @@ class TFx_P : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TFx_RQmtList* Create_RQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidRDefault = qmtZEQDOCX::kUnsetHex;
@@ -113,8 +124,10 @@ class TFx_R : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TFx_TQmtList* Create_TQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TFx_TQmtList> FTQmtList;
   std::unique_ptr<TFx_RPr> FEG_RPr;  // created with the object
@@ -135,6 +148,8 @@ class TFx_T : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FSpace;
   std::u16string FText;  // the text content
@@ -151,18 +166,30 @@ class TFx_RPr : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TCT_String* Create_RStyle();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Fonts* Create_RFonts();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_B();
+  // Builder: a new one each time, in place of the one there is.
   TCT_OnOff* Create_I();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Color* Create_Color();
+  // Builder: a new one each time, in place of the one there is.
   TCT_HpsMeasure* Create_Sz();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Highlight* Create_Highlight();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Underline* Create_U();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Border* Create_Bdr();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Shd* Create_Shd();
+  // Builder: a new one each time, in place of the one there is.
   TCT_Language* Create_Lang();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_String> FRStyle;
   std::unique_ptr<TCT_Fonts> FRFonts;
@@ -192,9 +219,12 @@ class TFx_Tbl : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TFx_TblQmtList* Create_TblQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TFx_PQmtList* Create_PQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   TST_Jc FStyle = TST_Jc(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<TFx_TblQmtList> FTblQmtList;
@@ -216,8 +246,10 @@ class TFx_Change : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TFx_RQmtList* Create_RQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   std::u16string FAuthor;
@@ -240,6 +272,8 @@ class TFx_Link : public qmtZEQDOCX::TQMTBase {
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::u16string FId;
   std::u16string FAnchor;
@@ -260,9 +294,12 @@ class TFx_Content : public qmtZEQDOCX::TQMTBase {
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: the child (list) there is, else a new one kept in its field.
+  // Builder: a new one each time, in place of the one there is.
   TFx_RQmtList* Create_RQmtList();
+  // Builder: a new one each time, in place of the one there is.
   TFx_PQmtList* Create_PQmtList();
+  // The canonical dump of what reading filled (qmtzeqdump.h).
+  void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TFx_RQmtList> FRQmtList;
   std::unique_ptr<TFx_PQmtList> FPQmtList;

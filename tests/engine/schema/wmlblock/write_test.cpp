@@ -2,9 +2,14 @@
 // particular classes, one case each, on a part read as a tree and saved.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <type_traits>
 
 #include "base/zeqstream.h"
+#include "schema/drawing/dmlcommon.gen.h"
+#include "schema/drawing/dmlpicture.gen.h"
+#include "schema/drawing/dmlworddrawing.gen.h"
 #include "schema/wml/docxdocument.h"
 #include "schema/vml/vmlreader.h"
 #include "schema/wml/wmlstyles.h"
@@ -51,6 +56,7 @@ struct TRule {
   TWordPartKind Kind;
   std::string Xml;
   std::string Expected;  // a piece of the saved part
+  bool SameTree = true;  // the saved part reads to the tree the part read to
 };
 
 TEST(WriteSide, ClassRules) {
@@ -68,12 +74,22 @@ TEST(WriteSide, ClassRules) {
        "<w:comment w:id=\"0\" w:author=\"A\"><w:p/></w:comment></w:comments>"},
       {"revision ids as hexadecimal, -16 left out", D, Body("<w:p w:rsidR=\"00A1B2C3\" w:rsidP=\"00000001\"/>"),
        "<w:p w:rsidR=\"A1B2C3\" w:rsidP=\"000001\"/>"},
-      {"page margins: all seven", D, Body("<w:sectPr><w:pgMar w:top=\"1440\"/></w:sectPr>"),
-       "<w:pgMar w:top=\"1440\" w:right=\"2147483632\" w:bottom=\"2147483632\" w:left=\"2147483632\" "
-       "w:header=\"2147483632\" w:footer=\"2147483632\" w:gutter=\"2147483632\"/>"},
+      {"page margins: all seven, those not read as 0", D, Body("<w:sectPr><w:pgMar w:top=\"1440\"/></w:sectPr>"),
+       "<w:pgMar w:top=\"1440\" w:right=\"0\" w:bottom=\"0\" w:left=\"0\" w:header=\"0\" w:footer=\"0\" "
+       "w:gutter=\"0\"/>", false},
       {"paragraph change: id, author and date always", D,
        Body("<w:p><w:pPr><w:pPrChange><w:pPr/></w:pPrChange></w:pPr></w:p>"),
        "<w:pPrChange w:id=\"0\" w:author=\"\" w:date=\"1899-12-30T00:00:00Z\"><w:pPr/></w:pPrChange>"},
+      {"a change's content in document order", D,
+       Body("<w:p><w:ins w:id=\"1\" w:author=\"a\"><w:r><w:t>x</w:t></w:r><w:del w:id=\"2\" w:author=\"b\"><w:r>"
+            "<w:delText>y</w:delText></w:r></w:del><w:bookmarkStart w:id=\"3\" w:name=\"m\"/><w:r><w:t>z</w:t>"
+            "<w:tab/><w:t>w</w:t></w:r></w:ins></w:p>"),
+       "<w:r><w:t>x</w:t></w:r><w:del w:id=\"2\" w:author=\"b\"><w:r><w:delText>y"
+       "</w:delText></w:r></w:del><w:bookmarkStart w:name=\"m\" w:id=\"3\"/><w:r><w:t>z</w:t><w:tab/><w:t>w</w:t></w:r>"
+       "</w:ins>"},
+      {"run change: id and author always, the date when there is one", D,
+       Body("<w:p><w:del w:id=\"0\"><w:r><w:delText>d</w:delText></w:r></w:del></w:p>"),
+       "<w:del w:id=\"0\" w:author=\"\"><w:r>"},
       {"run change: id, author, date; the empty change", D,
        Body("<w:p><w:ins w:id=\"3\" w:author=\"B\" w:date=\"2024-03-01T10:00:00Z\"/></w:p>"),
        "<w:p><w:ins w:id=\"3\" w:author=\"B\" w:date=\"2024-03-01T10:00:00Z\"/></w:p>"},
@@ -106,6 +122,13 @@ TEST(WriteSide, ClassRules) {
        "<w:pict><v:shapetype id=\"t\"><v:formulas><v:f eqn=\"val #0\"/></v:formulas></v:shapetype>"
        "<v:shape id=\"s\" type=\"#t\" style=\"width:1pt\"><v:textbox inset=\"1pt\"><w:txbxContent><w:p/>"
        "</w:txbxContent></v:textbox><w10:wrap type=\"square\"/></v:shape></w:pict>"},
+      {"a linked box's fallback: w:object kept in its choice", D,
+       Body("<w:p><w:r><mc:AlternateContent xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/"
+            "wordprocessingShape\"><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor><wps:wsp><wps:linkedTxbx "
+            "id=\"1\" seq=\"1\"/></wps:wsp></wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:object><v:rect>"
+            "<v:textbox><w:txbxContent><w:p/></w:txbxContent></v:textbox></v:rect></w:object></mc:Fallback>"
+            "</mc:AlternateContent></w:r></w:p>"),
+       "<mc:AlternateContent><mc:Choice Requires=\"wps\"><wps:linkedTxbx/></mc:Choice><mc:Fallback><w:object>"},
       {"DrawingML: inline picture with extent, docPr and graphic data", D,
        Body("<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"10\" cy=\"20\"/><wp:docPr id=\"1\" name=\"P\"/>"
             "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
@@ -133,6 +156,8 @@ TEST(WriteSide, ClassRules) {
   for (const TRule& r : rules) {
     const std::string saved = Saved(r.Kind, r.Xml);
     EXPECT_NE(saved.find(r.Expected), std::string::npos) << r.Name << "\n" << saved;
+    if (r.SameTree)
+      EXPECT_EQ(DumpWordPart(r.Kind, ResaveWordPart(r.Kind, r.Xml)), DumpWordPart(r.Kind, r.Xml)) << r.Name;
   }
 }
 
@@ -163,19 +188,97 @@ TEST(WriteSide, RootPrefixBoundElsewhere) {
   EXPECT_EQ(ResaveWordPart(TWordPartKind::Document, once), once);
 }
 
-// The builders give the child there is, else a new one; AddRun appends.
+// Whether a builder called twice gives the object of its first call: the
+// first one is marked, so a new object in its place (at the same address or
+// not) tells.
+template <class F>
+bool KeepsChild(F ACreate) {
+  auto* first = ACreate();
+  if constexpr (std::is_base_of_v<qmtZEQCommon::TQMTBaseObjectList, std::remove_pointer_t<decltype(first)>>) {
+    first->SetAssigned(true);
+    auto* second = ACreate();
+    return second == first && second->Assigned();
+  } else {
+    first->SetAssigneds({xaRead});
+    auto* second = ACreate();
+    return second == first && second->Available();
+  }
+}
+
+// The builders: a new child each time, in place of the one there is, but
+// where a child is the one of its kind (the section of a body, a paragraph
+// of a block item, a drawing, the list level and number of a numbering, the
+// lists of header and footer references, the fills and parts of a shape ...):
+// the one there is. Of a choice (a colour, a geometry, a line's fill, dash and
+// join) a new child frees the other choices. AddRun appends.
 TEST(WriteSide, Builders) {
   TDocxDocument doc;
   TCT_Body* body = doc.Document()->Create_Body();
-  TCT_SectPr* sect = body->Create_SectPr();
-  EXPECT_EQ(body->Create_SectPr(), sect);
+  TCT_BlockContent item(&doc);
   TCT_P p(&doc);
+  TCT_NumPr numPr(&doc);
+  TEG_HdrFtrReferences refs(&doc);
+  TEG_RPrBase rpr(&doc);
+  TEG_RunInnerContent inner(&doc);
+  TCT_Picture pict(&doc);
+  qmtZEQDrawingCommon::TCT_Blip blip(&doc);
+  qmtZEQDrawingCommon::TCT_ShapeProperties spPr(&doc);
+  qmtZEQDrawingCommon::TCT_Transform2D xfrm(&doc);
+  qmtZEQDrawingCommon::TCT_BlipFillProperties blipFill(&doc);
+  qmtZEQDrawing::TCT_DrwPicture drw(&doc);
+  const struct {
+    const char* Name;
+    bool Kept;
+    std::function<bool()> Call;
+  } cases[] = {
+      {"body sectPr", true, [&] { return KeepsChild([&] { return body->Create_SectPr(); }); }},
+      {"block item p", true, [&] { return KeepsChild([&] { return item.Create_P(); }); }},
+      {"block item tbl", true, [&] { return KeepsChild([&] { return item.Create_Tbl(); }); }},
+      {"numPr ilvl", true, [&] { return KeepsChild([&] { return numPr.Create_Ilvl(); }); }},
+      {"numPr numId", true, [&] { return KeepsChild([&] { return numPr.Create_NumId(); }); }},
+      {"numPr ins", false, [&] { return KeepsChild([&] { return numPr.Create_Ins(); }); }},
+      {"header references", true, [&] { return KeepsChild([&] { return refs.Create_HeaderReferenceQmtList(); }); }},
+      {"footer references", true, [&] { return KeepsChild([&] { return refs.Create_FooterReferenceQmtList(); }); }},
+      {"rtl", true, [&] { return KeepsChild([&] { return rpr.Create_Rtl(); }); }},
+      {"b", false, [&] { return KeepsChild([&] { return rpr.Create_B(); }); }},
+      {"drawing", true, [&] { return KeepsChild([&] { return inner.Create_WordDrawing(); }); }},
+      {"br", false, [&] { return KeepsChild([&] { return inner.Create_Br(); }); }},
+      {"paragraph pPr", false, [&] { return KeepsChild([&] { return p.Create_PPr(); }); }},
+      {"picture movie", false, [&] { return KeepsChild([&] { return pict.Create_Movie(); }); }},
+      {"picture control", false, [&] { return KeepsChild([&] { return pict.Create_Control(); }); }},
+      {"picture text box", true, [&] { return KeepsChild([&] { return pict.Create_TextBox(); }); }},
+      {"blip blur", false, [&] { return KeepsChild([&] { return blip.Create_Blur(); }); }},
+      {"blip lum", true, [&] { return KeepsChild([&] { return blip.Create_Lum(); }); }},
+      {"blip alphaModFix", true, [&] { return KeepsChild([&] { return blip.Create_AlphaModFix(); }); }},
+      {"shape ln", true, [&] { return KeepsChild([&] { return spPr.Create_Ln(); }); }},
+      {"shape xfrm", true, [&] { return KeepsChild([&] { return spPr.Create_Xfrm(); }); }},
+      {"transform off", false, [&] { return KeepsChild([&] { return xfrm.Create_A_Off(); }); }},
+      {"blip fill stretch", true, [&] { return KeepsChild([&] { return blipFill.Create_Stretch(); }); }},
+      {"blip fill srcRect", false, [&] { return KeepsChild([&] { return blipFill.Create_SrcRect(); }); }},
+      {"picture spPr", true, [&] { return KeepsChild([&] { return drw.Create_SpPr(); }); }},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.Call(), c.Kept) << c.Name;
+
+  // A choice: the colour asked for frees the other; the one there is stays.
+  qmtZEQDrawingCommon::TEG_ColorChoice color(&doc);
+  color.Create_A_SrgbClr()->FVal = 0x102030;
+  EXPECT_EQ(color.Create_A_SrgbClr()->FVal, 0x102030);
+  color.Create_A_SchemeClr();
+  EXPECT_EQ(color.FA_SrgbClr, nullptr);
+  EXPECT_NE(color.FA_SchemeClr, nullptr);
+  qmtZEQDrawingCommon::TCT_LineProperties ln(&doc);
+  ln.Create_SolidFill();
+  ln.Create_PrstDash();
+  ln.Create_NoFill();
+  EXPECT_EQ(ln.FSolidFill, nullptr);
+  EXPECT_NE(ln.FPrstDash, nullptr);  // another choice of the line
+  // A built child of a class that keeps its children's order is written.
+  blip.Create_Blur()->FRad = 5;
+  EXPECT_EQ(Written(blip, u"a:blip"), "<a:blip><a:lum/><a:alphaModFix/><a:blur rad=\"5\"/></a:blip>");
+
   TCT_PPr* ppr = p.Create_PPr();
-  EXPECT_EQ(p.Create_PPr(), ppr);
   TCT_NumPr* num = ppr->Create_PPrBase()->Create_NumPr();
   EXPECT_EQ(ppr->Create_PPrBase(), ppr->FPPrBase.get());
-  EXPECT_EQ(num->Create_Ilvl(), num->Create_Ilvl());
-  EXPECT_EQ(num->Create_NumId(), num->Create_NumId());
   TEG_ContentRunContent runs(&doc);
   TCT_R* a = runs.AddRun();
   TCT_R* b = runs.AddRun();
@@ -231,6 +334,62 @@ TEST(WriteSide, PictureWriteOnlyFields) {
   TCT_Picture dom(&doc);
   dom.CreateDOM()->LoadFromString(u"<v:oval id=\"o\"><v:fill color=\"red\"/>t</v:oval>");
   EXPECT_EQ(written(dom), "<w:pict><v:oval id=\"o\"><v:fill color=\"red\">t</v:fill></v:oval></w:pict>");
+}
+
+}  // namespace
+
+namespace {
+
+// A blip given the object it shows writes the relationship id the part
+// document gives for that object (its OnRId event), else the id it read.
+TEST(WriteSide, BlipEmbedThroughThePartsRelationshipIds) {
+  TDocxDocument doc;
+  int shown = 0;
+  doc.SetOnRId([&](const void* AObject) { return AObject == &shown ? std::u16string(u"rId9") : std::u16string(); });
+  qmtZEQDrawingCommon::TCT_Blip blip(&doc);
+  blip.FR_Embed = u"rId1";
+  EXPECT_EQ(Written(blip, u"a:blip"), "<a:blip r:embed=\"rId1\"/>");
+  blip.FRelObj = &shown;
+  EXPECT_EQ(Written(blip, u"a:blip"), "<a:blip r:embed=\"rId9\"/>");
+  blip.FR_Embed.clear();
+  EXPECT_EQ(Written(blip, u"a:blip"), "<a:blip r:embed=\"rId9\"/>");
+}
+
+}  // namespace
+
+namespace {
+
+// The canonical dump of a tree: one line per element under its tag ("+" for
+// a group, which leaves no line when it holds nothing), the class, the set
+// attributes by kind, the text; a run split at its text shows as two runs,
+// the second marked "split".
+TEST(WriteSide, CanonicalDump) {
+  const std::string xml =
+      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+      "<w:p w:rsidR=\"00A1B2C3\"><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr>"
+      "<w:t xml:space=\"preserve\"> \"a\"</w:t><w:tab/></w:r></w:p><w:sectPr/></w:body></w:document>";
+  EXPECT_EQ(DumpWordPart(TWordPartKind::Document, xml),
+            "T__ROOT__ type=0\n"
+            "  document TCT_Document\n"
+            "    body TCT_Body\n"
+            "      + TCT_BlockContent\n"
+            "        p TCT_P rsidR=0xA1B2C3\n"
+            "          pPr TCT_PPr\n"
+            "            + TCT_PPrBase\n"
+            "              jc TCT_Jc val=center\n"
+            "          + TEG_PContent\n"
+            "            + TEG_ContentRunContent\n"
+            "              r TCT_R\n"
+            "                + TEG_RPr text=\" \\\"a\\\"\"\n"
+            "                  rPr TCT_RPr\n"
+            "                    + TEG_RPrContent\n"
+            "                      + TEG_RPrBase\n"
+            "                        b TCT_OnOff\n"
+            "              r TCT_R\n"
+            "                + TEG_RunInnerContent\n"
+            "                  tab TCT_Empty\n"
+            "                split\n"
+            "      sectPr TCT_SectPr");
 }
 
 }  // namespace

@@ -69,8 +69,14 @@ void TRx_Document::Write(TQmtWriteXML& AWriter) {
 }
 
 TRx_Body* TRx_Document::Create_Body() {
-  if (!FBody) FBody = std::make_unique<TRx_Body>(FOwner);
+  qmtZEQDOCX::FreeObject(FBody);
+  FBody = std::make_unique<TRx_Body>(FOwner);
   return FBody.get();
+}
+
+void TRx_Document::Dump(TQmtDump& ADump) const {
+  ADump.Class("TRx_Document");
+  ADump.Child("body", FBody.get());
 }
 
 void TRx_Document::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -110,8 +116,14 @@ void TRx_Body::Write(TQmtWriteXML& AWriter) {
 }
 
 TRx_PQmtList* TRx_Body::Create_PQmtList() {
-  if (!FPQmtList) FPQmtList = std::make_unique<TRx_PQmtList>(FOwner);
+  if (FPQmtList) FPQmtList->FreeItems();
+  FPQmtList = std::make_unique<TRx_PQmtList>(FOwner);
   return FPQmtList.get();
+}
+
+void TRx_Body::Dump(TQmtDump& ADump) const {
+  ADump.Class("TRx_Body");
+  ADump.List("p", FPQmtList.get());
 }
 
 void TRx_Body::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -156,8 +168,16 @@ void TRx_P::Write(TQmtWriteXML& AWriter) {
 }
 
 TRx_PPr* TRx_P::Create_PPr() {
-  if (!FPPr) FPPr = std::make_unique<TRx_PPr>(FOwner);
+  qmtZEQDOCX::FreeObject(FPPr);
+  FPPr = std::make_unique<TRx_PPr>(FOwner);
   return FPPr.get();
+}
+
+void TRx_P::Dump(TQmtDump& ADump) const {
+  ADump.Class("TRx_P");
+  ADump.Child("pPr", FPPr.get());
+  if (FEG_PContents)
+    for (int i = 0; i < FEG_PContents->Count(); ++i) ADump.Group(FEG_PContents->GetItems(i));
 }
 
 void TRx_P::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -189,4 +209,8 @@ int TRx_PPr::CheckAssigned() {
 
 void TRx_PPr::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
+}
+
+void TRx_PPr::Dump(TQmtDump& ADump) const {
+  ADump.Class("TRx_PPr");
 }
