@@ -102,7 +102,7 @@ TQMTBase::~TQMTBase() {
 }
 
 size_t TQMTBase::TextHeapBytes(size_t AUnits) {
-  return AUnits <= std::u16string().capacity() ? 0 : zeq::HeapCost((AUnits + 1) * sizeof(char16_t));
+  return zeq::TextHeapCost(AUnits);
 }
 
 void TQMTBase::CountKept(size_t ABytes) {
