@@ -20,7 +20,7 @@
 // interface one after another. A closing table gives per class and size the
 // peak RSS (MiB), the processor time and how the load ended (ok, refused: an
 // error; died: a signal, such as the abort of an allocation failing in a
-// destructor), flagging a peak over 256 MiB and a 2x processor time over
+// destructor), flagging a peak over 256 MB (244 MiB) and a 2x processor time over
 // 2.2 times the 1x one.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -674,7 +674,8 @@ struct TRow {
 };
 std::vector<TRow> gRows;
 
-constexpr double kPeakGoalMb = 256, kCpuGoal = 2.2;
+// 256 MB (10^6 bytes) in MiB, as ru_maxrss is read.
+constexpr double kPeakGoalMb = 256e6 / (1 << 20), kCpuGoal = 2.2;
 
 void BM_Hostile(benchmark::State& AState, const TClass& AClass) {
   const char* env = std::getenv("HOSTILE_LIMIT_MB");
@@ -706,7 +707,7 @@ void PrintClosingTable() {
   for (const TRow& r : gRows) {
     const double ratio = r.Twice.CpuMs / std::max(r.Once.CpuMs, 1.0);
     std::string flags;
-    if (r.Once.PeakMb > kPeakGoalMb || r.Twice.PeakMb > kPeakGoalMb) flags += " PEAK>256MiB";
+    if (r.Once.PeakMb > kPeakGoalMb || r.Twice.PeakMb > kPeakGoalMb) flags += " PEAK>256MB";
     if (ratio > kCpuGoal) flags += " CPU>2.2x";
     if (std::string(r.Once.End) == "died" || std::string(r.Twice.End) == "died") flags += " DIED";
     std::printf("%-28s %10.1f %10.0f %-8s %10.1f %10.0f %-8s %6.2fx %s\n", r.Name.c_str(), r.Once.PeakMb, r.Once.CpuMs,

@@ -1,7 +1,7 @@
 // The write side on the generated novel's document.xml (bench/novel.h, the
 // document bench/docx_peer.sh makes): the part read whole as a tree
-// (TDocxDocument::LoadFromStream), then saved from it to a file
-// (SaveToFile: CheckAssigned, Write, the writer streaming into the file).
+// (TDocxDocument::LoadFromStream), then saved from it to a new file each
+// round (SaveToFile: CheckAssigned, Write, the writer streaming into the file).
 // Counters, medians of the rounds: read_ms (baseline), save_ms, ratio
 // (save_ms / read_ms; goal <= 0.5); read_peak_MB (heap growth while reading),
 // peak_MB (heap growth while reading and saving) and peak_ratio
@@ -45,6 +45,10 @@ void BM_ReadThenSave(benchmark::State& state) {
     doc->LoadFromStream(in);
     read.push_back(Ms(t0));
     readPeak.push_back(double(gPeak.load() - before) / 1e6);
+    // A new file each round: writing over the last round's output would time
+    // the file system's flush of a truncated file as well (ext4 starts its
+    // write-back when a file truncated to nothing is closed).
+    std::filesystem::remove(out);
     t0 = Clock::now();
     doc->SaveToFile(out);
     save.push_back(Ms(t0));

@@ -167,6 +167,17 @@ struct Limits {
   static constexpr uint32_t RowBytes = 256;        // a table row, without cells
   static constexpr uint32_t CellBytes = 320;       // a table cell with its paragraph list, without paragraphs
   static constexpr uint32_t TableBytes = 768;      // a table with its properties, without rows
+  // Package and model objects of a load beside those items, charged the
+  // same way (their texts by their heap size besides, zeq::TextHeapCost):
+  static constexpr uint32_t ZipEntryBytes = 384;     // an archive entry: libzip's records, its name's slot and index
+  static constexpr uint32_t PackageItemBytes = 512;  // a relationship item with its slot and id index in its parent
+  static constexpr uint32_t ContentTypeBytes = 192;  // a content type entry with its slot and index entry
+  static constexpr uint32_t PictureBytes = 640;      // a picture store entry with its source and name indexes
+  static constexpr uint32_t GraphicBytes = 640;      // a graphic object (picture, shape, text box, barcode) of a run
+  static constexpr uint32_t HyperlinkBytes = 320;    // a hyperlink target with its two index entries
+  static constexpr uint32_t StyleBytes = 448;        // a style with its property holders and id and name index entries
+  static constexpr uint32_t ListLevelBytes = 384;    // a numbering level with its property holders and index entry
+  static constexpr uint32_t ListIdBytes = 48;        // a list id's entry (w:num) in the reader's lookup
   static constexpr uint32_t MaxParagraphs = uint32_t(MaxLoadBytes / ParagraphBytes);
   static constexpr uint32_t MaxRuns = uint32_t(MaxLoadBytes / RunBytes);
   static constexpr uint32_t MaxRows = uint32_t(MaxLoadBytes / RowBytes);

@@ -1,8 +1,10 @@
 // The memory budget of one document load. Everything a load makes counts
 // against it as it is made: element objects, their lists' room and the texts
 // they keep by their real size in bytes, given back when they are freed;
-// the model's paragraphs, runs, cells, rows, tables, range marks and run
-// texts by a fixed cost each (they stay). Past the budget the charge that
+// the model's paragraphs, runs, cells, rows, tables, range marks, graphics,
+// pictures, hyperlink targets, styles and list levels, and the package's
+// archive entries, relationship items and content types, by a fixed cost
+// each and their texts by size (they stay). Past the budget the charge that
 // would pass it throws ELoadBudget, a std::bad_alloc as an allocation
 // function must throw; the load that set the budget turns it into "Document
 // is too large: " and the part being read.
@@ -108,6 +110,10 @@ class TLoadPartScope {
 // What a heap block of ABytes takes: the allocator's header and its 16-byte
 // steps, at least 32 bytes.
 constexpr size_t HeapCost(size_t ABytes) { return ABytes <= 24 ? 32 : (ABytes + 8 + 15) & ~size_t(15); }
+
+// What a UTF-16 text of AUnits takes beyond its string: nothing within the
+// string's own room, else its heap block.
+constexpr size_t TextHeapCost(size_t AUnits) { return AUnits <= 7 ? 0 : HeapCost((AUnits + 1) * sizeof(char16_t)); }
 
 // Charge and Credit of the current budget; nothing outside a scope.
 inline void ChargeLoad(size_t ABytes) {

@@ -188,6 +188,9 @@ void TZEQReadDOC::Read() {
   ReadHugePapx();
   FModifierBudget += kModifierBytesPerByte * FHugePapx.size();
   ReadTextBoxes();
+  // The document's text and its items come from the WordDocument stream:
+  // a load past its budget names it.
+  const zeq::TLoadPartScope named("WordDocument");
   ReadText();
   ReadTextBoxTexts();
 }

@@ -151,7 +151,8 @@ std::u16string EqOverstrikeBase(std::u16string_view ACode) {
 // open fields and the open tables.
 struct TZEQReadDOC::TTextState {
   // One character run of the paragraph being read: characters of one set
-  // of properties, or a tab, a break or a text box.
+  // of properties, or a tab, a break or a text box. The characters count
+  // against the load's budget as they come (each becomes a run's text).
   struct TZEQDocCharRun {
     TSegKind Kind = skText;
     uint32_t Props = 0;  // an index of FRunProps; of FTextBoxes for a text box
@@ -168,11 +169,18 @@ struct TZEQReadDOC::TTextState {
       View = {};
     }
     void Append(char16_t AChar) {
+      TReadCounts::Text(1);
       Keep();
       Text += AChar;
     }
+    void Append(std::u16string_view AChars) {
+      TReadCounts::Text(AChars.size());
+      Keep();
+      Text.append(AChars);
+    }
     // AChars, in the window: a View while they follow the View there.
     void AppendWindow(std::u16string_view AChars) {
+      TReadCounts::Text(AChars.size());
       if (Text.empty() && (View.empty() || View.data() + View.size() == AChars.data())) {
         View = std::u16string_view(View.empty() ? AChars.data() : View.data(), View.size() + AChars.size());
         return;
@@ -356,6 +364,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TZEQTextChunk& AChunk, uint
         // A stretch of ordinary 8-bit characters decoded at once.
         const size_t n = PlainPrefix8(chunk.data() + (at - fc), size_t(segEnd - at));
         if (n > 0) {
+          TReadCounts::Text(n);
           TTextState::TZEQDocCharRun& seg = S.Text();
           seg.Keep();
           std::u16string& text = seg.Text;
@@ -377,6 +386,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TZEQTextChunk& AChunk, uint
           if (chars) {
             seg.AppendWindow(std::u16string_view(chars, n));
           } else {
+            TReadCounts::Text(n);
             seg.Keep();
             std::u16string& text = seg.Text;
             const size_t old = text.size();
@@ -460,11 +470,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TZEQTextChunk& AChunk, uint
           break;
         case 0x15: {
           const std::u16string shown = S.EndField();
-          if (!shown.empty() && !deleted) {
-            TTextState::TZEQDocCharRun& seg = S.Text();
-            seg.Keep();
-            seg.Text.append(shown);
-          }
+          if (!shown.empty() && !deleted) S.Text().Append(shown);
           break;
         }
         default:

@@ -172,6 +172,7 @@ void TZEQReadDOC::ReadShapeGroups(std::unordered_map<uint32_t, uint32_t>& AGroup
 }
 
 void TZEQReadDOC::PlaceTextBox(uint32_t ABox, TZEQLogPara& APara) {
+  TReadCounts::Graphic();
   auto g = std::make_unique<TZEQGraphicRectangle>();
   TZEQGrTextBox* box = g->AddTextBox();
   APara.Runs()->AddGraphic(std::move(g));

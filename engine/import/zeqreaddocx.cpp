@@ -64,14 +64,23 @@ void TZEQReadDOCX::ReadPackage(TZEQStream& AStream) {
   FDoc.MasterPAP()->Clear();
   FDoc.MasterCHP()->Clear();
   // The main part's hyperlink relationships, found by id from w:hyperlink.
-  if (FDoc.Hyperlinks()) FDoc.Hyperlinks()->Add(FManager->Hyperlinks());
+  if (FDoc.Hyperlinks()) {
+    const TOPCItem* main = FManager->Package().Document();
+    const zeq::TLoadPartScope named(
+        main ? zeq::ToUtf8(zeq::RelationshipPartName(main->AbsoluteTarget())).c_str() : "main document");
+    FDoc.Hyperlinks()->Add(FManager->Hyperlinks());
+  }
   if (FManager->DocxTheme()) ReadThemeFonts();
   ReadPartPictures();
   if (FManager->DocxNumbering()) {
+    const zeq::TLoadPartScope named("numbering");
     ReadPictBullets();
     ReadNumberingDefs();
   }
-  if (FManager->DocxStyles()) ReadStyleSheet(*FDoc.Styles(), FManager->DocxStyles()->Styles());
+  if (FManager->DocxStyles()) {
+    const zeq::TLoadPartScope named("styles");
+    ReadStyleSheet(*FDoc.Styles(), FManager->DocxStyles()->Styles());
+  }
   // Comment texts first: comment ranges of notes find them.
   ReadCommentsPart();
   ReadNotesParts();

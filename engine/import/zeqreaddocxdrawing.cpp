@@ -161,6 +161,9 @@ TZEQPicture* TZEQReadDOCX::FindPictureByRId(std::u16string_view ARId) {
 
 TZEQPicture* TZEQReadDOCX::AddPartPicture(const TOPCItem& ARel, TZEQPictures& AStore) {
   const std::u16string& target = ARel.AbsoluteTarget();
+  // The entry, its target, names and lookups count as they are made.
+  const zeq::TLoadPartScope named(PartName(&ARel, "picture").c_str());
+  zeq::ChargeLoad(zeq::Limits::PictureBytes + 4 * zeq::TextHeapCost(target.size()));
   TZEQPicture* picture = nullptr;
   try {
     // The bytes stay in the package until the picture is asked for them.
@@ -284,6 +287,7 @@ void TZEQReadDOCX::ReadDrawingPicture(const TDrawingFrame& AFrame, const TCT_Drw
   ReadPictureLook(APic, *g);
   ReadPictureLink(cNvPr && cNvPr->FA_HlinkClick ? cNvPr : AFrame.DocPr, *g);
 
+  TReadCounts::Graphic();  // inline or anchored
   const wd::TCT_Anchor* a = AFrame.Anchor;
   if (!a) {
     g->FWrap = agowInLine;

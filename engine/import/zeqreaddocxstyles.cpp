@@ -147,7 +147,13 @@ void TZEQReadDOCX::ReadStyleSheet(TZEQStyles& AStyles, const TCT_Styles* ARoot) 
     if (kind == astNumbering) continue;
     // A style without an id can not be named: each gets a style of its own.
     TZEQStyle* style = src.FStyleId.empty() ? nullptr : AStyles.Find(src.FStyleId);
-    if (!style) style = AStyles.Add(kind, src.FStyleId, src.FName ? std::u16string_view(src.FName->FVal) : u"");
+    if (!style) {
+      const std::u16string_view name = src.FName ? std::u16string_view(src.FName->FVal) : u"";
+      // The style, its id (kept, and a key twice) and name (kept, a key) count as it is made.
+      zeq::ChargeLoad(zeq::Limits::StyleBytes + 3 * zeq::TextHeapCost(src.FStyleId.size()) +
+                      2 * zeq::TextHeapCost(name.size()));
+      style = AStyles.Add(kind, src.FStyleId, name);
+    }
     filled[size_t(i)] = style;
     // An id repeated with another kind leaves the lists that kind lacks alone.
     if (kind != astCharRun && src.FPPr && style->StylePAPX())
@@ -252,7 +258,10 @@ void TZEQReadDOCX::ReadNumberingDefs() {
     const int32_t id = num.FAbstractNumId ? num.FAbstractNumId->FVal : -1;
     const bool valid = id >= 0 && id != qmtZEQDOCX::kUnsetInt;
     // The first w:num of a numId is the one paragraphs refer to.
-    if (num.FNumId != qmtZEQDOCX::kUnsetInt) FNumAbstract.emplace(num.FNumId, valid ? id : -1);
+    if (num.FNumId != qmtZEQDOCX::kUnsetInt) {
+      zeq::ChargeLoad(zeq::Limits::ListIdBytes);
+      FNumAbstract.emplace(num.FNumId, valid ? id : -1);
+    }
     if (!valid || !read.insert(id).second) continue;
     auto found = abstracts.find(id);
     if (found == abstracts.end()) continue;
@@ -269,6 +278,7 @@ void TZEQReadDOCX::ReadNumberingDefs() {
         }
         if (defined.test(size_t(lvl.FIlvl))) continue;
         defined.set(size_t(lvl.FIlvl));
+        zeq::ChargeLoad(zeq::Limits::ListLevelBytes);
         TZEQNumbering* level = store->Add(id, lvl.FIlvl);
         if (!level) level = store->Find(id, lvl.FIlvl);
         if (!level) continue;

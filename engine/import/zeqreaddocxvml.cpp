@@ -435,6 +435,7 @@ void TZEQReadDOCX::PlaceVmlGraphic(std::unique_ptr<TZEQGraphicObj> AGraphic, TZE
   // A floating object goes to the paragraph's graphics, unless a tracked change
   // removes it: then it stays a graphic run carrying the change, which takes it
   // (and its text box) away with the text around it.
+  TReadCounts::Graphic();
   if (AGraphic->FWrap != agowInLine && !InRemovingChange()) {
     APara.AddGraphic(std::move(AGraphic));
     return;

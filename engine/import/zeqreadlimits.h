@@ -4,8 +4,10 @@
 //
 // One budget bounds the memory of a load (zeq::TLoadBudget): the element
 // objects, list room and texts of the parts being parsed by their real size,
-// the model's items by the cost of each and its run
-// texts by their size. The caps are that budget over an item's cost, so no
+// the model's items (and the package's entries, relationship items and
+// content types, pictures, graphics, hyperlink targets, styles, list
+// levels) by the cost of each and their texts by their size (.doc run texts
+// as they are read). The caps are that budget over an item's cost, so no
 // count they admit takes a load past the budget alone, and all items
 // together are held by the budget: past it the load ends with "Document is
 // too large: " and the part being read. Peak memory of a load is the budget,
@@ -51,6 +53,8 @@ class TReadCounts {
   void Row() { Count(FRows, FLimits.MaxRows, "Document has too many table rows", 1, zeq::Limits::RowBytes); }
   void Cell() { Count(FCells, FLimits.MaxCells, "Document has too many table cells", 1, zeq::Limits::CellBytes); }
   void Table() { Count(FTables, FLimits.MaxTables, "Document has too many tables", 1, zeq::Limits::TableBytes); }
+  // A graphic object of a paragraph or run, without its texts and geometry.
+  static void Graphic() { zeq::ChargeLoad(zeq::Limits::GraphicBytes); }
   // Text kept by the model (run texts, field instructions): two bytes a unit.
   static void Text(size_t AUnits) { zeq::ChargeLoad(AUnits * sizeof(char16_t)); }
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "base/zeqcore.h"
+#include "base/zeqloadbudget.h"
 #include "model/zeqdocprops.h"
 
 namespace {
@@ -55,6 +57,8 @@ void TZEQHyperlink::SetAddress(std::u16string_view AValue) {
 }
 
 void TZEQHyperlink::SetId(std::u16string_view AValue) {
+  // The id and its index key, while a load reads (the entry's room is in its cost).
+  if (FOwner) zeq::ChargeLoad(2 * zeq::TextHeapCost(AValue.size()));
   FId = std::u16string(AValue);
   if (FOwner) FOwner->Changed();
 }
@@ -74,6 +78,9 @@ void TZEQHyperlinks::Clear() {
 }
 
 TZEQHyperlink* TZEQHyperlinks::Add(std::u16string_view AAddress, TZEQHyperlinkType ALinkType) {
+  // While a load reads, each entry counts against its budget as it is made:
+  // the entry, its index entries and its address twice (the entry's, the key).
+  zeq::ChargeLoad(zeq::Limits::HyperlinkBytes + 2 * zeq::TextHeapCost(AAddress.size()));
   TZEQHyperlink* link = FItems.emplace_back(std::make_unique<TZEQHyperlink>(AAddress, ALinkType)).get();
   link->FOwner = this;
   if (FIndexed) {

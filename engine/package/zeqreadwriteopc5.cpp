@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "base/zeqcore.h"
+#include "base/zeqloadbudget.h"
 #include "package/qmtzeqparsecontenttype.h"
 #include "package/qmtzeqparseopc.h"
 #include "xml/qmtzeqpwritexml.h"
@@ -74,6 +75,7 @@ OPCLimits OPCLimits::Defaults() { return OPCLimits{Limits::MaxPackageItems, Limi
 namespace {
 
 constexpr std::u16string_view kRootType = u"__ROOT__";
+const std::u16string kNoType;
 constexpr std::u16string_view kContentTypesPart = u"[Content_Types].xml";
 
 }  // namespace
@@ -81,7 +83,7 @@ constexpr std::u16string_view kContentTypesPart = u"[Content_Types].xml";
 // ---- TOPCItem ----
 
 TOPCItem::TOPCItem(TOPCContainer* AOwner, TOPCItem* AParent)
-    : FOwner(AOwner), FParent(AParent), FIndex(AParent ? AParent->Count() : -1) {}
+    : FOwner(AOwner), FParent(AParent), FIndex(AParent ? AParent->Count() : -1), FType(&kNoType) {}
 
 TOPCItem::~TOPCItem() = default;
 
@@ -108,7 +110,7 @@ void TOPCItem::SetTarget(std::u16string_view AValue) {
   }
 }
 
-bool TOPCItem::IsRoot() const { return FType == kRootType; }
+bool TOPCItem::IsRoot() const { return *FType == kRootType; }
 
 TOPCItem* TOPCItem::AddChild(std::u16string AId, std::unique_ptr<TOPCItem> AChild) {
   AChild->FId = std::move(AId);
@@ -178,7 +180,7 @@ TOPCItem* TOPCItem::NewWriteChild(std::u16string_view AType, std::u16string_view
   for (size_t n = size_t(holder.Count()) + 1; id.empty() || holder.Find(id); ++n) id = u"rId" + zeq::FromUtf8(std::to_string(n));
   auto child = std::make_unique<TOPCItem>(FOwner, &holder);
   child->FTargetMode = AMode;
-  child->FType = AType;
+  child->FType = FOwner->InternType(AType);
   child->SetTarget(ATarget);
   if (AMode == otmInternal) child->FAbsoluteTarget = zeq::ResolvePartName(holder.FAbsoluteTarget, ATarget);
   child->FState = opcsWrite;
@@ -246,13 +248,23 @@ TOPCContainer::TOPCContainer() : TOPCContainer(zeq::ZipLimits::Defaults(), zeq::
 
 TOPCContainer::TOPCContainer(const zeq::ZipLimits& AZipLimits, const zeq::OPCLimits& AOPCLimits)
     : FRoot(std::make_unique<TOPCItem>(this, nullptr)), FZipLimits(AZipLimits), FOPCLimits(AOPCLimits) {
-  FRoot->FType = kRootType;
+  FRoot->FType = InternType(kRootType);
+}
+
+const std::u16string* TOPCContainer::InternType(std::u16string_view AType) {
+  const std::u16string type(AType);
+  if (auto it = FTypes.find(type); it != FTypes.end()) return &*it;
+  // The node, its bucket and the text.
+  zeq::ChargeLoad(zeq::HeapCost(sizeof(std::u16string) + 16) + 16 + zeq::TextHeapCost(type.size()));
+  return &*FTypes.insert(type).first;
 }
 
 TOPCContainer::~TOPCContainer() = default;
 
 void TOPCContainer::Clear() {
   FRoot->Clear();
+  // The root's type stays (nothing allocated here).
+  for (auto it = FTypes.begin(); it != FTypes.end();) it = *it == kRootType ? std::next(it) : FTypes.erase(it);
   FContentTypes.Clear();
   FItemCount = 0;
 }
@@ -281,15 +293,23 @@ void TOPCContainer::OpenRead(TZEQStream& AStream, bool) {
 
 void TOPCContainer::ReadContentTypes() {
   auto stream = FZIP->OpenStream(kContentTypesPart);
+  const zeq::TLoadPartScope named("[Content_Types].xml");
   TQMTDocContentType doc;
   doc.LoadFromStream(*stream);
   const TCT_Types* types = doc.Types();
+  // Each kept entry counts against the load's budget as it is made: the
+  // entry, its slot, its index entry and its texts (the key twice).
+  auto charge = [](std::u16string_view AKey, std::u16string_view AType) {
+    zeq::ChargeLoad(zeq::Limits::ContentTypeBytes + 2 * zeq::TextHeapCost(AKey.size()) + zeq::TextHeapCost(AType.size()));
+  };
   for (int i = 0; i < types->FDefaultQmtList.Count(); ++i) {
     const TCT_Default* d = types->FDefaultQmtList.GetItems(i);
+    charge(d->FExtension, d->FContentType);
     FContentTypes.AddDefault(d->FExtension, d->FContentType);
   }
   for (int i = 0; i < types->FOverrideQmtList.Count(); ++i) {
     const TCT_Override* o = types->FOverrideQmtList.GetItems(i);
+    charge(o->FPartName, o->FContentType);
     FContentTypes.AddOverride(o->FPartName, o->FContentType);
   }
 }
@@ -338,6 +358,7 @@ void TOPCContainer::LoadRelationships() {
     std::u16string rels = item == FRoot.get() ? std::u16string(u"_rels/.rels")
                                                : zeq::RelationshipPartName(item->FAbsoluteTarget);
     if (FZIP->Find(rels) < 0) continue;
+    const zeq::TLoadPartScope named(zeq::ToUtf8(rels).c_str());
     TQMTDocOPC doc;
     try {
       auto stream = FZIP->OpenStream(rels);
@@ -355,9 +376,14 @@ void TOPCContainer::LoadRelationships() {
       if (++FItemCount > FOPCLimits.FMaxItems)
         zeq::RaiseBrokenPackage("package: more than " + std::to_string(FOPCLimits.FMaxItems) +
                                 " relationship items");
+      // The item, its texts and its id's index entry, as each is made.
+      zeq::ChargeLoad(zeq::Limits::PackageItemBytes + 2 * zeq::TextHeapCost(r->FId.size()) +
+                      2 * zeq::TextHeapCost(r->FTarget.size()) +
+                      zeq::TextHeapCost(item->FAbsoluteTarget.size() + 1 + r->FTarget.size()) +
+                      zeq::TextHeapCost(r->FContent.size()));
       auto child = std::make_unique<TOPCItem>(this, item);
       child->FTargetMode = r->FTargetMode == sttmExternal ? otmExternal : otmInternal;
-      child->FType = r->FType;
+      child->FType = InternType(r->FType);
       child->SetTarget(r->FTarget);
       child->FText = r->FContent;
       if (child->FTargetMode == otmInternal)
@@ -597,7 +623,7 @@ void TOPCContainer::WriteRelationships() {
     for (const auto& c : it->FChilds) {
       TCT_Relationship* r = doc.Relationships()->FRelationshipQmtList.Add();
       r->FId = c->FId;
-      r->FType = c->FType;
+      r->FType = c->Type_();
       if (c->IsExternal()) r->FTargetMode = sttmExternal;
       r->FTarget = c->Target();
     }
@@ -744,11 +770,17 @@ bool TOPC_DOCX::FindFooters() {
 }
 
 bool TOPC_DOCX::ReadHyperlinks(std::vector<std::u16string>& AList) {
-  if (FDocument)
+  if (FDocument) {
+    const zeq::TLoadPartScope named(zeq::ToUtf8(zeq::RelationshipPartName(FDocument->AbsoluteTarget())).c_str());
     for (int i = 0; i < FDocument->Count(); ++i) {
       TOPCItem* c = FDocument->GetItems(i);
-      if (c->IsType(zeq::reltype::Hyperlink)) AList.push_back(c->Id() + u';' + c->Target());
+      if (c->IsType(zeq::reltype::Hyperlink)) {
+        // The line and its slot count against the load's budget.
+        zeq::ChargeLoad(2 * sizeof(std::u16string) + zeq::TextHeapCost(c->Id().size() + 1 + c->Target().size()));
+        AList.push_back(c->Id() + u';' + c->Target());
+      }
     }
+  }
   return !AList.empty();
 }
 

@@ -9,7 +9,9 @@
 // no children. Shared children can lead a walk round a cycle of parts: a
 // walk over the whole tree skips the children of an item that shares them. A damaged relationship part below the main parts is
 // reported and left out. A Strict package's relationship types match their
-// transitional ones (zeq::SameRelationshipType).
+// transitional ones (zeq::SameRelationshipType). Read within a document
+// load, the relationship items and content types count against its budget
+// (zeq::TLoadBudget) as they are made, each relationship type is kept once.
 //
 // Writing: OpenWrite starts a new archive in a memory stream and keeps the
 // relationship tree and content types (those of a package read before, or
@@ -27,6 +29,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -141,7 +144,7 @@ class TOPCItem {
   TOPCItem* SharedFrom() const { return FSharedFrom; }
   bool IsExternal() const { return FTargetMode == otmExternal; }
   // The relationship is of that type, transitional or Strict (see zeq::SameRelationshipType).
-  bool IsType(std::u16string_view ATypeName) const { return zeq::SameRelationshipType(FType, ATypeName); }
+  bool IsType(std::u16string_view ATypeName) const { return zeq::SameRelationshipType(*FType, ATypeName); }
 
   int Count() const { return int(Kids().FChilds.size()); }
   TOPCItem* GetItems(int AIndex) const { return Kids().FChilds.at(size_t(AIndex)).get(); }
@@ -180,7 +183,7 @@ class TOPCItem {
   TOPCState State() const { return FState; }
   const std::u16string& Path() const { return FPath; }
   const std::u16string& Name() const { return FName; }
-  const std::u16string& Type_() const { return FType; }
+  const std::u16string& Type_() const { return *FType; }
   TOPCTargetMode TargetMode() const { return FTargetMode; }
   const std::u16string& Text() const { return FText; }
   bool CheckedOut() const { return FCheckedOut; }
@@ -201,7 +204,8 @@ class TOPCItem {
   TOPCState FState = opcsClosed;
   std::u16string FPath;
   std::u16string FName;
-  std::u16string FType;
+  // Interned by the owner (its type list): a package has few types.
+  const std::u16string* FType;
   TOPCTargetMode FTargetMode = otmInternal;
   std::u16string FText;
   bool FCheckedOut = false;
@@ -350,9 +354,13 @@ class TOPCContainer {
   // AItem names a part and is open for writing; the part's folder and name.
   std::pair<std::u16string, std::u16string> WritePart(const TOPCItem* AItem) const;
 
+  // The one copy of each relationship type its items have.
+  const std::u16string* InternType(std::u16string_view AType);
+
   TOPCState FState = opcsClosed;
   std::unique_ptr<TZRBZipArchiveIntf> FZIP;
   bool FAutoCheckout = false;
+  std::unordered_set<std::u16string> FTypes;  // before FRoot: its items point into it
   std::unique_ptr<TOPCItem> FRoot;
   std::u16string FXmlns;
   TOPC_ContentTypes FContentTypes;

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "base/zeqcore.h"
+#include "base/zeqloadbudget.h"
 #include "package/zeqcompoundfile.h"
 #include "package/zeqzipdeflate.h"
 
@@ -650,10 +651,15 @@ void TZRBZipArchiveIntfRtl::OpenSource(std::shared_ptr<zeq::ZipShared> AShared, 
   if (n < 0) zeq::RaiseBrokenPackage("archive: bad entry count");
   if (uint64_t(n) > zeq::Limits::MaxPackageItems)
     zeq::RaiseBrokenPackage("archive: more than " + std::to_string(zeq::Limits::MaxPackageItems) + " entries");
+  const zeq::TLoadPartScope named("archive directory");
   FNames.reserve(size_t(n));
   FIndex.reserve(size_t(n));
   for (zip_int64_t i = 0; i < n; ++i) {
     const char* raw = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+    // The entry counts against the load's budget: libzip's records, the name
+    // and its folded key (at most as long), before they are made.
+    const size_t units = raw ? std::strlen(raw) : 0;
+    zeq::ChargeLoad(zeq::Limits::ZipEntryBytes + 2 * zeq::TextHeapCost(units) + units);
     FNames.push_back(raw ? zeq::FromUtf8(raw) : std::u16string());
     // Equal part names make the package ambiguous: it is refused, not read
     // from one of them.

@@ -51,6 +51,10 @@ TBlockCache::~TBlockCache() {
 // The size class of a block: its 16-byte steps, at least one.
 size_t ClassOf(size_t ASize) { return ASize ? (ASize + kGrain - 1) / kGrain : 1; }
 
+// Items of a list are fetched this many ahead of the one being walked: a
+// tree's objects are scattered, and the walks of a save wait on memory.
+constexpr size_t kPrefetchAhead = 4;
+
 }  // namespace
 
 void* TakeBlock(size_t ASize) {
@@ -107,7 +111,7 @@ TQMTBase::~TQMTBase() {
 }
 
 size_t TQMTBase::TextHeapBytes(size_t AUnits) {
-  return AUnits <= std::u16string().capacity() ? 0 : zeq::HeapCost((AUnits + 1) * sizeof(char16_t));
+  return zeq::TextHeapCost(AUnits);
 }
 
 void TQMTBase::CountKept(size_t ABytes) {
@@ -152,10 +156,8 @@ std::u16string TQMTDocBase::GetRId(const void* AObject) const {
   return FRIdEvent ? FRIdEvent(AObject) : std::u16string();
 }
 
-TQMTBase* TQMTBaseObjectList::GetItems(int AIndex) const {
-  if (AIndex < 0 || size_t(AIndex) >= FItems.size())
-    throw zeq::Exception("List index out of bounds (" + std::to_string(AIndex) + ")");
-  return FItems[size_t(AIndex)].get();
+void TQMTBaseObjectList::OutOfBounds(int AIndex) {
+  throw zeq::Exception("List index out of bounds (" + std::to_string(AIndex) + ")");
 }
 
 TQMTBase* TQMTBaseObjectList::Add(std::unique_ptr<TQMTBase> AItem) {
@@ -170,40 +172,57 @@ void TQMTBaseObjectList::Delete(int AIndex) {
 
 int TQMTBaseObjectList::CheckAssigned() {
   int n = 0;
-  for (const auto& item : FItems) n += CheckObject(item.get());
+  const size_t count = FItems.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kPrefetchAhead < count) __builtin_prefetch(FItems[i + kPrefetchAhead].get());
+    n += CheckObject(FItems[i].get());
+  }
   FAssigned = n > 0;
+  FCheckedTo = uint32_t(count);
   return n;
 }
 
-void TQMTBaseObjectList::Write(TQmtWriteXML& AWriter, std::u16string_view AName) {
-  for (const auto& item : FItems) WriteElement(AWriter, AName, item.get());
+int TQMTBaseObjectList::CheckGroups() {
+  if (!FOwner || !FOwner->Saving()) return CheckAssigned();
+  const size_t count = FItems.size();
+  for (size_t i = 0; i < count; ++i) {
+    const int n = CheckObject(FItems[i].get());
+    if (n > 0) {
+      FCheckedTo = uint32_t(i + 1);
+      FAssigned = true;
+      return n;
+    }
+  }
+  FCheckedTo = uint32_t(count);
+  FAssigned = false;
+  return 0;
 }
 
-int CheckObject(TQMTBase* AObject) {
-  if (!AObject) return 0;
-  const int n = AObject->CheckAssigned();
-  return n > 0 ? n : AObject->Assigned() ? 1 : 0;
+void TQMTBaseObjectList::Write(TQmtWriteXML& AWriter, std::string_view AName) {
+  const size_t count = FItems.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kPrefetchAhead < count) __builtin_prefetch(FItems[i + kPrefetchAhead].get());
+    WriteElement(AWriter, AName, FItems[i].get());
+  }
 }
 
-int CheckList(TQMTBaseObjectList* AList) { return AList ? AList->CheckAssigned() : 0; }
-
-int SetMarks(TQMTBase& AObject, int AAttributes, int AElements, bool AContent) {
-  TQmtAssigneds marks;
-  if (AObject.Assigneds().Contains(xaRead)) marks.Include(xaRead);
-  if (AAttributes > 0) marks.Include(xaAttributes);
-  if (AElements > 0) marks.Include(xaElements);
-  if (AContent) marks.Include(xaContent);
-  AObject.SetAssigneds(marks);
-  return AAttributes + AElements + (AContent ? 1 : 0);
+void TQMTBaseObjectList::WriteItems(TQmtWriteXML& AWriter) {
+  const size_t count = FItems.size();
+  const size_t checked = FOwner && FOwner->Saving() ? FCheckedTo : count;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kPrefetchAhead < count) __builtin_prefetch(FItems[i + kPrefetchAhead].get());
+    if (i >= checked) CheckObject(FItems[i].get());
+    FItems[i]->Write(AWriter);
+  }
+  FCheckedTo = uint32_t(count);
 }
 
-void WriteElement(TQmtWriteXML& AWriter, std::u16string_view AName, TQMTBase* AObject) {
-  if (!AObject || !AObject->Assigned()) return;
-  const TQmtAssigneds marks = AObject->Assigneds();
-  if (marks.Contains(xaAttributes)) AObject->WriteAttributes(AWriter);
+void WriteAssigned(TQmtWriteXML& AWriter, std::string_view AName, TQMTBase& AObject) {
+  const TQmtAssigneds marks = AObject.Assigneds();
+  if (marks.Contains(xaAttributes)) AObject.WriteAttributes(AWriter);
   if (marks.Contains(xaElements) || marks.Contains(xaContent)) {
     AWriter.BeginTag(AName);
-    AObject->Write(AWriter);
+    AObject.Write(AWriter);
     AWriter.EndTag();
   } else {
     AWriter.SimpleTag(AName);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/zeqcore.h"
 #include "base/zeqloadbudget.h"
 #include "xml/qmtzeqdump.h"
 #include "xml/qmtzeqperrors.h"
@@ -70,10 +71,17 @@ class TQMTDocBase {
   };
   TItemCount& GeometryItems() { return FGeometryItems; }
 
+  // Set while the part is saved (its CheckAssigned and Write in one go):
+  // the group lists then check their items as they write them
+  // (TQMTBaseObjectList::CheckGroups).
+  bool Saving() const { return FSaving; }
+  void SetSaving(bool AValue) { FSaving = AValue; }
+
  protected:
   std::unique_ptr<TQmtPErrors> FErrors;
   TQMVRidEvent FRIdEvent;
   TItemCount FGeometryItems;
+  bool FSaving = false;
 };
 
 // Blocks of the per-thread cache the element objects are recycled through
@@ -255,7 +263,10 @@ class TQMTBaseObjectList : public TRecycled {
 
   int Count() const { return int(FItems.size()); }
   // The item at a 0-based index; raises the engine's exception beyond the count.
-  TQMTBase* GetItems(int AIndex) const;
+  TQMTBase* GetItems(int AIndex) const {
+    if (AIndex < 0 || size_t(AIndex) >= FItems.size()) OutOfBounds(AIndex);
+    return FItems[size_t(AIndex)].get();
+  }
   TQMTBase* Add(std::unique_ptr<TQMTBase> AItem);
   void Delete(int AIndex);
   void Clear() { FItems.clear(); }
@@ -263,7 +274,17 @@ class TQMTBaseObjectList : public TRecycled {
   // Write side: the sum of the items' counts (CheckObject), FAssigned when
   // positive; each item written as an element named AName (WriteElement).
   virtual int CheckAssigned();
-  virtual void Write(TQmtWriteXML& AWriter, std::u16string_view AName);
+  virtual void Write(TQmtWriteXML& AWriter, std::string_view AName);
+  // A list of groups (items without a tag of their own, each written by its
+  // own Write: WriteItems). Outside a save CheckGroups is CheckAssigned.
+  // While the owner saves, it checks the items up to the first one that holds
+  // anything and gives that one's count (whether it is positive is all a save
+  // asks), and WriteItems checks each later item right before writing it:
+  // the marks an item is written with are the same, and a save walks each
+  // item once while it is in the cache, not twice.
+  int CheckGroups();
+  void WriteItems(TQmtWriteXML& AWriter);
+  void Write(TQmtWriteXML& AWriter, std::u16string_view AName) { Write(AWriter, std::string_view(zeq::ToUtf8(AName))); }
   void Assign(const TQMTBaseObjectList* /*AList*/) {}
   void CopyTo(TQMTBaseObjectList* /*AList*/) const {}
 
@@ -272,24 +293,50 @@ class TQMTBaseObjectList : public TRecycled {
   void SetAssigned(bool AValue) { FAssigned = AValue; }
 
  protected:
+  [[noreturn]] static void OutOfBounds(int AIndex);
+
   TQMTDocBase* FOwner;  // outlives the list
   bool FAssigned = false;
+  uint32_t FCheckedTo = 0;  // the items [0, FCheckedTo) are checked (CheckGroups)
   TKeptVector<std::unique_ptr<TQMTBase>> FItems;
 };
 
 // The count of an object for its parent's CheckAssigned: its own count, and
 // at least 1 when it was read or holds anything (an empty element read stays
 // an element); 0 for null.
-int CheckObject(TQMTBase* AObject);
-int CheckList(TQMTBaseObjectList* AList);
+inline int CheckObject(TQMTBase* AObject) {
+  if (!AObject) return 0;
+  const int n = AObject->CheckAssigned();
+  return n > 0 ? n : AObject->Assigned() ? 1 : 0;
+}
+inline int CheckList(TQMTBaseObjectList* AList) { return AList ? AList->CheckAssigned() : 0; }
+inline int CheckGroups(TQMTBaseObjectList* AList) { return AList ? AList->CheckGroups() : 0; }
 // Sets the marks of CheckAssigned: xaAttributes for AAttributes > 0,
 // xaElements for AElements > 0, xaContent for AContent (xaRead kept); gives
 // the object's count.
-int SetMarks(TQMTBase& AObject, int AAttributes, int AElements, bool AContent = false);
+inline int SetMarks(TQMTBase& AObject, int AAttributes, int AElements, bool AContent = false) {
+  TQmtAssigneds marks;
+  if (AObject.Assigneds().Contains(xaRead)) marks.Include(xaRead);
+  if (AAttributes > 0) marks.Include(xaAttributes);
+  if (AElements > 0) marks.Include(xaElements);
+  if (AContent) marks.Include(xaContent);
+  AObject.SetAssigneds(marks);
+  return AAttributes + AElements + (AContent ? 1 : 0);
+}
 // Writes an assigned object as the element AName: its attributes, then a
 // start tag, its content and an end tag when it holds elements or text, an
-// empty element otherwise. Nothing for null or an object not assigned.
-void WriteElement(TQmtWriteXML& AWriter, std::u16string_view AName, TQMTBase* AObject);
+// empty element otherwise. Nothing for null or an object not assigned. The
+// name is UTF-8 (the generated classes' literals) or UTF-16.
+void WriteAssigned(TQmtWriteXML& AWriter, std::string_view AName, TQMTBase& AObject);
+inline void WriteElement(TQmtWriteXML& AWriter, std::string_view AName, TQMTBase* AObject) {
+  if (AObject && AObject->Assigned()) WriteAssigned(AWriter, AName, *AObject);
+}
+inline void WriteElement(TQmtWriteXML& AWriter, std::u16string_view AName, TQMTBase* AObject) {
+  if (AObject && AObject->Assigned()) WriteAssigned(AWriter, zeq::ToUtf8(AName), *AObject);
+}
+inline void WriteList(TQmtWriteXML& AWriter, std::string_view AName, TQMTBaseObjectList* AList) {
+  if (AList) AList->Write(AWriter, AName);
+}
 inline void WriteList(TQmtWriteXML& AWriter, std::u16string_view AName, TQMTBaseObjectList* AList) {
   if (AList) AList->Write(AWriter, AName);
 }

@@ -1,6 +1,6 @@
 // XML writer of the element classes' write side (unit qmtZEQPWriteXML).
 //
-// The writer streams: tags go into a small buffer that is handed to the
+// The writer streams: tags go into a fixed buffer that is handed to the
 // target (a memory stream or a file) whenever it fills, so a document is never
 // held whole as text. The layout is fixed: the declaration
 // <?xml version="1.0" encoding="UTF-8" standalone="yes"?> and CR LF, then the
@@ -8,23 +8,30 @@
 // (the first tag written) carries the attribute text given to SetAttributes.
 //
 // Use: SaveToStream or SaveToFile names the target and writes the
-// declaration; AddAttribute collects the attributes of the next tag; BeginTag
-// / EndTag and SimpleTag (an empty element) write the elements, AddText the
-// character data of the open element; Finish closes the document (every open
-// element must have been ended) and hands the last bytes over.
+// declaration; AddAttribute (AddIntAttribute, AddHexAttribute for numbers)
+// collects the attributes of the next tag; BeginTag / EndTag and SimpleTag (an
+// empty element) write the elements, AddText the character data of the open
+// element; Finish closes the document (every open element must have been
+// ended) and hands the last bytes over.
 //
-// A name without ":" gets the prefix of SetNamespace ("w" gives "w:p"); a
-// qualified name ("v:shape", "xml:space") is written as given. Names are the
-// code's own and are not checked. Texts and attribute values are escaped in
-// one place (AppendXmlEscaped): "&" "<" ">" always, '"' and tab, LF, CR in
-// attribute values (so attribute normalisation keeps them), CR in text; code
-// points XML 1.0 does not allow (controls other than tab, LF, CR; U+FFFE,
-// U+FFFF; unpaired surrogates) become U+FFFD, so a saved part is always
-// well-formed.
+// Names come as UTF-16 or, from the generated classes, as UTF-8 literals
+// (std::string_view): both write the same bytes, the second without a
+// conversion. A name without ":" gets the prefix of SetNamespace ("w" gives
+// "w:p"); a qualified name ("v:shape", "xml:space") is written as given.
+// Names are the code's own and are not checked. The names of the open
+// elements wait in one store (FOpenNames, their ends in FOpenEnds) for their
+// end tags. Texts and attribute values are escaped in one place
+// (EscapeUnits): "&" "<" ">" always, '"' and tab, LF, CR in attribute values
+// (so attribute normalisation keeps them), CR in text; code points XML 1.0
+// does not allow (controls other than tab, LF, CR; U+FFFE, U+FFFF; unpaired
+// surrogates) become U+FFFD, so a saved part is always well-formed.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +44,7 @@ void AppendXmlEscaped(std::string& AOut, std::u16string_view AText, bool AAttrib
 
 class TQmtWriteXML {
  public:
-  TQmtWriteXML() = default;
+  TQmtWriteXML();
   ~TQmtWriteXML();
   TQmtWriteXML(const TQmtWriteXML&) = delete;
   TQmtWriteXML& operator=(const TQmtWriteXML&) = delete;
@@ -59,31 +66,68 @@ class TQmtWriteXML {
 
   // An attribute of the next BeginTag or SimpleTag; an empty name is skipped.
   void AddAttribute(std::u16string_view AName, std::u16string_view AValue);
+  void AddAttribute(std::string_view AName, std::u16string_view AValue);
+  // The same with the value in decimal / in upper-case hexadecimal of its
+  // 32-bit pattern with at least ADigits digits (IntToXmlStr, IntToXmlHex).
+  void AddIntAttribute(std::string_view AName, int64_t AValue);
+  void AddHexAttribute(std::string_view AName, int32_t AValue, int ADigits = 6);
   void BeginTag(std::u16string_view AName);
+  void BeginTag(std::string_view AName);
   // Ends the element the last open BeginTag started; raises "XML writer: end
   // tag without start tag" when none is open.
   void EndTag();
   void SimpleTag(std::u16string_view AName);
+  void SimpleTag(std::string_view AName);
   // Character data of the open element.
   void AddText(std::u16string_view AText);
 
   // Elements begun and not yet ended.
-  size_t Depth() const { return FOpen.size(); }
+  size_t Depth() const { return FOpenEnds.size(); }
   // Bytes handed to the target and waiting in the buffer.
-  uint64_t BytesWritten() const { return FFlushed + FBuffer.size(); }
+  uint64_t BytesWritten() const { return FFlushed + FLength; }
 
  private:
   void Start();
-  void AppendName(std::u16string_view AName);
-  void OpenTag(std::u16string_view AName);
+  // FBuffer with room for ABytes (at most kBufferSize) after FLength.
+  char* Room(size_t ABytes) {
+    if (FLength + ABytes > kBufferSize) Flush();
+    return FBuffer.get() + FLength;
+  }
+  void Put(char AChar) { *Room(1) = AChar, ++FLength; }
+  void Put(std::string_view ABytes) {
+    if (FLength + ABytes.size() <= kBufferSize) {
+      std::memcpy(FBuffer.get() + FLength, ABytes.data(), ABytes.size());
+      FLength += ABytes.size();
+    } else {
+      PutPieces(ABytes);
+    }
+  }
+  void PutPieces(std::string_view ABytes);
+  void PutEscaped(std::u16string_view AText, bool AAttribute);
+  void PutAttributeName(std::string_view AName);
+  // Writes "<", the qualified name and the pending attributes; the name is
+  // kept in FOpenNames for the end tag when AKeep.
+  void OpenTag(std::string_view AName, bool AKeep);
+  void FlushIfFull() {
+    if (FLength >= kFlushSize) Flush();
+  }
   void Flush();
   void Reset();
+  // AName as UTF-8, in FScratch.
+  std::string_view Narrow(std::u16string_view AName);
+
+  static constexpr size_t kBufferSize = 512 * 1024;
+  static constexpr size_t kFlushSize = 256 * 1024;
 
   std::u16string FNamespace;
-  std::u16string FRootAttributes;
-  std::string FBuffer;
+  std::string FNamespace8;            // FNamespace as UTF-8
+  std::string FRootAttributes;        // as UTF-8
+  std::unique_ptr<char[]> FBuffer;    // kBufferSize bytes, FLength of them used
+  size_t FLength = 0;
   std::string FAttributes;            // pending attributes, written out
-  std::vector<std::string> FOpen;     // qualified names of the open elements, UTF-8
+  std::string FOpenNames;             // qualified names of the open elements, one after the other
+  std::vector<uint32_t> FOpenEnds;    // where each of them ends in FOpenNames
+  std::string FScratch;
   bool FRootWritten = false;
   TZEQMemoryStream* FStream = nullptr;  // the caller's, for the document's length
   std::FILE* FFile = nullptr;

@@ -68,6 +68,7 @@ from genlib import (build_mode, dump_attr, dump_body, dump_decls,
                     fail, field_decl, field_reset, fill, forward_decl, free_field, list_class, member_line,
                     namespace, owned_field, read_by_index, rel, release_children, table_members, take_call,
                     text_array, values_array, write_outputs, write_text)
+from genlib import write_name  # the write side's calls
 
 SCHEMAS = ['dml-main.xsd', 'dml-wordprocessingDrawing.xsd', 'dml-picture.xsd']
 V = 'qmtZEQDrawingCommon::'
@@ -528,12 +529,12 @@ def order_write_body(cls, witems, before):
         b.append('  bool once%d = false;\n' % k)
     b.append('  for (qmtZEQCommon::TQMTBase* o : FOrder) {\n')
     for k, it in enumerate(onces):
-        b.append('    if (o == %s.get()) {\n      if (!once%d) qmtZEQCommon::WriteElement(AWriter, u"%s", o);\n'
-                 '      once%d = true;\n      continue;\n    }\n' % (it[2], k, it[1], k))
+        b.append('    if (o == %s.get()) {\n      if (!once%d) qmtZEQCommon::WriteElement(AWriter, %s, o);\n'
+                 '      once%d = true;\n      continue;\n    }\n' % (it[2], k, write_name(it[1]), k))
     for k, it in enumerate(lists):
         b.append('    if (%s && at%d < %s->Count() && o == %s->GetItems(at%d)) {\n'
-                 '      ++at%d;\n      qmtZEQCommon::WriteElement(AWriter, u"%s", o);\n      continue;\n    }\n'
-                 % (it[2], k, it[2], it[2], k, k, it[1]))
+                 '      ++at%d;\n      qmtZEQCommon::WriteElement(AWriter, %s, o);\n      continue;\n    }\n'
+                 % (it[2], k, it[2], it[2], k, k, write_name(it[1])))
     b.append('  }\n')
     for it in witems:
         if it[0] == 'group':

@@ -499,7 +499,7 @@ def check_body(cls, wattrs, items, text, name='CheckAssigned', extra_elements=''
         elif it[0] == 'group':
             b.append('  if (%s) e += %s->CheckAssigned();\n' % (it[1], it[1]))
         else:
-            b.append('  e += qmtZEQCommon::CheckList(%s.get());\n' % it[1])
+            b.append('  e += qmtZEQCommon::CheckGroups(%s.get());\n' % it[1])
     b.append(extra_elements)
     if not wattrs:
         b.append('  (void)a;\n')
@@ -517,22 +517,45 @@ def write_body(cls, items, text, name='Write', before=''):
         elif it[0] == 'child':
             fn = 'WriteList' if it[3] == 'list' else 'WriteElement'
             get = '%s.get()' % it[2]
-            b.append('  qmtZEQCommon::%s(AWriter, u"%s", %s);\n' % (fn, it[1], get))
+            b.append('  qmtZEQCommon::%s(AWriter, %s, %s);\n' % (fn, write_name(it[1]), get))
         elif it[0] == 'group':
             b.append('  if (%s) %s->Write(AWriter);\n' % (it[1], it[1]))
         else:
-            b.append('  if (%s)\n    for (int i = 0; i < %s->Count(); ++i) %s->GetItems(i)->Write(AWriter);\n'
-                     % (it[1], it[1], it[1]))
+            b.append('  if (%s) %s->WriteItems(AWriter);\n' % (it[1], it[1]))
     if not text and not any(True for _ in items) and not before:
         b.append('  (void)AWriter;\n')
     b.append('}\n\n')
     return ''.join(b)
 
 
+def write_name(name):
+    """A name the generated code writes: a UTF-8 literal (the writer's std::string_view calls)."""
+    if not name.isascii() or '"' in name or '\\' in name:
+        fail('%s: names written must be plain ASCII' % name)
+    return '"%s"' % name
+
+
+def add_attribute_call(wname, fmt):
+    """The writer's call that adds attribute wname with the text fmt: numbers
+    formatted by the writer itself (no text in between), the rest as texts."""
+    import re
+    name = write_name(wname)
+    m = re.match(r'^IntToXmlStr\(([^()]*)\)$', fmt)
+    if m:
+        return 'AWriter.AddIntAttribute(%s, %s);' % (name, m.group(1))
+    m = re.match(r'^IntToXmlHex\(([^()]*)\)$', fmt)
+    if m:
+        return 'AWriter.AddHexAttribute(%s, %s);' % (name, m.group(1))
+    m = re.match(r'^IntToXmlHexDigits\(([^(),]*), (\d+)\)$', fmt)
+    if m:
+        return 'AWriter.AddHexAttribute(%s, %s, %s);' % (name, m.group(1), m.group(2))
+    return 'AWriter.AddAttribute(%s, %s);' % (name, fmt)
+
+
 def write_attributes_body(cls, wattrs, first=''):
     b = ['void %s::WriteAttributes(TQmtWriteXML& AWriter) {\n' % cls, first]
     for a in wattrs:
-        add = 'AWriter.AddAttribute(u"%s", %s);' % (a['wname'], a['fmt'])
+        add = add_attribute_call(a['wname'], a['fmt'])
         b.append('  %s\n' % add if a['always'] else '  if (%s) %s\n' % (a['set'], add))
     b.append('}\n\n')
     return ''.join(b)

@@ -20,6 +20,7 @@ from genlib import (build_mode, dump_attr,
                     enum_functions_decl, enum_templates, enum_type, enumerator, fail, field_decl, forward_decl,
                     list_class, namespace, owned_field, rel, release_children, take_call, values_array,
                     write_outputs)
+from genlib import add_attribute_call  # the write side's calls
 
 KINDS = {
     # kind: (C++ type, unset value, reader)
@@ -312,7 +313,7 @@ def write_side(c, base, enums, witems):
     if base:
         b.append('  %s::WriteAttributes(AWriter);\n' % base)
     for a in wattrs:
-        add = 'AWriter.AddAttribute(u"%s", %s);' % (a['wname'], a['fmt'])
+        add = add_attribute_call(a['wname'], a['fmt'])
         b.append('  %s\n' % add if a['always'] else '  if (%s) %s\n' % (a['set'], add))
     if not base and not wattrs:
         b.append('  (void)AWriter;\n')

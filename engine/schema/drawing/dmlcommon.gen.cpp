@@ -1562,9 +1562,9 @@ void TCT_ScRgbColor::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_ScRgbColor::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FR != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"r", IntToXmlStr(FR));
-  if (FG != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"g", IntToXmlStr(FG));
-  if (FB != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"b", IntToXmlStr(FB));
+  if (FR != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("r", FR);
+  if (FG != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("g", FG);
+  if (FB != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("b", FB);
 }
 
 void TCT_ScRgbColor::Dump(TQmtDump& ADump) const {
@@ -1616,7 +1616,7 @@ void TCT_SRgbColor::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SRgbColor::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"val", IntToXmlHexDigits(FVal, 6));
+  if (FVal != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("val", FVal, 6);
 }
 
 void TCT_SRgbColor::Dump(TQmtDump& ADump) const {
@@ -1666,9 +1666,9 @@ void TCT_HslColor::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_HslColor::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FHue != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"hue", IntToXmlStr(FHue));
-  if (FSat != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"sat", IntToXmlStr(FSat));
-  if (FLum != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"lum", IntToXmlStr(FLum));
+  if (FHue != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("hue", FHue);
+  if (FSat != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("sat", FSat);
+  if (FLum != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("lum", FLum);
 }
 
 void TCT_HslColor::Dump(TQmtDump& ADump) const {
@@ -1721,8 +1721,8 @@ void TCT_SystemColor::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SystemColor::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"val", qmtZEQDrawingCommon::EnumValue(FVal));
-  if (FLastClr != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"lastClr", IntToXmlHexDigits(FLastClr, 6));
+  if (FVal != qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("val", qmtZEQDrawingCommon::EnumValue(FVal));
+  if (FLastClr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("lastClr", FLastClr, 6);
 }
 
 void TCT_SystemColor::Dump(TQmtDump& ADump) const {
@@ -1772,7 +1772,7 @@ void TCT_SchemeColor::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SchemeColor::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"val", qmtZEQDrawingCommon::EnumValue(FVal));
+  if (FVal != qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("val", qmtZEQDrawingCommon::EnumValue(FVal));
 }
 
 void TCT_SchemeColor::Dump(TQmtDump& ADump) const {
@@ -1820,7 +1820,7 @@ void TCT_PresetColor::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PresetColor::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"val", qmtZEQDrawingCommon::EnumValue(FVal));
+  if (FVal != qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("val", qmtZEQDrawingCommon::EnumValue(FVal));
 }
 
 void TCT_PresetColor::Dump(TQmtDump& ADump) const {
@@ -1866,12 +1866,12 @@ int TEG_ColorChoice::CheckAssigned() {
 }
 
 void TEG_ColorChoice::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:scrgbClr", FA_ScrgbClr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:srgbClr", FA_SrgbClr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:hslClr", FA_HslClr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:sysClr", FA_SysClr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:schemeClr", FA_SchemeClr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:prstClr", FA_PrstClr.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:scrgbClr", FA_ScrgbClr.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:srgbClr", FA_SrgbClr.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:hslClr", FA_HslClr.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:sysClr", FA_SysClr.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:schemeClr", FA_SchemeClr.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:prstClr", FA_PrstClr.get());
 }
 
 qmtZEQDrawingCommon::TCT_ScRgbColor* TEG_ColorChoice::Create_A_ScrgbClr() {
@@ -2044,10 +2044,10 @@ void TCT_RelativeRect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_RelativeRect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FL != 0) AWriter.AddAttribute(u"l", IntToXmlStr(FL));
-  if (FT != 0) AWriter.AddAttribute(u"t", IntToXmlStr(FT));
-  if (FR != 0) AWriter.AddAttribute(u"r", IntToXmlStr(FR));
-  if (FB != 0) AWriter.AddAttribute(u"b", IntToXmlStr(FB));
+  if (FL != 0) AWriter.AddIntAttribute("l", FL);
+  if (FT != 0) AWriter.AddIntAttribute("t", FT);
+  if (FR != 0) AWriter.AddIntAttribute("r", FR);
+  if (FB != 0) AWriter.AddIntAttribute("b", FB);
 }
 
 void TCT_RelativeRect::Dump(TQmtDump& ADump) const {
@@ -2089,7 +2089,7 @@ void TCT_OfficeArtExtension::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_OfficeArtExtension::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FUri.empty()) AWriter.AddAttribute(u"uri", FUri);
+  if (!FUri.empty()) AWriter.AddAttribute("uri", FUri);
 }
 
 void TCT_OfficeArtExtension::Dump(TQmtDump& ADump) const {
@@ -2126,7 +2126,7 @@ int TCT_OfficeArtExtensionList::CheckAssigned() {
 }
 
 void TCT_OfficeArtExtensionList::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"a:ext", FA_Ext.get());
+  qmtZEQCommon::WriteList(AWriter, "a:ext", FA_Ext.get());
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionQmtList* TCT_OfficeArtExtensionList::Create_A_Ext() {
@@ -2174,7 +2174,7 @@ void TCT_AlphaBiLevelEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_AlphaBiLevelEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FThresh != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"thresh", IntToXmlStr(FThresh));
+  if (FThresh != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("thresh", FThresh);
 }
 
 void TCT_AlphaBiLevelEffect::Dump(TQmtDump& ADump) const {
@@ -2314,7 +2314,7 @@ int TCT_AlphaModulateEffect::CheckAssigned() {
 }
 
 void TCT_AlphaModulateEffect::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:cont", FContainer.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:cont", FContainer.get());
 }
 
 qmtZEQDrawingCommon::TCT_EffectContainer* TCT_AlphaModulateEffect::Create_Container() {
@@ -2361,7 +2361,7 @@ void TCT_AlphaModulateFixedEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_AlphaModulateFixedEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FAmt != 100000) AWriter.AddAttribute(u"amt", IntToXmlStr(FAmt));
+  if (FAmt != 100000) AWriter.AddIntAttribute("amt", FAmt);
 }
 
 void TCT_AlphaModulateFixedEffect::Dump(TQmtDump& ADump) const {
@@ -2398,7 +2398,7 @@ void TCT_AlphaOutsetEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_AlphaOutsetEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRad != 0) AWriter.AddAttribute(u"rad", IntToXmlStr(FRad));
+  if (FRad != 0) AWriter.AddIntAttribute("rad", FRad);
 }
 
 void TCT_AlphaOutsetEffect::Dump(TQmtDump& ADump) const {
@@ -2435,7 +2435,7 @@ void TCT_AlphaReplaceEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_AlphaReplaceEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FA != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"a", IntToXmlStr(FA));
+  if (FA != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("a", FA);
 }
 
 void TCT_AlphaReplaceEffect::Dump(TQmtDump& ADump) const {
@@ -2472,7 +2472,7 @@ void TCT_BiLevelEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_BiLevelEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FThresh != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"thresh", IntToXmlStr(FThresh));
+  if (FThresh != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("thresh", FThresh);
 }
 
 void TCT_BiLevelEffect::Dump(TQmtDump& ADump) const {
@@ -2510,8 +2510,8 @@ void TCT_BlurEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_BlurEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRad != 0) AWriter.AddAttribute(u"rad", IntToXmlStr(FRad));
-  if (FGrow != 1) AWriter.AddAttribute(u"grow", BoolToXmlStr(FGrow == 1));
+  if (FRad != 0) AWriter.AddIntAttribute("rad", FRad);
+  if (FGrow != 1) AWriter.AddAttribute("grow", BoolToXmlStr(FGrow == 1));
 }
 
 void TCT_BlurEffect::Dump(TQmtDump& ADump) const {
@@ -2550,12 +2550,12 @@ int TCT_ColorChangeEffect::CheckAssigned() {
 }
 
 void TCT_ColorChangeEffect::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:clrFrom", FA_ClrFrom.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:clrTo", FA_ClrTo.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:clrFrom", FA_ClrFrom.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:clrTo", FA_ClrTo.get());
 }
 
 void TCT_ColorChangeEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FUseA != 1) AWriter.AddAttribute(u"useA", BoolToXmlStr(FUseA == 1));
+  if (FUseA != 1) AWriter.AddAttribute("useA", BoolToXmlStr(FUseA == 1));
 }
 
 qmtZEQDrawingCommon::TCT_Color* TCT_ColorChangeEffect::Create_A_ClrFrom() {
@@ -2669,32 +2669,32 @@ void TCT_DuotoneEffect::Write(TQmtWriteXML& AWriter) {
   for (qmtZEQCommon::TQMTBase* o : FOrder) {
     if (FA_ScrgbClr && at0 < FA_ScrgbClr->Count() && o == FA_ScrgbClr->GetItems(at0)) {
       ++at0;
-      qmtZEQCommon::WriteElement(AWriter, u"a:scrgbClr", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:scrgbClr", o);
       continue;
     }
     if (FA_SrgbClr && at1 < FA_SrgbClr->Count() && o == FA_SrgbClr->GetItems(at1)) {
       ++at1;
-      qmtZEQCommon::WriteElement(AWriter, u"a:srgbClr", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:srgbClr", o);
       continue;
     }
     if (FA_HslClr && at2 < FA_HslClr->Count() && o == FA_HslClr->GetItems(at2)) {
       ++at2;
-      qmtZEQCommon::WriteElement(AWriter, u"a:hslClr", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:hslClr", o);
       continue;
     }
     if (FA_SysClr && at3 < FA_SysClr->Count() && o == FA_SysClr->GetItems(at3)) {
       ++at3;
-      qmtZEQCommon::WriteElement(AWriter, u"a:sysClr", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:sysClr", o);
       continue;
     }
     if (FA_SchemeClr && at4 < FA_SchemeClr->Count() && o == FA_SchemeClr->GetItems(at4)) {
       ++at4;
-      qmtZEQCommon::WriteElement(AWriter, u"a:schemeClr", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:schemeClr", o);
       continue;
     }
     if (FA_PrstClr && at5 < FA_PrstClr->Count() && o == FA_PrstClr->GetItems(at5)) {
       ++at5;
-      qmtZEQCommon::WriteElement(AWriter, u"a:prstClr", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:prstClr", o);
       continue;
     }
   }
@@ -2836,7 +2836,7 @@ void TCT_FillOverlayEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FillOverlayEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"blend", qmtZEQDrawingCommon::EnumValue(FBlend));
+  if (FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("blend", qmtZEQDrawingCommon::EnumValue(FBlend));
 }
 
 void TCT_FillOverlayEffect::Dump(TQmtDump& ADump) const {
@@ -2912,9 +2912,9 @@ void TCT_HSLEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_HSLEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FHue != 0) AWriter.AddAttribute(u"hue", IntToXmlStr(FHue));
-  if (FSat != 0) AWriter.AddAttribute(u"sat", IntToXmlStr(FSat));
-  if (FLum != 0) AWriter.AddAttribute(u"lum", IntToXmlStr(FLum));
+  if (FHue != 0) AWriter.AddIntAttribute("hue", FHue);
+  if (FSat != 0) AWriter.AddIntAttribute("sat", FSat);
+  if (FLum != 0) AWriter.AddIntAttribute("lum", FLum);
 }
 
 void TCT_HSLEffect::Dump(TQmtDump& ADump) const {
@@ -2956,8 +2956,8 @@ void TCT_LuminanceEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LuminanceEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FBright != 0) AWriter.AddAttribute(u"bright", IntToXmlStr(FBright));
-  if (FContrast != 0) AWriter.AddAttribute(u"contrast", IntToXmlStr(FContrast));
+  if (FBright != 0) AWriter.AddIntAttribute("bright", FBright);
+  if (FContrast != 0) AWriter.AddIntAttribute("contrast", FContrast);
 }
 
 void TCT_LuminanceEffect::Dump(TQmtDump& ADump) const {
@@ -2997,8 +2997,8 @@ void TCT_TintEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TintEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FHue != 0) AWriter.AddAttribute(u"hue", IntToXmlStr(FHue));
-  if (FAmt != 0) AWriter.AddAttribute(u"amt", IntToXmlStr(FAmt));
+  if (FHue != 0) AWriter.AddIntAttribute("hue", FHue);
+  if (FAmt != 0) AWriter.AddIntAttribute("amt", FAmt);
 }
 
 void TCT_TintEffect::Dump(TQmtDump& ADump) const {
@@ -3076,92 +3076,92 @@ void TCT_Blip::Write(TQmtWriteXML& AWriter) {
   bool once17 = false;
   for (qmtZEQCommon::TQMTBase* o : FOrder) {
     if (o == FAlphaBiLevel.get()) {
-      if (!once0) qmtZEQCommon::WriteElement(AWriter, u"a:alphaBiLevel", o);
+      if (!once0) qmtZEQCommon::WriteElement(AWriter, "a:alphaBiLevel", o);
       once0 = true;
       continue;
     }
     if (o == FAlphaCeiling.get()) {
-      if (!once1) qmtZEQCommon::WriteElement(AWriter, u"a:alphaCeiling", o);
+      if (!once1) qmtZEQCommon::WriteElement(AWriter, "a:alphaCeiling", o);
       once1 = true;
       continue;
     }
     if (o == FAlphaFloor.get()) {
-      if (!once2) qmtZEQCommon::WriteElement(AWriter, u"a:alphaFloor", o);
+      if (!once2) qmtZEQCommon::WriteElement(AWriter, "a:alphaFloor", o);
       once2 = true;
       continue;
     }
     if (o == FAlphaInv.get()) {
-      if (!once3) qmtZEQCommon::WriteElement(AWriter, u"a:alphaInv", o);
+      if (!once3) qmtZEQCommon::WriteElement(AWriter, "a:alphaInv", o);
       once3 = true;
       continue;
     }
     if (o == FAlphaMod.get()) {
-      if (!once4) qmtZEQCommon::WriteElement(AWriter, u"a:alphaMod", o);
+      if (!once4) qmtZEQCommon::WriteElement(AWriter, "a:alphaMod", o);
       once4 = true;
       continue;
     }
     if (o == FAlphaModFix.get()) {
-      if (!once5) qmtZEQCommon::WriteElement(AWriter, u"a:alphaModFix", o);
+      if (!once5) qmtZEQCommon::WriteElement(AWriter, "a:alphaModFix", o);
       once5 = true;
       continue;
     }
     if (o == FAlphaRepl.get()) {
-      if (!once6) qmtZEQCommon::WriteElement(AWriter, u"a:alphaRepl", o);
+      if (!once6) qmtZEQCommon::WriteElement(AWriter, "a:alphaRepl", o);
       once6 = true;
       continue;
     }
     if (o == FBiLevel.get()) {
-      if (!once7) qmtZEQCommon::WriteElement(AWriter, u"a:biLevel", o);
+      if (!once7) qmtZEQCommon::WriteElement(AWriter, "a:biLevel", o);
       once7 = true;
       continue;
     }
     if (o == FBlur.get()) {
-      if (!once8) qmtZEQCommon::WriteElement(AWriter, u"a:blur", o);
+      if (!once8) qmtZEQCommon::WriteElement(AWriter, "a:blur", o);
       once8 = true;
       continue;
     }
     if (o == FClrChange.get()) {
-      if (!once9) qmtZEQCommon::WriteElement(AWriter, u"a:clrChange", o);
+      if (!once9) qmtZEQCommon::WriteElement(AWriter, "a:clrChange", o);
       once9 = true;
       continue;
     }
     if (o == FClrRepl.get()) {
-      if (!once10) qmtZEQCommon::WriteElement(AWriter, u"a:clrRepl", o);
+      if (!once10) qmtZEQCommon::WriteElement(AWriter, "a:clrRepl", o);
       once10 = true;
       continue;
     }
     if (o == FDuotone.get()) {
-      if (!once11) qmtZEQCommon::WriteElement(AWriter, u"a:duotone", o);
+      if (!once11) qmtZEQCommon::WriteElement(AWriter, "a:duotone", o);
       once11 = true;
       continue;
     }
     if (o == FFillOverlay.get()) {
-      if (!once12) qmtZEQCommon::WriteElement(AWriter, u"a:fillOverlay", o);
+      if (!once12) qmtZEQCommon::WriteElement(AWriter, "a:fillOverlay", o);
       once12 = true;
       continue;
     }
     if (o == FGrayscl.get()) {
-      if (!once13) qmtZEQCommon::WriteElement(AWriter, u"a:grayscl", o);
+      if (!once13) qmtZEQCommon::WriteElement(AWriter, "a:grayscl", o);
       once13 = true;
       continue;
     }
     if (o == FHsl.get()) {
-      if (!once14) qmtZEQCommon::WriteElement(AWriter, u"a:hsl", o);
+      if (!once14) qmtZEQCommon::WriteElement(AWriter, "a:hsl", o);
       once14 = true;
       continue;
     }
     if (o == FLum.get()) {
-      if (!once15) qmtZEQCommon::WriteElement(AWriter, u"a:lum", o);
+      if (!once15) qmtZEQCommon::WriteElement(AWriter, "a:lum", o);
       once15 = true;
       continue;
     }
     if (o == FTint.get()) {
-      if (!once16) qmtZEQCommon::WriteElement(AWriter, u"a:tint", o);
+      if (!once16) qmtZEQCommon::WriteElement(AWriter, "a:tint", o);
       once16 = true;
       continue;
     }
     if (o == FA_ExtLst.get()) {
-      if (!once17) qmtZEQCommon::WriteElement(AWriter, u"a:extLst", o);
+      if (!once17) qmtZEQCommon::WriteElement(AWriter, "a:extLst", o);
       once17 = true;
       continue;
     }
@@ -3169,9 +3169,9 @@ void TCT_Blip::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Blip::WriteAttributes(TQmtWriteXML& AWriter) {
-  if ((FRelObj || !FR_Embed.empty())) AWriter.AddAttribute(u"r:embed", FRelObj ? FOwner->GetRId(FRelObj) : std::u16string(FR_Embed));
-  if (!FR_Link.empty()) AWriter.AddAttribute(u"r:link", FR_Link);
-  if (FCstate != qmtZEQDrawingCommon::stbcNone) AWriter.AddAttribute(u"cstate", qmtZEQDrawingCommon::EnumValue(FCstate));
+  if ((FRelObj || !FR_Embed.empty())) AWriter.AddAttribute("r:embed", FRelObj ? FOwner->GetRId(FRelObj) : std::u16string(FR_Embed));
+  if (!FR_Link.empty()) AWriter.AddAttribute("r:link", FR_Link);
+  if (FCstate != qmtZEQDrawingCommon::stbcNone) AWriter.AddAttribute("cstate", qmtZEQDrawingCommon::EnumValue(FCstate));
 }
 
 qmtZEQDrawingCommon::TCT_AlphaBiLevelEffect* TCT_Blip::Create_AlphaBiLevel() {
@@ -3530,12 +3530,12 @@ void TCT_TileInfoProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TileInfoProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FTx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"tx", IntToXmlStr(FTx));
-  if (FTy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"ty", IntToXmlStr(FTy));
-  if (FSx != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"sx", IntToXmlStr(FSx));
-  if (FSy != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"sy", IntToXmlStr(FSy));
-  if (FFlip != qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"flip", qmtZEQDrawingCommon::EnumValue(FFlip));
-  if (FAlgn != qmtZEQDrawingCommon::TST_RectAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
+  if (FTx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("tx", FTx);
+  if (FTy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("ty", FTy);
+  if (FSx != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("sx", FSx);
+  if (FSy != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("sy", FSy);
+  if (FFlip != qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("flip", qmtZEQDrawingCommon::EnumValue(FFlip));
+  if (FAlgn != qmtZEQDrawingCommon::TST_RectAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
 }
 
 void TCT_TileInfoProperties::Dump(TQmtDump& ADump) const {
@@ -3581,7 +3581,7 @@ int TCT_StretchInfoProperties::CheckAssigned() {
 }
 
 void TCT_StretchInfoProperties::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:fillRect", FFillRect.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:fillRect", FFillRect.get());
 }
 
 qmtZEQDrawingCommon::TCT_RelativeRect* TCT_StretchInfoProperties::Create_FillRect() {
@@ -3632,15 +3632,15 @@ int TCT_BlipFillProperties::CheckAssigned() {
 }
 
 void TCT_BlipFillProperties::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:blip", FBlip.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:srcRect", FSrcRect.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:tile", FTile.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:stretch", FStretch.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:blip", FBlip.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:srcRect", FSrcRect.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:tile", FTile.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:stretch", FStretch.get());
 }
 
 void TCT_BlipFillProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FDpi != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"dpi", IntToXmlStr(FDpi));
-  if (FRotWithShape != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"rotWithShape", BoolToXmlStr(FRotWithShape == 1));
+  if (FDpi != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("dpi", FDpi);
+  if (FRotWithShape != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("rotWithShape", BoolToXmlStr(FRotWithShape == 1));
 }
 
 qmtZEQDrawingCommon::TCT_Blip* TCT_BlipFillProperties::Create_Blip() {
@@ -3829,7 +3829,7 @@ void TCT_GradientStop::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_GradientStop::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FPos != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"pos", IntToXmlStr(FPos));
+  if (FPos != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("pos", FPos);
 }
 
 void TCT_GradientStop::Dump(TQmtDump& ADump) const {
@@ -3871,7 +3871,7 @@ int TCT_GradientStopList::CheckAssigned() {
 }
 
 void TCT_GradientStopList::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"a:gs", FGs.get());
+  qmtZEQCommon::WriteList(AWriter, "a:gs", FGs.get());
 }
 
 qmtZEQDrawingCommon::TCT_GradientStopQmtList* TCT_GradientStopList::Create_Gs() {
@@ -3920,8 +3920,8 @@ void TCT_LinearShadeProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LinearShadeProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FAng != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"ang", IntToXmlStr(FAng));
-  if (FScaled != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"scaled", BoolToXmlStr(FScaled == 1));
+  if (FAng != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("ang", FAng);
+  if (FScaled != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("scaled", BoolToXmlStr(FScaled == 1));
 }
 
 void TCT_LinearShadeProperties::Dump(TQmtDump& ADump) const {
@@ -3959,11 +3959,11 @@ int TCT_PathShadeProperties::CheckAssigned() {
 }
 
 void TCT_PathShadeProperties::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:fillToRect", FFillToRect.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:fillToRect", FFillToRect.get());
 }
 
 void TCT_PathShadeProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FPath != qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"path", qmtZEQDrawingCommon::EnumValue(FPath));
+  if (FPath != qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("path", qmtZEQDrawingCommon::EnumValue(FPath));
 }
 
 qmtZEQDrawingCommon::TCT_RelativeRect* TCT_PathShadeProperties::Create_FillToRect() {
@@ -4016,15 +4016,15 @@ int TCT_GradientFillProperties::CheckAssigned() {
 }
 
 void TCT_GradientFillProperties::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:gsLst", FGsLst.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:lin", FLin.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:path", FPath.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:tileRect", FTileRect.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:gsLst", FGsLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:lin", FLin.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:path", FPath.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:tileRect", FTileRect.get());
 }
 
 void TCT_GradientFillProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FFlip != qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"flip", qmtZEQDrawingCommon::EnumValue(FFlip));
-  if (FRotWithShape != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"rotWithShape", BoolToXmlStr(FRotWithShape == 1));
+  if (FFlip != qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("flip", qmtZEQDrawingCommon::EnumValue(FFlip));
+  if (FRotWithShape != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("rotWithShape", BoolToXmlStr(FRotWithShape == 1));
 }
 
 qmtZEQDrawingCommon::TCT_GradientStopList* TCT_GradientFillProperties::Create_GsLst() {
@@ -4103,12 +4103,12 @@ int TCT_PatternFillProperties::CheckAssigned() {
 }
 
 void TCT_PatternFillProperties::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:fgClr", FA_FgClr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:bgClr", FA_BgClr.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:fgClr", FA_FgClr.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:bgClr", FA_BgClr.get());
 }
 
 void TCT_PatternFillProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FPrst != qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"prst", qmtZEQDrawingCommon::EnumValue(FPrst));
+  if (FPrst != qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("prst", qmtZEQDrawingCommon::EnumValue(FPrst));
 }
 
 qmtZEQDrawingCommon::TCT_Color* TCT_PatternFillProperties::Create_A_FgClr() {
@@ -4169,12 +4169,12 @@ int TEG_FillProperties::CheckAssigned() {
 }
 
 void TEG_FillProperties::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:noFill", FNoFill.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:solidFill", FSolidFill.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:gradFill", FGradFill.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:blipFill", FBlipFill.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:pattFill", FPattFill.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:grpFill", FGrpFill.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:noFill", FNoFill.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:solidFill", FSolidFill.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:gradFill", FGradFill.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:blipFill", FBlipFill.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:pattFill", FPattFill.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:grpFill", FGrpFill.get());
 }
 
 qmtZEQDrawingCommon::TCT_NoFillProperties* TEG_FillProperties::Create_NoFill() {
@@ -4272,7 +4272,7 @@ void TCT_PresetLineDashProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PresetLineDashProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"val", qmtZEQDrawingCommon::EnumValue(FVal));
+  if (FVal != qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("val", qmtZEQDrawingCommon::EnumValue(FVal));
 }
 
 void TCT_PresetLineDashProperties::Dump(TQmtDump& ADump) const {
@@ -4310,8 +4310,8 @@ void TCT_DashStop::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_DashStop::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FD != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"d", IntToXmlStr(FD));
-  if (FSp != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"sp", IntToXmlStr(FSp));
+  if (FD != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("d", FD);
+  if (FSp != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("sp", FSp);
 }
 
 void TCT_DashStop::Dump(TQmtDump& ADump) const {
@@ -4349,7 +4349,7 @@ int TCT_DashStopList::CheckAssigned() {
 }
 
 void TCT_DashStopList::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"a:ds", FA_DsQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "a:ds", FA_DsQmtList.get());
 }
 
 qmtZEQDrawingCommon::TCT_DashStopQmtList* TCT_DashStopList::Create_A_DsQmtList() {
@@ -4459,7 +4459,7 @@ void TCT_LineJoinMiterProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LineJoinMiterProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FLim != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"lim", IntToXmlStr(FLim));
+  if (FLim != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("lim", FLim);
 }
 
 void TCT_LineJoinMiterProperties::Dump(TQmtDump& ADump) const {
@@ -4498,9 +4498,9 @@ void TCT_LineEndProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LineEndProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"type", qmtZEQDrawingCommon::EnumValue(FType));
-  if (FW != qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w", qmtZEQDrawingCommon::EnumValue(FW));
-  if (FLen != qmtZEQDrawingCommon::TST_LineEndLength(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"len", qmtZEQDrawingCommon::EnumValue(FLen));
+  if (FType != qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("type", qmtZEQDrawingCommon::EnumValue(FType));
+  if (FW != qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w", qmtZEQDrawingCommon::EnumValue(FW));
+  if (FLen != qmtZEQDrawingCommon::TST_LineEndLength(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("len", qmtZEQDrawingCommon::EnumValue(FLen));
 }
 
 void TCT_LineEndProperties::Dump(TQmtDump& ADump) const {
@@ -4554,25 +4554,25 @@ int TCT_LineProperties::CheckAssigned() {
 }
 
 void TCT_LineProperties::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:noFill", FNoFill.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:solidFill", FSolidFill.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:gradFill", FGradFill.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:pattFill", FPattFill.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:prstDash", FPrstDash.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:custDash", FCustDash.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:round", FRound.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:bevel", FBevel.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:miter", FMiter.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:headEnd", FHeadEnd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:tailEnd", FTailEnd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:noFill", FNoFill.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:solidFill", FSolidFill.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:gradFill", FGradFill.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:pattFill", FPattFill.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:prstDash", FPrstDash.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:custDash", FCustDash.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:round", FRound.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:bevel", FBevel.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:miter", FMiter.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:headEnd", FHeadEnd.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:tailEnd", FTailEnd.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:extLst", FExtLst.get());
 }
 
 void TCT_LineProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w", IntToXmlStr(FW));
-  if (FCap != qmtZEQDrawingCommon::TST_LineCap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"cap", qmtZEQDrawingCommon::EnumValue(FCap));
-  if (FCmpd != qmtZEQDrawingCommon::TST_CompoundLine(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"cmpd", qmtZEQDrawingCommon::EnumValue(FCmpd));
-  if (FAlgn != qmtZEQDrawingCommon::TST_PenAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
+  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w", FW);
+  if (FCap != qmtZEQDrawingCommon::TST_LineCap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("cap", qmtZEQDrawingCommon::EnumValue(FCap));
+  if (FCmpd != qmtZEQDrawingCommon::TST_CompoundLine(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("cmpd", qmtZEQDrawingCommon::EnumValue(FCmpd));
+  if (FAlgn != qmtZEQDrawingCommon::TST_PenAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
 }
 
 qmtZEQDrawingCommon::TCT_NoFillProperties* TCT_LineProperties::Create_NoFill() {
@@ -4762,7 +4762,7 @@ void TCT_GlowEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_GlowEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRad != 0) AWriter.AddAttribute(u"rad", IntToXmlStr(FRad));
+  if (FRad != 0) AWriter.AddIntAttribute("rad", FRad);
 }
 
 void TCT_GlowEffect::Dump(TQmtDump& ADump) const {
@@ -4812,9 +4812,9 @@ void TCT_InnerShadowEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_InnerShadowEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FBlurRad != 0) AWriter.AddAttribute(u"blurRad", IntToXmlStr(FBlurRad));
-  if (FDist != 0) AWriter.AddAttribute(u"dist", IntToXmlStr(FDist));
-  if (FDir != 0) AWriter.AddAttribute(u"dir", IntToXmlStr(FDir));
+  if (FBlurRad != 0) AWriter.AddIntAttribute("blurRad", FBlurRad);
+  if (FDist != 0) AWriter.AddIntAttribute("dist", FDist);
+  if (FDir != 0) AWriter.AddIntAttribute("dir", FDir);
 }
 
 void TCT_InnerShadowEffect::Dump(TQmtDump& ADump) const {
@@ -4874,15 +4874,15 @@ void TCT_OuterShadowEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_OuterShadowEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FBlurRad != 0) AWriter.AddAttribute(u"blurRad", IntToXmlStr(FBlurRad));
-  if (FDist != 0) AWriter.AddAttribute(u"dist", IntToXmlStr(FDist));
-  if (FDir != 0) AWriter.AddAttribute(u"dir", IntToXmlStr(FDir));
-  if (FSx != 100000) AWriter.AddAttribute(u"sx", IntToXmlStr(FSx));
-  if (FSy != 100000) AWriter.AddAttribute(u"sy", IntToXmlStr(FSy));
-  if (FKx != 0) AWriter.AddAttribute(u"kx", IntToXmlStr(FKx));
-  if (FKy != 0) AWriter.AddAttribute(u"ky", IntToXmlStr(FKy));
-  if (FAlgn != qmtZEQDrawingCommon::straB) AWriter.AddAttribute(u"algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
-  if (FRotWithShape != 1) AWriter.AddAttribute(u"rotWithShape", BoolToXmlStr(FRotWithShape == 1));
+  if (FBlurRad != 0) AWriter.AddIntAttribute("blurRad", FBlurRad);
+  if (FDist != 0) AWriter.AddIntAttribute("dist", FDist);
+  if (FDir != 0) AWriter.AddIntAttribute("dir", FDir);
+  if (FSx != 100000) AWriter.AddIntAttribute("sx", FSx);
+  if (FSy != 100000) AWriter.AddIntAttribute("sy", FSy);
+  if (FKx != 0) AWriter.AddIntAttribute("kx", FKx);
+  if (FKy != 0) AWriter.AddIntAttribute("ky", FKy);
+  if (FAlgn != qmtZEQDrawingCommon::straB) AWriter.AddAttribute("algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
+  if (FRotWithShape != 1) AWriter.AddAttribute("rotWithShape", BoolToXmlStr(FRotWithShape == 1));
 }
 
 void TCT_OuterShadowEffect::Dump(TQmtDump& ADump) const {
@@ -4948,9 +4948,9 @@ void TCT_PresetShadowEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PresetShadowEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FPrst != qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"prst", qmtZEQDrawingCommon::EnumValue(FPrst));
-  if (FDist != 0) AWriter.AddAttribute(u"dist", IntToXmlStr(FDist));
-  if (FDir != 0) AWriter.AddAttribute(u"dir", IntToXmlStr(FDir));
+  if (FPrst != qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("prst", qmtZEQDrawingCommon::EnumValue(FPrst));
+  if (FDist != 0) AWriter.AddIntAttribute("dist", FDist);
+  if (FDir != 0) AWriter.AddIntAttribute("dir", FDir);
 }
 
 void TCT_PresetShadowEffect::Dump(TQmtDump& ADump) const {
@@ -5010,20 +5010,20 @@ void TCT_ReflectionEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_ReflectionEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FBlurRad != 0) AWriter.AddAttribute(u"blurRad", IntToXmlStr(FBlurRad));
-  if (FStA != 100000) AWriter.AddAttribute(u"stA", IntToXmlStr(FStA));
-  if (FStPos != 0) AWriter.AddAttribute(u"stPos", IntToXmlStr(FStPos));
-  if (FEndA != 0) AWriter.AddAttribute(u"endA", IntToXmlStr(FEndA));
-  if (FEndPos != 100000) AWriter.AddAttribute(u"endPos", IntToXmlStr(FEndPos));
-  if (FDist != 0) AWriter.AddAttribute(u"dist", IntToXmlStr(FDist));
-  if (FDir != 0) AWriter.AddAttribute(u"dir", IntToXmlStr(FDir));
-  if (FFadeDir != 5400000) AWriter.AddAttribute(u"fadeDir", IntToXmlStr(FFadeDir));
-  if (FSx != 100000) AWriter.AddAttribute(u"sx", IntToXmlStr(FSx));
-  if (FSy != 100000) AWriter.AddAttribute(u"sy", IntToXmlStr(FSy));
-  if (FKx != 0) AWriter.AddAttribute(u"kx", IntToXmlStr(FKx));
-  if (FKy != 0) AWriter.AddAttribute(u"ky", IntToXmlStr(FKy));
-  if (FAlgn != qmtZEQDrawingCommon::straB) AWriter.AddAttribute(u"algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
-  if (FRotWithShape != 1) AWriter.AddAttribute(u"rotWithShape", BoolToXmlStr(FRotWithShape == 1));
+  if (FBlurRad != 0) AWriter.AddIntAttribute("blurRad", FBlurRad);
+  if (FStA != 100000) AWriter.AddIntAttribute("stA", FStA);
+  if (FStPos != 0) AWriter.AddIntAttribute("stPos", FStPos);
+  if (FEndA != 0) AWriter.AddIntAttribute("endA", FEndA);
+  if (FEndPos != 100000) AWriter.AddIntAttribute("endPos", FEndPos);
+  if (FDist != 0) AWriter.AddIntAttribute("dist", FDist);
+  if (FDir != 0) AWriter.AddIntAttribute("dir", FDir);
+  if (FFadeDir != 5400000) AWriter.AddIntAttribute("fadeDir", FFadeDir);
+  if (FSx != 100000) AWriter.AddIntAttribute("sx", FSx);
+  if (FSy != 100000) AWriter.AddIntAttribute("sy", FSy);
+  if (FKx != 0) AWriter.AddIntAttribute("kx", FKx);
+  if (FKy != 0) AWriter.AddIntAttribute("ky", FKy);
+  if (FAlgn != qmtZEQDrawingCommon::straB) AWriter.AddAttribute("algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
+  if (FRotWithShape != 1) AWriter.AddAttribute("rotWithShape", BoolToXmlStr(FRotWithShape == 1));
 }
 
 void TCT_ReflectionEffect::Dump(TQmtDump& ADump) const {
@@ -5086,7 +5086,7 @@ void TCT_SoftEdgesEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SoftEdgesEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRad != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"rad", IntToXmlStr(FRad));
+  if (FRad != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("rad", FRad);
 }
 
 void TCT_SoftEdgesEffect::Dump(TQmtDump& ADump) const {
@@ -5124,8 +5124,8 @@ void TCT_RelativeOffsetEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_RelativeOffsetEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FTx != 0) AWriter.AddAttribute(u"tx", IntToXmlStr(FTx));
-  if (FTy != 0) AWriter.AddAttribute(u"ty", IntToXmlStr(FTy));
+  if (FTx != 0) AWriter.AddIntAttribute("tx", FTx);
+  if (FTy != 0) AWriter.AddIntAttribute("ty", FTy);
 }
 
 void TCT_RelativeOffsetEffect::Dump(TQmtDump& ADump) const {
@@ -5169,12 +5169,12 @@ void TCT_TransformEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TransformEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FSx != 100000) AWriter.AddAttribute(u"sx", IntToXmlStr(FSx));
-  if (FSy != 100000) AWriter.AddAttribute(u"sy", IntToXmlStr(FSy));
-  if (FKx != 0) AWriter.AddAttribute(u"kx", IntToXmlStr(FKx));
-  if (FKy != 0) AWriter.AddAttribute(u"ky", IntToXmlStr(FKy));
-  if (FTx != 0) AWriter.AddAttribute(u"tx", IntToXmlStr(FTx));
-  if (FTy != 0) AWriter.AddAttribute(u"ty", IntToXmlStr(FTy));
+  if (FSx != 100000) AWriter.AddIntAttribute("sx", FSx);
+  if (FSy != 100000) AWriter.AddIntAttribute("sy", FSy);
+  if (FKx != 0) AWriter.AddIntAttribute("kx", FKx);
+  if (FKy != 0) AWriter.AddIntAttribute("ky", FKy);
+  if (FTx != 0) AWriter.AddIntAttribute("tx", FTx);
+  if (FTy != 0) AWriter.AddIntAttribute("ty", FTy);
 }
 
 void TCT_TransformEffect::Dump(TQmtDump& ADump) const {
@@ -5221,7 +5221,7 @@ void TCT_EffectReference::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_EffectReference::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FRef.empty()) AWriter.AddAttribute(u"ref", FRef);
+  if (!FRef.empty()) AWriter.AddAttribute("ref", FRef);
 }
 
 void TCT_EffectReference::Dump(TQmtDump& ADump) const {
@@ -5257,11 +5257,11 @@ int TCT_BlendEffect::CheckAssigned() {
 }
 
 void TCT_BlendEffect::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:cont", FCont.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:cont", FCont.get());
 }
 
 void TCT_BlendEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"blend", qmtZEQDrawingCommon::EnumValue(FBlend));
+  if (FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("blend", qmtZEQDrawingCommon::EnumValue(FBlend));
 }
 
 qmtZEQDrawingCommon::TCT_EffectContainer* TCT_BlendEffect::Create_Cont() {
@@ -5369,42 +5369,42 @@ void TCT_EffectList::Write(TQmtWriteXML& AWriter) {
   bool once7 = false;
   for (qmtZEQCommon::TQMTBase* o : FOrder) {
     if (o == FBlur.get()) {
-      if (!once0) qmtZEQCommon::WriteElement(AWriter, u"a:blur", o);
+      if (!once0) qmtZEQCommon::WriteElement(AWriter, "a:blur", o);
       once0 = true;
       continue;
     }
     if (o == FFillOverlay.get()) {
-      if (!once1) qmtZEQCommon::WriteElement(AWriter, u"a:fillOverlay", o);
+      if (!once1) qmtZEQCommon::WriteElement(AWriter, "a:fillOverlay", o);
       once1 = true;
       continue;
     }
     if (o == FGlow.get()) {
-      if (!once2) qmtZEQCommon::WriteElement(AWriter, u"a:glow", o);
+      if (!once2) qmtZEQCommon::WriteElement(AWriter, "a:glow", o);
       once2 = true;
       continue;
     }
     if (o == FInnerShdw.get()) {
-      if (!once3) qmtZEQCommon::WriteElement(AWriter, u"a:innerShdw", o);
+      if (!once3) qmtZEQCommon::WriteElement(AWriter, "a:innerShdw", o);
       once3 = true;
       continue;
     }
     if (o == FOuterShdw.get()) {
-      if (!once4) qmtZEQCommon::WriteElement(AWriter, u"a:outerShdw", o);
+      if (!once4) qmtZEQCommon::WriteElement(AWriter, "a:outerShdw", o);
       once4 = true;
       continue;
     }
     if (o == FPrstShdw.get()) {
-      if (!once5) qmtZEQCommon::WriteElement(AWriter, u"a:prstShdw", o);
+      if (!once5) qmtZEQCommon::WriteElement(AWriter, "a:prstShdw", o);
       once5 = true;
       continue;
     }
     if (o == FReflection.get()) {
-      if (!once6) qmtZEQCommon::WriteElement(AWriter, u"a:reflection", o);
+      if (!once6) qmtZEQCommon::WriteElement(AWriter, "a:reflection", o);
       once6 = true;
       continue;
     }
     if (o == FSoftEdge.get()) {
-      if (!once7) qmtZEQCommon::WriteElement(AWriter, u"a:softEdge", o);
+      if (!once7) qmtZEQCommon::WriteElement(AWriter, "a:softEdge", o);
       once7 = true;
       continue;
     }
@@ -5651,160 +5651,160 @@ void TCT_EffectContainer::Write(TQmtWriteXML& AWriter) {
   for (qmtZEQCommon::TQMTBase* o : FOrder) {
     if (FCont && at0 < FCont->Count() && o == FCont->GetItems(at0)) {
       ++at0;
-      qmtZEQCommon::WriteElement(AWriter, u"a:cont", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:cont", o);
       continue;
     }
     if (FEffect && at1 < FEffect->Count() && o == FEffect->GetItems(at1)) {
       ++at1;
-      qmtZEQCommon::WriteElement(AWriter, u"a:effect", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:effect", o);
       continue;
     }
     if (FAlphaBiLevel && at2 < FAlphaBiLevel->Count() && o == FAlphaBiLevel->GetItems(at2)) {
       ++at2;
-      qmtZEQCommon::WriteElement(AWriter, u"a:alphaBiLevel", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:alphaBiLevel", o);
       continue;
     }
     if (FAlphaCeiling && at3 < FAlphaCeiling->Count() && o == FAlphaCeiling->GetItems(at3)) {
       ++at3;
-      qmtZEQCommon::WriteElement(AWriter, u"a:alphaCeiling", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:alphaCeiling", o);
       continue;
     }
     if (FAlphaFloor && at4 < FAlphaFloor->Count() && o == FAlphaFloor->GetItems(at4)) {
       ++at4;
-      qmtZEQCommon::WriteElement(AWriter, u"a:alphaFloor", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:alphaFloor", o);
       continue;
     }
     if (FAlphaInv && at5 < FAlphaInv->Count() && o == FAlphaInv->GetItems(at5)) {
       ++at5;
-      qmtZEQCommon::WriteElement(AWriter, u"a:alphaInv", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:alphaInv", o);
       continue;
     }
     if (FAlphaMod && at6 < FAlphaMod->Count() && o == FAlphaMod->GetItems(at6)) {
       ++at6;
-      qmtZEQCommon::WriteElement(AWriter, u"a:alphaMod", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:alphaMod", o);
       continue;
     }
     if (FAlphaModFix && at7 < FAlphaModFix->Count() && o == FAlphaModFix->GetItems(at7)) {
       ++at7;
-      qmtZEQCommon::WriteElement(AWriter, u"a:alphaModFix", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:alphaModFix", o);
       continue;
     }
     if (FAlphaOutset && at8 < FAlphaOutset->Count() && o == FAlphaOutset->GetItems(at8)) {
       ++at8;
-      qmtZEQCommon::WriteElement(AWriter, u"a:alphaOutset", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:alphaOutset", o);
       continue;
     }
     if (FAlphaRepl && at9 < FAlphaRepl->Count() && o == FAlphaRepl->GetItems(at9)) {
       ++at9;
-      qmtZEQCommon::WriteElement(AWriter, u"a:alphaRepl", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:alphaRepl", o);
       continue;
     }
     if (FBiLevel && at10 < FBiLevel->Count() && o == FBiLevel->GetItems(at10)) {
       ++at10;
-      qmtZEQCommon::WriteElement(AWriter, u"a:biLevel", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:biLevel", o);
       continue;
     }
     if (FBlend && at11 < FBlend->Count() && o == FBlend->GetItems(at11)) {
       ++at11;
-      qmtZEQCommon::WriteElement(AWriter, u"a:blend", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:blend", o);
       continue;
     }
     if (FBlur && at12 < FBlur->Count() && o == FBlur->GetItems(at12)) {
       ++at12;
-      qmtZEQCommon::WriteElement(AWriter, u"a:blur", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:blur", o);
       continue;
     }
     if (FClrChange && at13 < FClrChange->Count() && o == FClrChange->GetItems(at13)) {
       ++at13;
-      qmtZEQCommon::WriteElement(AWriter, u"a:clrChange", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:clrChange", o);
       continue;
     }
     if (FClrRepl && at14 < FClrRepl->Count() && o == FClrRepl->GetItems(at14)) {
       ++at14;
-      qmtZEQCommon::WriteElement(AWriter, u"a:clrRepl", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:clrRepl", o);
       continue;
     }
     if (FDuotone && at15 < FDuotone->Count() && o == FDuotone->GetItems(at15)) {
       ++at15;
-      qmtZEQCommon::WriteElement(AWriter, u"a:duotone", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:duotone", o);
       continue;
     }
     if (FFill && at16 < FFill->Count() && o == FFill->GetItems(at16)) {
       ++at16;
-      qmtZEQCommon::WriteElement(AWriter, u"a:fill", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:fill", o);
       continue;
     }
     if (FFillOverlay && at17 < FFillOverlay->Count() && o == FFillOverlay->GetItems(at17)) {
       ++at17;
-      qmtZEQCommon::WriteElement(AWriter, u"a:fillOverlay", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:fillOverlay", o);
       continue;
     }
     if (FGlow && at18 < FGlow->Count() && o == FGlow->GetItems(at18)) {
       ++at18;
-      qmtZEQCommon::WriteElement(AWriter, u"a:glow", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:glow", o);
       continue;
     }
     if (FGrayscl && at19 < FGrayscl->Count() && o == FGrayscl->GetItems(at19)) {
       ++at19;
-      qmtZEQCommon::WriteElement(AWriter, u"a:grayscl", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:grayscl", o);
       continue;
     }
     if (FHsl && at20 < FHsl->Count() && o == FHsl->GetItems(at20)) {
       ++at20;
-      qmtZEQCommon::WriteElement(AWriter, u"a:hsl", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:hsl", o);
       continue;
     }
     if (FInnerShdw && at21 < FInnerShdw->Count() && o == FInnerShdw->GetItems(at21)) {
       ++at21;
-      qmtZEQCommon::WriteElement(AWriter, u"a:innerShdw", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:innerShdw", o);
       continue;
     }
     if (FLum && at22 < FLum->Count() && o == FLum->GetItems(at22)) {
       ++at22;
-      qmtZEQCommon::WriteElement(AWriter, u"a:lum", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:lum", o);
       continue;
     }
     if (FOuterShdw && at23 < FOuterShdw->Count() && o == FOuterShdw->GetItems(at23)) {
       ++at23;
-      qmtZEQCommon::WriteElement(AWriter, u"a:outerShdw", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:outerShdw", o);
       continue;
     }
     if (FPrstShdw && at24 < FPrstShdw->Count() && o == FPrstShdw->GetItems(at24)) {
       ++at24;
-      qmtZEQCommon::WriteElement(AWriter, u"a:prstShdw", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:prstShdw", o);
       continue;
     }
     if (FReflection && at25 < FReflection->Count() && o == FReflection->GetItems(at25)) {
       ++at25;
-      qmtZEQCommon::WriteElement(AWriter, u"a:reflection", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:reflection", o);
       continue;
     }
     if (FRelOff && at26 < FRelOff->Count() && o == FRelOff->GetItems(at26)) {
       ++at26;
-      qmtZEQCommon::WriteElement(AWriter, u"a:relOff", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:relOff", o);
       continue;
     }
     if (FSoftEdge && at27 < FSoftEdge->Count() && o == FSoftEdge->GetItems(at27)) {
       ++at27;
-      qmtZEQCommon::WriteElement(AWriter, u"a:softEdge", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:softEdge", o);
       continue;
     }
     if (FTint && at28 < FTint->Count() && o == FTint->GetItems(at28)) {
       ++at28;
-      qmtZEQCommon::WriteElement(AWriter, u"a:tint", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:tint", o);
       continue;
     }
     if (FXfrm && at29 < FXfrm->Count() && o == FXfrm->GetItems(at29)) {
       ++at29;
-      qmtZEQCommon::WriteElement(AWriter, u"a:xfrm", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:xfrm", o);
       continue;
     }
   }
 }
 
 void TCT_EffectContainer::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != qmtZEQDrawingCommon::stectSib) AWriter.AddAttribute(u"type", qmtZEQDrawingCommon::EnumValue(FType));
-  if (!FName.empty()) AWriter.AddAttribute(u"name", FName);
+  if (FType != qmtZEQDrawingCommon::stectSib) AWriter.AddAttribute("type", qmtZEQDrawingCommon::EnumValue(FType));
+  if (!FName.empty()) AWriter.AddAttribute("name", FName);
 }
 
 qmtZEQDrawingCommon::TCT_EffectContainerQmtList* TCT_EffectContainer::Create_Cont() {
@@ -6301,8 +6301,8 @@ int TEG_EffectProperties::CheckAssigned() {
 }
 
 void TEG_EffectProperties::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:effectLst", FEffectLst.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:effectDag", FEffectDag.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:effectLst", FEffectLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:effectDag", FEffectDag.get());
 }
 
 qmtZEQDrawingCommon::TCT_EffectList* TEG_EffectProperties::Create_EffectLst() {
@@ -6359,8 +6359,8 @@ void TCT_GeomGuide::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_GeomGuide::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FName.empty()) AWriter.AddAttribute(u"name", FName);
-  if (!FFmla.empty()) AWriter.AddAttribute(u"fmla", FFmla);
+  if (!FName.empty()) AWriter.AddAttribute("name", FName);
+  if (!FFmla.empty()) AWriter.AddAttribute("fmla", FFmla);
 }
 
 void TCT_GeomGuide::Dump(TQmtDump& ADump) const {
@@ -6398,7 +6398,7 @@ int TCT_GeomGuideList::CheckAssigned() {
 }
 
 void TCT_GeomGuideList::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"a:gd", FGd.get());
+  qmtZEQCommon::WriteList(AWriter, "a:gd", FGd.get());
 }
 
 qmtZEQDrawingCommon::TCT_GeomGuideQmtList* TCT_GeomGuideList::Create_Gd() {
@@ -6447,8 +6447,8 @@ void TCT_AdjPoint2D::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_AdjPoint2D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FX.nVal >= 0) AWriter.AddAttribute(u"x", qmtZEQDrawingCommon::FormatAdjCoordinate(FX));
-  if (FY.nVal >= 0) AWriter.AddAttribute(u"y", qmtZEQDrawingCommon::FormatAdjCoordinate(FY));
+  if (FX.nVal >= 0) AWriter.AddAttribute("x", qmtZEQDrawingCommon::FormatAdjCoordinate(FX));
+  if (FY.nVal >= 0) AWriter.AddAttribute("y", qmtZEQDrawingCommon::FormatAdjCoordinate(FY));
 }
 
 void TCT_AdjPoint2D::Dump(TQmtDump& ADump) const {
@@ -6491,16 +6491,16 @@ int TCT_XYAdjustHandle::CheckAssigned() {
 }
 
 void TCT_XYAdjustHandle::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:pos", FPos.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:pos", FPos.get());
 }
 
 void TCT_XYAdjustHandle::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FGdRefX.empty()) AWriter.AddAttribute(u"gdRefX", FGdRefX);
-  if (FMinX.nVal >= 0) AWriter.AddAttribute(u"minX", qmtZEQDrawingCommon::FormatAdjCoordinate(FMinX));
-  if (FMaxX.nVal >= 0) AWriter.AddAttribute(u"maxX", qmtZEQDrawingCommon::FormatAdjCoordinate(FMaxX));
-  if (!FGdRefY.empty()) AWriter.AddAttribute(u"gdRefY", FGdRefY);
-  if (FMinY.nVal >= 0) AWriter.AddAttribute(u"minY", qmtZEQDrawingCommon::FormatAdjCoordinate(FMinY));
-  if (FMaxY.nVal >= 0) AWriter.AddAttribute(u"maxY", qmtZEQDrawingCommon::FormatAdjCoordinate(FMaxY));
+  if (!FGdRefX.empty()) AWriter.AddAttribute("gdRefX", FGdRefX);
+  if (FMinX.nVal >= 0) AWriter.AddAttribute("minX", qmtZEQDrawingCommon::FormatAdjCoordinate(FMinX));
+  if (FMaxX.nVal >= 0) AWriter.AddAttribute("maxX", qmtZEQDrawingCommon::FormatAdjCoordinate(FMaxX));
+  if (!FGdRefY.empty()) AWriter.AddAttribute("gdRefY", FGdRefY);
+  if (FMinY.nVal >= 0) AWriter.AddAttribute("minY", qmtZEQDrawingCommon::FormatAdjCoordinate(FMinY));
+  if (FMaxY.nVal >= 0) AWriter.AddAttribute("maxY", qmtZEQDrawingCommon::FormatAdjCoordinate(FMaxY));
 }
 
 qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_XYAdjustHandle::Create_Pos() {
@@ -6563,16 +6563,16 @@ int TCT_PolarAdjustHandle::CheckAssigned() {
 }
 
 void TCT_PolarAdjustHandle::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:pos", FPos.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:pos", FPos.get());
 }
 
 void TCT_PolarAdjustHandle::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FGdRefR.empty()) AWriter.AddAttribute(u"gdRefR", FGdRefR);
-  if (FMinR.nVal >= 0) AWriter.AddAttribute(u"minR", qmtZEQDrawingCommon::FormatAdjCoordinate(FMinR));
-  if (FMaxR.nVal >= 0) AWriter.AddAttribute(u"maxR", qmtZEQDrawingCommon::FormatAdjCoordinate(FMaxR));
-  if (!FGdRefAng.empty()) AWriter.AddAttribute(u"gdRefAng", FGdRefAng);
-  if (FMinAng.nVal >= 0) AWriter.AddAttribute(u"minAng", qmtZEQDrawingCommon::FormatAdjAngle(FMinAng));
-  if (FMaxAng.nVal >= 0) AWriter.AddAttribute(u"maxAng", qmtZEQDrawingCommon::FormatAdjAngle(FMaxAng));
+  if (!FGdRefR.empty()) AWriter.AddAttribute("gdRefR", FGdRefR);
+  if (FMinR.nVal >= 0) AWriter.AddAttribute("minR", qmtZEQDrawingCommon::FormatAdjCoordinate(FMinR));
+  if (FMaxR.nVal >= 0) AWriter.AddAttribute("maxR", qmtZEQDrawingCommon::FormatAdjCoordinate(FMaxR));
+  if (!FGdRefAng.empty()) AWriter.AddAttribute("gdRefAng", FGdRefAng);
+  if (FMinAng.nVal >= 0) AWriter.AddAttribute("minAng", qmtZEQDrawingCommon::FormatAdjAngle(FMinAng));
+  if (FMaxAng.nVal >= 0) AWriter.AddAttribute("maxAng", qmtZEQDrawingCommon::FormatAdjAngle(FMaxAng));
 }
 
 qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_PolarAdjustHandle::Create_Pos() {
@@ -6637,12 +6637,12 @@ void TCT_AdjustHandleList::Write(TQmtWriteXML& AWriter) {
   for (qmtZEQCommon::TQMTBase* o : FOrder) {
     if (FAhXY && at0 < FAhXY->Count() && o == FAhXY->GetItems(at0)) {
       ++at0;
-      qmtZEQCommon::WriteElement(AWriter, u"a:ahXY", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:ahXY", o);
       continue;
     }
     if (FAhPolar && at1 < FAhPolar->Count() && o == FAhPolar->GetItems(at1)) {
       ++at1;
-      qmtZEQCommon::WriteElement(AWriter, u"a:ahPolar", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:ahPolar", o);
       continue;
     }
   }
@@ -6718,11 +6718,11 @@ int TCT_ConnectionSite::CheckAssigned() {
 }
 
 void TCT_ConnectionSite::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:pos", FPos.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:pos", FPos.get());
 }
 
 void TCT_ConnectionSite::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FAng.nVal >= 0) AWriter.AddAttribute(u"ang", qmtZEQDrawingCommon::FormatAdjAngle(FAng));
+  if (FAng.nVal >= 0) AWriter.AddAttribute("ang", qmtZEQDrawingCommon::FormatAdjAngle(FAng));
 }
 
 qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_ConnectionSite::Create_Pos() {
@@ -6770,7 +6770,7 @@ int TCT_ConnectionSiteList::CheckAssigned() {
 }
 
 void TCT_ConnectionSiteList::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"a:cxn", FCxn.get());
+  qmtZEQCommon::WriteList(AWriter, "a:cxn", FCxn.get());
 }
 
 qmtZEQDrawingCommon::TCT_ConnectionSiteQmtList* TCT_ConnectionSiteList::Create_Cxn() {
@@ -6821,10 +6821,10 @@ void TCT_GeomRect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_GeomRect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FL.nVal >= 0) AWriter.AddAttribute(u"l", qmtZEQDrawingCommon::FormatAdjCoordinate(FL));
-  if (FT.nVal >= 0) AWriter.AddAttribute(u"t", qmtZEQDrawingCommon::FormatAdjCoordinate(FT));
-  if (FR.nVal >= 0) AWriter.AddAttribute(u"r", qmtZEQDrawingCommon::FormatAdjCoordinate(FR));
-  if (FB.nVal >= 0) AWriter.AddAttribute(u"b", qmtZEQDrawingCommon::FormatAdjCoordinate(FB));
+  if (FL.nVal >= 0) AWriter.AddAttribute("l", qmtZEQDrawingCommon::FormatAdjCoordinate(FL));
+  if (FT.nVal >= 0) AWriter.AddAttribute("t", qmtZEQDrawingCommon::FormatAdjCoordinate(FT));
+  if (FR.nVal >= 0) AWriter.AddAttribute("r", qmtZEQDrawingCommon::FormatAdjCoordinate(FR));
+  if (FB.nVal >= 0) AWriter.AddAttribute("b", qmtZEQDrawingCommon::FormatAdjCoordinate(FB));
 }
 
 void TCT_GeomRect::Dump(TQmtDump& ADump) const {
@@ -6897,7 +6897,7 @@ int TCT_Path2DMoveTo::CheckAssigned() {
 }
 
 void TCT_Path2DMoveTo::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:pt", FPt.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:pt", FPt.get());
 }
 
 qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_Path2DMoveTo::Create_Pt() {
@@ -6943,7 +6943,7 @@ int TCT_Path2DLineTo::CheckAssigned() {
 }
 
 void TCT_Path2DLineTo::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:pt", FPt.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:pt", FPt.get());
 }
 
 qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_Path2DLineTo::Create_Pt() {
@@ -6993,10 +6993,10 @@ void TCT_Path2DArcTo::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Path2DArcTo::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FWR.nVal >= 0) AWriter.AddAttribute(u"wR", qmtZEQDrawingCommon::FormatAdjCoordinate(FWR));
-  if (FHR.nVal >= 0) AWriter.AddAttribute(u"hR", qmtZEQDrawingCommon::FormatAdjCoordinate(FHR));
-  if (FStAng.nVal >= 0) AWriter.AddAttribute(u"stAng", qmtZEQDrawingCommon::FormatAdjAngle(FStAng));
-  if (FSwAng.nVal >= 0) AWriter.AddAttribute(u"swAng", qmtZEQDrawingCommon::FormatAdjAngle(FSwAng));
+  if (FWR.nVal >= 0) AWriter.AddAttribute("wR", qmtZEQDrawingCommon::FormatAdjCoordinate(FWR));
+  if (FHR.nVal >= 0) AWriter.AddAttribute("hR", qmtZEQDrawingCommon::FormatAdjCoordinate(FHR));
+  if (FStAng.nVal >= 0) AWriter.AddAttribute("stAng", qmtZEQDrawingCommon::FormatAdjAngle(FStAng));
+  if (FSwAng.nVal >= 0) AWriter.AddAttribute("swAng", qmtZEQDrawingCommon::FormatAdjAngle(FSwAng));
 }
 
 void TCT_Path2DArcTo::Dump(TQmtDump& ADump) const {
@@ -7043,7 +7043,7 @@ void TCT_Path2DQuadBezierTo::Write(TQmtWriteXML& AWriter) {
   for (qmtZEQCommon::TQMTBase* o : FOrder) {
     if (FPt && at0 < FPt->Count() && o == FPt->GetItems(at0)) {
       ++at0;
-      qmtZEQCommon::WriteElement(AWriter, u"a:pt", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:pt", o);
       continue;
     }
   }
@@ -7109,7 +7109,7 @@ void TCT_Path2DCubicBezierTo::Write(TQmtWriteXML& AWriter) {
   for (qmtZEQCommon::TQMTBase* o : FOrder) {
     if (FPt && at0 < FPt->Count() && o == FPt->GetItems(at0)) {
       ++at0;
-      qmtZEQCommon::WriteElement(AWriter, u"a:pt", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:pt", o);
       continue;
     }
   }
@@ -7189,43 +7189,43 @@ void TCT_Path2D::Write(TQmtWriteXML& AWriter) {
   for (qmtZEQCommon::TQMTBase* o : FOrder) {
     if (FClose && at0 < FClose->Count() && o == FClose->GetItems(at0)) {
       ++at0;
-      qmtZEQCommon::WriteElement(AWriter, u"a:close", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:close", o);
       continue;
     }
     if (FMoveTo && at1 < FMoveTo->Count() && o == FMoveTo->GetItems(at1)) {
       ++at1;
-      qmtZEQCommon::WriteElement(AWriter, u"a:moveTo", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:moveTo", o);
       continue;
     }
     if (FLnTo && at2 < FLnTo->Count() && o == FLnTo->GetItems(at2)) {
       ++at2;
-      qmtZEQCommon::WriteElement(AWriter, u"a:lnTo", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:lnTo", o);
       continue;
     }
     if (FArcTo && at3 < FArcTo->Count() && o == FArcTo->GetItems(at3)) {
       ++at3;
-      qmtZEQCommon::WriteElement(AWriter, u"a:arcTo", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:arcTo", o);
       continue;
     }
     if (FQuadBezTo && at4 < FQuadBezTo->Count() && o == FQuadBezTo->GetItems(at4)) {
       ++at4;
-      qmtZEQCommon::WriteElement(AWriter, u"a:quadBezTo", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:quadBezTo", o);
       continue;
     }
     if (FCubicBezTo && at5 < FCubicBezTo->Count() && o == FCubicBezTo->GetItems(at5)) {
       ++at5;
-      qmtZEQCommon::WriteElement(AWriter, u"a:cubicBezTo", o);
+      qmtZEQCommon::WriteElement(AWriter, "a:cubicBezTo", o);
       continue;
     }
   }
 }
 
 void TCT_Path2D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FW != 0) AWriter.AddAttribute(u"w", IntToXmlStr(FW));
-  if (FH != 0) AWriter.AddAttribute(u"h", IntToXmlStr(FH));
-  if (FFill != qmtZEQDrawingCommon::stpfmNorm) AWriter.AddAttribute(u"fill", qmtZEQDrawingCommon::EnumValue(FFill));
-  if (FStroke != 1) AWriter.AddAttribute(u"stroke", BoolToXmlStr(FStroke == 1));
-  if (FExtrusionOk != 1) AWriter.AddAttribute(u"extrusionOk", BoolToXmlStr(FExtrusionOk == 1));
+  if (FW != 0) AWriter.AddIntAttribute("w", FW);
+  if (FH != 0) AWriter.AddIntAttribute("h", FH);
+  if (FFill != qmtZEQDrawingCommon::stpfmNorm) AWriter.AddAttribute("fill", qmtZEQDrawingCommon::EnumValue(FFill));
+  if (FStroke != 1) AWriter.AddAttribute("stroke", BoolToXmlStr(FStroke == 1));
+  if (FExtrusionOk != 1) AWriter.AddAttribute("extrusionOk", BoolToXmlStr(FExtrusionOk == 1));
 }
 
 qmtZEQDrawingCommon::TCT_Path2DCloseQmtList* TCT_Path2D::Create_Close() {
@@ -7368,7 +7368,7 @@ int TCT_Path2DList::CheckAssigned() {
 }
 
 void TCT_Path2DList::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"a:path", FPath.get());
+  qmtZEQCommon::WriteList(AWriter, "a:path", FPath.get());
 }
 
 qmtZEQDrawingCommon::TCT_Path2DQmtList* TCT_Path2DList::Create_Path() {
@@ -7422,12 +7422,12 @@ int TCT_CustomGeometry2D::CheckAssigned() {
 }
 
 void TCT_CustomGeometry2D::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:avLst", FAvLst.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:gdLst", FGdLst.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:ahLst", FAhLst.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:cxnLst", FCxnLst.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:rect", FRect.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:pathLst", FPathLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:avLst", FAvLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:gdLst", FGdLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:ahLst", FAhLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:cxnLst", FCxnLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:rect", FRect.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:pathLst", FPathLst.get());
 }
 
 qmtZEQDrawingCommon::TCT_GeomGuideList* TCT_CustomGeometry2D::Create_AvLst() {
@@ -7518,11 +7518,11 @@ int TCT_PresetGeometry2D::CheckAssigned() {
 }
 
 void TCT_PresetGeometry2D::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:avLst", FAvLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:avLst", FAvLst.get());
 }
 
 void TCT_PresetGeometry2D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FPrst != qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"prst", qmtZEQDrawingCommon::EnumValue(FPrst));
+  if (FPrst != qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("prst", qmtZEQDrawingCommon::EnumValue(FPrst));
 }
 
 qmtZEQDrawingCommon::TCT_GeomGuideList* TCT_PresetGeometry2D::Create_AvLst() {
@@ -7570,8 +7570,8 @@ int TEG_Geometry::CheckAssigned() {
 }
 
 void TEG_Geometry::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:custGeom", FCustGeom.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:prstGeom", FPrstGeom.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:custGeom", FCustGeom.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:prstGeom", FPrstGeom.get());
 }
 
 qmtZEQDrawingCommon::TCT_CustomGeometry2D* TEG_Geometry::Create_CustGeom() {
@@ -7633,9 +7633,9 @@ void TCT_SphereCoords::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SphereCoords::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FLat != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"lat", IntToXmlStr(FLat));
-  if (FLon != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"lon", IntToXmlStr(FLon));
-  if (FRev != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"rev", IntToXmlStr(FRev));
+  if (FLat != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("lat", FLat);
+  if (FLon != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("lon", FLon);
+  if (FRev != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("rev", FRev);
 }
 
 void TCT_SphereCoords::Dump(TQmtDump& ADump) const {
@@ -7677,13 +7677,13 @@ int TCT_Camera::CheckAssigned() {
 }
 
 void TCT_Camera::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:rot", FRot.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:rot", FRot.get());
 }
 
 void TCT_Camera::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FPrst != qmtZEQDrawingCommon::TST_PresetCameraType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"prst", qmtZEQDrawingCommon::EnumValue(FPrst));
-  if (FFov != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"fov", IntToXmlStr(FFov));
-  if (FZoom != 100000) AWriter.AddAttribute(u"zoom", IntToXmlStr(FZoom));
+  if (FPrst != qmtZEQDrawingCommon::TST_PresetCameraType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("prst", qmtZEQDrawingCommon::EnumValue(FPrst));
+  if (FFov != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("fov", FFov);
+  if (FZoom != 100000) AWriter.AddIntAttribute("zoom", FZoom);
 }
 
 qmtZEQDrawingCommon::TCT_SphereCoords* TCT_Camera::Create_Rot() {
@@ -7736,12 +7736,12 @@ int TCT_LightRig::CheckAssigned() {
 }
 
 void TCT_LightRig::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:rot", FRot.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:rot", FRot.get());
 }
 
 void TCT_LightRig::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRig != qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"rig", qmtZEQDrawingCommon::EnumValue(FRig));
-  if (FDir != qmtZEQDrawingCommon::TST_LightRigDirection(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"dir", qmtZEQDrawingCommon::EnumValue(FDir));
+  if (FRig != qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("rig", qmtZEQDrawingCommon::EnumValue(FRig));
+  if (FDir != qmtZEQDrawingCommon::TST_LightRigDirection(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("dir", qmtZEQDrawingCommon::EnumValue(FDir));
 }
 
 qmtZEQDrawingCommon::TCT_SphereCoords* TCT_LightRig::Create_Rot() {
@@ -7794,9 +7794,9 @@ void TCT_Point3D::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Point3D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FX != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"x", IntToXmlStr(FX));
-  if (FY != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"y", IntToXmlStr(FY));
-  if (FZ != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"z", IntToXmlStr(FZ));
+  if (FX != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("x", FX);
+  if (FY != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("y", FY);
+  if (FZ != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("z", FZ);
 }
 
 void TCT_Point3D::Dump(TQmtDump& ADump) const {
@@ -7839,9 +7839,9 @@ void TCT_Vector3D::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Vector3D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FDx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"dx", IntToXmlStr(FDx));
-  if (FDy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"dy", IntToXmlStr(FDy));
-  if (FDz != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"dz", IntToXmlStr(FDz));
+  if (FDx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("dx", FDx);
+  if (FDy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("dy", FDy);
+  if (FDz != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("dz", FDz);
 }
 
 void TCT_Vector3D::Dump(TQmtDump& ADump) const {
@@ -7884,10 +7884,10 @@ int TCT_Backdrop::CheckAssigned() {
 }
 
 void TCT_Backdrop::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:anchor", FAnchor.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:norm", FNorm.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:up", FUp.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:anchor", FAnchor.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:norm", FNorm.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:up", FUp.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:extLst", FExtLst.get());
 }
 
 qmtZEQDrawingCommon::TCT_Point3D* TCT_Backdrop::Create_Anchor() {
@@ -7963,10 +7963,10 @@ int TCT_Scene3D::CheckAssigned() {
 }
 
 void TCT_Scene3D::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:camera", FCamera.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:lightRig", FLightRig.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:backdrop", FBackdrop.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:camera", FCamera.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:lightRig", FLightRig.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:backdrop", FBackdrop.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:extLst", FExtLst.get());
 }
 
 qmtZEQDrawingCommon::TCT_Camera* TCT_Scene3D::Create_Camera() {
@@ -8042,9 +8042,9 @@ void TCT_Bevel::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Bevel::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FW != 76200) AWriter.AddAttribute(u"w", IntToXmlStr(FW));
-  if (FH != 76200) AWriter.AddAttribute(u"h", IntToXmlStr(FH));
-  if (FPrst != qmtZEQDrawingCommon::stbptCircle) AWriter.AddAttribute(u"prst", qmtZEQDrawingCommon::EnumValue(FPrst));
+  if (FW != 76200) AWriter.AddIntAttribute("w", FW);
+  if (FH != 76200) AWriter.AddIntAttribute("h", FH);
+  if (FPrst != qmtZEQDrawingCommon::stbptCircle) AWriter.AddAttribute("prst", qmtZEQDrawingCommon::EnumValue(FPrst));
 }
 
 void TCT_Bevel::Dump(TQmtDump& ADump) const {
@@ -8091,18 +8091,18 @@ int TCT_Shape3D::CheckAssigned() {
 }
 
 void TCT_Shape3D::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:bevelT", FBevelT.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:bevelB", FBevelB.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:extrusionClr", FExtrusionClr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:contourClr", FContourClr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:bevelT", FBevelT.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:bevelB", FBevelB.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:extrusionClr", FExtrusionClr.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:contourClr", FContourClr.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:extLst", FExtLst.get());
 }
 
 void TCT_Shape3D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FZ != 0) AWriter.AddAttribute(u"z", IntToXmlStr(FZ));
-  if (FExtrusionH != 0) AWriter.AddAttribute(u"extrusionH", IntToXmlStr(FExtrusionH));
-  if (FContourW != 0) AWriter.AddAttribute(u"contourW", IntToXmlStr(FContourW));
-  if (FPrstMaterial != qmtZEQDrawingCommon::stpmtWarmMatte) AWriter.AddAttribute(u"prstMaterial", qmtZEQDrawingCommon::EnumValue(FPrstMaterial));
+  if (FZ != 0) AWriter.AddIntAttribute("z", FZ);
+  if (FExtrusionH != 0) AWriter.AddIntAttribute("extrusionH", FExtrusionH);
+  if (FContourW != 0) AWriter.AddIntAttribute("contourW", FContourW);
+  if (FPrstMaterial != qmtZEQDrawingCommon::stpmtWarmMatte) AWriter.AddAttribute("prstMaterial", qmtZEQDrawingCommon::EnumValue(FPrstMaterial));
 }
 
 qmtZEQDrawingCommon::TCT_Bevel* TCT_Shape3D::Create_BevelT() {
@@ -8198,7 +8198,7 @@ void TCT_StyleMatrixReference::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_StyleMatrixReference::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FIdx != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"idx", IntToXmlStr(FIdx));
+  if (FIdx != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("idx", FIdx);
 }
 
 void TCT_StyleMatrixReference::Dump(TQmtDump& ADump) const {
@@ -8246,7 +8246,7 @@ void TCT_FontReference::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FontReference::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FIdx != qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"idx", qmtZEQDrawingCommon::EnumValue(FIdx));
+  if (FIdx != qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("idx", qmtZEQDrawingCommon::EnumValue(FIdx));
 }
 
 void TCT_FontReference::Dump(TQmtDump& ADump) const {
@@ -8291,10 +8291,10 @@ int TCT_ShapeStyle::CheckAssigned() {
 }
 
 void TCT_ShapeStyle::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:lnRef", FLnRef.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:fillRef", FFillRef.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:effectRef", FEffectRef.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:fontRef", FFontRef.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:lnRef", FLnRef.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:fillRef", FFillRef.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:effectRef", FEffectRef.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:fontRef", FFontRef.get());
 }
 
 qmtZEQDrawingCommon::TCT_StyleMatrixReference* TCT_ShapeStyle::Create_LnRef() {
@@ -8369,8 +8369,8 @@ void TCT_EmbeddedWAVAudioFile::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_EmbeddedWAVAudioFile::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FR_Embed.empty()) AWriter.AddAttribute(u"r:embed", FR_Embed);
-  if (!FName.empty()) AWriter.AddAttribute(u"name", FName);
+  if (!FR_Embed.empty()) AWriter.AddAttribute("r:embed", FR_Embed);
+  if (!FName.empty()) AWriter.AddAttribute("name", FName);
 }
 
 void TCT_EmbeddedWAVAudioFile::Dump(TQmtDump& ADump) const {
@@ -8416,19 +8416,19 @@ int TCT_Hyperlink::CheckAssigned() {
 }
 
 void TCT_Hyperlink::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:snd", FSnd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:snd", FSnd.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:extLst", FExtLst.get());
 }
 
 void TCT_Hyperlink::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FR_Id.empty()) AWriter.AddAttribute(u"r:id", FR_Id);
-  if (!FInvalidUrl.empty()) AWriter.AddAttribute(u"invalidUrl", FInvalidUrl);
-  if (!FAction.empty()) AWriter.AddAttribute(u"action", FAction);
-  if (!FTgtFrame.empty()) AWriter.AddAttribute(u"tgtFrame", FTgtFrame);
-  if (!FTooltip.empty()) AWriter.AddAttribute(u"tooltip", FTooltip);
-  if (FHistory != 1) AWriter.AddAttribute(u"history", BoolToXmlStr(FHistory == 1));
-  if (FHighlightClick != 0) AWriter.AddAttribute(u"highlightClick", BoolToXmlStr(FHighlightClick == 1));
-  if (FEndSnd != 0) AWriter.AddAttribute(u"endSnd", BoolToXmlStr(FEndSnd == 1));
+  if (!FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
+  if (!FInvalidUrl.empty()) AWriter.AddAttribute("invalidUrl", FInvalidUrl);
+  if (!FAction.empty()) AWriter.AddAttribute("action", FAction);
+  if (!FTgtFrame.empty()) AWriter.AddAttribute("tgtFrame", FTgtFrame);
+  if (!FTooltip.empty()) AWriter.AddAttribute("tooltip", FTooltip);
+  if (FHistory != 1) AWriter.AddAttribute("history", BoolToXmlStr(FHistory == 1));
+  if (FHighlightClick != 0) AWriter.AddAttribute("highlightClick", BoolToXmlStr(FHighlightClick == 1));
+  if (FEndSnd != 0) AWriter.AddAttribute("endSnd", BoolToXmlStr(FEndSnd == 1));
 }
 
 qmtZEQDrawingCommon::TCT_EmbeddedWAVAudioFile* TCT_Hyperlink::Create_Snd() {
@@ -8501,8 +8501,8 @@ void TCT_Point2D::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Point2D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FX != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"x", IntToXmlStr(FX));
-  if (FY != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"y", IntToXmlStr(FY));
+  if (FX != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("x", FX);
+  if (FY != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("y", FY);
 }
 
 void TCT_Point2D::Dump(TQmtDump& ADump) const {
@@ -8542,8 +8542,8 @@ void TCT_PositiveSize2D::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PositiveSize2D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FCx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"cx", IntToXmlStr(FCx));
-  if (FCy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"cy", IntToXmlStr(FCy));
+  if (FCx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("cx", FCx);
+  if (FCy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("cy", FCy);
 }
 
 void TCT_PositiveSize2D::Dump(TQmtDump& ADump) const {
@@ -8584,14 +8584,14 @@ int TCT_Transform2D::CheckAssigned() {
 }
 
 void TCT_Transform2D::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:off", FA_Off.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:ext", FA_Ext.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:off", FA_Off.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:ext", FA_Ext.get());
 }
 
 void TCT_Transform2D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRot != 0) AWriter.AddAttribute(u"rot", IntToXmlStr(FRot));
-  if (FFlipH != 0) AWriter.AddAttribute(u"flipH", BoolToXmlStr(FFlipH == 1));
-  if (FFlipV != 0) AWriter.AddAttribute(u"flipV", BoolToXmlStr(FFlipV == 1));
+  if (FRot != 0) AWriter.AddIntAttribute("rot", FRot);
+  if (FFlipH != 0) AWriter.AddAttribute("flipH", BoolToXmlStr(FFlipH == 1));
+  if (FFlipV != 0) AWriter.AddAttribute("flipV", BoolToXmlStr(FFlipV == 1));
 }
 
 qmtZEQDrawingCommon::TCT_Point2D* TCT_Transform2D::Create_A_Off() {
@@ -8665,18 +8665,18 @@ int TCT_ShapeProperties::CheckAssigned() {
 }
 
 void TCT_ShapeProperties::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:xfrm", FXfrm.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:xfrm", FXfrm.get());
   if (FGeometry) FGeometry->Write(AWriter);
   if (FFillProperties) FFillProperties->Write(AWriter);
-  qmtZEQCommon::WriteElement(AWriter, u"a:ln", FLn.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:ln", FLn.get());
   if (FEffectProperties) FEffectProperties->Write(AWriter);
-  qmtZEQCommon::WriteElement(AWriter, u"a:scene3d", FScene3d.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:sp3d", FSp3d.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:scene3d", FScene3d.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:sp3d", FSp3d.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:extLst", FExtLst.get());
 }
 
 void TCT_ShapeProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FBwMode != qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"bwMode", qmtZEQDrawingCommon::EnumValue(FBwMode));
+  if (FBwMode != qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("bwMode", qmtZEQDrawingCommon::EnumValue(FBwMode));
 }
 
 qmtZEQDrawingCommon::TCT_Transform2D* TCT_ShapeProperties::Create_Xfrm() {
@@ -8780,17 +8780,17 @@ int TCT_NonVisualDrawingProps::CheckAssigned() {
 }
 
 void TCT_NonVisualDrawingProps::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:hlinkClick", FA_HlinkClick.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:hlinkHover", FA_HlinkHover.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FA_ExtLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:hlinkClick", FA_HlinkClick.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:hlinkHover", FA_HlinkHover.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:extLst", FA_ExtLst.get());
 }
 
 void TCT_NonVisualDrawingProps::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FId != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"id", IntToXmlStr(FId));
-  if (!FName.empty()) AWriter.AddAttribute(u"name", FName);
-  if (!FDescr.empty()) AWriter.AddAttribute(u"descr", FDescr);
-  if (FHidden != 0) AWriter.AddAttribute(u"hidden", BoolToXmlStr(FHidden == 1));
-  if (!FTitle.empty()) AWriter.AddAttribute(u"title", FTitle);
+  if (FId != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("id", FId);
+  if (!FName.empty()) AWriter.AddAttribute("name", FName);
+  if (!FDescr.empty()) AWriter.AddAttribute("descr", FDescr);
+  if (FHidden != 0) AWriter.AddAttribute("hidden", BoolToXmlStr(FHidden == 1));
+  if (!FTitle.empty()) AWriter.AddAttribute("title", FTitle);
 }
 
 qmtZEQDrawingCommon::TCT_Hyperlink* TCT_NonVisualDrawingProps::Create_A_HlinkClick() {
@@ -8869,16 +8869,16 @@ int TCT_GraphicalObjectFrameLocking::CheckAssigned() {
 }
 
 void TCT_GraphicalObjectFrameLocking::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:extLst", FExtLst.get());
 }
 
 void TCT_GraphicalObjectFrameLocking::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FNoGrp != 0) AWriter.AddAttribute(u"noGrp", BoolToXmlStr(FNoGrp == 1));
-  if (FNoDrilldown != 0) AWriter.AddAttribute(u"noDrilldown", BoolToXmlStr(FNoDrilldown == 1));
-  if (FNoSelect != 0) AWriter.AddAttribute(u"noSelect", BoolToXmlStr(FNoSelect == 1));
-  if (FNoChangeAspect != 0) AWriter.AddAttribute(u"noChangeAspect", BoolToXmlStr(FNoChangeAspect == 1));
-  if (FNoMove != 0) AWriter.AddAttribute(u"noMove", BoolToXmlStr(FNoMove == 1));
-  if (FNoResize != 0) AWriter.AddAttribute(u"noResize", BoolToXmlStr(FNoResize == 1));
+  if (FNoGrp != 0) AWriter.AddAttribute("noGrp", BoolToXmlStr(FNoGrp == 1));
+  if (FNoDrilldown != 0) AWriter.AddAttribute("noDrilldown", BoolToXmlStr(FNoDrilldown == 1));
+  if (FNoSelect != 0) AWriter.AddAttribute("noSelect", BoolToXmlStr(FNoSelect == 1));
+  if (FNoChangeAspect != 0) AWriter.AddAttribute("noChangeAspect", BoolToXmlStr(FNoChangeAspect == 1));
+  if (FNoMove != 0) AWriter.AddAttribute("noMove", BoolToXmlStr(FNoMove == 1));
+  if (FNoResize != 0) AWriter.AddAttribute("noResize", BoolToXmlStr(FNoResize == 1));
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_GraphicalObjectFrameLocking::Create_ExtLst() {
@@ -8937,8 +8937,8 @@ int TCT_NonVisualGraphicFrameProperties::CheckAssigned() {
 }
 
 void TCT_NonVisualGraphicFrameProperties::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:graphicFrameLocks", FGraphicFrameLocks.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:graphicFrameLocks", FGraphicFrameLocks.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:extLst", FExtLst.get());
 }
 
 qmtZEQDrawingCommon::TCT_GraphicalObjectFrameLocking* TCT_NonVisualGraphicFrameProperties::Create_GraphicFrameLocks() {

@@ -173,21 +173,21 @@ int TCT_PictureLocking::CheckAssigned() {
 }
 
 void TCT_PictureLocking::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:extLst", FExtLst.get());
 }
 
 void TCT_PictureLocking::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FNoGrp != 0) AWriter.AddAttribute(u"noGrp", BoolToXmlStr(FNoGrp == 1));
-  if (FNoSelect != 0) AWriter.AddAttribute(u"noSelect", BoolToXmlStr(FNoSelect == 1));
-  if (FNoRot != 0) AWriter.AddAttribute(u"noRot", BoolToXmlStr(FNoRot == 1));
-  if (FNoChangeAspect != 0) AWriter.AddAttribute(u"noChangeAspect", BoolToXmlStr(FNoChangeAspect == 1));
-  if (FNoMove != 0) AWriter.AddAttribute(u"noMove", BoolToXmlStr(FNoMove == 1));
-  if (FNoResize != 0) AWriter.AddAttribute(u"noResize", BoolToXmlStr(FNoResize == 1));
-  if (FNoEditPoints != 0) AWriter.AddAttribute(u"noEditPoints", BoolToXmlStr(FNoEditPoints == 1));
-  if (FNoAdjustHandles != 0) AWriter.AddAttribute(u"noAdjustHandles", BoolToXmlStr(FNoAdjustHandles == 1));
-  if (FNoChangeArrowheads != 0) AWriter.AddAttribute(u"noChangeArrowheads", BoolToXmlStr(FNoChangeArrowheads == 1));
-  if (FNoChangeShapeType != 0) AWriter.AddAttribute(u"noChangeShapeType", BoolToXmlStr(FNoChangeShapeType == 1));
-  if (FNoCrop != 0) AWriter.AddAttribute(u"noCrop", BoolToXmlStr(FNoCrop == 1));
+  if (FNoGrp != 0) AWriter.AddAttribute("noGrp", BoolToXmlStr(FNoGrp == 1));
+  if (FNoSelect != 0) AWriter.AddAttribute("noSelect", BoolToXmlStr(FNoSelect == 1));
+  if (FNoRot != 0) AWriter.AddAttribute("noRot", BoolToXmlStr(FNoRot == 1));
+  if (FNoChangeAspect != 0) AWriter.AddAttribute("noChangeAspect", BoolToXmlStr(FNoChangeAspect == 1));
+  if (FNoMove != 0) AWriter.AddAttribute("noMove", BoolToXmlStr(FNoMove == 1));
+  if (FNoResize != 0) AWriter.AddAttribute("noResize", BoolToXmlStr(FNoResize == 1));
+  if (FNoEditPoints != 0) AWriter.AddAttribute("noEditPoints", BoolToXmlStr(FNoEditPoints == 1));
+  if (FNoAdjustHandles != 0) AWriter.AddAttribute("noAdjustHandles", BoolToXmlStr(FNoAdjustHandles == 1));
+  if (FNoChangeArrowheads != 0) AWriter.AddAttribute("noChangeArrowheads", BoolToXmlStr(FNoChangeArrowheads == 1));
+  if (FNoChangeShapeType != 0) AWriter.AddAttribute("noChangeShapeType", BoolToXmlStr(FNoChangeShapeType == 1));
+  if (FNoCrop != 0) AWriter.AddAttribute("noCrop", BoolToXmlStr(FNoCrop == 1));
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_PictureLocking::Create_ExtLst() {
@@ -256,12 +256,12 @@ int TCT_NonVisualPictureProperties::CheckAssigned() {
 }
 
 void TCT_NonVisualPictureProperties::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:picLocks", FA_PicLocks.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:extLst", FExtLst.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:picLocks", FA_PicLocks.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:extLst", FExtLst.get());
 }
 
 void TCT_NonVisualPictureProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FPreferRelativeResize != 1) AWriter.AddAttribute(u"preferRelativeResize", BoolToXmlStr(FPreferRelativeResize == 1));
+  if (FPreferRelativeResize != 1) AWriter.AddAttribute("preferRelativeResize", BoolToXmlStr(FPreferRelativeResize == 1));
 }
 
 qmtZEQDrawing::TCT_PictureLocking* TCT_NonVisualPictureProperties::Create_A_PicLocks() {
@@ -319,8 +319,8 @@ int TCT_PictureNonVisual::CheckAssigned() {
 }
 
 void TCT_PictureNonVisual::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"pic:cNvPr", FCNvPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"pic:cNvPicPr", FCNvPicPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "pic:cNvPr", FCNvPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "pic:cNvPicPr", FCNvPicPr.get());
 }
 
 qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* TCT_PictureNonVisual::Create_CNvPr() {
@@ -381,15 +381,15 @@ int TCT_DrwPicture::CheckAssigned() {
 }
 
 void TCT_DrwPicture::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"pic:nvPicPr", FNvPicPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"pic:blipFill", FBlipFill.get());
-  qmtZEQCommon::WriteElement(AWriter, u"pic:spPr", FSpPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"pic:style", FStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, "pic:nvPicPr", FNvPicPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "pic:blipFill", FBlipFill.get());
+  qmtZEQCommon::WriteElement(AWriter, "pic:spPr", FSpPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "pic:style", FStyle.get());
 }
 
 void TCT_DrwPicture::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FMacro.empty()) AWriter.AddAttribute(u"macro", FMacro);
-  if (FFPublished != 0) AWriter.AddAttribute(u"fPublished", BoolToXmlStr(FFPublished == 1));
+  if (!FMacro.empty()) AWriter.AddAttribute("macro", FMacro);
+  if (FFPublished != 0) AWriter.AddAttribute("fPublished", BoolToXmlStr(FFPublished == 1));
 }
 
 qmtZEQDrawing::TCT_PictureNonVisual* TCT_DrwPicture::Create_NvPicPr() {
@@ -470,12 +470,12 @@ int TCT_GraphicalObjectData::CheckAssigned() {
 }
 
 void TCT_GraphicalObjectData::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"pic:pic", FPics.get());
-  qmtZEQCommon::WriteList(AWriter, u"wps:wsp", FWsps.get());
+  qmtZEQCommon::WriteList(AWriter, "pic:pic", FPics.get());
+  qmtZEQCommon::WriteList(AWriter, "wps:wsp", FWsps.get());
 }
 
 void TCT_GraphicalObjectData::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FUri.empty()) AWriter.AddAttribute(u"uri", FUri);
+  if (!FUri.empty()) AWriter.AddAttribute("uri", FUri);
 }
 
 qmtZEQDrawing::TCT_DrwPictureQmtList* TCT_GraphicalObjectData::Create_Pics() {
@@ -534,7 +534,7 @@ int TCT_WordprocessingShape::CheckAssigned() {
 }
 
 void TCT_WordprocessingShape::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"wps:txbx", FTxbx.get());
+  qmtZEQCommon::WriteElement(AWriter, "wps:txbx", FTxbx.get());
 }
 
 TCT_TextBox* TCT_WordprocessingShape::Create_Txbx() {
@@ -580,7 +580,7 @@ int TCT_GraphicalObject::CheckAssigned() {
 }
 
 void TCT_GraphicalObject::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"a:graphicData", FGraphicData.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:graphicData", FGraphicData.get());
 }
 
 qmtZEQDrawing::TCT_GraphicalObjectData* TCT_GraphicalObject::Create_GraphicData() {

@@ -320,8 +320,8 @@ void TCT_Point2D::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Point2D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FX != 0) AWriter.AddAttribute(u"x", IntToXmlStr(FX));
-  if (FY != 0) AWriter.AddAttribute(u"y", IntToXmlStr(FY));
+  if (FX != 0) AWriter.AddIntAttribute("x", FX);
+  if (FY != 0) AWriter.AddIntAttribute("y", FY);
 }
 
 void TCT_Point2D::Dump(TQmtDump& ADump) const {
@@ -361,8 +361,8 @@ void TCT_PositiveSize2D::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PositiveSize2D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FCx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"cx", IntToXmlStr(FCx));
-  if (FCy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"cy", IntToXmlStr(FCy));
+  if (FCx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("cx", FCx);
+  if (FCy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("cy", FCy);
 }
 
 void TCT_PositiveSize2D::Dump(TQmtDump& ADump) const {
@@ -404,10 +404,10 @@ void TCT_EffectExtent::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_EffectExtent::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FL != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"l", IntToXmlStr(FL));
-  if (FT != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"t", IntToXmlStr(FT));
-  if (FR != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"r", IntToXmlStr(FR));
-  if (FB != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"b", IntToXmlStr(FB));
+  if (FL != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("l", FL);
+  if (FT != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("t", FT);
+  if (FR != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("r", FR);
+  if (FB != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("b", FB);
 }
 
 void TCT_EffectExtent::Dump(TQmtDump& ADump) const {
@@ -570,12 +570,12 @@ int TCT_PosH::CheckAssigned() {
 }
 
 void TCT_PosH::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"wp:align", FAlign.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wp:posOffset", FPosOffset.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:align", FAlign.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:posOffset", FPosOffset.get());
 }
 
 void TCT_PosH::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRelativeFrom != qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"relativeFrom", qmtZEQDrawingCommon::EnumValue(FRelativeFrom));
+  if (FRelativeFrom != qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("relativeFrom", qmtZEQDrawingCommon::EnumValue(FRelativeFrom));
 }
 
 qmtZEQWordDrawing::TCT_AlignH* TCT_PosH::Create_Align() {
@@ -633,12 +633,12 @@ int TCT_PosV::CheckAssigned() {
 }
 
 void TCT_PosV::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"wp:align", FAlign.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wp:posOffset", FPosOffset.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:align", FAlign.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:posOffset", FPosOffset.get());
 }
 
 void TCT_PosV::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRelativeFrom != qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"relativeFrom", qmtZEQDrawingCommon::EnumValue(FRelativeFrom));
+  if (FRelativeFrom != qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("relativeFrom", qmtZEQDrawingCommon::EnumValue(FRelativeFrom));
 }
 
 qmtZEQWordDrawing::TCT_AlignV* TCT_PosV::Create_Align() {
@@ -696,12 +696,12 @@ int TCT_WrapPath::CheckAssigned() {
 }
 
 void TCT_WrapPath::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"wp:start", FStart.get());
-  qmtZEQCommon::WriteList(AWriter, u"wp:lineTo", FLineToQmtList.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:start", FStart.get());
+  qmtZEQCommon::WriteList(AWriter, "wp:lineTo", FLineToQmtList.get());
 }
 
 void TCT_WrapPath::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FEdited != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"edited", BoolToXmlStr(FEdited == 1));
+  if (FEdited != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("edited", BoolToXmlStr(FEdited == 1));
 }
 
 qmtZEQWordDrawing::TCT_Point2D* TCT_WrapPath::Create_Start() {
@@ -794,15 +794,15 @@ int TCT_WrapSquare::CheckAssigned() {
 }
 
 void TCT_WrapSquare::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"wp:effectExtent", FEffectExtent.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:effectExtent", FEffectExtent.get());
 }
 
 void TCT_WrapSquare::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"wrapText", qmtZEQDrawingCommon::EnumValue(FWrapText));
-  if (FDistT != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distT", IntToXmlStr(FDistT));
-  if (FDistB != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distB", IntToXmlStr(FDistB));
-  if (FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distL", IntToXmlStr(FDistL));
-  if (FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distR", IntToXmlStr(FDistR));
+  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("wrapText", qmtZEQDrawingCommon::EnumValue(FWrapText));
+  if (FDistT != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distT", FDistT);
+  if (FDistB != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distB", FDistB);
+  if (FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distL", FDistL);
+  if (FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distR", FDistR);
 }
 
 qmtZEQWordDrawing::TCT_EffectExtent* TCT_WrapSquare::Create_EffectExtent() {
@@ -860,13 +860,13 @@ int TCT_WrapTight::CheckAssigned() {
 }
 
 void TCT_WrapTight::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"wp:wrapPolygon", FWrapPolygon.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:wrapPolygon", FWrapPolygon.get());
 }
 
 void TCT_WrapTight::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"wrapText", qmtZEQDrawingCommon::EnumValue(FWrapText));
-  if (FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distL", IntToXmlStr(FDistL));
-  if (FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distR", IntToXmlStr(FDistR));
+  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("wrapText", qmtZEQDrawingCommon::EnumValue(FWrapText));
+  if (FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distL", FDistL);
+  if (FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distR", FDistR);
 }
 
 qmtZEQWordDrawing::TCT_WrapPath* TCT_WrapTight::Create_WrapPolygon() {
@@ -920,13 +920,13 @@ int TCT_WrapThrough::CheckAssigned() {
 }
 
 void TCT_WrapThrough::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"wp:wrapPolygon", FWrapPolygon.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:wrapPolygon", FWrapPolygon.get());
 }
 
 void TCT_WrapThrough::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"wrapText", qmtZEQDrawingCommon::EnumValue(FWrapText));
-  if (FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distL", IntToXmlStr(FDistL));
-  if (FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distR", IntToXmlStr(FDistR));
+  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("wrapText", qmtZEQDrawingCommon::EnumValue(FWrapText));
+  if (FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distL", FDistL);
+  if (FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distR", FDistR);
 }
 
 qmtZEQWordDrawing::TCT_WrapPath* TCT_WrapThrough::Create_WrapPolygon() {
@@ -979,12 +979,12 @@ int TCT_WrapTopBottom::CheckAssigned() {
 }
 
 void TCT_WrapTopBottom::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"wp:effectExtent", FEffectExtent.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:effectExtent", FEffectExtent.get());
 }
 
 void TCT_WrapTopBottom::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FDistT != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distT", IntToXmlStr(FDistT));
-  if (FDistB != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distB", IntToXmlStr(FDistB));
+  if (FDistT != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distT", FDistT);
+  if (FDistB != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distB", FDistB);
 }
 
 qmtZEQWordDrawing::TCT_EffectExtent* TCT_WrapTopBottom::Create_EffectExtent() {
@@ -1037,11 +1037,11 @@ int TEG_WrapType::CheckAssigned() {
 }
 
 void TEG_WrapType::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"wp:wrapNone", FWrapNone.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wp:wrapSquare", FWrapSquare.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wp:wrapTight", FWrapTight.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wp:wrapThrough", FWrapThrough.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wp:wrapTopAndBottom", FWrapTopAndBottom.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:wrapNone", FWrapNone.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:wrapSquare", FWrapSquare.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:wrapTight", FWrapTight.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:wrapThrough", FWrapThrough.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:wrapTopAndBottom", FWrapTopAndBottom.get());
 }
 
 qmtZEQWordDrawing::TCT_WrapNone* TEG_WrapType::Create_WrapNone() {
@@ -1143,29 +1143,29 @@ int TCT_Anchor::CheckAssigned() {
 }
 
 void TCT_Anchor::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"wp:simplePos", FSimplePos.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wp:positionH", FPositionH.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wp:positionV", FPositionV.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wp:extent", FExtent.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wp:effectExtent", FEffectExtent.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:simplePos", FSimplePos.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:positionH", FPositionH.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:positionV", FPositionV.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:extent", FExtent.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:effectExtent", FEffectExtent.get());
   if (FEG_WrapType) FEG_WrapType->Write(AWriter);
-  qmtZEQCommon::WriteElement(AWriter, u"wp:docPr", FDocPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wp:cNvGraphicFramePr", FCNvGraphicFramePr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:graphic", FGraphic.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:docPr", FDocPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:cNvGraphicFramePr", FCNvGraphicFramePr.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:graphic", FGraphic.get());
 }
 
 void TCT_Anchor::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FDistT != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distT", IntToXmlStr(FDistT));
-  if (FDistB != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distB", IntToXmlStr(FDistB));
-  if (FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distL", IntToXmlStr(FDistL));
-  if (FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"distR", IntToXmlStr(FDistR));
-  if (FSimplePosUsed != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"simplePos", BoolToXmlStr(FSimplePosUsed == 1));
-  if (FRelativeHeight != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddAttribute(u"relativeHeight", IntToXmlStr(FRelativeHeight));
-  if (FBehindDoc != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"behindDoc", BoolToXmlStr(FBehindDoc == 1));
-  if (FLocked != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"locked", BoolToXmlStr(FLocked == 1));
-  if (FLayoutInCell != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"layoutInCell", BoolToXmlStr(FLayoutInCell == 1));
-  if (FHidden != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"hidden", BoolToXmlStr(FHidden == 1));
-  if (FAllowOverlap != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute(u"allowOverlap", BoolToXmlStr(FAllowOverlap == 1));
+  if (FDistT != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distT", FDistT);
+  if (FDistB != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distB", FDistB);
+  if (FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distL", FDistL);
+  if (FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distR", FDistR);
+  if (FSimplePosUsed != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("simplePos", BoolToXmlStr(FSimplePosUsed == 1));
+  if (FRelativeHeight != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("relativeHeight", FRelativeHeight);
+  if (FBehindDoc != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("behindDoc", BoolToXmlStr(FBehindDoc == 1));
+  if (FLocked != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("locked", BoolToXmlStr(FLocked == 1));
+  if (FLayoutInCell != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("layoutInCell", BoolToXmlStr(FLayoutInCell == 1));
+  if (FHidden != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("hidden", BoolToXmlStr(FHidden == 1));
+  if (FAllowOverlap != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("allowOverlap", BoolToXmlStr(FAllowOverlap == 1));
 }
 
 qmtZEQWordDrawing::TCT_Point2D* TCT_Anchor::Create_SimplePos() {
@@ -1307,18 +1307,18 @@ int TCT_Inline::CheckAssigned() {
 }
 
 void TCT_Inline::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"wp:extent", FExtent.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wp:effectExtent", FEffectExtent.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wp:docPr", FDocPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wp:cNvGraphicFramePr", FCNvGraphicFramePr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"a:graphic", FGraphic.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:extent", FExtent.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:effectExtent", FEffectExtent.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:docPr", FDocPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "wp:cNvGraphicFramePr", FCNvGraphicFramePr.get());
+  qmtZEQCommon::WriteElement(AWriter, "a:graphic", FGraphic.get());
 }
 
 void TCT_Inline::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FDistT != 0) AWriter.AddAttribute(u"distT", IntToXmlStr(FDistT));
-  if (FDistB != 0) AWriter.AddAttribute(u"distB", IntToXmlStr(FDistB));
-  if (FDistL != 0) AWriter.AddAttribute(u"distL", IntToXmlStr(FDistL));
-  if (FDistR != 0) AWriter.AddAttribute(u"distR", IntToXmlStr(FDistR));
+  if (FDistT != 0) AWriter.AddIntAttribute("distT", FDistT);
+  if (FDistB != 0) AWriter.AddIntAttribute("distB", FDistB);
+  if (FDistL != 0) AWriter.AddIntAttribute("distL", FDistL);
+  if (FDistR != 0) AWriter.AddIntAttribute("distR", FDistR);
 }
 
 qmtZEQWordDrawing::TCT_PositiveSize2D* TCT_Inline::Create_Extent() {

@@ -55,12 +55,12 @@ void TCT_WordDrawing::Write(TQmtWriteXML& AWriter) {
   for (qmtZEQCommon::TQMTBase* o : FOrder) {
     if (FAnchors && at0 < FAnchors->Count() && o == FAnchors->GetItems(at0)) {
       ++at0;
-      qmtZEQCommon::WriteElement(AWriter, u"wp:anchor", o);
+      qmtZEQCommon::WriteElement(AWriter, "wp:anchor", o);
       continue;
     }
     if (FInlines && at1 < FInlines->Count() && o == FInlines->GetItems(at1)) {
       ++at1;
-      qmtZEQCommon::WriteElement(AWriter, u"wp:inline", o);
+      qmtZEQCommon::WriteElement(AWriter, "wp:inline", o);
       continue;
     }
   }

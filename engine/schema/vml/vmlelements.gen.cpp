@@ -680,20 +680,20 @@ int TCT_Path::CountAttributes() {
 }
 
 void TCT_Path::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FV.empty()) AWriter.AddAttribute(u"v", FV);
-  if (!FLimo.empty()) AWriter.AddAttribute(u"limo", FLimo);
-  if (!FTextboxrect.empty()) AWriter.AddAttribute(u"textboxrect", FTextboxrect);
-  if (FFillok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"fillok", EnumValue(FFillok));
-  if (FStrokeok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"strokeok", EnumValue(FStrokeok));
-  if (FShadowok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"shadowok", EnumValue(FShadowok));
-  if (FArrowok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"arrowok", EnumValue(FArrowok));
-  if (FGradientshapeok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"gradientshapeok", EnumValue(FGradientshapeok));
-  if (FTextpathok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"textpathok", EnumValue(FTextpathok));
-  if (FInsetpenok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"insetpenok", EnumValue(FInsetpenok));
-  if (!FO_Connecttype.empty()) AWriter.AddAttribute(u"o:connecttype", FO_Connecttype);
-  if (!FO_Connectlocs.empty()) AWriter.AddAttribute(u"o:connectlocs", FO_Connectlocs);
-  if (!FO_Connectangles.empty()) AWriter.AddAttribute(u"o:connectangles", FO_Connectangles);
-  if (!FO_Extrusionok.empty()) AWriter.AddAttribute(u"o:extrusionok", FO_Extrusionok);
+  if (!FV.empty()) AWriter.AddAttribute("v", FV);
+  if (!FLimo.empty()) AWriter.AddAttribute("limo", FLimo);
+  if (!FTextboxrect.empty()) AWriter.AddAttribute("textboxrect", FTextboxrect);
+  if (FFillok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("fillok", EnumValue(FFillok));
+  if (FStrokeok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("strokeok", EnumValue(FStrokeok));
+  if (FShadowok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("shadowok", EnumValue(FShadowok));
+  if (FArrowok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("arrowok", EnumValue(FArrowok));
+  if (FGradientshapeok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("gradientshapeok", EnumValue(FGradientshapeok));
+  if (FTextpathok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("textpathok", EnumValue(FTextpathok));
+  if (FInsetpenok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("insetpenok", EnumValue(FInsetpenok));
+  if (!FO_Connecttype.empty()) AWriter.AddAttribute("o:connecttype", FO_Connecttype);
+  if (!FO_Connectlocs.empty()) AWriter.AddAttribute("o:connectlocs", FO_Connectlocs);
+  if (!FO_Connectangles.empty()) AWriter.AddAttribute("o:connectangles", FO_Connectangles);
+  if (!FO_Extrusionok.empty()) AWriter.AddAttribute("o:extrusionok", FO_Extrusionok);
 }
 
 int TCT_Path::CheckAssigned() {
@@ -767,15 +767,15 @@ int TCT_VmlHandle::CountAttributes() {
 }
 
 void TCT_VmlHandle::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FPosition.empty()) AWriter.AddAttribute(u"position", FPosition);
-  if (!FPolar.empty()) AWriter.AddAttribute(u"polar", FPolar);
-  if (!FMap.empty()) AWriter.AddAttribute(u"map", FMap);
-  if (FInvx != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"invx", EnumValue(FInvx));
-  if (FInvy != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"invy", EnumValue(FInvy));
-  if (FSwitch != false) AWriter.AddAttribute(u"switch", FSwitch ? std::u16string_view(u"t") : std::u16string_view(u"f"));
-  if (!FXrange.empty()) AWriter.AddAttribute(u"xrange", FXrange);
-  if (!FYrange.empty()) AWriter.AddAttribute(u"yrange", FYrange);
-  if (!FRadiusrange.empty()) AWriter.AddAttribute(u"radiusrange", FRadiusrange);
+  if (!FPosition.empty()) AWriter.AddAttribute("position", FPosition);
+  if (!FPolar.empty()) AWriter.AddAttribute("polar", FPolar);
+  if (!FMap.empty()) AWriter.AddAttribute("map", FMap);
+  if (FInvx != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("invx", EnumValue(FInvx));
+  if (FInvy != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("invy", EnumValue(FInvy));
+  if (FSwitch != false) AWriter.AddAttribute("switch", FSwitch ? std::u16string_view(u"t") : std::u16string_view(u"f"));
+  if (!FXrange.empty()) AWriter.AddAttribute("xrange", FXrange);
+  if (!FYrange.empty()) AWriter.AddAttribute("yrange", FYrange);
+  if (!FRadiusrange.empty()) AWriter.AddAttribute("radiusrange", FRadiusrange);
 }
 
 int TCT_VmlHandle::CheckAssigned() {
@@ -836,7 +836,7 @@ int TCT_Fill_2::CountAttributes() {
 }
 
 void TCT_Fill_2::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FType.empty()) AWriter.AddAttribute(u"type", FType);
+  if (!FType.empty()) AWriter.AddAttribute("type", FType);
 }
 
 int TCT_Fill_2::CheckAssigned() {
@@ -919,33 +919,33 @@ int TCT_Fill::CountAttributes() {
 }
 
 void TCT_Fill::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
-  if (FType != TST_FillType(kUnsetEnum)) AWriter.AddAttribute(u"type", EnumValue(FType));
-  if (FOn != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"on", EnumValue(FOn));
-  if (!FColor.empty()) AWriter.AddAttribute(u"color", FColor);
-  if (!FOpacity.empty()) AWriter.AddAttribute(u"opacity", FOpacity);
-  if (!FColor2.empty()) AWriter.AddAttribute(u"color2", FColor2);
-  if (!FSrc.empty()) AWriter.AddAttribute(u"src", FSrc);
-  if (!FO_Href.empty()) AWriter.AddAttribute(u"o:href", FO_Href);
-  if (!FO_Althref.empty()) AWriter.AddAttribute(u"o:althref", FO_Althref);
-  if (!FSize.empty()) AWriter.AddAttribute(u"size", FSize);
-  if (!FOrigin.empty()) AWriter.AddAttribute(u"origin", FOrigin);
-  if (!FPosition.empty()) AWriter.AddAttribute(u"position", FPosition);
-  if (!FAspect.empty()) AWriter.AddAttribute(u"aspect", FAspect);
-  if (!FColors.empty()) AWriter.AddAttribute(u"colors", FColors);
-  if (!std::isnan(FAngle)) AWriter.AddAttribute(u"angle", FloatToXmlStr(FAngle));
-  if (FAlignshape != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"alignshape", EnumValue(FAlignshape));
-  if (!FFocus.empty()) AWriter.AddAttribute(u"focus", FFocus);
-  if (!FFocussize.empty()) AWriter.AddAttribute(u"focussize", FFocussize);
-  if (!FFocusposition.empty()) AWriter.AddAttribute(u"focusposition", FFocusposition);
-  if (!FMethod.empty()) AWriter.AddAttribute(u"method", FMethod);
-  if (!FO_Detectmouseclick.empty()) AWriter.AddAttribute(u"o:detectmouseclick", FO_Detectmouseclick);
-  if (!FO_Title.empty()) AWriter.AddAttribute(u"o:title", FO_Title);
-  if (!FO_Opacity2.empty()) AWriter.AddAttribute(u"o:opacity2", FO_Opacity2);
-  if (FRecolor != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"recolor", EnumValue(FRecolor));
-  if (FRotate != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"rotate", EnumValue(FRotate));
-  if (!FR_Id.empty()) AWriter.AddAttribute(u"r:id", FR_Id);
-  if (!FO_Relid.empty()) AWriter.AddAttribute(u"o:relid", FO_Relid);
+  if (!FId.empty()) AWriter.AddAttribute("id", FId);
+  if (FType != TST_FillType(kUnsetEnum)) AWriter.AddAttribute("type", EnumValue(FType));
+  if (FOn != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("on", EnumValue(FOn));
+  if (!FColor.empty()) AWriter.AddAttribute("color", FColor);
+  if (!FOpacity.empty()) AWriter.AddAttribute("opacity", FOpacity);
+  if (!FColor2.empty()) AWriter.AddAttribute("color2", FColor2);
+  if (!FSrc.empty()) AWriter.AddAttribute("src", FSrc);
+  if (!FO_Href.empty()) AWriter.AddAttribute("o:href", FO_Href);
+  if (!FO_Althref.empty()) AWriter.AddAttribute("o:althref", FO_Althref);
+  if (!FSize.empty()) AWriter.AddAttribute("size", FSize);
+  if (!FOrigin.empty()) AWriter.AddAttribute("origin", FOrigin);
+  if (!FPosition.empty()) AWriter.AddAttribute("position", FPosition);
+  if (!FAspect.empty()) AWriter.AddAttribute("aspect", FAspect);
+  if (!FColors.empty()) AWriter.AddAttribute("colors", FColors);
+  if (!std::isnan(FAngle)) AWriter.AddAttribute("angle", FloatToXmlStr(FAngle));
+  if (FAlignshape != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("alignshape", EnumValue(FAlignshape));
+  if (!FFocus.empty()) AWriter.AddAttribute("focus", FFocus);
+  if (!FFocussize.empty()) AWriter.AddAttribute("focussize", FFocussize);
+  if (!FFocusposition.empty()) AWriter.AddAttribute("focusposition", FFocusposition);
+  if (!FMethod.empty()) AWriter.AddAttribute("method", FMethod);
+  if (!FO_Detectmouseclick.empty()) AWriter.AddAttribute("o:detectmouseclick", FO_Detectmouseclick);
+  if (!FO_Title.empty()) AWriter.AddAttribute("o:title", FO_Title);
+  if (!FO_Opacity2.empty()) AWriter.AddAttribute("o:opacity2", FO_Opacity2);
+  if (FRecolor != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("recolor", EnumValue(FRecolor));
+  if (FRotate != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("rotate", EnumValue(FRotate));
+  if (!FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
+  if (!FO_Relid.empty()) AWriter.AddAttribute("o:relid", FO_Relid);
 }
 
 int TCT_Fill::CheckAssigned() {
@@ -956,7 +956,7 @@ int TCT_Fill::CheckAssigned() {
 }
 
 void TCT_Fill::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"o:fill", FO_Fill.get());
+  qmtZEQCommon::WriteElement(AWriter, "o:fill", FO_Fill.get());
 }
 
 TCT_Fill_2* TCT_Fill::Create_O_Fill() {
@@ -1063,35 +1063,35 @@ int TCT_StrokeChild::CountAttributes() {
 }
 
 void TCT_StrokeChild::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FOn.empty()) AWriter.AddAttribute(u"on", FOn);
-  if (!FWeight.empty()) AWriter.AddAttribute(u"weight", FWeight);
-  if (!FColor.empty()) AWriter.AddAttribute(u"color", FColor);
-  if (!FColor2.empty()) AWriter.AddAttribute(u"color2", FColor2);
-  if (!FOpacity.empty()) AWriter.AddAttribute(u"opacity", FOpacity);
-  if (!FLinestyle.empty()) AWriter.AddAttribute(u"linestyle", FLinestyle);
-  if (!std::isnan(FMiterlimit)) AWriter.AddAttribute(u"miterlimit", FloatToXmlStr(FMiterlimit));
-  if (!FJoinstyle.empty()) AWriter.AddAttribute(u"joinstyle", FJoinstyle);
-  if (!FEndcap.empty()) AWriter.AddAttribute(u"endcap", FEndcap);
-  if (!FDashstyle.empty()) AWriter.AddAttribute(u"dashstyle", FDashstyle);
-  if (!FInsetpen.empty()) AWriter.AddAttribute(u"insetpen", FInsetpen);
-  if (!FFilltype.empty()) AWriter.AddAttribute(u"filltype", FFilltype);
-  if (!FSrc.empty()) AWriter.AddAttribute(u"src", FSrc);
-  if (!FImageaspect.empty()) AWriter.AddAttribute(u"imageaspect", FImageaspect);
-  if (!FImagesize.empty()) AWriter.AddAttribute(u"imagesize", FImagesize);
-  if (!FImagealignshape.empty()) AWriter.AddAttribute(u"imagealignshape", FImagealignshape);
-  if (!FStartarrow.empty()) AWriter.AddAttribute(u"startarrow", FStartarrow);
-  if (!FStartarrowwidth.empty()) AWriter.AddAttribute(u"startarrowwidth", FStartarrowwidth);
-  if (!FStartarrowlength.empty()) AWriter.AddAttribute(u"startarrowlength", FStartarrowlength);
-  if (!FEndarrow.empty()) AWriter.AddAttribute(u"endarrow", FEndarrow);
-  if (!FEndarrowwidth.empty()) AWriter.AddAttribute(u"endarrowwidth", FEndarrowwidth);
-  if (!FEndarrowlength.empty()) AWriter.AddAttribute(u"endarrowlength", FEndarrowlength);
-  if (!FHref.empty()) AWriter.AddAttribute(u"o:href", FHref);
-  if (!FAlthref.empty()) AWriter.AddAttribute(u"o:althref", FAlthref);
-  if (!FTitle.empty()) AWriter.AddAttribute(u"o:title", FTitle);
-  if (!FForcedash.empty()) AWriter.AddAttribute(u"o:forcedash", FForcedash);
-  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
-  if (!FR_Id.empty()) AWriter.AddAttribute(u"r:id", FR_Id);
-  if (!FO_Relid.empty()) AWriter.AddAttribute(u"o:relid", FO_Relid);
+  if (!FOn.empty()) AWriter.AddAttribute("on", FOn);
+  if (!FWeight.empty()) AWriter.AddAttribute("weight", FWeight);
+  if (!FColor.empty()) AWriter.AddAttribute("color", FColor);
+  if (!FColor2.empty()) AWriter.AddAttribute("color2", FColor2);
+  if (!FOpacity.empty()) AWriter.AddAttribute("opacity", FOpacity);
+  if (!FLinestyle.empty()) AWriter.AddAttribute("linestyle", FLinestyle);
+  if (!std::isnan(FMiterlimit)) AWriter.AddAttribute("miterlimit", FloatToXmlStr(FMiterlimit));
+  if (!FJoinstyle.empty()) AWriter.AddAttribute("joinstyle", FJoinstyle);
+  if (!FEndcap.empty()) AWriter.AddAttribute("endcap", FEndcap);
+  if (!FDashstyle.empty()) AWriter.AddAttribute("dashstyle", FDashstyle);
+  if (!FInsetpen.empty()) AWriter.AddAttribute("insetpen", FInsetpen);
+  if (!FFilltype.empty()) AWriter.AddAttribute("filltype", FFilltype);
+  if (!FSrc.empty()) AWriter.AddAttribute("src", FSrc);
+  if (!FImageaspect.empty()) AWriter.AddAttribute("imageaspect", FImageaspect);
+  if (!FImagesize.empty()) AWriter.AddAttribute("imagesize", FImagesize);
+  if (!FImagealignshape.empty()) AWriter.AddAttribute("imagealignshape", FImagealignshape);
+  if (!FStartarrow.empty()) AWriter.AddAttribute("startarrow", FStartarrow);
+  if (!FStartarrowwidth.empty()) AWriter.AddAttribute("startarrowwidth", FStartarrowwidth);
+  if (!FStartarrowlength.empty()) AWriter.AddAttribute("startarrowlength", FStartarrowlength);
+  if (!FEndarrow.empty()) AWriter.AddAttribute("endarrow", FEndarrow);
+  if (!FEndarrowwidth.empty()) AWriter.AddAttribute("endarrowwidth", FEndarrowwidth);
+  if (!FEndarrowlength.empty()) AWriter.AddAttribute("endarrowlength", FEndarrowlength);
+  if (!FHref.empty()) AWriter.AddAttribute("o:href", FHref);
+  if (!FAlthref.empty()) AWriter.AddAttribute("o:althref", FAlthref);
+  if (!FTitle.empty()) AWriter.AddAttribute("o:title", FTitle);
+  if (!FForcedash.empty()) AWriter.AddAttribute("o:forcedash", FForcedash);
+  if (!FId.empty()) AWriter.AddAttribute("id", FId);
+  if (!FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
+  if (!FO_Relid.empty()) AWriter.AddAttribute("o:relid", FO_Relid);
 }
 
 int TCT_StrokeChild::CheckAssigned() {
@@ -1189,11 +1189,11 @@ int TCT_Stroke::CheckAssigned() {
 }
 
 void TCT_Stroke::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"o:left", FO_Left.get());
-  qmtZEQCommon::WriteElement(AWriter, u"o:top", FO_Top.get());
-  qmtZEQCommon::WriteElement(AWriter, u"o:right", FO_Right.get());
-  qmtZEQCommon::WriteElement(AWriter, u"o:bottom", FO_Bottom.get());
-  qmtZEQCommon::WriteElement(AWriter, u"o:column", FO_Column.get());
+  qmtZEQCommon::WriteElement(AWriter, "o:left", FO_Left.get());
+  qmtZEQCommon::WriteElement(AWriter, "o:top", FO_Top.get());
+  qmtZEQCommon::WriteElement(AWriter, "o:right", FO_Right.get());
+  qmtZEQCommon::WriteElement(AWriter, "o:bottom", FO_Bottom.get());
+  qmtZEQCommon::WriteElement(AWriter, "o:column", FO_Column.get());
 }
 
 TCT_StrokeChild* TCT_Stroke::Create_O_Left() {
@@ -1289,17 +1289,17 @@ int TCT_Shadow::CountAttributes() {
 }
 
 void TCT_Shadow::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
-  if (FOn != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"on", EnumValue(FOn));
-  if (!FType.empty()) AWriter.AddAttribute(u"type", FType);
-  if (FObscured != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"obscured", EnumValue(FObscured));
-  if (!FColor.empty()) AWriter.AddAttribute(u"color", FColor);
-  if (!FOpacity.empty()) AWriter.AddAttribute(u"opacity", FOpacity);
-  if (!FOffset.empty()) AWriter.AddAttribute(u"offset", FOffset);
-  if (!FColor2.empty()) AWriter.AddAttribute(u"color2", FColor2);
-  if (!FOffset2.empty()) AWriter.AddAttribute(u"offset2", FOffset2);
-  if (!FOrigin.empty()) AWriter.AddAttribute(u"origin", FOrigin);
-  if (!FMatrix.empty()) AWriter.AddAttribute(u"matrix", FMatrix);
+  if (!FId.empty()) AWriter.AddAttribute("id", FId);
+  if (FOn != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("on", EnumValue(FOn));
+  if (!FType.empty()) AWriter.AddAttribute("type", FType);
+  if (FObscured != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("obscured", EnumValue(FObscured));
+  if (!FColor.empty()) AWriter.AddAttribute("color", FColor);
+  if (!FOpacity.empty()) AWriter.AddAttribute("opacity", FOpacity);
+  if (!FOffset.empty()) AWriter.AddAttribute("offset", FOffset);
+  if (!FColor2.empty()) AWriter.AddAttribute("color2", FColor2);
+  if (!FOffset2.empty()) AWriter.AddAttribute("offset2", FOffset2);
+  if (!FOrigin.empty()) AWriter.AddAttribute("origin", FOrigin);
+  if (!FMatrix.empty()) AWriter.AddAttribute("matrix", FMatrix);
 }
 
 int TCT_Shadow::CheckAssigned() {
@@ -1369,14 +1369,14 @@ int TCT_TextPath::CountAttributes() {
 }
 
 void TCT_TextPath::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
-  if (!FStyle.empty()) AWriter.AddAttribute(u"style", FStyle);
-  if (FOn != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"on", EnumValue(FOn));
-  if (FFitshape != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"fitshape", EnumValue(FFitshape));
-  if (FFitpath != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"fitpath", EnumValue(FFitpath));
-  if (FTrim != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"trim", EnumValue(FTrim));
-  if (FXscale != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"xscale", EnumValue(FXscale));
-  if (!FString.empty()) AWriter.AddAttribute(u"string", FString);
+  if (!FId.empty()) AWriter.AddAttribute("id", FId);
+  if (!FStyle.empty()) AWriter.AddAttribute("style", FStyle);
+  if (FOn != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("on", EnumValue(FOn));
+  if (FFitshape != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("fitshape", EnumValue(FFitshape));
+  if (FFitpath != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("fitpath", EnumValue(FFitpath));
+  if (FTrim != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("trim", EnumValue(FTrim));
+  if (FXscale != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("xscale", EnumValue(FXscale));
+  if (!FString.empty()) AWriter.AddAttribute("string", FString);
 }
 
 int TCT_TextPath::CheckAssigned() {
@@ -1447,18 +1447,18 @@ int TCT_ImageData::CountAttributes() {
 }
 
 void TCT_ImageData::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
-  if (!FSrc.empty()) AWriter.AddAttribute(u"src", FSrc);
-  if (!FR_Id.empty()) AWriter.AddAttribute(u"r:id", FR_Id);
-  if (!FO_Relid.empty()) AWriter.AddAttribute(u"o:relid", FO_Relid);
-  if (!FO_Title.empty()) AWriter.AddAttribute(u"o:title", FO_Title);
-  if (!FO_Href.empty()) AWriter.AddAttribute(u"o:href", FO_Href);
-  if (!FO_Althref.empty()) AWriter.AddAttribute(u"o:althref", FO_Althref);
-  if (!FEmbosscolor.empty()) AWriter.AddAttribute(u"embosscolor", FEmbosscolor);
-  if (!FRecolortarget.empty()) AWriter.AddAttribute(u"recolortarget", FRecolortarget);
-  if (!FO_Detectmouseclick.empty()) AWriter.AddAttribute(u"o:detectmouseclick", FO_Detectmouseclick);
-  if (!std::isnan(FO_Oleid)) AWriter.AddAttribute(u"o:oleid", FloatToXmlStr(FO_Oleid));
-  if (!std::isnan(FO_Movie)) AWriter.AddAttribute(u"o:movie", FloatToXmlStr(FO_Movie));
+  if (!FId.empty()) AWriter.AddAttribute("id", FId);
+  if (!FSrc.empty()) AWriter.AddAttribute("src", FSrc);
+  if (!FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
+  if (!FO_Relid.empty()) AWriter.AddAttribute("o:relid", FO_Relid);
+  if (!FO_Title.empty()) AWriter.AddAttribute("o:title", FO_Title);
+  if (!FO_Href.empty()) AWriter.AddAttribute("o:href", FO_Href);
+  if (!FO_Althref.empty()) AWriter.AddAttribute("o:althref", FO_Althref);
+  if (!FEmbosscolor.empty()) AWriter.AddAttribute("embosscolor", FEmbosscolor);
+  if (!FRecolortarget.empty()) AWriter.AddAttribute("recolortarget", FRecolortarget);
+  if (!FO_Detectmouseclick.empty()) AWriter.AddAttribute("o:detectmouseclick", FO_Detectmouseclick);
+  if (!std::isnan(FO_Oleid)) AWriter.AddAttribute("o:oleid", FloatToXmlStr(FO_Oleid));
+  if (!std::isnan(FO_Movie)) AWriter.AddAttribute("o:movie", FloatToXmlStr(FO_Movie));
 }
 
 int TCT_ImageData::CheckAssigned() {
@@ -1526,11 +1526,11 @@ int TCT_Skew::CountAttributes() {
 }
 
 void TCT_Skew::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
-  if (!FOn.empty()) AWriter.AddAttribute(u"on", FOn);
-  if (!FOffset.empty()) AWriter.AddAttribute(u"offset", FOffset);
-  if (!FOrigin.empty()) AWriter.AddAttribute(u"origin", FOrigin);
-  if (!FMatrix.empty()) AWriter.AddAttribute(u"matrix", FMatrix);
+  if (!FId.empty()) AWriter.AddAttribute("id", FId);
+  if (!FOn.empty()) AWriter.AddAttribute("on", FOn);
+  if (!FOffset.empty()) AWriter.AddAttribute("offset", FOffset);
+  if (!FOrigin.empty()) AWriter.AddAttribute("origin", FOrigin);
+  if (!FMatrix.empty()) AWriter.AddAttribute("matrix", FMatrix);
 }
 
 int TCT_Skew::CheckAssigned() {
@@ -1618,38 +1618,38 @@ int TCT_Extrusion::CountAttributes() {
 }
 
 void TCT_Extrusion::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FOn.empty()) AWriter.AddAttribute(u"on", FOn);
-  if (FType != stetParallel) AWriter.AddAttribute(u"type", EnumValue(FType));
-  if (!FRender.empty()) AWriter.AddAttribute(u"render", FRender);
-  if (!FViewpointorigin.empty()) AWriter.AddAttribute(u"viewpointorigin", FViewpointorigin);
-  if (!FViewpoint.empty()) AWriter.AddAttribute(u"viewpoint", FViewpoint);
-  if (!FPlane.empty()) AWriter.AddAttribute(u"plane", FPlane);
-  if (!std::isnan(FSkewangle)) AWriter.AddAttribute(u"skewangle", FloatToXmlStr(FSkewangle));
-  if (!FSkewamt.empty()) AWriter.AddAttribute(u"skewamt", FSkewamt);
-  if (!FForedepth.empty()) AWriter.AddAttribute(u"foredepth", FForedepth);
-  if (!FBackdepth.empty()) AWriter.AddAttribute(u"backdepth", FBackdepth);
-  if (!FOrientation.empty()) AWriter.AddAttribute(u"orientation", FOrientation);
-  if (!std::isnan(FOrientationangle)) AWriter.AddAttribute(u"orientationangle", FloatToXmlStr(FOrientationangle));
-  if (!FLockrotationcenter.empty()) AWriter.AddAttribute(u"lockrotationcenter", FLockrotationcenter);
-  if (!FAutorotationcenter.empty()) AWriter.AddAttribute(u"autorotationcenter", FAutorotationcenter);
-  if (!FRotationcenter.empty()) AWriter.AddAttribute(u"rotationcenter", FRotationcenter);
-  if (!FRotationangle.empty()) AWriter.AddAttribute(u"rotationangle", FRotationangle);
-  if (FColormode != TST_ColorMode(kUnsetEnum)) AWriter.AddAttribute(u"colormode", EnumValue(FColormode));
-  if (!FColor.empty()) AWriter.AddAttribute(u"color", FColor);
-  if (!std::isnan(FShininess)) AWriter.AddAttribute(u"shininess", FloatToXmlStr(FShininess));
-  if (!FSpecularity.empty()) AWriter.AddAttribute(u"specularity", FSpecularity);
-  if (!FDiffusity.empty()) AWriter.AddAttribute(u"diffusity", FDiffusity);
-  if (!FMetal.empty()) AWriter.AddAttribute(u"metal", FMetal);
-  if (!FEdge.empty()) AWriter.AddAttribute(u"edge", FEdge);
-  if (!FFacet.empty()) AWriter.AddAttribute(u"facet", FFacet);
-  if (!FLightface.empty()) AWriter.AddAttribute(u"lightface", FLightface);
-  if (!FBrightness.empty()) AWriter.AddAttribute(u"brightness", FBrightness);
-  if (!FLightposition.empty()) AWriter.AddAttribute(u"lightposition", FLightposition);
-  if (!FLightlevel.empty()) AWriter.AddAttribute(u"lightlevel", FLightlevel);
-  if (!FLightharsh.empty()) AWriter.AddAttribute(u"lightharsh", FLightharsh);
-  if (!FLightposition2.empty()) AWriter.AddAttribute(u"lightposition2", FLightposition2);
-  if (!FLightlevel2.empty()) AWriter.AddAttribute(u"lightlevel2", FLightlevel2);
-  if (!FLightharsh2.empty()) AWriter.AddAttribute(u"lightharsh2", FLightharsh2);
+  if (!FOn.empty()) AWriter.AddAttribute("on", FOn);
+  if (FType != stetParallel) AWriter.AddAttribute("type", EnumValue(FType));
+  if (!FRender.empty()) AWriter.AddAttribute("render", FRender);
+  if (!FViewpointorigin.empty()) AWriter.AddAttribute("viewpointorigin", FViewpointorigin);
+  if (!FViewpoint.empty()) AWriter.AddAttribute("viewpoint", FViewpoint);
+  if (!FPlane.empty()) AWriter.AddAttribute("plane", FPlane);
+  if (!std::isnan(FSkewangle)) AWriter.AddAttribute("skewangle", FloatToXmlStr(FSkewangle));
+  if (!FSkewamt.empty()) AWriter.AddAttribute("skewamt", FSkewamt);
+  if (!FForedepth.empty()) AWriter.AddAttribute("foredepth", FForedepth);
+  if (!FBackdepth.empty()) AWriter.AddAttribute("backdepth", FBackdepth);
+  if (!FOrientation.empty()) AWriter.AddAttribute("orientation", FOrientation);
+  if (!std::isnan(FOrientationangle)) AWriter.AddAttribute("orientationangle", FloatToXmlStr(FOrientationangle));
+  if (!FLockrotationcenter.empty()) AWriter.AddAttribute("lockrotationcenter", FLockrotationcenter);
+  if (!FAutorotationcenter.empty()) AWriter.AddAttribute("autorotationcenter", FAutorotationcenter);
+  if (!FRotationcenter.empty()) AWriter.AddAttribute("rotationcenter", FRotationcenter);
+  if (!FRotationangle.empty()) AWriter.AddAttribute("rotationangle", FRotationangle);
+  if (FColormode != TST_ColorMode(kUnsetEnum)) AWriter.AddAttribute("colormode", EnumValue(FColormode));
+  if (!FColor.empty()) AWriter.AddAttribute("color", FColor);
+  if (!std::isnan(FShininess)) AWriter.AddAttribute("shininess", FloatToXmlStr(FShininess));
+  if (!FSpecularity.empty()) AWriter.AddAttribute("specularity", FSpecularity);
+  if (!FDiffusity.empty()) AWriter.AddAttribute("diffusity", FDiffusity);
+  if (!FMetal.empty()) AWriter.AddAttribute("metal", FMetal);
+  if (!FEdge.empty()) AWriter.AddAttribute("edge", FEdge);
+  if (!FFacet.empty()) AWriter.AddAttribute("facet", FFacet);
+  if (!FLightface.empty()) AWriter.AddAttribute("lightface", FLightface);
+  if (!FBrightness.empty()) AWriter.AddAttribute("brightness", FBrightness);
+  if (!FLightposition.empty()) AWriter.AddAttribute("lightposition", FLightposition);
+  if (!FLightlevel.empty()) AWriter.AddAttribute("lightlevel", FLightlevel);
+  if (!FLightharsh.empty()) AWriter.AddAttribute("lightharsh", FLightharsh);
+  if (!FLightposition2.empty()) AWriter.AddAttribute("lightposition2", FLightposition2);
+  if (!FLightlevel2.empty()) AWriter.AddAttribute("lightlevel2", FLightlevel2);
+  if (!FLightharsh2.empty()) AWriter.AddAttribute("lightharsh2", FLightharsh2);
 }
 
 int TCT_Extrusion::CheckAssigned() {
@@ -1745,19 +1745,19 @@ int TCT_Callout::CountAttributes() {
 }
 
 void TCT_Callout::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FOn.empty()) AWriter.AddAttribute(u"on", FOn);
-  if (!FType.empty()) AWriter.AddAttribute(u"type", FType);
-  if (!FGap.empty()) AWriter.AddAttribute(u"gap", FGap);
-  if (!FAngle.empty()) AWriter.AddAttribute(u"angle", FAngle);
-  if (!FDropauto.empty()) AWriter.AddAttribute(u"dropauto", FDropauto);
-  if (!FDrop.empty()) AWriter.AddAttribute(u"drop", FDrop);
-  if (!FDistance.empty()) AWriter.AddAttribute(u"distance", FDistance);
-  if (!FLengthspecified.empty()) AWriter.AddAttribute(u"lengthspecified", FLengthspecified);
-  if (!FLength.empty()) AWriter.AddAttribute(u"length", FLength);
-  if (!FAccentbar.empty()) AWriter.AddAttribute(u"accentbar", FAccentbar);
-  if (!FTextborder.empty()) AWriter.AddAttribute(u"textborder", FTextborder);
-  if (!FMinusx.empty()) AWriter.AddAttribute(u"minusx", FMinusx);
-  if (!FMinusy.empty()) AWriter.AddAttribute(u"minusy", FMinusy);
+  if (!FOn.empty()) AWriter.AddAttribute("on", FOn);
+  if (!FType.empty()) AWriter.AddAttribute("type", FType);
+  if (!FGap.empty()) AWriter.AddAttribute("gap", FGap);
+  if (!FAngle.empty()) AWriter.AddAttribute("angle", FAngle);
+  if (!FDropauto.empty()) AWriter.AddAttribute("dropauto", FDropauto);
+  if (!FDrop.empty()) AWriter.AddAttribute("drop", FDrop);
+  if (!FDistance.empty()) AWriter.AddAttribute("distance", FDistance);
+  if (!FLengthspecified.empty()) AWriter.AddAttribute("lengthspecified", FLengthspecified);
+  if (!FLength.empty()) AWriter.AddAttribute("length", FLength);
+  if (!FAccentbar.empty()) AWriter.AddAttribute("accentbar", FAccentbar);
+  if (!FTextborder.empty()) AWriter.AddAttribute("textborder", FTextborder);
+  if (!FMinusx.empty()) AWriter.AddAttribute("minusx", FMinusx);
+  if (!FMinusy.empty()) AWriter.AddAttribute("minusy", FMinusy);
 }
 
 int TCT_Callout::CheckAssigned() {
@@ -1832,17 +1832,17 @@ int TCT_Lock::CountAttributes() {
 }
 
 void TCT_Lock::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FPosition.empty()) AWriter.AddAttribute(u"position", FPosition);
-  if (!FSelection.empty()) AWriter.AddAttribute(u"selection", FSelection);
-  if (!FGrouping.empty()) AWriter.AddAttribute(u"grouping", FGrouping);
-  if (!FUngrouping.empty()) AWriter.AddAttribute(u"ungrouping", FUngrouping);
-  if (!FRotation.empty()) AWriter.AddAttribute(u"rotation", FRotation);
-  if (!FCropping.empty()) AWriter.AddAttribute(u"cropping", FCropping);
-  if (!FVerticies.empty()) AWriter.AddAttribute(u"verticies", FVerticies);
-  if (!FAdjusthandles.empty()) AWriter.AddAttribute(u"adjusthandles", FAdjusthandles);
-  if (!FText.empty()) AWriter.AddAttribute(u"text", FText);
-  if (!FAspectratio.empty()) AWriter.AddAttribute(u"aspectratio", FAspectratio);
-  if (!FShapetype.empty()) AWriter.AddAttribute(u"shapetype", FShapetype);
+  if (!FPosition.empty()) AWriter.AddAttribute("position", FPosition);
+  if (!FSelection.empty()) AWriter.AddAttribute("selection", FSelection);
+  if (!FGrouping.empty()) AWriter.AddAttribute("grouping", FGrouping);
+  if (!FUngrouping.empty()) AWriter.AddAttribute("ungrouping", FUngrouping);
+  if (!FRotation.empty()) AWriter.AddAttribute("rotation", FRotation);
+  if (!FCropping.empty()) AWriter.AddAttribute("cropping", FCropping);
+  if (!FVerticies.empty()) AWriter.AddAttribute("verticies", FVerticies);
+  if (!FAdjusthandles.empty()) AWriter.AddAttribute("adjusthandles", FAdjusthandles);
+  if (!FText.empty()) AWriter.AddAttribute("text", FText);
+  if (!FAspectratio.empty()) AWriter.AddAttribute("aspectratio", FAspectratio);
+  if (!FShapetype.empty()) AWriter.AddAttribute("shapetype", FShapetype);
 }
 
 int TCT_Lock::CheckAssigned() {
@@ -1905,7 +1905,7 @@ int TCT_ClipPath::CountAttributes() {
 }
 
 void TCT_ClipPath::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FV.empty()) AWriter.AddAttribute(u"o:v", FV);
+  if (!FV.empty()) AWriter.AddAttribute("o:v", FV);
 }
 
 int TCT_ClipPath::CheckAssigned() {
@@ -1969,18 +1969,18 @@ int TCT_SignatureLine::CountAttributes() {
 }
 
 void TCT_SignatureLine::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FIssignatureline.empty()) AWriter.AddAttribute(u"issignatureline", FIssignatureline);
-  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
-  if (!FProvid.empty()) AWriter.AddAttribute(u"provid", FProvid);
-  if (!FSigninginstructionsset.empty()) AWriter.AddAttribute(u"signinginstructionsset", FSigninginstructionsset);
-  if (!FAllowcomments.empty()) AWriter.AddAttribute(u"allowcomments", FAllowcomments);
-  if (!FShowsigndate.empty()) AWriter.AddAttribute(u"showsigndate", FShowsigndate);
-  if (!FSuggestedsigner.empty()) AWriter.AddAttribute(u"o:suggestedsigner", FSuggestedsigner);
-  if (!FSuggestedsigner2.empty()) AWriter.AddAttribute(u"o:suggestedsigner2", FSuggestedsigner2);
-  if (!FSuggestedsigneremail.empty()) AWriter.AddAttribute(u"o:suggestedsigneremail", FSuggestedsigneremail);
-  if (!FSigninginstructions.empty()) AWriter.AddAttribute(u"signinginstructions", FSigninginstructions);
-  if (!FAddlxml.empty()) AWriter.AddAttribute(u"addlxml", FAddlxml);
-  if (!FSigprovurl.empty()) AWriter.AddAttribute(u"sigprovurl", FSigprovurl);
+  if (!FIssignatureline.empty()) AWriter.AddAttribute("issignatureline", FIssignatureline);
+  if (!FId.empty()) AWriter.AddAttribute("id", FId);
+  if (!FProvid.empty()) AWriter.AddAttribute("provid", FProvid);
+  if (!FSigninginstructionsset.empty()) AWriter.AddAttribute("signinginstructionsset", FSigninginstructionsset);
+  if (!FAllowcomments.empty()) AWriter.AddAttribute("allowcomments", FAllowcomments);
+  if (!FShowsigndate.empty()) AWriter.AddAttribute("showsigndate", FShowsigndate);
+  if (!FSuggestedsigner.empty()) AWriter.AddAttribute("o:suggestedsigner", FSuggestedsigner);
+  if (!FSuggestedsigner2.empty()) AWriter.AddAttribute("o:suggestedsigner2", FSuggestedsigner2);
+  if (!FSuggestedsigneremail.empty()) AWriter.AddAttribute("o:suggestedsigneremail", FSuggestedsigneremail);
+  if (!FSigninginstructions.empty()) AWriter.AddAttribute("signinginstructions", FSigninginstructions);
+  if (!FAddlxml.empty()) AWriter.AddAttribute("addlxml", FAddlxml);
+  if (!FSigprovurl.empty()) AWriter.AddAttribute("sigprovurl", FSigprovurl);
 }
 
 int TCT_SignatureLine::CheckAssigned() {
@@ -2045,8 +2045,8 @@ int TCT_Ink::CountAttributes() {
 }
 
 void TCT_Ink::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FI.empty()) AWriter.AddAttribute(u"i", FI);
-  if (FAnnotation != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"annotation", EnumValue(FAnnotation));
+  if (!FI.empty()) AWriter.AddAttribute("i", FI);
+  if (FAnnotation != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("annotation", EnumValue(FAnnotation));
 }
 
 int TCT_Ink::CheckAssigned() {
@@ -2124,18 +2124,18 @@ int TEG_ShapeElements::CheckGenerated() {
 }
 
 void TEG_ShapeElements::WriteGenerated(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"v:path", FV_Path.get());
-  qmtZEQCommon::WriteList(AWriter, u"v:fill", FV_FillQmtList.get());
-  qmtZEQCommon::WriteElement(AWriter, u"v:stroke", FV_Stroke.get());
-  qmtZEQCommon::WriteList(AWriter, u"v:shadow", FV_ShadowQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"v:textpath", FV_TextpathQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"v:imagedata", FV_ImagedataQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"o:skew", FO_SkewQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"o:extrusion", FO_ExtrusionQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"o:callout", FO_CalloutQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"o:lock", FO_LockQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"o:clippath", FO_ClippathQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"o:signatureline", FO_SignaturelineQmtList.get());
+  qmtZEQCommon::WriteElement(AWriter, "v:path", FV_Path.get());
+  qmtZEQCommon::WriteList(AWriter, "v:fill", FV_FillQmtList.get());
+  qmtZEQCommon::WriteElement(AWriter, "v:stroke", FV_Stroke.get());
+  qmtZEQCommon::WriteList(AWriter, "v:shadow", FV_ShadowQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "v:textpath", FV_TextpathQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "v:imagedata", FV_ImagedataQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "o:skew", FO_SkewQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "o:extrusion", FO_ExtrusionQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "o:callout", FO_CalloutQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "o:lock", FO_LockQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "o:clippath", FO_ClippathQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "o:signatureline", FO_SignaturelineQmtList.get());
 }
 
 TCT_Path* TEG_ShapeElements::Create_V_Path() {
@@ -2309,38 +2309,38 @@ int TCT_ShapeCommon::CountAttributes() {
 }
 
 void TCT_ShapeCommon::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FHref.empty()) AWriter.AddAttribute(u"href", FHref);
-  if (!FTarget.empty()) AWriter.AddAttribute(u"target", FTarget);
-  if (!FClass.empty()) AWriter.AddAttribute(u"class", FClass);
-  if (!FTitle.empty()) AWriter.AddAttribute(u"title", FTitle);
-  if (!FAlt.empty()) AWriter.AddAttribute(u"alt", FAlt);
-  if (!FCoordsize.empty()) AWriter.AddAttribute(u"coordsize", FCoordsize);
-  if (!FCoordorigin.empty()) AWriter.AddAttribute(u"coordorigin", FCoordorigin);
-  if (!FWrapcoords.empty()) AWriter.AddAttribute(u"wrapcoords", FWrapcoords);
-  if (FPrint != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute(u"print", EnumValue(FPrint));
-  if (!FO_Spid.empty()) AWriter.AddAttribute(u"o:spid", FO_Spid);
-  if (!FO_Oned.empty()) AWriter.AddAttribute(u"o:oned", FO_Oned);
-  if (FO_Regroupid != kUnsetInt) AWriter.AddAttribute(u"o:regroupid", IntToXmlStr(FO_Regroupid));
-  if (!FO_Doubleclicknotify.empty()) AWriter.AddAttribute(u"o:doubleclicknotify", FO_Doubleclicknotify);
-  if (!FO_Button.empty()) AWriter.AddAttribute(u"o:button", FO_Button);
-  if (!FO_Userhidden.empty()) AWriter.AddAttribute(u"o:userhidden", FO_Userhidden);
-  if (!FO_Bullet.empty()) AWriter.AddAttribute(u"o:bullet", FO_Bullet);
-  if (!FO_Hr.empty()) AWriter.AddAttribute(u"o:hr", FO_Hr);
-  if (!FO_Hrstd.empty()) AWriter.AddAttribute(u"o:hrstd", FO_Hrstd);
-  if (!FO_Hrnoshade.empty()) AWriter.AddAttribute(u"o:hrnoshade", FO_Hrnoshade);
-  if (!std::isnan(FO_Hrpct)) AWriter.AddAttribute(u"o:hrpct", FloatToXmlStr(FO_Hrpct));
-  if (!FO_Hralign.empty()) AWriter.AddAttribute(u"o:hralign", FO_Hralign);
-  if (!FO_Allowincell.empty()) AWriter.AddAttribute(u"o:allowincell", FO_Allowincell);
-  if (!FO_Allowoverlap.empty()) AWriter.AddAttribute(u"o:allowoverlap", FO_Allowoverlap);
-  if (!FO_Userdrawn.empty()) AWriter.AddAttribute(u"o:userdrawn", FO_Userdrawn);
-  if (!FO_Bordertopcolor.empty()) AWriter.AddAttribute(u"o:bordertopcolor", FO_Bordertopcolor);
-  if (!FO_Borderleftcolor.empty()) AWriter.AddAttribute(u"o:borderleftcolor", FO_Borderleftcolor);
-  if (!FO_Borderbottomcolor.empty()) AWriter.AddAttribute(u"o:borderbottomcolor", FO_Borderbottomcolor);
-  if (!FO_Borderrightcolor.empty()) AWriter.AddAttribute(u"o:borderrightcolor", FO_Borderrightcolor);
-  if (FO_Dgmlayout != kUnsetInt) AWriter.AddAttribute(u"o:dgmlayout", IntToXmlStr(FO_Dgmlayout));
-  if (FO_Dgmnodekind != kUnsetInt) AWriter.AddAttribute(u"o:dgmnodekind", IntToXmlStr(FO_Dgmnodekind));
-  if (FO_Dgmlayoutmru != kUnsetInt) AWriter.AddAttribute(u"o:dgmlayoutmru", IntToXmlStr(FO_Dgmlayoutmru));
-  if (!FO_Insetmode.empty()) AWriter.AddAttribute(u"o:insetmode", FO_Insetmode);
+  if (!FHref.empty()) AWriter.AddAttribute("href", FHref);
+  if (!FTarget.empty()) AWriter.AddAttribute("target", FTarget);
+  if (!FClass.empty()) AWriter.AddAttribute("class", FClass);
+  if (!FTitle.empty()) AWriter.AddAttribute("title", FTitle);
+  if (!FAlt.empty()) AWriter.AddAttribute("alt", FAlt);
+  if (!FCoordsize.empty()) AWriter.AddAttribute("coordsize", FCoordsize);
+  if (!FCoordorigin.empty()) AWriter.AddAttribute("coordorigin", FCoordorigin);
+  if (!FWrapcoords.empty()) AWriter.AddAttribute("wrapcoords", FWrapcoords);
+  if (FPrint != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("print", EnumValue(FPrint));
+  if (!FO_Spid.empty()) AWriter.AddAttribute("o:spid", FO_Spid);
+  if (!FO_Oned.empty()) AWriter.AddAttribute("o:oned", FO_Oned);
+  if (FO_Regroupid != kUnsetInt) AWriter.AddIntAttribute("o:regroupid", FO_Regroupid);
+  if (!FO_Doubleclicknotify.empty()) AWriter.AddAttribute("o:doubleclicknotify", FO_Doubleclicknotify);
+  if (!FO_Button.empty()) AWriter.AddAttribute("o:button", FO_Button);
+  if (!FO_Userhidden.empty()) AWriter.AddAttribute("o:userhidden", FO_Userhidden);
+  if (!FO_Bullet.empty()) AWriter.AddAttribute("o:bullet", FO_Bullet);
+  if (!FO_Hr.empty()) AWriter.AddAttribute("o:hr", FO_Hr);
+  if (!FO_Hrstd.empty()) AWriter.AddAttribute("o:hrstd", FO_Hrstd);
+  if (!FO_Hrnoshade.empty()) AWriter.AddAttribute("o:hrnoshade", FO_Hrnoshade);
+  if (!std::isnan(FO_Hrpct)) AWriter.AddAttribute("o:hrpct", FloatToXmlStr(FO_Hrpct));
+  if (!FO_Hralign.empty()) AWriter.AddAttribute("o:hralign", FO_Hralign);
+  if (!FO_Allowincell.empty()) AWriter.AddAttribute("o:allowincell", FO_Allowincell);
+  if (!FO_Allowoverlap.empty()) AWriter.AddAttribute("o:allowoverlap", FO_Allowoverlap);
+  if (!FO_Userdrawn.empty()) AWriter.AddAttribute("o:userdrawn", FO_Userdrawn);
+  if (!FO_Bordertopcolor.empty()) AWriter.AddAttribute("o:bordertopcolor", FO_Bordertopcolor);
+  if (!FO_Borderleftcolor.empty()) AWriter.AddAttribute("o:borderleftcolor", FO_Borderleftcolor);
+  if (!FO_Borderbottomcolor.empty()) AWriter.AddAttribute("o:borderbottomcolor", FO_Borderbottomcolor);
+  if (!FO_Borderrightcolor.empty()) AWriter.AddAttribute("o:borderrightcolor", FO_Borderrightcolor);
+  if (FO_Dgmlayout != kUnsetInt) AWriter.AddIntAttribute("o:dgmlayout", FO_Dgmlayout);
+  if (FO_Dgmnodekind != kUnsetInt) AWriter.AddIntAttribute("o:dgmnodekind", FO_Dgmnodekind);
+  if (FO_Dgmlayoutmru != kUnsetInt) AWriter.AddIntAttribute("o:dgmlayoutmru", FO_Dgmlayoutmru);
+  if (!FO_Insetmode.empty()) AWriter.AddAttribute("o:insetmode", FO_Insetmode);
 }
 
 int TCT_ShapeCommon::CheckAssigned() {
@@ -2432,15 +2432,15 @@ int TCT_ShapeStd::CountAttributes() {
 
 void TCT_ShapeStd::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeCommon::WriteAttributes(AWriter);
-  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
-  if (!FType.empty()) AWriter.AddAttribute(u"type", FType);
-  if (!FStyle.empty()) AWriter.AddAttribute(u"style", FStyle);
-  if (!FPath.empty()) AWriter.AddAttribute(u"path", FPath);
-  if (!FAdj.empty()) AWriter.AddAttribute(u"adj", FAdj);
-  if (!FFillColor.empty()) AWriter.AddAttribute(u"fillcolor", FFillColor);
-  if (FStroked != true) AWriter.AddAttribute(u"stroked", FStroked ? std::u16string_view(u"t") : std::u16string_view(u"f"));
-  if (!FStrokeColor.empty()) AWriter.AddAttribute(u"strokecolor", FStrokeColor);
-  if (!FStrokeWeight.empty()) AWriter.AddAttribute(u"strokeweight", FStrokeWeight);
+  if (!FId.empty()) AWriter.AddAttribute("id", FId);
+  if (!FType.empty()) AWriter.AddAttribute("type", FType);
+  if (!FStyle.empty()) AWriter.AddAttribute("style", FStyle);
+  if (!FPath.empty()) AWriter.AddAttribute("path", FPath);
+  if (!FAdj.empty()) AWriter.AddAttribute("adj", FAdj);
+  if (!FFillColor.empty()) AWriter.AddAttribute("fillcolor", FFillColor);
+  if (FStroked != true) AWriter.AddAttribute("stroked", FStroked ? std::u16string_view(u"t") : std::u16string_view(u"f"));
+  if (!FStrokeColor.empty()) AWriter.AddAttribute("strokecolor", FStrokeColor);
+  if (!FStrokeWeight.empty()) AWriter.AddAttribute("strokeweight", FStrokeWeight);
 }
 
 void TCT_ShapeStd::Dump(TQmtDump& ADump) const {
@@ -2498,8 +2498,8 @@ int TCT_Shape::CountAttributes() {
 
 void TCT_Shape::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeStd::WriteAttributes(AWriter);
-  if (!FO_Gfxdata.empty()) AWriter.AddAttribute(u"o:gfxdata", FO_Gfxdata);
-  if (!FEquationxml.empty()) AWriter.AddAttribute(u"equationxml", FEquationxml);
+  if (!FO_Gfxdata.empty()) AWriter.AddAttribute("o:gfxdata", FO_Gfxdata);
+  if (!FEquationxml.empty()) AWriter.AddAttribute("equationxml", FEquationxml);
 }
 
 void TCT_Shape::Dump(TQmtDump& ADump) const {
@@ -2659,7 +2659,7 @@ int TCT_RoundRect::CountAttributes() {
 
 void TCT_RoundRect::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeStd::WriteAttributes(AWriter);
-  if (!FArcsize.empty()) AWriter.AddAttribute(u"arcsize", FArcsize);
+  if (!FArcsize.empty()) AWriter.AddAttribute("arcsize", FArcsize);
 }
 
 void TCT_RoundRect::Dump(TQmtDump& ADump) const {
@@ -2702,8 +2702,8 @@ int TCT_Line::CountAttributes() {
 
 void TCT_Line::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeStd::WriteAttributes(AWriter);
-  AWriter.AddAttribute(u"from", StrFrom());
-  AWriter.AddAttribute(u"to", StrTo());
+  AWriter.AddAttribute("from", StrFrom());
+  AWriter.AddAttribute("to", StrTo());
 }
 
 void TCT_Line::Dump(TQmtDump& ADump) const {
@@ -2747,8 +2747,8 @@ int TCT_Arc::CountAttributes() {
 
 void TCT_Arc::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeStd::WriteAttributes(AWriter);
-  if (!std::isnan(FStartAngle)) AWriter.AddAttribute(u"startAngle", FloatToXmlStr(FStartAngle));
-  if (!std::isnan(FEndAngle)) AWriter.AddAttribute(u"endAngle", FloatToXmlStr(FEndAngle));
+  if (!std::isnan(FStartAngle)) AWriter.AddAttribute("startAngle", FloatToXmlStr(FStartAngle));
+  if (!std::isnan(FEndAngle)) AWriter.AddAttribute("endAngle", FloatToXmlStr(FEndAngle));
 }
 
 void TCT_Arc::Dump(TQmtDump& ADump) const {
@@ -2794,10 +2794,10 @@ int TCT_Curve::CountAttributes() {
 
 void TCT_Curve::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeStd::WriteAttributes(AWriter);
-  if (!FFrom.empty()) AWriter.AddAttribute(u"from", FFrom);
-  if (!FControl1.empty()) AWriter.AddAttribute(u"control1", FControl1);
-  if (!FControl2.empty()) AWriter.AddAttribute(u"control2", FControl2);
-  if (!FTo.empty()) AWriter.AddAttribute(u"to", FTo);
+  if (!FFrom.empty()) AWriter.AddAttribute("from", FFrom);
+  if (!FControl1.empty()) AWriter.AddAttribute("control1", FControl1);
+  if (!FControl2.empty()) AWriter.AddAttribute("control2", FControl2);
+  if (!FTo.empty()) AWriter.AddAttribute("to", FTo);
 }
 
 void TCT_Curve::Dump(TQmtDump& ADump) const {
@@ -2844,7 +2844,7 @@ int TCT_PolyLine::CountAttributes() {
 
 void TCT_PolyLine::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeStd::WriteAttributes(AWriter);
-  if (!FPoints.empty()) AWriter.AddAttribute(u"points", FPoints);
+  if (!FPoints.empty()) AWriter.AddAttribute("points", FPoints);
 }
 
 void TCT_PolyLine::Dump(TQmtDump& ADump) const {
@@ -2898,11 +2898,11 @@ int TCT_Shapetype::CountAttributes() {
 
 void TCT_Shapetype::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeCommon::WriteAttributes(AWriter);
-  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
-  if (!FAdj.empty()) AWriter.AddAttribute(u"adj", FAdj);
-  if (!FPath.empty()) AWriter.AddAttribute(u"path", FPath);
-  if (FFilled != false) AWriter.AddAttribute(u"filled", FFilled ? std::u16string_view(u"t") : std::u16string_view(u"f"));
-  if (!FO_Master.empty()) AWriter.AddAttribute(u"o:master", FO_Master);
+  if (!FId.empty()) AWriter.AddAttribute("id", FId);
+  if (!FAdj.empty()) AWriter.AddAttribute("adj", FAdj);
+  if (!FPath.empty()) AWriter.AddAttribute("path", FPath);
+  if (FFilled != false) AWriter.AddAttribute("filled", FFilled ? std::u16string_view(u"t") : std::u16string_view(u"f"));
+  if (!FO_Master.empty()) AWriter.AddAttribute("o:master", FO_Master);
 }
 
 void TCT_Shapetype::Dump(TQmtDump& ADump) const {
@@ -2959,11 +2959,11 @@ int TCT_Group::CountAttributes() {
 
 void TCT_Group::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeCommon::WriteAttributes(AWriter);
-  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
-  if (!FStyle.empty()) AWriter.AddAttribute(u"style", FStyle);
-  if (FEditas != TST_EditAs(kUnsetEnum)) AWriter.AddAttribute(u"editas", EnumValue(FEditas));
-  if (!FO_Tableproperties.empty()) AWriter.AddAttribute(u"o:tableproperties", FO_Tableproperties);
-  if (!FO_Tablelimits.empty()) AWriter.AddAttribute(u"o:tablelimits", FO_Tablelimits);
+  if (!FId.empty()) AWriter.AddAttribute("id", FId);
+  if (!FStyle.empty()) AWriter.AddAttribute("style", FStyle);
+  if (FEditas != TST_EditAs(kUnsetEnum)) AWriter.AddAttribute("editas", EnumValue(FEditas));
+  if (!FO_Tableproperties.empty()) AWriter.AddAttribute("o:tableproperties", FO_Tableproperties);
+  if (!FO_Tablelimits.empty()) AWriter.AddAttribute("o:tablelimits", FO_Tablelimits);
 }
 
 void TCT_Group::Dump(TQmtDump& ADump) const {

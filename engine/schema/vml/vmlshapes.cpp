@@ -67,6 +67,14 @@ TObj* TEG_ShapeElements::HandleElement(TQmtReadXML& AReader) {
     if (!TakeListItem(FFormulas.size())) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
     std::u16string eqn;
     AReader.Attributes().Find(u"eqn", eqn);
+    // The list's room and the text count against the load's budget until
+    // the object is freed.
+    if (FFormulas.size() == FFormulas.capacity()) {
+      const size_t was = FFormulas.capacity(), room = was ? was * 2 : 4;
+      CountKept(zeq::HeapCost(room * sizeof(std::u16string)) - (was ? zeq::HeapCost(was * sizeof(std::u16string)) : 0));
+      FFormulas.reserve(room);
+    }
+    CountKept(TextHeapBytes(eqn.size()));
     FFormulas.push_back(std::move(eqn));
     return this;
   }

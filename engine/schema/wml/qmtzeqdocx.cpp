@@ -542,6 +542,11 @@ void TDocxPart::SaveToFile(const std::filesystem::path& AFileName, const std::ty
 void TDocxPart::Save(const std::type_info* AClassToWrite) {
   if (!FRoot) throw zeq::Exception("Part document without a root");
   SetWriteClass(AClassToWrite);
+  struct TSaving {
+    TQMTDocBase& Part;
+    ~TSaving() { Part.SetSaving(false); }
+  } saving{*this};
+  SetSaving(true);
   FRoot->CheckAssigned();
   FRoot->Write(FWriter);
   FWriter.Finish();

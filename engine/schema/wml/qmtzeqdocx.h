@@ -380,7 +380,9 @@ class TQMTReader : public TQmtReadXML {
 //
 // Write side: SaveToStream / SaveToFile run the root's CheckAssigned (the
 // marks recomputed from what the tree holds), then its Write through FWriter
-// (namespace prefix "w", qmtzeqpwritexml.h). What is saved is the tree: a part
+// (namespace prefix "w", qmtzeqpwritexml.h); the part is Saving meanwhile, so
+// the group lists check most of their items as they write them
+// (TQMTBaseObjectList::CheckGroups). What is saved is the tree: a part
 // is saved whole only when it was read whole (a load without the streaming
 // handlers of TDocxDocument). AClassToWrite, when given, names the one
 // element class the root writes (TDocxDocument: typeid(TCT_Document)).

@@ -1399,16 +1399,15 @@ void TCT_Body::Clear() {
 
 int TCT_Body::CheckAssigned() {
   int a = 0, e = 0;
-  e += qmtZEQCommon::CheckList(FBlockContents.get());
+  e += qmtZEQCommon::CheckGroups(FBlockContents.get());
   e += qmtZEQCommon::CheckObject(FSectPr.get());
   (void)a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_Body::Write(TQmtWriteXML& AWriter) {
-  if (FBlockContents)
-    for (int i = 0; i < FBlockContents->Count(); ++i) FBlockContents->GetItems(i)->Write(AWriter);
-  qmtZEQCommon::WriteElement(AWriter, u"sectPr", FSectPr.get());
+  if (FBlockContents) FBlockContents->WriteItems(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, "sectPr", FSectPr.get());
 }
 
 TCT_SectPr* TCT_Body::Create_SectPr() {
@@ -1466,10 +1465,10 @@ int TCT_BlockContent::CheckAssigned() {
 }
 
 void TCT_BlockContent::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"customXml", FCustomXml.get());
-  qmtZEQCommon::WriteElement(AWriter, u"sdt", FSdt.get());
-  qmtZEQCommon::WriteElement(AWriter, u"p", FP.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tbl", FTbl.get());
+  qmtZEQCommon::WriteElement(AWriter, "customXml", FCustomXml.get());
+  qmtZEQCommon::WriteElement(AWriter, "sdt", FSdt.get());
+  qmtZEQCommon::WriteElement(AWriter, "p", FP.get());
+  qmtZEQCommon::WriteElement(AWriter, "tbl", FTbl.get());
   if (FEG_RunLevelElts) FEG_RunLevelElts->Write(AWriter);
 }
 
@@ -1555,9 +1554,9 @@ int TCT_SdtBlock::CheckAssigned() {
 }
 
 void TCT_SdtBlock::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"sdtPr", FSdtPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"sdtEndPr", FSdtEndPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"sdtContent", FSdtContent.get());
+  qmtZEQCommon::WriteElement(AWriter, "sdtPr", FSdtPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "sdtEndPr", FSdtEndPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "sdtContent", FSdtContent.get());
 }
 
 TCT_SdtPr* TCT_SdtBlock::Create_SdtPr() {
@@ -1615,14 +1614,13 @@ void TCT_SdtContentBlock::Clear() {
 
 int TCT_SdtContentBlock::CheckAssigned() {
   int a = 0, e = 0;
-  e += qmtZEQCommon::CheckList(FBlockContents.get());
+  e += qmtZEQCommon::CheckGroups(FBlockContents.get());
   (void)a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_SdtContentBlock::Write(TQmtWriteXML& AWriter) {
-  if (FBlockContents)
-    for (int i = 0; i < FBlockContents->Count(); ++i) FBlockContents->GetItems(i)->Write(AWriter);
+  if (FBlockContents) FBlockContents->WriteItems(AWriter);
 }
 
 void TCT_SdtContentBlock::Dump(TQmtDump& ADump) const {
@@ -1665,19 +1663,18 @@ int TCT_CustomXmlBlock::CheckAssigned() {
   if (!FUri.empty()) ++a;
   ++a;
   e += qmtZEQCommon::CheckObject(FCustomXmlPr.get());
-  e += qmtZEQCommon::CheckList(FBlockContents.get());
+  e += qmtZEQCommon::CheckGroups(FBlockContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_CustomXmlBlock::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"customXmlPr", FCustomXmlPr.get());
-  if (FBlockContents)
-    for (int i = 0; i < FBlockContents->Count(); ++i) FBlockContents->GetItems(i)->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, "customXmlPr", FCustomXmlPr.get());
+  if (FBlockContents) FBlockContents->WriteItems(AWriter);
 }
 
 void TCT_CustomXmlBlock::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FUri.empty()) AWriter.AddAttribute(u"w:uri", FUri);
-  AWriter.AddAttribute(u"w:element", FElement);
+  if (!FUri.empty()) AWriter.AddAttribute("w:uri", FUri);
+  AWriter.AddAttribute("w:element", FElement);
 }
 
 TCT_CustomXmlPr* TCT_CustomXmlBlock::Create_CustomXmlPr() {
@@ -1732,9 +1729,9 @@ int TCT_SdtRow::CheckAssigned() {
 }
 
 void TCT_SdtRow::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"sdtPr", FSdtPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"sdtEndPr", FSdtEndPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"sdtContent", FSdtContent.get());
+  qmtZEQCommon::WriteElement(AWriter, "sdtPr", FSdtPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "sdtEndPr", FSdtEndPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "sdtContent", FSdtContent.get());
 }
 
 TCT_SdtPr* TCT_SdtRow::Create_SdtPr() {
@@ -1792,14 +1789,13 @@ void TCT_SdtContentRow::Clear() {
 
 int TCT_SdtContentRow::CheckAssigned() {
   int a = 0, e = 0;
-  e += qmtZEQCommon::CheckList(FRows.get());
+  e += qmtZEQCommon::CheckGroups(FRows.get());
   (void)a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_SdtContentRow::Write(TQmtWriteXML& AWriter) {
-  if (FRows)
-    for (int i = 0; i < FRows->Count(); ++i) FRows->GetItems(i)->Write(AWriter);
+  if (FRows) FRows->WriteItems(AWriter);
 }
 
 void TCT_SdtContentRow::Dump(TQmtDump& ADump) const {
@@ -1842,19 +1838,18 @@ int TCT_CustomXmlRow::CheckAssigned() {
   if (!FUri.empty()) ++a;
   ++a;
   e += qmtZEQCommon::CheckObject(FCustomXmlPr.get());
-  e += qmtZEQCommon::CheckList(FRows.get());
+  e += qmtZEQCommon::CheckGroups(FRows.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_CustomXmlRow::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"customXmlPr", FCustomXmlPr.get());
-  if (FRows)
-    for (int i = 0; i < FRows->Count(); ++i) FRows->GetItems(i)->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, "customXmlPr", FCustomXmlPr.get());
+  if (FRows) FRows->WriteItems(AWriter);
 }
 
 void TCT_CustomXmlRow::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FUri.empty()) AWriter.AddAttribute(u"w:uri", FUri);
-  AWriter.AddAttribute(u"w:element", FElement);
+  if (!FUri.empty()) AWriter.AddAttribute("w:uri", FUri);
+  AWriter.AddAttribute("w:element", FElement);
 }
 
 TCT_CustomXmlPr* TCT_CustomXmlRow::Create_CustomXmlPr() {
@@ -1909,9 +1904,9 @@ int TCT_SdtCell::CheckAssigned() {
 }
 
 void TCT_SdtCell::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"sdtPr", FSdtPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"sdtEndPr", FSdtEndPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"sdtContent", FSdtContent.get());
+  qmtZEQCommon::WriteElement(AWriter, "sdtPr", FSdtPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "sdtEndPr", FSdtEndPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "sdtContent", FSdtContent.get());
 }
 
 TCT_SdtPr* TCT_SdtCell::Create_SdtPr() {
@@ -1969,14 +1964,13 @@ void TCT_SdtContentCell::Clear() {
 
 int TCT_SdtContentCell::CheckAssigned() {
   int a = 0, e = 0;
-  e += qmtZEQCommon::CheckList(FEG_ContentCellContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_ContentCellContents.get());
   (void)a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_SdtContentCell::Write(TQmtWriteXML& AWriter) {
-  if (FEG_ContentCellContents)
-    for (int i = 0; i < FEG_ContentCellContents->Count(); ++i) FEG_ContentCellContents->GetItems(i)->Write(AWriter);
+  if (FEG_ContentCellContents) FEG_ContentCellContents->WriteItems(AWriter);
 }
 
 void TCT_SdtContentCell::Dump(TQmtDump& ADump) const {
@@ -2019,19 +2013,18 @@ int TCT_CustomXmlCell::CheckAssigned() {
   if (!FUri.empty()) ++a;
   ++a;
   e += qmtZEQCommon::CheckObject(FCustomXmlPr.get());
-  e += qmtZEQCommon::CheckList(FEG_ContentCellContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_ContentCellContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_CustomXmlCell::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"customXmlPr", FCustomXmlPr.get());
-  if (FEG_ContentCellContents)
-    for (int i = 0; i < FEG_ContentCellContents->Count(); ++i) FEG_ContentCellContents->GetItems(i)->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, "customXmlPr", FCustomXmlPr.get());
+  if (FEG_ContentCellContents) FEG_ContentCellContents->WriteItems(AWriter);
 }
 
 void TCT_CustomXmlCell::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FUri.empty()) AWriter.AddAttribute(u"w:uri", FUri);
-  AWriter.AddAttribute(u"w:element", FElement);
+  if (!FUri.empty()) AWriter.AddAttribute("w:uri", FUri);
+  AWriter.AddAttribute("w:element", FElement);
 }
 
 TCT_CustomXmlPr* TCT_CustomXmlCell::Create_CustomXmlPr() {
@@ -2088,9 +2081,9 @@ int TCT_RowContent::CheckAssigned() {
 }
 
 void TCT_RowContent::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"tr", FTr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"sdt", FSdt.get());
-  qmtZEQCommon::WriteElement(AWriter, u"customXml", FCustomXml.get());
+  qmtZEQCommon::WriteElement(AWriter, "tr", FTr.get());
+  qmtZEQCommon::WriteElement(AWriter, "sdt", FSdt.get());
+  qmtZEQCommon::WriteElement(AWriter, "customXml", FCustomXml.get());
   if (FEG_RunLevelElts) FEG_RunLevelElts->Write(AWriter);
 }
 
@@ -2168,9 +2161,9 @@ int TEG_ContentCellContent::CheckAssigned() {
 }
 
 void TEG_ContentCellContent::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"tc", FTc.get());
-  qmtZEQCommon::WriteElement(AWriter, u"sdt", FSdt.get());
-  qmtZEQCommon::WriteElement(AWriter, u"customXml", FCustomXml.get());
+  qmtZEQCommon::WriteElement(AWriter, "tc", FTc.get());
+  qmtZEQCommon::WriteElement(AWriter, "sdt", FSdt.get());
+  qmtZEQCommon::WriteElement(AWriter, "customXml", FCustomXml.get());
   if (FEG_RunLevelElts) FEG_RunLevelElts->Write(AWriter);
 }
 
@@ -2250,8 +2243,8 @@ void TCT_Footnote::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Footnote::WriteAttributes(TQmtWriteXML& AWriter) {
-  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
-  if (FType != stftNormal) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
+  AWriter.AddIntAttribute("w:id", FId);
+  if (FType != stftNormal) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
 }
 
 TCT_Body* TCT_Footnote::Create_Body() {
@@ -2312,10 +2305,10 @@ void TCT_Comment::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Comment::WriteAttributes(TQmtWriteXML& AWriter) {
-  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
-  if (!FAuthor.empty()) AWriter.AddAttribute(u"w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
-  if (!FInitials.empty()) AWriter.AddAttribute(u"w:initials", FInitials);
+  AWriter.AddIntAttribute("w:id", FId);
+  if (!FAuthor.empty()) AWriter.AddAttribute("w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
+  if (!FInitials.empty()) AWriter.AddAttribute("w:initials", FInitials);
 }
 
 TCT_Body* TCT_Comment::Create_Body() {
@@ -2378,24 +2371,23 @@ int TCT_P::CheckAssigned() {
   if (FParaId != qmtZEQDOCX::kUnsetHex) ++a;
   if (FTextId != qmtZEQDOCX::kUnsetHex) ++a;
   e += qmtZEQCommon::CheckObject(FPPr.get());
-  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_P::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"pPr", FPPr.get());
-  if (FEG_PContents)
-    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, "pPr", FPPr.get());
+  if (FEG_PContents) FEG_PContents->WriteItems(AWriter);
 }
 
 void TCT_P::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidRPr", IntToXmlHex(FRsidRPr));
-  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidR", IntToXmlHex(FRsidR));
-  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidDel", IntToXmlHex(FRsidDel));
-  if (FRsidP != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidP", IntToXmlHex(FRsidP));
-  if (FRsidRDefault != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidRDefault", IntToXmlHex(FRsidRDefault));
-  if (FParaId != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w14:paraId", IntToXmlHex(FParaId));
-  if (FTextId != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w14:textId", IntToXmlHex(FTextId));
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRPr", FRsidRPr);
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidR", FRsidR);
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidDel", FRsidDel);
+  if (FRsidP != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidP", FRsidP);
+  if (FRsidRDefault != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRDefault", FRsidRDefault);
+  if (FParaId != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w14:paraId", FParaId);
+  if (FTextId != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w14:textId", FTextId);
 }
 
 TCT_PPr* TCT_P::Create_PPr() {
@@ -2458,9 +2450,9 @@ int TCT_PPr::CheckAssigned() {
 
 void TCT_PPr::Write(TQmtWriteXML& AWriter) {
   if (FPPrBase) FPPrBase->Write(AWriter);
-  qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"sectPr", FSectPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"pPrChange", FPPrChange.get());
+  qmtZEQCommon::WriteElement(AWriter, "rPr", FRPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "sectPr", FSectPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "pPrChange", FPPrChange.get());
 }
 
 TCT_PPrBase* TCT_PPr::Create_PPrBase() {
@@ -2595,39 +2587,39 @@ int TCT_PPrBase::CheckAssigned() {
 }
 
 void TCT_PPrBase::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"pStyle", FPStyle.get());
-  qmtZEQCommon::WriteElement(AWriter, u"keepNext", FKeepNext.get());
-  qmtZEQCommon::WriteElement(AWriter, u"keepLines", FKeepLines.get());
-  qmtZEQCommon::WriteElement(AWriter, u"pageBreakBefore", FPageBreakBefore.get());
-  qmtZEQCommon::WriteElement(AWriter, u"framePr", FFramePr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"widowControl", FWidowControl.get());
-  qmtZEQCommon::WriteElement(AWriter, u"numPr", FNumPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"suppressLineNumbers", FSuppressLineNumbers.get());
-  qmtZEQCommon::WriteElement(AWriter, u"pBdr", FPBdr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"shd", FShd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tabs", FTabs.get());
-  qmtZEQCommon::WriteElement(AWriter, u"suppressAutoHyphens", FSuppressAutoHyphens.get());
-  qmtZEQCommon::WriteElement(AWriter, u"kinsoku", FKinsoku.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wordWrap", FWordWrap.get());
-  qmtZEQCommon::WriteElement(AWriter, u"overflowPunct", FOverflowPunct.get());
-  qmtZEQCommon::WriteElement(AWriter, u"topLinePunct", FTopLinePunct.get());
-  qmtZEQCommon::WriteElement(AWriter, u"autoSpaceDE", FAutoSpaceDE.get());
-  qmtZEQCommon::WriteElement(AWriter, u"autoSpaceDN", FAutoSpaceDN.get());
-  qmtZEQCommon::WriteElement(AWriter, u"bidi", FBidi.get());
-  qmtZEQCommon::WriteElement(AWriter, u"adjustRightInd", FAdjustRightInd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"snapToGrid", FSnapToGrid.get());
-  qmtZEQCommon::WriteElement(AWriter, u"spacing", FSpacing.get());
-  qmtZEQCommon::WriteElement(AWriter, u"ind", FInd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"contextualSpacing", FContextualSpacing.get());
-  qmtZEQCommon::WriteElement(AWriter, u"mirrorIndents", FMirrorIndents.get());
-  qmtZEQCommon::WriteElement(AWriter, u"suppressOverlap", FSuppressOverlap.get());
-  qmtZEQCommon::WriteElement(AWriter, u"jc", FJc.get());
-  qmtZEQCommon::WriteElement(AWriter, u"textDirection", FTextDirection.get());
-  qmtZEQCommon::WriteElement(AWriter, u"textAlignment", FTextAlignment.get());
-  qmtZEQCommon::WriteElement(AWriter, u"textboxTightWrap", FTextboxTightWrap.get());
-  qmtZEQCommon::WriteElement(AWriter, u"outlineLvl", FOutlineLvl.get());
-  qmtZEQCommon::WriteElement(AWriter, u"divId", FDivId.get());
-  qmtZEQCommon::WriteElement(AWriter, u"cnfStyle", FCnfStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, "pStyle", FPStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, "keepNext", FKeepNext.get());
+  qmtZEQCommon::WriteElement(AWriter, "keepLines", FKeepLines.get());
+  qmtZEQCommon::WriteElement(AWriter, "pageBreakBefore", FPageBreakBefore.get());
+  qmtZEQCommon::WriteElement(AWriter, "framePr", FFramePr.get());
+  qmtZEQCommon::WriteElement(AWriter, "widowControl", FWidowControl.get());
+  qmtZEQCommon::WriteElement(AWriter, "numPr", FNumPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "suppressLineNumbers", FSuppressLineNumbers.get());
+  qmtZEQCommon::WriteElement(AWriter, "pBdr", FPBdr.get());
+  qmtZEQCommon::WriteElement(AWriter, "shd", FShd.get());
+  qmtZEQCommon::WriteElement(AWriter, "tabs", FTabs.get());
+  qmtZEQCommon::WriteElement(AWriter, "suppressAutoHyphens", FSuppressAutoHyphens.get());
+  qmtZEQCommon::WriteElement(AWriter, "kinsoku", FKinsoku.get());
+  qmtZEQCommon::WriteElement(AWriter, "wordWrap", FWordWrap.get());
+  qmtZEQCommon::WriteElement(AWriter, "overflowPunct", FOverflowPunct.get());
+  qmtZEQCommon::WriteElement(AWriter, "topLinePunct", FTopLinePunct.get());
+  qmtZEQCommon::WriteElement(AWriter, "autoSpaceDE", FAutoSpaceDE.get());
+  qmtZEQCommon::WriteElement(AWriter, "autoSpaceDN", FAutoSpaceDN.get());
+  qmtZEQCommon::WriteElement(AWriter, "bidi", FBidi.get());
+  qmtZEQCommon::WriteElement(AWriter, "adjustRightInd", FAdjustRightInd.get());
+  qmtZEQCommon::WriteElement(AWriter, "snapToGrid", FSnapToGrid.get());
+  qmtZEQCommon::WriteElement(AWriter, "spacing", FSpacing.get());
+  qmtZEQCommon::WriteElement(AWriter, "ind", FInd.get());
+  qmtZEQCommon::WriteElement(AWriter, "contextualSpacing", FContextualSpacing.get());
+  qmtZEQCommon::WriteElement(AWriter, "mirrorIndents", FMirrorIndents.get());
+  qmtZEQCommon::WriteElement(AWriter, "suppressOverlap", FSuppressOverlap.get());
+  qmtZEQCommon::WriteElement(AWriter, "jc", FJc.get());
+  qmtZEQCommon::WriteElement(AWriter, "textDirection", FTextDirection.get());
+  qmtZEQCommon::WriteElement(AWriter, "textAlignment", FTextAlignment.get());
+  qmtZEQCommon::WriteElement(AWriter, "textboxTightWrap", FTextboxTightWrap.get());
+  qmtZEQCommon::WriteElement(AWriter, "outlineLvl", FOutlineLvl.get());
+  qmtZEQCommon::WriteElement(AWriter, "divId", FDivId.get());
+  qmtZEQCommon::WriteElement(AWriter, "cnfStyle", FCnfStyle.get());
 }
 
 TCT_String* TCT_PPrBase::Create_PStyle() {
@@ -2941,12 +2933,12 @@ int TCT_ParaRPr::CheckAssigned() {
 }
 
 void TCT_ParaRPr::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"ins", FIns.get());
-  qmtZEQCommon::WriteElement(AWriter, u"del", FDel.get());
-  qmtZEQCommon::WriteElement(AWriter, u"moveFrom", FMoveFrom.get());
-  qmtZEQCommon::WriteElement(AWriter, u"moveTo", FMoveTo.get());
+  qmtZEQCommon::WriteElement(AWriter, "ins", FIns.get());
+  qmtZEQCommon::WriteElement(AWriter, "del", FDel.get());
+  qmtZEQCommon::WriteElement(AWriter, "moveFrom", FMoveFrom.get());
+  qmtZEQCommon::WriteElement(AWriter, "moveTo", FMoveTo.get());
   if (FEG_RPrBase) FEG_RPrBase->Write(AWriter);
-  qmtZEQCommon::WriteElement(AWriter, u"rPrChange", FRPrChange.get());
+  qmtZEQCommon::WriteElement(AWriter, "rPrChange", FRPrChange.get());
 }
 
 TCT_TrackChange* TCT_ParaRPr::Create_Ins() {
@@ -3031,13 +3023,13 @@ int TCT_ParaRPrChange::CheckAssigned() {
 }
 
 void TCT_ParaRPrChange::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "rPr", FRPr.get());
 }
 
 void TCT_ParaRPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
-  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
-  AWriter.AddAttribute(u"w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+  AWriter.AddIntAttribute("w:id", FId);
+  AWriter.AddAttribute("w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 TCT_ParaRPrOriginal* TCT_ParaRPrChange::Create_RPr() {
@@ -3096,10 +3088,10 @@ int TCT_ParaRPrOriginal::CheckAssigned() {
 }
 
 void TCT_ParaRPrOriginal::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"ins", FIns.get());
-  qmtZEQCommon::WriteElement(AWriter, u"del", FDel.get());
-  qmtZEQCommon::WriteElement(AWriter, u"moveFrom", FMoveFrom.get());
-  qmtZEQCommon::WriteElement(AWriter, u"moveTo", FMoveTo.get());
+  qmtZEQCommon::WriteElement(AWriter, "ins", FIns.get());
+  qmtZEQCommon::WriteElement(AWriter, "del", FDel.get());
+  qmtZEQCommon::WriteElement(AWriter, "moveFrom", FMoveFrom.get());
+  qmtZEQCommon::WriteElement(AWriter, "moveTo", FMoveTo.get());
   if (FEG_RPrBase) FEG_RPrBase->Write(AWriter);
 }
 
@@ -3201,21 +3193,21 @@ void TCT_FramePr::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FramePr::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FDropCap != TST_DropCap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:dropCap", qmtZEQDOCX::EnumValue(FDropCap));
-  if (FLines != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:lines", IntToXmlStr(FLines));
-  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:w", IntToXmlStr(FW));
-  if (FH != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:h", IntToXmlStr(FH));
-  if (FVSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:vSpace", IntToXmlStr(FVSpace));
-  if (FHSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:hSpace", IntToXmlStr(FHSpace));
-  if (FWrap != TST_Wrap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:wrap", qmtZEQDOCX::EnumValue(FWrap));
-  if (FHAnchor != TST_HAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:hAnchor", qmtZEQDOCX::EnumValue(FHAnchor));
-  if (FVAnchor != TST_VAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:vAnchor", qmtZEQDOCX::EnumValue(FVAnchor));
-  if (FX != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:x", IntToXmlStr(FX));
-  if (FXAlign != TST_XAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:xAlign", qmtZEQDOCX::EnumValue(FXAlign));
-  if (FY != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:y", IntToXmlStr(FY));
-  if (FYAlign != TST_YAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:yAlign", qmtZEQDOCX::EnumValue(FYAlign));
-  if (FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:hRule", qmtZEQDOCX::EnumValue(FHRule));
-  if (FAnchorLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:anchorLock", qmtZEQDOCX::EnumValue(FAnchorLock));
+  if (FDropCap != TST_DropCap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:dropCap", qmtZEQDOCX::EnumValue(FDropCap));
+  if (FLines != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:lines", FLines);
+  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:w", FW);
+  if (FH != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:h", FH);
+  if (FVSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:vSpace", FVSpace);
+  if (FHSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:hSpace", FHSpace);
+  if (FWrap != TST_Wrap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:wrap", qmtZEQDOCX::EnumValue(FWrap));
+  if (FHAnchor != TST_HAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:hAnchor", qmtZEQDOCX::EnumValue(FHAnchor));
+  if (FVAnchor != TST_VAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:vAnchor", qmtZEQDOCX::EnumValue(FVAnchor));
+  if (FX != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:x", FX);
+  if (FXAlign != TST_XAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:xAlign", qmtZEQDOCX::EnumValue(FXAlign));
+  if (FY != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:y", FY);
+  if (FYAlign != TST_YAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:yAlign", qmtZEQDOCX::EnumValue(FYAlign));
+  if (FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:hRule", qmtZEQDOCX::EnumValue(FHRule));
+  if (FAnchorLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:anchorLock", qmtZEQDOCX::EnumValue(FAnchorLock));
 }
 
 void TCT_FramePr::Dump(TQmtDump& ADump) const {
@@ -3271,10 +3263,10 @@ int TCT_NumPr::CheckAssigned() {
 }
 
 void TCT_NumPr::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"ilvl", FIlvl.get());
-  qmtZEQCommon::WriteElement(AWriter, u"numId", FNumId.get());
-  qmtZEQCommon::WriteElement(AWriter, u"numberingChange", FNumberingChange.get());
-  qmtZEQCommon::WriteElement(AWriter, u"ins", FIns.get());
+  qmtZEQCommon::WriteElement(AWriter, "ilvl", FIlvl.get());
+  qmtZEQCommon::WriteElement(AWriter, "numId", FNumId.get());
+  qmtZEQCommon::WriteElement(AWriter, "numberingChange", FNumberingChange.get());
+  qmtZEQCommon::WriteElement(AWriter, "ins", FIns.get());
 }
 
 TCT_DecimalNumber* TCT_NumPr::Create_Ilvl() {
@@ -3356,12 +3348,12 @@ int TCT_PBdr::CheckAssigned() {
 }
 
 void TCT_PBdr::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"top", FTop.get());
-  qmtZEQCommon::WriteElement(AWriter, u"left", FLeft.get());
-  qmtZEQCommon::WriteElement(AWriter, u"bottom", FBottom.get());
-  qmtZEQCommon::WriteElement(AWriter, u"right", FRight.get());
-  qmtZEQCommon::WriteElement(AWriter, u"between", FBetween.get());
-  qmtZEQCommon::WriteElement(AWriter, u"bar", FBar.get());
+  qmtZEQCommon::WriteElement(AWriter, "top", FTop.get());
+  qmtZEQCommon::WriteElement(AWriter, "left", FLeft.get());
+  qmtZEQCommon::WriteElement(AWriter, "bottom", FBottom.get());
+  qmtZEQCommon::WriteElement(AWriter, "right", FRight.get());
+  qmtZEQCommon::WriteElement(AWriter, "between", FBetween.get());
+  qmtZEQCommon::WriteElement(AWriter, "bar", FBar.get());
 }
 
 TCT_Border* TCT_PBdr::Create_Top() {
@@ -3448,7 +3440,7 @@ int TCT_Tabs::CheckAssigned() {
 }
 
 void TCT_Tabs::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"tab", FTabQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "tab", FTabQmtList.get());
 }
 
 TCT_TabStopQmtList* TCT_Tabs::Create_TabQmtList() {
@@ -3499,9 +3491,9 @@ void TCT_TabStop::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TabStop::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_TabJc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
-  if (FLeader != TST_TabTlc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:leader", qmtZEQDOCX::EnumValue(FLeader));
-  if (FPos != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:pos", IntToXmlStr(FPos));
+  if (FVal != TST_TabJc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FLeader != TST_TabTlc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:leader", qmtZEQDOCX::EnumValue(FLeader));
+  if (FPos != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:pos", FPos);
 }
 
 void TCT_TabStop::Dump(TQmtDump& ADump) const {
@@ -3554,14 +3546,14 @@ void TCT_Spacing::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Spacing::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FBefore != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:before", IntToXmlStr(FBefore));
-  if (FBeforeLines != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:beforeLines", IntToXmlStr(FBeforeLines));
-  if (FBeforeAutospacing != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:beforeAutospacing", qmtZEQDOCX::EnumValue(FBeforeAutospacing));
-  if (FAfter != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:after", IntToXmlStr(FAfter));
-  if (FAfterLines != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:afterLines", IntToXmlStr(FAfterLines));
-  if (FAfterAutospacing != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:afterAutospacing", qmtZEQDOCX::EnumValue(FAfterAutospacing));
-  if (FLine != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:line", IntToXmlStr(FLine));
-  if (FLineRule != TST_LineSpacingRule(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:lineRule", qmtZEQDOCX::EnumValue(FLineRule));
+  if (FBefore != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:before", FBefore);
+  if (FBeforeLines != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:beforeLines", FBeforeLines);
+  if (FBeforeAutospacing != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:beforeAutospacing", qmtZEQDOCX::EnumValue(FBeforeAutospacing));
+  if (FAfter != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:after", FAfter);
+  if (FAfterLines != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:afterLines", FAfterLines);
+  if (FAfterAutospacing != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:afterAutospacing", qmtZEQDOCX::EnumValue(FAfterAutospacing));
+  if (FLine != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:line", FLine);
+  if (FLineRule != TST_LineSpacingRule(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lineRule", qmtZEQDOCX::EnumValue(FLineRule));
 }
 
 void TCT_Spacing::Dump(TQmtDump& ADump) const {
@@ -3619,14 +3611,14 @@ void TCT_Ind::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Ind::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FLeft != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:left", IntToXmlStr(FLeft));
-  if (FLeftChars != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:leftChars", IntToXmlStr(FLeftChars));
-  if (FRight != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:right", IntToXmlStr(FRight));
-  if (FRightChars != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:rightChars", IntToXmlStr(FRightChars));
-  if (FHanging != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:hanging", IntToXmlStr(FHanging));
-  if (FHangingChars != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:hangingChars", IntToXmlStr(FHangingChars));
-  if (FFirstLine != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:firstLine", IntToXmlStr(FFirstLine));
-  if (FFirstLineChars != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:firstLineChars", IntToXmlStr(FFirstLineChars));
+  if (FLeft != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:left", FLeft);
+  if (FLeftChars != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:leftChars", FLeftChars);
+  if (FRight != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:right", FRight);
+  if (FRightChars != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:rightChars", FRightChars);
+  if (FHanging != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:hanging", FHanging);
+  if (FHangingChars != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:hangingChars", FHangingChars);
+  if (FFirstLine != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:firstLine", FFirstLine);
+  if (FFirstLineChars != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:firstLineChars", FFirstLineChars);
 }
 
 void TCT_Ind::Dump(TQmtDump& ADump) const {
@@ -3670,7 +3662,7 @@ void TCT_Jc::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Jc::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_Jc::Dump(TQmtDump& ADump) const {
@@ -3707,7 +3699,7 @@ void TCT_TextDirection::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TextDirection::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_TextDirection(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_TextDirection(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_TextDirection::Dump(TQmtDump& ADump) const {
@@ -3744,7 +3736,7 @@ void TCT_TextAlignment::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TextAlignment::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_TextAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_TextAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_TextAlignment::Dump(TQmtDump& ADump) const {
@@ -3781,7 +3773,7 @@ void TCT_TextboxTightWrap::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TextboxTightWrap::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_TextboxTightWrap::Dump(TQmtDump& ADump) const {
@@ -3842,19 +3834,19 @@ void TCT_Cnf::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Cnf::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
-  if (FFirstRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:firstRow", qmtZEQDOCX::EnumValue(FFirstRow));
-  if (FLastRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:lastRow", qmtZEQDOCX::EnumValue(FLastRow));
-  if (FFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:firstColumn", qmtZEQDOCX::EnumValue(FFirstColumn));
-  if (FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:lastColumn", qmtZEQDOCX::EnumValue(FLastColumn));
-  if (FOddVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:oddVBand", qmtZEQDOCX::EnumValue(FOddVBand));
-  if (FEvenVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:evenVBand", qmtZEQDOCX::EnumValue(FEvenVBand));
-  if (FOddHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:oddHBand", qmtZEQDOCX::EnumValue(FOddHBand));
-  if (FEvenHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:evenHBand", qmtZEQDOCX::EnumValue(FEvenHBand));
-  if (FFirstRowFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:firstRowFirstColumn", qmtZEQDOCX::EnumValue(FFirstRowFirstColumn));
-  if (FFirstRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:firstRowLastColumn", qmtZEQDOCX::EnumValue(FFirstRowLastColumn));
-  if (FLastRowFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:lastRowFirstColumn", qmtZEQDOCX::EnumValue(FLastRowFirstColumn));
-  if (FLastRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:lastRowLastColumn", qmtZEQDOCX::EnumValue(FLastRowLastColumn));
+  if (!FVal.empty()) AWriter.AddAttribute("w:val", FVal);
+  if (FFirstRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:firstRow", qmtZEQDOCX::EnumValue(FFirstRow));
+  if (FLastRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lastRow", qmtZEQDOCX::EnumValue(FLastRow));
+  if (FFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:firstColumn", qmtZEQDOCX::EnumValue(FFirstColumn));
+  if (FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lastColumn", qmtZEQDOCX::EnumValue(FLastColumn));
+  if (FOddVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:oddVBand", qmtZEQDOCX::EnumValue(FOddVBand));
+  if (FEvenVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:evenVBand", qmtZEQDOCX::EnumValue(FEvenVBand));
+  if (FOddHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:oddHBand", qmtZEQDOCX::EnumValue(FOddHBand));
+  if (FEvenHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:evenHBand", qmtZEQDOCX::EnumValue(FEvenHBand));
+  if (FFirstRowFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:firstRowFirstColumn", qmtZEQDOCX::EnumValue(FFirstRowFirstColumn));
+  if (FFirstRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:firstRowLastColumn", qmtZEQDOCX::EnumValue(FFirstRowLastColumn));
+  if (FLastRowFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lastRowFirstColumn", qmtZEQDOCX::EnumValue(FLastRowFirstColumn));
+  if (FLastRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lastRowLastColumn", qmtZEQDOCX::EnumValue(FLastRowLastColumn));
 }
 
 void TCT_Cnf::Dump(TQmtDump& ADump) const {
@@ -3902,16 +3894,15 @@ int TCT_Tbl::CheckAssigned() {
   int a = 0, e = 0;
   e += qmtZEQCommon::CheckObject(FTblPr.get());
   e += qmtZEQCommon::CheckObject(FTblGrid.get());
-  e += qmtZEQCommon::CheckList(FRows.get());
+  e += qmtZEQCommon::CheckGroups(FRows.get());
   (void)a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_Tbl::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"tblPr", FTblPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblGrid", FTblGrid.get());
-  if (FRows)
-    for (int i = 0; i < FRows->Count(); ++i) FRows->GetItems(i)->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, "tblPr", FTblPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblGrid", FTblGrid.get());
+  if (FRows) FRows->WriteItems(AWriter);
 }
 
 TCT_TblPr* TCT_Tbl::Create_TblPr() {
@@ -4002,24 +3993,24 @@ int TCT_TblPr::CheckAssigned() {
 }
 
 void TCT_TblPr::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"tblStyle", FTblStyle.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblpPr", FTblpPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblOverlap", FTblOverlap.get());
-  qmtZEQCommon::WriteElement(AWriter, u"bidiVisual", FBidiVisual.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblStyleRowBandSize", FTblStyleRowBandSize.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblStyleColBandSize", FTblStyleColBandSize.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblW", FTblW.get());
-  qmtZEQCommon::WriteElement(AWriter, u"jc", FJc.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblCellSpacing", FTblCellSpacing.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblInd", FTblInd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblBorders", FTblBorders.get());
-  qmtZEQCommon::WriteElement(AWriter, u"shd", FShd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblLayout", FTblLayout.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblCellMar", FTblCellMar.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblLook", FTblLook.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblCaption", FTblCaption.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblDescription", FTblDescription.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblPrChange", FTblPrChange.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblStyle", FTblStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblpPr", FTblpPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblOverlap", FTblOverlap.get());
+  qmtZEQCommon::WriteElement(AWriter, "bidiVisual", FBidiVisual.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblStyleRowBandSize", FTblStyleRowBandSize.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblStyleColBandSize", FTblStyleColBandSize.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblW", FTblW.get());
+  qmtZEQCommon::WriteElement(AWriter, "jc", FJc.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblCellSpacing", FTblCellSpacing.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblInd", FTblInd.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblBorders", FTblBorders.get());
+  qmtZEQCommon::WriteElement(AWriter, "shd", FShd.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblLayout", FTblLayout.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblCellMar", FTblCellMar.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblLook", FTblLook.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblCaption", FTblCaption.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblDescription", FTblDescription.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblPrChange", FTblPrChange.get());
 }
 
 TCT_String* TCT_TblPr::Create_TblStyle() {
@@ -4233,23 +4224,23 @@ int TCT_TblPrBase::CheckAssigned() {
 }
 
 void TCT_TblPrBase::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"tblStyle", FTblStyle.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblpPr", FTblpPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblOverlap", FTblOverlap.get());
-  qmtZEQCommon::WriteElement(AWriter, u"bidiVisual", FBidiVisual.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblStyleRowBandSize", FTblStyleRowBandSize.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblStyleColBandSize", FTblStyleColBandSize.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblW", FTblW.get());
-  qmtZEQCommon::WriteElement(AWriter, u"jc", FJc.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblCellSpacing", FTblCellSpacing.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblInd", FTblInd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblBorders", FTblBorders.get());
-  qmtZEQCommon::WriteElement(AWriter, u"shd", FShd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblLayout", FTblLayout.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblCellMar", FTblCellMar.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblLook", FTblLook.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblCaption", FTblCaption.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblDescription", FTblDescription.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblStyle", FTblStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblpPr", FTblpPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblOverlap", FTblOverlap.get());
+  qmtZEQCommon::WriteElement(AWriter, "bidiVisual", FBidiVisual.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblStyleRowBandSize", FTblStyleRowBandSize.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblStyleColBandSize", FTblStyleColBandSize.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblW", FTblW.get());
+  qmtZEQCommon::WriteElement(AWriter, "jc", FJc.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblCellSpacing", FTblCellSpacing.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblInd", FTblInd.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblBorders", FTblBorders.get());
+  qmtZEQCommon::WriteElement(AWriter, "shd", FShd.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblLayout", FTblLayout.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblCellMar", FTblCellMar.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblLook", FTblLook.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblCaption", FTblCaption.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblDescription", FTblDescription.get());
 }
 
 TCT_String* TCT_TblPrBase::Create_TblStyle() {
@@ -4428,13 +4419,13 @@ int TCT_TblPrChange::CheckAssigned() {
 }
 
 void TCT_TblPrChange::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"tblPr", FTblPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblPr", FTblPr.get());
 }
 
 void TCT_TblPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
-  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
-  AWriter.AddAttribute(u"w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+  AWriter.AddIntAttribute("w:id", FId);
+  AWriter.AddAttribute("w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 TCT_TblPrBase* TCT_TblPrChange::Create_TblPr() {
@@ -4501,16 +4492,16 @@ int TCT_TblPrEx::CheckAssigned() {
 }
 
 void TCT_TblPrEx::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"tblW", FTblW.get());
-  qmtZEQCommon::WriteElement(AWriter, u"jc", FJc.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblCellSpacing", FTblCellSpacing.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblInd", FTblInd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblBorders", FTblBorders.get());
-  qmtZEQCommon::WriteElement(AWriter, u"shd", FShd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblLayout", FTblLayout.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblCellMar", FTblCellMar.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblLook", FTblLook.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblPrExChange", FTblPrExChange.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblW", FTblW.get());
+  qmtZEQCommon::WriteElement(AWriter, "jc", FJc.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblCellSpacing", FTblCellSpacing.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblInd", FTblInd.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblBorders", FTblBorders.get());
+  qmtZEQCommon::WriteElement(AWriter, "shd", FShd.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblLayout", FTblLayout.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblCellMar", FTblCellMar.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblLook", FTblLook.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblPrExChange", FTblPrExChange.get());
 }
 
 TCT_TblWidth* TCT_TblPrEx::Create_TblW() {
@@ -4644,15 +4635,15 @@ int TCT_TblPrExBase::CheckAssigned() {
 }
 
 void TCT_TblPrExBase::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"tblW", FTblW.get());
-  qmtZEQCommon::WriteElement(AWriter, u"jc", FJc.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblCellSpacing", FTblCellSpacing.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblInd", FTblInd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblBorders", FTblBorders.get());
-  qmtZEQCommon::WriteElement(AWriter, u"shd", FShd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblLayout", FTblLayout.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblCellMar", FTblCellMar.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblLook", FTblLook.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblW", FTblW.get());
+  qmtZEQCommon::WriteElement(AWriter, "jc", FJc.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblCellSpacing", FTblCellSpacing.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblInd", FTblInd.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblBorders", FTblBorders.get());
+  qmtZEQCommon::WriteElement(AWriter, "shd", FShd.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblLayout", FTblLayout.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblCellMar", FTblCellMar.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblLook", FTblLook.get());
 }
 
 TCT_TblWidth* TCT_TblPrExBase::Create_TblW() {
@@ -4767,13 +4758,13 @@ int TCT_TblPrExChange::CheckAssigned() {
 }
 
 void TCT_TblPrExChange::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"tblPrEx", FTblPrEx.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblPrEx", FTblPrEx.get());
 }
 
 void TCT_TblPrExChange::WriteAttributes(TQmtWriteXML& AWriter) {
-  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
-  AWriter.AddAttribute(u"w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+  AWriter.AddIntAttribute("w:id", FId);
+  AWriter.AddAttribute("w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 TCT_TblPrExBase* TCT_TblPrExChange::Create_TblPrEx() {
@@ -4825,8 +4816,8 @@ int TCT_TblGrid::CheckAssigned() {
 }
 
 void TCT_TblGrid::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"gridCol", FGridColQmtList.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblGridChange", FTblGridChange.get());
+  qmtZEQCommon::WriteList(AWriter, "gridCol", FGridColQmtList.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblGridChange", FTblGridChange.get());
 }
 
 TCT_TblGridColQmtList* TCT_TblGrid::Create_GridColQmtList() {
@@ -4881,7 +4872,7 @@ int TCT_TblGridBase::CheckAssigned() {
 }
 
 void TCT_TblGridBase::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"gridCol", FGridColQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "gridCol", FGridColQmtList.get());
 }
 
 TCT_TblGridColQmtList* TCT_TblGridBase::Create_GridColQmtList() {
@@ -4928,11 +4919,11 @@ int TCT_TblGridChange::CheckAssigned() {
 }
 
 void TCT_TblGridChange::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"tblGrid", FTblGrid.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblGrid", FTblGrid.get());
 }
 
 void TCT_TblGridChange::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:id", FId);
 }
 
 TCT_TblGridBase* TCT_TblGridChange::Create_TblGrid() {
@@ -4980,7 +4971,7 @@ void TCT_TblGridCol::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TblGridCol::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:w", IntToXmlStr(FW));
+  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:w", FW);
 }
 
 void TCT_TblGridCol::Dump(TQmtDump& ADump) const {
@@ -5019,8 +5010,8 @@ void TCT_TblWidth::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TblWidth::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:w", IntToXmlStr(FW));
-  if (FType != TST_TblWidth(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
+  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:w", FW);
+  if (FType != TST_TblWidth(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
 }
 
 void TCT_TblWidth::Dump(TQmtDump& ADump) const {
@@ -5058,7 +5049,7 @@ void TCT_JcTable::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_JcTable::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_JcTable::Dump(TQmtDump& ADump) const {
@@ -5113,16 +5104,16 @@ void TCT_TblPPr::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TblPPr::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FLeftFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:leftFromText", IntToXmlStr(FLeftFromText));
-  if (FRightFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:rightFromText", IntToXmlStr(FRightFromText));
-  if (FTopFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:topFromText", IntToXmlStr(FTopFromText));
-  if (FBottomFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:bottomFromText", IntToXmlStr(FBottomFromText));
-  if (FVertAnchor != TST_VAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:vertAnchor", qmtZEQDOCX::EnumValue(FVertAnchor));
-  if (FHorzAnchor != TST_HAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:horzAnchor", qmtZEQDOCX::EnumValue(FHorzAnchor));
-  if (FTblpXSpec != TST_XAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:tblpXSpec", qmtZEQDOCX::EnumValue(FTblpXSpec));
-  if (FTblpX != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:tblpX", IntToXmlStr(FTblpX));
-  if (FTblpYSpec != TST_YAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:tblpYSpec", qmtZEQDOCX::EnumValue(FTblpYSpec));
-  if (FTblpY != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:tblpY", IntToXmlStr(FTblpY));
+  if (FLeftFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:leftFromText", FLeftFromText);
+  if (FRightFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:rightFromText", FRightFromText);
+  if (FTopFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:topFromText", FTopFromText);
+  if (FBottomFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:bottomFromText", FBottomFromText);
+  if (FVertAnchor != TST_VAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:vertAnchor", qmtZEQDOCX::EnumValue(FVertAnchor));
+  if (FHorzAnchor != TST_HAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:horzAnchor", qmtZEQDOCX::EnumValue(FHorzAnchor));
+  if (FTblpXSpec != TST_XAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:tblpXSpec", qmtZEQDOCX::EnumValue(FTblpXSpec));
+  if (FTblpX != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:tblpX", FTblpX);
+  if (FTblpYSpec != TST_YAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:tblpYSpec", qmtZEQDOCX::EnumValue(FTblpYSpec));
+  if (FTblpY != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:tblpY", FTblpY);
 }
 
 void TCT_TblPPr::Dump(TQmtDump& ADump) const {
@@ -5168,7 +5159,7 @@ void TCT_TblOverlap::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TblOverlap::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_TblOverlap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_TblOverlap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_TblOverlap::Dump(TQmtDump& ADump) const {
@@ -5205,7 +5196,7 @@ void TCT_TblLayoutType::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TblLayoutType::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
+  if (FType != TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
 }
 
 void TCT_TblLayoutType::Dump(TQmtDump& ADump) const {
@@ -5254,13 +5245,13 @@ void TCT_TblLook::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TblLook::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:val", IntToXmlHex(FVal));
-  if (FFirstRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:firstRow", qmtZEQDOCX::EnumValue(FFirstRow));
-  if (FLastRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:lastRow", qmtZEQDOCX::EnumValue(FLastRow));
-  if (FFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:firstColumn", qmtZEQDOCX::EnumValue(FFirstColumn));
-  if (FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:lastColumn", qmtZEQDOCX::EnumValue(FLastColumn));
-  if (FNoHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:noHBand", qmtZEQDOCX::EnumValue(FNoHBand));
-  if (FNoVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:noVBand", qmtZEQDOCX::EnumValue(FNoVBand));
+  if (FVal != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:val", FVal);
+  if (FFirstRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:firstRow", qmtZEQDOCX::EnumValue(FFirstRow));
+  if (FLastRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lastRow", qmtZEQDOCX::EnumValue(FLastRow));
+  if (FFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:firstColumn", qmtZEQDOCX::EnumValue(FFirstColumn));
+  if (FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lastColumn", qmtZEQDOCX::EnumValue(FLastColumn));
+  if (FNoHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:noHBand", qmtZEQDOCX::EnumValue(FNoHBand));
+  if (FNoVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:noVBand", qmtZEQDOCX::EnumValue(FNoVBand));
 }
 
 void TCT_TblLook::Dump(TQmtDump& ADump) const {
@@ -5316,14 +5307,14 @@ int TCT_TblBorders::CheckAssigned() {
 }
 
 void TCT_TblBorders::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"top", FTop.get());
-  qmtZEQCommon::WriteElement(AWriter, u"start", FStart.get());
-  qmtZEQCommon::WriteElement(AWriter, u"left", FLeft.get());
-  qmtZEQCommon::WriteElement(AWriter, u"bottom", FBottom.get());
-  qmtZEQCommon::WriteElement(AWriter, u"end", FEnd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"right", FRight.get());
-  qmtZEQCommon::WriteElement(AWriter, u"insideH", FInsideH.get());
-  qmtZEQCommon::WriteElement(AWriter, u"insideV", FInsideV.get());
+  qmtZEQCommon::WriteElement(AWriter, "top", FTop.get());
+  qmtZEQCommon::WriteElement(AWriter, "start", FStart.get());
+  qmtZEQCommon::WriteElement(AWriter, "left", FLeft.get());
+  qmtZEQCommon::WriteElement(AWriter, "bottom", FBottom.get());
+  qmtZEQCommon::WriteElement(AWriter, "end", FEnd.get());
+  qmtZEQCommon::WriteElement(AWriter, "right", FRight.get());
+  qmtZEQCommon::WriteElement(AWriter, "insideH", FInsideH.get());
+  qmtZEQCommon::WriteElement(AWriter, "insideV", FInsideV.get());
 }
 
 TCT_Border* TCT_TblBorders::Create_Top() {
@@ -5443,16 +5434,16 @@ int TCT_TcBorders::CheckAssigned() {
 }
 
 void TCT_TcBorders::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"top", FTop.get());
-  qmtZEQCommon::WriteElement(AWriter, u"start", FStart.get());
-  qmtZEQCommon::WriteElement(AWriter, u"left", FLeft.get());
-  qmtZEQCommon::WriteElement(AWriter, u"bottom", FBottom.get());
-  qmtZEQCommon::WriteElement(AWriter, u"end", FEnd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"right", FRight.get());
-  qmtZEQCommon::WriteElement(AWriter, u"insideH", FInsideH.get());
-  qmtZEQCommon::WriteElement(AWriter, u"insideV", FInsideV.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tl2br", FTl2br.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tr2bl", FTr2bl.get());
+  qmtZEQCommon::WriteElement(AWriter, "top", FTop.get());
+  qmtZEQCommon::WriteElement(AWriter, "start", FStart.get());
+  qmtZEQCommon::WriteElement(AWriter, "left", FLeft.get());
+  qmtZEQCommon::WriteElement(AWriter, "bottom", FBottom.get());
+  qmtZEQCommon::WriteElement(AWriter, "end", FEnd.get());
+  qmtZEQCommon::WriteElement(AWriter, "right", FRight.get());
+  qmtZEQCommon::WriteElement(AWriter, "insideH", FInsideH.get());
+  qmtZEQCommon::WriteElement(AWriter, "insideV", FInsideV.get());
+  qmtZEQCommon::WriteElement(AWriter, "tl2br", FTl2br.get());
+  qmtZEQCommon::WriteElement(AWriter, "tr2bl", FTr2bl.get());
 }
 
 TCT_Border* TCT_TcBorders::Create_Top() {
@@ -5580,12 +5571,12 @@ int TCT_TblCellMar::CheckAssigned() {
 }
 
 void TCT_TblCellMar::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"top", FTop.get());
-  qmtZEQCommon::WriteElement(AWriter, u"start", FStart.get());
-  qmtZEQCommon::WriteElement(AWriter, u"left", FLeft.get());
-  qmtZEQCommon::WriteElement(AWriter, u"bottom", FBottom.get());
-  qmtZEQCommon::WriteElement(AWriter, u"end", FEnd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"right", FRight.get());
+  qmtZEQCommon::WriteElement(AWriter, "top", FTop.get());
+  qmtZEQCommon::WriteElement(AWriter, "start", FStart.get());
+  qmtZEQCommon::WriteElement(AWriter, "left", FLeft.get());
+  qmtZEQCommon::WriteElement(AWriter, "bottom", FBottom.get());
+  qmtZEQCommon::WriteElement(AWriter, "end", FEnd.get());
+  qmtZEQCommon::WriteElement(AWriter, "right", FRight.get());
 }
 
 TCT_TblWidth* TCT_TblCellMar::Create_Top() {
@@ -5681,12 +5672,12 @@ int TCT_TcMar::CheckAssigned() {
 }
 
 void TCT_TcMar::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"top", FTop.get());
-  qmtZEQCommon::WriteElement(AWriter, u"start", FStart.get());
-  qmtZEQCommon::WriteElement(AWriter, u"left", FLeft.get());
-  qmtZEQCommon::WriteElement(AWriter, u"bottom", FBottom.get());
-  qmtZEQCommon::WriteElement(AWriter, u"end", FEnd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"right", FRight.get());
+  qmtZEQCommon::WriteElement(AWriter, "top", FTop.get());
+  qmtZEQCommon::WriteElement(AWriter, "start", FStart.get());
+  qmtZEQCommon::WriteElement(AWriter, "left", FLeft.get());
+  qmtZEQCommon::WriteElement(AWriter, "bottom", FBottom.get());
+  qmtZEQCommon::WriteElement(AWriter, "end", FEnd.get());
+  qmtZEQCommon::WriteElement(AWriter, "right", FRight.get());
 }
 
 TCT_TblWidth* TCT_TcMar::Create_Top() {
@@ -5784,24 +5775,23 @@ int TCT_Row::CheckAssigned() {
   if (FTextId != qmtZEQDOCX::kUnsetHex) ++a;
   e += qmtZEQCommon::CheckObject(FTblPrEx.get());
   e += qmtZEQCommon::CheckObject(FTrPr.get());
-  e += qmtZEQCommon::CheckList(FEG_ContentCellContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_ContentCellContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_Row::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"tblPrEx", FTblPrEx.get());
-  qmtZEQCommon::WriteElement(AWriter, u"trPr", FTrPr.get());
-  if (FEG_ContentCellContents)
-    for (int i = 0; i < FEG_ContentCellContents->Count(); ++i) FEG_ContentCellContents->GetItems(i)->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, "tblPrEx", FTblPrEx.get());
+  qmtZEQCommon::WriteElement(AWriter, "trPr", FTrPr.get());
+  if (FEG_ContentCellContents) FEG_ContentCellContents->WriteItems(AWriter);
 }
 
 void TCT_Row::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidRPr", IntToXmlHex(FRsidRPr));
-  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidR", IntToXmlHex(FRsidR));
-  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidDel", IntToXmlHex(FRsidDel));
-  if (FRsidTr != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidTr", IntToXmlHex(FRsidTr));
-  if (FParaId != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w14:paraId", IntToXmlHex(FParaId));
-  if (FTextId != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w14:textId", IntToXmlHex(FTextId));
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRPr", FRsidRPr);
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidR", FRsidR);
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidDel", FRsidDel);
+  if (FRsidTr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidTr", FRsidTr);
+  if (FParaId != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w14:paraId", FParaId);
+  if (FTextId != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w14:textId", FTextId);
 }
 
 TCT_TblPrEx* TCT_Row::Create_TblPrEx() {
@@ -5892,21 +5882,21 @@ int TCT_TrPr::CheckAssigned() {
 }
 
 void TCT_TrPr::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"cnfStyle", FCnfStyle.get());
-  qmtZEQCommon::WriteElement(AWriter, u"divId", FDivId.get());
-  qmtZEQCommon::WriteElement(AWriter, u"gridBefore", FGridBefore.get());
-  qmtZEQCommon::WriteElement(AWriter, u"gridAfter", FGridAfter.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wBefore", FWBefore.get());
-  qmtZEQCommon::WriteElement(AWriter, u"wAfter", FWAfter.get());
-  qmtZEQCommon::WriteElement(AWriter, u"cantSplit", FCantSplit.get());
-  qmtZEQCommon::WriteElement(AWriter, u"trHeight", FTrHeight.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblHeader", FTblHeader.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblCellSpacing", FTblCellSpacing.get());
-  qmtZEQCommon::WriteElement(AWriter, u"jc", FJc.get());
-  qmtZEQCommon::WriteElement(AWriter, u"hidden", FHidden.get());
-  qmtZEQCommon::WriteElement(AWriter, u"ins", FIns.get());
-  qmtZEQCommon::WriteElement(AWriter, u"del", FDel.get());
-  qmtZEQCommon::WriteElement(AWriter, u"trPrChange", FTrPrChange.get());
+  qmtZEQCommon::WriteElement(AWriter, "cnfStyle", FCnfStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, "divId", FDivId.get());
+  qmtZEQCommon::WriteElement(AWriter, "gridBefore", FGridBefore.get());
+  qmtZEQCommon::WriteElement(AWriter, "gridAfter", FGridAfter.get());
+  qmtZEQCommon::WriteElement(AWriter, "wBefore", FWBefore.get());
+  qmtZEQCommon::WriteElement(AWriter, "wAfter", FWAfter.get());
+  qmtZEQCommon::WriteElement(AWriter, "cantSplit", FCantSplit.get());
+  qmtZEQCommon::WriteElement(AWriter, "trHeight", FTrHeight.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblHeader", FTblHeader.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblCellSpacing", FTblCellSpacing.get());
+  qmtZEQCommon::WriteElement(AWriter, "jc", FJc.get());
+  qmtZEQCommon::WriteElement(AWriter, "hidden", FHidden.get());
+  qmtZEQCommon::WriteElement(AWriter, "ins", FIns.get());
+  qmtZEQCommon::WriteElement(AWriter, "del", FDel.get());
+  qmtZEQCommon::WriteElement(AWriter, "trPrChange", FTrPrChange.get());
 }
 
 TCT_Cnf* TCT_TrPr::Create_CnfStyle() {
@@ -6098,18 +6088,18 @@ int TCT_TrPrBase::CheckAssigned() {
 }
 
 void TCT_TrPrBase::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"cnfStyle", FCnfStyleQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"divId", FDivIdQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"gridBefore", FGridBeforeQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"gridAfter", FGridAfterQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"wBefore", FWBeforeQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"wAfter", FWAfterQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"cantSplit", FCantSplitQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"trHeight", FTrHeightQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"tblHeader", FTblHeaderQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"tblCellSpacing", FTblCellSpacingQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"jc", FJcQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"hidden", FHiddenQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "cnfStyle", FCnfStyleQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "divId", FDivIdQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "gridBefore", FGridBeforeQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "gridAfter", FGridAfterQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "wBefore", FWBeforeQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "wAfter", FWAfterQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "cantSplit", FCantSplitQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "trHeight", FTrHeightQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "tblHeader", FTblHeaderQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "tblCellSpacing", FTblCellSpacingQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "jc", FJcQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "hidden", FHiddenQmtList.get());
 }
 
 TCT_CnfQmtList* TCT_TrPrBase::Create_CnfStyleQmtList() {
@@ -6248,13 +6238,13 @@ int TCT_TrPrChange::CheckAssigned() {
 }
 
 void TCT_TrPrChange::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"trPr", FTrPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "trPr", FTrPr.get());
 }
 
 void TCT_TrPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
-  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
-  AWriter.AddAttribute(u"w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+  AWriter.AddIntAttribute("w:id", FId);
+  AWriter.AddAttribute("w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 TCT_TrPrBase* TCT_TrPrChange::Create_TrPr() {
@@ -6306,8 +6296,8 @@ void TCT_Height::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Height::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
-  if (FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:hRule", qmtZEQDOCX::EnumValue(FHRule));
+  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:val", FVal);
+  if (FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:hRule", qmtZEQDOCX::EnumValue(FHRule));
 }
 
 void TCT_Height::Dump(TQmtDump& ADump) const {
@@ -6344,18 +6334,17 @@ int TCT_Tc::CheckAssigned() {
   int a = 0, e = 0;
   if (!FId.empty()) ++a;
   e += qmtZEQCommon::CheckObject(FTcPr.get());
-  e += qmtZEQCommon::CheckList(FBlockContents.get());
+  e += qmtZEQCommon::CheckGroups(FBlockContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_Tc::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"tcPr", FTcPr.get());
-  if (FBlockContents)
-    for (int i = 0; i < FBlockContents->Count(); ++i) FBlockContents->GetItems(i)->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, "tcPr", FTcPr.get());
+  if (FBlockContents) FBlockContents->WriteItems(AWriter);
 }
 
 void TCT_Tc::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FId.empty()) AWriter.AddAttribute(u"w:id", FId);
+  if (!FId.empty()) AWriter.AddAttribute("w:id", FId);
 }
 
 TCT_TcPr* TCT_Tc::Create_TcPr() {
@@ -6437,23 +6426,23 @@ int TCT_TcPr::CheckAssigned() {
 }
 
 void TCT_TcPr::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"cnfStyle", FCnfStyle.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tcW", FTcW.get());
-  qmtZEQCommon::WriteElement(AWriter, u"gridSpan", FGridSpan.get());
-  qmtZEQCommon::WriteElement(AWriter, u"hMerge", FHMerge.get());
-  qmtZEQCommon::WriteElement(AWriter, u"vMerge", FVMerge.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tcBorders", FTcBorders.get());
-  qmtZEQCommon::WriteElement(AWriter, u"shd", FShd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"noWrap", FNoWrap.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tcMar", FTcMar.get());
-  qmtZEQCommon::WriteElement(AWriter, u"textDirection", FTextDirection.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tcFitText", FTcFitText.get());
-  qmtZEQCommon::WriteElement(AWriter, u"vAlign", FVAlign.get());
-  qmtZEQCommon::WriteElement(AWriter, u"hideMark", FHideMark.get());
-  qmtZEQCommon::WriteElement(AWriter, u"cellIns", FCellIns.get());
-  qmtZEQCommon::WriteElement(AWriter, u"cellDel", FCellDel.get());
-  qmtZEQCommon::WriteElement(AWriter, u"cellMerge", FCellMerge.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tcPrChange", FTcPrChange.get());
+  qmtZEQCommon::WriteElement(AWriter, "cnfStyle", FCnfStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, "tcW", FTcW.get());
+  qmtZEQCommon::WriteElement(AWriter, "gridSpan", FGridSpan.get());
+  qmtZEQCommon::WriteElement(AWriter, "hMerge", FHMerge.get());
+  qmtZEQCommon::WriteElement(AWriter, "vMerge", FVMerge.get());
+  qmtZEQCommon::WriteElement(AWriter, "tcBorders", FTcBorders.get());
+  qmtZEQCommon::WriteElement(AWriter, "shd", FShd.get());
+  qmtZEQCommon::WriteElement(AWriter, "noWrap", FNoWrap.get());
+  qmtZEQCommon::WriteElement(AWriter, "tcMar", FTcMar.get());
+  qmtZEQCommon::WriteElement(AWriter, "textDirection", FTextDirection.get());
+  qmtZEQCommon::WriteElement(AWriter, "tcFitText", FTcFitText.get());
+  qmtZEQCommon::WriteElement(AWriter, "vAlign", FVAlign.get());
+  qmtZEQCommon::WriteElement(AWriter, "hideMark", FHideMark.get());
+  qmtZEQCommon::WriteElement(AWriter, "cellIns", FCellIns.get());
+  qmtZEQCommon::WriteElement(AWriter, "cellDel", FCellDel.get());
+  qmtZEQCommon::WriteElement(AWriter, "cellMerge", FCellMerge.get());
+  qmtZEQCommon::WriteElement(AWriter, "tcPrChange", FTcPrChange.get());
 }
 
 TCT_Cnf* TCT_TcPr::Create_CnfStyle() {
@@ -6657,22 +6646,22 @@ int TCT_TcPrInner::CheckAssigned() {
 }
 
 void TCT_TcPrInner::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"cnfStyle", FCnfStyle.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tcW", FTcW.get());
-  qmtZEQCommon::WriteElement(AWriter, u"gridSpan", FGridSpan.get());
-  qmtZEQCommon::WriteElement(AWriter, u"hMerge", FHMerge.get());
-  qmtZEQCommon::WriteElement(AWriter, u"vMerge", FVMerge.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tcBorders", FTcBorders.get());
-  qmtZEQCommon::WriteElement(AWriter, u"shd", FShd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"noWrap", FNoWrap.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tcMar", FTcMar.get());
-  qmtZEQCommon::WriteElement(AWriter, u"textDirection", FTextDirection.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tcFitText", FTcFitText.get());
-  qmtZEQCommon::WriteElement(AWriter, u"vAlign", FVAlign.get());
-  qmtZEQCommon::WriteElement(AWriter, u"hideMark", FHideMark.get());
-  qmtZEQCommon::WriteElement(AWriter, u"cellIns", FCellIns.get());
-  qmtZEQCommon::WriteElement(AWriter, u"cellDel", FCellDel.get());
-  qmtZEQCommon::WriteElement(AWriter, u"cellMerge", FCellMerge.get());
+  qmtZEQCommon::WriteElement(AWriter, "cnfStyle", FCnfStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, "tcW", FTcW.get());
+  qmtZEQCommon::WriteElement(AWriter, "gridSpan", FGridSpan.get());
+  qmtZEQCommon::WriteElement(AWriter, "hMerge", FHMerge.get());
+  qmtZEQCommon::WriteElement(AWriter, "vMerge", FVMerge.get());
+  qmtZEQCommon::WriteElement(AWriter, "tcBorders", FTcBorders.get());
+  qmtZEQCommon::WriteElement(AWriter, "shd", FShd.get());
+  qmtZEQCommon::WriteElement(AWriter, "noWrap", FNoWrap.get());
+  qmtZEQCommon::WriteElement(AWriter, "tcMar", FTcMar.get());
+  qmtZEQCommon::WriteElement(AWriter, "textDirection", FTextDirection.get());
+  qmtZEQCommon::WriteElement(AWriter, "tcFitText", FTcFitText.get());
+  qmtZEQCommon::WriteElement(AWriter, "vAlign", FVAlign.get());
+  qmtZEQCommon::WriteElement(AWriter, "hideMark", FHideMark.get());
+  qmtZEQCommon::WriteElement(AWriter, "cellIns", FCellIns.get());
+  qmtZEQCommon::WriteElement(AWriter, "cellDel", FCellDel.get());
+  qmtZEQCommon::WriteElement(AWriter, "cellMerge", FCellMerge.get());
 }
 
 TCT_Cnf* TCT_TcPrInner::Create_CnfStyle() {
@@ -6843,13 +6832,13 @@ int TCT_TcPrChange::CheckAssigned() {
 }
 
 void TCT_TcPrChange::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"tcPr", FTcPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "tcPr", FTcPr.get());
 }
 
 void TCT_TcPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
-  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
-  AWriter.AddAttribute(u"w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+  AWriter.AddIntAttribute("w:id", FId);
+  AWriter.AddAttribute("w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 TCT_TcPrInner* TCT_TcPrChange::Create_TcPr() {
@@ -6907,11 +6896,11 @@ void TCT_CellMergeTrackChange::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_CellMergeTrackChange::WriteAttributes(TQmtWriteXML& AWriter) {
-  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
-  AWriter.AddAttribute(u"w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
-  if (FVMerge != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:vMerge", qmtZEQDOCX::EnumValue(FVMerge));
-  if (FVMergeOrig != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:vMergeOrig", qmtZEQDOCX::EnumValue(FVMergeOrig));
+  AWriter.AddIntAttribute("w:id", FId);
+  AWriter.AddAttribute("w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
+  if (FVMerge != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:vMerge", qmtZEQDOCX::EnumValue(FVMerge));
+  if (FVMergeOrig != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:vMergeOrig", qmtZEQDOCX::EnumValue(FVMergeOrig));
 }
 
 void TCT_CellMergeTrackChange::Dump(TQmtDump& ADump) const {
@@ -6952,7 +6941,7 @@ void TCT_HMerge::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_HMerge::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != stmContinue) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != stmContinue) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_HMerge::Dump(TQmtDump& ADump) const {
@@ -6989,7 +6978,7 @@ void TCT_VMerge::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_VMerge::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != stmContinue) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != stmContinue) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_VMerge::Dump(TQmtDump& ADump) const {
@@ -7026,7 +7015,7 @@ void TCT_VerticalJc::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_VerticalJc::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_VerticalJc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_VerticalJc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_VerticalJc::Dump(TQmtDump& ADump) const {
@@ -7079,14 +7068,14 @@ int TCT_SectPr::CheckAssigned() {
 void TCT_SectPr::Write(TQmtWriteXML& AWriter) {
   if (FEG_HdrFtrReferences) FEG_HdrFtrReferences->Write(AWriter);
   if (FEG_SectPrContents) FEG_SectPrContents->Write(AWriter);
-  qmtZEQCommon::WriteElement(AWriter, u"sectPrChange", FSectPrChange.get());
+  qmtZEQCommon::WriteElement(AWriter, "sectPrChange", FSectPrChange.get());
 }
 
 void TCT_SectPr::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidRPr", IntToXmlHex(FRsidRPr));
-  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidDel", IntToXmlHex(FRsidDel));
-  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidR", IntToXmlHex(FRsidR));
-  if (FRsidSect != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidSect", IntToXmlHex(FRsidSect));
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRPr", FRsidRPr);
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidDel", FRsidDel);
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidR", FRsidR);
+  if (FRsidSect != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidSect", FRsidSect);
 }
 
 TCT_SectPrChange* TCT_SectPr::Create_SectPrChange() {
@@ -7145,13 +7134,13 @@ int TCT_SectPrChange::CheckAssigned() {
 }
 
 void TCT_SectPrChange::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"sectPr", FSectPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "sectPr", FSectPr.get());
 }
 
 void TCT_SectPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
-  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
-  AWriter.AddAttribute(u"w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+  AWriter.AddIntAttribute("w:id", FId);
+  AWriter.AddAttribute("w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 TCT_SectPrBase* TCT_SectPrChange::Create_SectPr() {
@@ -7213,10 +7202,10 @@ void TCT_SectPrBase::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SectPrBase::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidRPr", IntToXmlHex(FRsidRPr));
-  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidDel", IntToXmlHex(FRsidDel));
-  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidR", IntToXmlHex(FRsidR));
-  if (FRsidSect != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidSect", IntToXmlHex(FRsidSect));
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRPr", FRsidRPr);
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidDel", FRsidDel);
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidR", FRsidR);
+  if (FRsidSect != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidSect", FRsidSect);
 }
 
 void TCT_SectPrBase::Dump(TQmtDump& ADump) const {
@@ -7263,8 +7252,8 @@ int TEG_HdrFtrReferences::CheckAssigned() {
 }
 
 void TEG_HdrFtrReferences::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"headerReference", FHeaderReferenceQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"footerReference", FFooterReferenceQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "headerReference", FHeaderReferenceQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "footerReference", FFooterReferenceQmtList.get());
 }
 
 TCT_HdrFtrRefQmtList* TEG_HdrFtrReferences::Create_HeaderReferenceQmtList() {
@@ -7355,25 +7344,25 @@ int TEG_SectPrContents::CheckAssigned() {
 }
 
 void TEG_SectPrContents::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"footnotePr", FFootnotePr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"endnotePr", FEndnotePr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"type", FType.get());
-  qmtZEQCommon::WriteElement(AWriter, u"pgSz", FPgSz.get());
-  qmtZEQCommon::WriteElement(AWriter, u"pgMar", FPgMar.get());
-  qmtZEQCommon::WriteElement(AWriter, u"paperSrc", FPaperSrc.get());
-  qmtZEQCommon::WriteElement(AWriter, u"pgBorders", FPgBorders.get());
-  qmtZEQCommon::WriteElement(AWriter, u"lnNumType", FLnNumType.get());
-  qmtZEQCommon::WriteElement(AWriter, u"pgNumType", FPgNumType.get());
-  qmtZEQCommon::WriteElement(AWriter, u"cols", FCols.get());
-  qmtZEQCommon::WriteElement(AWriter, u"formProt", FFormProt.get());
-  qmtZEQCommon::WriteElement(AWriter, u"vAlign", FVAlign.get());
-  qmtZEQCommon::WriteElement(AWriter, u"noEndnote", FNoEndnote.get());
-  qmtZEQCommon::WriteElement(AWriter, u"titlePg", FTitlePg.get());
-  qmtZEQCommon::WriteElement(AWriter, u"textDirection", FTextDirection.get());
-  qmtZEQCommon::WriteElement(AWriter, u"bidi", FBidi.get());
-  qmtZEQCommon::WriteElement(AWriter, u"rtlGutter", FRtlGutter.get());
-  qmtZEQCommon::WriteElement(AWriter, u"docGrid", FDocGrid.get());
-  qmtZEQCommon::WriteElement(AWriter, u"printerSettings", FPrinterSettings.get());
+  qmtZEQCommon::WriteElement(AWriter, "footnotePr", FFootnotePr.get());
+  qmtZEQCommon::WriteElement(AWriter, "endnotePr", FEndnotePr.get());
+  qmtZEQCommon::WriteElement(AWriter, "type", FType.get());
+  qmtZEQCommon::WriteElement(AWriter, "pgSz", FPgSz.get());
+  qmtZEQCommon::WriteElement(AWriter, "pgMar", FPgMar.get());
+  qmtZEQCommon::WriteElement(AWriter, "paperSrc", FPaperSrc.get());
+  qmtZEQCommon::WriteElement(AWriter, "pgBorders", FPgBorders.get());
+  qmtZEQCommon::WriteElement(AWriter, "lnNumType", FLnNumType.get());
+  qmtZEQCommon::WriteElement(AWriter, "pgNumType", FPgNumType.get());
+  qmtZEQCommon::WriteElement(AWriter, "cols", FCols.get());
+  qmtZEQCommon::WriteElement(AWriter, "formProt", FFormProt.get());
+  qmtZEQCommon::WriteElement(AWriter, "vAlign", FVAlign.get());
+  qmtZEQCommon::WriteElement(AWriter, "noEndnote", FNoEndnote.get());
+  qmtZEQCommon::WriteElement(AWriter, "titlePg", FTitlePg.get());
+  qmtZEQCommon::WriteElement(AWriter, "textDirection", FTextDirection.get());
+  qmtZEQCommon::WriteElement(AWriter, "bidi", FBidi.get());
+  qmtZEQCommon::WriteElement(AWriter, "rtlGutter", FRtlGutter.get());
+  qmtZEQCommon::WriteElement(AWriter, "docGrid", FDocGrid.get());
+  qmtZEQCommon::WriteElement(AWriter, "printerSettings", FPrinterSettings.get());
 }
 
 TCT_FtnProps* TEG_SectPrContents::Create_FootnotePr() {
@@ -7566,8 +7555,8 @@ void TCT_HdrFtrRef::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_HdrFtrRef::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != TST_HdrFtr(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
-  if (!FId.empty()) AWriter.AddAttribute(u"w:id", FId);
+  if (FType != TST_HdrFtr(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
+  if (!FId.empty()) AWriter.AddAttribute("w:id", FId);
 }
 
 void TCT_HdrFtrRef::Dump(TQmtDump& ADump) const {
@@ -7605,7 +7594,7 @@ void TCT_SectType::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SectType::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_SectionMark(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_SectionMark(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_SectType::Dump(TQmtDump& ADump) const {
@@ -7648,10 +7637,10 @@ void TCT_PageSz::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PageSz::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:w", IntToXmlStr(FW));
-  if (FH != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:h", IntToXmlStr(FH));
-  if (FOrient != TST_PageOrientation(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:orient", qmtZEQDOCX::EnumValue(FOrient));
-  if (FCode != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:code", IntToXmlStr(FCode));
+  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:w", FW);
+  if (FH != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:h", FH);
+  if (FOrient != TST_PageOrientation(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:orient", qmtZEQDOCX::EnumValue(FOrient));
+  if (FCode != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:code", FCode);
 }
 
 void TCT_PageSz::Dump(TQmtDump& ADump) const {
@@ -7703,13 +7692,13 @@ void TCT_PageMar::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PageMar::WriteAttributes(TQmtWriteXML& AWriter) {
-  AWriter.AddAttribute(u"w:top", IntToXmlStr(FTop == qmtZEQDOCX::kUnsetInt ? 0 : FTop));
-  AWriter.AddAttribute(u"w:right", IntToXmlStr(FRight == qmtZEQDOCX::kUnsetInt ? 0 : FRight));
-  AWriter.AddAttribute(u"w:bottom", IntToXmlStr(FBottom == qmtZEQDOCX::kUnsetInt ? 0 : FBottom));
-  AWriter.AddAttribute(u"w:left", IntToXmlStr(FLeft == qmtZEQDOCX::kUnsetInt ? 0 : FLeft));
-  AWriter.AddAttribute(u"w:header", IntToXmlStr(FHeader == qmtZEQDOCX::kUnsetInt ? 0 : FHeader));
-  AWriter.AddAttribute(u"w:footer", IntToXmlStr(FFooter == qmtZEQDOCX::kUnsetInt ? 0 : FFooter));
-  AWriter.AddAttribute(u"w:gutter", IntToXmlStr(FGutter == qmtZEQDOCX::kUnsetInt ? 0 : FGutter));
+  AWriter.AddIntAttribute("w:top", FTop == qmtZEQDOCX::kUnsetInt ? 0 : FTop);
+  AWriter.AddIntAttribute("w:right", FRight == qmtZEQDOCX::kUnsetInt ? 0 : FRight);
+  AWriter.AddIntAttribute("w:bottom", FBottom == qmtZEQDOCX::kUnsetInt ? 0 : FBottom);
+  AWriter.AddIntAttribute("w:left", FLeft == qmtZEQDOCX::kUnsetInt ? 0 : FLeft);
+  AWriter.AddIntAttribute("w:header", FHeader == qmtZEQDOCX::kUnsetInt ? 0 : FHeader);
+  AWriter.AddIntAttribute("w:footer", FFooter == qmtZEQDOCX::kUnsetInt ? 0 : FFooter);
+  AWriter.AddIntAttribute("w:gutter", FGutter == qmtZEQDOCX::kUnsetInt ? 0 : FGutter);
 }
 
 void TCT_PageMar::Dump(TQmtDump& ADump) const {
@@ -7754,8 +7743,8 @@ void TCT_PaperSource::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PaperSource::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FFirst != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:first", IntToXmlStr(FFirst));
-  if (FOther != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:other", IntToXmlStr(FOther));
+  if (FFirst != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:first", FFirst);
+  if (FOther != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:other", FOther);
 }
 
 void TCT_PaperSource::Dump(TQmtDump& ADump) const {
@@ -7803,16 +7792,16 @@ int TCT_PageBorders::CheckAssigned() {
 }
 
 void TCT_PageBorders::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"top", FTop.get());
-  qmtZEQCommon::WriteElement(AWriter, u"left", FLeft.get());
-  qmtZEQCommon::WriteElement(AWriter, u"bottom", FBottom.get());
-  qmtZEQCommon::WriteElement(AWriter, u"right", FRight.get());
+  qmtZEQCommon::WriteElement(AWriter, "top", FTop.get());
+  qmtZEQCommon::WriteElement(AWriter, "left", FLeft.get());
+  qmtZEQCommon::WriteElement(AWriter, "bottom", FBottom.get());
+  qmtZEQCommon::WriteElement(AWriter, "right", FRight.get());
 }
 
 void TCT_PageBorders::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FZOrder != TST_PageBorderZOrder(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:zOrder", qmtZEQDOCX::EnumValue(FZOrder));
-  if (FDisplay != TST_PageBorderDisplay(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:display", qmtZEQDOCX::EnumValue(FDisplay));
-  if (FOffsetFrom != TST_PageBorderOffset(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:offsetFrom", qmtZEQDOCX::EnumValue(FOffsetFrom));
+  if (FZOrder != TST_PageBorderZOrder(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:zOrder", qmtZEQDOCX::EnumValue(FZOrder));
+  if (FDisplay != TST_PageBorderDisplay(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:display", qmtZEQDOCX::EnumValue(FDisplay));
+  if (FOffsetFrom != TST_PageBorderOffset(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:offsetFrom", qmtZEQDOCX::EnumValue(FOffsetFrom));
 }
 
 TCT_Border* TCT_PageBorders::Create_Top() {
@@ -7892,10 +7881,10 @@ void TCT_LineNumber::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LineNumber::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FCountBy != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:countBy", IntToXmlStr(FCountBy));
-  if (FStart != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:start", IntToXmlStr(FStart));
-  if (FDistance != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:distance", IntToXmlStr(FDistance));
-  if (FRestart != TST_LineNumberRestart(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:restart", qmtZEQDOCX::EnumValue(FRestart));
+  if (FCountBy != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:countBy", FCountBy);
+  if (FStart != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:start", FStart);
+  if (FDistance != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:distance", FDistance);
+  if (FRestart != TST_LineNumberRestart(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:restart", qmtZEQDOCX::EnumValue(FRestart));
 }
 
 void TCT_LineNumber::Dump(TQmtDump& ADump) const {
@@ -7941,10 +7930,10 @@ void TCT_PageNumber::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PageNumber::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FFmt != TST_NumberFormat(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:fmt", qmtZEQDOCX::EnumValue(FFmt));
-  if (FStart != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:start", IntToXmlStr(FStart));
-  if (FChapStyle != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:chapStyle", IntToXmlStr(FChapStyle));
-  if (FChapSep != TST_ChapterSep(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:chapSep", qmtZEQDOCX::EnumValue(FChapSep));
+  if (FFmt != TST_NumberFormat(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:fmt", qmtZEQDOCX::EnumValue(FFmt));
+  if (FStart != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:start", FStart);
+  if (FChapStyle != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:chapStyle", FChapStyle);
+  if (FChapSep != TST_ChapterSep(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:chapSep", qmtZEQDOCX::EnumValue(FChapSep));
 }
 
 void TCT_PageNumber::Dump(TQmtDump& ADump) const {
@@ -7991,14 +7980,14 @@ int TCT_Columns::CheckAssigned() {
 }
 
 void TCT_Columns::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"col", FColQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "col", FColQmtList.get());
 }
 
 void TCT_Columns::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FEqualWidth != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:equalWidth", qmtZEQDOCX::EnumValue(FEqualWidth));
-  if (FSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:space", IntToXmlStr(FSpace));
-  if (FNum != 1) AWriter.AddAttribute(u"w:num", IntToXmlStr(FNum));
-  if (FSep != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:sep", qmtZEQDOCX::EnumValue(FSep));
+  if (FEqualWidth != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:equalWidth", qmtZEQDOCX::EnumValue(FEqualWidth));
+  if (FSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:space", FSpace);
+  if (FNum != 1) AWriter.AddIntAttribute("w:num", FNum);
+  if (FSep != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:sep", qmtZEQDOCX::EnumValue(FSep));
 }
 
 TCT_ColumnQmtList* TCT_Columns::Create_ColQmtList() {
@@ -8051,8 +8040,8 @@ void TCT_Column::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Column::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:w", IntToXmlStr(FW));
-  if (FSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:space", IntToXmlStr(FSpace));
+  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:w", FW);
+  if (FSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:space", FSpace);
 }
 
 void TCT_Column::Dump(TQmtDump& ADump) const {
@@ -8094,9 +8083,9 @@ void TCT_DocGrid::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_DocGrid::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != TST_DocGrid(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
-  if (FLinePitch != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:linePitch", IntToXmlStr(FLinePitch));
-  if (FCharSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:charSpace", IntToXmlStr(FCharSpace));
+  if (FType != TST_DocGrid(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
+  if (FLinePitch != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:linePitch", FLinePitch);
+  if (FCharSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:charSpace", FCharSpace);
 }
 
 void TCT_DocGrid::Dump(TQmtDump& ADump) const {
@@ -8139,13 +8128,13 @@ int TCT_PPrChange::CheckAssigned() {
 }
 
 void TCT_PPrChange::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"pPr", FPPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "pPr", FPPr.get());
 }
 
 void TCT_PPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
-  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
-  AWriter.AddAttribute(u"w:author", FAuthor);
-  AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+  AWriter.AddIntAttribute("w:id", FId);
+  AWriter.AddAttribute("w:author", FAuthor);
+  AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 TCT_PPrBase* TCT_PPrChange::Create_PPr() {
@@ -8200,8 +8189,8 @@ int TCT_FtnProps::CheckAssigned() {
 }
 
 void TCT_FtnProps::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"pos", FPos.get());
-  qmtZEQCommon::WriteElement(AWriter, u"numFmt", FNumFmt.get());
+  qmtZEQCommon::WriteElement(AWriter, "pos", FPos.get());
+  qmtZEQCommon::WriteElement(AWriter, "numFmt", FNumFmt.get());
   if (FEG_FtnEdnNumProps) FEG_FtnEdnNumProps->Write(AWriter);
 }
 
@@ -8264,8 +8253,8 @@ int TCT_EdnProps::CheckAssigned() {
 }
 
 void TCT_EdnProps::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"pos", FPos.get());
-  qmtZEQCommon::WriteElement(AWriter, u"numFmt", FNumFmt.get());
+  qmtZEQCommon::WriteElement(AWriter, "pos", FPos.get());
+  qmtZEQCommon::WriteElement(AWriter, "numFmt", FNumFmt.get());
   if (FEG_FtnEdnNumProps) FEG_FtnEdnNumProps->Write(AWriter);
 }
 
@@ -8331,10 +8320,10 @@ int TCT_FtnDocProps::CheckAssigned() {
 }
 
 void TCT_FtnDocProps::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"pos", FPos.get());
-  qmtZEQCommon::WriteElement(AWriter, u"numFmt", FNumFmt.get());
+  qmtZEQCommon::WriteElement(AWriter, "pos", FPos.get());
+  qmtZEQCommon::WriteElement(AWriter, "numFmt", FNumFmt.get());
   if (FEG_FtnEdnNumProps) FEG_FtnEdnNumProps->Write(AWriter);
-  qmtZEQCommon::WriteList(AWriter, u"footnote", FFootnoteQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "footnote", FFootnoteQmtList.get());
 }
 
 TCT_FtnPos* TCT_FtnDocProps::Create_Pos() {
@@ -8407,10 +8396,10 @@ int TCT_EdnDocProps::CheckAssigned() {
 }
 
 void TCT_EdnDocProps::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"pos", FPos.get());
-  qmtZEQCommon::WriteElement(AWriter, u"numFmt", FNumFmt.get());
+  qmtZEQCommon::WriteElement(AWriter, "pos", FPos.get());
+  qmtZEQCommon::WriteElement(AWriter, "numFmt", FNumFmt.get());
   if (FEG_FtnEdnNumProps) FEG_FtnEdnNumProps->Write(AWriter);
-  qmtZEQCommon::WriteList(AWriter, u"endnote", FEndnoteQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "endnote", FEndnoteQmtList.get());
 }
 
 TCT_EdnPos* TCT_EdnDocProps::Create_Pos() {
@@ -8475,7 +8464,7 @@ void TCT_FtnEdnSepRef::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FtnEdnSepRef::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:id", FId);
 }
 
 void TCT_FtnEdnSepRef::Dump(TQmtDump& ADump) const {
@@ -8512,7 +8501,7 @@ void TCT_FtnPos::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FtnPos::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_FtnPos(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_FtnPos(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_FtnPos::Dump(TQmtDump& ADump) const {
@@ -8549,7 +8538,7 @@ void TCT_EdnPos::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_EdnPos::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_EdnPos(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_EdnPos(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_EdnPos::Dump(TQmtDump& ADump) const {
@@ -8588,8 +8577,8 @@ void TCT_NumFmt::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_NumFmt::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_NumberFormat(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
-  if (!FFormat.empty()) AWriter.AddAttribute(u"w:format", FFormat);
+  if (FVal != TST_NumberFormat(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (!FFormat.empty()) AWriter.AddAttribute("w:format", FFormat);
 }
 
 void TCT_NumFmt::Dump(TQmtDump& ADump) const {
@@ -8627,7 +8616,7 @@ void TCT_NumRestart::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_NumRestart::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_RestartNumber(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_RestartNumber(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_NumRestart::Dump(TQmtDump& ADump) const {
@@ -8664,8 +8653,8 @@ int TEG_FtnEdnNumProps::CheckAssigned() {
 }
 
 void TEG_FtnEdnNumProps::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"numStart", FNumStart.get());
-  qmtZEQCommon::WriteElement(AWriter, u"numRestart", FNumRestart.get());
+  qmtZEQCommon::WriteElement(AWriter, "numStart", FNumStart.get());
+  qmtZEQCommon::WriteElement(AWriter, "numRestart", FNumRestart.get());
 }
 
 TCT_DecimalNumber* TEG_FtnEdnNumProps::Create_NumStart() {

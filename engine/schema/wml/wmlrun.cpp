@@ -143,25 +143,25 @@ TObj* TCT_Object::HandleElement(TQmtReadXML& AReader) {
 void TCT_R::Write(TQmtWriteXML& AWriter) {
   if (FEG_RPr) FEG_RPr->Write(AWriter);
   if (FEG_RunInnerContents)
-    for (int i = 0; i < FEG_RunInnerContents->Count(); ++i) FEG_RunInnerContents->GetItems(i)->Write(AWriter);
+    FEG_RunInnerContents->WriteItems(AWriter);
   if (!FEG_RPr) return;
-  for (auto [name, text] : {std::pair<std::u16string_view, const std::u16string*>{u"t", &FEG_RPr->FT},
-                            {u"delText", &FEG_RPr->FdelText}}) {
+  for (auto [name, text] : {std::pair<std::string_view, const std::u16string*>{"t", &FEG_RPr->FT},
+                            {"delText", &FEG_RPr->FdelText}}) {
     if (text->empty()) continue;
-    if (qmtZEQDOCX::NeedsPreserve(*text)) AWriter.AddAttribute(u"xml:space", u"preserve");
+    if (qmtZEQDOCX::NeedsPreserve(*text)) AWriter.AddAttribute("xml:space", u"preserve");
     AWriter.BeginTag(name);
     AWriter.AddText(*text);
     AWriter.EndTag();
   }
 }
 
-void TEG_RPr::Write(TQmtWriteXML& AWriter) { qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get()); }
+void TEG_RPr::Write(TQmtWriteXML& AWriter) { qmtZEQCommon::WriteElement(AWriter, "rPr", FRPr.get()); }
 
-void TCT_RQmtList::Write(TQmtWriteXML& AWriter, std::u16string_view AName) {
+void TCT_RQmtList::Write(TQmtWriteXML& AWriter, std::string_view AName) {
   for (int i = 0; i < Count(); ++i) i = std::max(i, WriteRunAt(AWriter, AName, i));
 }
 
-int TCT_RQmtList::WriteRunAt(TQmtWriteXML& AWriter, std::u16string_view AName, int AIndex) {
+int TCT_RQmtList::WriteRunAt(TQmtWriteXML& AWriter, std::string_view AName, int AIndex) {
   TCT_R* run = GetItems(AIndex);
   if (!run->Assigned()) return AIndex - 1;
   if (run->Assigneds().Contains(xaAttributes)) run->WriteAttributes(AWriter);
@@ -220,7 +220,7 @@ void TCT_RunTrackChange::Write(TQmtWriteXML& AWriter) {
   int run = 0;
   for (TObj* o : FOrder) {
     if (runs && run < runs->Count() && o == runs->GetItems(run)) {
-      run = std::max(run, runs->WriteRunAt(AWriter, u"r", run)) + 1;
+      run = std::max(run, runs->WriteRunAt(AWriter, "r", run)) + 1;
       continue;
     }
     for (TCursor& c : lists)
@@ -230,7 +230,7 @@ void TCT_RunTrackChange::Write(TQmtWriteXML& AWriter) {
         break;
       }
   }
-  for (; runs && run < runs->Count(); ++run) run = std::max(run, runs->WriteRunAt(AWriter, u"r", run));
+  for (; runs && run < runs->Count(); ++run) run = std::max(run, runs->WriteRunAt(AWriter, "r", run));
   for (TCursor& c : lists)
     for (; c.List && c.At < c.List->Count(); ++c.At) qmtZEQCommon::WriteElement(AWriter, c.Name, c.List->GetItems(c.At));
 }

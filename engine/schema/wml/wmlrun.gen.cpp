@@ -1007,45 +1007,45 @@ int TEG_RPrBase::CheckAssigned() {
 }
 
 void TEG_RPrBase::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"rStyle", FRStyle.get());
-  qmtZEQCommon::WriteElement(AWriter, u"rFonts", FRFonts.get());
-  qmtZEQCommon::WriteElement(AWriter, u"b", FB.get());
-  qmtZEQCommon::WriteElement(AWriter, u"bCs", FBCs.get());
-  qmtZEQCommon::WriteElement(AWriter, u"i", FI.get());
-  qmtZEQCommon::WriteElement(AWriter, u"iCs", FICs.get());
-  qmtZEQCommon::WriteElement(AWriter, u"caps", FCaps.get());
-  qmtZEQCommon::WriteElement(AWriter, u"smallCaps", FSmallCaps.get());
-  qmtZEQCommon::WriteElement(AWriter, u"strike", FStrike.get());
-  qmtZEQCommon::WriteElement(AWriter, u"dstrike", FDstrike.get());
-  qmtZEQCommon::WriteElement(AWriter, u"outline", FOutline.get());
-  qmtZEQCommon::WriteElement(AWriter, u"shadow", FShadow.get());
-  qmtZEQCommon::WriteElement(AWriter, u"emboss", FEmboss.get());
-  qmtZEQCommon::WriteElement(AWriter, u"imprint", FImprint.get());
-  qmtZEQCommon::WriteElement(AWriter, u"noProof", FNoProof.get());
-  qmtZEQCommon::WriteElement(AWriter, u"snapToGrid", FSnapToGrid.get());
-  qmtZEQCommon::WriteElement(AWriter, u"vanish", FVanish.get());
-  qmtZEQCommon::WriteElement(AWriter, u"webHidden", FWebHidden.get());
-  qmtZEQCommon::WriteElement(AWriter, u"color", FColor.get());
-  qmtZEQCommon::WriteElement(AWriter, u"spacing", FSpacing.get());
-  qmtZEQCommon::WriteElement(AWriter, u"w", FW.get());
-  qmtZEQCommon::WriteElement(AWriter, u"kern", FKern.get());
-  qmtZEQCommon::WriteElement(AWriter, u"position", FPosition.get());
-  qmtZEQCommon::WriteElement(AWriter, u"sz", FSz.get());
-  qmtZEQCommon::WriteElement(AWriter, u"szCs", FSzCs.get());
-  qmtZEQCommon::WriteElement(AWriter, u"highlight", FHighlight.get());
-  qmtZEQCommon::WriteElement(AWriter, u"u", FU.get());
-  qmtZEQCommon::WriteElement(AWriter, u"effect", FEffect.get());
-  qmtZEQCommon::WriteElement(AWriter, u"bdr", FBdr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"shd", FShd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"fitText", FFitText.get());
-  qmtZEQCommon::WriteElement(AWriter, u"vertAlign", FVertAlign.get());
-  qmtZEQCommon::WriteElement(AWriter, u"rtl", FRtl.get());
-  qmtZEQCommon::WriteElement(AWriter, u"cs", FCs.get());
-  qmtZEQCommon::WriteElement(AWriter, u"em", FEm.get());
-  qmtZEQCommon::WriteElement(AWriter, u"lang", FLang.get());
-  qmtZEQCommon::WriteElement(AWriter, u"eastAsianLayout", FEastAsianLayout.get());
-  qmtZEQCommon::WriteElement(AWriter, u"specVanish", FSpecVanish.get());
-  qmtZEQCommon::WriteElement(AWriter, u"oMath", FOMath.get());
+  qmtZEQCommon::WriteElement(AWriter, "rStyle", FRStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, "rFonts", FRFonts.get());
+  qmtZEQCommon::WriteElement(AWriter, "b", FB.get());
+  qmtZEQCommon::WriteElement(AWriter, "bCs", FBCs.get());
+  qmtZEQCommon::WriteElement(AWriter, "i", FI.get());
+  qmtZEQCommon::WriteElement(AWriter, "iCs", FICs.get());
+  qmtZEQCommon::WriteElement(AWriter, "caps", FCaps.get());
+  qmtZEQCommon::WriteElement(AWriter, "smallCaps", FSmallCaps.get());
+  qmtZEQCommon::WriteElement(AWriter, "strike", FStrike.get());
+  qmtZEQCommon::WriteElement(AWriter, "dstrike", FDstrike.get());
+  qmtZEQCommon::WriteElement(AWriter, "outline", FOutline.get());
+  qmtZEQCommon::WriteElement(AWriter, "shadow", FShadow.get());
+  qmtZEQCommon::WriteElement(AWriter, "emboss", FEmboss.get());
+  qmtZEQCommon::WriteElement(AWriter, "imprint", FImprint.get());
+  qmtZEQCommon::WriteElement(AWriter, "noProof", FNoProof.get());
+  qmtZEQCommon::WriteElement(AWriter, "snapToGrid", FSnapToGrid.get());
+  qmtZEQCommon::WriteElement(AWriter, "vanish", FVanish.get());
+  qmtZEQCommon::WriteElement(AWriter, "webHidden", FWebHidden.get());
+  qmtZEQCommon::WriteElement(AWriter, "color", FColor.get());
+  qmtZEQCommon::WriteElement(AWriter, "spacing", FSpacing.get());
+  qmtZEQCommon::WriteElement(AWriter, "w", FW.get());
+  qmtZEQCommon::WriteElement(AWriter, "kern", FKern.get());
+  qmtZEQCommon::WriteElement(AWriter, "position", FPosition.get());
+  qmtZEQCommon::WriteElement(AWriter, "sz", FSz.get());
+  qmtZEQCommon::WriteElement(AWriter, "szCs", FSzCs.get());
+  qmtZEQCommon::WriteElement(AWriter, "highlight", FHighlight.get());
+  qmtZEQCommon::WriteElement(AWriter, "u", FU.get());
+  qmtZEQCommon::WriteElement(AWriter, "effect", FEffect.get());
+  qmtZEQCommon::WriteElement(AWriter, "bdr", FBdr.get());
+  qmtZEQCommon::WriteElement(AWriter, "shd", FShd.get());
+  qmtZEQCommon::WriteElement(AWriter, "fitText", FFitText.get());
+  qmtZEQCommon::WriteElement(AWriter, "vertAlign", FVertAlign.get());
+  qmtZEQCommon::WriteElement(AWriter, "rtl", FRtl.get());
+  qmtZEQCommon::WriteElement(AWriter, "cs", FCs.get());
+  qmtZEQCommon::WriteElement(AWriter, "em", FEm.get());
+  qmtZEQCommon::WriteElement(AWriter, "lang", FLang.get());
+  qmtZEQCommon::WriteElement(AWriter, "eastAsianLayout", FEastAsianLayout.get());
+  qmtZEQCommon::WriteElement(AWriter, "specVanish", FSpecVanish.get());
+  qmtZEQCommon::WriteElement(AWriter, "oMath", FOMath.get());
 }
 
 TCT_String* TEG_RPrBase::Create_RStyle() {
@@ -1400,7 +1400,7 @@ int TEG_RPrContent::CheckAssigned() {
 
 void TEG_RPrContent::Write(TQmtWriteXML& AWriter) {
   if (FEG_RPrBase) FEG_RPrBase->Write(AWriter);
-  qmtZEQCommon::WriteElement(AWriter, u"rPrChange", FRPrChange.get());
+  qmtZEQCommon::WriteElement(AWriter, "rPrChange", FRPrChange.get());
 }
 
 TCT_RPrChange* TEG_RPrContent::Create_RPrChange() {
@@ -1453,13 +1453,13 @@ int TCT_RPrChange::CheckAssigned() {
 }
 
 void TCT_RPrChange::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "rPr", FRPr.get());
 }
 
 void TCT_RPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
-  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
-  AWriter.AddAttribute(u"w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+  AWriter.AddIntAttribute("w:id", FId);
+  AWriter.AddAttribute("w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 TCT_RPrOriginal* TCT_RPrChange::Create_RPr() {
@@ -1637,22 +1637,22 @@ int TEG_RangeMarkupElements::CheckAssigned() {
 }
 
 void TEG_RangeMarkupElements::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"bookmarkStart", FBookmarkStartQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"bookmarkEnd", FBookmarkEndQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"moveFromRangeStart", FMoveFromRangeStartQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"moveFromRangeEnd", FMoveFromRangeEndQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"moveToRangeStart", FMoveToRangeStartQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"moveToRangeEnd", FMoveToRangeEndQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"commentRangeStart", FCommentRangeStartQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"commentRangeEnd", FCommentRangeEndQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"customXmlInsRangeStart", FCustomXmlInsRangeStartQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"customXmlInsRangeEnd", FCustomXmlInsRangeEndQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"customXmlDelRangeStart", FCustomXmlDelRangeStartQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"customXmlDelRangeEnd", FCustomXmlDelRangeEndQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"customXmlMoveFromRangeStart", FCustomXmlMoveFromRangeStartQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"customXmlMoveFromRangeEnd", FCustomXmlMoveFromRangeEndQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"customXmlMoveToRangeStart", FCustomXmlMoveToRangeStartQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"customXmlMoveToRangeEnd", FCustomXmlMoveToRangeEndQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "bookmarkStart", FBookmarkStartQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "bookmarkEnd", FBookmarkEndQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "moveFromRangeStart", FMoveFromRangeStartQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "moveFromRangeEnd", FMoveFromRangeEndQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "moveToRangeStart", FMoveToRangeStartQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "moveToRangeEnd", FMoveToRangeEndQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "commentRangeStart", FCommentRangeStartQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "commentRangeEnd", FCommentRangeEndQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "customXmlInsRangeStart", FCustomXmlInsRangeStartQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "customXmlInsRangeEnd", FCustomXmlInsRangeEndQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "customXmlDelRangeStart", FCustomXmlDelRangeStartQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "customXmlDelRangeEnd", FCustomXmlDelRangeEndQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "customXmlMoveFromRangeStart", FCustomXmlMoveFromRangeStartQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "customXmlMoveFromRangeEnd", FCustomXmlMoveFromRangeEndQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "customXmlMoveToRangeStart", FCustomXmlMoveToRangeStartQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "customXmlMoveToRangeEnd", FCustomXmlMoveToRangeEndQmtList.get());
 }
 
 TCT_BookmarkQmtList* TEG_RangeMarkupElements::Create_BookmarkStartQmtList() {
@@ -1827,11 +1827,11 @@ void TCT_Bookmark::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Bookmark::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FName.empty()) AWriter.AddAttribute(u"w:name", FName);
-  if (FId != 0) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
-  if (FColFirst != -1) AWriter.AddAttribute(u"w:colFirst", IntToXmlStr(FColFirst));
-  if (FColLast != -1) AWriter.AddAttribute(u"w:colLast", IntToXmlStr(FColLast));
-  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
+  if (!FName.empty()) AWriter.AddAttribute("w:name", FName);
+  if (FId != 0) AWriter.AddIntAttribute("w:id", FId);
+  if (FColFirst != -1) AWriter.AddIntAttribute("w:colFirst", FColFirst);
+  if (FColLast != -1) AWriter.AddIntAttribute("w:colLast", FColLast);
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
 }
 
 void TCT_Bookmark::Dump(TQmtDump& ADump) const {
@@ -1874,8 +1874,8 @@ void TCT_MarkupRange::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_MarkupRange::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
-  if (FId != 0) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
+  if (FId != 0) AWriter.AddIntAttribute("w:id", FId);
 }
 
 void TCT_MarkupRange::Dump(TQmtDump& ADump) const {
@@ -1925,13 +1925,13 @@ void TCT_MoveBookmark::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_MoveBookmark::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FId != 0) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
-  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
-  if (!FName.empty()) AWriter.AddAttribute(u"w:name", FName);
-  if (!FAuthor.empty()) AWriter.AddAttribute(u"w:author", FAuthor);
-  if (FColFirst != -1) AWriter.AddAttribute(u"w:colFirst", IntToXmlStr(FColFirst));
-  if (FColLast != -1) AWriter.AddAttribute(u"w:colLast", IntToXmlStr(FColLast));
-  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
+  if (FId != 0) AWriter.AddIntAttribute("w:id", FId);
+  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
+  if (!FName.empty()) AWriter.AddAttribute("w:name", FName);
+  if (!FAuthor.empty()) AWriter.AddAttribute("w:author", FAuthor);
+  if (FColFirst != -1) AWriter.AddIntAttribute("w:colFirst", FColFirst);
+  if (FColLast != -1) AWriter.AddIntAttribute("w:colLast", FColLast);
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
 }
 
 void TCT_MoveBookmark::Dump(TQmtDump& ADump) const {
@@ -1978,9 +1978,9 @@ void TCT_TrackChange::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TrackChange::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FId != 0) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
-  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
-  if (!FAuthor.empty()) AWriter.AddAttribute(u"w:author", FAuthor);
+  if (FId != 0) AWriter.AddIntAttribute("w:id", FId);
+  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
+  if (!FAuthor.empty()) AWriter.AddAttribute("w:author", FAuthor);
 }
 
 void TCT_TrackChange::Dump(TQmtDump& ADump) const {
@@ -2019,7 +2019,7 @@ void TCT_Markup::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Markup::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:id", FId);
 }
 
 void TCT_Markup::Dump(TQmtDump& ADump) const {
@@ -2056,7 +2056,7 @@ void TCT_ProofErr::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_ProofErr::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != TST_ProofErr(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
+  if (FType != TST_ProofErr(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
 }
 
 void TCT_ProofErr::Dump(TQmtDump& ADump) const {
@@ -2103,12 +2103,12 @@ void TCT_PermStart::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PermStart::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FEd.empty()) AWriter.AddAttribute(u"w:ed", FEd);
-  if (!FId.empty()) AWriter.AddAttribute(u"w:id", FId);
-  if (FEdGrp != TST_EdGrp(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:edGrp", qmtZEQDOCX::EnumValue(FEdGrp));
-  if (FColFirst != -1) AWriter.AddAttribute(u"w:colFirst", IntToXmlStr(FColFirst));
-  if (FColLast != -1) AWriter.AddAttribute(u"w:colLast", IntToXmlStr(FColLast));
-  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
+  if (!FEd.empty()) AWriter.AddAttribute("w:ed", FEd);
+  if (!FId.empty()) AWriter.AddAttribute("w:id", FId);
+  if (FEdGrp != TST_EdGrp(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:edGrp", qmtZEQDOCX::EnumValue(FEdGrp));
+  if (FColFirst != -1) AWriter.AddIntAttribute("w:colFirst", FColFirst);
+  if (FColLast != -1) AWriter.AddIntAttribute("w:colLast", FColLast);
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
 }
 
 void TCT_PermStart::Dump(TQmtDump& ADump) const {
@@ -2152,8 +2152,8 @@ void TCT_Perm::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Perm::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FId.empty()) AWriter.AddAttribute(u"w:id", FId);
-  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
+  if (!FId.empty()) AWriter.AddAttribute("w:id", FId);
+  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
 }
 
 void TCT_Perm::Dump(TQmtDump& ADump) const {
@@ -2191,7 +2191,7 @@ void TCT_Rel::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Rel::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FR_Id.empty()) AWriter.AddAttribute(u"r:id", FR_Id);
+  if (!FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
 }
 
 void TCT_Rel::Dump(TQmtDump& ADump) const {
@@ -2232,9 +2232,9 @@ void TCT_Attr::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Attr::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
-  if (!FUri.empty()) AWriter.AddAttribute(u"w:uri", FUri);
-  if (!FName.empty()) AWriter.AddAttribute(u"w:name", FName);
+  if (!FVal.empty()) AWriter.AddAttribute("w:val", FVal);
+  if (!FUri.empty()) AWriter.AddAttribute("w:uri", FUri);
+  if (!FName.empty()) AWriter.AddAttribute("w:name", FName);
 }
 
 void TCT_Attr::Dump(TQmtDump& ADump) const {
@@ -2275,8 +2275,8 @@ int TCT_CustomXmlPr::CheckAssigned() {
 }
 
 void TCT_CustomXmlPr::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"placeholder", FPlaceholder.get());
-  qmtZEQCommon::WriteList(AWriter, u"attr", FAttrQmtList.get());
+  qmtZEQCommon::WriteElement(AWriter, "placeholder", FPlaceholder.get());
+  qmtZEQCommon::WriteList(AWriter, "attr", FAttrQmtList.get());
 }
 
 TCT_String* TCT_CustomXmlPr::Create_Placeholder() {
@@ -2332,19 +2332,18 @@ int TCT_CustomXmlRun::CheckAssigned() {
   if (!FUri.empty()) ++a;
   ++a;
   e += qmtZEQCommon::CheckObject(FCustomXmlPr.get());
-  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_CustomXmlRun::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"customXmlPr", FCustomXmlPr.get());
-  if (FEG_PContents)
-    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, "customXmlPr", FCustomXmlPr.get());
+  if (FEG_PContents) FEG_PContents->WriteItems(AWriter);
 }
 
 void TCT_CustomXmlRun::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FUri.empty()) AWriter.AddAttribute(u"w:uri", FUri);
-  AWriter.AddAttribute(u"w:element", FElement);
+  if (!FUri.empty()) AWriter.AddAttribute("w:uri", FUri);
+  AWriter.AddAttribute("w:element", FElement);
 }
 
 TCT_CustomXmlPr* TCT_CustomXmlRun::Create_CustomXmlPr() {
@@ -2403,22 +2402,21 @@ int TCT_Hyperlink::CheckAssigned() {
   if (FHistory != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   if (!FAnchor.empty()) ++a;
   if (!FR_Id.empty()) ++a;
-  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_Hyperlink::Write(TQmtWriteXML& AWriter) {
-  if (FEG_PContents)
-    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+  if (FEG_PContents) FEG_PContents->WriteItems(AWriter);
 }
 
 void TCT_Hyperlink::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FTgtFrame.empty()) AWriter.AddAttribute(u"w:tgtFrame", FTgtFrame);
-  if (!FTooltip.empty()) AWriter.AddAttribute(u"w:tooltip", FTooltip);
-  if (!FDocLocation.empty()) AWriter.AddAttribute(u"w:docLocation", FDocLocation);
-  if (FHistory != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:history", qmtZEQDOCX::EnumValue(FHistory));
-  if (!FAnchor.empty()) AWriter.AddAttribute(u"w:anchor", FAnchor);
-  if (!FR_Id.empty()) AWriter.AddAttribute(u"r:id", FR_Id);
+  if (!FTgtFrame.empty()) AWriter.AddAttribute("w:tgtFrame", FTgtFrame);
+  if (!FTooltip.empty()) AWriter.AddAttribute("w:tooltip", FTooltip);
+  if (!FDocLocation.empty()) AWriter.AddAttribute("w:docLocation", FDocLocation);
+  if (FHistory != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:history", qmtZEQDOCX::EnumValue(FHistory));
+  if (!FAnchor.empty()) AWriter.AddAttribute("w:anchor", FAnchor);
+  if (!FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
 }
 
 void TCT_Hyperlink::Dump(TQmtDump& ADump) const {
@@ -2468,8 +2466,8 @@ void TCT_SdtListItem::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SdtListItem::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FDisplayText.empty()) AWriter.AddAttribute(u"w:displayText", FDisplayText);
-  if (!FValue.empty()) AWriter.AddAttribute(u"w:value", FValue);
+  if (!FDisplayText.empty()) AWriter.AddAttribute("w:displayText", FDisplayText);
+  if (!FValue.empty()) AWriter.AddAttribute("w:value", FValue);
 }
 
 void TCT_SdtListItem::Dump(TQmtDump& ADump) const {
@@ -2510,9 +2508,9 @@ int TCT_SdtRun::CheckAssigned() {
 }
 
 void TCT_SdtRun::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"sdtPr", FSdtPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"sdtEndPr", FSdtEndPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"sdtContent", FSdtContent.get());
+  qmtZEQCommon::WriteElement(AWriter, "sdtPr", FSdtPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "sdtEndPr", FSdtEndPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "sdtContent", FSdtContent.get());
 }
 
 TCT_SdtPr* TCT_SdtRun::Create_SdtPr() {
@@ -2570,14 +2568,13 @@ void TCT_SdtContentRun::Clear() {
 
 int TCT_SdtContentRun::CheckAssigned() {
   int a = 0, e = 0;
-  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   (void)a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_SdtContentRun::Write(TQmtWriteXML& AWriter) {
-  if (FEG_PContents)
-    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+  if (FEG_PContents) FEG_PContents->WriteItems(AWriter);
 }
 
 void TCT_SdtContentRun::Dump(TQmtDump& ADump) const {
@@ -2619,7 +2616,7 @@ int TCT_SdtEndPr::CheckAssigned() {
 }
 
 void TCT_SdtEndPr::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"rPr", FRPrQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "rPr", FRPrQmtList.get());
 }
 
 TCT_RPrQmtList* TCT_SdtEndPr::Create_RPrQmtList() {
@@ -2726,27 +2723,27 @@ int TCT_SdtPr::CheckAssigned() {
 }
 
 void TCT_SdtPr::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"rPr", FRPrQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"alias", FAliasQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"tag", FTagQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"id", FIdQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"lock", FLockQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"placeholder", FPlaceholderQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"temporary", FTemporaryQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"showingPlcHdr", FShowingPlcHdrQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"dataBinding", FDataBindingQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"equation", FEquationQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"comboBox", FComboBoxQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"date", FDateQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"docPartObj", FDocPartObjQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"docPartList", FDocPartListQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"dropDownList", FDropDownListQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"picture", FPictureQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"richText", FRichTextQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"text", FTextQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"citation", FCitationQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"group", FGroupQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"bibliography", FBibliographyQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "rPr", FRPrQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "alias", FAliasQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "tag", FTagQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "id", FIdQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "lock", FLockQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "placeholder", FPlaceholderQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "temporary", FTemporaryQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "showingPlcHdr", FShowingPlcHdrQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "dataBinding", FDataBindingQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "equation", FEquationQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "comboBox", FComboBoxQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "date", FDateQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "docPartObj", FDocPartObjQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "docPartList", FDocPartListQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "dropDownList", FDropDownListQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "picture", FPictureQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "richText", FRichTextQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "text", FTextQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "citation", FCitationQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "group", FGroupQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "bibliography", FBibliographyQmtList.get());
 }
 
 TCT_RPrQmtList* TCT_SdtPr::Create_RPrQmtList() {
@@ -2954,11 +2951,11 @@ int TCT_SdtComboBox::CheckAssigned() {
 }
 
 void TCT_SdtComboBox::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"listItem", FListItemQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "listItem", FListItemQmtList.get());
 }
 
 void TCT_SdtComboBox::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FLastValue.empty()) AWriter.AddAttribute(u"w:lastValue", FLastValue);
+  if (!FLastValue.empty()) AWriter.AddAttribute("w:lastValue", FLastValue);
 }
 
 TCT_SdtListItemQmtList* TCT_SdtComboBox::Create_ListItemQmtList() {
@@ -3007,11 +3004,11 @@ int TCT_SdtDropDownList::CheckAssigned() {
 }
 
 void TCT_SdtDropDownList::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"listItem", FListItemQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "listItem", FListItemQmtList.get());
 }
 
 void TCT_SdtDropDownList::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FLastValue.empty()) AWriter.AddAttribute(u"w:lastValue", FLastValue);
+  if (!FLastValue.empty()) AWriter.AddAttribute("w:lastValue", FLastValue);
 }
 
 TCT_SdtListItemQmtList* TCT_SdtDropDownList::Create_ListItemQmtList() {
@@ -3065,14 +3062,14 @@ int TCT_SdtDate::CheckAssigned() {
 }
 
 void TCT_SdtDate::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"dateFormat", FDateFormat.get());
-  qmtZEQCommon::WriteElement(AWriter, u"lid", FLid.get());
-  qmtZEQCommon::WriteElement(AWriter, u"storeMappedDataAs", FStoreMappedDataAs.get());
-  qmtZEQCommon::WriteElement(AWriter, u"calendar", FCalendar.get());
+  qmtZEQCommon::WriteElement(AWriter, "dateFormat", FDateFormat.get());
+  qmtZEQCommon::WriteElement(AWriter, "lid", FLid.get());
+  qmtZEQCommon::WriteElement(AWriter, "storeMappedDataAs", FStoreMappedDataAs.get());
+  qmtZEQCommon::WriteElement(AWriter, "calendar", FCalendar.get());
 }
 
 void TCT_SdtDate::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FFullDate != 0) AWriter.AddAttribute(u"w:fullDate", DateTimeToXmlStr(FFullDate));
+  if (FFullDate != 0) AWriter.AddAttribute("w:fullDate", DateTimeToXmlStr(FFullDate));
 }
 
 TCT_String* TCT_SdtDate::Create_DateFormat() {
@@ -3147,9 +3144,9 @@ int TCT_SdtDocPart::CheckAssigned() {
 }
 
 void TCT_SdtDocPart::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"docPartGallery", FDocPartGallery.get());
-  qmtZEQCommon::WriteElement(AWriter, u"docPartCategory", FDocPartCategory.get());
-  qmtZEQCommon::WriteElement(AWriter, u"docPartUnique", FDocPartUnique.get());
+  qmtZEQCommon::WriteElement(AWriter, "docPartGallery", FDocPartGallery.get());
+  qmtZEQCommon::WriteElement(AWriter, "docPartCategory", FDocPartCategory.get());
+  qmtZEQCommon::WriteElement(AWriter, "docPartUnique", FDocPartUnique.get());
 }
 
 TCT_String* TCT_SdtDocPart::Create_DocPartGallery() {
@@ -3212,7 +3209,7 @@ void TCT_SdtText::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SdtText::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FMultiLine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:multiLine", qmtZEQDOCX::EnumValue(FMultiLine));
+  if (FMultiLine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:multiLine", qmtZEQDOCX::EnumValue(FMultiLine));
 }
 
 void TCT_SdtText::Dump(TQmtDump& ADump) const {
@@ -3253,9 +3250,9 @@ void TCT_DataBinding::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_DataBinding::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FPrefixMappings.empty()) AWriter.AddAttribute(u"w:prefixMappings", FPrefixMappings);
-  if (!FXpath.empty()) AWriter.AddAttribute(u"w:xpath", FXpath);
-  if (!FStoreItemID.empty()) AWriter.AddAttribute(u"w:storeItemID", FStoreItemID);
+  if (!FPrefixMappings.empty()) AWriter.AddAttribute("w:prefixMappings", FPrefixMappings);
+  if (!FXpath.empty()) AWriter.AddAttribute("w:xpath", FXpath);
+  if (!FStoreItemID.empty()) AWriter.AddAttribute("w:storeItemID", FStoreItemID);
 }
 
 void TCT_DataBinding::Dump(TQmtDump& ADump) const {
@@ -3293,7 +3290,7 @@ int TCT_Placeholder::CheckAssigned() {
 }
 
 void TCT_Placeholder::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"docPart", FDocPart.get());
+  qmtZEQCommon::WriteElement(AWriter, "docPart", FDocPart.get());
 }
 
 TCT_String* TCT_Placeholder::Create_DocPart() {
@@ -3340,7 +3337,7 @@ void TCT_Lock::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Lock::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_Lock(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_Lock(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_Lock::Dump(TQmtDump& ADump) const {
@@ -3377,7 +3374,7 @@ void TCT_SdtDateMappingType::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SdtDateMappingType::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_SdtDateMappingType::Dump(TQmtDump& ADump) const {
@@ -3414,7 +3411,7 @@ void TCT_CalendarType::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_CalendarType::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_CalendarType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_CalendarType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_CalendarType::Dump(TQmtDump& ADump) const {
@@ -3452,19 +3449,18 @@ int TCT_SmartTagRun::CheckAssigned() {
   if (!FUri.empty()) ++a;
   if (!FElement.empty()) ++a;
   e += qmtZEQCommon::CheckObject(FSmartTagPr.get());
-  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_SmartTagRun::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"smartTagPr", FSmartTagPr.get());
-  if (FEG_PContents)
-    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, "smartTagPr", FSmartTagPr.get());
+  if (FEG_PContents) FEG_PContents->WriteItems(AWriter);
 }
 
 void TCT_SmartTagRun::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FUri.empty()) AWriter.AddAttribute(u"w:uri", FUri);
-  if (!FElement.empty()) AWriter.AddAttribute(u"w:element", FElement);
+  if (!FUri.empty()) AWriter.AddAttribute("w:uri", FUri);
+  if (!FElement.empty()) AWriter.AddAttribute("w:element", FElement);
 }
 
 TCT_SmartTagPr* TCT_SmartTagRun::Create_SmartTagPr() {
@@ -3516,7 +3512,7 @@ int TCT_SmartTagPr::CheckAssigned() {
 }
 
 void TCT_SmartTagPr::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"attr", FAttrQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "attr", FAttrQmtList.get());
 }
 
 TCT_AttrQmtList* TCT_SmartTagPr::Create_AttrQmtList() {
@@ -3560,17 +3556,16 @@ void TCT_DirContentRun::Clear() {
 int TCT_DirContentRun::CheckAssigned() {
   int a = 0, e = 0;
   if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) ++a;
-  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_DirContentRun::Write(TQmtWriteXML& AWriter) {
-  if (FEG_PContents)
-    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+  if (FEG_PContents) FEG_PContents->WriteItems(AWriter);
 }
 
 void TCT_DirContentRun::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_DirContentRun::Dump(TQmtDump& ADump) const {
@@ -3610,17 +3605,16 @@ void TCT_BdoContentRun::Clear() {
 int TCT_BdoContentRun::CheckAssigned() {
   int a = 0, e = 0;
   if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) ++a;
-  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_BdoContentRun::Write(TQmtWriteXML& AWriter) {
-  if (FEG_PContents)
-    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+  if (FEG_PContents) FEG_PContents->WriteItems(AWriter);
 }
 
 void TCT_BdoContentRun::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_BdoContentRun::Dump(TQmtDump& ADump) const {
@@ -3666,20 +3660,19 @@ int TCT_SimpleField::CheckAssigned() {
   if (FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   if (FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckObject(FFldData.get());
-  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_SimpleField::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"fldData", FFldData.get());
-  if (FEG_PContents)
-    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, "fldData", FFldData.get());
+  if (FEG_PContents) FEG_PContents->WriteItems(AWriter);
 }
 
 void TCT_SimpleField::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FInstr.empty()) AWriter.AddAttribute(u"w:instr", FInstr);
-  if (FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:fldLock", qmtZEQDOCX::EnumValue(FFldLock));
-  if (FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:dirty", qmtZEQDOCX::EnumValue(FDirty));
+  if (!FInstr.empty()) AWriter.AddAttribute("w:instr", FInstr);
+  if (FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:fldLock", qmtZEQDOCX::EnumValue(FFldLock));
+  if (FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:dirty", qmtZEQDOCX::EnumValue(FDirty));
 }
 
 TCT_Text* TCT_SimpleField::Create_FldData() {
@@ -3749,16 +3742,16 @@ int TCT_FFData::CheckAssigned() {
 }
 
 void TCT_FFData::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"name", FName.get());
-  qmtZEQCommon::WriteElement(AWriter, u"enabled", FEnabled.get());
-  qmtZEQCommon::WriteElement(AWriter, u"calcOnExit", FCalcOnExit.get());
-  qmtZEQCommon::WriteElement(AWriter, u"entryMacro", FEntryMacro.get());
-  qmtZEQCommon::WriteElement(AWriter, u"exitMacro", FExitMacro.get());
-  qmtZEQCommon::WriteElement(AWriter, u"helpText", FHelpText.get());
-  qmtZEQCommon::WriteElement(AWriter, u"statusText", FStatusText.get());
-  qmtZEQCommon::WriteElement(AWriter, u"checkBox", FCheckBox.get());
-  qmtZEQCommon::WriteElement(AWriter, u"ddList", FDdList.get());
-  qmtZEQCommon::WriteElement(AWriter, u"textInput", FTextInput.get());
+  qmtZEQCommon::WriteElement(AWriter, "name", FName.get());
+  qmtZEQCommon::WriteElement(AWriter, "enabled", FEnabled.get());
+  qmtZEQCommon::WriteElement(AWriter, "calcOnExit", FCalcOnExit.get());
+  qmtZEQCommon::WriteElement(AWriter, "entryMacro", FEntryMacro.get());
+  qmtZEQCommon::WriteElement(AWriter, "exitMacro", FExitMacro.get());
+  qmtZEQCommon::WriteElement(AWriter, "helpText", FHelpText.get());
+  qmtZEQCommon::WriteElement(AWriter, "statusText", FStatusText.get());
+  qmtZEQCommon::WriteElement(AWriter, "checkBox", FCheckBox.get());
+  qmtZEQCommon::WriteElement(AWriter, "ddList", FDdList.get());
+  qmtZEQCommon::WriteElement(AWriter, "textInput", FTextInput.get());
 }
 
 TCT_FFName* TCT_FFData::Create_Name() {
@@ -3882,10 +3875,10 @@ int TCT_FFCheckBox::CheckAssigned() {
 }
 
 void TCT_FFCheckBox::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"size", FSize.get());
-  qmtZEQCommon::WriteElement(AWriter, u"sizeAuto", FSizeAuto.get());
-  qmtZEQCommon::WriteElement(AWriter, u"default", FDefault.get());
-  qmtZEQCommon::WriteElement(AWriter, u"checked", FChecked.get());
+  qmtZEQCommon::WriteElement(AWriter, "size", FSize.get());
+  qmtZEQCommon::WriteElement(AWriter, "sizeAuto", FSizeAuto.get());
+  qmtZEQCommon::WriteElement(AWriter, "default", FDefault.get());
+  qmtZEQCommon::WriteElement(AWriter, "checked", FChecked.get());
 }
 
 TCT_HpsMeasure* TCT_FFCheckBox::Create_Size() {
@@ -3960,9 +3953,9 @@ int TCT_FFDDList::CheckAssigned() {
 }
 
 void TCT_FFDDList::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"result", FResult.get());
-  qmtZEQCommon::WriteElement(AWriter, u"default", FDefault.get());
-  qmtZEQCommon::WriteList(AWriter, u"listEntry", FListEntryQmtList.get());
+  qmtZEQCommon::WriteElement(AWriter, "result", FResult.get());
+  qmtZEQCommon::WriteElement(AWriter, "default", FDefault.get());
+  qmtZEQCommon::WriteList(AWriter, "listEntry", FListEntryQmtList.get());
 }
 
 TCT_DecimalNumber* TCT_FFDDList::Create_Result() {
@@ -4030,10 +4023,10 @@ int TCT_FFTextInput::CheckAssigned() {
 }
 
 void TCT_FFTextInput::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"type", FType.get());
-  qmtZEQCommon::WriteElement(AWriter, u"default", FDefault.get());
-  qmtZEQCommon::WriteElement(AWriter, u"maxLength", FMaxLength.get());
-  qmtZEQCommon::WriteElement(AWriter, u"format", FFormat.get());
+  qmtZEQCommon::WriteElement(AWriter, "type", FType.get());
+  qmtZEQCommon::WriteElement(AWriter, "default", FDefault.get());
+  qmtZEQCommon::WriteElement(AWriter, "maxLength", FMaxLength.get());
+  qmtZEQCommon::WriteElement(AWriter, "format", FFormat.get());
 }
 
 TCT_FFTextType* TCT_FFTextInput::Create_Type() {
@@ -4104,7 +4097,7 @@ void TCT_FFName::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FFName::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
+  if (!FVal.empty()) AWriter.AddAttribute("w:val", FVal);
 }
 
 void TCT_FFName::Dump(TQmtDump& ADump) const {
@@ -4141,7 +4134,7 @@ void TCT_MacroName::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_MacroName::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
+  if (!FVal.empty()) AWriter.AddAttribute("w:val", FVal);
 }
 
 void TCT_MacroName::Dump(TQmtDump& ADump) const {
@@ -4180,8 +4173,8 @@ void TCT_FFHelpText::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FFHelpText::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != TST_InfoTextType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
-  if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
+  if (FType != TST_InfoTextType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
+  if (!FVal.empty()) AWriter.AddAttribute("w:val", FVal);
 }
 
 void TCT_FFHelpText::Dump(TQmtDump& ADump) const {
@@ -4221,8 +4214,8 @@ void TCT_FFStatusText::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FFStatusText::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != stittText) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
-  if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
+  if (FType != stittText) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
+  if (!FVal.empty()) AWriter.AddAttribute("w:val", FVal);
 }
 
 void TCT_FFStatusText::Dump(TQmtDump& ADump) const {
@@ -4260,7 +4253,7 @@ void TCT_FFTextType::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FFTextType::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_FFTextType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_FFTextType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_FFTextType::Dump(TQmtDump& ADump) const {
@@ -4300,20 +4293,19 @@ int TCT_R::CheckAssigned() {
   if (FRsidDel != qmtZEQDOCX::kUnsetHex) ++a;
   if (FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
   if (FEG_RPr) e += FEG_RPr->CheckAssigned();
-  e += qmtZEQCommon::CheckList(FEG_RunInnerContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_RunInnerContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TCT_R::WriteGenerated(TQmtWriteXML& AWriter) {
   if (FEG_RPr) FEG_RPr->Write(AWriter);
-  if (FEG_RunInnerContents)
-    for (int i = 0; i < FEG_RunInnerContents->Count(); ++i) FEG_RunInnerContents->GetItems(i)->Write(AWriter);
+  if (FEG_RunInnerContents) FEG_RunInnerContents->WriteItems(AWriter);
 }
 
 void TCT_R::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidRPr", IntToXmlHex(FRsidRPr));
-  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidDel", IntToXmlHex(FRsidDel));
-  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidR", IntToXmlHex(FRsidR));
+  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRPr", FRsidRPr);
+  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidDel", FRsidDel);
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidR", FRsidR);
 }
 
 TEG_RPr* TCT_R::Create_EG_RPr() {
@@ -4373,7 +4365,7 @@ int TEG_RPr::CheckAssigned() {
 
 void TEG_RPr::WriteGenerated(TQmtWriteXML& AWriter) {
   AWriter.AddText(FT);
-  qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "rPr", FRPr.get());
 }
 
 TCT_RPr* TEG_RPr::Create_RPr() {
@@ -4483,39 +4475,39 @@ int TEG_RunInnerContent::CheckAssigned() {
 }
 
 void TEG_RunInnerContent::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"br", FBr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"t", FT.get());
-  qmtZEQCommon::WriteElement(AWriter, u"contentPart", FContentPart.get());
-  qmtZEQCommon::WriteElement(AWriter, u"delText", FDelText.get());
-  qmtZEQCommon::WriteElement(AWriter, u"instrText", FInstrText.get());
-  qmtZEQCommon::WriteElement(AWriter, u"delInstrText", FDelInstrText.get());
-  qmtZEQCommon::WriteElement(AWriter, u"noBreakHyphen", FNoBreakHyphen.get());
-  qmtZEQCommon::WriteElement(AWriter, u"softHyphen", FSoftHyphen.get());
-  qmtZEQCommon::WriteElement(AWriter, u"dayShort", FDayShort.get());
-  qmtZEQCommon::WriteElement(AWriter, u"monthShort", FMonthShort.get());
-  qmtZEQCommon::WriteElement(AWriter, u"yearShort", FYearShort.get());
-  qmtZEQCommon::WriteElement(AWriter, u"dayLong", FDayLong.get());
-  qmtZEQCommon::WriteElement(AWriter, u"monthLong", FMonthLong.get());
-  qmtZEQCommon::WriteElement(AWriter, u"yearLong", FYearLong.get());
-  qmtZEQCommon::WriteElement(AWriter, u"annotationRef", FAnnotationRef.get());
-  qmtZEQCommon::WriteElement(AWriter, u"footnoteRef", FFootnoteRef.get());
-  qmtZEQCommon::WriteElement(AWriter, u"endnoteRef", FEndnoteRef.get());
-  qmtZEQCommon::WriteElement(AWriter, u"separator", FSeparator.get());
-  qmtZEQCommon::WriteElement(AWriter, u"continuationSeparator", FContinuationSeparator.get());
-  qmtZEQCommon::WriteElement(AWriter, u"sym", FSym.get());
-  qmtZEQCommon::WriteElement(AWriter, u"pgNum", FPgNum.get());
-  qmtZEQCommon::WriteElement(AWriter, u"cr", FCr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tab", FTab.get());
+  qmtZEQCommon::WriteElement(AWriter, "br", FBr.get());
+  qmtZEQCommon::WriteElement(AWriter, "t", FT.get());
+  qmtZEQCommon::WriteElement(AWriter, "contentPart", FContentPart.get());
+  qmtZEQCommon::WriteElement(AWriter, "delText", FDelText.get());
+  qmtZEQCommon::WriteElement(AWriter, "instrText", FInstrText.get());
+  qmtZEQCommon::WriteElement(AWriter, "delInstrText", FDelInstrText.get());
+  qmtZEQCommon::WriteElement(AWriter, "noBreakHyphen", FNoBreakHyphen.get());
+  qmtZEQCommon::WriteElement(AWriter, "softHyphen", FSoftHyphen.get());
+  qmtZEQCommon::WriteElement(AWriter, "dayShort", FDayShort.get());
+  qmtZEQCommon::WriteElement(AWriter, "monthShort", FMonthShort.get());
+  qmtZEQCommon::WriteElement(AWriter, "yearShort", FYearShort.get());
+  qmtZEQCommon::WriteElement(AWriter, "dayLong", FDayLong.get());
+  qmtZEQCommon::WriteElement(AWriter, "monthLong", FMonthLong.get());
+  qmtZEQCommon::WriteElement(AWriter, "yearLong", FYearLong.get());
+  qmtZEQCommon::WriteElement(AWriter, "annotationRef", FAnnotationRef.get());
+  qmtZEQCommon::WriteElement(AWriter, "footnoteRef", FFootnoteRef.get());
+  qmtZEQCommon::WriteElement(AWriter, "endnoteRef", FEndnoteRef.get());
+  qmtZEQCommon::WriteElement(AWriter, "separator", FSeparator.get());
+  qmtZEQCommon::WriteElement(AWriter, "continuationSeparator", FContinuationSeparator.get());
+  qmtZEQCommon::WriteElement(AWriter, "sym", FSym.get());
+  qmtZEQCommon::WriteElement(AWriter, "pgNum", FPgNum.get());
+  qmtZEQCommon::WriteElement(AWriter, "cr", FCr.get());
+  qmtZEQCommon::WriteElement(AWriter, "tab", FTab.get());
   WriteObject(AWriter);
   WritePict(AWriter);
-  qmtZEQCommon::WriteElement(AWriter, u"fldChar", FFldChar.get());
-  qmtZEQCommon::WriteElement(AWriter, u"ruby", FRuby.get());
-  qmtZEQCommon::WriteElement(AWriter, u"footnoteReference", FFootnoteReference.get());
-  qmtZEQCommon::WriteElement(AWriter, u"endnoteReference", FEndnoteReference.get());
-  qmtZEQCommon::WriteElement(AWriter, u"commentReference", FCommentReference.get());
-  qmtZEQCommon::WriteElement(AWriter, u"ptab", FPtab.get());
-  qmtZEQCommon::WriteElement(AWriter, u"lastRenderedPageBreak", FLastRenderedPageBreak.get());
-  qmtZEQCommon::WriteElement(AWriter, u"drawing", FWordDrawing.get());
+  qmtZEQCommon::WriteElement(AWriter, "fldChar", FFldChar.get());
+  qmtZEQCommon::WriteElement(AWriter, "ruby", FRuby.get());
+  qmtZEQCommon::WriteElement(AWriter, "footnoteReference", FFootnoteReference.get());
+  qmtZEQCommon::WriteElement(AWriter, "endnoteReference", FEndnoteReference.get());
+  qmtZEQCommon::WriteElement(AWriter, "commentReference", FCommentReference.get());
+  qmtZEQCommon::WriteElement(AWriter, "ptab", FPtab.get());
+  qmtZEQCommon::WriteElement(AWriter, "lastRenderedPageBreak", FLastRenderedPageBreak.get());
+  qmtZEQCommon::WriteElement(AWriter, "drawing", FWordDrawing.get());
 }
 
 TCT_Br* TEG_RunInnerContent::Create_Br() {
@@ -4823,7 +4815,7 @@ void TCT_Text::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Text::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (qmtZEQDOCX::NeedsPreserve(FContent)) AWriter.AddAttribute(u"xml:space", u"preserve");
+  if (qmtZEQDOCX::NeedsPreserve(FContent)) AWriter.AddAttribute("xml:space", u"preserve");
 }
 
 void TCT_Text::Dump(TQmtDump& ADump) const {
@@ -4892,8 +4884,8 @@ void TCT_Br::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Br::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != TST_BrType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
-  if (FClear != TST_BrClear(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:clear", qmtZEQDOCX::EnumValue(FClear));
+  if (FType != TST_BrType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
+  if (FClear != TST_BrClear(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:clear", qmtZEQDOCX::EnumValue(FClear));
 }
 
 void TCT_Br::Dump(TQmtDump& ADump) const {
@@ -4933,8 +4925,8 @@ void TCT_Sym::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Sym::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FFont.empty()) AWriter.AddAttribute(u"w:font", FFont);
-  if (FChar != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:char", IntToXmlHex(FChar));
+  if (!FFont.empty()) AWriter.AddAttribute("w:font", FFont);
+  if (FChar != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:char", FChar);
 }
 
 void TCT_Sym::Dump(TQmtDump& ADump) const {
@@ -4976,9 +4968,9 @@ void TCT_PTab::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PTab::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FAlignment != TST_PTabAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:alignment", qmtZEQDOCX::EnumValue(FAlignment));
-  if (FRelativeTo != TST_PTabRelativeTo(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:relativeTo", qmtZEQDOCX::EnumValue(FRelativeTo));
-  if (FLeader != TST_PTabLeader(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:leader", qmtZEQDOCX::EnumValue(FLeader));
+  if (FAlignment != TST_PTabAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:alignment", qmtZEQDOCX::EnumValue(FAlignment));
+  if (FRelativeTo != TST_PTabRelativeTo(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:relativeTo", qmtZEQDOCX::EnumValue(FRelativeTo));
+  if (FLeader != TST_PTabLeader(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:leader", qmtZEQDOCX::EnumValue(FLeader));
 }
 
 void TCT_PTab::Dump(TQmtDump& ADump) const {
@@ -5019,8 +5011,8 @@ void TCT_FtnEdnRef::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FtnEdnRef::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FCustomMarkFollows != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:customMarkFollows", qmtZEQDOCX::EnumValue(FCustomMarkFollows));
-  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  if (FCustomMarkFollows != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:customMarkFollows", qmtZEQDOCX::EnumValue(FCustomMarkFollows));
+  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:id", FId);
 }
 
 void TCT_FtnEdnRef::Dump(TQmtDump& ADump) const {
@@ -5066,15 +5058,15 @@ int TCT_FldChar::CheckAssigned() {
 }
 
 void TCT_FldChar::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"ffData", FFfData.get());
-  qmtZEQCommon::WriteElement(AWriter, u"fldData", FFldData.get());
-  qmtZEQCommon::WriteElement(AWriter, u"numberingChange", FNumberingChange.get());
+  qmtZEQCommon::WriteElement(AWriter, "ffData", FFfData.get());
+  qmtZEQCommon::WriteElement(AWriter, "fldData", FFldData.get());
+  qmtZEQCommon::WriteElement(AWriter, "numberingChange", FNumberingChange.get());
 }
 
 void TCT_FldChar::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FFldCharType != TST_FldCharType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:fldCharType", qmtZEQDOCX::EnumValue(FFldCharType));
-  if (FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:fldLock", qmtZEQDOCX::EnumValue(FFldLock));
-  if (FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:dirty", qmtZEQDOCX::EnumValue(FDirty));
+  if (FFldCharType != TST_FldCharType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:fldCharType", qmtZEQDOCX::EnumValue(FFldCharType));
+  if (FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:fldLock", qmtZEQDOCX::EnumValue(FFldLock));
+  if (FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:dirty", qmtZEQDOCX::EnumValue(FDirty));
 }
 
 TCT_FFData* TCT_FldChar::Create_FfData() {
@@ -5146,10 +5138,10 @@ void TCT_TrackChangeNumbering::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TrackChangeNumbering::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FOriginal.empty()) AWriter.AddAttribute(u"w:original", FOriginal);
-  if (FId != 0) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
-  if (!FAuthor.empty()) AWriter.AddAttribute(u"w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+  if (!FOriginal.empty()) AWriter.AddAttribute("w:original", FOriginal);
+  if (FId != 0) AWriter.AddIntAttribute("w:id", FId);
+  if (!FAuthor.empty()) AWriter.AddAttribute("w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 void TCT_TrackChangeNumbering::Dump(TQmtDump& ADump) const {
@@ -5189,7 +5181,7 @@ void TCT_DecimalNumber::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_DecimalNumber::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
+  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:val", FVal);
 }
 
 void TCT_DecimalNumber::Dump(TQmtDump& ADump) const {
@@ -5226,7 +5218,7 @@ void TCT_Lang::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Lang::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal.nVal >= 0) AWriter.AddAttribute(u"w:val", FormatLang(FVal));
+  if (FVal.nVal >= 0) AWriter.AddAttribute("w:val", FormatLang(FVal));
 }
 
 void TCT_Lang::Dump(TQmtDump& ADump) const {
@@ -5270,9 +5262,9 @@ int TEG_PContent::CheckAssigned() {
 }
 
 void TEG_PContent::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"fldSimple", FFldSimple.get());
-  qmtZEQCommon::WriteElement(AWriter, u"hyperlink", FHyperlink.get());
-  qmtZEQCommon::WriteList(AWriter, u"subDoc", FSubDocQmtList.get());
+  qmtZEQCommon::WriteElement(AWriter, "fldSimple", FFldSimple.get());
+  qmtZEQCommon::WriteElement(AWriter, "hyperlink", FHyperlink.get());
+  qmtZEQCommon::WriteList(AWriter, "subDoc", FSubDocQmtList.get());
   if (FEG_ContentRunContent) FEG_ContentRunContent->Write(AWriter);
 }
 
@@ -5355,12 +5347,12 @@ int TEG_ContentRunContent::CheckAssigned() {
 }
 
 void TEG_ContentRunContent::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"customXml", FCustomXmlQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"smartTag", FSmartTagQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"sdt", FSdtQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"dir", FDirQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"bdo", FBdoQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"r", FRuns.get());
+  qmtZEQCommon::WriteList(AWriter, "customXml", FCustomXmlQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "smartTag", FSmartTagQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "sdt", FSdtQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "dir", FDirQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "bdo", FBdoQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "r", FRuns.get());
   if (FEG_RunLevelElts) FEG_RunLevelElts->Write(AWriter);
 }
 
@@ -5479,13 +5471,13 @@ int TEG_RunLevelElts::CheckAssigned() {
 }
 
 void TEG_RunLevelElts::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"proofErr", FProofErrQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"permStart", FPermStartQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"permEnd", FPermEndQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"ins", FInsQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"del", FDelQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"moveFrom", FMoveFromQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"moveTo", FMoveToQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "proofErr", FProofErrQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "permStart", FPermStartQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "permEnd", FPermEndQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "ins", FInsQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "del", FDelQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "moveFrom", FMoveFromQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "moveTo", FMoveToQmtList.get());
   if (FEG_RangeMarkupElements) FEG_RangeMarkupElements->Write(AWriter);
 }
 
@@ -5603,9 +5595,9 @@ void TCT_RunTrackChange::WriteGenerated(TQmtWriteXML& AWriter) {
 }
 
 void TCT_RunTrackChange::WriteAttributes(TQmtWriteXML& AWriter) {
-  AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
-  AWriter.AddAttribute(u"w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+  AWriter.AddIntAttribute("w:id", FId);
+  AWriter.AddAttribute("w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 void TCT_RunTrackChange::Dump(TQmtDump& ADump) const {
@@ -5653,9 +5645,9 @@ int TCT_Ruby::CheckAssigned() {
 }
 
 void TCT_Ruby::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"rubyPr", FRubyPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"rt", FRt.get());
-  qmtZEQCommon::WriteElement(AWriter, u"rubyBase", FRubyBase.get());
+  qmtZEQCommon::WriteElement(AWriter, "rubyPr", FRubyPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "rt", FRt.get());
+  qmtZEQCommon::WriteElement(AWriter, "rubyBase", FRubyBase.get());
 }
 
 TCT_RubyPr* TCT_Ruby::Create_RubyPr() {
@@ -5727,12 +5719,12 @@ int TCT_RubyPr::CheckAssigned() {
 }
 
 void TCT_RubyPr::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"rubyAlign", FRubyAlign.get());
-  qmtZEQCommon::WriteElement(AWriter, u"hps", FHps.get());
-  qmtZEQCommon::WriteElement(AWriter, u"hpsRaise", FHpsRaise.get());
-  qmtZEQCommon::WriteElement(AWriter, u"hpsBaseText", FHpsBaseText.get());
-  qmtZEQCommon::WriteElement(AWriter, u"lid", FLid.get());
-  qmtZEQCommon::WriteElement(AWriter, u"dirty", FDirty.get());
+  qmtZEQCommon::WriteElement(AWriter, "rubyAlign", FRubyAlign.get());
+  qmtZEQCommon::WriteElement(AWriter, "hps", FHps.get());
+  qmtZEQCommon::WriteElement(AWriter, "hpsRaise", FHpsRaise.get());
+  qmtZEQCommon::WriteElement(AWriter, "hpsBaseText", FHpsBaseText.get());
+  qmtZEQCommon::WriteElement(AWriter, "lid", FLid.get());
+  qmtZEQCommon::WriteElement(AWriter, "dirty", FDirty.get());
 }
 
 TCT_RubyAlign* TCT_RubyPr::Create_RubyAlign() {
@@ -5863,7 +5855,7 @@ int TEG_RubyContent::CheckAssigned() {
 }
 
 void TEG_RubyContent::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"r", FRQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "r", FRQmtList.get());
   if (FEG_RunLevelElts) FEG_RunLevelElts->Write(AWriter);
 }
 
@@ -5920,7 +5912,7 @@ void TCT_RubyAlign::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_RubyAlign::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_RubyAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_RubyAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_RubyAlign::Dump(TQmtDump& ADump) const {
@@ -5960,9 +5952,9 @@ int TCT_Picture::CheckGenerated() {
 }
 
 void TCT_Picture::WriteGenerated(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"movie", FMovie.get());
-  qmtZEQCommon::WriteElement(AWriter, u"control", FControl.get());
-  qmtZEQCommon::WriteList(AWriter, u"v:textbox", FTextBoxes.get());
+  qmtZEQCommon::WriteElement(AWriter, "movie", FMovie.get());
+  qmtZEQCommon::WriteElement(AWriter, "control", FControl.get());
+  qmtZEQCommon::WriteList(AWriter, "v:textbox", FTextBoxes.get());
 }
 
 TCT_Rel* TCT_Picture::Create_Movie() {
@@ -6030,13 +6022,13 @@ int TCT_Object::CheckGenerated() {
 }
 
 void TCT_Object::WriteGenerated(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"control", FControl.get());
-  qmtZEQCommon::WriteList(AWriter, u"v:textbox", FTextBoxes.get());
+  qmtZEQCommon::WriteElement(AWriter, "control", FControl.get());
+  qmtZEQCommon::WriteList(AWriter, "v:textbox", FTextBoxes.get());
 }
 
 void TCT_Object::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FDxaOrig != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:dxaOrig", IntToXmlStr(FDxaOrig));
-  if (FDyaOrig != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:dyaOrig", IntToXmlStr(FDyaOrig));
+  if (FDxaOrig != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:dxaOrig", FDxaOrig);
+  if (FDyaOrig != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:dyaOrig", FDyaOrig);
 }
 
 TCT_Control* TCT_Object::Create_Control() {
@@ -6098,9 +6090,9 @@ void TCT_Control::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Control::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FName.empty()) AWriter.AddAttribute(u"w:name", FName);
-  if (!FShapeid.empty()) AWriter.AddAttribute(u"w:shapeid", FShapeid);
-  if (!FR_Id.empty()) AWriter.AddAttribute(u"r:id", FR_Id);
+  if (!FName.empty()) AWriter.AddAttribute("w:name", FName);
+  if (!FShapeid.empty()) AWriter.AddAttribute("w:shapeid", FShapeid);
+  if (!FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
 }
 
 void TCT_Control::Dump(TQmtDump& ADump) const {

@@ -2359,10 +2359,10 @@ class TCT_RQmtList : public qmtZEQDOCX::TQmtList<TCT_R> {
   TCT_R* Add();
   // Writes each run as w:r; a run split off the one before it is written into
   // the same w:r, so the runs read back as they were.
-  void Write(TQmtWriteXML& AWriter, std::u16string_view AName) override;
+  void Write(TQmtWriteXML& AWriter, std::string_view AName) override;
   // Writes the run at AIndex with the runs split off it (as Write does); gives
   // the index of the last run written, AIndex - 1 for a run that is not assigned.
-  int WriteRunAt(TQmtWriteXML& AWriter, std::u16string_view AName, int AIndex);
+  int WriteRunAt(TQmtWriteXML& AWriter, std::string_view AName, int AIndex);
   // The order list of the tracked change the runs belong to; not owned, null
   // outside a change. Runs split off a run of the list are recorded there.
   qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>* FOrder = nullptr;

@@ -323,9 +323,9 @@ int TCT_Styles::CheckAssigned() {
 }
 
 void TCT_Styles::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"docDefaults", FDocDefaults.get());
-  qmtZEQCommon::WriteElement(AWriter, u"latentStyles", FLatentStyles.get());
-  qmtZEQCommon::WriteList(AWriter, u"style", FStyleQmtList.get());
+  qmtZEQCommon::WriteElement(AWriter, "docDefaults", FDocDefaults.get());
+  qmtZEQCommon::WriteElement(AWriter, "latentStyles", FLatentStyles.get());
+  qmtZEQCommon::WriteList(AWriter, "style", FStyleQmtList.get());
 }
 
 TCT_DocDefaults* TCT_Styles::Create_DocDefaults() {
@@ -389,8 +389,8 @@ int TCT_DocDefaults::CheckAssigned() {
 }
 
 void TCT_DocDefaults::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"rPrDefault", FRPrDefault.get());
-  qmtZEQCommon::WriteElement(AWriter, u"pPrDefault", FPPrDefault.get());
+  qmtZEQCommon::WriteElement(AWriter, "rPrDefault", FRPrDefault.get());
+  qmtZEQCommon::WriteElement(AWriter, "pPrDefault", FPPrDefault.get());
 }
 
 TCT_RPrDefault* TCT_DocDefaults::Create_RPrDefault() {
@@ -444,7 +444,7 @@ int TCT_RPrDefault::CheckAssigned() {
 }
 
 void TCT_RPrDefault::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "rPr", FRPr.get());
 }
 
 TCT_RPr* TCT_RPrDefault::Create_RPr() {
@@ -490,7 +490,7 @@ int TCT_PPrDefault::CheckAssigned() {
 }
 
 void TCT_PPrDefault::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"pPr", FPPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "pPr", FPPr.get());
 }
 
 TCT_PPr* TCT_PPrDefault::Create_PPr() {
@@ -548,16 +548,16 @@ int TCT_LatentStyles::CheckAssigned() {
 }
 
 void TCT_LatentStyles::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"lsdException", FLsdExceptionQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "lsdException", FLsdExceptionQmtList.get());
 }
 
 void TCT_LatentStyles::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FDefLockedState != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:defLockedState", qmtZEQDOCX::EnumValue(FDefLockedState));
-  if (FDefUIPriority != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:defUIPriority", IntToXmlStr(FDefUIPriority));
-  if (FDefSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:defSemiHidden", qmtZEQDOCX::EnumValue(FDefSemiHidden));
-  if (FDefUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:defUnhideWhenUsed", qmtZEQDOCX::EnumValue(FDefUnhideWhenUsed));
-  if (FDefQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:defQFormat", qmtZEQDOCX::EnumValue(FDefQFormat));
-  if (FCount != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:count", IntToXmlStr(FCount));
+  if (FDefLockedState != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:defLockedState", qmtZEQDOCX::EnumValue(FDefLockedState));
+  if (FDefUIPriority != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:defUIPriority", FDefUIPriority);
+  if (FDefSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:defSemiHidden", qmtZEQDOCX::EnumValue(FDefSemiHidden));
+  if (FDefUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:defUnhideWhenUsed", qmtZEQDOCX::EnumValue(FDefUnhideWhenUsed));
+  if (FDefQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:defQFormat", qmtZEQDOCX::EnumValue(FDefQFormat));
+  if (FCount != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:count", FCount);
 }
 
 TCT_LsdExceptionQmtList* TCT_LatentStyles::Create_LsdExceptionQmtList() {
@@ -620,12 +620,12 @@ void TCT_LsdException::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LsdException::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FName.empty()) AWriter.AddAttribute(u"w:name", FName);
-  if (FLocked != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:locked", qmtZEQDOCX::EnumValue(FLocked));
-  if (FUiPriority != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:uiPriority", IntToXmlStr(FUiPriority));
-  if (FSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:semiHidden", qmtZEQDOCX::EnumValue(FSemiHidden));
-  if (FUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:unhideWhenUsed", qmtZEQDOCX::EnumValue(FUnhideWhenUsed));
-  if (FQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:qFormat", qmtZEQDOCX::EnumValue(FQFormat));
+  if (!FName.empty()) AWriter.AddAttribute("w:name", FName);
+  if (FLocked != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:locked", qmtZEQDOCX::EnumValue(FLocked));
+  if (FUiPriority != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:uiPriority", FUiPriority);
+  if (FSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:semiHidden", qmtZEQDOCX::EnumValue(FSemiHidden));
+  if (FUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:unhideWhenUsed", qmtZEQDOCX::EnumValue(FUnhideWhenUsed));
+  if (FQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:qFormat", qmtZEQDOCX::EnumValue(FQFormat));
 }
 
 void TCT_LsdException::Dump(TQmtDump& ADump) const {
@@ -716,35 +716,35 @@ int TCT_Style::CheckAssigned() {
 }
 
 void TCT_Style::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"name", FName.get());
-  qmtZEQCommon::WriteElement(AWriter, u"aliases", FAliases.get());
-  qmtZEQCommon::WriteElement(AWriter, u"basedOn", FBasedOn.get());
-  qmtZEQCommon::WriteElement(AWriter, u"next", FNext.get());
-  qmtZEQCommon::WriteElement(AWriter, u"link", FLink.get());
-  qmtZEQCommon::WriteElement(AWriter, u"autoRedefine", FAutoRedefine.get());
-  qmtZEQCommon::WriteElement(AWriter, u"hidden", FHidden.get());
-  qmtZEQCommon::WriteElement(AWriter, u"uiPriority", FUiPriority.get());
-  qmtZEQCommon::WriteElement(AWriter, u"semiHidden", FSemiHidden.get());
-  qmtZEQCommon::WriteElement(AWriter, u"unhideWhenUsed", FUnhideWhenUsed.get());
-  qmtZEQCommon::WriteElement(AWriter, u"qFormat", FQFormat.get());
-  qmtZEQCommon::WriteElement(AWriter, u"locked", FLocked.get());
-  qmtZEQCommon::WriteElement(AWriter, u"personal", FPersonal.get());
-  qmtZEQCommon::WriteElement(AWriter, u"personalCompose", FPersonalCompose.get());
-  qmtZEQCommon::WriteElement(AWriter, u"personalReply", FPersonalReply.get());
-  qmtZEQCommon::WriteElement(AWriter, u"rsid", FRsid.get());
-  qmtZEQCommon::WriteElement(AWriter, u"pPr", FPPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblPr", FTblPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"trPr", FTrPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tcPr", FTcPr.get());
-  qmtZEQCommon::WriteList(AWriter, u"tblStylePr", FTblStylePrQmtList.get());
+  qmtZEQCommon::WriteElement(AWriter, "name", FName.get());
+  qmtZEQCommon::WriteElement(AWriter, "aliases", FAliases.get());
+  qmtZEQCommon::WriteElement(AWriter, "basedOn", FBasedOn.get());
+  qmtZEQCommon::WriteElement(AWriter, "next", FNext.get());
+  qmtZEQCommon::WriteElement(AWriter, "link", FLink.get());
+  qmtZEQCommon::WriteElement(AWriter, "autoRedefine", FAutoRedefine.get());
+  qmtZEQCommon::WriteElement(AWriter, "hidden", FHidden.get());
+  qmtZEQCommon::WriteElement(AWriter, "uiPriority", FUiPriority.get());
+  qmtZEQCommon::WriteElement(AWriter, "semiHidden", FSemiHidden.get());
+  qmtZEQCommon::WriteElement(AWriter, "unhideWhenUsed", FUnhideWhenUsed.get());
+  qmtZEQCommon::WriteElement(AWriter, "qFormat", FQFormat.get());
+  qmtZEQCommon::WriteElement(AWriter, "locked", FLocked.get());
+  qmtZEQCommon::WriteElement(AWriter, "personal", FPersonal.get());
+  qmtZEQCommon::WriteElement(AWriter, "personalCompose", FPersonalCompose.get());
+  qmtZEQCommon::WriteElement(AWriter, "personalReply", FPersonalReply.get());
+  qmtZEQCommon::WriteElement(AWriter, "rsid", FRsid.get());
+  qmtZEQCommon::WriteElement(AWriter, "pPr", FPPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "rPr", FRPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblPr", FTblPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "trPr", FTrPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "tcPr", FTcPr.get());
+  qmtZEQCommon::WriteList(AWriter, "tblStylePr", FTblStylePrQmtList.get());
 }
 
 void TCT_Style::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != TST_StyleType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
-  if (!FStyleId.empty()) AWriter.AddAttribute(u"w:styleId", FStyleId);
-  if (FDefault != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:default", qmtZEQDOCX::EnumValue(FDefault));
-  if (FCustomStyle != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:customStyle", qmtZEQDOCX::EnumValue(FCustomStyle));
+  if (FType != TST_StyleType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
+  if (!FStyleId.empty()) AWriter.AddAttribute("w:styleId", FStyleId);
+  if (FDefault != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:default", qmtZEQDOCX::EnumValue(FDefault));
+  if (FCustomStyle != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:customStyle", qmtZEQDOCX::EnumValue(FCustomStyle));
 }
 
 TCT_String* TCT_Style::Create_Name() {
@@ -971,15 +971,15 @@ int TCT_TblStylePr::CheckAssigned() {
 }
 
 void TCT_TblStylePr::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"pPr", FPPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tblPr", FTblPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"trPr", FTrPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tcPr", FTcPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "pPr", FPPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "rPr", FRPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "tblPr", FTblPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "trPr", FTrPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "tcPr", FTcPr.get());
 }
 
 void TCT_TblStylePr::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != TST_TblStyleOverrideType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:type", qmtZEQDOCX::EnumValue(FType));
+  if (FType != TST_TblStyleOverrideType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
 }
 
 TCT_PPr* TCT_TblStylePr::Create_PPr() {
@@ -1067,10 +1067,10 @@ int TCT_Numbering::CheckAssigned() {
 }
 
 void TCT_Numbering::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"numPicBullet", FNumPicBulletQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"abstractNum", FAbstractNumQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"num", FNumQmtList.get());
-  qmtZEQCommon::WriteElement(AWriter, u"numIdMacAtCleanup", FNumIdMacAtCleanup.get());
+  qmtZEQCommon::WriteList(AWriter, "numPicBullet", FNumPicBulletQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "abstractNum", FAbstractNumQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "num", FNumQmtList.get());
+  qmtZEQCommon::WriteElement(AWriter, "numIdMacAtCleanup", FNumIdMacAtCleanup.get());
 }
 
 TCT_NumPicBulletQmtList* TCT_Numbering::Create_NumPicBulletQmtList() {
@@ -1145,7 +1145,7 @@ void TCT_NumPicBullet::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_NumPicBullet::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FNumPicBulletId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:numPicBulletId", IntToXmlStr(FNumPicBulletId));
+  if (FNumPicBulletId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:numPicBulletId", FNumPicBulletId);
 }
 
 TCT_Picture* TCT_NumPicBullet::Create_Pict() {
@@ -1206,17 +1206,17 @@ int TCT_AbstractNum::CheckAssigned() {
 }
 
 void TCT_AbstractNum::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"nsid", FNsid.get());
-  qmtZEQCommon::WriteElement(AWriter, u"multiLevelType", FMultiLevelType.get());
-  qmtZEQCommon::WriteElement(AWriter, u"tmpl", FTmpl.get());
-  qmtZEQCommon::WriteElement(AWriter, u"name", FName.get());
-  qmtZEQCommon::WriteElement(AWriter, u"styleLink", FStyleLink.get());
-  qmtZEQCommon::WriteElement(AWriter, u"numStyleLink", FNumStyleLink.get());
-  qmtZEQCommon::WriteList(AWriter, u"lvl", FLvlQmtList.get());
+  qmtZEQCommon::WriteElement(AWriter, "nsid", FNsid.get());
+  qmtZEQCommon::WriteElement(AWriter, "multiLevelType", FMultiLevelType.get());
+  qmtZEQCommon::WriteElement(AWriter, "tmpl", FTmpl.get());
+  qmtZEQCommon::WriteElement(AWriter, "name", FName.get());
+  qmtZEQCommon::WriteElement(AWriter, "styleLink", FStyleLink.get());
+  qmtZEQCommon::WriteElement(AWriter, "numStyleLink", FNumStyleLink.get());
+  qmtZEQCommon::WriteList(AWriter, "lvl", FLvlQmtList.get());
 }
 
 void TCT_AbstractNum::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FAbstractNumId != -1) AWriter.AddAttribute(u"w:abstractNumId", IntToXmlStr(FAbstractNumId));
+  if (FAbstractNumId != -1) AWriter.AddIntAttribute("w:abstractNumId", FAbstractNumId);
 }
 
 TCT_LongHexNumber* TCT_AbstractNum::Create_Nsid() {
@@ -1315,12 +1315,12 @@ int TCT_Num::CheckAssigned() {
 }
 
 void TCT_Num::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"abstractNumId", FAbstractNumId.get());
-  qmtZEQCommon::WriteList(AWriter, u"lvlOverride", FLvlOverrideQmtList.get());
+  qmtZEQCommon::WriteElement(AWriter, "abstractNumId", FAbstractNumId.get());
+  qmtZEQCommon::WriteList(AWriter, "lvlOverride", FLvlOverrideQmtList.get());
 }
 
 void TCT_Num::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FNumId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:numId", IntToXmlStr(FNumId));
+  if (FNumId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:numId", FNumId);
 }
 
 TCT_DecimalNumber* TCT_Num::Create_AbstractNumId() {
@@ -1378,12 +1378,12 @@ int TCT_NumLvl::CheckAssigned() {
 }
 
 void TCT_NumLvl::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"startOverride", FStartOverride.get());
-  qmtZEQCommon::WriteElement(AWriter, u"lvl", FLvl.get());
+  qmtZEQCommon::WriteElement(AWriter, "startOverride", FStartOverride.get());
+  qmtZEQCommon::WriteElement(AWriter, "lvl", FLvl.get());
 }
 
 void TCT_NumLvl::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FIlvl != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:ilvl", IntToXmlStr(FIlvl));
+  if (FIlvl != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:ilvl", FIlvl);
 }
 
 TCT_DecimalNumber* TCT_NumLvl::Create_StartOverride() {
@@ -1465,24 +1465,24 @@ int TCT_Lvl::CheckAssigned() {
 }
 
 void TCT_Lvl::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"start", FStart.get());
-  qmtZEQCommon::WriteElement(AWriter, u"numFmt", FNumFmt.get());
-  qmtZEQCommon::WriteElement(AWriter, u"lvlRestart", FLvlRestart.get());
-  qmtZEQCommon::WriteElement(AWriter, u"pStyle", FPStyle.get());
-  qmtZEQCommon::WriteElement(AWriter, u"isLgl", FIsLgl.get());
-  qmtZEQCommon::WriteElement(AWriter, u"suff", FSuff.get());
-  qmtZEQCommon::WriteElement(AWriter, u"lvlText", FLvlText.get());
-  qmtZEQCommon::WriteElement(AWriter, u"lvlPicBulletId", FLvlPicBulletId.get());
-  qmtZEQCommon::WriteElement(AWriter, u"legacy", FLegacy.get());
-  qmtZEQCommon::WriteElement(AWriter, u"lvlJc", FLvlJc.get());
-  qmtZEQCommon::WriteElement(AWriter, u"pPr", FPPr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"rPr", FRPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "start", FStart.get());
+  qmtZEQCommon::WriteElement(AWriter, "numFmt", FNumFmt.get());
+  qmtZEQCommon::WriteElement(AWriter, "lvlRestart", FLvlRestart.get());
+  qmtZEQCommon::WriteElement(AWriter, "pStyle", FPStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, "isLgl", FIsLgl.get());
+  qmtZEQCommon::WriteElement(AWriter, "suff", FSuff.get());
+  qmtZEQCommon::WriteElement(AWriter, "lvlText", FLvlText.get());
+  qmtZEQCommon::WriteElement(AWriter, "lvlPicBulletId", FLvlPicBulletId.get());
+  qmtZEQCommon::WriteElement(AWriter, "legacy", FLegacy.get());
+  qmtZEQCommon::WriteElement(AWriter, "lvlJc", FLvlJc.get());
+  qmtZEQCommon::WriteElement(AWriter, "pPr", FPPr.get());
+  qmtZEQCommon::WriteElement(AWriter, "rPr", FRPr.get());
 }
 
 void TCT_Lvl::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FIlvl != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:ilvl", IntToXmlStr(FIlvl));
-  if (FTplc != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:tplc", IntToXmlHex(FTplc));
-  if (FTentative != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:tentative", qmtZEQDOCX::EnumValue(FTentative));
+  if (FIlvl != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:ilvl", FIlvl);
+  if (FTplc != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:tplc", FTplc);
+  if (FTentative != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:tentative", qmtZEQDOCX::EnumValue(FTentative));
 }
 
 TCT_DecimalNumber* TCT_Lvl::Create_Start() {
@@ -1622,8 +1622,8 @@ void TCT_LevelText::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LevelText::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
-  if (FNull != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:null", qmtZEQDOCX::EnumValue(FNull));
+  if (!FVal.empty()) AWriter.AddAttribute("w:val", FVal);
+  if (FNull != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:null", qmtZEQDOCX::EnumValue(FNull));
 }
 
 void TCT_LevelText::Dump(TQmtDump& ADump) const {
@@ -1665,9 +1665,9 @@ void TCT_LvlLegacy::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LvlLegacy::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FLegacy != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:legacy", qmtZEQDOCX::EnumValue(FLegacy));
-  if (FLegacySpace != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:legacySpace", IntToXmlStr(FLegacySpace));
-  if (FLegacyIndent != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:legacyIndent", IntToXmlStr(FLegacyIndent));
+  if (FLegacy != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:legacy", qmtZEQDOCX::EnumValue(FLegacy));
+  if (FLegacySpace != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:legacySpace", FLegacySpace);
+  if (FLegacyIndent != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:legacyIndent", FLegacyIndent);
 }
 
 void TCT_LvlLegacy::Dump(TQmtDump& ADump) const {
@@ -1706,7 +1706,7 @@ void TCT_MultiLevelType::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_MultiLevelType::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_MultiLevelType::Dump(TQmtDump& ADump) const {

@@ -210,7 +210,7 @@ void TCT_String::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_String::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FVal.empty()) AWriter.AddAttribute(u"w:val", FVal);
+  if (!FVal.empty()) AWriter.AddAttribute("w:val", FVal);
 }
 
 void TCT_String::Dump(TQmtDump& ADump) const {
@@ -247,7 +247,7 @@ void TCT_LongHexNumber::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LongHexNumber::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:val", IntToXmlHex(FVal));
+  if (FVal != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:val", FVal);
 }
 
 void TCT_LongHexNumber::Dump(TQmtDump& ADump) const {
@@ -284,7 +284,7 @@ void TCT_OnOff::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_OnOff::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != stooOn) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != stooOn) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_OnOff::Dump(TQmtDump& ADump) const {
@@ -327,10 +327,10 @@ void TCT_Color::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Color::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal.nVal >= 0) AWriter.AddAttribute(u"w:val", FormatHexColor(FVal));
-  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:themeColor", qmtZEQDOCX::EnumValue(FThemeColor));
-  if (FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeTint", IntToXmlHex(FThemeTint));
-  if (FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeShade", IntToXmlHex(FThemeShade));
+  if (FVal.nVal >= 0) AWriter.AddAttribute("w:val", FormatHexColor(FVal));
+  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:themeColor", qmtZEQDOCX::EnumValue(FThemeColor));
+  if (FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeTint", FThemeTint);
+  if (FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeShade", FThemeShade);
 }
 
 void TCT_Color::Dump(TQmtDump& ADump) const {
@@ -370,7 +370,7 @@ void TCT_SignedTwipsMeasure::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SignedTwipsMeasure::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
+  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:val", FVal);
 }
 
 void TCT_SignedTwipsMeasure::Dump(TQmtDump& ADump) const {
@@ -407,7 +407,7 @@ void TCT_TextScale::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TextScale::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
+  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:val", FVal);
 }
 
 void TCT_TextScale::Dump(TQmtDump& ADump) const {
@@ -444,7 +444,7 @@ void TCT_HpsMeasure::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_HpsMeasure::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
+  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:val", FVal);
 }
 
 void TCT_HpsMeasure::Dump(TQmtDump& ADump) const {
@@ -481,7 +481,7 @@ void TCT_SignedHpsMeasure::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SignedHpsMeasure::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
+  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:val", FVal);
 }
 
 void TCT_SignedHpsMeasure::Dump(TQmtDump& ADump) const {
@@ -518,7 +518,7 @@ void TCT_Highlight::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Highlight::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_HighlightColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_HighlightColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_Highlight::Dump(TQmtDump& ADump) const {
@@ -563,11 +563,11 @@ void TCT_Underline::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Underline::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_Underline(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
-  if (FColor.nVal >= 0) AWriter.AddAttribute(u"w:color", FormatHexColor(FColor));
-  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:themeColor", qmtZEQDOCX::EnumValue(FThemeColor));
-  if (FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeTint", IntToXmlHex(FThemeTint));
-  if (FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeShade", IntToXmlHex(FThemeShade));
+  if (FVal != TST_Underline(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FColor.nVal >= 0) AWriter.AddAttribute("w:color", FormatHexColor(FColor));
+  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:themeColor", qmtZEQDOCX::EnumValue(FThemeColor));
+  if (FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeTint", FThemeTint);
+  if (FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeShade", FThemeShade);
 }
 
 void TCT_Underline::Dump(TQmtDump& ADump) const {
@@ -608,7 +608,7 @@ void TCT_TextEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TextEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_TextEffect(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_TextEffect(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_TextEffect::Dump(TQmtDump& ADump) const {
@@ -661,15 +661,15 @@ void TCT_Border::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Border::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_Border(qmtZEQDOCX::kUnsetEnum8)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
-  if (FColor.nVal >= 0) AWriter.AddAttribute(u"w:color", FormatHexColor(FColor));
-  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:themeColor", qmtZEQDOCX::EnumValue(FThemeColor));
-  if (FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeTint", IntToXmlHex(FThemeTint));
-  if (FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeShade", IntToXmlHex(FThemeShade));
-  if (FSz != 0) AWriter.AddAttribute(u"w:sz", IntToXmlStr(FSz));
-  if (FSpace != 0) AWriter.AddAttribute(u"w:space", IntToXmlStr(FSpace));
-  if (FShadow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:shadow", qmtZEQDOCX::EnumValue(FShadow));
-  if (FFrame != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:frame", qmtZEQDOCX::EnumValue(FFrame));
+  if (FVal != TST_Border(qmtZEQDOCX::kUnsetEnum8)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FColor.nVal >= 0) AWriter.AddAttribute("w:color", FormatHexColor(FColor));
+  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:themeColor", qmtZEQDOCX::EnumValue(FThemeColor));
+  if (FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeTint", FThemeTint);
+  if (FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeShade", FThemeShade);
+  if (FSz != 0) AWriter.AddIntAttribute("w:sz", FSz);
+  if (FSpace != 0) AWriter.AddIntAttribute("w:space", FSpace);
+  if (FShadow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:shadow", qmtZEQDOCX::EnumValue(FShadow));
+  if (FFrame != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:frame", qmtZEQDOCX::EnumValue(FFrame));
 }
 
 void TCT_Border::Dump(TQmtDump& ADump) const {
@@ -728,15 +728,15 @@ void TCT_Shd::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Shd::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != stsClear) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
-  if (FColor->FVal.nVal >= 0) AWriter.AddAttribute(u"w:color", FormatHexColor(FColor->FVal));
-  if (FColor->FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:themeColor", qmtZEQDOCX::EnumValue(FColor->FThemeColor));
-  if (FColor->FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeTint", IntToXmlHex(FColor->FThemeTint));
-  if (FColor->FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeShade", IntToXmlHex(FColor->FThemeShade));
-  if (FFill->FVal.nVal >= 0) AWriter.AddAttribute(u"w:fill", FormatHexColor(FFill->FVal));
-  if (FFill->FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:themeFill", qmtZEQDOCX::EnumValue(FFill->FThemeColor));
-  if (FFill->FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeFillTint", IntToXmlHex(FFill->FThemeTint));
-  if (FFill->FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:themeFillShade", IntToXmlHex(FFill->FThemeShade));
+  if (FVal != stsClear) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FColor->FVal.nVal >= 0) AWriter.AddAttribute("w:color", FormatHexColor(FColor->FVal));
+  if (FColor->FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:themeColor", qmtZEQDOCX::EnumValue(FColor->FThemeColor));
+  if (FColor->FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeTint", FColor->FThemeTint);
+  if (FColor->FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeShade", FColor->FThemeShade);
+  if (FFill->FVal.nVal >= 0) AWriter.AddAttribute("w:fill", FormatHexColor(FFill->FVal));
+  if (FFill->FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:themeFill", qmtZEQDOCX::EnumValue(FFill->FThemeColor));
+  if (FFill->FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeFillTint", FFill->FThemeTint);
+  if (FFill->FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeFillShade", FFill->FThemeShade);
 }
 
 void TCT_Shd::Dump(TQmtDump& ADump) const {
@@ -783,8 +783,8 @@ void TCT_FitText::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FitText::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:val", IntToXmlStr(FVal));
-  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
+  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:val", FVal);
+  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:id", FId);
 }
 
 void TCT_FitText::Dump(TQmtDump& ADump) const {
@@ -822,7 +822,7 @@ void TCT_VerticalAlignRun::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_VerticalAlignRun::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_VerticalAlignRun::Dump(TQmtDump& ADump) const {
@@ -859,7 +859,7 @@ void TCT_Em::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Em::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_Em(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:val", qmtZEQDOCX::EnumValue(FVal));
+  if (FVal != TST_Em(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_Em::Dump(TQmtDump& ADump) const {
@@ -900,9 +900,9 @@ void TCT_Language::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Language::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal.nVal >= 0) AWriter.AddAttribute(u"w:val", FormatLang(FVal));
-  if (FEastAsia.nVal >= 0) AWriter.AddAttribute(u"w:eastAsia", FormatLang(FEastAsia));
-  if (FBidi.nVal >= 0) AWriter.AddAttribute(u"w:bidi", FormatLang(FBidi));
+  if (FVal.nVal >= 0) AWriter.AddAttribute("w:val", FormatLang(FVal));
+  if (FEastAsia.nVal >= 0) AWriter.AddAttribute("w:eastAsia", FormatLang(FEastAsia));
+  if (FBidi.nVal >= 0) AWriter.AddAttribute("w:bidi", FormatLang(FBidi));
 }
 
 void TCT_Language::Dump(TQmtDump& ADump) const {
@@ -949,11 +949,11 @@ void TCT_EastAsianLayout::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_EastAsianLayout::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
-  if (FCombine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:combine", qmtZEQDOCX::EnumValue(FCombine));
-  if (FCombineBrackets != TST_CombineBrackets(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:combineBrackets", qmtZEQDOCX::EnumValue(FCombineBrackets));
-  if (FVert != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:vert", qmtZEQDOCX::EnumValue(FVert));
-  if (FVertCompress != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:vertCompress", qmtZEQDOCX::EnumValue(FVertCompress));
+  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:id", FId);
+  if (FCombine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:combine", qmtZEQDOCX::EnumValue(FCombine));
+  if (FCombineBrackets != TST_CombineBrackets(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:combineBrackets", qmtZEQDOCX::EnumValue(FCombineBrackets));
+  if (FVert != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:vert", qmtZEQDOCX::EnumValue(FVert));
+  if (FVertCompress != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:vertCompress", qmtZEQDOCX::EnumValue(FVertCompress));
 }
 
 void TCT_EastAsianLayout::Dump(TQmtDump& ADump) const {
@@ -1010,15 +1010,15 @@ void TCT_Fonts::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Fonts::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FHint != TST_Hint(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:hint", qmtZEQDOCX::EnumValue(FHint));
-  if (!FAscii.empty()) AWriter.AddAttribute(u"w:ascii", FAscii);
-  if (!FHAnsi.empty()) AWriter.AddAttribute(u"w:hAnsi", FHAnsi);
-  if (!FEastAsia.empty()) AWriter.AddAttribute(u"w:eastAsia", FEastAsia);
-  if (!FCs.empty()) AWriter.AddAttribute(u"w:cs", FCs);
-  if (FAsciiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:asciiTheme", qmtZEQDOCX::EnumValue(FAsciiTheme));
-  if (FHAnsiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:hAnsiTheme", qmtZEQDOCX::EnumValue(FHAnsiTheme));
-  if (FEastAsiaTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:eastAsiaTheme", qmtZEQDOCX::EnumValue(FEastAsiaTheme));
-  if (FCstheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:cstheme", qmtZEQDOCX::EnumValue(FCstheme));
+  if (FHint != TST_Hint(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:hint", qmtZEQDOCX::EnumValue(FHint));
+  if (!FAscii.empty()) AWriter.AddAttribute("w:ascii", FAscii);
+  if (!FHAnsi.empty()) AWriter.AddAttribute("w:hAnsi", FHAnsi);
+  if (!FEastAsia.empty()) AWriter.AddAttribute("w:eastAsia", FEastAsia);
+  if (!FCs.empty()) AWriter.AddAttribute("w:cs", FCs);
+  if (FAsciiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:asciiTheme", qmtZEQDOCX::EnumValue(FAsciiTheme));
+  if (FHAnsiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:hAnsiTheme", qmtZEQDOCX::EnumValue(FHAnsiTheme));
+  if (FEastAsiaTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:eastAsiaTheme", qmtZEQDOCX::EnumValue(FEastAsiaTheme));
+  if (FCstheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:cstheme", qmtZEQDOCX::EnumValue(FCstheme));
 }
 
 void TCT_Fonts::Dump(TQmtDump& ADump) const {

@@ -2,18 +2,25 @@
 // header, a comment; content controls and hyperlinks nested in cells; range
 // markup) load just at the budget and are refused one item over it, naming
 // the part, with nothing left in the model; a charge made to fail at each
-// point of a small load ends it cleanly.
+// point of a small load ends it cleanly. What a load keeps beside the trees
+// and the model's items (archive entries, relationship items, hyperlink
+// targets, pictures, styles, list levels, content types, VML formulas, .doc
+// run texts) counts too: a document
+// that holds it is refused at the budget of one of the same items without it.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "doc_fixture.h"
 #include "docx_fixture.h"
+#include "import/zeqreaddoc.h"
 #include "import/zeqreaddocx.h"
 #include "import/zeqwordmill.h"
 #include "base/zeqcore.h"
 #include "model/zeqlogparas.h"
+#include "model/zeqvcl.h"
 
 namespace {
 
@@ -85,12 +92,13 @@ const std::vector<TShape>& Shapes() {
   return shapes;
 }
 
-// Loads the package under the limits: the error's text, "" when it loads.
-std::string LoadError(TWordmill& AMill, const TReadLimits& ALimits, const std::string& ABytes) {
+// Loads the package (or .doc) under the limits: the error's text, "" when it loads.
+std::string LoadError(TWordmill& AMill, const TReadLimits& ALimits, const std::string& ABytes,
+                      TZEQFileType AType = aftDOCX) {
   AMill.SetLimits(ALimits);
   TZEQMemoryStream s(ABytes);
   try {
-    AMill.LoadFromStream(s, aftDOCX);
+    AMill.LoadFromStream(s, AType);
   } catch (const zeq::Exception& e) {
     return e.what();
   }
@@ -103,6 +111,13 @@ uint64_t PeakOf(const std::string& ABytes) {
   TZEQReadDOCX reader(mill.Editor());
   TZEQMemoryStream s(ABytes);
   reader.Read(s);
+  return reader.Budget().Peak();
+}
+
+uint64_t DocPeakOf(const std::string& ABytes) {
+  TWordmill mill;
+  TZEQReadDOC reader(mill.Editor());
+  reader.LoadFromBytes(ABytes);
   return reader.Budget().Peak();
 }
 
@@ -184,6 +199,146 @@ TEST(LoadBudget, AChargeFailingAtEachPointEndsTheLoadCleanly) {
     EXPECT_TRUE(Empty(mill));
   }
   EXPECT_EQ(LoadError(mill, TReadLimits(), bytes), "");
+}
+
+// A document that keeps something beside its trees and model items, and
+// one of the same items that does not (AMake(true), AMake(false)).
+struct TKept {
+  const char* Name;
+  std::function<std::string(bool)> Make;
+  const char* Part;  // what the error names (its start, for pictures: the one over the budget)
+  TZEQFileType Type = aftDOCX;
+};
+
+std::string Repeat(const std::function<std::string(int)>& AItem, int AN) {
+  std::string s;
+  for (int i = 0; i < AN; ++i) s += AItem(i);
+  return s;
+}
+std::string Num(int AI) {
+  std::string n = std::to_string(AI);
+  return std::string(5 - n.size(), '0') + n;
+}
+
+const std::vector<TKept>& KeptThings() {
+  static const int n = 300;
+  static const std::string png = [] {
+    const uint32_t pixel = 0xFF808080;
+    return zeq::EncodePng(&pixel, 1, 1);
+  }();
+  static const std::vector<TKept> kept = {
+      // Distinct anchors are as many targets; one anchor is one.
+      {"hyperlink targets",
+       [](bool AKept) {
+         return docxtest::MakeDocx(Cell(Para(Repeat(
+             [&](int i) { return "<w:hyperlink w:anchor=\"a" + (AKept ? Num(i) : Num(0)) + "\"><w:r/></w:hyperlink>"; },
+             n))));
+       },
+       "word/document.xml"},
+      {"hyperlink relationships",
+       [](bool AKept) {
+         std::vector<pkgtest::Rel> rels;
+         for (int i = 0; i < n; ++i)
+           rels.push_back({"rL" + Num(i), AKept ? "hyperlink" : "hyperlinq", "http://example.com/" + Num(i), true});
+         return docxtest::MakeDocx(Para("<w:r><w:t>x</w:t></w:r>"), rels);
+       },
+       "word/_rels/document.xml.rels"},
+      {"image parts",
+       [](bool AKept) {
+         std::vector<docxtest::Part> parts;
+         for (int i = 0; i < n; ++i) parts.push_back({"rI" + Num(i), AKept ? "image" : "imagf", "media/image" + Num(i) + ".png", png});
+         return docxtest::MakeDocxWith(Para("<w:r><w:t>x</w:t></w:r>"), parts);
+       },
+       "word/media/image"},
+      {"archive entries",
+       [](bool AKept) {
+         std::vector<pkgtest::Entry> entries = {
+             {"[Content_Types].xml", pkgtest::ContentTypes()},
+             {"_rels/.rels", pkgtest::Rels({{"rId1", "officeDocument", "word/document.xml"}})},
+             {"word/document.xml", docxtest::DocumentXml(Para("<w:r><w:t>x</w:t></w:r>"))},
+         };
+         if (AKept)
+           for (int i = 0; i < n; ++i) entries.push_back({"unrelated/entry" + Num(i) + ".bin", ""});
+         return pkgtest::MakeZip(entries);
+       },
+       "archive directory"},
+      {"VML formulas",
+       [](bool AKept) {
+         const std::string eqn = AKept ? "sum @0 21600 #0 " + std::string(40, '0') : "val #0";
+         return docxtest::MakeDocx(Para(
+             "<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:10pt;height:10pt\">"
+             "<v:formulas>" +
+             Repeat([&](int) { return "<v:f eqn=\"" + eqn + "\"/>"; }, n) + "</v:formulas></v:shape></w:pict></w:r>"));
+       },
+       "word/document.xml"},
+      // Distinct ids are as many styles, list levels and list ids; one id is one.
+      {"styles",
+       [](bool AKept) {
+         return docxtest::MakeDocxWith(
+             Para("<w:r><w:t>x</w:t></w:r>"),
+             {{"rS", "styles", "styles.xml",
+               docxtest::PartXml("styles", Repeat(
+                                               [&](int i) {
+                                                 return "<w:style w:type=\"paragraph\" w:styleId=\"S" +
+                                                        (AKept ? Num(i) : Num(0)) + "\"><w:name w:val=\"Style " +
+                                                        Num(i) + "\"/></w:style>";
+                                               },
+                                               n))}});
+       },
+       "styles"},
+      {"list levels",
+       [](bool AKept) {
+         const std::string abstracts = Repeat(
+             [&](int i) {
+               return "<w:abstractNum w:abstractNumId=\"" + (AKept ? Num(i) : Num(0)) + "\"><w:lvl w:ilvl=\"0\"/></w:abstractNum>";
+             },
+             n);
+         const std::string nums = Repeat(
+             [&](int i) {
+               return "<w:num w:numId=\"" + Num(i + 1) + "\"><w:abstractNumId w:val=\"" + (AKept ? Num(i) : Num(0)) +
+                      "\"/></w:num>";
+             },
+             n);
+         return docxtest::MakeDocxWith(Para("<w:r><w:t>x</w:t></w:r>"),
+                                       {{"rN", "numbering", "numbering.xml", docxtest::PartXml("numbering", abstracts + nums)}});
+       },
+       "numbering"},
+      {"content types",
+       [](bool AKept) {
+         std::string types = pkgtest::ContentTypes();
+         if (AKept)
+           types.insert(types.rfind("</Types>"),
+                        Repeat([](int i) { return "<Override PartName=\"/word/p" + Num(i) + ".xml\" ContentType=\"application/xml\"/>"; }, n));
+         return pkgtest::MakeZip({{"[Content_Types].xml", types},
+                                  {"_rels/.rels", pkgtest::Rels({{"rId1", "officeDocument", "word/document.xml"}})},
+                                  {"word/document.xml", docxtest::DocumentXml(Para("<w:r><w:t>x</w:t></w:r>"))}});
+       },
+       "[Content_Types].xml"},
+      // The same characters as text, or as a field's code (not kept).
+      {".doc run texts",
+       [](bool AKept) {
+         const std::u16string chars(4000, u'x');
+         return doctest::Build(doctest::Simple(AKept ? chars + u"\r" : u"\u0013" + chars + u"\u0015\r"));
+       },
+       "WordDocument", aftDOC},
+  };
+  return kept;
+}
+
+TEST(LoadBudget, WhatALoadKeepsBesideItsTreesCountsAndPastTheBudgetIsRefusedNamingThePart) {
+  for (const TKept& k : KeptThings()) {
+    SCOPED_TRACE(k.Name);
+    const std::string with = k.Make(true), without = k.Make(false);
+    TReadLimits limits;
+    limits.MaxLoadBytes = k.Type == aftDOC ? DocPeakOf(without) : PeakOf(without);
+    TWordmill mill;
+    EXPECT_EQ(LoadError(mill, limits, without, k.Type), "");
+    EXPECT_FALSE(Empty(mill));
+    const std::string error = LoadError(mill, limits, with, k.Type);
+    EXPECT_EQ(error.rfind(std::string("Document is too large: ") + k.Part, 0), 0u) << error;
+    EXPECT_TRUE(Empty(mill));
+    EXPECT_EQ(LoadError(mill, TReadLimits(), with, k.Type), "");
+  }
 }
 
 }  // namespace

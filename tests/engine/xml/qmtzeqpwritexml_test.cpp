@@ -58,6 +58,83 @@ TEST(QmtWriteXML, LayoutAndNames) {
   std::filesystem::remove(path);
 }
 
+// The UTF-8 name calls (the generated classes') and the number calls write
+// what the UTF-16 calls with the texts of IntToXmlStr / IntToXmlHex write.
+TEST(QmtWriteXML, NarrowNamesAndNumbers) {
+  TZEQMemoryStream s;
+  TQmtWriteXML w;
+  w.SaveToStream(s);
+  w.SetNamespace(u"w");
+  w.SetAttributes(u"xmlns:w=\"urn:w\" xmlns:v=\"urn:v\"");
+  w.BeginTag("document");
+  w.AddAttribute("w:rsidR", u"00A1B2");
+  w.BeginTag("p");
+  w.SimpleTag("b");
+  w.AddAttribute("xml:space", u"preserve");
+  w.BeginTag("t");
+  w.AddText(u" a<b ");
+  w.EndTag();
+  w.AddAttribute("id", u"x");
+  w.SimpleTag("v:shape");
+  w.EndTag();
+  w.EndTag();
+  w.Finish();
+  EXPECT_EQ(s.Bytes(), kSample);
+
+  struct Case {
+    int64_t Int;
+    int32_t Hex;
+    int Digits;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {0, 0, 6, "<n i=\"0\" h=\"000000\"/>"},
+      {-120, 0xAB, 6, "<n i=\"-120\" h=\"0000AB\"/>"},
+      {INT64_MIN, -1, 6, "<n i=\"-9223372036854775808\" h=\"FFFFFFFF\"/>"},
+      {2147483647, 0x12, 1, "<n i=\"2147483647\" h=\"12\"/>"},
+  };
+  for (const Case& c : cases) {
+    TZEQMemoryStream m;
+    w.SaveToStream(m);
+    w.SetNamespace(u"");
+    w.SetAttributes(u"");
+    w.AddIntAttribute("i", c.Int);
+    w.AddHexAttribute("h", c.Hex, c.Digits);
+    w.SimpleTag("n");
+    w.Finish();
+    EXPECT_EQ(m.Bytes(), kDecl + c.Text) << c.Text;
+  }
+}
+
+// Texts, values and names longer than the writer's buffer go out in pieces;
+// a pair of surrogates is never cut between two of them.
+TEST(QmtWriteXML, LongTextsInPieces) {
+  std::u16string text;
+  for (int i = 0; i < 40000; ++i) text += i % 7 ? u"a\U0001F600\u6C49&" : u"\U0001F600";
+  std::string expected;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t units = zeq::IsHighSurrogate(text[i]) ? 2 : 1;
+    AppendXmlEscaped(expected, std::u16string_view(text).substr(i, units), false);
+    i += units - 1;
+  }
+  std::string whole;
+  AppendXmlEscaped(whole, text, false);
+  EXPECT_EQ(whole, expected);
+
+  const std::string name(200000, 'n');
+  TZEQMemoryStream s;
+  TQmtWriteXML w;
+  w.SaveToStream(s);
+  w.AddAttribute(std::u16string(name.begin(), name.end()), text);
+  w.BeginTag(name);
+  w.AddText(text);
+  w.EndTag();
+  w.Finish();
+  std::string attribute;
+  AppendXmlEscaped(attribute, text, true);
+  EXPECT_EQ(s.Bytes(), kDecl + "<" + name + " " + name + "=\"" + attribute + "\">" + expected + "</" + name + ">");
+}
+
 TEST(QmtWriteXML, Escaping) {
   struct Case {
     const char* Name;
@@ -104,12 +181,13 @@ TEST(QmtWriteXML, StreamsAsItGoes) {
   TQmtWriteXML w;
   w.SaveToStream(s);
   w.BeginTag(u"root");
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 200000; ++i) {
     w.AddAttribute(u"n", u"0123456789");
     w.SimpleTag(u"item");
   }
-  // Most of the document has reached the stream before it is finished.
-  EXPECT_GT(s.Size(), w.BytesWritten() - 70 * 1024);
+  // Most of the document (4 MB) has reached the stream before it is
+  // finished: no more than the buffer (512 KB) waits.
+  EXPECT_GT(s.Size() + 512 * 1024, w.BytesWritten());
   EXPECT_GT(s.Size(), 0u);
   w.EndTag();
   w.Finish();

@@ -160,7 +160,7 @@ int TFx_Document::CheckAssigned() {
 }
 
 void TFx_Document::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"body", FBody.get());
+  qmtZEQCommon::WriteElement(AWriter, "body", FBody.get());
 }
 
 TFx_Body* TFx_Document::Create_Body() {
@@ -221,12 +221,12 @@ int TFx_Body::CheckAssigned() {
 }
 
 void TFx_Body::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"p", FPQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"tbl", FTblQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"del", FDelQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"ins", FInsQmtList.get());
-  qmtZEQCommon::WriteElement(AWriter, u"m:oMath", FOMath.get());
-  qmtZEQCommon::WriteList(AWriter, u"hyperlink", FHyperlinkQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "p", FPQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "tbl", FTblQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "del", FDelQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "ins", FInsQmtList.get());
+  qmtZEQCommon::WriteElement(AWriter, "m:oMath", FOMath.get());
+  qmtZEQCommon::WriteList(AWriter, "hyperlink", FHyperlinkQmtList.get());
 }
 
 TFx_PQmtList* TFx_Body::Create_PQmtList() {
@@ -320,13 +320,13 @@ int TFx_P::CheckAssigned() {
 }
 
 void TFx_P::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"r", FRQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "r", FRQmtList.get());
   if (FEG_RPr) FEG_RPr->Write(AWriter);
 }
 
 void TFx_P::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidR", IntToXmlHex(FRsidR));
-  if (FRsidRDefault != qmtZEQDOCX::kUnsetHex) AWriter.AddAttribute(u"w:rsidRDefault", IntToXmlHex(FRsidRDefault));
+  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidR", FRsidR);
+  if (FRsidRDefault != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRDefault", FRsidRDefault);
 }
 
 TFx_RQmtList* TFx_P::Create_RQmtList() {
@@ -381,7 +381,7 @@ int TFx_R::CheckAssigned() {
 }
 
 void TFx_R::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"t", FTQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "t", FTQmtList.get());
   if (FEG_RPr) FEG_RPr->Write(AWriter);
 }
 
@@ -437,7 +437,7 @@ void TFx_T::Write(TQmtWriteXML& AWriter) {
 }
 
 void TFx_T::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FSpace.empty()) AWriter.AddAttribute(u"w:space", FSpace);
+  if (!FSpace.empty()) AWriter.AddAttribute("w:space", FSpace);
 }
 
 void TFx_T::Dump(TQmtDump& ADump) const {
@@ -493,17 +493,17 @@ int TFx_RPr::CheckAssigned() {
 }
 
 void TFx_RPr::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"rStyle", FRStyle.get());
-  qmtZEQCommon::WriteElement(AWriter, u"rFonts", FRFonts.get());
-  qmtZEQCommon::WriteElement(AWriter, u"b", FB.get());
-  qmtZEQCommon::WriteElement(AWriter, u"i", FI.get());
-  qmtZEQCommon::WriteElement(AWriter, u"color", FColor.get());
-  qmtZEQCommon::WriteElement(AWriter, u"sz", FSz.get());
-  qmtZEQCommon::WriteElement(AWriter, u"highlight", FHighlight.get());
-  qmtZEQCommon::WriteElement(AWriter, u"u", FU.get());
-  qmtZEQCommon::WriteElement(AWriter, u"bdr", FBdr.get());
-  qmtZEQCommon::WriteElement(AWriter, u"shd", FShd.get());
-  qmtZEQCommon::WriteElement(AWriter, u"lang", FLang.get());
+  qmtZEQCommon::WriteElement(AWriter, "rStyle", FRStyle.get());
+  qmtZEQCommon::WriteElement(AWriter, "rFonts", FRFonts.get());
+  qmtZEQCommon::WriteElement(AWriter, "b", FB.get());
+  qmtZEQCommon::WriteElement(AWriter, "i", FI.get());
+  qmtZEQCommon::WriteElement(AWriter, "color", FColor.get());
+  qmtZEQCommon::WriteElement(AWriter, "sz", FSz.get());
+  qmtZEQCommon::WriteElement(AWriter, "highlight", FHighlight.get());
+  qmtZEQCommon::WriteElement(AWriter, "u", FU.get());
+  qmtZEQCommon::WriteElement(AWriter, "bdr", FBdr.get());
+  qmtZEQCommon::WriteElement(AWriter, "shd", FShd.get());
+  qmtZEQCommon::WriteElement(AWriter, "lang", FLang.get());
 }
 
 TCT_String* TFx_RPr::Create_RStyle() {
@@ -634,12 +634,12 @@ int TFx_Tbl::CheckAssigned() {
 }
 
 void TFx_Tbl::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"tbl", FTblQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"p", FPQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "tbl", FTblQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "p", FPQmtList.get());
 }
 
 void TFx_Tbl::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FStyle != TST_Jc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute(u"w:style", qmtZEQDOCX::EnumValue(FStyle));
+  if (FStyle != TST_Jc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:style", qmtZEQDOCX::EnumValue(FStyle));
 }
 
 TFx_TblQmtList* TFx_Tbl::Create_TblQmtList() {
@@ -700,13 +700,13 @@ int TFx_Change::CheckAssigned() {
 }
 
 void TFx_Change::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"r", FRQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "r", FRQmtList.get());
 }
 
 void TFx_Change::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddAttribute(u"w:id", IntToXmlStr(FId));
-  if (!FAuthor.empty()) AWriter.AddAttribute(u"w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute(u"w:date", DateTimeToXmlStr(FDate));
+  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:id", FId);
+  if (!FAuthor.empty()) AWriter.AddAttribute("w:author", FAuthor);
+  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 TFx_RQmtList* TFx_Change::Create_RQmtList() {
@@ -755,18 +755,17 @@ int TFx_Link::CheckAssigned() {
   int a = 0, e = 0;
   if (!FId.empty()) ++a;
   if (!FAnchor.empty()) ++a;
-  e += qmtZEQCommon::CheckList(FEG_Contents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_Contents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TFx_Link::Write(TQmtWriteXML& AWriter) {
-  if (FEG_Contents)
-    for (int i = 0; i < FEG_Contents->Count(); ++i) FEG_Contents->GetItems(i)->Write(AWriter);
+  if (FEG_Contents) FEG_Contents->WriteItems(AWriter);
 }
 
 void TFx_Link::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FId.empty()) AWriter.AddAttribute(u"w:id", FId);
-  if (!FAnchor.empty()) AWriter.AddAttribute(u"w:anchor", FAnchor);
+  if (!FId.empty()) AWriter.AddAttribute("w:id", FId);
+  if (!FAnchor.empty()) AWriter.AddAttribute("w:anchor", FAnchor);
 }
 
 void TFx_Link::Dump(TQmtDump& ADump) const {
@@ -812,8 +811,8 @@ int TFx_Content::CheckAssigned() {
 }
 
 void TFx_Content::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"r", FRQmtList.get());
-  qmtZEQCommon::WriteList(AWriter, u"p", FPQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "r", FRQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "p", FPQmtList.get());
 }
 
 TFx_RQmtList* TFx_Content::Create_RQmtList() {

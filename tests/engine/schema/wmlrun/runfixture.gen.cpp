@@ -65,7 +65,7 @@ int TRx_Document::CheckAssigned() {
 }
 
 void TRx_Document::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"body", FBody.get());
+  qmtZEQCommon::WriteElement(AWriter, "body", FBody.get());
 }
 
 TRx_Body* TRx_Document::Create_Body() {
@@ -112,7 +112,7 @@ int TRx_Body::CheckAssigned() {
 }
 
 void TRx_Body::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, u"p", FPQmtList.get());
+  qmtZEQCommon::WriteList(AWriter, "p", FPQmtList.get());
 }
 
 TRx_PQmtList* TRx_Body::Create_PQmtList() {
@@ -156,15 +156,14 @@ void TRx_P::Clear() {
 int TRx_P::CheckAssigned() {
   int a = 0, e = 0;
   e += qmtZEQCommon::CheckObject(FPPr.get());
-  e += qmtZEQCommon::CheckList(FEG_PContents.get());
+  e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   (void)a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
 void TRx_P::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, u"pPr", FPPr.get());
-  if (FEG_PContents)
-    for (int i = 0; i < FEG_PContents->Count(); ++i) FEG_PContents->GetItems(i)->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, "pPr", FPPr.get());
+  if (FEG_PContents) FEG_PContents->WriteItems(AWriter);
 }
 
 TRx_PPr* TRx_P::Create_PPr() {
