@@ -116,9 +116,8 @@ int main(int argc, char** argv) {
       // Written piece by piece: the whole text is never held as UTF-8.
       std::string bytes;
       mill.Editor().Paras()->WritePlainText([&bytes](std::u16string_view APiece) {
-        bytes.clear();
-        zeq::AppendUtf8(bytes, APiece);
-        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+        if (bytes.size() < 3 * APiece.size()) bytes.resize(3 * APiece.size());
+        std::fwrite(bytes.data(), 1, zeq::EncodeUtf8Into(APiece, bytes.data()), stdout);
       });
       std::fputs("\n", stdout);
     } catch (const std::exception& e) {

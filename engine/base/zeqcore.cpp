@@ -11,6 +11,10 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZEQ_SHUFFLE_KERNELS 1
+#endif
 
 namespace zeq {
 
@@ -84,6 +88,81 @@ bool IsCont(unsigned char c) { return (c & 0xC0) == 0x80; }
 // How many bytes of AMask (bit 7 of each byte only) have it set.
 size_t HighBitCount(uint64_t AMask) { return size_t(((AMask >> 7) * 0x0101010101010101ull) >> 56); }
 
+
+#if ZEQ_SHUFFLE_KERNELS
+// Runs of three-byte sequences (CJK text) convert through byte shuffles
+// (SSSE3, which x86-64 processors made since about 2008 have); the plain
+// loops serve the others and every other kind of character.
+bool HasShuffles() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return has;
+}
+
+// From p[i] on, four sequences at a time while all four are three-byte
+// ones that are neither overlong nor a surrogate; i and d move past them.
+__attribute__((target("ssse3"))) void DecodeThreeByteRuns(const unsigned char* p, size_t n, size_t& i,
+                                                          char16_t*& d) {
+  const __m128i formMask = _mm_setr_epi8(char(0xF0), char(0xC0), char(0xC0), char(0xF0), char(0xC0), char(0xC0),
+                                         char(0xF0), char(0xC0), char(0xC0), char(0xF0), char(0xC0), char(0xC0),
+                                         0, 0, 0, 0);
+  const __m128i formWant = _mm_setr_epi8(char(0xE0), char(0x80), char(0x80), char(0xE0), char(0x80), char(0x80),
+                                         char(0xE0), char(0x80), char(0x80), char(0xE0), char(0x80), char(0x80),
+                                         0, 0, 0, 0);
+  // 16-bit lanes of the lead over the last continuation, and of the middle one.
+  const __m128i outer = _mm_setr_epi8(2, 0, 5, 3, 8, 6, 11, 9, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i middle = _mm_setr_epi8(1, -1, 4, -1, 7, -1, 10, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i low6 = _mm_set1_epi16(0x3F), lead4 = _mm_set1_epi16(0x0F00);
+  const __m128i top5 = _mm_set1_epi16(short(0xF800)), surrogate = _mm_set1_epi16(short(0xD800));
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, formMask), formWant)) != 0xFFFF) break;
+    const __m128i a = _mm_shuffle_epi8(v, outer), b = _mm_shuffle_epi8(v, middle);
+    const __m128i u = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(a, lead4), 4),
+                                                _mm_slli_epi16(_mm_and_si128(b, low6), 6)),
+                                   _mm_and_si128(a, low6));
+    const __m128i top = _mm_and_si128(u, top5);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(top, zero), _mm_cmpeq_epi16(top, surrogate))) & 0xFF)
+      break;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), u);
+    d += 4;
+    i += 12;
+  }
+}
+
+// From s[i] on, eight units at a time while all are at or above U+0800 and
+// none is a surrogate; i and d move past them.
+__attribute__((target("ssse3"))) void EncodeThreeByteRuns(const char16_t* s, size_t n, size_t& i,
+                                                          unsigned char*& d) {
+  // Output bytes from the lead and middle bytes (packed as 0..7, 8..15) and
+  // from the last bytes (0..7) of the eight units.
+  const __m128i head01 = _mm_setr_epi8(0, 8, -1, 1, 9, -1, 2, 10, -1, 3, 11, -1, 4, 12, -1, 5);
+  const __m128i head2 = _mm_setr_epi8(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1);
+  const __m128i tail01 = _mm_setr_epi8(13, -1, 6, 14, -1, 7, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i tail2 = _mm_setr_epi8(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i top5 = _mm_set1_epi16(short(0xF800)), surrogate = _mm_set1_epi16(short(0xD800));
+  const __m128i low6 = _mm_set1_epi16(0x3F), cont = _mm_set1_epi16(0x80), lead = _mm_set1_epi16(0xE0);
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 8 <= n) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i top = _mm_and_si128(c, top5);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(top, zero), _mm_cmpeq_epi16(top, surrogate)))) break;
+    const __m128i b0 = _mm_or_si128(_mm_srli_epi16(c, 12), lead);
+    const __m128i b1 = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(c, 6), low6), cont);
+    const __m128i b2 = _mm_or_si128(_mm_and_si128(c, low6), cont);
+    const __m128i p01 = _mm_packus_epi16(b0, b1), p2 = _mm_packus_epi16(b2, b2);
+    const __m128i head = _mm_or_si128(_mm_shuffle_epi8(p01, head01), _mm_shuffle_epi8(p2, head2));
+    const __m128i tail = _mm_or_si128(_mm_shuffle_epi8(p01, tail01), _mm_shuffle_epi8(p2, tail2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), head);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), tail);
+    d += 24;
+    i += 8;
+  }
+}
+#endif
 }  // namespace
 
 void AppendUtf16(std::u16string& AOut, std::string_view ABytes) {
@@ -111,7 +190,17 @@ void AppendUtf16(std::u16string& AOut, std::string_view ABytes) {
   char16_t* const start = AOut.data() + base;
   char16_t* d = start;
   i = 0;
+#if ZEQ_SHUFFLE_KERNELS
+  const bool shuffles = HasShuffles();
+#endif
   while (i < n) {
+#if ZEQ_SHUFFLE_KERNELS
+    if (shuffles && i + 16 <= n && (p[i] & 0xF0) == 0xE0) {
+      const size_t from = i;
+      DecodeThreeByteRuns(p, n, i, d);
+      if (i != from) continue;
+    }
+#endif
     if (i + 8 <= n) {
       const uint64_t v = Load8(p + i);
       if ((v & kHighBits) == 0) {
@@ -173,10 +262,16 @@ namespace {
 unsigned char* EncodeUtf8(std::u16string_view AText, unsigned char* d) {
   const char16_t* s = AText.data();
   const size_t n = AText.size();
+#if ZEQ_SHUFFLE_KERNELS
+  const bool shuffles = HasShuffles();
+#endif
   for (size_t i = 0; i < n; ++i) {
     // Stretches of one kind (Latin, or the BMP beyond U+07FF, CJK text) go
     // through a loop of their own, without the other kinds' tests.
     while (i < n && s[i] < 0x80) *d++ = static_cast<unsigned char>(s[i++]);
+#if ZEQ_SHUFFLE_KERNELS
+    if (shuffles) EncodeThreeByteRuns(s, n, i, d);
+#endif
     while (i < n && s[i] >= 0x800 && !IsSurrogate(s[i])) {
       const char16_t c = s[i++];
       d[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
@@ -225,6 +320,11 @@ void AppendUtf8(std::string& AOut, std::u16string_view AText) {
   AOut.resize(base + 3 * AText.size());
   auto* d = reinterpret_cast<unsigned char*>(AOut.data() + base);
   AOut.resize(size_t(EncodeUtf8(AText, d) - reinterpret_cast<unsigned char*>(AOut.data())));
+}
+
+size_t EncodeUtf8Into(std::u16string_view AText, char* ADst) {
+  auto* d = reinterpret_cast<unsigned char*>(ADst);
+  return size_t(EncodeUtf8(AText, d) - d);
 }
 
 std::string ToUtf8(std::u16string_view AText) {

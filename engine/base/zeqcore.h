@@ -36,6 +36,9 @@ std::string ToUtf8(std::u16string_view AText);
 // (for FromUtf8: of well-formed input).
 void AppendUtf16(std::u16string& AOut, std::string_view ABytes);
 void AppendUtf8(std::string& AOut, std::u16string_view AText);
+// ToUtf8 into ADst, which has room for three bytes a unit; gives the bytes
+// written. A buffer reused from text to text is not cleared for each.
+size_t EncodeUtf8Into(std::u16string_view AText, char* ADst);
 // ASCII only (literals in code): each byte becomes one code unit.
 std::u16string Ascii(std::string_view AText);
 

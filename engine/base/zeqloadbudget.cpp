@@ -7,8 +7,6 @@ namespace zeq {
 
 namespace {
 
-thread_local TLoadBudget* tCurrent = nullptr;
-
 void CopyName(char (&ATo)[64], const char* AFrom) noexcept {
   size_t n = AFrom ? std::strlen(AFrom) : 0;
   if (n > sizeof ATo - 1) n = sizeof ATo - 1;
@@ -20,12 +18,7 @@ void CopyName(char (&ATo)[64], const char* AFrom) noexcept {
 
 ELoadBudget::ELoadBudget(const char* APart) noexcept { CopyName(FPart, APart); }
 
-void TLoadBudget::Charge(size_t ABytes) {
-  ++FCharges;
-  if (FCharges == FFailAt || ABytes > FLimit - FUsed) throw ELoadBudget(FPart);
-  FUsed += ABytes;
-  if (FUsed > FPeak) FPeak = FUsed;
-}
+void TLoadBudget::Refuse() const { throw ELoadBudget(FPart); }
 
 void TLoadBudget::Reset(uint64_t ALimit) noexcept {
   FLimit = ALimit;
@@ -35,14 +28,14 @@ void TLoadBudget::Reset(uint64_t ALimit) noexcept {
 
 void TLoadBudget::SetPart(const char* AName) noexcept { CopyName(FPart, AName); }
 
-TLoadBudget* TLoadBudget::Current() noexcept { return tCurrent; }
+TLoadBudgetScope::TLoadBudgetScope(TLoadBudget& ABudget) noexcept : FWas(TLoadBudget::tCurrent) {
+  TLoadBudget::tCurrent = &ABudget;
+}
 
-TLoadBudgetScope::TLoadBudgetScope(TLoadBudget& ABudget) noexcept : FWas(tCurrent) { tCurrent = &ABudget; }
-
-TLoadBudgetScope::~TLoadBudgetScope() { tCurrent = FWas; }
+TLoadBudgetScope::~TLoadBudgetScope() { TLoadBudget::tCurrent = FWas; }
 
 TLoadPartScope::TLoadPartScope(const char* AName) noexcept
-    : FBudget(tCurrent), FExceptions(std::uncaught_exceptions()) {
+    : FBudget(TLoadBudget::tCurrent), FExceptions(std::uncaught_exceptions()) {
   if (!FBudget) return;
   CopyName(FWas, FBudget->Part());
   FBudget->SetPart(AName);

@@ -42,7 +42,13 @@ class TLoadBudget {
 
   // Counts ABytes more; throws ELoadBudget, counting nothing, when that
   // passes the limit.
-  void Charge(size_t ABytes);
+  void Charge(size_t ABytes) {
+    ++FCharges;
+    if (FCharges == FFailAt || ABytes > FLimit - FUsed) [[unlikely]]
+      Refuse();
+    FUsed += ABytes;
+    if (FUsed > FPeak) FPeak = FUsed;
+  }
   // Gives back bytes charged before (never below zero).
   void Credit(size_t ABytes) noexcept { FUsed -= ABytes < FUsed ? ABytes : FUsed; }
 
@@ -60,10 +66,15 @@ class TLoadBudget {
   void SetPart(const char* AName) noexcept;
 
   // The budget of the innermost scope on this thread; null outside any.
-  static TLoadBudget* Current() noexcept;
+  static TLoadBudget* Current() noexcept { return tCurrent; }
 
  private:
   friend class TLoadBudgetScope;
+  friend class TLoadPartScope;
+  // Element objects charge and give back on every allocation: the budget in
+  // use is read inline.
+  static inline thread_local TLoadBudget* tCurrent = nullptr;
+  [[noreturn]] void Refuse() const;
   uint64_t FLimit;
   uint64_t FUsed = 0, FPeak = 0, FCharges = 0, FFailAt = 0;
   char FPart[64] = {};

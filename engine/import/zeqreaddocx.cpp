@@ -116,11 +116,18 @@ void TZEQReadDOCX::ReadBody() {
   TPartScope part(*this, FManager->Package().Document());
   zeq::TLoadPartScope named(PartName(FManager->Package().Document(), "main document").c_str());
   TZEQLogParas& paras = *FDoc.Paras();
-  bool joinNext = false;
+  // The handlers are copied to each paragraph and table the body opens: two
+  // pointers each, which a std::function holds without allocating.
+  struct TFlow {
+    TZEQLogParas& Paras;
+    bool JoinNext = false;
+  } flow{paras};
   std::unique_ptr<TDocxDocument> doc = FManager->ReadDocument(
-      [&](const TCT_BlockContent& ABlock) { ReadBlock(ABlock, paras, joinNext); },
-      [&](const TCT_Tbl& ATbl, const TCT_RowContent& ARow) { ReadStreamedRow(ATbl, ARow, paras); },
-      [&](const TCT_P& AP, const TEG_PContent& AContent) { ReadStreamedContent(AP, AContent, paras, joinNext); });
+      [this, &flow](const TCT_BlockContent& ABlock) { ReadBlock(ABlock, flow.Paras, flow.JoinNext); },
+      [this, &flow](const TCT_Tbl& ATbl, const TCT_RowContent& ARow) { ReadStreamedRow(ATbl, ARow, flow.Paras); },
+      [this, &flow](const TCT_P& AP, const TEG_PContent& AContent) {
+        ReadStreamedContent(AP, AContent, flow.Paras, flow.JoinNext);
+      });
   CommitOpenFields();
   const TCT_Document* root = doc->Document();
   if (!root || !root->FBody || !root->FBody->FSectPr || !FDoc.SEP()) return;

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <iterator>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/zeqfields.h"
 #include "model/zeqlogpos.h"
@@ -12,6 +15,29 @@ namespace {
 
 // Control characters never reach the text; tab stays.
 bool Dropped(char16_t c) { return (c < 0x20 && c != u'\t') || c == 0xFFFE || c == 0xFFFF; }
+
+// The first character of AText to drop; its end when there is none. Eight
+// units at a time where the processor can: a block with a unit below 0x20
+// or above 0xFFFD (a tab too) is looked at unit by unit.
+const char16_t* FirstDropped(std::u16string_view AText) {
+  const char16_t* p = AText.data();
+  const char16_t* const end = p + AText.size();
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi16(short(0xFFE0)), top = _mm_set1_epi16(short(0xFFFF));
+  const __m128i one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
+  for (; end - p >= 8; p += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i odd = _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(v, low), zero),
+                                     _mm_cmpeq_epi16(_mm_or_si128(v, one), top));
+    if (!_mm_movemask_epi8(odd)) continue;
+    for (int k = 0; k < 8; ++k)
+      if (Dropped(p[k])) return p + k;
+  }
+#endif
+  for (; p < end; ++p)
+    if (Dropped(*p)) return p;
+  return end;
+}
 
 TZEQCharRunBreakType BreakTypeOf(const TCT_Br& ABr) {
   if (ABr.FType == stbtPage) return acrbtPageBreak;
@@ -248,10 +274,10 @@ void TZEQReadDOCX::Emit(std::u16string_view AText, const TZEQCHPX* ACHPX, TZEQLo
   // Most texts hold no character to drop: they pass without a copy.
   std::u16string kept;
   std::u16string_view text = AText;
-  const auto first = std::find_if(AText.begin(), AText.end(), Dropped);
-  if (first != AText.end()) {
-    kept.assign(AText.begin(), first);
-    std::copy_if(first, AText.end(), std::back_inserter(kept), [](char16_t c) { return !Dropped(c); });
+  const char16_t* const first = FirstDropped(AText);
+  if (first != AText.data() + AText.size()) {
+    kept.assign(AText.data(), first);
+    std::copy_if(first, AText.data() + AText.size(), std::back_inserter(kept), [](char16_t c) { return !Dropped(c); });
     text = kept;
   }
   if (text.empty()) return;

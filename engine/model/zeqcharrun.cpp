@@ -1388,6 +1388,25 @@ void TZEQCharRuns::CombineRange(int32_t AI1, int32_t AI2, bool AWholePara) {
   AI1 = std::max(AI1, 0);
   AI2 = std::min(AI2, Count() - 1);
   if (AI1 >= AI2) return;
+  auto canMerge = [AWholePara](const TZEQCharRun& A, const TZEQCharRun& B) {
+    if (A.Flags() != B.Flags() || !A.CanCombine(B) || !IsEqualCHPX(A, B)) return false;
+    // Around an edit, runs carrying revisions stay apart.
+    return AWholePara || (!A.Revision() && !B.Revision());
+  };
+  // Most ranges (every paragraph after a load) have nothing to merge or
+  // drop: the runs stay in place, their positions counted again as taking
+  // them out and adding them back would.
+  bool change = false;
+  for (int32_t k = AI1 + 1; k <= AI2 && !change; ++k) {
+    const TZEQCharRun& a = *GetItems(k - 1);
+    const TZEQCharRun& b = *GetItems(k);
+    change = canMerge(a, b) || a.CanDelete() || (AWholePara && b.CanDelete());
+  }
+  if (!change) {
+    UpdatePositions(AI1);
+    TellDirty();
+    return;
+  }
   std::vector<std::unique_ptr<TZEQCharRun>> taken;
   taken.reserve(size_t(Count() - AI1));
   while (Count() > AI1) taken.push_back(Detach(Count() - 1));
@@ -1397,11 +1416,6 @@ void TZEQCharRuns::CombineRange(int32_t AI1, int32_t AI2, bool AWholePara) {
   std::vector<std::unique_ptr<TZEQCharRun>> kept;
   kept.reserve(taken.size());
   std::unique_ptr<TZEQCharRun> a = std::move(taken[0]);
-  auto canMerge = [AWholePara](const TZEQCharRun& A, const TZEQCharRun& B) {
-    if (A.Flags() != B.Flags() || !A.CanCombine(B) || !IsEqualCHPX(A, B)) return false;
-    // Around an edit, runs carrying revisions stay apart.
-    return AWholePara || (!A.Revision() && !B.Revision());
-  };
   for (size_t k = 1; k < rangeEnd; ++k) {
     std::unique_ptr<TZEQCharRun> b = std::move(taken[k]);
     if (canMerge(*a, *b)) {

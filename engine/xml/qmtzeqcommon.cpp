@@ -48,15 +48,17 @@ TBlockCache::~TBlockCache() {
     }
 }
 
+// The size class of a block: its 16-byte steps, at least one.
+size_t ClassOf(size_t ASize) { return ASize ? (ASize + kGrain - 1) / kGrain : 1; }
+
 // Items of a list are fetched this many ahead of the one being walked: a
 // tree's objects are scattered, and the walks of a save wait on memory.
 constexpr size_t kPrefetchAhead = 4;
 
 }  // namespace
 
-void* TRecycled::operator new(size_t ASize) {
-  const size_t c = (ASize + kGrain - 1) / kGrain;
-  zeq::ChargeLoad(zeq::HeapCost(c * kGrain));
+void* TakeBlock(size_t ASize) {
+  const size_t c = ClassOf(ASize);
   if (!kRecycle || c >= kClasses) return ::operator new(ASize);
   if (!gCacheGone) {
     TBlockCache& cache = gCache;
@@ -66,23 +68,13 @@ void* TRecycled::operator new(size_t ASize) {
       return b;
     }
   }
-  try {
-    return ::operator new(c * kGrain);
-  } catch (...) {
-    zeq::CreditLoad(zeq::HeapCost(c * kGrain));
-    throw;
-  }
+  return ::operator new(c * kGrain);
 }
 
-void TRecycled::operator delete(void* APointer, size_t ASize) noexcept {
+void GiveBlock(void* APointer, size_t ASize) noexcept {
   if (!APointer) return;
-  const size_t c = (ASize + kGrain - 1) / kGrain;
-  zeq::CreditLoad(zeq::HeapCost(c * kGrain));
-  if (!kRecycle || c >= kClasses) {
-    ::operator delete(APointer);
-    return;
-  }
-  if (!gCacheGone) {
+  const size_t c = ClassOf(ASize);
+  if (kRecycle && c < kClasses && !gCacheGone) {
     TBlockCache& cache = gCache;
     if (cache.Bytes + c * kGrain <= kMaxCached) {
       auto* b = static_cast<TFreeBlock*>(APointer);
@@ -93,6 +85,23 @@ void TRecycled::operator delete(void* APointer, size_t ASize) noexcept {
     }
   }
   ::operator delete(APointer);
+}
+
+void* TRecycled::operator new(size_t ASize) {
+  const size_t cost = zeq::HeapCost((ASize + kGrain - 1) / kGrain * kGrain);
+  zeq::ChargeLoad(cost);
+  try {
+    return TakeBlock(ASize);
+  } catch (...) {
+    zeq::CreditLoad(cost);
+    throw;
+  }
+}
+
+void TRecycled::operator delete(void* APointer, size_t ASize) noexcept {
+  if (!APointer) return;
+  zeq::CreditLoad(zeq::HeapCost((ASize + kGrain - 1) / kGrain * kGrain));
+  GiveBlock(APointer, ASize);
 }
 
 // ---- element objects ---------------------------------------------------------------

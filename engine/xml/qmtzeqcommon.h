@@ -84,9 +84,25 @@ class TQMTDocBase {
   bool FSaving = false;
 };
 
+// Blocks of the per-thread cache the element objects are recycled through
+// (TRecycled), without a charge: the holder counts them.
+void* TakeBlock(size_t ASize);
+void GiveBlock(void* APointer, size_t ASize) noexcept;
+
+template <class T>
+struct TBlockAllocator {
+  using value_type = T;
+  TBlockAllocator() = default;
+  template <class U>
+  TBlockAllocator(const TBlockAllocator<U>&) noexcept {}
+  T* allocate(size_t ACount) { return static_cast<T*>(TakeBlock(ACount * sizeof(T))); }
+  void deallocate(T* APointer, size_t ACount) noexcept { GiveBlock(APointer, ACount * sizeof(T)); }
+  friend bool operator==(const TBlockAllocator&, const TBlockAllocator&) { return true; }
+};
+
 // A vector of an element object (pointers into its tree, or objects it
 // owns) whose room counts against the load's budget as it grows, until the
-// vector is freed.
+// vector is freed. Its room comes from the element objects' cache.
 template <class T>
 class TKeptVector {
  public:
@@ -124,7 +140,7 @@ class TKeptVector {
 
  private:
   static size_t Room(size_t AItems) { return AItems ? zeq::HeapCost(AItems * sizeof(T)) : 0; }
-  std::vector<T> FItems;
+  std::vector<T, TBlockAllocator<T>> FItems;
 };
 
 // Element objects and their lists are many, small and short-lived (a block

@@ -75,6 +75,9 @@ class TQmtXMLAttributeList {
   // Index-based access in document order; 0 <= AIndex < Count().
   const std::u16string& GetAttributes(int AIndex) const { return Record(AIndex).sAttr; }
   const std::u16string& GetValues(int AIndex) const { return Record(AIndex).sVal; }
+  // The name's bytes as written (less a prefix ClearNamespace dropped) while
+  // the reader's event lasts; a null view for a name only held decoded.
+  std::string_view RawName(int AIndex) const { return NameBytes(AIndex); }
   uint32_t GetHashA(int AIndex) const;
   uint32_t GetHashB(int AIndex) const;
   uint32_t GetHashC(int AIndex) const;

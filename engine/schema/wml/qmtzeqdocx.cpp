@@ -313,6 +313,9 @@ uint64_t TQMTReader::LoadFromStream(TZEQStream& AStream) {
 void TQMTReader::ScanDeclarations() {
   TQmtXMLAttributeList& attrs = Attributes();
   for (int i = 0; i < attrs.Count(); ++i) {
+    // Only names that begin with "xml" concern the scan: the bytes as
+    // written tell, without decoding the attribute.
+    if (std::string_view raw = attrs.RawName(i); raw.data() && raw.substr(0, 3) != "xml") continue;
     const std::u16string& name = attrs.GetAttributes(i);
     if (name.size() == 9 && name == u"xml:space") {
       // "default" or "preserve"; any other value leaves the scope's rule.
@@ -387,16 +390,30 @@ bool TQMTReader::Directive(std::u16string_view AName) const {
   return Resolve(std::string_view(FPrefixBuf, prefix.size())) == TNs::MC;
 }
 
+bool TQMTReader::DirectiveAt(const TQmtXMLAttributeList& AList, int AIndex) const {
+  const std::string_view raw = AList.RawName(AIndex);
+  if (!raw.data()) return Directive(AList.GetAttributes(AIndex));
+  // An ASCII name: the same tests on its bytes.
+  size_t colon = std::string_view::npos;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (uint8_t(raw[i]) >= 0x80) return Directive(AList.GetAttributes(AIndex));
+    if (raw[i] == ':' && colon == std::string_view::npos) colon = i;
+  }
+  if (raw.substr(0, 5) == "xmlns" && (raw.size() == 5 || colon == 5)) return true;
+  if (colon == std::string_view::npos || colon == 0 || colon > sizeof(FPrefixBuf)) return false;
+  return Resolve(raw.substr(0, colon)) == TNs::MC;
+}
+
 void TQMTReader::HandleAttributes() {
   TQmtXMLAttributeList* list = &Attributes();
   int n = list->Count();
   if (n == 0) return;
   int first = 0;
-  while (first < n && !Directive(list->GetAttributes(first))) ++first;
+  while (first < n && !DirectiveAt(*list, first)) ++first;
   if (first < n) {
     FFiltered.Clear();
     for (int i = 0; i < n; ++i)
-      if (i < first || (i > first && !Directive(list->GetAttributes(i))))
+      if (i < first || (i > first && !DirectiveAt(*list, i)))
         FFiltered.Add(list->GetAttributes(i), list->GetValues(i));
     list = &FFiltered;
     if (list->Count() == 0) return;

@@ -345,6 +345,9 @@ class TQMTReader : public TQmtReadXML {
   TNs Resolve(std::string_view APrefix) const;
   bool BranchSupported();
   bool Directive(std::u16string_view AName) const;
+  // The same for the attribute at AIndex, from its bytes as written when it
+  // has them.
+  bool DirectiveAt(const TQmtXMLAttributeList& AList, int AIndex) const;
   void HandleAttributes();
 
   TQmtPErrors* FErrors;                // not owned

@@ -79,6 +79,71 @@ TEST(Utf8, EncodesAcrossStretchBounds) {
     std::string appended = "x";
     AppendUtf8(appended, c.text);
     EXPECT_EQ(appended, "x" + c.bytes);
+    std::string reused(3 * c.text.size(), '#');  // what a text before left there
+    EXPECT_EQ(reused.substr(0, EncodeUtf8Into(c.text, reused.data())), c.bytes);
+  }
+}
+
+// Long CJK stretches go through the bulk paths several characters at a
+// time: a character of another kind, an ill-formed sequence or the end at
+// every place of such a stretch ends the bulk step exactly there.
+TEST(Utf8, ConvertsLongThreeByteStretchesWithAnyBreakAnywhere) {
+  const char16_t kinds[] = {u'\u4E2D', u'\u0800', u'\uD7FF', u'\uE000', u'\uFFFF', u'\u9FA5', u'\u6587'};
+  std::u16string cjk;
+  for (size_t k = 0; cjk.size() < 27; ++k) cjk += kinds[k % std::size(kinds)];
+  auto bytesOf = [](std::u16string_view AText) {  // three bytes each, by hand
+    std::string out;
+    for (char16_t c : AText) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+    return out;
+  };
+  struct Case {
+    std::string bytes;
+    std::u16string text;
+  };
+  const Case breaks[] = {
+      {"", u""},
+      {"a", u"a"},
+      {"\xC3\xA9", u"\u00E9"},
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD"},  // overlong
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // surrogate
+      {"\xE4\xB8", u"\uFFFD"},                  // cut
+      {"\xE4\xB8\xE4", u"\uFFFD\uFFFD"},
+  };
+  for (const Case& c : breaks) {
+    for (size_t at = 0; at <= cjk.size(); ++at) {
+      const std::u16string_view head = std::u16string_view(cjk).substr(0, at), tail = std::u16string_view(cjk).substr(at);
+      const std::u16string text = std::u16string(head) + c.text + std::u16string(tail);
+      EXPECT_EQ(FromUtf8(bytesOf(head) + c.bytes + bytesOf(tail)), text) << at;
+      std::u16string roomy;
+      roomy.reserve(200);
+      AppendUtf16(roomy, bytesOf(head) + c.bytes);
+      EXPECT_EQ(roomy, std::u16string(head) + c.text) << at;
+      // Encoding: the well-formed breaks come back as their bytes, ill-formed
+      // ones as U+FFFD (EF BF BD) each.
+      std::string encoded = bytesOf(head);
+      for (char16_t u : c.text)
+        encoded += u == 0xD83D ? "\xF0\x9F\x98\x80" : u == 0xDE00 ? "" : u == u'a' ? "a"
+                   : u == 0xE9 ? "\xC3\xA9" : "\xEF\xBF\xBD";
+      encoded += bytesOf(tail);
+      EXPECT_EQ(ToUtf8(text), encoded) << at;
+      std::string appended = "x";
+      AppendUtf8(appended, text);
+      EXPECT_EQ(appended, "x" + encoded) << at;
+    }
+  }
+  // Lone surrogates and the units just below U+0800 stop the bulk encoding.
+  for (char16_t odd : {char16_t(0xD800), char16_t(0xDBFF), char16_t(0xDC00), char16_t(0xDFFF), char16_t(0x07FF)}) {
+    for (size_t at = 0; at <= cjk.size(); ++at) {
+      const std::u16string_view head = std::u16string_view(cjk).substr(0, at), tail = std::u16string_view(cjk).substr(at);
+      const std::string mid = odd == 0x07FF ? "\xDF\xBF" : "\xEF\xBF\xBD";
+      EXPECT_EQ(ToUtf8(std::u16string(head) + odd + std::u16string(tail)), bytesOf(head) + mid + bytesOf(tail))
+          << int(odd) << " at " << at;
+    }
   }
 }
 

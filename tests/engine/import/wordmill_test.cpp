@@ -131,6 +131,22 @@ INSTANTIATE_TEST_SUITE_P(
               u" c d\r\ne"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A control character is dropped wherever it stands in a longer text (the
+// text is looked at several characters at a time); a tab stays.
+TEST(Wordmill, ControlsDroppedAtEveryPlaceOfALongText) {
+  const std::string letters = "abcdefghijklmnopqrs";
+  for (const std::string ref : {"&#x1;", "&#x1F;", "&#xFFFE;", "&#xFFFF;", "&#9;"}) {
+    for (size_t at = 0; at <= letters.size(); ++at) {
+      TWordmill mill;
+      TZEQMemoryStream s(docxtest::MakeDocx(P(R(T(letters.substr(0, at) + ref + letters.substr(at))))));
+      mill.LoadFromStream(s, aftDOCX);
+      std::u16string want = u"abcdefghijklmnopqrs";
+      if (ref == "&#9;") want.insert(at, 1, u'\t');
+      EXPECT_EQ(mill.Editor().PlainText(), want) << ref << " at " << at;
+    }
+  }
+}
+
 // The body is built as the model's items: text, tab and break runs in
 // order, tables of rows and cells holding paragraph lists, nested tables.
 TEST(Wordmill, BuildsParagraphsRunsAndTables) {
