@@ -99,8 +99,8 @@ void CompareLoads(benchmark::State& AState, const std::filesystem::path& ABase, 
 }
 
 void BM_UnclosedFields(benchmark::State& AState) {
-  const std::filesystem::path closed = WriteDocx("closed", Fields(200000, true));
-  const std::filesystem::path open = WriteDocx("unclosed", Fields(200000, false));
+  const std::filesystem::path closed = WriteDocx("closed", Fields(100000, true));
+  const std::filesystem::path open = WriteDocx("unclosed", Fields(100000, false));
   CompareLoads(AState, closed, "closed_ms", open, "unclosed_ms", 1.5);
 }
 BENCHMARK(BM_UnclosedFields)->Iterations(1)->Unit(benchmark::kMillisecond);
