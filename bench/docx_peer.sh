@@ -2,8 +2,8 @@
 # Whole-process comparison on a generated Chinese .docx of 24 000 paragraphs
 # (about 33 MB of document.xml), plain and with 240 tables among them: zeqdump
 # against `unzip -p` of document.xml, medians of 15 runs each (goal: at most
-# 1.2x its time), and zeqdump's peak RSS, the median of 5 runs (goal: at most
-# 1.5x document.xml). Needs python3, unzip,
+# 1.0x its time), and zeqdump's peak RSS, the median of 5 runs (goal: at most
+# 1.4x document.xml). Needs python3, unzip,
 # hyperfine and GNU time (not needed by CI).
 # Usage: bench/docx_peer.sh [build dir] [work dir]
 set -euo pipefail
@@ -20,9 +20,9 @@ for tables in 0 240; do
   # Peak RSS: the median of five runs.
   rss=$(peak_rss_kib "$build/tools/zeqdump" "$f")
   echo "novel$tables.docx: document.xml $xml bytes; zeqdump peak RSS ${rss} KiB (median of 5)," \
-    "$(awk -v r="$rss" -v x="$xml" 'BEGIN { printf "%.2f", r * 1024 / x }')x document.xml (goal <= 1.5)"
+    "$(awk -v r="$rss" -v x="$xml" 'BEGIN { printf "%.2f", r * 1024 / x }')x document.xml (goal <= 1.4)"
   hyperfine -N --warmup 2 --runs 15 --export-json "$work/times$tables.json" \
     "$build/tools/zeqdump $f" \
     "unzip -p $f word/document.xml"
-  peer_ratio "$work/times$tables.json" zeqdump "unzip -p" 1.2
+  peer_ratio "$work/times$tables.json" zeqdump "unzip -p" 1.0
 done

@@ -1,10 +1,12 @@
 #include "import/zeqdocxmanager.h"
 
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "base/zeqcore.h"
+#include "import/zeqparseahead.h"
 #include "model/zeqgraphics.h"
 
 namespace {
@@ -96,21 +98,35 @@ std::unique_ptr<TDocxDocument> TDocxManager::ReadDocument(
     std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent) {
   std::unique_ptr<TZEQStream> part = FPackage.ReadDocument();
   if (!part) throw zeq::Exception("Document is missing");
-  std::unique_ptr<TDocxDocument> doc = CreateDocxDocument();
-  const int preset = doc->Root()->FRootAttributes.Count();
-  doc->LoadFromStream(*part, std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent));
-  // A namespace the part declares itself keeps the part's declaration only,
-  // so a written root never holds an attribute twice.
-  TStringQmtList& attrs = doc->Root()->FRootAttributes;
+  auto parse = [this, &part](TParseAhead::TOnBlock AOnBlock, TParseAhead::TOnRow AOnRow,
+                             TParseAhead::TOnContent AOnContent, qmtZEQCommon::TOwnedObjects* AKeep) {
+    std::unique_ptr<TDocxDocument> doc = CreateDocxDocument();
+    const int preset = doc->Root()->FRootAttributes.Count();
+    doc->LoadFromStream(*part, std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent), AKeep);
+    KeepOwnDeclarations(*doc, preset);
+    return doc;
+  };
+  const zeq::TLoadBudget* budget = zeq::TLoadBudget::Current();
+  if (AOnBlock && part->Size() >= ParseAheadFrom && std::thread::hardware_concurrency() > 1 &&
+      !(budget && budget->FailSet())) {
+    TParseAhead ahead(std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent));
+    return ahead.Run(parse);
+  }
+  return parse(std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent), nullptr);
+}
+
+// A namespace the part declares itself keeps the part's declaration only,
+// so a written root never holds an attribute twice.
+void TDocxManager::KeepOwnDeclarations(TDocxDocument& ADoc, int APreset) {
+  TStringQmtList& attrs = ADoc.Root()->FRootAttributes;
   auto nameOf = [](const std::u16string& AItem) { return std::u16string_view(AItem).substr(0, AItem.find(u'=')); };
   std::unordered_set<std::u16string_view> own;
-  for (int i = preset; i < attrs.Count(); ++i) own.insert(nameOf(attrs.GetItems(i)));
+  for (int i = APreset; i < attrs.Count(); ++i) own.insert(nameOf(attrs.GetItems(i)));
   std::vector<std::u16string> kept;
   for (int i = 0; i < attrs.Count(); ++i)
-    if (i >= preset || !own.count(nameOf(attrs.GetItems(i)))) kept.push_back(attrs.GetItems(i));
+    if (i >= APreset || !own.count(nameOf(attrs.GetItems(i)))) kept.push_back(attrs.GetItems(i));
   attrs.Clear();
   for (const std::u16string& a : kept) attrs.Add(a);
-  return doc;
 }
 
 namespace {
@@ -140,6 +156,8 @@ std::unique_ptr<TDocxDocument> TDocxManager::CreateDocxDocument() {
 }
 
 void TDocxManager::DoDocxError(TQmtPErrors& ASender) {
+  // The main document may be parsed ahead while other parts are read.
+  std::lock_guard<std::mutex> lock(FErrorLock);
   if (FErrorList) FErrorList->push_back(ASender.ErrorText());
 }
 

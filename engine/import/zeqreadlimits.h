@@ -79,18 +79,20 @@ template <class F>
 void ReadWithinBudget(zeq::TLoadBudget& ABudget, const TReadLimits& ALimits, F&& ARead) {
   ABudget.Reset(ALimits.MaxLoadBytes);
   ABudget.FailAt(ALimits.FailAtCharge);
-  std::string message;
+  std::string message, part;
   {
     zeq::TLoadBudgetScope scope(ABudget);
     try {
       ARead();
       return;
-    } catch (const zeq::ELoadBudget&) {
+    } catch (const zeq::ELoadBudget& e) {
       message = "Document is too large";
+      part = e.Part();  // a share of the budget names its own part
     } catch (const std::bad_alloc&) {
       message = "Out of memory";
     }
   }
-  if (ABudget.Part()[0]) message = message + ": " + ABudget.Part();
+  if (part.empty()) part = ABudget.Part();
+  if (!part.empty()) message = message + ": " + part;
   throw zeq::Exception(message);
 }

@@ -21,7 +21,7 @@ constexpr bool kRecycle = true;
 
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = 64;             // blocks of up to 1008 bytes are kept
-constexpr size_t kMaxCached = 256 * 1024;   // bytes kept per thread
+constexpr size_t kMaxCached = 256 * 1024;   // bytes kept per thread, unless set
 
 struct TFreeBlock {
   TFreeBlock* Next;
@@ -36,6 +36,9 @@ struct TBlockCache {
 };
 
 thread_local TBlockCache gCache;
+thread_local size_t gCacheRoom = kMaxCached;
+thread_local TBlockStash* tStash = nullptr;  // open on this thread
+static_assert(TBlockStash::kClasses == kClasses);
 // Set once the thread's cache is gone: later frees go to the heap directly.
 thread_local bool gCacheGone = false;
 
@@ -75,9 +78,16 @@ void GiveBlock(void* APointer, size_t ASize) noexcept {
   if (!APointer) return;
   const size_t c = ClassOf(ASize);
   if (kRecycle && c < kClasses && !gCacheGone) {
+    auto* b = static_cast<TFreeBlock*>(APointer);
+    if (TBlockStash* stash = tStash) {
+      b->Next = static_cast<TFreeBlock*>(stash->FHeads[c]);
+      if (!b->Next) stash->FTails[c] = b;
+      stash->FHeads[c] = b;
+      stash->FBytes += c * kGrain;
+      return;
+    }
     TBlockCache& cache = gCache;
-    if (cache.Bytes + c * kGrain <= kMaxCached) {
-      auto* b = static_cast<TFreeBlock*>(APointer);
+    if (cache.Bytes + c * kGrain <= gCacheRoom) {
       b->Next = cache.Heads[c];
       cache.Heads[c] = b;
       cache.Bytes += c * kGrain;
@@ -86,6 +96,33 @@ void GiveBlock(void* APointer, size_t ASize) noexcept {
   }
   ::operator delete(APointer);
 }
+
+void SetBlockCacheRoom(size_t ABytes) noexcept { gCacheRoom = ABytes; }
+
+TBlockStash::~TBlockStash() {
+  for (void*& head : FHeads)
+    while (auto* b = static_cast<TFreeBlock*>(head)) {
+      head = b->Next;
+      ::operator delete(b);
+    }
+}
+
+void TBlockStash::Restock() noexcept {
+  if (gCacheGone) return;  // freed with the stash
+  TBlockCache& cache = gCache;
+  for (size_t c = 0; c < kClasses; ++c) {
+    auto* head = static_cast<TFreeBlock*>(FHeads[c]);
+    if (!head) continue;
+    static_cast<TFreeBlock*>(FTails[c])->Next = cache.Heads[c];
+    cache.Heads[c] = head;
+    FHeads[c] = FTails[c] = nullptr;
+  }
+  cache.Bytes += FBytes;
+  FBytes = 0;
+}
+
+TBlockStash::TScope::TScope(TBlockStash& AStash) noexcept : FWas(tStash) { tStash = &AStash; }
+TBlockStash::TScope::~TScope() { tStash = FWas; }
 
 void* TRecycled::operator new(size_t ASize) {
   const size_t cost = zeq::HeapCost((ASize + kGrain - 1) / kGrain * kGrain);
@@ -128,7 +165,9 @@ bool TQMTBase::KeepText(std::u16string& AField, std::u16string_view AText) {
   return true;
 }
 
-TOwnedObjects::~TOwnedObjects() {
+TOwnedObjects::~TOwnedObjects() { clear(); }
+
+void TOwnedObjects::clear() noexcept {
   while (std::unique_ptr<TQMTBase> item = pop()) {
     // freed one by one; each frees its own subtree
   }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/zeqcore.h"
@@ -88,6 +89,41 @@ class TQMTDocBase {
 // (TRecycled), without a charge: the holder counts them.
 void* TakeBlock(size_t ASize);
 void GiveBlock(void* APointer, size_t ASize) noexcept;
+// The bytes of freed blocks the cache of this thread keeps (256 KiB unless
+// set): a thread that frees in batches keeps a batch.
+void SetBlockCacheRoom(size_t ABytes) noexcept;
+
+// Blocks freed on one thread for another to use again. While a stash is open
+// on a thread (TBlockStash::TScope), the blocks freed there that the cache
+// would keep join the stash instead; Restock moves them all into the cache
+// of the thread that calls it, past its room. What is left is freed with
+// the stash.
+class TBlockStash {
+ public:
+  static constexpr size_t kClasses = 64;
+  TBlockStash() = default;
+  ~TBlockStash();
+  TBlockStash(const TBlockStash&) = delete;
+  TBlockStash& operator=(const TBlockStash&) = delete;
+  void Restock() noexcept;
+
+  class TScope {
+   public:
+    explicit TScope(TBlockStash& AStash) noexcept;
+    ~TScope();
+    TScope(const TScope&) = delete;
+    TScope& operator=(const TScope&) = delete;
+
+   private:
+    TBlockStash* FWas;
+  };
+
+ private:
+  friend void GiveBlock(void* APointer, size_t ASize) noexcept;
+  void* FHeads[kClasses] = {};
+  void* FTails[kClasses] = {};
+  size_t FBytes = 0;
+};
 
 template <class T>
 struct TBlockAllocator {
@@ -247,6 +283,9 @@ class TOwnedObjects {
   bool empty() const noexcept { return !FHead; }
   // The object put there last; null when empty.
   std::unique_ptr<TQMTBase> pop() noexcept;
+  void swap(TOwnedObjects& AOther) noexcept { std::swap(FHead, AOther.FHead); }
+  // Frees the objects there.
+  void clear() noexcept;
 
  private:
   TQMTBase* FHead = nullptr;

@@ -3871,11 +3871,10 @@ TCT_Tbl::TCT_Tbl(qmtZEQDOCX::TQMTDocBase* AOwner)
 
 TCT_Tbl::~TCT_Tbl() { FreeChildren(); }
 
-qmtZEQCommon::TQMTBase* TCT_Tbl::HandleElement(TQmtReadXML& AReader) {
+qmtZEQCommon::TQMTBase* TCT_Tbl::HandleGenerated(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_TblChildren);
   if (!r) r = qmtZEQDOCX::OfferNewItem(FRows, FOwner, AReader);
-  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
-  return qmtZEQDOCX::MarkRead(r, this);
+  return r;
 }
 
 void TCT_Tbl::AssignAttributes(TQmtXMLAttributeList& AAttributes) {

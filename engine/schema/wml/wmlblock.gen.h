@@ -167,8 +167,12 @@ class TCT_Body : public qmtZEQDOCX::TQMTBase {
   std::function<void(const TCT_Tbl&, const TCT_RowContent&)> FOnRow;
   // The same for the content of a paragraph that is a block item of the body.
   std::function<void(const TCT_P&, const TEG_PContent&)> FOnContent;
+  // When set, the items handed over are moved there instead of being freed
+  // (their reader frees them once it is done with them); passed on as the
+  // handlers are.
+  qmtZEQCommon::TOwnedObjects* FKeep = nullptr;
   void AfterTag() override;
-  // Hands the items held to FOnBlock, in order, and frees them.
+  // Hands the items held to FOnBlock, in order, and frees (or keeps) them.
   void DeliverBlocks();
 
   std::unique_ptr<TCT_SectPr> FSectPr;
@@ -567,6 +571,7 @@ class TCT_P : public qmtZEQDOCX::TQMTBase {
   // When set, each paragraph-content item goes to FOnContent as soon as its
   // element has closed and is freed right after (w:pPr stays).
   std::function<void(const TCT_P&, const TEG_PContent&)> FOnContent;
+  qmtZEQCommon::TOwnedObjects* FKeep = nullptr;  // see TCT_Body::FKeep
   void AfterTag() override;
 
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
@@ -1120,6 +1125,8 @@ class TCT_Tbl : public qmtZEQDOCX::TQMTBase {
   explicit TCT_Tbl(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~TCT_Tbl() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  // The generated dispatch: children, then groups; null when none takes the tag.
+  qmtZEQCommon::TQMTBase* HandleGenerated(TQmtReadXML& AReader);
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Back to the state after construction.
   void Clear();
@@ -1134,7 +1141,11 @@ class TCT_Tbl : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
   // When set, each row item goes to FOnRow as soon as its element has closed
   // and is freed right after; the table then holds no more than one row.
+  // Once a row has gone, w:tblPr and w:tblGrid are left out: the rows'
+  // reader has taken the table's properties with its first row.
   std::function<void(const TCT_Tbl&, const TCT_RowContent&)> FOnRow;
+  qmtZEQCommon::TOwnedObjects* FKeep = nullptr;  // see TCT_Body::FKeep
+  bool FRowsGone = false;
   void AfterTag() override;
 
   std::unique_ptr<TCT_TblPr> FTblPr;

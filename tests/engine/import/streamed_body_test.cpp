@@ -117,6 +117,31 @@ TEST(StreamedBody, BodyTableRowsArriveAsEachRowClosesAndAreFreed) {
                                             "tr held 1 with tblPr", "tbl(0)", "p", "sdt"}));
 }
 
+TEST(StreamedBody, TablePropertiesAfterARowAreLeftOut) {
+  // The rows' reader took the table's properties with its first row: later
+  // ones would change what it may still be reading. In a tree they stay.
+  const std::string xml = docxtest::DocumentXml(
+      "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr><w:tblPr><w:bidiVisual/></w:tblPr>"
+      "<w:tblGrid><w:gridCol w:w=\"100\"/></w:tblGrid><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>");
+  std::vector<std::string> seen;
+  TDocxDocument doc;
+  TZEQMemoryStream s(xml);
+  doc.LoadFromStream(
+      s, [&](const TCT_BlockContent& ABlock) {
+        seen.push_back(std::string("tbl") + (ABlock.FTbl->FTblPr ? " tblPr" : "") + (ABlock.FTbl->FTblGrid ? " tblGrid" : ""));
+      },
+      [&](const TCT_Tbl& ATbl, const TCT_RowContent&) { seen.push_back(ATbl.FTblPr ? "tr tblPr" : "tr"); });
+  EXPECT_EQ(seen, (std::vector<std::string>{"tr", "tr", "tbl"}));
+  TDocxDocument tree;
+  TZEQMemoryStream again(xml);
+  tree.LoadFromStream(again);
+  const TCT_Tbl* tbl = tree.Document()->FBody->FBlockContents->GetItems(0)->FTbl.get();
+  ASSERT_NE(tbl, nullptr);
+  EXPECT_NE(tbl->FTblPr, nullptr);
+  EXPECT_NE(tbl->FTblGrid, nullptr);
+  EXPECT_EQ(tbl->FRows->Count(), 2);
+}
+
 TEST(StreamedBody, ReaderKeepsOrderAndJoins) {
   // A deleted paragraph mark still joins across streamed items; content
   // controls nest; the final section after the body is no paragraph.
