@@ -158,12 +158,20 @@ void TQMTBase::CountKept(size_t ABytes) {
   FTextBytes += uint32_t(ABytes);
 }
 
-bool TQMTBase::KeepText(std::u16string& AField, std::u16string_view AText) {
-  const size_t had = TextHeapBytes(AField.capacity()), need = TextHeapBytes(AText.size());
-  if (need > had) CountKept(need - had);
+namespace {
+
+template <class S>
+bool KeepTextIn(TQMTBase& AObject, S& AField, std::u16string_view AText) {
+  const size_t had = TQMTBase::TextHeapBytes(AField.capacity()), need = TQMTBase::TextHeapBytes(AText.size());
+  if (need > had) AObject.CountKept(need - had);
   AField.assign(AText);
   return true;
 }
+
+}  // namespace
+
+bool TQMTBase::KeepText(std::u16string& AField, std::u16string_view AText) { return KeepTextIn(*this, AField, AText); }
+bool TQMTBase::KeepText(TKeptText& AField, std::u16string_view AText) { return KeepTextIn(*this, AField, AText); }
 
 TOwnedObjects::~TOwnedObjects() { clear(); }
 

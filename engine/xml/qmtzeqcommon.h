@@ -136,6 +136,11 @@ struct TBlockAllocator {
   friend bool operator==(const TBlockAllocator&, const TBlockAllocator&) { return true; }
 };
 
+// A text of an element object whose room comes from the element objects'
+// cache, as their own room does: a text made on one thread and freed on
+// another goes back with the objects' blocks (TBlockStash).
+using TKeptText = std::basic_string<char16_t, std::char_traits<char16_t>, TBlockAllocator<char16_t>>;
+
 // A vector of an element object (pointers into its tree, or objects it
 // owns) whose room counts against the load's budget as it grows, until the
 // vector is freed. Its room comes from the element objects' cache.
@@ -232,6 +237,7 @@ class TQMTBase : public TRecycled {
   // heap bytes the field grows by count against the load's budget until the
   // object is freed. Always true (the value converts).
   bool KeepText(std::u16string& AField, std::u16string_view AText);
+  bool KeepText(TKeptText& AField, std::u16string_view AText);
   // Counts ABytes the object keeps besides (its texts in a list) against the
   // load's budget until it is freed.
   void CountKept(size_t ABytes);
