@@ -68,6 +68,9 @@ void* TakeBlock(size_t ASize) {
     if (TFreeBlock* b = cache.Heads[c]) {
       cache.Heads[c] = b->Next;
       cache.Bytes -= c * kGrain;
+      // The next block of the class is fetched while this one is filled:
+      // blocks freed on another thread come from its cache.
+      if (b->Next) __builtin_prefetch(b->Next, 1);
       return b;
     }
   }
