@@ -131,7 +131,9 @@ void BM_ManyPrefixesInScope(benchmark::State& AState) {
   LoadMs(sharedFile);  // the heap grown once for both
   CompareLoads(AState, sharedFile, "shared_ms", ownFile, "own_ms", 2);
 }
-BENCHMARK(BM_ManyPrefixesInScope)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Registered last (in main): its loads leave the heap of the thread that
+// parsed them at their size (100000 bindings), which every child forked
+// after would count in its peak.
 
 // What a child reports of its work: the heap still in use at its end (the
 // loaded model), the work's time and whether it raised; then the
@@ -723,6 +725,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("BM_Hostile/" + std::string(c.Name)).c_str(), BM_Hostile, c)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ManyPrefixesInScope", BM_ManyPrefixesInScope)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -111,10 +111,14 @@ void TParseAhead::Add(TKind AKind, const void* AParent, const void* AItem) {
   if (FStop.load(std::memory_order_relaxed)) throw TStopped{};
   TBatch& b = FBatches[FPublished.load(std::memory_order_relaxed) % kInFlight];
   b.Entries.push_back({AKind, AParent, AItem});  // within the room reserved
-  if (b.Entries.size() >= kBatch && !Publish()) throw TStopped{};
+  const zeq::TLoadBudget* budget = zeq::TLoadBudget::Current();
+  const uint64_t used = budget ? budget->Used() : 0;
+  const bool full = b.Entries.size() >= kBatch || (used > FBatchFrom && used - FBatchFrom >= kBatchBytes);
+  if (full && !Publish()) throw TStopped{};
 }
 
 bool TParseAhead::Publish() {
+  if (const zeq::TLoadBudget* budget = zeq::TLoadBudget::Current()) FBatchFrom = budget->Used();
   // FPublished changes on this thread only.
   const uint64_t n = FPublished.load(std::memory_order_relaxed);
   FBatches[n % kInFlight].Owned.swap(FPending);

@@ -35,7 +35,10 @@ class TParseAhead {
   using TParse = std::function<std::unique_ptr<TDocxDocument>(TOnBlock, TOnRow, TOnContent,
                                                               qmtZEQCommon::TOwnedObjects* AKeep)>;
 
-  static constexpr size_t kBatch = 128;     // items per batch
+  static constexpr size_t kBatch = 128;     // items per batch, at most
+  // Bytes of element objects per batch, at most (as the budget counts them;
+  // the last item may pass it): what is out at once stays a few of these.
+  static constexpr uint64_t kBatchBytes = 256 << 10;
   static constexpr size_t kInFlight = 4;   // batches out at once
   static constexpr int kSpins = 4000;      // waits of a pause instruction before sleeping
   // Freed blocks the parsing thread keeps for the objects it makes next.
@@ -83,6 +86,7 @@ class TParseAhead {
   TOnContent FOnContent;
   TBatch FBatches[kInFlight];
   qmtZEQCommon::TOwnedObjects FPending;  // handed over since the last batch went
+  uint64_t FBatchFrom = 0;               // the parsing thread's budget use when the batch began
   std::unique_ptr<TDocxDocument> FDoc;
   std::exception_ptr FError;
 
