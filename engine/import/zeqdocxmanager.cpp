@@ -99,12 +99,12 @@ std::unique_ptr<TDocxDocument> TDocxManager::ReadDocument(
   std::unique_ptr<TZEQStream> part = FPackage.ReadDocument();
   if (!part) throw zeq::Exception("Document is missing");
   auto parse = [this, &part](TParseAhead::TOnBlock AOnBlock, TParseAhead::TOnRow AOnRow,
-                             TParseAhead::TOnContent AOnContent, qmtZEQCommon::TOwnedObjects* AKeep) {
-    std::unique_ptr<TDocxDocument> doc = CreateDocxDocument();
-    const int preset = doc->Root()->FRootAttributes.Count();
-    doc->LoadFromStream(*part, std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent), AKeep);
-    KeepOwnDeclarations(*doc, preset);
-    return doc;
+                             TParseAhead::TOnContent AOnContent, qmtZEQCommon::TOwnedObjects* AKeep,
+                             std::unique_ptr<TDocxDocument>& ADoc) {
+    ADoc = CreateDocxDocument();
+    const int preset = ADoc->Root()->FRootAttributes.Count();
+    ADoc->LoadFromStream(*part, std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent), AKeep);
+    KeepOwnDeclarations(*ADoc, preset);
   };
   const zeq::TLoadBudget* budget = zeq::TLoadBudget::Current();
   if (AOnBlock && part->Size() >= ParseAheadFrom && std::thread::hardware_concurrency() > 1 &&
@@ -112,7 +112,9 @@ std::unique_ptr<TDocxDocument> TDocxManager::ReadDocument(
     TParseAhead ahead(std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent));
     return ahead.Run(parse);
   }
-  return parse(std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent), nullptr);
+  std::unique_ptr<TDocxDocument> doc;
+  parse(std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent), nullptr, doc);
+  return doc;
 }
 
 // A namespace the part declares itself keeps the part's declaration only,

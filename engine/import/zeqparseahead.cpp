@@ -31,7 +31,9 @@ std::unique_ptr<TDocxDocument> TParseAhead::Run(const TParse& AParse) {
       });
     } catch (const std::system_error&) {
       // No second thread: the parse runs here, as without this class.
-      return AParse(FOnBlock, FOnRow, FOnContent, nullptr);
+      std::unique_ptr<TDocxDocument> doc;
+      AParse(FOnBlock, FOnRow, FOnContent, nullptr, doc);
+      return doc;
     }
     std::optional<zeq::TLoadBudgetScope> scope;
     if (mine) scope.emplace(*mine);
@@ -84,10 +86,10 @@ void TParseAhead::Parse(const TParse& AParse) {
   try {
     // The handlers only queue: a std::function holds the one pointer without
     // allocating.
-    FDoc = AParse([this](const TCT_BlockContent& AItem) { Add(TKind::Block, nullptr, &AItem); },
-                  [this](const TCT_Tbl& ATbl, const TCT_RowContent& ARow) { Add(TKind::Row, &ATbl, &ARow); },
-                  [this](const TCT_P& AP, const TEG_PContent& AContent) { Add(TKind::Content, &AP, &AContent); },
-                  &FPending);
+    AParse([this](const TCT_BlockContent& AItem) { Add(TKind::Block, nullptr, &AItem); },
+           [this](const TCT_Tbl& ATbl, const TCT_RowContent& ARow) { Add(TKind::Row, &ATbl, &ARow); },
+           [this](const TCT_P& AP, const TEG_PContent& AContent) { Add(TKind::Content, &AP, &AContent); },
+           &FPending, FDoc);
   } catch (const TStopped&) {
   } catch (...) {
     FError = std::current_exception();
@@ -104,7 +106,9 @@ void TParseAhead::Parse(const TParse& AParse) {
     b.Entries.clear();
   }
   FPending.clear();
-  if (FStop) FDoc.reset();
+  // The tree of a parse that failed or was stopped goes only now: the rows
+  // and content read until then refer to its tables and paragraphs.
+  if (FStop || FError) FDoc.reset();
 }
 
 void TParseAhead::Add(TKind AKind, const void* AParent, const void* AItem) {

@@ -30,10 +30,12 @@ class TParseAhead {
   using TOnBlock = std::function<void(const TCT_BlockContent&)>;
   using TOnRow = std::function<void(const TCT_Tbl&, const TCT_RowContent&)>;
   using TOnContent = std::function<void(const TCT_P&, const TEG_PContent&)>;
-  // Parses the part with the handlers given, which it runs on the parsing
-  // thread, keeping the items they were handed in AKeep.
-  using TParse = std::function<std::unique_ptr<TDocxDocument>(TOnBlock, TOnRow, TOnContent,
-                                                              qmtZEQCommon::TOwnedObjects* AKeep)>;
+  // Parses the part into ADoc, set as soon as it is made, with the handlers
+  // given, which it runs on the parsing thread, keeping the items they were
+  // handed in AKeep. ADoc outlives an error: the reader may still be reading
+  // items whose table or paragraph stands in its tree.
+  using TParse = std::function<void(TOnBlock, TOnRow, TOnContent, qmtZEQCommon::TOwnedObjects* AKeep,
+                                    std::unique_ptr<TDocxDocument>& ADoc)>;
 
   static constexpr size_t kBatch = 128;     // items per batch, at most
   // Bytes of element objects per batch, at most (as the budget counts them;

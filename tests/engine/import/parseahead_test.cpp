@@ -139,6 +139,10 @@ TEST(ParseAhead, ErrorsEndTheLoadAsOnOneThread) {
   const TCase cases[] = {
       {"too deep late", docxtest::MakeDocx(body + deep), TReadLimits(), "XML nesting over the depth limit"},
       {"too deep at once", docxtest::MakeDocx(deep + body), TReadLimits(), "XML nesting over the depth limit"},
+      // The row is read while the failed parse's tree, which holds its table, still stands.
+      {"too deep after a table's first row",
+       docxtest::MakeDocx(body + "<w:tbl><w:tblPr><w:bidiVisual/></w:tblPr><w:tr><w:tc><w:p/></w:tc></w:tr>" + deep),
+       TReadLimits(), "XML nesting over the depth limit"},
       {"too many runs", docxtest::MakeDocx(body), fewRuns, "Document has too many runs"},
       {"too many paragraphs", docxtest::MakeDocx(body), fewParas, "Document has too many paragraphs"},
       {"over the budget", docxtest::MakeDocx(body), small, "Document is too large: word/document.xml"},
