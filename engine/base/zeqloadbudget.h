@@ -10,14 +10,12 @@
 // is too large: " and the part being read.
 //
 // The budget in use is the one of the innermost TLoadBudgetScope on this
-// thread; without one, charges count nowhere. A load that works on two
-// threads gives each a TLoadBudgetShare of its budget. Charging never allocates, and
+// thread; without one, charges count nowhere. Charging never allocates, and
 // neither does giving back, so teardown and error paths stay free of both.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <new>
 
 namespace zeq {
@@ -47,14 +45,12 @@ class TLoadBudget {
   void Charge(size_t ABytes) {
     ++FCharges;
     if (FCharges == FFailAt || ABytes > FLimit - FUsed) [[unlikely]]
-      Grow(ABytes);
+      Refuse();
     FUsed += ABytes;
     if (FUsed > FPeak) FPeak = FUsed;
   }
   // Gives back bytes charged before (never below zero).
   void Credit(size_t ABytes) noexcept {
-    if (FShared) [[unlikely]]
-      return CreditShare(ABytes);
     FUsed -= ABytes < FUsed ? ABytes : FUsed;
   }
 
@@ -78,37 +74,13 @@ class TLoadBudget {
  private:
   friend class TLoadBudgetScope;
   friend class TLoadPartScope;
-  friend class TLoadBudgetShare;
   // Element objects charge and give back on every allocation: the budget in
   // use is read inline.
   static inline thread_local TLoadBudget* tCurrent = nullptr;
-  // Makes room for ABytes more (a share draws on its budget) or throws.
-  void Grow(size_t ABytes);
-  // Of a share: bytes another share charged count as room here, and room
-  // past a few grants goes back to the shared budget.
-  void CreditShare(size_t ABytes) noexcept;
+  [[noreturn]] void Refuse() const;
   uint64_t FLimit;
   uint64_t FUsed = 0, FPeak = 0, FCharges = 0, FFailAt = 0;
   char FPart[64] = {};
-  TLoadBudget* FShared = nullptr;  // of a share: the budget it draws on
-  std::mutex FLock;                // of a shared budget: guards its counts
-};
-
-// A budget of one thread that draws on the budget of a load worked on by
-// several: a charge past what it holds takes a grant of at least kGrant bytes
-// from the shared budget, under that budget's lock, and what it did not use
-// goes back when it ends; bytes one share charged may be given back to
-// another, and room past kKeep goes back as well. While shares are out, only
-// they charge the shared
-// budget. It names the shared budget's part as it was when made; a refusal
-// comes when the shared budget has no room left (a test's FailAt is not
-// kept).
-class TLoadBudgetShare : public TLoadBudget {
- public:
-  static constexpr uint64_t kGrant = uint64_t(1) << 20;
-  static constexpr uint64_t kKeep = 4 * kGrant;
-  explicit TLoadBudgetShare(TLoadBudget& AShared) noexcept;
-  ~TLoadBudgetShare();
 };
 
 // Makes a budget the current one on this thread for its lifetime.

@@ -1,12 +1,10 @@
 #include "import/zeqdocxmanager.h"
 
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "base/zeqcore.h"
-#include "import/zeqparseahead.h"
 #include "model/zeqgraphics.h"
 
 namespace {
@@ -98,22 +96,10 @@ std::unique_ptr<TDocxDocument> TDocxManager::ReadDocument(
     std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent) {
   std::unique_ptr<TZEQStream> part = FPackage.ReadDocument();
   if (!part) throw zeq::Exception("Document is missing");
-  auto parse = [this, &part](TParseAhead::TOnBlock AOnBlock, TParseAhead::TOnRow AOnRow,
-                             TParseAhead::TOnContent AOnContent, qmtZEQCommon::TOwnedObjects* AKeep,
-                             std::unique_ptr<TDocxDocument>& ADoc) {
-    ADoc = CreateDocxDocument();
-    const int preset = ADoc->Root()->FRootAttributes.Count();
-    ADoc->LoadFromStream(*part, std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent), AKeep);
-    KeepOwnDeclarations(*ADoc, preset);
-  };
-  const zeq::TLoadBudget* budget = zeq::TLoadBudget::Current();
-  if (AOnBlock && part->Size() >= ParseAheadFrom && std::thread::hardware_concurrency() > 1 &&
-      !(budget && budget->FailSet())) {
-    TParseAhead ahead(std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent));
-    return ahead.Run(parse);
-  }
-  std::unique_ptr<TDocxDocument> doc;
-  parse(std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent), nullptr, doc);
+  std::unique_ptr<TDocxDocument> doc = CreateDocxDocument();
+  const int preset = doc->Root()->FRootAttributes.Count();
+  doc->LoadFromStream(*part, std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent));
+  KeepOwnDeclarations(*doc, preset);
   return doc;
 }
 
@@ -158,8 +144,6 @@ std::unique_ptr<TDocxDocument> TDocxManager::CreateDocxDocument() {
 }
 
 void TDocxManager::DoDocxError(TQmtPErrors& ASender) {
-  // The main document may be parsed ahead while other parts are read.
-  std::lock_guard<std::mutex> lock(FErrorLock);
   if (FErrorList) FErrorList->push_back(ASender.ErrorText());
 }
 

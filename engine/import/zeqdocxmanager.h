@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,18 +63,12 @@ class TDocxManager {
   // AOnBlock as soon as it has closed (see TDocxDocument::LoadFromStream);
   // the result holds the rest (the final w:sectPr).
   // With AOnRow and AOnContent, the body's tables and paragraphs stream their
-  // rows and content the same way. A part of at least ParseAheadFrom bytes is
-  // parsed on a thread of its own while the handlers run on this one
-  // (TParseAhead), when the machine has more than one core and no test has
-  // set a charge of the budget to fail.
+  // rows and content the same way.
   std::unique_ptr<TDocxDocument> ReadDocument(std::function<void(const TCT_BlockContent&)> AOnBlock,
                                               std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow = {},
                                               std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent = {});
   // Frees the parsed parts and closes the package.
   void Clear();
-  // Where the main document starts to be parsed ahead: its size, the size
-  // its entry claims, from which a second thread pays (tests lower it).
-  static inline uint64_t ParseAheadFrom = uint64_t(4) << 20;
 
   // Writing. Closes the package: one opened for writing (Package().OpenWrite)
   // gets its content types, relationship parts and directory.
@@ -158,7 +151,6 @@ class TDocxManager {
   // Where the pictures of this load read their bytes; shared with them.
   std::shared_ptr<zeq::ZipOrigin> FOrigin;
   std::vector<std::u16string>* FErrorList = nullptr;  // not owned; see ErrorList
-  std::mutex FErrorLock;                              // guards the reports into FErrorList
 };
 
 // A .docx package written again through the OPC writer: every part a

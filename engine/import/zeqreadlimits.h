@@ -87,7 +87,7 @@ void ReadWithinBudget(zeq::TLoadBudget& ABudget, const TReadLimits& ALimits, F&&
       return;
     } catch (const zeq::ELoadBudget& e) {
       message = "Document is too large";
-      part = e.Part();  // a share of the budget names its own part
+      part = e.Part();  // the part being read when the charge was refused
     } catch (const std::bad_alloc&) {
       message = "Out of memory";
     }

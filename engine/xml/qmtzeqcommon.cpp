@@ -21,7 +21,7 @@ constexpr bool kRecycle = true;
 
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = 64;             // blocks of up to 1008 bytes are kept
-constexpr size_t kMaxCached = 256 * 1024;   // bytes kept per thread, unless set
+constexpr size_t kMaxCached = 256 * 1024;   // bytes kept per thread
 
 struct TFreeBlock {
   TFreeBlock* Next;
@@ -36,9 +36,6 @@ struct TBlockCache {
 };
 
 thread_local TBlockCache gCache;
-thread_local size_t gCacheRoom = kMaxCached;
-thread_local TBlockStash* tStash = nullptr;  // open on this thread
-static_assert(TBlockStash::kClasses == kClasses);
 // Set once the thread's cache is gone: later frees go to the heap directly.
 thread_local bool gCacheGone = false;
 
@@ -68,8 +65,7 @@ void* TakeBlock(size_t ASize) {
     if (TFreeBlock* b = cache.Heads[c]) {
       cache.Heads[c] = b->Next;
       cache.Bytes -= c * kGrain;
-      // The next block of the class is fetched while this one is filled:
-      // blocks freed on another thread come from its cache.
+      // The next block of the class is fetched while this one is filled.
       if (b->Next) __builtin_prefetch(b->Next, 1);
       return b;
     }
@@ -82,15 +78,8 @@ void GiveBlock(void* APointer, size_t ASize) noexcept {
   const size_t c = ClassOf(ASize);
   if (kRecycle && c < kClasses && !gCacheGone) {
     auto* b = static_cast<TFreeBlock*>(APointer);
-    if (TBlockStash* stash = tStash) {
-      b->Next = static_cast<TFreeBlock*>(stash->FHeads[c]);
-      if (!b->Next) stash->FTails[c] = b;
-      stash->FHeads[c] = b;
-      stash->FBytes += c * kGrain;
-      return;
-    }
     TBlockCache& cache = gCache;
-    if (cache.Bytes + c * kGrain <= gCacheRoom) {
+    if (cache.Bytes + c * kGrain <= kMaxCached) {
       b->Next = cache.Heads[c];
       cache.Heads[c] = b;
       cache.Bytes += c * kGrain;
@@ -99,33 +88,6 @@ void GiveBlock(void* APointer, size_t ASize) noexcept {
   }
   ::operator delete(APointer);
 }
-
-void SetBlockCacheRoom(size_t ABytes) noexcept { gCacheRoom = ABytes; }
-
-TBlockStash::~TBlockStash() {
-  for (void*& head : FHeads)
-    while (auto* b = static_cast<TFreeBlock*>(head)) {
-      head = b->Next;
-      ::operator delete(b);
-    }
-}
-
-void TBlockStash::Restock() noexcept {
-  if (gCacheGone) return;  // freed with the stash
-  TBlockCache& cache = gCache;
-  for (size_t c = 0; c < kClasses; ++c) {
-    auto* head = static_cast<TFreeBlock*>(FHeads[c]);
-    if (!head) continue;
-    static_cast<TFreeBlock*>(FTails[c])->Next = cache.Heads[c];
-    cache.Heads[c] = head;
-    FHeads[c] = FTails[c] = nullptr;
-  }
-  cache.Bytes += FBytes;
-  FBytes = 0;
-}
-
-TBlockStash::TScope::TScope(TBlockStash& AStash) noexcept : FWas(tStash) { tStash = &AStash; }
-TBlockStash::TScope::~TScope() { tStash = FWas; }
 
 void* TRecycled::operator new(size_t ASize) {
   const size_t cost = zeq::HeapCost((ASize + kGrain - 1) / kGrain * kGrain);

@@ -89,42 +89,6 @@ class TQMTDocBase {
 // (TRecycled), without a charge: the holder counts them.
 void* TakeBlock(size_t ASize);
 void GiveBlock(void* APointer, size_t ASize) noexcept;
-// The bytes of freed blocks the cache of this thread keeps (256 KiB unless
-// set): a thread that frees in batches keeps a batch.
-void SetBlockCacheRoom(size_t ABytes) noexcept;
-
-// Blocks freed on one thread for another to use again. While a stash is open
-// on a thread (TBlockStash::TScope), the blocks freed there that the cache
-// would keep join the stash instead; Restock moves them all into the cache
-// of the thread that calls it, past its room. What is left is freed with
-// the stash.
-class TBlockStash {
- public:
-  static constexpr size_t kClasses = 64;
-  TBlockStash() = default;
-  ~TBlockStash();
-  TBlockStash(const TBlockStash&) = delete;
-  TBlockStash& operator=(const TBlockStash&) = delete;
-  void Restock() noexcept;
-
-  class TScope {
-   public:
-    explicit TScope(TBlockStash& AStash) noexcept;
-    ~TScope();
-    TScope(const TScope&) = delete;
-    TScope& operator=(const TScope&) = delete;
-
-   private:
-    TBlockStash* FWas;
-  };
-
- private:
-  friend void GiveBlock(void* APointer, size_t ASize) noexcept;
-  void* FHeads[kClasses] = {};
-  void* FTails[kClasses] = {};
-  size_t FBytes = 0;
-};
-
 template <class T>
 struct TBlockAllocator {
   using value_type = T;
@@ -137,8 +101,7 @@ struct TBlockAllocator {
 };
 
 // A text of an element object whose room comes from the element objects'
-// cache, as their own room does: a text made on one thread and freed on
-// another goes back with the objects' blocks (TBlockStash).
+// cache, as their own room does.
 using TKeptText = std::basic_string<char16_t, std::char_traits<char16_t>, TBlockAllocator<char16_t>>;
 
 // A vector of an element object (pointers into its tree, or objects it

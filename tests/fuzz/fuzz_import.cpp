@@ -1,9 +1,7 @@
 // The .docx reader over arbitrary main-document XML, in one of its two ways
 // by the input's length: odd, the XML parsed whole and its body read from
 // the tree; even, the XML as the main part of a package, read as a load
-// streams it (block items, table rows and paragraph content as each closes),
-// parsed on this thread or, for lengths that are multiples of four, on a
-// thread of its own ahead of the reading (as large parts are).
+// streams it (block items, table rows and paragraph content as each closes).
 // The package is built in memory with its entries stored, around a prefix
 // made once, so a run spends its time in the reader, not in building or
 // inflating the archive (the package layer has a target of its own).
@@ -114,7 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     TStoredZip zip = PackagePrefix();
     zip.AddEntry("word/document.xml", xml);
     TZEQMemoryStream package(zip.Finish());
-    TDocxManager::ParseAheadFrom = ASize % 4 == 0 ? 0 : UINT64_MAX;
     try {
       reader.Read(package);
     } catch (const std::exception&) {

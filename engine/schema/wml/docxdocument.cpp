@@ -20,7 +20,6 @@ qmtZEQCommon::TQMTBase* TCT_Document::HandleElement(TQmtReadXML& AReader) {
     FBody->FOnBlock = FOnBlock;
     FBody->FOnRow = FOnRow;
     FBody->FOnContent = FOnContent;
-    FBody->FKeep = FKeep;
   }
   qmtZEQCommon::TQMTBase* r = AReader.TagView() == "body" ? body : FBody->HandleElement(AReader);
   return qmtZEQDOCX::MarkRead(r, this);
@@ -33,17 +32,14 @@ void TCT_Document::AfterTag() {
 
 void TCT_Document::SetOnBlock(std::function<void(const TCT_BlockContent&)> AOnBlock,
                               std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow,
-                              std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent,
-                              qmtZEQCommon::TOwnedObjects* AKeep) {
+                              std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent) {
   FOnBlock = std::move(AOnBlock);
   FOnRow = std::move(AOnRow);
   FOnContent = std::move(AOnContent);
-  FKeep = FOnBlock ? AKeep : nullptr;
   if (FBody) {
     FBody->FOnBlock = FOnBlock;
     FBody->FOnRow = FOnRow;
     FBody->FOnContent = FOnContent;
-    FBody->FKeep = FKeep;
   }
 }
 
@@ -205,15 +201,14 @@ void TDocxDocument::LoadFromFile(const std::filesystem::path& AFileName) {
 
 void TDocxDocument::LoadFromStream(TZEQStream& AStream, std::function<void(const TCT_BlockContent&)> AOnBlock,
                                    std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow,
-                                   std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent,
-                                   qmtZEQCommon::TOwnedObjects* AKeep) {
+                                   std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent) {
   TCT_Document* doc = Document();
   // The handler is dropped however the load ends; it may refer to the caller's state.
   struct TUnset {
     TCT_Document* Doc;
     ~TUnset() { Doc->SetOnBlock({}); }
   } unset{doc};
-  doc->SetOnBlock(std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent), AKeep);
+  doc->SetOnBlock(std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent));
   LoadFromStream(AStream);
   if (doc->FBody) doc->FBody->DeliverBlocks();
 }

@@ -37,12 +37,10 @@ class TCT_Document : public qmtZEQDOCX::TQMTBase {
   // Streams the body's block items to AOnBlock, the rows of its tables to
   // AOnRow and the content of its paragraphs to AOnContent (see
   // TCT_Body::FOnBlock, FOnRow, FOnContent); empty functions keep them in the
-  // tree again. With AKeep the items handed over go there, not freed
-  // (TCT_Body::FKeep).
+  // tree again.
   void SetOnBlock(std::function<void(const TCT_BlockContent&)> AOnBlock,
                   std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow = {},
-                  std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent = {},
-                  qmtZEQCommon::TOwnedObjects* AKeep = nullptr);
+                  std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent = {});
   // Write side: w:body.
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
@@ -60,7 +58,6 @@ class TCT_Document : public qmtZEQDOCX::TQMTBase {
   std::function<void(const TCT_BlockContent&)> FOnBlock;
   std::function<void(const TCT_Tbl&, const TCT_RowContent&)> FOnRow;
   std::function<void(const TCT_P&, const TEG_PContent&)> FOnContent;
-  qmtZEQCommon::TOwnedObjects* FKeep = nullptr;
 };
 
 namespace qmtZEQDOCX {
@@ -137,12 +134,10 @@ class TDocxDocument : public qmtZEQDOCX::TDocxPart {
   // (and frees it) before the table, with the rows not yet handed over,
   // goes to AOnBlock; with AOnContent, a paragraph of the body does the same
   // with its content items. Everything else (the body's final w:sectPr, notes)
-  // stays in the tree. Nothing is handed over after an error. With AKeep, the
-  // items handed over are moved there instead of being freed.
+  // stays in the tree. Nothing is handed over after an error.
   void LoadFromStream(TZEQStream& AStream, std::function<void(const TCT_BlockContent&)> AOnBlock,
                       std::function<void(const TCT_Tbl&, const TCT_RowContent&)> AOnRow = {},
-                      std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent = {},
-                      qmtZEQCommon::TOwnedObjects* AKeep = nullptr);
+                      std::function<void(const TCT_P&, const TEG_PContent&)> AOnContent = {});
 
   qmtZEQDOCX::T__ROOT__* Root() const { return static_cast<qmtZEQDOCX::T__ROOT__*>(RootObject()); }
   TCT_Document* Document() const { return Root()->FDocument.get(); }

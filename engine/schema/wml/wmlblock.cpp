@@ -155,35 +155,16 @@ qmtZEQCommon::TQMTBase* TCT_Body::HandleElement(TQmtReadXML& AReader) {
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
   // A table or paragraph that opens here is a block item of the body.
   if (FOnRow)
-    if (auto* tbl = dynamic_cast<TCT_Tbl*>(r)) {
-      tbl->FOnRow = FOnRow;
-      tbl->FKeep = FKeep;
-    }
+    if (auto* tbl = dynamic_cast<TCT_Tbl*>(r)) tbl->FOnRow = FOnRow;
   if (FOnContent)
-    if (auto* p = dynamic_cast<TCT_P*>(r)) {
-      p->FOnContent = FOnContent;
-      p->FKeep = FKeep;
-    }
+    if (auto* p = dynamic_cast<TCT_P*>(r)) p->FOnContent = FOnContent;
   return qmtZEQDOCX::MarkRead(r, this);
 }
-
-namespace {
-
-// Frees the items a list handed over, or moves them to AKeep.
-template <class L>
-void DropDelivered(L& AList, qmtZEQCommon::TOwnedObjects* AKeep) {
-  if (AKeep)
-    AList.ReleaseItems(*AKeep);
-  else
-    AList.FreeItems();
-}
-
-}  // namespace
 
 void TCT_P::AfterTag() {
   if (!FOnContent || !FEG_PContents || FEG_PContents->Count() == 0) return;
   for (int i = 0; i < FEG_PContents->Count(); ++i) FOnContent(*this, *FEG_PContents->GetItems(i));
-  DropDelivered(*FEG_PContents, FKeep);
+  FEG_PContents->FreeItems();
 }
 
 qmtZEQCommon::TQMTBase* TCT_Tbl::HandleElement(TQmtReadXML& AReader) {
@@ -200,7 +181,7 @@ void TCT_Tbl::AfterTag() {
   if (!FOnRow || !FRows || FRows->Count() == 0) return;
   for (int i = 0; i < FRows->Count(); ++i) FOnRow(*this, *FRows->GetItems(i));
   FRowsGone = true;
-  DropDelivered(*FRows, FKeep);
+  FRows->FreeItems();
 }
 
 void TCT_Body::AfterTag() {
@@ -210,5 +191,5 @@ void TCT_Body::AfterTag() {
 void TCT_Body::DeliverBlocks() {
   if (!FOnBlock || !FBlockContents || FBlockContents->Count() == 0) return;
   for (int i = 0; i < FBlockContents->Count(); ++i) FOnBlock(*FBlockContents->GetItems(i));
-  DropDelivered(*FBlockContents, FKeep);
+  FBlockContents->FreeItems();
 }

@@ -167,12 +167,8 @@ class TCT_Body : public qmtZEQDOCX::TQMTBase {
   std::function<void(const TCT_Tbl&, const TCT_RowContent&)> FOnRow;
   // The same for the content of a paragraph that is a block item of the body.
   std::function<void(const TCT_P&, const TEG_PContent&)> FOnContent;
-  // When set, the items handed over are moved there instead of being freed
-  // (their reader frees them once it is done with them); passed on as the
-  // handlers are.
-  qmtZEQCommon::TOwnedObjects* FKeep = nullptr;
   void AfterTag() override;
-  // Hands the items held to FOnBlock, in order, and frees (or keeps) them.
+  // Hands the items held to FOnBlock, in order, and frees them.
   void DeliverBlocks();
 
   std::unique_ptr<TCT_SectPr> FSectPr;
@@ -571,7 +567,6 @@ class TCT_P : public qmtZEQDOCX::TQMTBase {
   // When set, each paragraph-content item goes to FOnContent as soon as its
   // element has closed and is freed right after (w:pPr stays).
   std::function<void(const TCT_P&, const TEG_PContent&)> FOnContent;
-  qmtZEQCommon::TOwnedObjects* FKeep = nullptr;  // see TCT_Body::FKeep
   void AfterTag() override;
 
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
@@ -1144,7 +1139,6 @@ class TCT_Tbl : public qmtZEQDOCX::TQMTBase {
   // Once a row has gone, w:tblPr and w:tblGrid are left out: the rows'
   // reader has taken the table's properties with its first row.
   std::function<void(const TCT_Tbl&, const TCT_RowContent&)> FOnRow;
-  qmtZEQCommon::TOwnedObjects* FKeep = nullptr;  // see TCT_Body::FKeep
   bool FRowsGone = false;
   void AfterTag() override;
 
