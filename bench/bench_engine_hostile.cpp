@@ -15,7 +15,8 @@
 // to HOSTILE_LIMIT_MB (default 2048, so a load that would take more fails
 // there instead of on the machine): empty runs in one table cell, footnote,
 // header and comment; content controls and hyperlinks nested in cells;
-// empty cells; runs; rows; 4000 x 1000 cells; bookmarks; image parts; zero
+// empty cells; runs; rows; 4000 x 1000 cells; bookmarks; tab stops in one
+// paragraph and in many; one long text; image parts; zero
 // pictures over the picture cap and under it, read through the picture
 // interface one after another. A closing table gives per class and size the
 // peak RSS (MiB), the processor time and how the load ended (ok, refused: an
@@ -605,6 +606,25 @@ const std::vector<TClass>& Classes() {
            body += "</w:p>";
          }
          return WriteClassDocx("c_bookmarks" + std::to_string(AScale), body);
+       }},
+      // Tab stops of one paragraph, and of many paragraphs that keep them.
+      {"tab_stops_1m",
+       [](int AScale) {
+         return WriteClassDocx("c_tabs" + std::to_string(AScale),
+                               "<w:p><w:pPr><w:tabs>" + Repeat("<w:tab w:val=\"left\" w:pos=\"100\"/>", kMillion * AScale) +
+                                   "</w:tabs></w:pPr></w:p>");
+       }},
+      {"tab_stops_in_paragraphs",
+       [](int AScale) {
+         const std::string para =
+             "<w:p><w:pPr><w:tabs>" + Repeat("<w:tab w:val=\"left\" w:pos=\"100\"/>", 50000) + "</w:tabs></w:pPr></w:p>";
+         return WriteClassDocx("c_tabparas" + std::to_string(AScale), Repeat(para, 40 * AScale));
+       }},
+      // One text of 10 million characters, written as references.
+      {"long_text_10m",
+       [](int AScale) {
+         return WriteClassDocx("c_text" + std::to_string(AScale),
+                               "<w:p><w:r><w:t>" + Repeat("a&amp;", 5 * kMillion * AScale) + "</w:t></w:r></w:p>");
        }},
       {"image_parts_80k",
        [](int AScale) {

@@ -17,6 +17,10 @@ bool MarkDeleted(const TCT_P& AP) {
   return mark && (mark->FDel || mark->FMoveFrom);
 }
 
+// A paragraph of its own: the model's AppendPara would take over the last
+// paragraph's properties and tab stops, as a new paragraph typed after it does.
+TZEQLogPara* NewParagraph(TZEQLogParas& AParas) { return AParas._Add(); }
+
 // The list's last item when it is a paragraph; nil.
 TZEQLogPara* LastParagraph(const TZEQLogParas& AParas) {
   if (AParas.Empty()) return nullptr;
@@ -177,7 +181,7 @@ void TZEQReadDOCX::ReadStreamedContent(const TCT_P& AP, const TEG_PContent& ACon
                                        bool AJoinNext) {
   if (&AP != FStreamedP) {
     TZEQLogPara* para = AJoinNext ? LastParagraph(AParas) : nullptr;
-    FStreamedPara = para ? para : AParas.AppendPara();
+    FStreamedPara = para ? para : NewParagraph(AParas);
     FStreamedP = &AP;
     FCounts.Paragraph();
     BeginBodyPara(*FStreamedPara);
@@ -202,7 +206,7 @@ void TZEQReadDOCX::ReadBlock(const TCT_BlockContent& ABlock, TZEQLogParas& APara
       ReadParagraph(*ABlock.FP, *para, true);
     } else {
       TZEQLogPara* para = AJoinNext ? LastParagraph(AParas) : nullptr;
-      ReadParagraph(*ABlock.FP, para ? *para : *AParas.AppendPara());
+      ReadParagraph(*ABlock.FP, para ? *para : *NewParagraph(AParas));
     }
     AJoinNext = MarkDeleted(*ABlock.FP);
   }

@@ -82,15 +82,20 @@ void ReadTabs(const TCT_Tabs& ATabs, TZEQPAPX& APAPX) {
   const TCT_TabStopQmtList* list = ATabs.FTabQmtList.get();
   if (!list || list->Count() == 0) return;
   TZEQTabStops* stops = APAPX.AddTabStops();
+  // Appended, then sorted once: each stop after those at its position.
+  TZEQTabStop stop;
   for (int i = 0; i < list->Count(); ++i) {
     const TCT_TabStop* tab = list->GetItems(i);
     if (tab->FVal == sttjClear || tab->FPos == kUnsetInt) continue;
+    zeq::ChargeLoad(zeq::Limits::TabStopBytes);
+    stop.Position = tab->FPos / 20.0;
     // "bar" stops are kept as left stops.
-    const TZEQTabStopAlignment align = tab->FVal < std::size(kTabAlign) ? kTabAlign[tab->FVal] : atsaLeft;
+    stop.Alignment = tab->FVal < std::size(kTabAlign) ? kTabAlign[tab->FVal] : atsaLeft;
     // The leaders have the same order in both.
-    const TZEQTabStopLeader leader = tab->FLeader <= stttMiddleDot ? TZEQTabStopLeader(tab->FLeader) : atslNone;
-    stops->Add(tab->FPos / 20.0, align, leader);
+    stop.Leader = tab->FLeader <= stttMiddleDot ? TZEQTabStopLeader(tab->FLeader) : atslNone;
+    stops->Add(stop);
   }
+  stops->Sort();
 }
 
 }  // namespace

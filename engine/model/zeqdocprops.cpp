@@ -162,11 +162,9 @@ void TZEQTabStops::Assign(const TZEQDocPropOwnedObj& ASource) {
   auto* src = dynamic_cast<const TZEQTabStops*>(&ASource);
   if (!src || src == this) return;
   FItems.clear();
-  for (const auto& stop : src->FItems) {
-    TZEQTabStop* s = Add(stop->Position);
-    s->Alignment = stop->Alignment;
-    s->Leader = stop->Leader;
-  }
+  FItems.reserve(src->FItems.size());
+  for (const auto& stop : src->FItems) Add(*stop);
+  Sort();  // as adding each sorted in
 }
 
 TZEQTabStop* TZEQTabStops::Add(double APosition, TZEQTabStopAlignment AAlignment, TZEQTabStopLeader ALeader) {
@@ -197,7 +195,12 @@ TZEQTabStop* TZEQTabStops::Add(const TZEQTabStop& AStop) {
 }
 
 void TZEQTabStops::Add(const std::vector<double>& APositions) {
-  for (double p : APositions) Add(p);
+  FItems.reserve(FItems.size() + APositions.size());
+  for (double p : APositions) {
+    FItems.push_back(std::make_unique<TZEQTabStop>(this));
+    FItems.back()->Position = p;
+  }
+  Sort();  // as adding each sorted in
 }
 
 TZEQTabStop* TZEQTabStops::Insert(int32_t AIndex) {

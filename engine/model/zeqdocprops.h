@@ -147,12 +147,14 @@ class TZEQTabStops final : public TZEQDocPropOwnedObj {
   // Tab stop lists never compare equal.
   bool Equal(const TZEQDocPropOwnedObj& /*AOther*/) const override { return false; }
 
-  // A new stop sorted in (after stops at the same position).
+  // A new stop sorted in (after stops at the same position); linear in the
+  // stops held, so a list of many is built by appending (Add(AStop)) and
+  // sorting once: the same order.
   TZEQTabStop* Add(double APosition, TZEQTabStopAlignment AAlignment = atsaLeft,
                    TZEQTabStopLeader ALeader = atslNone);
   // A copy of AStop appended without sorting.
   TZEQTabStop* Add(const TZEQTabStop& AStop);
-  // Left stops at each position, sorted in.
+  // Left stops at each position, sorted in (one sort for all).
   void Add(const std::vector<double>& APositions);
   // A new default stop at AIndex (clamped to 0..Count), without sorting.
   TZEQTabStop* Insert(int32_t AIndex);

@@ -119,8 +119,13 @@ uint64_t TQmtReadXML::LoadFromStream(TZEQStream& AStream) {
       R.FTag = R.FNamespace = R.FName = R.FComment = std::string_view();
       R.FAttrCount = 0;
       R.FHasText = false;
+      if (R.FBudget) R.FBudget->Credit(R.FCharged);
+      R.FBudget = nullptr;
+      R.FCharged = 0;
     }
   } load{*this};
+  FBudget = zeq::TLoadBudget::Current();
+  FCharged = 0;
   FStream = &AStream;
   FBuf.clear();
   FWin = std::string_view();
@@ -176,12 +181,26 @@ void TQmtReadXML::Fill() {
     FConstruct = 0;
     FPos = 0;
   }
+  // The room a long construct took goes back once it is walked.
+  if (FBuf.size() < FChunkSize) {
+    if (FBuf.capacity() > 4 * FChunkSize) FBuf.shrink_to_fit();
+    if (FRaw.capacity() > 4 * FChunkSize) FRaw = std::string();
+  }
   size_t want = std::max(FChunkSize, FBuf.size());
   if (!FEncodingKnown) want = std::max<size_t>(want, 4);
   // Never more than one byte beyond the cap, which is enough to detect it.
   want = size_t(std::min<uint64_t>(want, FMaxSize - std::min(FMaxSize, FTotal) + 1));
   std::string& into = FUtf16 ? FRaw : FBuf;
   size_t base = FUtf16 ? 0 : FBuf.size();
+  if (FBudget && base + want > into.capacity()) {
+    // Charged before it is taken: the string grows to twice its room at least.
+    const size_t grown = std::max(base + want, 2 * into.capacity());
+    const size_t room = FBuf.capacity() + FRaw.capacity() + FCarry.capacity() - into.capacity() + grown;
+    if (room > FCharged) {
+      FBudget->Charge(room - FCharged);
+      FCharged = room;
+    }
+  }
   into.resize(base + want);
   size_t got = 0;
   while (got < want) {
@@ -198,6 +217,18 @@ void TQmtReadXML::Fill() {
   if (!FEncodingKnown) DetectEncoding();
   else if (FUtf16) AppendUtf16(FRaw.data(), FRaw.size(), FEof);
   FWin = FBuf;
+  ChargeWindow();
+}
+
+void TQmtReadXML::ChargeWindow() {
+  if (!FBudget) return;
+  const size_t room = FBuf.capacity() + FRaw.capacity() + FCarry.capacity();
+  if (room > FCharged) {
+    FBudget->Charge(room - FCharged);
+  } else {
+    FBudget->Credit(FCharged - room);
+  }
+  FCharged = room;
 }
 
 // Looks at the first bytes once: UTF-8 (with or without its mark) is read as
@@ -601,7 +632,17 @@ void TQmtReadXML::TextTo(std::u16string& AOut) const {
     DecodeText(FText[0].Bytes, FDecodeUTF8, AOut);
     return;
   }
+  // A long text's bytes count while they stand beside what they decode to,
+  // charged before they are taken (references never decode longer).
+  const size_t total = TextSize();
+  const size_t held = total >= FChunkSize ? total : 0;
+  if (held) zeq::ChargeLoad(held);
+  struct TGiveBack {
+    size_t Bytes;
+    ~TGiveBack() { zeq::CreditLoad(Bytes); }
+  } back{held};
   std::string bytes;
+  bytes.reserve(total);
   for (const TSegment& s : FText) {
     if (FDecodeUTF8 && FDecodeEnteties && !s.Raw)
       zeq::AppendDecodedReferences(s.Bytes, bytes);
@@ -609,6 +650,13 @@ void TQmtReadXML::TextTo(std::u16string& AOut) const {
       bytes.append(s.Bytes);
   }
   DecodeText(bytes, FDecodeUTF8, AOut);
+}
+
+size_t TQmtReadXML::TextSize() const {
+  size_t n = 0;
+  if (FHasText)
+    for (const TSegment& s : FText) n += s.Bytes.size();
+  return n;
 }
 
 std::u16string TQmtReadXML::FindAttribute(std::u16string_view Attr) const {

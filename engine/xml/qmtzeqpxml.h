@@ -4,7 +4,9 @@
 // construct is reported only once it lies whole in the window, so the events
 // do not depend on how the stream delivers its bytes. Names, text and
 // attribute values are views into the window and are valid only inside the
-// event that reports them.
+// event that reports them. Within a load's budget (zeq::TLoadBudget) the
+// window's room counts against it while the load runs, and the room a long
+// construct took goes back once the construct is walked.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "base/zeqstream.h"
+#include "base/zeqloadbudget.h"
 #include "xml/qmtzeqpxmlutils.h"
 
 namespace zeq {
@@ -124,6 +127,8 @@ class TQmtReadXML {
   std::u16string Text() const;
   // The same into AOut, which keeps its capacity.
   void TextTo(std::u16string& AOut) const;
+  // The bytes of that text as written: no fewer than its UTF-16 units.
+  size_t TextSize() const;
   // Value (UTF-8 decoded, references left as written) of the first attribute
   // of the current construct named Attr; declarations included. Empty when
   // there is none.
@@ -186,6 +191,9 @@ class TQmtReadXML {
   void SetName(std::string_view AName, size_t AColon);
   void CountRows(size_t AUpTo) const;
   void Fill();
+  // Charges the budget with the window's room as it grows, gives back what
+  // it no longer takes.
+  void ChargeWindow();
   void DetectEncoding();
   void AppendUtf16(const char* ABytes, size_t ACount, bool AFinal);
 
@@ -226,6 +234,8 @@ class TQmtReadXML {
   std::string FCarry;    // UTF-16 bytes not yet transcoded
   std::string FRaw;      // scratch of the transcoding reads
   size_t FChunkSize = 1 << 16;
+  zeq::TLoadBudget* FBudget = nullptr;  // of the load running, null outside one
+  size_t FCharged = 0;                  // the window's room charged to FBudget
   uint64_t FMaxSize;
   uint32_t FMaxDepth;
 };

@@ -477,6 +477,21 @@ void TQMTReader::BeginTag() {
   FCurrent = next;
   HandleAttributes();
   if (HasText()) {
+    // A long text counts while it is held here, charged before its room is
+    // taken; the room goes after it.
+    const size_t units = TextSize();
+    const size_t held = units >= kLongText ? zeq::TextHeapCost(units) : 0;
+    if (held) zeq::ChargeLoad(held);
+    struct TRelease {
+      std::u16string& Text;
+      size_t Held;
+      ~TRelease() {
+        if (!Held) return;
+        zeq::CreditLoad(Held);
+        Text = std::u16string();
+      }
+    } release{FContent, held};
+    if (held) FContent.reserve(units);
     TextTo(FContent);
     FCurrent->AssignContent(trimText ? zeq::TrimBlanks(FContent) : std::u16string_view(FContent));
   }

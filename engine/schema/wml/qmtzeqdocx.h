@@ -370,7 +370,8 @@ class TQMTReader : public TQmtReadXML {
   uint32_t FMaxElementDepth = DefaultMaxElementDepth;
   uint32_t FChoiceSupported;
   TQmtXMLAttributeList FFiltered;  // the tag's attributes without directives
-  std::u16string FContent;          // the tag's text, decoded (capacity kept)
+  std::u16string FContent;          // the tag's text, decoded (capacity kept, but for a long one)
+  static constexpr size_t kLongText = size_t(1) << 15;  // units of a text whose room is not kept
   mutable char FPrefixBuf[32];      // scratch of Directive
 };
 

@@ -314,6 +314,19 @@ const std::vector<TKept>& KeptThings() {
                                   {"word/document.xml", docxtest::DocumentXml(Para("<w:r><w:t>x</w:t></w:r>"))}});
        },
        "[Content_Types].xml"},
+      // Tab stops, or as many stops that clear one (not kept).
+      {"tab stops",
+       [](bool AKept) {
+         return docxtest::MakeDocx("<w:p><w:pPr><w:tabs>" +
+                                   Repeat(
+                                       [&](int i) {
+                                         return std::string("<w:tab w:val=\"") + (AKept ? "left" : "clear") +
+                                                "\" w:pos=\"" + Num(i) + "\"/>";
+                                       },
+                                       n) +
+                                   "</w:tabs></w:pPr><w:r><w:t>x</w:t></w:r></w:p>");
+       },
+       "word/document.xml"},
       // The same characters as text, or as a field's code (not kept).
       {".doc run texts",
        [](bool AKept) {
@@ -338,6 +351,32 @@ TEST(LoadBudget, WhatALoadKeepsBesideItsTreesCountsAndPastTheBudgetIsRefusedNami
     EXPECT_EQ(error.rfind(std::string("Document is too large: ") + k.Part, 0), 0u) << error;
     EXPECT_TRUE(Empty(mill));
     EXPECT_EQ(LoadError(mill, TReadLimits(), with, k.Type), "");
+  }
+}
+
+// A long text is held whole by the reader as it is read: the window its
+// bytes stand in, the decoded text, the element's copy and the model's are
+// all counted, so it is refused well before the memory it takes passes the
+// budget, and loads whole under it.
+TEST(LoadBudget, ALongTextCountsTheReadersBuffersAsWell) {
+  const size_t n = 1 << 20;
+  for (const char* unit : {"x", "x&amp;"}) {
+    SCOPED_TRACE(unit);
+    std::string text;
+    for (size_t i = 0; i < n / (unit[1] ? 2 : 1); ++i) text += unit;
+    const std::string doc = docxtest::MakeDocx(Para("<w:r><w:t>" + text + "</w:t></w:r>"));
+    // Window (a byte a unit at least), decoded text and element's text (two
+    // bytes a unit each) at once, besides what else the load holds.
+    const uint64_t peak = PeakOf(doc);
+    EXPECT_GE(peak, 5 * n);
+    TWordmill mill;
+    EXPECT_EQ(LoadError(mill, TReadLimits(), doc), "");
+    EXPECT_EQ(mill.Editor().PlainText().size(), n);
+    TReadLimits limits;
+    limits.MaxLoadBytes = peak - 1;
+    const std::string error = LoadError(mill, limits, doc);
+    EXPECT_EQ(error, "Document is too large: word/document.xml");
+    EXPECT_TRUE(Empty(mill));
   }
 }
 

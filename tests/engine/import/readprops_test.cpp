@@ -214,6 +214,18 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(second->Alignment, atsaRight);
                     EXPECT_EQ(second->Leader, atslDot);
                   }},
+        // Stops at one position keep the order they were written in.
+        TParaCase{"TabsAtOnePositionInTheirOrder",
+                  "<w:tabs><w:tab w:val=\"center\" w:pos=\"720\"/><w:tab w:val=\"left\" w:pos=\"360\"/>"
+                  "<w:tab w:val=\"right\" w:pos=\"720\"/></w:tabs>",
+                  [](const TZEQPAPX& p) {
+                    ASSERT_NE(p.TabStops(), nullptr);
+                    ASSERT_EQ(p.TabStops()->Count(), 3);
+                    EXPECT_DOUBLE_EQ(p.TabStops()->GetItems(0)->Position, 18.0);
+                    EXPECT_EQ(p.TabStops()->GetItems(1)->Alignment, atsaCenter);
+                    EXPECT_EQ(p.TabStops()->GetItems(2)->Alignment, atsaRight);
+                    EXPECT_EQ(p.TabStops()->GetItems(2)->Parent, p.TabStops());
+                  }},
         // An explicit off is off, not on.
         TParaCase{"OnOffSwitches",
                   "<w:keepNext/><w:contextualSpacing w:val=\"0\"/><w:outlineLvl w:val=\"2\"/>",
@@ -411,3 +423,17 @@ TEST(ReadProps, LeadingPageBreakMovesToThePreviousParagraph) {
 }
 
 }  // namespace
+// A paragraph takes the properties its file gives it, none of the
+// paragraph's before it (as a paragraph typed after another would).
+TEST(ParaProps, NoneComeFromTheParagraphBefore) {
+  auto mill = Load(docxtest::MakeDocx(
+      P(PPr("<w:ind w:left=\"720\"/><w:jc w:val=\"center\"/><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs>") +
+        R(T("x"))) +
+      P(R(T("y"))) + P(PPr("<w:tabs><w:tab w:val=\"right\" w:pos=\"1440\"/></w:tabs>") + R(T("z")))));
+  const TZEQPAPX* second = Para(*mill, 1).MadePAPX();
+  EXPECT_TRUE(!second || (!second->TabStops() && !second->Has(zqpiIndentLeft) && !second->Has(zqpiAlignment)));
+  const TZEQPAPX& third = *Para(*mill, 2).PAPX();
+  ASSERT_NE(third.TabStops(), nullptr);
+  EXPECT_EQ(third.TabStops()->Count(), 1);
+  EXPECT_FALSE(third.Has(zqpiIndentLeft));
+}
