@@ -178,6 +178,7 @@ struct Limits {
   static constexpr uint32_t StyleBytes = 448;        // a style with its property holders and id and name index entries
   static constexpr uint32_t ListLevelBytes = 384;    // a numbering level with its property holders and index entry
   static constexpr uint32_t ListIdBytes = 48;        // a list id's entry (w:num) in the reader's lookup
+  static constexpr uint32_t SectionBytes = 512;      // a paragraph's section properties with their columns and page records
   static constexpr uint32_t TabStopBytes = 64;       // a tab stop of a paragraph's or style's properties with its slot
   static constexpr uint32_t MaxParagraphs = uint32_t(MaxLoadBytes / ParagraphBytes);
   static constexpr uint32_t MaxRuns = uint32_t(MaxLoadBytes / RunBytes);

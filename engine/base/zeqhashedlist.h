@@ -3,6 +3,7 @@
 // duplicate keys tolerated (lookup gives the first), removal by identity.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -108,6 +109,7 @@ class THashedList {
     e.Hash = key.Hash();
     e.KeyOff = FKeys.size();
     e.KeyLen = static_cast<uint32_t>(key.View().size());
+    FLongest = std::max<size_t>(FLongest, e.KeyLen);
     FKeys.append(key.View());
     Link(pos);
     ++FLive;
@@ -118,6 +120,7 @@ class THashedList {
   // The first object entered under a key equal to AKey without regard to
   // case; nil when none.
   T* Find(std::u16string_view AKey) const {
+    if (!CanHold(AKey)) return nullptr;
     const detail::TFoldedKey key(AKey);
     const size_t slot = FindSlot(key.Hash(), key.View());
     if (slot == kNoSlot) return nullptr;
@@ -147,6 +150,7 @@ class THashedList {
   // Position of the first entry of AKey, by the index; -1 when none.
   int32_t IndexOfKey(std::u16string_view AKey) const {
     Compact();
+    if (!CanHold(AKey)) return -1;
     const detail::TFoldedKey key(AKey);
     const size_t slot = FindSlot(key.Hash(), key.View());
     return slot == kNoSlot ? -1 : static_cast<int32_t>(SlotPos(FSlots[slot]));
@@ -164,7 +168,7 @@ class THashedList {
   P Take(const T* AItem, std::u16string_view AKey = {}) {
     if (AItem == nullptr) return P{};
     uint32_t pos = kNone;
-    if (!AKey.empty()) {
+    if (!AKey.empty() && CanHold(AKey)) {
       const detail::TFoldedKey key(AKey);
       const size_t slot = FindSlot(key.Hash(), key.View());
       if (slot != kNoSlot) pos = InChain(SlotPos(FSlots[slot]), AItem);
@@ -198,6 +202,7 @@ class THashedList {
     FEntries = std::vector<TEntry>();
     FKeys = {};
     FLive = 0;
+    FLongest = 0;
     FDead = 0;
   }
 
@@ -212,6 +217,10 @@ class THashedList {
   static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
   static constexpr size_t kNoSlot = std::numeric_limits<size_t>::max();
   static constexpr size_t kMinPurge = 64;
+
+  // Folding keeps at least one unit of two: a key of more than twice the
+  // longest entered matches none, and is not folded to find that out.
+  bool CanHold(std::u16string_view AKey) const { return AKey.size() <= 2 * FLongest; }
 
   struct TEntry {
     P Item{};               // nil once taken
@@ -323,6 +332,7 @@ class THashedList {
   mutable size_t FUsed = 0;               // slots in use
   size_t FLive = 0;
   mutable size_t FDead = 0;               // entries marked taken
+  size_t FLongest = 0;                    // units of the longest key entered (since the last Clear)
 };
 
 }  // namespace zeq

@@ -388,7 +388,10 @@ void TZEQReadDOCX::ReadParagraph(const TCT_P& AP, TZEQLogPara& APara, bool ACoun
 }
 
 void TZEQReadDOCX::ReadParaProps(const TCT_PPr& APPr, TZEQLogPara& APara) {
-  if (APPr.FSectPr) ReadSectPr(*APPr.FSectPr, *APara.AddSEP(FCurrDoc->SEP(), nullptr, astUndefined));
+  if (APPr.FSectPr) {
+    zeq::ChargeLoad(zeq::Limits::SectionBytes);
+    ReadSectPr(*APPr.FSectPr, *APara.AddSEP(FCurrDoc->SEP(), nullptr, astUndefined));
+  }
   TZEQPAPX& papx = *APara.PAPX();
   ReadPPr(APPr, papx);
   if (const TCT_PPrChange* change = APPr.FPPrChange.get())

@@ -109,7 +109,15 @@ uint64_t TQmtReadXML::LoadFromStream(TZEQStream& AStream) {
   struct TLoad {
     TQmtReadXML& R;
     ~TLoad() {
-      R.FAttrList.Detach();
+      // The last tag's attributes outlive the window, but for long values
+      // (their room goes with the load's budget) and for what cannot be
+      // decoded now.
+      try {
+        R.FAttrList.Detach();
+      } catch (...) {
+        R.FAttrList.Drop();
+      }
+      R.FAttrList.ReleaseLong();
       R.FStream = nullptr;
       R.FBuf = std::string();
       R.FWin = std::string_view();

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/zeqcore.h"
+#include "base/zeqloadbudget.h"
 #include "xml/qmtzeqpxml.h"
 
 namespace zeq {
@@ -179,6 +180,16 @@ void TQmtXMLAttributeList::Add(const TQmtXmlAttribute* ARecords, size_t ACount) 
 void TQmtXMLAttributeList::Fill(TQmtXmlAttribute& ARecord, size_t AIndex) const {
   ARecord.Attribute = FRanges[AIndex].Name;
   ARecord.Value = FRanges[AIndex].Value;
+  const size_t n = ARecord.Value.size();
+  if (n >= kLongValue) {
+    // Charged before its room is taken: the decoded value and the scratch
+    // of its references, neither longer than the bytes.
+    const size_t cost = zeq::TextHeapCost(n) + n;
+    zeq::ChargeLoad(cost);
+    FLongHeld += cost;
+    ARecord.sVal.reserve(n);
+    FScratch.reserve(n);
+  }
   zeq::DecodeXmlName(ARecord.Attribute, ARecord.sAttr);
   zeq::DecodeXmlValue(ARecord.Value, ARecord.sVal, FScratch);
   ARecord.Flag = 0;
@@ -219,7 +230,22 @@ void TQmtXMLAttributeList::Assign(const TQmtXMLAttributeList& ASource, int ACoun
   for (int i = 0; i < ACount && i < ASource.Count(); ++i) Add(ASource.GetAttributes(i), ASource.GetValues(i));
 }
 
-void TQmtXMLAttributeList::Clear() {
+void TQmtXMLAttributeList::ReleaseLong() noexcept {
+  if (!FLongHeld) return;
+  for (TQmtXmlAttribute& r : FAttributes)
+    if (r.sVal.capacity() >= kLongValue) r.sVal = std::u16string();
+  if (FScratch.capacity() >= kLongValue) FScratch = std::string();
+  zeq::CreditLoad(FLongHeld);
+  FLongHeld = 0;
+}
+
+void TQmtXMLAttributeList::Drop() noexcept {
+  Clear();
+  FRanges.clear();
+}
+
+void TQmtXMLAttributeList::Clear() noexcept {
+  ReleaseLong();
   FCount = 0;
   FSorted = false;
   ++FGeneration;

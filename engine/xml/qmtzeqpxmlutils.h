@@ -69,7 +69,16 @@ class TQmtXMLAttributeList {
   // must be filled), or of the first ACount attributes of a list.
   void Assign(const TQmtXmlAttribute* ARecords, size_t ACount);
   void Assign(const TQmtXMLAttributeList& ASource, int ACount);
-  void Clear();
+  // Forgets the records; the room of long values goes (ReleaseLong).
+  void Clear() noexcept;
+  // The same, and the ranges not yet decoded: nothing is decoded (the end
+  // of a load, however it ends).
+  void Drop() noexcept;
+  // Frees the room long values were decoded into and gives back its charge
+  // to the load's budget (a value of kLongValue bytes or more counts while
+  // its record holds it). The values read so far are gone.
+  void ReleaseLong() noexcept;
+  static constexpr size_t kLongValue = size_t(1) << 15;
   int Count() const { return int(FCount); }
 
   // Index-based access in document order; 0 <= AIndex < Count().
@@ -140,4 +149,5 @@ class TQmtXMLAttributeList {
   bool FSnatching = false;
   std::u16string FBadEnumValue;
   mutable std::string FScratch;
+  mutable size_t FLongHeld = 0;  // bytes charged for long values' room
 };

@@ -522,6 +522,23 @@ TEST(HashedList, DuplicateKeysAndTakeByIdentity) {
   EXPECT_EQ(list.IndexOf(&a), 0);
 }
 
+// A key longer than twice the longest entered finds nothing (and is not
+// folded to learn it); taking under it still finds the entry by identity.
+TEST(HashedList, KeysLongerThanAnyEnteredFindNothing) {
+  int a = 1;
+  zeq::THashedList<int*> list;
+  EXPECT_EQ(list.Find(u"x"), nullptr);
+  list.Add(u"ab", &a);
+  EXPECT_EQ(list.Find(u"AB"), &a);
+  EXPECT_EQ(list.Find(u"abab"), nullptr);
+  EXPECT_EQ(list.Find(std::u16string(1 << 20, u'a')), nullptr);
+  EXPECT_EQ(list.IndexOfKey(std::u16string(5, u'a')), -1);
+  EXPECT_EQ(list.Take(&a, std::u16string(5, u'a')), &a);
+  list.Clear();
+  list.Add(u"\U00010400", &a);  // two units that fold to two
+  EXPECT_EQ(list.Find(u"\U00010428"), &a);
+}
+
 // Random adds and takes (by ref, by key, by a wrong or no key) against a
 // plain model: lookup gives the first live entry of a key, positions skip
 // what was taken, and refs made stale by a position query still take the

@@ -354,30 +354,49 @@ TEST(LoadBudget, WhatALoadKeepsBesideItsTreesCountsAndPastTheBudgetIsRefusedNami
   }
 }
 
-// A long text is held whole by the reader as it is read: the window its
-// bytes stand in, the decoded text, the element's copy and the model's are
-// all counted, so it is refused well before the memory it takes passes the
-// budget, and loads whole under it.
-TEST(LoadBudget, ALongTextCountsTheReadersBuffersAsWell) {
+// A long text or attribute value is held whole by the reader as it is
+// read: the window its bytes stand in, the decoded value, the element's copy
+// and the model's are all counted, so it is refused well before the memory
+// it takes passes the budget, and loads whole under it.
+TEST(LoadBudget, ALongTextOrValueCountsTheReadersBuffersAsWell) {
   const size_t n = 1 << 20;
   for (const char* unit : {"x", "x&amp;"}) {
-    SCOPED_TRACE(unit);
     std::string text;
     for (size_t i = 0; i < n / (unit[1] ? 2 : 1); ++i) text += unit;
-    const std::string doc = docxtest::MakeDocx(Para("<w:r><w:t>" + text + "</w:t></w:r>"));
-    // Window (a byte a unit at least), decoded text and element's text (two
-    // bytes a unit each) at once, besides what else the load holds.
-    const uint64_t peak = PeakOf(doc);
-    EXPECT_GE(peak, 5 * n);
-    TWordmill mill;
-    EXPECT_EQ(LoadError(mill, TReadLimits(), doc), "");
-    EXPECT_EQ(mill.Editor().PlainText().size(), n);
-    TReadLimits limits;
-    limits.MaxLoadBytes = peak - 1;
-    const std::string error = LoadError(mill, limits, doc);
-    EXPECT_EQ(error, "Document is too large: word/document.xml");
-    EXPECT_TRUE(Empty(mill));
+    const struct {
+      const char* Name;
+      std::string Doc;
+      size_t Plain;  // units of the plain text
+    } cases[] = {
+        {"text", docxtest::MakeDocx(Para("<w:r><w:t>" + text + "</w:t></w:r>")), n},
+        {"value", docxtest::MakeDocx(Para("<w:pPr><w:pStyle w:val=\"" + text + "\"/></w:pPr><w:r><w:t>x</w:t></w:r>")), 1},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + " of " + unit);
+      // Window (a byte a unit at least), decoded value and element's copy
+      // (two bytes a unit each) at once, besides what else the load holds.
+      const uint64_t peak = PeakOf(c.Doc);
+      EXPECT_GE(peak, 5 * n);
+      TWordmill mill;
+      EXPECT_EQ(LoadError(mill, TReadLimits(), c.Doc), "");
+      EXPECT_EQ(mill.Editor().PlainText().size(), c.Plain);
+      TReadLimits limits;
+      limits.MaxLoadBytes = peak - 1;
+      EXPECT_EQ(LoadError(mill, limits, c.Doc), "Document is too large: word/document.xml");
+      EXPECT_TRUE(Empty(mill));
+    }
   }
+}
+
+// A paragraph's section properties stay with the model: each counts.
+TEST(LoadBudget, SectionsCountAsTheyAreKept) {
+  const int n = 300;
+  std::string with, without;
+  for (int i = 0; i < n; ++i) {
+    with += "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>";
+    without += "<w:p><w:pPr><w:pStyle w:val=\"a\"/></w:pPr></w:p>";
+  }
+  EXPECT_GE(PeakOf(docxtest::MakeDocx(with)), PeakOf(docxtest::MakeDocx(without)) + uint64_t(n) * zeq::Limits::SectionBytes / 2);
 }
 
 }  // namespace
