@@ -16,9 +16,9 @@
 // there instead of on the machine): empty runs in one table cell, footnote,
 // header and comment; content controls and hyperlinks nested in cells;
 // empty cells; runs; rows; 4000 x 1000 cells; bookmarks; tab stops in one
-// paragraph and in many; one long text; image parts; zero
-// pictures over the picture cap and under it, read through the picture
-// interface one after another. A closing table gives per class and size the
+// paragraph and in many; one long text; one long attribute value; sections;
+// image parts; zero pictures over the picture cap and under it, read
+// through the picture interface one after another. A closing table gives per class and size the
 // peak RSS (MiB), the processor time and how the load ended (ok, refused: an
 // error; died: a signal, such as the abort of an allocation failing in a
 // destructor), flagging a peak over 256 MB (244 MiB) and a 2x processor time over
@@ -625,6 +625,19 @@ const std::vector<TClass>& Classes() {
        [](int AScale) {
          return WriteClassDocx("c_text" + std::to_string(AScale),
                                "<w:p><w:r><w:t>" + Repeat("a&amp;", 5 * kMillion * AScale) + "</w:t></w:r></w:p>");
+       }},
+      // One attribute value of 20 million characters.
+      {"long_value_20m",
+       [](int AScale) {
+         return WriteClassDocx("c_value" + std::to_string(AScale),
+                               "<w:p><w:pPr><w:pStyle w:val=\"" + std::string(size_t(20 * kMillion * AScale), 's') +
+                                   "\"/></w:pPr></w:p>");
+       }},
+      {"sections_200k",
+       [](int AScale) {
+         return WriteClassDocx("c_sections" + std::to_string(AScale),
+                               Repeat("<w:p><w:pPr><w:sectPr><w:cols w:num=\"2\"/></w:sectPr></w:pPr></w:p>",
+                                      200000 * AScale));
        }},
       {"image_parts_80k",
        [](int AScale) {

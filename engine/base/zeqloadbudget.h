@@ -1,8 +1,10 @@
 // The memory budget of one document load. Everything a load makes counts
 // against it as it is made: element objects, their lists' room and the texts
-// they keep by their real size in bytes, given back when they are freed;
-// the model's paragraphs, runs, cells, rows, tables, range marks, graphics,
-// pictures, hyperlink targets, styles and list levels, and the package's
+// they keep by their real size in bytes, given back when they are freed, as
+// are the XML reader's window and the room of a long text or attribute
+// value while the reader holds it; the model's paragraphs, runs, cells,
+// rows, tables, range marks, graphics, pictures, hyperlink targets, styles,
+// list levels, sections and tab stops, and the package's
 // archive entries, relationship items and content types, by a fixed cost
 // each and their texts by size (they stay). Past the budget the charge that
 // would pass it throws ELoadBudget, a std::bad_alloc as an allocation
