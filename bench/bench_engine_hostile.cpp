@@ -17,7 +17,8 @@
 // header and comment; content controls and hyperlinks nested in cells;
 // empty cells; runs; rows; 4000 x 1000 cells; bookmarks; tab stops in one
 // paragraph and in many; one long text; one long attribute value; sections;
-// image parts; zero pictures over the picture cap and under it, read
+// tracked changes of as many authors; symbols; simple fields; image parts;
+// zero pictures over the picture cap and under it, read
 // through the picture interface one after another. A closing table gives per class and size the
 // peak RSS (MiB), the processor time and how the load ended (ok, refused: an
 // error; died: a signal, such as the abort of an allocation failing in a
@@ -100,8 +101,8 @@ void CompareLoads(benchmark::State& AState, const std::filesystem::path& ABase, 
 }
 
 void BM_UnclosedFields(benchmark::State& AState) {
-  const std::filesystem::path closed = WriteDocx("closed", Fields(100000, true));
-  const std::filesystem::path open = WriteDocx("unclosed", Fields(100000, false));
+  const std::filesystem::path closed = WriteDocx("closed", Fields(50000, true));
+  const std::filesystem::path open = WriteDocx("unclosed", Fields(50000, false));
   CompareLoads(AState, closed, "closed_ms", open, "unclosed_ms", 1.5);
 }
 BENCHMARK(BM_UnclosedFields)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -638,6 +639,31 @@ const std::vector<TClass>& Classes() {
          return WriteClassDocx("c_sections" + std::to_string(AScale),
                                Repeat("<w:p><w:pPr><w:sectPr><w:cols w:num=\"2\"/></w:sectPr></w:pPr></w:p>",
                                       200000 * AScale));
+       }},
+      // Runs that keep something each: a change of an author of its own, a
+      // symbol (properties of its own), a simple field.
+      {"tracked_changes_200k",
+       [](int AScale) {
+         std::string body = "<w:p>";
+         for (int64_t i = 0; i < 200000 * AScale; ++i) {
+           const std::string n = std::to_string(i);
+           body += "<w:ins w:id=\"" + n + "\" w:author=\"author" + n + "\"><w:r><w:t>x</w:t></w:r></w:ins>";
+         }
+         return WriteClassDocx("c_changes" + std::to_string(AScale), body + "</w:p>");
+       }},
+      {"symbols_500k",
+       [](int AScale) {
+         return WriteClassDocx("c_symbols" + std::to_string(AScale),
+                               "<w:p>" + Repeat("<w:r><w:sym w:font=\"Wingdings\" w:char=\"F04A\"/></w:r>", 500000 * AScale) +
+                                   "</w:p>");
+       }},
+      {"simple_fields_200k",
+       [](int AScale) {
+         std::string body = "<w:p>";
+         for (int64_t i = 0; i < 200000 * AScale; ++i)
+           body += "<w:fldSimple w:instr=\"HYPERLINK &quot;http://e/" + std::to_string(i) +
+                   "&quot;\"><w:r><w:t>x</w:t></w:r></w:fldSimple>";
+         return WriteClassDocx("c_fields" + std::to_string(AScale), body + "</w:p>");
        }},
       {"image_parts_80k",
        [](int AScale) {

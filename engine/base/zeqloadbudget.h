@@ -4,7 +4,8 @@
 // are the XML reader's window and the room of a long text or attribute
 // value while the reader holds it; the model's paragraphs, runs, cells,
 // rows, tables, range marks, graphics, pictures, hyperlink targets, styles,
-// list levels, sections and tab stops, and the package's
+// list levels, sections, tab stops, fields, runs' own properties and
+// tracked changes, and the package's
 // archive entries, relationship items and content types, by a fixed cost
 // each and their texts by size (they stay). Past the budget the charge that
 // would pass it throws ELoadBudget, a std::bad_alloc as an allocation

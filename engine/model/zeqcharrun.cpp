@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/zeqcore.h"
+#include "base/zeqloadbudget.h"
 #include "model/zeqdocdata.h"
 #include "model/zeqfields.h"
 #include "model/zeqframework.h"
@@ -223,6 +224,8 @@ void TZEQCharRun::MakeDirty() {
 void TZEQCharRun::SetCHPX(const TZEQCHPX* AValue) {
   std::unique_ptr<TZEQCHPX> copy;
   if (AValue) {
+    // A run's own properties stay with the model: a load counts them.
+    zeq::ChargeLoad(zeq::Limits::PropListBytes + size_t(AValue->Count()) * zeq::Limits::PropItemBytes);
     copy = std::make_unique<TZEQCHPX>(RootData() ? RootData()->MasterCHP() : nullptr);
     copy->Assign(AValue);
   }

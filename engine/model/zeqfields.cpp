@@ -210,6 +210,9 @@ void TZEQFormulaField::SetPtgs(const uint8_t* APtgs, int32_t ASize) {
 }
 
 std::unique_ptr<TZEQSimpleField> CreateFieldFromInstr(std::u16string_view AInstr) {
+  // The field, its code and the parameters parsed from it stay with the
+  // model: a load counts them.
+  zeq::ChargeLoad(zeq::Limits::FieldBytes + 3 * zeq::TextHeapCost(AInstr.size()));
   const std::u16string_view t = Trim(AInstr);
   if (!t.empty() && t.front() == u'=') return std::make_unique<TZEQFormulaField>(AInstr);
   return std::make_unique<TZEQSimpleField>(AInstr, SimpleFieldTypeOf(FirstWord(t).first));

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/zeqcore.h"
+#include "base/zeqloadbudget.h"
 #include "model/zeqlogparas.h"
 #include "model/zeqlogpos.h"
 #include "model/zeqlogselection.h"
@@ -299,6 +300,8 @@ TZEQRevisionData* TZEQRevision::FileAdd(int32_t AFileId, std::u16string_view AAu
                                         TZEQDateTime ADate) {
   auto& slot = FFile[{AFileId, AType, std::u16string(AAuthor)}];
   if (!slot) {
+    // The registry's entry, the revision and its author stay: a load counts them.
+    zeq::ChargeLoad(zeq::Limits::RevisionBytes + 3 * zeq::TextHeapCost(AAuthor.size()));
     slot = Add(AAuthor, AType);
     // Kept by the registry, not in the flow: its death is no change of the flow.
     slot->OnDeleted = nullptr;

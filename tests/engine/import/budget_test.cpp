@@ -5,7 +5,7 @@
 // point of a small load ends it cleanly. What a load keeps beside the trees
 // and the model's items (archive entries, relationship items, hyperlink
 // targets, pictures, styles, list levels, content types, VML formulas, .doc
-// run texts) counts too: a document
+// run texts, tab stops, tracked changes) counts too: a document
 // that holds it is refused at the budget of one of the same items without it.
 #include <gtest/gtest.h>
 
@@ -314,6 +314,17 @@ const std::vector<TKept>& KeptThings() {
                                   {"word/document.xml", docxtest::DocumentXml(Para("<w:r><w:t>x</w:t></w:r>"))}});
        },
        "[Content_Types].xml"},
+      // Changes of as many authors, or all of one (one entry of the registry).
+      {"tracked changes",
+       [](bool AKept) {
+         return docxtest::MakeDocx(Para(Repeat(
+             [&](int i) {
+               const std::string id = AKept ? Num(i) : Num(0);
+               return "<w:ins w:id=\"" + id + "\" w:author=\"a" + id + "\"><w:r><w:t>x</w:t></w:r></w:ins>";
+             },
+             n)));
+       },
+       "word/document.xml"},
       // Tab stops, or as many stops that clear one (not kept).
       {"tab stops",
        [](bool AKept) {
@@ -388,15 +399,32 @@ TEST(LoadBudget, ALongTextOrValueCountsTheReadersBuffersAsWell) {
   }
 }
 
-// A paragraph's section properties stay with the model: each counts.
-TEST(LoadBudget, SectionsCountAsTheyAreKept) {
+// What the model keeps of an item beside its runs counts as it is made:
+// the load of N items peaks at least that much over the load of N items of
+// the same shape that keep nothing (their element trees go as they are read).
+TEST(LoadBudget, SectionsRunPropertiesAndFieldsCountAsTheyAreKept) {
   const int n = 300;
-  std::string with, without;
-  for (int i = 0; i < n; ++i) {
-    with += "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>";
-    without += "<w:p><w:pPr><w:pStyle w:val=\"a\"/></w:pPr></w:p>";
+  const struct {
+    const char* Name;
+    std::string With, Without;
+    uint64_t Least;  // bytes each item adds at least
+  } cases[] = {
+      {"sections", "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>", "<w:p><w:pPr><w:pStyle w:val=\"a\"/></w:pPr></w:p>",
+       zeq::Limits::SectionBytes / 2},
+      {"run properties", Para("<w:r><w:rPr><w:b/></w:rPr><w:t>x</w:t></w:r>"), Para("<w:r><w:rPr/><w:t>x</w:t></w:r>"),
+       zeq::Limits::PropListBytes / 2},
+      {"fields", Para("<w:fldSimple w:instr=\"PAGE\"><w:r><w:t>1</w:t></w:r></w:fldSimple>"),
+       Para("<w:customXml w:element=\"e\"><w:r><w:t>1</w:t></w:r></w:customXml>"), zeq::Limits::FieldBytes / 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string with, without;
+    for (int i = 0; i < n; ++i) {
+      with += c.With;
+      without += c.Without;
+    }
+    EXPECT_GE(PeakOf(docxtest::MakeDocx(with)), PeakOf(docxtest::MakeDocx(without)) + n * c.Least);
   }
-  EXPECT_GE(PeakOf(docxtest::MakeDocx(with)), PeakOf(docxtest::MakeDocx(without)) + uint64_t(n) * zeq::Limits::SectionBytes / 2);
 }
 
 }  // namespace
