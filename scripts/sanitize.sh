@@ -8,8 +8,8 @@ BUILD_DIR=build-asan CC=clang CXX=clang++ bash scripts/build.sh \
   -DZEQ_SANITIZE=ON -DZEQ_FUZZ=ON -DZEQ_ENGINE_ONLY=ON -DZEQ_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)")
 # The package layer inflates large entries on threads of their own and
-# deflates the chunks of large entries on worker threads: those tests once
-# more under ThreadSanitizer.
+# deflates the chunks of large entries on worker threads: its tests once more
+# under ThreadSanitizer.
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DZEQ_ENGINE_ONLY=ON -DZEQ_BENCH=OFF \
   -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
 cmake --build build-tsan -j"$(nproc)" --target engine_package_tests

@@ -179,11 +179,11 @@ struct Limits {
   static constexpr uint32_t ListLevelBytes = 384;    // a numbering level with its property holders and index entry
   static constexpr uint32_t ListIdBytes = 48;        // a list id's entry (w:num) in the reader's lookup
   static constexpr uint32_t SectionBytes = 512;      // a paragraph's section properties with their columns and page records
-  static constexpr uint32_t TabStopBytes = 64;
+  static constexpr uint32_t TabStopBytes = 64;       // a tab stop of a paragraph's or style's properties with its slot
   static constexpr uint32_t RevisionBytes = 640;     // a tracked change of the file: registry entry, revision data, author entry
   static constexpr uint32_t FieldBytes = 256;        // a field of a run, without its code and the parameters parsed from it
   static constexpr uint32_t PropListBytes = 64;      // a run's own property list, without its items
-  static constexpr uint32_t PropItemBytes = 48;      // an item of such a list with its value       // a tab stop of a paragraph's or style's properties with its slot
+  static constexpr uint32_t PropItemBytes = 48;      // an item of such a list with its value
   static constexpr uint32_t MaxParagraphs = uint32_t(MaxLoadBytes / ParagraphBytes);
   static constexpr uint32_t MaxRuns = uint32_t(MaxLoadBytes / RunBytes);
   static constexpr uint32_t MaxRows = uint32_t(MaxLoadBytes / RowBytes);

@@ -53,9 +53,7 @@ class TLoadBudget {
     if (FUsed > FPeak) FPeak = FUsed;
   }
   // Gives back bytes charged before (never below zero).
-  void Credit(size_t ABytes) noexcept {
-    FUsed -= ABytes < FUsed ? ABytes : FUsed;
-  }
+  void Credit(size_t ABytes) noexcept { FUsed -= ABytes < FUsed ? ABytes : FUsed; }
 
   uint64_t Limit() const noexcept { return FLimit; }
   uint64_t Used() const noexcept { return FUsed; }
@@ -65,7 +63,6 @@ class TLoadBudget {
   // For tests: the charge of that number (1 the first) fails as if past the
   // limit; 0 fails none.
   void FailAt(uint64_t ACharge) noexcept { FFailAt = ACharge; }
-  bool FailSet() const noexcept { return FFailAt != 0; }
 
   // The part being read, named in the error (kept to its first 63 bytes).
   const char* Part() const noexcept { return FPart; }

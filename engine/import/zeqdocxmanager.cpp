@@ -99,22 +99,18 @@ std::unique_ptr<TDocxDocument> TDocxManager::ReadDocument(
   std::unique_ptr<TDocxDocument> doc = CreateDocxDocument();
   const int preset = doc->Root()->FRootAttributes.Count();
   doc->LoadFromStream(*part, std::move(AOnBlock), std::move(AOnRow), std::move(AOnContent));
-  KeepOwnDeclarations(*doc, preset);
-  return doc;
-}
-
-// A namespace the part declares itself keeps the part's declaration only,
-// so a written root never holds an attribute twice.
-void TDocxManager::KeepOwnDeclarations(TDocxDocument& ADoc, int APreset) {
-  TStringQmtList& attrs = ADoc.Root()->FRootAttributes;
+  // A namespace the part declares itself keeps the part's declaration only,
+  // so a written root never holds an attribute twice.
+  TStringQmtList& attrs = doc->Root()->FRootAttributes;
   auto nameOf = [](const std::u16string& AItem) { return std::u16string_view(AItem).substr(0, AItem.find(u'=')); };
   std::unordered_set<std::u16string_view> own;
-  for (int i = APreset; i < attrs.Count(); ++i) own.insert(nameOf(attrs.GetItems(i)));
+  for (int i = preset; i < attrs.Count(); ++i) own.insert(nameOf(attrs.GetItems(i)));
   std::vector<std::u16string> kept;
   for (int i = 0; i < attrs.Count(); ++i)
-    if (i >= APreset || !own.count(nameOf(attrs.GetItems(i)))) kept.push_back(attrs.GetItems(i));
+    if (i >= preset || !own.count(nameOf(attrs.GetItems(i)))) kept.push_back(attrs.GetItems(i));
   attrs.Clear();
   for (const std::u16string& a : kept) attrs.Add(a);
+  return doc;
 }
 
 namespace {

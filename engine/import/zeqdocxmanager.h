@@ -127,7 +127,6 @@ class TDocxManager {
   // The error handler of the main document, styles and numbering: the
   // reporter's text into ErrorList when one is set.
   void DoDocxError(TQmtPErrors& ASender);
-  static void KeepOwnDeclarations(TDocxDocument& ADoc, int APreset);
   std::unique_ptr<TDocxDocument> ParseDocument(std::unique_ptr<TZEQStream> APart);
   std::unique_ptr<TQmtSimpleDOM> ParseDom(std::unique_ptr<TZEQStream> APart);
 

@@ -79,20 +79,18 @@ template <class F>
 void ReadWithinBudget(zeq::TLoadBudget& ABudget, const TReadLimits& ALimits, F&& ARead) {
   ABudget.Reset(ALimits.MaxLoadBytes);
   ABudget.FailAt(ALimits.FailAtCharge);
-  std::string message, part;
+  std::string message;
   {
     zeq::TLoadBudgetScope scope(ABudget);
     try {
       ARead();
       return;
-    } catch (const zeq::ELoadBudget& e) {
+    } catch (const zeq::ELoadBudget&) {
       message = "Document is too large";
-      part = e.Part();  // the part being read when the charge was refused
     } catch (const std::bad_alloc&) {
       message = "Out of memory";
     }
   }
-  if (part.empty()) part = ABudget.Part();
-  if (!part.empty()) message = message + ": " + part;
+  if (ABudget.Part()[0]) message = message + ": " + ABudget.Part();
   throw zeq::Exception(message);
 }

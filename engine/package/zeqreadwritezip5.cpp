@@ -5,7 +5,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -87,9 +86,7 @@ struct ZipShared {
   ZipLimits FLimits;
   std::string FBytes;        // the archive when held in memory; libzip reads it in place
   uint64_t FArchiveSize = 0;
-  // Uncompressed bytes delivered from all entries; entries may be read on
-  // several threads at once.
-  std::atomic<uint64_t> FTotalRead{0};
+  uint64_t FTotalRead = 0;   // uncompressed bytes delivered from all entries
   // Held around every libzip call on the handle once it is shared: entries
   // that inflate ahead read their data on threads of their own.
   std::mutex FLock;
@@ -212,7 +209,7 @@ class EntryReader {
     if ((FStat.valid & ZIP_STAT_ENCRYPTION_METHOD) && FStat.encryption_method != ZIP_EM_NONE) Fail("encrypted");
     const zeq::ZipLimits& lim = FShared->FLimits;
     if (FStat.size > lim.FMaxEntrySize) Fail("uncompressed size over limit");
-    if (FStat.size > lim.FMaxTotalSize - std::min(FShared->FTotalRead.load(), lim.FMaxTotalSize))
+    if (FStat.size > lim.FMaxTotalSize - std::min(FShared->FTotalRead, lim.FMaxTotalSize))
       Fail("package uncompressed total over limit");
     // Deflate is inflated here; stored data comes raw; other methods go
     // through libzip's own decompression, which checks their CRC itself.
@@ -270,8 +267,8 @@ class EntryReader {
       if (FRaw && !FWhole && !FAhead) FCrc = libdeflate_crc32(FCrc, ADst, n);
       FProduced += n;
       if (FProduced > FStat.size) Fail("more data than its record says");
-      if (FShared->FTotalRead.fetch_add(n, std::memory_order_relaxed) + n > FShared->FLimits.FMaxTotalSize)
-        Fail("package uncompressed total over limit");
+      FShared->FTotalRead += n;
+      if (FShared->FTotalRead > FShared->FLimits.FMaxTotalSize) Fail("package uncompressed total over limit");
       return n;
     } catch (const zeq::EBrokenPackage& e) {
       FError = e.Detail();
@@ -560,10 +557,10 @@ TZRBZipArchiveIntfRtl::~TZRBZipArchiveIntfRtl() = default;
 
 int TZRBZipArchiveIntfRtl::Count() const { return int(FNames.size()); }
 
-uint64_t TZRBZipArchiveIntfRtl::TotalRead() const { return FShared ? FShared->FTotalRead.load() : 0; }
+uint64_t TZRBZipArchiveIntfRtl::TotalRead() const { return FShared ? FShared->FTotalRead : 0; }
 
 void TZRBZipArchiveIntfRtl::Uncount(uint64_t ABytes) {
-  if (FShared) FShared->FTotalRead -= std::min(ABytes, FShared->FTotalRead.load());
+  if (FShared) FShared->FTotalRead -= std::min(ABytes, FShared->FTotalRead);
 }
 
 void TZRBZipArchiveIntfRtl::LoadFromStream(TZEQStream& AStream) {

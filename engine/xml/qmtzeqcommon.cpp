@@ -65,8 +65,6 @@ void* TakeBlock(size_t ASize) {
     if (TFreeBlock* b = cache.Heads[c]) {
       cache.Heads[c] = b->Next;
       cache.Bytes -= c * kGrain;
-      // The next block of the class is fetched while this one is filled.
-      if (b->Next) __builtin_prefetch(b->Next, 1);
       return b;
     }
   }
@@ -77,9 +75,9 @@ void GiveBlock(void* APointer, size_t ASize) noexcept {
   if (!APointer) return;
   const size_t c = ClassOf(ASize);
   if (kRecycle && c < kClasses && !gCacheGone) {
-    auto* b = static_cast<TFreeBlock*>(APointer);
     TBlockCache& cache = gCache;
     if (cache.Bytes + c * kGrain <= kMaxCached) {
+      auto* b = static_cast<TFreeBlock*>(APointer);
       b->Next = cache.Heads[c];
       cache.Heads[c] = b;
       cache.Bytes += c * kGrain;
@@ -123,24 +121,14 @@ void TQMTBase::CountKept(size_t ABytes) {
   FTextBytes += uint32_t(ABytes);
 }
 
-namespace {
-
-template <class S>
-bool KeepTextIn(TQMTBase& AObject, S& AField, std::u16string_view AText) {
-  const size_t had = TQMTBase::TextHeapBytes(AField.capacity()), need = TQMTBase::TextHeapBytes(AText.size());
-  if (need > had) AObject.CountKept(need - had);
+bool TQMTBase::KeepText(std::u16string& AField, std::u16string_view AText) {
+  const size_t had = TextHeapBytes(AField.capacity()), need = TextHeapBytes(AText.size());
+  if (need > had) CountKept(need - had);
   AField.assign(AText);
   return true;
 }
 
-}  // namespace
-
-bool TQMTBase::KeepText(std::u16string& AField, std::u16string_view AText) { return KeepTextIn(*this, AField, AText); }
-bool TQMTBase::KeepText(TKeptText& AField, std::u16string_view AText) { return KeepTextIn(*this, AField, AText); }
-
-TOwnedObjects::~TOwnedObjects() { clear(); }
-
-void TOwnedObjects::clear() noexcept {
+TOwnedObjects::~TOwnedObjects() {
   while (std::unique_ptr<TQMTBase> item = pop()) {
     // freed one by one; each frees its own subtree
   }

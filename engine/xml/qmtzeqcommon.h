@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "base/zeqcore.h"
@@ -89,6 +88,7 @@ class TQMTDocBase {
 // (TRecycled), without a charge: the holder counts them.
 void* TakeBlock(size_t ASize);
 void GiveBlock(void* APointer, size_t ASize) noexcept;
+
 template <class T>
 struct TBlockAllocator {
   using value_type = T;
@@ -99,10 +99,6 @@ struct TBlockAllocator {
   void deallocate(T* APointer, size_t ACount) noexcept { GiveBlock(APointer, ACount * sizeof(T)); }
   friend bool operator==(const TBlockAllocator&, const TBlockAllocator&) { return true; }
 };
-
-// A text of an element object whose room comes from the element objects'
-// cache, as their own room does.
-using TKeptText = std::basic_string<char16_t, std::char_traits<char16_t>, TBlockAllocator<char16_t>>;
 
 // A vector of an element object (pointers into its tree, or objects it
 // owns) whose room counts against the load's budget as it grows, until the
@@ -200,7 +196,6 @@ class TQMTBase : public TRecycled {
   // heap bytes the field grows by count against the load's budget until the
   // object is freed. Always true (the value converts).
   bool KeepText(std::u16string& AField, std::u16string_view AText);
-  bool KeepText(TKeptText& AField, std::u16string_view AText);
   // Counts ABytes the object keeps besides (its texts in a list) against the
   // load's budget until it is freed.
   void CountKept(size_t ABytes);
@@ -252,9 +247,6 @@ class TOwnedObjects {
   bool empty() const noexcept { return !FHead; }
   // The object put there last; null when empty.
   std::unique_ptr<TQMTBase> pop() noexcept;
-  void swap(TOwnedObjects& AOther) noexcept { std::swap(FHead, AOther.FHead); }
-  // Frees the objects there.
-  void clear() noexcept;
 
  private:
   TQMTBase* FHead = nullptr;

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/zeqstream.h"
 #include "base/zeqloadbudget.h"
+#include "base/zeqstream.h"
 #include "xml/qmtzeqpxmlutils.h"
 
 namespace zeq {

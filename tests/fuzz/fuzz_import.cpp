@@ -16,7 +16,6 @@
 #include "../engine/package/package_fixture.h"
 #include "base/zeqerrors.h"
 #include "base/zeqstream.h"
-#include "import/zeqdocxmanager.h"
 #include "import/zeqreaddocx.h"
 #include "model/zeqlogeditor.h"
 #include "schema/wml/docxdocument.h"

@@ -35,9 +35,7 @@ enumerations of all files go into the one file named by the enums line.
                                                   lazy: made when a tag needs it, not with
                                                   the object; made= runs on the new group
   groups  <field> <class>                         a new group object per tag it takes
-  text    <field> [blocks]                        keeps the element's text content; with
-                                                  blocks, in blocks of the element cache
-                                                  (qmtZEQCommon::TKeptText)
+  text    <field>                                 keeps the element's text content
   extra   <declaration>                           hand-written member, defined beside
   init    <statement>                             runs at the end of the constructor
   clear   <statement>                             runs at the end of Clear
@@ -145,7 +143,6 @@ class Cls:
         self.name, self.kind, self.with_list, self.stem = name, kind, with_list, stem
         self.attrs, self.parts, self.children, self.groups, self.extras = [], [], [], [], []
         self.text = None
-        self.text_kept = False
         self.grouplists = []
         self.inits, self.clears, self.listextras = [], [], []
         self.custom = False
@@ -246,7 +243,6 @@ def read_data(path):
             cur.dump_extra = True
         elif k == 'text':
             cur.text = t[1]
-            cur.text_kept = len(t) > 2 and t[2] == 'blocks'
         elif member_line(cur, k, t):
             pass
         elif k == 'clear':
@@ -483,10 +479,7 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         for typ, field, init in value_fields(c, enums, classes):
             h.append(field_decl(typ, field, init))
         if c.text:
-            if c.text_kept:
-                h.append('  qmtZEQCommon::TKeptText %s;  // the text content, in blocks of the element cache\n' % c.text)
-            else:
-                h.append('  std::u16string %s;  // the text content\n' % c.text)
+            h.append('  std::u16string %s;  // the text content\n' % c.text)
         for p in c.parts:
             h.append(owned_field(p['cls'], p['field'], False, '  // created with the object'))
         for ch in c.children:

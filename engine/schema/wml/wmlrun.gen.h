@@ -1623,7 +1623,7 @@ class TCT_Text : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  qmtZEQCommon::TKeptText FContent;  // the text content, in blocks of the element cache
+  std::u16string FContent;  // the text content
 };
 
 class TCT_Empty : public qmtZEQDOCX::TQMTBase {

@@ -119,7 +119,7 @@ TEST(StreamedBody, BodyTableRowsArriveAsEachRowClosesAndAreFreed) {
 
 TEST(StreamedBody, TablePropertiesAfterARowAreLeftOut) {
   // The rows' reader took the table's properties with its first row: later
-  // ones would change what it may still be reading. In a tree they stay.
+  // ones would reach no row. In a tree they stay.
   const std::string xml = docxtest::DocumentXml(
       "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr><w:tblPr><w:bidiVisual/></w:tblPr>"
       "<w:tblGrid><w:gridCol w:w=\"100\"/></w:tblGrid><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>");

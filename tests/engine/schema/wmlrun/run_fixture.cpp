@@ -16,7 +16,7 @@ const char* const kDeclarations =
     " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
     " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
 
-std::string Utf8(std::u16string_view AText) { return zeq::ToUtf8(AText); }
+std::string Utf8(const std::u16string& AText) { return zeq::ToUtf8(AText); }
 
 std::string InnerWord(const TEG_RunInnerContent* C) {
   if (C->FTab) return "tab";
