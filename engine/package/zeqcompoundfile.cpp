@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "base/zeqbytecursor.h"
+#include "base/zeqhashedlist.h"
+#include "base/zequnicode.gen.h"
 
 namespace {
 
@@ -28,7 +30,16 @@ std::string Hex(uint32_t AValue) {
   return s;
 }
 
-bool SameName(std::u16string_view A, std::u16string_view B) { return zeq::SameTextAscii(A, B); }
+// A code unit as the format compares names: upper-cased by the simple
+// mapping, a surrogate left as it is.
+char16_t NameUpper(char16_t AUnit) { return zeq::IsSurrogate(AUnit) ? AUnit : char16_t(zeq::SimpleUpper(AUnit)); }
+
+bool SameName(std::u16string_view A, std::u16string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (A[i] != B[i] && NameUpper(A[i]) != NameUpper(B[i])) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -442,14 +453,26 @@ void Put64(char* AAt, uint64_t AValue) {
   Put32(AAt + 4, uint32_t(AValue >> 32));
 }
 
-// The format's order of names in a storage: shorter first, then by upper-cased code unit.
-bool NameLess(std::u16string_view A, std::u16string_view B) {
-  if (A.size() != B.size()) return A.size() < B.size();
-  for (size_t i = 0; i < A.size(); ++i) {
-    const char16_t a = zeq::AsciiUpper(A[i]), b = zeq::AsciiUpper(B[i]);
-    if (a != b) return a < b;
+// What no two names of one storage may share: the name folded (upper- then
+// lower-cased, zeq::FoldCase), so it holds whatever the format's upper-casing
+// makes equal and what a reader that looks names up by their lower case
+// (olefile) does; for the latter "İ" stands for the "i" and combining dot of
+// its full lower case, an unpaired surrogate for the U+FFFD a decoder reads.
+std::u16string NameKey(std::u16string_view AName) {
+  std::u16string s;
+  s.reserve(AName.size() + 1);
+  for (size_t i = 0; i < AName.size(); ++i) {
+    const char16_t u = AName[i];
+    if (u == 0x0130) {
+      s += u"i\u0307";
+    } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < AName.size() && AName[i + 1] >= 0xDC00 && AName[i + 1] <= 0xDFFF) {
+      s += u;
+      s += AName[++i];
+    } else {
+      s += zeq::IsSurrogate(u) ? u'\uFFFD' : u;
+    }
   }
-  return false;
+  return zeq::FoldCase(s);
 }
 
 void CheckName(std::u16string_view AName) {
@@ -549,21 +572,68 @@ void TZEQReplacingFile::Commit() {
   FTemp.clear();
 }
 
-TZEQCompoundFileWriter::TNode::TNode(std::u16string AName, uint8_t AType) : FName(std::move(AName)), FType(AType) {}
+TZEQCompoundFileWriter::TNode::TNode(std::u16string AName, uint8_t AType)
+    : FName(std::move(AName)), FKey(NameKey(FName)), FType(AType) {}
+
+TZEQCompoundFileWriter::TNode::~TNode() {
+  // Down to a node without children, free it from its parent, go on from
+  // there: each node's destructor then finds nothing below it.
+  TNode* at = this;
+  for (;;) {
+    if (!at->FChildren.empty()) {
+      at = at->FChildren.back().get();
+      continue;
+    }
+    if (at == this) break;
+    at = at->FParent;
+    at->FChildren.pop_back();
+  }
+}
+
+namespace {
+// Storages of up to this many children are searched, larger ones indexed.
+constexpr size_t kIndexFrom = 8;
+}  // namespace
+
+TZEQCompoundFileWriter::TNode* TZEQCompoundFileWriter::TNode::FindKey(std::u16string_view AKey) const {
+  if (FChildren.size() > kIndexFrom) {
+    const auto it = FIndex.find(AKey);
+    return it == FIndex.end() ? nullptr : it->second;
+  }
+  for (const std::unique_ptr<TNode>& c : FChildren)
+    if (c->FKey == AKey) return c.get();
+  return nullptr;
+}
 
 TZEQCompoundFileWriter::TNode* TZEQCompoundFileWriter::TNode::Find(std::u16string_view AName) const {
-  for (const std::unique_ptr<TNode>& c : FChildren)
-    if (SameName(c->FName, AName)) return c.get();
-  return nullptr;
+  return FindKey(NameKey(AName));
+}
+
+TZEQCompoundFileWriter::TNode& TZEQCompoundFileWriter::TNode::Adopt(std::unique_ptr<TNode> AChild) {
+  TNode& c = *AChild;
+  const bool repeated = FindKey(c.FKey) != nullptr;
+  c.FParent = this;
+  c.FSlot = FChildren.size();
+  FChildren.push_back(std::move(AChild));
+  if (FChildren.size() == kIndexFrom + 1) {
+    // Past the searched size: every child goes in, the first of a key kept.
+    FIndex.reserve(FChildren.size() * 2);
+    for (const std::unique_ptr<TNode>& k : FChildren) FIndex.try_emplace(k->FKey, k.get());
+  } else if (FChildren.size() > kIndexFrom) {
+    FIndex.try_emplace(c.FKey, &c);
+  }
+  if (repeated) ++FRepeats;
+  return c;
 }
 
 TZEQCompoundFileWriter::TNode& TZEQCompoundFileWriter::TNode::Add(std::u16string_view AName, uint8_t AType) {
   if (IsStream()) zeq::RaiseStorageError("stream " + zeq::ToUtf8(FName) + ": not a storage");
   CheckName(AName);
-  if (Find(AName)) zeq::RaiseStorageError("storage " + zeq::ToUtf8(FName) + ": already holds " + zeq::ToUtf8(AName));
+  std::unique_ptr<TNode> n = std::make_unique<TNode>(std::u16string(AName), AType);
+  if (const TNode* held = FindKey(n->FKey))
+    zeq::RaiseStorageError("storage " + zeq::ToUtf8(FName) + ": already holds " + zeq::ToUtf8(held->FName));
   if (FChildren.size() >= zeq::Limits::MaxCount) zeq::RaiseStorageError("storage " + zeq::ToUtf8(FName) + ": too many entries");
-  FChildren.push_back(std::make_unique<TNode>(std::u16string(AName), AType));
-  return *FChildren.back();
+  return Adopt(std::move(n));
 }
 
 TZEQCompoundFileWriter::TNode& TZEQCompoundFileWriter::TNode::AddStream(std::u16string_view AName) {
@@ -574,12 +644,33 @@ TZEQCompoundFileWriter::TNode& TZEQCompoundFileWriter::TNode::AddStorage(std::u1
 }
 
 bool TZEQCompoundFileWriter::TNode::Remove(std::u16string_view AName) {
-  for (auto it = FChildren.begin(); it != FChildren.end(); ++it)
-    if (SameName((*it)->FName, AName)) {
-      FChildren.erase(it);
-      return true;
-    }
-  return false;
+  const std::u16string key = NameKey(AName);
+  TNode* gone = FindKey(key);
+  if (!gone) return false;
+  // A file taken over may hold the key twice: the next child of it takes
+  // its place in the index.
+  TNode* next = nullptr;
+  if (FRepeats > 0)
+    for (const std::unique_ptr<TNode>& c : FChildren)
+      if (c.get() != gone && c->FKey == key) {
+        next = c.get();
+        break;
+      }
+  if (next) --FRepeats;
+  if (FChildren.size() > kIndexFrom) {
+    FIndex.erase(gone->FKey);
+    if (next) FIndex.emplace(next->FKey, next);
+  }
+  const size_t slot = gone->FSlot;
+  std::unique_ptr<TNode> taken = std::move(FChildren[slot]);
+  if (slot + 1 < FChildren.size()) {
+    FChildren[slot] = std::move(FChildren.back());
+    FChildren[slot]->FSlot = slot;
+  }
+  FChildren.pop_back();
+  // Searched again from now on: the index is dropped once it is not needed.
+  if (FChildren.size() == kIndexFrom) FIndex = {};
+  return true;
 }
 
 bool TZEQCompoundFileWriter::TNode::ReadAt(uint64_t AOffset, char* ADest, size_t ACount) const {
@@ -652,7 +743,7 @@ TZEQCompoundFileWriter::TZEQCompoundFileWriter(const TZEQCompoundFile& AFile)
         n->FSource = AFile.OpenEntry(child);
         n->FLoaded = false;
       }
-      node->FChildren.push_back(std::move(n));
+      node->Adopt(std::move(n));
     }
   }
 }
@@ -671,21 +762,37 @@ void TZEQCompoundFileWriter::Save(TZEQByteSink& ASink) const {
     uint64_t Size = 0;
   };
   std::vector<TDirEntry> dir{{FRoot.get()}};
+  // A storage's children by name as the format orders them: each name
+  // upper-cased once, then by length and code unit.
+  struct TSortName {
+    std::u16string Upper;
+    const TNode* Node;
+    bool operator<(const TSortName& B) const {
+      return Upper.size() != B.Upper.size() ? Upper.size() < B.Upper.size() : Upper < B.Upper;
+    }
+  };
+  std::vector<TSortName> kids;
   for (size_t k = 0; k < dir.size(); ++k) {
     const TNode& node = *dir[k].Node;
     if (node.IsStream()) continue;
-    std::vector<const TNode*> kids;
+    if (node.FRepeats > 0) {
+      // Two names of one key, from a file taken over: the later one is named.
+      std::unordered_map<std::u16string_view, const TNode*> seen;
+      for (const std::unique_ptr<TNode>& c : node.FChildren)
+        if (!seen.try_emplace(c->FKey, c.get()).second)
+          zeq::RaiseStorageError("storage " + zeq::ToUtf8(node.FName) + ": holds " + zeq::ToUtf8(c->FName) + " twice");
+    }
+    kids.clear();
     for (const std::unique_ptr<TNode>& c : node.FChildren) {
       CheckName(c->FName);
-      kids.push_back(c.get());
+      TSortName& n = kids.emplace_back(TSortName{c->FName, c.get()});
+      for (char16_t& u : n.Upper) u = NameUpper(u);
     }
-    std::sort(kids.begin(), kids.end(), [](const TNode* A, const TNode* B) { return NameLess(A->FName, B->FName); });
-    for (size_t i = 1; i < kids.size(); ++i)
-      if (!NameLess(kids[i - 1]->FName, kids[i]->FName))
-        zeq::RaiseStorageError("storage " + zeq::ToUtf8(node.FName) + ": holds " + zeq::ToUtf8(kids[i]->FName) + " twice");
+    std::sort(kids.begin(), kids.end());
+    // Distinct keys make distinct upper-cased names, so the order is strict.
     if (dir.size() + kids.size() > zeq::Limits::MaxCount) zeq::RaiseStorageError("directory: too many entries");
     const uint32_t base = uint32_t(dir.size());
-    for (const TNode* c : kids) dir.push_back({c});
+    for (const TSortName& c : kids) dir.push_back({c.Node});
     // A balanced tree: the middle name at the top, each half below it. Its
     // null links all lie on the last two levels, so with the deepest level
     // red every path has the same number of black entries.
@@ -798,17 +905,15 @@ void TZEQCompoundFileWriter::Save(TZEQByteSink& ASink) const {
     Put32(&sector[(per - 1) * 4], d + 1 < difN ? difFirst + uint32_t(d) + 1 : kEndOfChain);
     emit();
   }
-  // Directory; the entries that fill its last sector are free.
-  {
-    std::string bytes(size_t(dirSectors * ss), '\0');
-    for (size_t i = 0; i < bytes.size() / kEntrySize; ++i) {
-      char* o = &bytes[i * kEntrySize];
-      if (i >= dir.size()) {
-        Put32(o + 68, kNoStream);
-        Put32(o + 72, kNoStream);
-        Put32(o + 76, kNoStream);
-        continue;
-      }
+  // Directory, a sector at a time; the entries that fill its last sector are free.
+  const size_t perSector = ss / kEntrySize;
+  for (size_t i = 0; i < dirSectors * perSector; ++i) {
+    char* o = &sector[(i % perSector) * kEntrySize];
+    if (i >= dir.size()) {
+      Put32(o + 68, kNoStream);
+      Put32(o + 72, kNoStream);
+      Put32(o + 76, kNoStream);
+    } else {
       const TDirEntry& e = dir[i];
       const TNode& node = *e.Node;
       for (size_t k = 0; k < node.FName.size(); ++k) Put16(o + k * 2, node.FName[k]);
@@ -826,7 +931,7 @@ void TZEQCompoundFileWriter::Save(TZEQByteSink& ASink) const {
       Put32(o + 116, node.IsStream() || i == 0 ? e.Start : 0);
       Put64(o + 120, node.IsStream() || i == 0 ? e.Size : 0);
     }
-    ASink.Write(bytes.data(), bytes.size());
+    if ((i + 1) % perSector == 0) emit();
   }
   // Mini FAT, then the mini stream.
   {

@@ -12,7 +12,10 @@
 // directory, mini FAT, mini stream (streams under the 4096-byte cutoff),
 // then each larger stream in sectors in a row. Each storage's children form
 // a balanced binary tree ordered as the format compares names (shorter
-// first, then by upper-cased code unit), coloured as a valid red-black tree.
+// first, then code unit by code unit, each upper-cased by Unicode's simple
+// mapping), coloured as a valid red-black tree. No walk of the tree
+// recurses deeper than a storage's balanced tree of children, so a chain of
+// storages however deep is built, saved and freed in little stack.
 // SaveToFile writes a new file beside the target and renames it over the
 // target once every byte is written and synced, so a failed save leaves
 // whatever was there as it was.
@@ -25,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "base/zeqbytecursor.h"
@@ -183,8 +187,8 @@ class TZEQCompoundFile {
 
   uint16_t MajorVersion() const { return FMajor; }
   uint32_t SectorSize() const { return FSectorSize; }
-  // Whether the root storage holds a stream of that name (case ignored for
-  // ASCII letters, as the format compares names).
+  // Whether the root storage holds a stream of that name (case ignored as
+  // the format compares names: each code unit upper-cased).
   bool HasStream(std::u16string_view AName) const;
   // The stream's bytes: a view into the buffer when its sectors lie in a
   // row, else assembled into AScratch (the view then points there). A
@@ -302,11 +306,17 @@ class TZEQCompoundFileWriter {
 class TZEQCompoundFileWriter::TNode {
  public:
   TNode(std::u16string AName, uint8_t AType);
+  // Frees the children without recursion, however deep they go.
+  ~TNode();
+  TNode(const TNode&) = delete;
+  TNode& operator=(const TNode&) = delete;
   const std::u16string& Name() const { return FName; }
   uint8_t Type() const { return FType; }  // 1 storage, 2 stream, 5 root
   bool IsStream() const { return FType == 2; }
 
-  // Storages: the child of that name (ASCII case ignored), nil when none.
+  // Storages: the child of that name, nil when none. Two names are one when
+  // they are equal once upper-cased as the format says, or lower-cased as
+  // other readers look names up (olefile): "é" is "É", the Kelvin sign "k".
   TNode* Find(std::u16string_view AName) const;
   // A new empty stream or storage; a name that is taken, empty, over 31
   // characters or holding / \ : ! raises EStorageError.
@@ -314,6 +324,7 @@ class TZEQCompoundFileWriter::TNode {
   TNode& AddStorage(std::u16string_view AName);
   // Removes the child of that name; false when there is none.
   bool Remove(std::u16string_view AName);
+  // In the order added; a removed child's place goes to the last one.
   const std::vector<std::unique_ptr<TNode>>& Children() const { return FChildren; }
 
   // Streams: their bytes, changed in place.
@@ -334,10 +345,21 @@ class TZEQCompoundFileWriter::TNode {
  private:
   friend class TZEQCompoundFileWriter;
   TNode& Add(std::u16string_view AName, uint8_t AType);
+  // Appends AChild, a repeated name (from a file taken over) counted.
+  TNode& Adopt(std::unique_ptr<TNode> AChild);
+  // The first child of that key, nil when none.
+  TNode* FindKey(std::u16string_view AKey) const;
   void Load();
   std::u16string FName;
+  std::u16string FKey;  // the name as Find compares it
   uint8_t FType;
+  TNode* FParent = nullptr;
+  size_t FSlot = 0;  // where it stands in FParent's FChildren
   std::vector<std::unique_ptr<TNode>> FChildren;
+  // Storages of more than a few children: each key's first child, by key
+  // (views of the children's FKey).
+  std::unordered_map<std::u16string_view, TNode*> FIndex;
+  size_t FRepeats = 0;  // children whose key one before them has
   bool FLoaded = true;               // FData holds the bytes, else FSource does
   std::string FData;
   TZEQCompoundFile::TReader FSource;  // the stream in the file taken over

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/zequnicode.gen.h"
 #include "package/zeqcompoundfile.h"
 #include "second_reader.h"
 
@@ -82,10 +83,13 @@ inline bool IsCompoundKind(const std::string& AKind) {
 // black entries; empty when so, else what is wrong.
 inline std::string TreeFault(const TZEQCompoundFile& AFile) {
   const auto& e = AFile.Entries();
-  auto less = [](const std::u16string& A, const std::u16string& B) {
+  // Shorter first, then code unit by code unit, each upper-cased by the
+  // simple mapping (a surrogate as it is).
+  auto upper = [](char16_t U) { return zeq::IsSurrogate(U) ? U : char16_t(zeq::SimpleUpper(U)); };
+  auto less = [&](const std::u16string& A, const std::u16string& B) {
     if (A.size() != B.size()) return A.size() < B.size();
     for (size_t i = 0; i < A.size(); ++i) {
-      const char16_t a = zeq::AsciiUpper(A[i]), b = zeq::AsciiUpper(B[i]);
+      const char16_t a = upper(A[i]), b = upper(B[i]);
       if (a != b) return a < b;
     }
     return false;

@@ -169,6 +169,162 @@ TEST(CompoundWriter, BadNamesAreRefused) {
   EXPECT_THROW(w.Root().Find(u"abc")->AddStream(u"x"), zeq::EStorageError);
 }
 
+// Names are one name when the format's upper-casing (Unicode's simple
+// mapping, a code unit at a time) or a reader's lower-casing (olefile's)
+// makes them equal.
+TEST(CompoundWriter, NamesCompareByUnicodeCase) {
+  struct TCase {
+    std::u16string First, Second;
+    bool Same;
+  };
+  const TCase cases[] = {
+      {u"é", u"É", true},
+      {u"Ωmega", u"ωMEGA", true},
+      {u"\u01C5", u"\u01C6", true},            // Dž titlecase, dž
+      {u"ſ", u"s", true},                      // long s upper-cases to S
+      {u"\u212A", u"k", true},                 // Kelvin sign: lower-cases to k
+      {u"Straße", u"STRAẞE", true},            // capital sharp s lower-cases to ß
+      {u"\U00010400", u"\U00010428", true},    // Deseret: lower-cased whole
+      {u"İ", u"i\u0307", true},                // its full lower case
+      {std::u16string(1, char16_t(0xD800)), u"\uFFFD", true},  // as a UTF-16 decoder reads it
+      {u"İ", u"I", false},
+      {u"Ê", u"é", false},
+      {u"ab", u"ba", false},
+  };
+  for (const TCase& c : cases) {
+    TZEQCompoundFileWriter w;
+    TZEQCompoundFileWriter::TNode& first = w.Root().AddStream(c.First);
+    if (c.Same) {
+      EXPECT_THROW(w.Root().AddStream(c.Second), zeq::EStorageError) << zeq::ToUtf8(c.Second);
+      EXPECT_EQ(w.Root().Find(c.Second), &first) << zeq::ToUtf8(c.Second);
+    } else {
+      EXPECT_NE(w.Root().Find(c.Second), &first) << zeq::ToUtf8(c.Second);
+      EXPECT_NO_THROW(w.Root().AddStream(c.Second)) << zeq::ToUtf8(c.Second);
+    }
+  }
+}
+
+// Non-ASCII names of mixed case, more than a storage searches without its
+// index: the tree ordered by Unicode upper case, and olefile reads them all.
+TEST_P(CompoundWrite, NonAsciiNamesOfMixedCase) {
+  const std::vector<std::u16string> names = {u"é", u"Ê", u"ÿ", u"Ÿx", u"İ", u"I", u"ω", u"Ωa", u"Äb",
+                                             u"äc", u"Straße", u"\u01C5", u"Жук", u"жУК2", u"\U00010400",
+                                             u"中文", u"k", u"Ωz", u"σ", u"ÀÉ"};
+  TZEQCompoundFileWriter w{uint16_t(GetParam())};
+  cfbcheck::TOleManifest ole(dir);
+  const fs::path file = dir / "names.cfb";
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string bytes = Pattern(10 + i, uint32_t(i));
+    w.Root().AddStream(names[i]).WriteAt(0, bytes.data(), bytes.size());
+    ole.Add(file, zeq::ToUtf8(names[i]), bytes);
+  }
+  // Each found under another case, and refused in it.
+  EXPECT_EQ(w.Root().Find(u"ЖУ"), nullptr);
+  EXPECT_EQ(w.Root().Find(u"ЖУК")->Name(), u"Жук");
+  EXPECT_EQ(w.Root().Find(u"ΣΤ"), nullptr);
+  EXPECT_EQ(w.Root().Find(u"ς")->Name(), u"σ");
+  EXPECT_THROW(w.Root().AddStream(u"Àé"), zeq::EStorageError);
+  EXPECT_THROW(w.Root().AddStream(u"àé"), zeq::EStorageError);
+  w.SaveToFile(file);
+  ole.Count(file, names.size());
+  EXPECT_EQ(ole.Check(), "");
+  TZEQFileStream stream(file);
+  TZEQCompoundFile cf(stream);
+  EXPECT_EQ(cfbcheck::TreeFault(cf), "");
+  EXPECT_EQ(cf.StreamNames().size(), names.size());
+}
+
+// A file that holds one name twice in two cases (another writer's, or a
+// damaged one) is taken over; the save names the repeat, and once one of
+// them is removed the other is found and saved.
+TEST(CompoundWriter, RepeatedNameOfAFileTakenOver) {
+  for (const int others : {0, 12}) {
+    TZEQCompoundFileWriter w;
+    w.Root().AddStream(u"éa").WriteAt(0, "one", 3);
+    w.Root().AddStream(u"xa").WriteAt(0, "two", 3);
+    for (int i = 0; i < others; ++i) w.Root().AddStream(u"o" + zeq::Ascii(std::to_string(i)));
+    std::string bytes = w.SaveToString();
+    const std::string xa("x\0a\0\0\0", 6);
+    const size_t at = bytes.find(xa);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = char(0xC9);  // "Éa"
+    const TZEQCompoundFile cf(bytes);
+    TZEQCompoundFileWriter m(cf);
+    ASSERT_NE(m.Root().Find(u"ÉA"), nullptr);
+    try {
+      m.SaveToString();
+      ADD_FAILURE() << "saved a repeated name";
+    } catch (const zeq::EStorageError& e) {
+      EXPECT_NE(e.Detail().find("twice"), std::string::npos) << e.Detail();
+    }
+    const std::string first = m.Root().Find(u"ÉA")->Bytes();
+    ASSERT_TRUE(m.Root().Remove(u"Éa"));
+    ASSERT_NE(m.Root().Find(u"éA"), nullptr);
+    EXPECT_NE(m.Root().Find(u"éA")->Bytes(), first);
+    const TZEQCompoundFile again(m.SaveToString());
+    EXPECT_EQ(again.StreamNames().size(), size_t(1 + others));
+    EXPECT_EQ(cfbcheck::TreeFault(again), "");
+    EXPECT_FALSE(m.Root().Remove(u"éa") && m.Root().Remove(u"ÉA"));
+  }
+}
+
+// Adds and removes across the size where a storage starts to index its
+// children: every name present is found under another case, no other.
+TEST(CompoundWriter, FindAndRemoveAsAStorageGrowsAndShrinks) {
+  TZEQCompoundFileWriter w;
+  std::vector<bool> present(24, false);
+  auto name = [](size_t i, bool upper) { return zeq::Ascii((upper ? "N" : "n") + std::to_string(i)); };
+  auto expectAll = [&] {
+    for (size_t i = 0; i < present.size(); ++i) {
+      TZEQCompoundFileWriter::TNode* n = w.Root().Find(name(i, true));
+      EXPECT_EQ(n != nullptr, bool(present[i])) << i;
+      if (n) EXPECT_EQ(n->Name(), name(i, false));
+    }
+  };
+  for (size_t i = 0; i < present.size(); ++i) {
+    w.Root().AddStream(name(i, false));
+    present[i] = true;
+    expectAll();
+  }
+  for (size_t i = 0; i < present.size(); i += 1 + i % 2) {
+    EXPECT_TRUE(w.Root().Remove(name(i, true)));
+    present[i] = false;
+    expectAll();
+  }
+  for (size_t i = 0; i < present.size(); ++i)
+    if (present[i]) {
+      EXPECT_TRUE(w.Root().Remove(name(i, true)));
+      present[i] = false;
+      expectAll();
+    }
+  EXPECT_TRUE(w.Root().Children().empty());
+  EXPECT_FALSE(w.Root().Remove(u"n0"));
+}
+
+// A chain of storages a million deep: built, saved, read, taken over and
+// freed without recursion.
+TEST(CompoundWriter, ChainOfStoragesAMillionDeep) {
+  constexpr size_t kDepth = 1000000;
+  std::string bytes;
+  {
+    TZEQCompoundFileWriter w;
+    TZEQCompoundFileWriter::TNode* at = &w.Root();
+    for (size_t i = 0; i < kDepth; ++i) at = &at->AddStorage(u"s");
+    at->AddStream(u"x").WriteAt(0, "deep", 4);
+    bytes = w.SaveToString();
+  }
+  const TZEQCompoundFile cf(bytes);
+  EXPECT_GE(cf.Entries().size(), kDepth + 2);
+  TZEQCompoundFileWriter m(cf);
+  TZEQCompoundFileWriter::TNode* at = &m.Root();
+  for (size_t i = 0; i < kDepth && at; ++i) at = at->Find(u"S");
+  ASSERT_NE(at, nullptr);
+  ASSERT_NE(at->Find(u"X"), nullptr);
+  EXPECT_EQ(at->Find(u"X")->Bytes(), "deep");
+  // A removed deep subtree is freed the same way.
+  EXPECT_TRUE(m.Root().Remove(u"s"));
+}
+
 // A save that fails half way (the file size limit stands in for a full
 // disk) raises and leaves the old file and nothing else in the folder.
 TEST(CompoundWriter, FailedSaveLeavesTheOldFile) {
