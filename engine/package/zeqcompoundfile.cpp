@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 
 #include "base/zeqbytecursor.h"
 #include "base/zeqhashedlist.h"
@@ -593,13 +594,56 @@ TZEQCompoundFileWriter::TNode::~TNode() {
 namespace {
 // Storages of up to this many children are searched, larger ones indexed.
 constexpr size_t kIndexFrom = 8;
+size_t KeyHash(std::u16string_view AKey) { return std::hash<std::u16string_view>{}(AKey); }
 }  // namespace
 
-TZEQCompoundFileWriter::TNode* TZEQCompoundFileWriter::TNode::FindKey(std::u16string_view AKey) const {
-  if (FChildren.size() > kIndexFrom) {
-    const auto it = FIndex.find(AKey);
-    return it == FIndex.end() ? nullptr : it->second;
+void TZEQCompoundFileWriter::TNode::IndexInsert(TNode* ANode, size_t AHash) {
+  if ((FIndexed + 1) * 2 > FIndex.size()) {
+    std::vector<TSlot> old(std::max<size_t>(32, FIndex.size() * 2));
+    old.swap(FIndex);
+    const size_t mask = FIndex.size() - 1;
+    for (const TSlot& t : old)
+      if (t.Node) {
+        size_t i = t.Hash & mask;
+        while (FIndex[i].Node) i = (i + 1) & mask;
+        FIndex[i] = t;
+      }
   }
+  const size_t mask = FIndex.size() - 1;
+  size_t i = AHash & mask;
+  while (FIndex[i].Node) i = (i + 1) & mask;
+  FIndex[i] = {AHash, ANode};
+  ++FIndexed;
+}
+
+void TZEQCompoundFileWriter::TNode::IndexErase(const TNode* ANode) {
+  const size_t mask = FIndex.size() - 1;
+  size_t i = KeyHash(ANode->FKey) & mask;
+  while (FIndex[i].Node != ANode) i = (i + 1) & mask;
+  // Later slots of the run move up where their probe allows.
+  for (size_t j = i;;) {
+    j = (j + 1) & mask;
+    if (!FIndex[j].Node) break;
+    const size_t home = FIndex[j].Hash & mask;
+    const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+    if (stays) continue;
+    FIndex[i] = FIndex[j];
+    i = j;
+  }
+  FIndex[i] = {};
+  --FIndexed;
+}
+
+TZEQCompoundFileWriter::TNode* TZEQCompoundFileWriter::TNode::Indexed(std::u16string_view AKey, size_t AHash) const {
+  if (FIndex.empty()) return nullptr;
+  const size_t mask = FIndex.size() - 1;
+  for (size_t i = AHash & mask; FIndex[i].Node; i = (i + 1) & mask)
+    if (FIndex[i].Hash == AHash && FIndex[i].Node->FKey == AKey) return FIndex[i].Node;
+  return nullptr;
+}
+
+TZEQCompoundFileWriter::TNode* TZEQCompoundFileWriter::TNode::FindKey(std::u16string_view AKey) const {
+  if (!FIndex.empty()) return Indexed(AKey, KeyHash(AKey));
   for (const std::unique_ptr<TNode>& c : FChildren)
     if (c->FKey == AKey) return c.get();
   return nullptr;
@@ -615,12 +659,14 @@ TZEQCompoundFileWriter::TNode& TZEQCompoundFileWriter::TNode::Adopt(std::unique_
   c.FParent = this;
   c.FSlot = FChildren.size();
   FChildren.push_back(std::move(AChild));
-  if (FChildren.size() == kIndexFrom + 1) {
-    // Past the searched size: every child goes in, the first of a key kept.
-    FIndex.reserve(FChildren.size() * 2);
-    for (const std::unique_ptr<TNode>& k : FChildren) FIndex.try_emplace(k->FKey, k.get());
+  if (!FIndex.empty()) {
+    if (!repeated) IndexInsert(&c, KeyHash(c.FKey));
   } else if (FChildren.size() > kIndexFrom) {
-    FIndex.try_emplace(c.FKey, &c);
+    // Past the searched size: every child goes in, the first of a key kept.
+    for (const std::unique_ptr<TNode>& k : FChildren) {
+      const size_t hash = KeyHash(k->FKey);
+      if (!Indexed(k->FKey, hash)) IndexInsert(k.get(), hash);
+    }
   }
   if (repeated) ++FRepeats;
   return c;
@@ -657,9 +703,9 @@ bool TZEQCompoundFileWriter::TNode::Remove(std::u16string_view AName) {
         break;
       }
   if (next) --FRepeats;
-  if (FChildren.size() > kIndexFrom) {
-    FIndex.erase(gone->FKey);
-    if (next) FIndex.emplace(next->FKey, next);
+  if (!FIndex.empty()) {
+    IndexErase(gone);
+    if (next) IndexInsert(next, KeyHash(next->FKey));
   }
   const size_t slot = gone->FSlot;
   std::unique_ptr<TNode> taken = std::move(FChildren[slot]);
@@ -668,8 +714,11 @@ bool TZEQCompoundFileWriter::TNode::Remove(std::u16string_view AName) {
     FChildren[slot]->FSlot = slot;
   }
   FChildren.pop_back();
-  // Searched again from now on: the index is dropped once it is not needed.
-  if (FChildren.size() == kIndexFrom) FIndex = {};
+  // Searched again from now on: the index goes once it is not needed.
+  if (FChildren.size() <= kIndexFrom) {
+    FIndex = {};
+    FIndexed = 0;
+  }
   return true;
 }
 

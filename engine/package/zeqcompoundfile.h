@@ -28,7 +28,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "base/zeqbytecursor.h"
@@ -356,9 +355,19 @@ class TZEQCompoundFileWriter::TNode {
   TNode* FParent = nullptr;
   size_t FSlot = 0;  // where it stands in FParent's FChildren
   std::vector<std::unique_ptr<TNode>> FChildren;
-  // Storages of more than a few children: each key's first child, by key
-  // (views of the children's FKey).
-  std::unordered_map<std::u16string_view, TNode*> FIndex;
+  // Storages of more than a few children: each key's first child in an
+  // open-addressed table (linear probing, at most half full) with the key's
+  // hash; empty for the others.
+  struct TSlot {
+    size_t Hash = 0;
+    TNode* Node = nullptr;  // nil: free
+  };
+  std::vector<TSlot> FIndex;
+  size_t FIndexed = 0;
+  // The child the table holds for that key, nil when none.
+  TNode* Indexed(std::u16string_view AKey, size_t AHash) const;
+  void IndexInsert(TNode* ANode, size_t AHash);
+  void IndexErase(const TNode* ANode);
   size_t FRepeats = 0;  // children whose key one before them has
   bool FLoaded = true;               // FData holds the bytes, else FSource does
   std::string FData;

@@ -50,9 +50,11 @@ void ModifyAtRandom(const TZEQCompoundFile& AFile, TScript& AScript) {
     return;  // a stream of it does not read
   }
   std::map<std::u16string, std::u16string> names;  // key -> the name as written
-  for (const auto& c : w->Root().Children())
+  for (const auto& c : w->Root().Children()) {
+    if (w->Root().Find(c->Name()) != c.get()) return;  // a name the file repeats, in any case
     if (c->IsStream()) names[Key(c->Name())] = c->Name();
-  if (names.size() != want.size()) return;  // names the file repeats
+  }
+  if (names.size() != want.size()) return;
   for (int op = AScript.U8() % 6; op > 0; --op) {
     const uint8_t kind = AScript.U8() % 4;
     if (names.empty() || kind == 3) {

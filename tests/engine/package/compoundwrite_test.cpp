@@ -272,7 +272,7 @@ TEST(CompoundWriter, RepeatedNameOfAFileTakenOver) {
 // children: every name present is found under another case, no other.
 TEST(CompoundWriter, FindAndRemoveAsAStorageGrowsAndShrinks) {
   TZEQCompoundFileWriter w;
-  std::vector<bool> present(24, false);
+  std::vector<bool> present(300, false);
   auto name = [](size_t i, bool upper) { return zeq::Ascii((upper ? "N" : "n") + std::to_string(i)); };
   auto expectAll = [&] {
     for (size_t i = 0; i < present.size(); ++i) {
@@ -291,8 +291,8 @@ TEST(CompoundWriter, FindAndRemoveAsAStorageGrowsAndShrinks) {
     present[i] = false;
     expectAll();
   }
-  for (size_t i = 0; i < present.size(); ++i)
-    if (present[i]) {
+  for (size_t k = 0; k < present.size(); ++k)
+    if (const size_t i = k * 7 % present.size(); present[i]) {
       EXPECT_TRUE(w.Root().Remove(name(i, true)));
       present[i] = false;
       expectAll();
