@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "base/zeqbytecursor.h"
 #include "base/zeqcore.h"
+#include "base/zeqreplacingfile.h"
 #include "import/zeqdocstream.h"
 
 void TZEQDocFont::SetDefault() {
@@ -114,18 +114,21 @@ std::u16string TZEQDocParas::Text() const {
 }
 
 void TZEQDocParas::Dump(const std::filesystem::path& AFileName) const {
-  std::ofstream out(AFileName, std::ios::binary | std::ios::trunc);
-  char line[64];
-  for (const std::unique_ptr<TZEQDocPara>& p : FItems) {
-    std::snprintf(line, sizeof(line), "%.8u - %.8u", p->Offs(), p->Offs2());
-    out << line;
-    if (p->Splitted() || p->Compressed()) out << " [" << (p->Splitted() ? "S" : "") << (p->Compressed() ? "C" : "") << "]";
-    out << "\n";
-    for (const TZEQDocCharRun& r : p->CharRuns()) {
-      std::snprintf(line, sizeof(line), "  %.8u - %.8u", r.Offs, r.Offs2);
-      out << line << (r.Compressed ? " [C]" : "") << "\n";
+  try {
+    TZEQReplacingFile out(AFileName);
+    char line[64];
+    for (const std::unique_ptr<TZEQDocPara>& p : FItems) {
+      out.Write(line, size_t(std::snprintf(line, sizeof(line), "%.8u - %.8u", p->Offs(), p->Offs2())));
+      if (p->Splitted() || p->Compressed())
+        out.Write(std::string(" [") + (p->Splitted() ? "S" : "") + (p->Compressed() ? "C" : "") + "]");
+      out.Write("\n");
+      for (const TZEQDocCharRun& r : p->CharRuns()) {
+        out.Write(line, size_t(std::snprintf(line, sizeof(line), "  %.8u - %.8u", r.Offs, r.Offs2)));
+        out.Write(r.Compressed ? " [C]\n" : "\n");
+      }
     }
+    out.Commit();
+  } catch (const zeq::EStorageError&) {
+    throw zeq::Exception("Can not write file: " + AFileName.native());
   }
-  out.close();
-  if (!out) throw zeq::Exception("Can not write file: " + AFileName.native());
 }

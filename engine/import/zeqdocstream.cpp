@@ -300,5 +300,5 @@ void TZqMSWordStreams::Close() {
     TZqMSWordStreams& S;
     ~TRelease() { S.Release(); }
   } release{*this};
-  if (FWriter && !FFileName.empty()) FWriter->SaveToFile(FFileName, FModify);
+  if (FWriter && !FFileName.empty()) FWriter->SaveToFile(FFileName);
 }

@@ -11,6 +11,9 @@
 // whole file under a new name beside the target and renames it into place,
 // so a write that fails half way leaves the file as it was. Changes that
 // are not closed (an exception on the way, the destructor) are dropped.
+// The file modified is a new one (TZEQReplacingFile): it keeps the mode,
+// the owner where the process may (else it is the modifier's), a symbolic
+// link stays and its file is replaced; other hard links keep the old bytes.
 // Sharing: OpenRead takes a shared lock on the file, OpenModify an
 // exclusive one (flock, so it holds against this program's other opens).
 //

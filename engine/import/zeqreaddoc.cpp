@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <fstream>
 #include <memory>
 
 #include "base/zeqbytecursor.h"
 #include "base/zeqcore.h"
+#include "base/zeqreplacingfile.h"
 #include "model/zeqchp.h"
 #include "package/zeqcompoundfile.h"
 
@@ -353,19 +353,22 @@ TZqMSWordStream& OpenDoc(const TZqMSWordStreams& AStreams) {
 
 void TZEQReadDOC::DEBUG_SaveRawTextToFile(const std::filesystem::path& AFileName) {
   TZqMSWordStream& doc = OpenDoc(FStreams);
-  std::ofstream out(AFileName, std::ios::binary | std::ios::trunc);
-  std::string bytes;
-  for (const TZEQTextChunk& c : FTextChunks) {
-    const std::u16string text = PieceText(doc, c.Offs, c.CpEnd - c.CP, c.Compressed);
-    bytes.resize(text.size() * 2);
-    for (size_t i = 0; i < text.size(); ++i) {
-      bytes[2 * i] = char(text[i] & 0xFF);
-      bytes[2 * i + 1] = char(text[i] >> 8);
+  try {
+    TZEQReplacingFile out(AFileName);
+    std::string bytes;
+    for (const TZEQTextChunk& c : FTextChunks) {
+      const std::u16string text = PieceText(doc, c.Offs, c.CpEnd - c.CP, c.Compressed);
+      bytes.resize(text.size() * 2);
+      for (size_t i = 0; i < text.size(); ++i) {
+        bytes[2 * i] = char(text[i] & 0xFF);
+        bytes[2 * i + 1] = char(text[i] >> 8);
+      }
+      out.Write(bytes);
     }
-    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.Commit();
+  } catch (const zeq::EStorageError&) {
+    throw zeq::Exception("Can not write file: " + AFileName.native());
   }
-  out.close();
-  if (!out) throw zeq::Exception("Can not write file: " + AFileName.native());
 }
 
 void TZEQReadDOC::DEBUG_DocParas(TZEQDocParas& AParas) {

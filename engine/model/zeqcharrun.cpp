@@ -1,10 +1,10 @@
 #include "model/zeqcharrun.h"
 
 #include <algorithm>
-#include <fstream>
 #include <vector>
 
 #include "base/zeqcore.h"
+#include "base/zeqreplacingfile.h"
 #include "base/zeqloadbudget.h"
 #include "model/zeqdocdata.h"
 #include "model/zeqfields.h"
@@ -502,9 +502,11 @@ std::unique_ptr<TZEQCharRun> TZEQCharRunPicture::Clone() const {
 }
 
 void TZEQCharRunPicture::SavePictToFile(const std::u16string& AFileName) const {
-  std::ofstream out(std::filesystem::path(zeq::ToUtf8(AFileName)), std::ios::binary | std::ios::trunc);
-  if (out) out.write(FOrigdata.data(), std::streamsize(FOrigdata.size()));
-  if (!out) throw zeq::Exception("Cannot write file");
+  try {
+    zeq::ReplaceFile(std::filesystem::path(zeq::ToUtf8(AFileName)), FOrigdata);
+  } catch (const zeq::EStorageError&) {
+    throw zeq::Exception("Cannot write file");
+  }
 }
 
 TZEQCharRunFootnote::TZEQCharRunFootnote(TZEQCharRuns* AParent, bool AIsRef, bool AIsEndnote)

@@ -335,7 +335,8 @@ class TZEQCharRunPicture final : public TZEQCharRun {
   // Decoded on first use through the platform factory; data that cannot be
   // decoded gives an empty bitmap.
   TZEQBitmap* Bitmap() const;
-  // Writes the original data; raises "Cannot write file" on failure.
+  // Writes the original data, put in the file's place only when whole;
+  // raises "Cannot write file" (the file as it was) on failure.
   void SavePictToFile(const std::u16string& AFileName) const;
 
  private:

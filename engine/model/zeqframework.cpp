@@ -1,9 +1,9 @@
 #include "model/zeqframework.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "base/zeqcore.h"
+#include "base/zeqreplacingfile.h"
 #include "base/zeqstream.h"
 #include "model/zeqvcl.h"
 
@@ -35,9 +35,11 @@ bool TZEQBitmap::LoadFromFile(const std::filesystem::path& AFileName) {
 void TZEQBitmap::SaveToFile(const std::filesystem::path& AFileName) const {
   TZEQMemoryStream data;
   SaveToStream(data, aptUnknown);
-  std::ofstream out(AFileName, std::ios::binary | std::ios::trunc);
-  if (out) out.write(data.Bytes().data(), std::streamsize(data.Bytes().size()));
-  if (!out) throw zeq::Exception("Can not create file");
+  try {
+    zeq::ReplaceFile(AFileName, data.Bytes());
+  } catch (const zeq::EStorageError&) {
+    throw zeq::Exception("Can not create file");
+  }
 }
 
 void TZEQBitmap::Scale(double AFactor) {

@@ -59,7 +59,8 @@ class TZEQBitmap : public TZEQPlatformObject {
   // Reads the file as aptUnknown (a BMP file); false when it cannot be opened
   // or decoded.
   bool LoadFromFile(const std::filesystem::path& AFileName);
-  // Writes a BMP file; raises when the file cannot be created.
+  // Writes a BMP file, put in the target's place only when whole; raises
+  // "Can not create file" (the target as it was) when it cannot be written.
   void SaveToFile(const std::filesystem::path& AFileName) const;
   // Display width times AFactor; height kept to the pixel aspect ratio.
   void Scale(double AFactor);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <optional>
 
 #include "base/zeqcore.h"
+#include "base/zeqreplacingfile.h"
 #include "base/zeqerrors.h"
 #include "model/zeqvcl.h"
 
@@ -229,9 +229,11 @@ void TZEQPicture::SaveToFile(const std::filesystem::path& AFileName, bool AUseOr
   }
   TZEQMemoryStream data;
   SaveToStream(data);
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  if (out) out.write(data.Bytes().data(), std::streamsize(data.Bytes().size()));
-  if (!out) throw zeq::Exception("Can not create file");
+  try {
+    zeq::ReplaceFile(name, data.Bytes());
+  } catch (const zeq::EStorageError&) {
+    throw zeq::Exception("Can not create file");
+  }
 }
 
 void TZEQPicture::SaveToStream(TZEQMemoryStream& AStream) {

@@ -107,7 +107,9 @@ class TZEQPicture {
   // Replaces the data with the whole stream; over the picture size cap
   // nothing is kept and the entry is refused as a source's would be.
   virtual void LoadFromStream(TZEQStream& AStream);
-  // Both raise the engine's exception when the source's bytes cannot be read.
+  // Both raise the engine's exception when the source's bytes cannot be read;
+  // SaveToFile replaces its target only with the whole picture (else "Can
+  // not create file", the target as it was; base/zeqreplacingfile.h).
   virtual void SaveToFile(const std::filesystem::path& AFileName, bool AUseOrigExt);
   virtual void SaveToStream(TZEQMemoryStream& AStream);
 

@@ -54,11 +54,18 @@ class TQMTDocBase {
     ARoot.Write(FWriter);
     FWriter.Finish();
   }
+  // The file replaces its target only when written whole; a failing Write
+  // leaves the target as it was and nothing beside it.
   void SaveFile(const std::filesystem::path& AFilename, TQMTBase<Unit>& ARoot) {
     ARoot.CheckAssigned();
     FWriter.SaveToFile(AFilename);
-    ARoot.Write(FWriter);
-    FWriter.Finish();
+    try {
+      ARoot.Write(FWriter);
+      FWriter.Finish();
+    } catch (...) {
+      FWriter.Abandon();
+      throw;
+    }
   }
 
   TQmtPErrors FErrors;

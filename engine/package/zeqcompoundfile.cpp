@@ -1,11 +1,6 @@
 #include "package/zeqcompoundfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <unordered_map>
 
@@ -431,16 +426,12 @@ std::string TZEQCompoundFile::ReadStream(std::u16string_view AName) const {
 
 // ---- writing ---------------------------------------------------------------
 
-void zeq::RaiseStorageError(const std::string& ADetail) { throw zeq::EStorageError(ADetail); }
-
 namespace {
 
 constexpr uint32_t kFreeSect = 0xFFFFFFFFu;
 constexpr uint32_t kFatSect = 0xFFFFFFFDu;
 constexpr uint32_t kDifSect = 0xFFFFFFFCu;
 constexpr uint32_t kMiniCutoff = 4096;
-
-std::string SystemReason(int AErrno) { return std::strerror(AErrno); }
 
 void Put16(char* AAt, uint16_t AValue) {
   AAt[0] = char(AValue & 0xFF);
@@ -486,92 +477,6 @@ void CheckName(std::u16string_view AName) {
 uint64_t CeilDiv(uint64_t A, uint64_t B) { return (A + B - 1) / B; }
 
 }  // namespace
-
-TZEQReplacingFile::TZEQReplacingFile(const std::filesystem::path& ATarget, bool AKeepMode) : FTarget(ATarget) {
-  std::error_code ec;
-  if (std::filesystem::is_symlink(FTarget, ec)) {
-    const std::filesystem::path real = std::filesystem::canonical(FTarget, ec);
-    if (ec) zeq::RaiseStorageError("file " + ATarget.native() + ": " + ec.message());
-    FTarget = real;
-  }
-  mode_t mode = 0666;
-  if (AKeepMode) {
-    struct stat st {};
-    if (::stat(FTarget.c_str(), &st) != 0) zeq::RaiseStorageError("file " + FTarget.native() + ": " + SystemReason(errno));
-    mode = st.st_mode & 07777;
-  }
-  // A name of its own in the target's folder, so the rename never crosses a file system.
-  // The target's name, cut so the new one stays within a file name's 255 bytes.
-  static unsigned counter = 0;
-  const std::string base = FTarget.filename().native().substr(0, 200);
-  for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
-    std::filesystem::path temp = FTarget;
-    temp.replace_filename("." + base + "." + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp");
-    FFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (FFd >= 0) {
-      FTemp = std::move(temp);
-    } else if (errno != EEXIST) {
-      zeq::RaiseStorageError("file " + temp.native() + ": " + SystemReason(errno));
-    }
-  }
-  if (FFd < 0) zeq::RaiseStorageError("file " + FTarget.native() + ": no free name beside it");
-  // The mode asked for, whatever the process's file creation mask took away.
-  if (AKeepMode) ::fchmod(FFd, mode);
-}
-
-TZEQReplacingFile::~TZEQReplacingFile() { Discard(); }
-
-void TZEQReplacingFile::Discard() noexcept {
-  if (FFd >= 0) ::close(FFd);
-  FFd = -1;
-  if (!FTemp.empty()) ::unlink(FTemp.c_str());
-  FTemp.clear();
-}
-
-void TZEQReplacingFile::Flush() {
-  size_t done = 0;
-  while (done < FBuffer.size()) {
-    const ssize_t n = ::write(FFd, FBuffer.data() + done, FBuffer.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string reason = n < 0 ? SystemReason(errno) : "nothing written";
-      const std::string name = FTarget.native();
-      Discard();
-      zeq::RaiseStorageError("write of " + name + ": " + reason);
-    }
-    done += size_t(n);
-  }
-  FBuffer.clear();
-}
-
-void TZEQReplacingFile::Write(const char* AData, size_t ACount) {
-  if (FFd < 0) zeq::RaiseStorageError("write of " + FTarget.native() + ": file is closed");
-  constexpr size_t kBuffer = 1u << 20;
-  if (FBuffer.size() + ACount > kBuffer) Flush();
-  if (ACount >= kBuffer) {
-    FBuffer.assign(AData, ACount);
-    Flush();
-    return;
-  }
-  FBuffer.append(AData, ACount);
-}
-
-void TZEQReplacingFile::Commit() {
-  if (FFd < 0) zeq::RaiseStorageError("write of " + FTarget.native() + ": file is closed");
-  Flush();
-  const std::string name = FTarget.native();
-  auto fail = [&](const char* AStep) {
-    const std::string reason = SystemReason(errno);
-    Discard();
-    zeq::RaiseStorageError(std::string(AStep) + " of " + name + ": " + reason);
-  };
-  if (::fsync(FFd) != 0) fail("sync");
-  const int fd = FFd;
-  FFd = -1;
-  if (::close(fd) != 0) fail("write");
-  if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) fail("rename");
-  FTemp.clear();
-}
 
 TZEQCompoundFileWriter::TNode::TNode(std::u16string AName, uint8_t AType)
     : FName(std::move(AName)), FKey(NameKey(FName)), FType(AType) {}
@@ -1023,8 +928,8 @@ std::string TZEQCompoundFileWriter::SaveToString() const {
   return std::move(sink.Bytes());
 }
 
-void TZEQCompoundFileWriter::SaveToFile(const std::filesystem::path& AFileName, bool AKeepMode) const {
-  TZEQReplacingFile file(AFileName, AKeepMode);
+void TZEQCompoundFileWriter::SaveToFile(const std::filesystem::path& AFileName) const {
+  TZEQReplacingFile file(AFileName);
   Save(file);
   file.Commit();
 }

@@ -16,9 +16,9 @@
 // mapping), coloured as a valid red-black tree. No walk of the tree
 // recurses deeper than a storage's balanced tree of children, so a chain of
 // storages however deep is built, saved and freed in little stack.
-// SaveToFile writes a new file beside the target and renames it over the
-// target once every byte is written and synced, so a failed save leaves
-// whatever was there as it was.
+// SaveToFile goes through TZEQReplacingFile (base/zeqreplacingfile.h, with
+// the storage error and the byte sinks): a failed save leaves whatever was
+// there as it was.
 #pragma once
 
 #include <cstdint>
@@ -32,25 +32,10 @@
 
 #include "base/zeqbytecursor.h"
 #include "base/zeqcore.h"
+#include "base/zeqreplacingfile.h"
 #include "base/zeqstream.h"
 
 namespace zeq {
-
-// A storage call that failed: the one error of the storage layer, the
-// engine's exception with its fixed text; Detail gives the reason ("stream
-// 1Table: not found", "write of /x/a.doc: No space left on device").
-class EStorageError : public Exception {
- public:
-  static constexpr const char* Message = "Storage error";
-  explicit EStorageError(std::string ADetail) : EStorageError(Message, std::move(ADetail)) {}
-  const std::string& Detail() const { return FDetail; }
-
- protected:
-  EStorageError(const char* AMessage, std::string ADetail) : Exception(AMessage), FDetail(std::move(ADetail)) {}
-
- private:
-  std::string FDetail;
-};
 
 // The file read is no valid compound file; Detail names the check ("FAT:
 // chain of stream WordDocument loops").
@@ -59,54 +44,6 @@ class EBrokenCompoundFile : public EStorageError {
   static constexpr const char* Message = "Broken compound file";
   explicit EBrokenCompoundFile(std::string ADetail) : EStorageError(Message, std::move(ADetail)) {}
 };
-
-[[noreturn]] void RaiseStorageError(const std::string& ADetail);
-
-}  // namespace zeq
-
-// Takes bytes as they are written; a failing sink raises EStorageError.
-class TZEQByteSink {
- public:
-  virtual ~TZEQByteSink() = default;
-  virtual void Write(const char* AData, size_t ACount) = 0;
-};
-
-class TZEQStringSink : public TZEQByteSink {
- public:
-  void Write(const char* AData, size_t ACount) override { FBytes.append(AData, ACount); }
-  std::string& Bytes() { return FBytes; }
-
- private:
-  std::string FBytes;
-};
-
-// A file written under a name of its own beside its target, put in the
-// target's place by Commit: until then (and when anything fails) the target
-// is untouched; the destructor of an uncommitted file removes it. A target
-// that is a symbolic link keeps the link: the file it names is replaced.
-class TZEQReplacingFile : public TZEQByteSink {
- public:
-  // Creates the new file; AKeepMode: it takes the target's permissions
-  // (else those any new file gets). Raises EStorageError.
-  explicit TZEQReplacingFile(const std::filesystem::path& ATarget, bool AKeepMode = false);
-  ~TZEQReplacingFile() override;
-  TZEQReplacingFile(const TZEQReplacingFile&) = delete;
-  TZEQReplacingFile& operator=(const TZEQReplacingFile&) = delete;
-  void Write(const char* AData, size_t ACount) override;
-  // Writes out what is buffered, syncs, closes and renames over the target.
-  void Commit();
-  // The name the bytes are written under until Commit.
-  const std::filesystem::path& TempName() const { return FTemp; }
-
- private:
-  void Flush();
-  void Discard() noexcept;
-  std::filesystem::path FTarget, FTemp;
-  int FFd = -1;
-  std::string FBuffer;
-};
-
-namespace zeq {
 
 // Calls AVisit(AFirst, ACount) for each run of ANumbers in a row (each one
 // more than the one before, without wrapping), in order: the run is
@@ -293,8 +230,9 @@ class TZEQCompoundFileWriter {
   // name, a file over zeq::Limits::MaxCompoundFileSize, a failing sink).
   void Save(TZEQByteSink& ASink) const;
   std::string SaveToString() const;
-  // Through TZEQReplacingFile: the target is replaced only by a whole file.
-  void SaveToFile(const std::filesystem::path& AFileName, bool AKeepMode = false) const;
+  // Through TZEQReplacingFile: the target is replaced only by a whole file,
+  // keeping its mode and owner.
+  void SaveToFile(const std::filesystem::path& AFileName) const;
 
  private:
   uint16_t FMajor;

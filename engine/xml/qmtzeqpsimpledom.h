@@ -191,8 +191,8 @@ class TQmtSimpleDOM : public TQmtReadXML {
   // Writes the document element and everything below it through the XML
   // writer: each node's attributes in order, a node with children as start
   // tag, children and end tag (its own content is not written), a childless
-  // node with its content as text. SaveToFile raises "Can not write file
-  // <name>" when the file fails.
+  // node with its content as text. SaveToFile replaces its target only with
+  // a whole file; it raises "Can not write file <name>" when the file fails.
   void SaveToStream(TZEQMemoryStream& AStream) const;
   void SaveToFile(const std::filesystem::path& AFilename) const;
   std::u16string SaveToString() const;

@@ -127,9 +127,7 @@ void AppendXmlEscaped(std::string& AOut, std::u16string_view AText, bool AAttrib
 
 TQmtWriteXML::TQmtWriteXML() : FBuffer(new char[kBufferSize]) {}
 
-TQmtWriteXML::~TQmtWriteXML() {
-  if (FFile) std::fclose(FFile);
-}
+TQmtWriteXML::~TQmtWriteXML() = default;
 
 void TQmtWriteXML::SetNamespace(std::u16string_view APrefix) {
   FNamespace = APrefix;
@@ -139,10 +137,8 @@ void TQmtWriteXML::SetNamespace(std::u16string_view APrefix) {
 void TQmtWriteXML::SetAttributes(std::u16string_view AText) { FRootAttributes = zeq::ToUtf8(AText); }
 
 void TQmtWriteXML::Reset() {
-  if (FFile) std::fclose(FFile);
-  FFile = nullptr;
+  FFile.reset();
   FStream = nullptr;
-  FFileFailed = false;
   FLength = 0;
   FAttributes.clear();
   FOpenNames.clear();
@@ -162,17 +158,30 @@ void TQmtWriteXML::SaveToStream(TZEQMemoryStream& AStream) {
 void TQmtWriteXML::SaveToFile(const std::filesystem::path& AFilename) {
   Reset();
   FFileName = AFilename;
-  FFile = std::fopen(AFilename.c_str(), "wb");
-  if (!FFile) throw zeq::Exception("Can not write file " + AFilename.string());
+  try {
+    FFile = std::make_unique<TZEQReplacingFile>(AFilename);
+  } catch (const zeq::EStorageError&) {
+    FileFailed();
+  }
   Start();
+}
+
+void TQmtWriteXML::FileFailed() {
+  const std::filesystem::path name = FFileName;
+  Reset();
+  throw zeq::Exception("Can not write file " + name.string());
 }
 
 void TQmtWriteXML::Flush() {
   if (FLength == 0) return;
   if (FStream) {
     FStream->Write(FBuffer.get(), FLength);
-  } else if (FFile && !FFileFailed) {
-    FFileFailed = std::fwrite(FBuffer.get(), 1, FLength, FFile) != FLength;
+  } else if (FFile) {
+    try {
+      FFile->Write(FBuffer.get(), FLength);
+    } catch (const zeq::EStorageError&) {
+      FileFailed();
+    }
   }
   FFlushed += FLength;
   FLength = 0;
@@ -186,14 +195,12 @@ void TQmtWriteXML::Finish() {
   }
   Flush();
   if (FFile) {
-    bool failed = FFileFailed || std::fflush(FFile) != 0;
-    failed = std::fclose(FFile) != 0 || failed;
-    FFile = nullptr;
-    if (failed) {
-      const std::filesystem::path name = FFileName;
-      Reset();
-      throw zeq::Exception("Can not write file " + name.string());
+    try {
+      FFile->Commit();
+    } catch (const zeq::EStorageError&) {
+      FileFailed();
     }
+    FFile.reset();
   }
   FStream = nullptr;
 }

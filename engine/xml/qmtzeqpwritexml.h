@@ -1,7 +1,7 @@
 // XML writer of the element classes' write side (unit qmtZEQPWriteXML).
 //
 // The writer streams: tags go into a fixed buffer that is handed to the
-// target (a memory stream or a file) whenever it fills, so a document is never
+// target (a memory stream or a file replaced whole) whenever it fills, so a document is never
 // held whole as text. The layout is fixed: the declaration
 // <?xml version="1.0" encoding="UTF-8" standalone="yes"?> and CR LF, then the
 // elements with no indentation and no blanks between them; the root element
@@ -28,7 +28,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -36,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/zeqreplacingfile.h"
 #include "base/zeqstream.h"
 
 // Appends AText as UTF-8 to AOut, escaped for an attribute value (AAttribute)
@@ -56,13 +56,18 @@ class TQmtWriteXML {
   // blanks, already escaped), written into the first start tag.
   void SetAttributes(std::u16string_view AText);
 
-  // Starts a document written into AStream at its position / into the file
-  // (created or truncated); a document still open is abandoned.
+  // Starts a document written into AStream at its position / into the file;
+  // a document still open is abandoned. The file replaces its target only
+  // when Finish has written it whole (TZEQReplacingFile): a save that fails
+  // or is abandoned leaves the target as it was and nothing beside it.
   void SaveToStream(TZEQMemoryStream& AStream);
   void SaveToFile(const std::filesystem::path& AFilename);
   // Ends the document: raises "XML writer: N elements not ended" when tags
-  // are still open, "Can not write file <name>" when the file fails.
+  // are still open. A failing file raises "Can not write file <name>" here
+  // or at the write that fails.
   void Finish();
+  // Drops the document begun: a file being written is removed.
+  void Abandon() { Reset(); }
 
   // An attribute of the next BeginTag or SimpleTag; an empty name is skipped.
   void AddAttribute(std::u16string_view AName, std::u16string_view AValue);
@@ -113,6 +118,8 @@ class TQmtWriteXML {
   }
   void Flush();
   void Reset();
+  // Drops the file and raises "Can not write file <name>".
+  [[noreturn]] void FileFailed();
   // AName as UTF-8, in FScratch.
   std::string_view Narrow(std::u16string_view AName);
 
@@ -130,8 +137,7 @@ class TQmtWriteXML {
   std::string FScratch;
   bool FRootWritten = false;
   TZEQMemoryStream* FStream = nullptr;  // the caller's, for the document's length
-  std::FILE* FFile = nullptr;
+  std::unique_ptr<TZEQReplacingFile> FFile;
   std::filesystem::path FFileName;
-  bool FFileFailed = false;
   uint64_t FFlushed = 0;
 };

@@ -545,26 +545,31 @@ void TDocxPart::LoadFromFile(const std::filesystem::path& AFileName) {
 }
 
 void TDocxPart::SaveToStream(TZEQMemoryStream& AStream, const std::type_info* AClassToWrite) {
-  FWriter.SaveToStream(AStream);
-  Save(AClassToWrite);
+  Save(AClassToWrite, [&] { FWriter.SaveToStream(AStream); });
 }
 
 void TDocxPart::SaveToFile(const std::filesystem::path& AFileName, const std::type_info* AClassToWrite) {
-  FWriter.SaveToFile(AFileName);
-  Save(AClassToWrite);
+  Save(AClassToWrite, [&] { FWriter.SaveToFile(AFileName); });
 }
 
-void TDocxPart::Save(const std::type_info* AClassToWrite) {
+void TDocxPart::Save(const std::type_info* AClassToWrite, const std::function<void()>& AStart) {
   if (!FRoot) throw zeq::Exception("Part document without a root");
   SetWriteClass(AClassToWrite);
   struct TSaving {
-    TQMTDocBase& Part;
-    ~TSaving() { Part.SetSaving(false); }
+    TDocxPart& Part;
+    bool Done = false;
+    ~TSaving() {
+      // A save that did not finish leaves no file behind.
+      if (!Done) Part.FWriter.Abandon();
+      Part.SetSaving(false);
+    }
   } saving{*this};
   SetSaving(true);
   FRoot->CheckAssigned();
+  AStart();
   FRoot->Write(FWriter);
   FWriter.Finish();
+  saving.Done = true;
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -380,9 +381,10 @@ class TQMTReader : public TQmtReadXML {
 // their root through SetRoot from their constructor.
 //
 // Write side: SaveToStream / SaveToFile run the root's CheckAssigned (the
-// marks recomputed from what the tree holds), then its Write through FWriter
-// (namespace prefix "w", qmtzeqpwritexml.h); the part is Saving meanwhile, so
-// the group lists check most of their items as they write them
+// marks recomputed from what the tree holds) before the target is touched,
+// then its Write through FWriter (namespace prefix "w", qmtzeqpwritexml.h;
+// a file replaces its target only once written whole); the part is Saving
+// meanwhile, so the group lists check most of their items as they write them
 // (TQMTBaseObjectList::CheckGroups). What is saved is the tree: a part
 // is saved whole only when it was read whole (a load without the streaming
 // handlers of TDocxDocument). AClassToWrite, when given, names the one
@@ -411,7 +413,8 @@ class TDocxPart : public TQMTDocBase {
   virtual void SetWriteClass(const std::type_info* /*AClassToWrite*/) {}
 
  private:
-  void Save(const std::type_info* AClassToWrite);
+  // Checks the tree, then starts the writer by AStart and writes.
+  void Save(const std::type_info* AClassToWrite, const std::function<void()>& AStart);
 
   std::unique_ptr<qmtZEQCommon::TQMTBase> FRoot;
   std::unique_ptr<TQMTReader> FReader;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -327,6 +328,31 @@ TEST_F(DocStreams, FailedModifyLeavesTheOriginal) {
   m.Close();
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// A modify replaces the file: its owner stays where the process may keep
+// it, a symbolic link stays and its file changes, another hard link keeps
+// the old bytes.
+TEST_F(DocStreams, ModifyReplacesTheFile) {
+  const fs::path file = dir / "linked.doc";
+  Spit(file, doctest::Build(doctest::Simple(u"Keep me\r")));
+  const std::string before = Slurp(file);
+  fs::create_hard_link(file, dir / "other.doc");
+  fs::create_symlink("linked.doc", dir / "link.doc");
+  const bool root = ::geteuid() == 0;
+  if (root) ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  TZqMSWordStreams m;
+  m.OpenModify(dir / "link.doc");
+  m.Doc()->Seek(1024, 0);
+  m.Doc()->WriteChar(u'P');
+  m.Close();
+  EXPECT_TRUE(fs::is_symlink(dir / "link.doc"));
+  EXPECT_NE(Slurp(file), before);
+  EXPECT_EQ(Slurp(dir / "other.doc"), before);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 1u);
+  if (root) EXPECT_EQ(st.st_uid, 65534u);
 }
 
 // The font table as Write lays it down reads back to the same fonts; an
