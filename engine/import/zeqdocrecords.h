@@ -2,7 +2,9 @@
 // file information block (TZEQDocFIB), the font table (TZEQDocFonts, read
 // and written) and the diagnostic paragraph list (TZEQDocParas, each
 // paragraph's runs a TZEQDocCharRuns). The reader fills no paragraph's
-// model paragraph (Para): it makes those as it reads.
+// model paragraph (Para): it makes those as it reads. Nor does it fill the
+// CHPX and PAPX offsets (ChpxOffs, PapxOffs stay 0): a load keeps views of
+// the pages' modifiers in their place.
 //
 // TZEQDocFIB holds every field of the block's first 900 bytes under the
 // format's names, in the file's order, and its parts have the file's sizes;
