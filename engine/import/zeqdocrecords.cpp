@@ -6,6 +6,7 @@
 
 #include "base/zeqbytecursor.h"
 #include "base/zeqcore.h"
+#include "base/zeqloadbudget.h"
 #include "base/zeqreplacingfile.h"
 #include "import/zeqdocstream.h"
 
@@ -79,13 +80,47 @@ void TZEQDocFonts::Write(TZqMSWordStream& AStream) {
   }
 }
 
-std::u16string TZEQDocPara::CRText() const {
+TZEQDocCharRun& TZEQDocCharRuns::Add(uint32_t AOffs, uint32_t AOffs2, bool ACompressed, std::u16string_view AText) {
+  if (AOffs2 < AOffs || (!FItems.empty() && AOffs < FItems.back().Offs2))
+    throw zeq::Exception("Character run out of stream order");
+  // A run costs as much as one of the model's, its characters besides.
+  zeq::ChargeLoad(zeq::Limits::RunBytes + zeq::TextHeapCost(AText.size()));
+  TZEQDocCharRun& r = FItems.emplace_back();
+  r.Offs = AOffs;
+  r.Offs2 = AOffs2;
+  r.Compressed = ACompressed;
+  r.Text.assign(AText);
+  return r;
+}
+
+TZEQDocCharRun* TZEQDocCharRuns::Find1(uint32_t AOffs) {
+  auto it = std::lower_bound(FItems.begin(), FItems.end(), AOffs,
+                             [](const TZEQDocCharRun& R, uint32_t AValue) { return R.Offs < AValue; });
+  return it != FItems.end() && it->Offs == AOffs ? &*it : nullptr;
+}
+
+TZEQDocCharRun* TZEQDocCharRuns::Find2(uint32_t AOffs) {
+  auto it = std::lower_bound(FItems.begin(), FItems.end(), AOffs,
+                             [](const TZEQDocCharRun& R, uint32_t AValue) { return R.Offs2 < AValue; });
+  return it != FItems.end() && it->Offs2 == AOffs ? &*it : nullptr;
+}
+
+std::u16string TZEQDocCharRuns::Text() const {
   std::u16string text;
-  for (const TZEQDocCharRun& r : FCharRuns) text += r.Text;
+  for (const TZEQDocCharRun& r : FItems) text += r.Text;
   return text;
 }
 
+void TZEQDocCharRuns::Dump(std::vector<std::string>& ALines) const {
+  char line[64];
+  for (const TZEQDocCharRun& r : FItems) {
+    std::snprintf(line, sizeof(line), "  %.8u - %.8u", r.Offs, r.Offs2);
+    ALines.push_back(std::string(line) + (r.Compressed ? " [C]" : ""));
+  }
+}
+
 TZEQDocPara& TZEQDocParas::Add() {
+  zeq::ChargeLoad(zeq::Limits::ParagraphBytes);
   FItems.push_back(std::make_unique<TZEQDocPara>());
   FItems.back()->FIndex = uint32_t(FItems.size() - 1);
   return *FItems.back();
@@ -101,10 +136,7 @@ TZEQDocPara* TZEQDocParas::Find(uint32_t AOffs) const {
 
 TZEQDocCharRun* TZEQDocParas::FindCharRun(uint32_t AOffs1, uint32_t) const {
   TZEQDocPara* p = Find(AOffs1);
-  if (!p) return nullptr;
-  for (TZEQDocCharRun& r : p->CharRuns())
-    if (r.Offs == AOffs1) return &r;
-  return nullptr;
+  return p ? p->CharRuns().Find1(AOffs1) : nullptr;
 }
 
 std::u16string TZEQDocParas::Text() const {
@@ -114,18 +146,21 @@ std::u16string TZEQDocParas::Text() const {
 }
 
 void TZEQDocParas::Dump(const std::filesystem::path& AFileName) const {
+  std::vector<std::string> lines;
+  char line[64];
+  for (const std::unique_ptr<TZEQDocPara>& p : FItems) {
+    std::snprintf(line, sizeof(line), "%.8u - %.8u", p->Offs(), p->Offs2());
+    std::string text = line;
+    if (p->Splitted() || p->Compressed())
+      text += std::string(" [") + (p->Splitted() ? "S" : "") + (p->Compressed() ? "C" : "") + "]";
+    lines.push_back(std::move(text));
+    p->CharRuns().Dump(lines);
+  }
   try {
     TZEQReplacingFile out(AFileName);
-    char line[64];
-    for (const std::unique_ptr<TZEQDocPara>& p : FItems) {
-      out.Write(line, size_t(std::snprintf(line, sizeof(line), "%.8u - %.8u", p->Offs(), p->Offs2())));
-      if (p->Splitted() || p->Compressed())
-        out.Write(std::string(" [") + (p->Splitted() ? "S" : "") + (p->Compressed() ? "C" : "") + "]");
+    for (const std::string& l : lines) {
+      out.Write(l);
       out.Write("\n");
-      for (const TZEQDocCharRun& r : p->CharRuns()) {
-        out.Write(line, size_t(std::snprintf(line, sizeof(line), "  %.8u - %.8u", r.Offs, r.Offs2)));
-        out.Write(r.Compressed ? " [C]\n" : "\n");
-      }
     }
     out.Commit();
   } catch (const zeq::EStorageError&) {

@@ -1,6 +1,10 @@
 // Records of the Word 97-2003 binary format that the .doc reader keeps: the
 // file information block (TZEQDocFIB), the font table (TZEQDocFonts, read
-// and written) and the diagnostic paragraph list (TZEQDocParas).
+// and written) and the diagnostic paragraph list (TZEQDocParas, each
+// paragraph's runs a TZEQDocCharRuns). The reader fills no paragraph's
+// model paragraph (Para): it makes those as it reads. Nor does it fill the
+// CHPX and PAPX offsets (ChpxOffs, PapxOffs stay 0): a load keeps views of
+// the pages' modifiers in their place.
 //
 // TZEQDocFIB holds every field of the block's first 900 bytes under the
 // format's names, in the file's order, and its parts have the file's sizes;
@@ -22,6 +26,7 @@
 #include <vector>
 
 class TZqMSWordStream;
+class TZEQLogPara;
 
 // lKey lies at byte 14, as in the file.
 #pragma pack(push, 2)
@@ -126,11 +131,38 @@ class TZEQDocFonts {
 };
 
 // A character run of a diagnostic paragraph: where its bytes lie in
-// WordDocument and whether they are 8-bit.
+// WordDocument (Offs up to Offs2), its characters, the offset of its CHPX
+// (0: no character properties) and whether its bytes are 8-bit.
 struct TZEQDocCharRun {
   uint32_t Offs = 0, Offs2 = 0;
   bool Compressed = false;
   std::u16string Text;
+  uint32_t ChpxOffs = 0;
+};
+
+// The runs of a diagnostic paragraph, in stream order: each starts at or
+// after the end of the one before, so both searches go by halves. Each run
+// and its characters count against the load budget in use as they are kept.
+class TZEQDocCharRuns {
+ public:
+  // A run after the last; raises the engine's exception when it would start
+  // before the last one ends or end before it starts.
+  TZEQDocCharRun& Add(uint32_t AOffs, uint32_t AOffs2, bool ACompressed, std::u16string_view AText);
+  size_t Count() const { return FItems.size(); }
+  TZEQDocCharRun& operator[](size_t AIndex) { return FItems[AIndex]; }
+  const TZEQDocCharRun& operator[](size_t AIndex) const { return FItems[AIndex]; }
+  // The run starting (Find1) or ending (Find2) at AOffs; nil when none.
+  TZEQDocCharRun* Find1(uint32_t AOffs);
+  TZEQDocCharRun* Find2(uint32_t AOffs);
+  // The runs' texts joined.
+  std::u16string Text() const;
+  void Check() const {}
+  // One line per run, "  %.8d - %.8d" of Offs and Offs2 with " [C]" when
+  // 8-bit, appended to ALines.
+  void Dump(std::vector<std::string>& ALines) const;
+
+ private:
+  std::vector<TZEQDocCharRun> FItems;
 };
 
 enum TZEQDocParaFlag : uint8_t { adpfSplitted = 1, adpfCompressed = 2 };
@@ -147,18 +179,22 @@ class TZEQDocPara {
   bool Splitted() const { return (FFlags & adpfSplitted) != 0; }
   bool Compressed() const { return (FFlags & adpfCompressed) != 0; }
   const std::u16string& Text() const { return FText; }
-  std::vector<TZEQDocCharRun>& CharRuns() { return FCharRuns; }
-  const std::vector<TZEQDocCharRun>& CharRuns() const { return FCharRuns; }
+  TZEQDocCharRuns& CharRuns() { return FCharRuns; }
+  const TZEQDocCharRuns& CharRuns() const { return FCharRuns; }
   // Its runs' texts joined.
-  std::u16string CRText() const;
+  std::u16string CRText() const { return FCharRuns.Text(); }
+  // A model paragraph for it: the reader sets none (it makes the model's
+  // paragraphs as it reads, not from this list).
+  TZEQLogPara* Para() const { return FPara; }
 
   uint32_t FIndex = 0;
   uint32_t FOffs = 0;
   uint32_t FXLen = 0;
   uint8_t FFlags = 0;
   std::u16string FText;
-  std::vector<TZEQDocCharRun> FCharRuns;
+  TZEQDocCharRuns FCharRuns;
   uint32_t FPapxOffs = 0;
+  TZEQLogPara* FPara = nullptr;  // not owned
 };
 
 class TZEQDocParas {
@@ -170,7 +206,8 @@ class TZEQDocParas {
   // The paragraph with Offs <= AOffs < Offs2 (the list is in stream order
   // within each piece; searched by halves), nil when none.
   TZEQDocPara* Find(uint32_t AOffs) const;
-  // The run starting at AOffs1 of the paragraph holding it; AOffs2 is not used.
+  // The run starting at AOffs1 of the paragraph holding it (Find1 of its
+  // runs); AOffs2 is not used.
   TZEQDocCharRun* FindCharRun(uint32_t AOffs1, uint32_t AOffs2) const;
   // The runs' texts of every paragraph, joined.
   std::u16string Text() const;

@@ -300,28 +300,30 @@ void TZEQReadDOC::ReadPcdt(zeq::TZEQByteCursor& AClx) {
 }
 
 void TZEQReadDOC::BuildTextChunks(std::string_view APlcPcd) {
-  // n + 1 character positions, then n 8-byte piece descriptors.
+  // n + 1 character positions, then n 8-byte piece descriptors; the pieces
+  // are kept only when the whole table is sound.
   zeq::TZEQByteCursor p(APlcPcd);
   const uint32_t n = uint32_t((APlcPcd.size() - 4) / 12);
   if (n > zeq::Limits::MaxCount) throw zeq::Exception("Invalid Pcdt");
-  FTextChunks.resize(n);
+  std::vector<TZEQTextChunk> chunks(n);
   uint32_t prev = p.U32();
   if (prev != 0) throw zeq::Exception("Invalid Pcdt");
   for (uint32_t i = 0; i < n; ++i) {
-    FTextChunks[i].CP = prev;
+    chunks[i].CP = prev;
     prev = p.U32();
-    if (prev < FTextChunks[i].CP) throw zeq::Exception("Invalid Pcdt");
-    FTextChunks[i].CpEnd = prev;
+    if (prev < chunks[i].CP) throw zeq::Exception("Invalid Pcdt");
+    chunks[i].CpEnd = prev;
   }
-  for (uint32_t i = 0; i < n; ++i) {
-    p.U16();  // fNoParaLast and reserved bits
-    const uint32_t fc = p.U32();
-    FTextChunks[i].Prm = p.U16();
-    FTextChunks[i].Compressed = (fc & 0x40000000u) != 0;
-    const uint32_t at = fc & 0x3FFFFFFFu;
-    FTextChunks[i].Offs = FTextChunks[i].Compressed ? at / 2 : at;
+  for (TZEQTextChunk& c : chunks) {
+    c.Flags = p.U16();  // fNoParaLast and reserved bits
+    c.fc = p.U32();
+    c.Prm = p.U16();
+    c.Compressed = (c.fc & 0x40000000u) != 0;
+    const uint32_t at = c.fc & 0x3FFFFFFFu;
+    c.Offs = c.Compressed ? at / 2 : at;
   }
   if (!p.ok()) throw zeq::Exception("Invalid Pcdt");
+  FTextChunks = std::move(chunks);
 }
 
 void TZEQReadDOC::ReadSections() {
@@ -338,8 +340,11 @@ void TZEQReadDOC::ReadSections() {
 
 namespace {
 
-// A piece's characters, read through ADoc.
+// A piece's characters, read through ADoc; a piece whose text does not lie
+// in the stream raises before anything is read.
 std::u16string PieceText(TZqMSWordStream& ADoc, uint32_t AOffs, uint32_t ACount, bool ACompressed) {
+  if (!zeq::SpanFits(AOffs, uint64_t(ACount) * (ACompressed ? 1 : 2), ADoc.Length()))
+    throw zeq::Exception("Text lies outside the WordDocument stream");
   ADoc.Seek(int32_t(AOffs), 0);
   return ADoc.ReadStr(ACompressed, ACount);
 }
@@ -373,32 +378,36 @@ void TZEQReadDOC::DEBUG_SaveRawTextToFile(const std::filesystem::path& AFileName
 
 void TZEQReadDOC::DEBUG_DocParas(TZEQDocParas& AParas) {
   TZqMSWordStream& doc = OpenDoc(FStreams);
-  for (size_t i = 0; i < FTextChunks.size(); ++i) {
-    const TZEQTextChunk& c = FTextChunks[i];
-    const uint32_t width = c.Compressed ? 1 : 2;
-    const uint8_t compressed = c.Compressed ? adpfCompressed : 0;
-    const std::u16string text = PieceText(doc, c.Offs, c.CpEnd - c.CP, c.Compressed);
-    // The characters between this piece's text and the next piece's.
-    uint32_t gap = 0;
-    if (i + 1 < FTextChunks.size() && FTextChunks[i + 1].Offs > c.Offs) {
-      const uint32_t span = (FTextChunks[i + 1].Offs - c.Offs) / width;
-      if (span > text.size()) gap = span - uint32_t(text.size());
+  // What the list keeps counts against a budget of a load's size: its
+  // paragraphs, runs and their characters, as a load's would.
+  zeq::TLoadBudget budget;
+  ReadWithinBudget(budget, FCounts.Limits(), [&] {
+    for (size_t i = 0; i < FTextChunks.size(); ++i) {
+      const TZEQTextChunk& c = FTextChunks[i];
+      const uint32_t width = c.Compressed ? 1 : 2;
+      const uint8_t compressed = c.Compressed ? adpfCompressed : 0;
+      TReadCounts::Text(c.CpEnd - c.CP);
+      const std::u16string text = PieceText(doc, c.Offs, c.CpEnd - c.CP, c.Compressed);
+      // The characters between this piece's text and the next piece's.
+      uint32_t gap = 0;
+      if (i + 1 < FTextChunks.size() && FTextChunks[i + 1].Offs > c.Offs) {
+        const uint32_t span = (FTextChunks[i + 1].Offs - c.Offs) / width;
+        if (span > text.size()) gap = span - uint32_t(text.size());
+      }
+      // Cut after each paragraph mark that is not the piece's last character.
+      TZEQDocPara* p = nullptr;
+      for (size_t from = 0; p == nullptr || from < text.size();) {
+        size_t mark = text.find(u'\r', from);
+        const size_t end = mark == std::u16string::npos || mark + 1 >= text.size() ? text.size() : mark + 1;
+        p = &AParas.Add();
+        p->FFlags = uint8_t((from > 0 ? adpfSplitted : 0) | compressed);
+        p->FOffs = c.Offs + uint32_t(from) * width;
+        p->FText = text.substr(from, end - from);
+        // Each paragraph is one run of its own text.
+        p->CharRuns().Add(p->Offs(), p->Offs2(), p->Compressed(), p->Text());
+        from = end;
+      }
+      p->FXLen = gap;
     }
-    // Cut after each paragraph mark that is not the piece's last character.
-    TZEQDocPara* p = nullptr;
-    for (size_t from = 0; p == nullptr || from < text.size();) {
-      size_t mark = text.find(u'\r', from);
-      const size_t end = mark == std::u16string::npos || mark + 1 >= text.size() ? text.size() : mark + 1;
-      p = &AParas.Add();
-      p->FFlags = uint8_t((from > 0 ? adpfSplitted : 0) | compressed);
-      p->FOffs = c.Offs + uint32_t(from) * width;
-      p->FText = text.substr(from, end - from);
-      from = end;
-    }
-    p->FXLen = gap;
-  }
-  for (size_t i = 0; i < AParas.Count(); ++i) {
-    TZEQDocPara& p = AParas[i];
-    p.CharRuns().push_back({p.Offs(), p.Offs2(), p.Compressed(), p.Text()});
-  }
+  });
 }

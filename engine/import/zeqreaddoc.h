@@ -27,8 +27,11 @@
 // paragraph marks as it goes (the work of CreateDocParas), each paragraph
 // made in the model as its mark is read (CreateParagraph, once per paragraph,
 // is CreateParagraphs' work); TTextState holds the paragraph being read as
-// its character runs (TZEQDocCharRun), so there is no list of every
-// paragraph (TZEQDocParas is made only on request, by DEBUG_DocParas) and no
+// its character runs (TTextState's segments, a buffer reused from one
+// paragraph to the next and never searched), so there is no list of every
+// paragraph (TZEQDocParas, whose runs are a TZEQDocCharRuns, is made only
+// on request, by DEBUG_DocParas, and counts against a budget of its own
+// as a load would) and no
 // whole text to check against the runs (FText, CheckText). A run ends where its CHPX range ends: the range
 // lookups (RangeAfter over FChpx and FPapx) find a run's and a paragraph's
 // properties (FindCharRun, AddCharRuns), and the ranges hold views of their
@@ -110,6 +113,23 @@ class TZEQReadDOC {
   void DEBUG_SaveRawTextToFile(const std::filesystem::path& AFileName);
   void DEBUG_DocParas(TZEQDocParas& AParas);
 
+  // One piece of the piece table: its characters CP..CpEnd, its descriptor
+  // as stored (Flags, its first two bytes; fc, the file position word with
+  // the 8-bit flag in bit 30; Prm) and what fc gives: where its text lies in
+  // WordDocument and whether it is 8-bit.
+  struct TZEQTextChunk {
+    uint32_t CP = 0, CpEnd = 0;
+    uint16_t Flags = 0;
+    uint32_t fc = 0;
+    uint32_t Offs = 0;  // byte offset of its text in WordDocument
+    bool Compressed = false;
+    uint16_t Prm = 0;
+    uint32_t Prm0 = UINT32_MAX;  // offset in FPrm0 of the single modifier in Prm
+  };
+  // The pieces of the last load, in text order; none when its piece table
+  // was refused.
+  const std::vector<TZEQTextChunk>& TextChunks() const { return FTextChunks; }
+
   // A paragraph modifier the reader met and does not apply.
   struct TUnknownSprm {
     std::u16string Name;  // its name in SprmNames, else its code as four hex digits
@@ -131,6 +151,9 @@ class TZEQReadDOC {
     int8_t Special = -1;     // fSpec: the character is an object, not text
     int8_t Deleted = -1;     // removed by a tracked change
     int32_t Symbol = -1;     // the character of sprmCSymbol
+    // The run's own modifiers hold one the reader applies: the run gets a
+    // CHPX even when they set nothing.
+    bool Own = false;
   };
   // Paragraph properties, with the table marks.
   struct TParaProps {
@@ -147,17 +170,12 @@ class TZEQReadDOC {
     // The paragraph's own modifiers: at a row end, the row's table
     // properties (a view into the property pages, good during the load).
     std::string_view Grpprl;
+    // Its own modifiers hold at least one, applied or not: the paragraph
+    // gets a PAPX even when they set nothing.
+    bool Own = false;
   };
 
  private:
-  // One piece of the piece table: its characters CP..CpEnd.
-  struct TZEQTextChunk {
-    uint32_t CP = 0, CpEnd = 0;
-    uint32_t Offs = 0;  // byte offset of its text in WordDocument
-    bool Compressed = false;
-    uint16_t Prm = 0;
-    uint32_t Prm0 = UINT32_MAX;  // offset in FPrm0 of the single modifier in Prm
-  };
   // A stretch of WordDocument bytes with its property modifiers (a view
   // into WordDocument).
   struct TFkpRange {
@@ -236,7 +254,8 @@ class TZEQReadDOC {
   TParaProps ParaPropsAt(size_t AAfter, uint32_t AFc, const TZEQTextChunk& AChunk);
   void GiveRunProps(const TRunProps& AProps, TZEQCHPX& ACHPX) const;
   // The character properties of FRunProps[AIndex] as a list runs copy,
-  // made once; nil when they set nothing.
+  // made once; nil when they set nothing and come from no modifier of the
+  // run's own (empty when they do: the run gets a CHPX that sets nothing).
   const TZEQCHPX* RunCHPX(uint32_t AIndex);
   void GiveParaProps(const TParaProps& AProps, TZEQLogPara& APara) const;
   // The cell widths and merges of a row's table properties (sprmTDefTable,
@@ -322,7 +341,7 @@ class TZEQReadDOC {
   std::vector<TStyle> FStyles;
   // Distinct run properties met, by CHPX bytes and paragraph style.
   std::vector<TRunProps> FRunProps;
-  std::vector<bool> FRunPropsAny;  // per FRunProps entry: it sets a model property
+  std::vector<bool> FRunPropsAny;  // per FRunProps entry: it sets a model property, or is Own
   std::vector<std::unique_ptr<TZEQCHPX>> FRunCHPX;  // per FRunProps entry, made when first used
   std::unordered_map<std::string, uint32_t> FRunPropsIndex;
   // The last few lookups of RunPropsIndex (views into the property pages).

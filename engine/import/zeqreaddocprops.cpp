@@ -1,4 +1,17 @@
 // Property pages and property modifiers of the .doc reader.
+//
+// What the lists made hold:
+// - A paragraph whose own modifiers hold any, applied or not, has a PAPX,
+//   and a run whose own modifiers hold one the reader applies (ApplyChpx's
+//   cases) has a CHPX, even when they set nothing: such a list is empty,
+//   and the model counts an empty list as none wherever lists are compared
+//   (runs merged, revisions told apart), so it changes no text and no merge.
+//   A piece's modifiers make no PAPX of their own.
+// - sprmCKul 0 is "no underline" (zqcuNone): it takes off the underline a
+//   style gives; operands without a kind of their own change nothing.
+// - A Brc's type byte is a border style of the binary format, numbered its
+//   own way; the model's border style is ST_Border's, so the byte is mapped
+//   (BorderStyleOf), not stored.
 #include <algorithm>
 #include <array>
 
@@ -360,13 +373,16 @@ void TZEQReadDOC::ApplyChpx(std::string_view AGrpprl, TRunProps& AProps, const T
         }
         break;
       }
-      default: break;
+      default: return;  // not applied
     }
+    AProps.Own = true;
   });
 }
 
 void TZEQReadDOC::ApplyPapx(std::string_view AGrpprl, TParaProps& AProps, bool ARecord) {
   ForEachSprm(AGrpprl, [&](uint16_t ASprm, std::string_view AOp) {
+    // A piece's modifiers are mostly character ones: only the paragraph's own make its PAPX.
+    if (ARecord) AProps.Own = true;
     switch (ASprm) {
       case 0x2416: AProps.InTable = Byte(AOp) != 0; break;         // sprmPFInTable
       case 0x2417: AProps.Ttp = Byte(AOp) != 0; break;             // sprmPFTtp
@@ -569,6 +585,7 @@ uint32_t TZEQReadDOC::RunPropsIndexOf(std::string_view AGrpprl, std::string_view
   // like the others, over the style's value.
   props.Symbol = direct.Symbol;
   props.CharStyle = direct.CharStyle;
+  props.Own = direct.Own;
   auto over = [](auto& ADest, auto ASrc, auto AUnset) {
     if (ASrc != AUnset) ADest = ASrc;
   };
@@ -594,7 +611,7 @@ uint32_t TZEQReadDOC::RunPropsIndexOf(std::string_view AGrpprl, std::string_view
                          props.Hidden != unset.Hidden || props.Outline != unset.Outline ||
                          props.Shadow != unset.Shadow || props.Underline != unset.Underline ||
                          props.Color != unset.Color || props.HalfPoints != unset.HalfPoints ||
-                         props.Font != unset.Font || props.FontEastAsia != unset.FontEastAsia);
+                         props.Font != unset.Font || props.FontEastAsia != unset.FontEastAsia || props.Own);
   FRunProps.push_back(props);
   FRunPropsIndex.emplace(std::move(key), index);
   return index;
@@ -724,8 +741,9 @@ void TZEQReadDOC::GiveRunProps(const TRunProps& P, TZEQCHPX& C) const {
 }
 
 void TZEQReadDOC::GiveParaProps(const TParaProps& P, TZEQLogPara& APara) const {
-  // The list is made by the first property given: a paragraph without any holds none.
+  // A paragraph whose own modifiers are none holds no list.
   auto papx = [&APara]() -> TZEQPAPX& { return *APara.PAPX(); };
+  if (P.Own) papx();
   if (P.Align >= 0) papx().SetAlignment(TZEQPapTextAlign(P.Align));
   if (P.Left != INT32_MIN) papx().SetIndentLeft(P.Left / 20.0);
   if (P.Right != INT32_MIN) papx().SetIndentRight(P.Right / 20.0);

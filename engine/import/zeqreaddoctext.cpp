@@ -150,10 +150,10 @@ std::u16string EqOverstrikeBase(std::u16string_view ACode) {
 // A story being read: the paragraph being read as its character runs, the
 // open fields and the open tables.
 struct TZEQReadDOC::TTextState {
-  // One character run of the paragraph being read: characters of one set
-  // of properties, or a tab, a break or a text box. The characters count
+  // One character run (segment) of the paragraph being read: characters of
+  // one set of properties, or a tab, a break or a text box. The characters count
   // against the load's budget as they come (each becomes a run's text).
-  struct TZEQDocCharRun {
+  struct TSegment {
     TSegKind Kind = skText;
     uint32_t Props = 0;  // an index of FRunProps; of FTextBoxes for a text box
     // The characters: Text, or while Text is empty, View, characters of the
@@ -190,9 +190,9 @@ struct TZEQReadDOC::TTextState {
     }
   };
   // Segments of the paragraph being read: the first Count are in use; the
-  // others keep their buffers for the next paragraph.
-  using TZEQDocCharRuns = std::vector<TZEQDocCharRun>;
-  TZEQDocCharRuns CharRuns;
+  // others keep their buffers for the next paragraph. Only the last is
+  // ever looked up (by Text), so none is searched for by its offset.
+  std::vector<TSegment> CharRuns;
   size_t Count = 0;
   // Segments before this one hold no characters of the window: only the
   // last segment takes more characters.
@@ -262,17 +262,17 @@ struct TZEQReadDOC::TTextState {
     Count = 0;
     Kept = 0;
   }
-  TZEQDocCharRun& Push(TSegKind AKind) {
+  TSegment& Push(TSegKind AKind) {
     Counts->Runs();
     if (Count == CharRuns.size()) CharRuns.emplace_back();
-    TZEQDocCharRun& seg = CharRuns[Count++];
+    TSegment& seg = CharRuns[Count++];
     seg.Kind = AKind;
     seg.Props = Props;
     seg.Text.clear();
     seg.View = {};
     return seg;
   }
-  TZEQDocCharRun& Text() {
+  TSegment& Text() {
     if (Count == 0 || CharRuns[Count - 1].Kind != skText || CharRuns[Count - 1].Props != Props) return Push(skText);
     return CharRuns[Count - 1];
   }
@@ -365,7 +365,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TZEQTextChunk& AChunk, uint
         const size_t n = PlainPrefix8(chunk.data() + (at - fc), size_t(segEnd - at));
         if (n > 0) {
           TReadCounts::Text(n);
-          TTextState::TZEQDocCharRun& seg = S.Text();
+          TTextState::TSegment& seg = S.Text();
           seg.Keep();
           std::u16string& text = seg.Text;
           const size_t old = text.size();
@@ -380,7 +380,7 @@ void TZEQReadDOC::ReadPieceText(TTextState& S, const TZEQTextChunk& AChunk, uint
         // The common case: a stretch of ordinary 16-bit characters copied at once.
         const uint64_t stop = at + 2 * PlainPrefix16(chunk.data() + (at - fc), size_t((segEnd - at) / 2));
         if (stop > at) {
-          TTextState::TZEQDocCharRun& seg = S.Text();
+          TTextState::TSegment& seg = S.Text();
           const size_t n = size_t((stop - at) / 2);
           const char16_t* chars = WindowChars(chunk.data() + (at - fc));
           if (chars) {
@@ -526,11 +526,17 @@ void TZEQReadDOC::CreateParagraph(TTextState& S, const TParaProps& AProps, bool 
   GiveParaProps(AProps, *para);
   TZEQCharRuns& runs = *para->Runs();
   for (size_t i = 0; i < S.Count; ++i) {
-    const TTextState::TZEQDocCharRun& seg = S.CharRuns[i];
+    const TTextState::TSegment& seg = S.CharRuns[i];
     switch (seg.Kind) {
       case skText: {
         if (seg.Chars().empty()) break;
-        runs.Add(seg.Chars(), RunCHPX(seg.Props));
+        const TZEQCHPX* chpx = RunCHPX(seg.Props);
+        TZEQCharRun* run = runs.Add(seg.Chars(), chpx);
+        // The model copies no list that sets nothing; the run's own modifiers still give it one.
+        if (chpx && chpx->Count() == 0) {
+          zeq::ChargeLoad(zeq::Limits::PropListBytes);
+          run->AddCHPX();
+        }
         break;
       }
       case skTab: runs.AddTab(); break;

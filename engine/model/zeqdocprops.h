@@ -1,5 +1,11 @@
 // Property values with several fields that the property lists own (borders,
 // tab stops, paragraph shading, revision data), and the border box.
+//
+// A format change's data (TZEQRevisionDataCHPX) equals itself, and former
+// properties that hold nothing equal none: changes are found by comparing
+// them (accepting, rejecting, merging runs), so an object must match itself
+// and an emptied list must match no list, though two empty property lists
+// are otherwise never equal.
 #pragma once
 
 #include <cstdint>

@@ -18,6 +18,7 @@ struct Piece {
   std::u16string text;
   bool compressed = false;
   uint16_t prm = 0;
+  uint16_t flags = 0;  // the descriptor's first two bytes (fNoParaLast and the rest)
 };
 // Properties over a range of character positions (the end exclusive).
 struct Props {
@@ -280,7 +281,7 @@ inline std::string Build(const Doc& D) {
   Add32(clx, uint32_t(4 + 12 * D.pieces.size()));
   for (uint32_t cp : cps) Add32(clx, cp);
   for (size_t k = 0; k < D.pieces.size(); ++k) {
-    Add16(clx, 0);
+    Add16(clx, D.pieces[k].flags);
     Add32(clx, D.pieces[k].compressed ? (fcs[k] * 2) | 0x40000000u : fcs[k]);
     Add16(clx, D.pieces[k].prm);
   }

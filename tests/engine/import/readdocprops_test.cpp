@@ -1,4 +1,5 @@
-// .doc paragraph borders and the unknown paragraph modifiers.
+// .doc paragraph borders, the unknown paragraph modifiers, the property
+// lists modifiers make and the table cells of a row's table properties.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include "import/zeqdoctypes.h"
 #include "import/zeqreaddoc.h"
 #include "import/zeqwordmill.h"
+#include "model/zeqcharrun.h"
+#include "model/zeqchp.h"
 #include "model/zeqdocprops.h"
 #include "model/zeqlogparas.h"
 #include "model/zeqpap.h"
@@ -308,6 +311,89 @@ TEST(DocTableCells, CellsMatchTheDocxTwin) {
       EXPECT_EQ(x.Flags, y.Flags) << r << "," << c;
     }
   }
+}
+
+// A paragraph whose own modifiers set nothing still gets a PAPX; one with
+// none of its own (only its piece's) gets none.
+TEST(DocPropertyLists, ParagraphModifiersMakeAPapx) {
+  doctest::Doc d = Paragraphs({Sprm(0x2405, B(1)), Sprm(0x6412, L(0x00010000u)), Sprm(0x2403, B(9)), "",
+                               Sprm(0x2403, B(1))});
+  d.prc = {Sprm(0x2407, B(1))};
+  d.pieces[0].prm = 1;
+  TWordmill mill;
+  TZEQMemoryStream s(doctest::Build(d));
+  mill.LoadFromStream(s, aftDOC);
+  TZEQLogParas& body = *mill.Editor().Paras();
+  ASSERT_EQ(body.Count(), 5);
+  for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_NE(body.GetParas(i)->MadePAPX(), nullptr) << i;
+    EXPECT_EQ(body.GetParas(i)->MadePAPX()->Count(), 0) << i;
+  }
+  EXPECT_EQ(body.GetParas(3)->MadePAPX(), nullptr);
+  ASSERT_NE(body.GetParas(4)->MadePAPX(), nullptr);
+  EXPECT_EQ(body.GetParas(4)->MadePAPX()->Alignment(), zqptaCenter);
+  EXPECT_EQ(mill.Editor().PlainText(), u"p\r\np\r\np\r\np\r\np");
+}
+
+// A run whose own modifiers include one the reader applies gets a CHPX,
+// even when it sets nothing; one with only modifiers the reader skips, or
+// none, gets none. sprmCKul 0 is "no underline", over the style's.
+TEST(DocPropertyLists, CharacterModifiersMakeAChpx) {
+  struct TRun {
+    const char* name;
+    std::string grpprl;
+    bool chpx;
+    int32_t count;  // the CHPX's items
+    int underline;  // -1: not set
+  };
+  const std::vector<TRun> runs = {
+      {"KulUnmapped", Sprm(0x2A3E, B(5)), true, 0, -1},
+      {"IcoOutside", Sprm(0x2A42, B(200)), true, 0, -1},
+      {"FontOutside", Sprm(0x4A4F, W(9)), true, 0, -1},
+      {"Skipped", Sprm(0x4845, W(3)) + Sprm(0x0801, B(1)), false, 0, -1},
+      {"None", "", false, 0, -1},
+      {"KulSingle", Sprm(0x2A3E, B(1)), true, 1, zqcuSingle},
+  };
+  doctest::Doc d;
+  std::u16string text;
+  for (const TRun& r : runs) {
+    const uint32_t start = uint32_t(text.size());
+    text += zeq::Widen(r.name) + u"\r";
+    d.chpx.push_back({start, uint32_t(text.size()), r.grpprl});
+  }
+  d.pieces.push_back({text, false});
+  TWordmill mill;
+  TZEQMemoryStream s(doctest::Build(d));
+  mill.LoadFromStream(s, aftDOC);
+  TZEQLogParas& body = *mill.Editor().Paras();
+  ASSERT_EQ(body.Count(), int32_t(runs.size()));
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const TRun& r = runs[i];
+    const TZEQCharRun* run = body.GetParas(int32_t(i))->GetItems(0);
+    EXPECT_EQ(run->RawText(), zeq::Widen(r.name)) << r.name;
+    ASSERT_EQ(run->CHPX() != nullptr, r.chpx) << r.name;
+    if (!r.chpx) continue;
+    EXPECT_EQ(run->CHPX()->Count(), r.count) << r.name;
+    if (r.underline >= 0) {
+      EXPECT_EQ(run->CHPX()->Underline(), TZEQChpUnderline(r.underline)) << r.name;
+    }
+  }
+}
+
+TEST(DocPropertyLists, UnderlineZeroIsNoUnderlineOverTheStyle) {
+  doctest::Doc d;
+  d.pieces.push_back({u"ab\r", true});
+  d.chpx = {{0, 1, Sprm(0x2A3E, B(0))}, {1, 3, ""}};
+  d.papx = {{0, 3, "", 1}};
+  d.styles = {{1, 0x0FFF, ""}, {1, 0, Sprm(0x2A3E, B(3))}};
+  TWordmill mill;
+  TZEQMemoryStream s(doctest::Build(d));
+  mill.LoadFromStream(s, aftDOC);
+  const TZEQLogPara& p = *mill.Editor().Paras()->GetParas(0);
+  ASSERT_EQ(p.Count(), 2);
+  ASSERT_TRUE(p.GetItems(0)->CHPX() && p.GetItems(1)->CHPX());
+  EXPECT_EQ(p.GetItems(0)->CHPX()->Underline(), zqcuNone);
+  EXPECT_EQ(p.GetItems(1)->CHPX()->Underline(), zqcuDouble);
 }
 
 }  // namespace
