@@ -9,16 +9,19 @@
 // element classes (by its content type: main document, headers, footers,
 // notes, comments, styles, numbering) read as a tree and saved from it (the
 // body's block items one at a time, WriteDocxAgain), every other part a
-// relationship reaches copied as it is, all through the OPC writer.
+// relationship reaches copied as it is, all through the OPC writer, straight
+// into a new file that replaces OUT only when whole; a part that does not
+// read ends it with OUT untouched.
 #include <malloc.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -26,6 +29,7 @@
 #include "base/zeqcore.h"
 #include "import/zeqdocxmanager.h"
 #include "import/zeqwordmill.h"
+#include "package/zeqcompoundfile.h"
 
 namespace {
 
@@ -45,14 +49,18 @@ void PrintReports(const char* AFile, const TZEQErrorManager& AErrors) {
 
 // ---- --resave ----------------------------------------------------------------------
 
+// The new package goes to a file beside OUT, put in its place only once
+// whole (TZEQReplacingFile): a save that fails leaves OUT as it was and
+// nothing beside it. IN is read to the end before that, so OUT may be IN.
 int Resave(const char* AOut, const char* AIn) {
+  // Past a file-size limit a write fails (and the new file goes) rather
+  // than the signal ending the process with the new file left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   TZEQFileStream in(AIn);
-  const std::string bytes = WriteDocxAgain(in);
-  std::FILE* f = std::fopen(AOut, "wb");
-  if (!f) throw zeq::Exception(std::string("Cannot create \"") + Shown(AOut) + "\": " + std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !written)
-    throw zeq::Exception(std::string("Cannot write \"") + Shown(AOut) + "\": " + std::strerror(errno));
+  std::error_code ec;
+  TZEQReplacingFile out(AOut, std::filesystem::exists(AOut, ec));
+  WriteDocxAgain(in, out);
+  out.Commit();
   return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/zeqcore.h"
 #include "model/zeqgraphics.h"
+#include "package/zeqcompoundfile.h"
 
 namespace {
 
@@ -136,6 +137,8 @@ std::unique_ptr<TDocxDocument> TDocxManager::CreateDocxDocument() {
   TStringQmtList& attrs = doc->Root()->FRootAttributes;
   attrs.Clear();
   for (const auto& [name, uri] : kRootNamespaces) attrs.Add(std::u16string(name) + u"=\"" + std::u16string(uri) + u"\"");
+  // Written as the root's own, in this order (a load replaces the count).
+  doc->Root()->FRootAttributeCount = attrs.Count();
   return doc;
 }
 
@@ -264,70 +267,100 @@ std::unique_ptr<TQmtSimpleDOM> TDocxManager::ParseDom(std::unique_ptr<TZEQStream
   return dom;
 }
 
-std::string WriteDocxAgain(TZEQStream& AIn, const TSavedPartEvent& AOnSaved) {
-  TOPC_DOCX opc;
-  opc.OpenRead(AIn);
-  // The block-level parts are read again from the archive as they are saved,
-  // so none of them is held whole.
-  auto* zip = dynamic_cast<TZRBZipArchiveIntfRtl*>(opc.Zip());
-  std::shared_ptr<zeq::ZipOrigin> origin = zip ? zip->Origin() : nullptr;
-  opc.SaveUnchecked([&origin](std::u16string_view AContent) {
-    return !origin || WordPartKindOf(AContent) != TWordPartKind::Document;
-  });
-  TOPCItemList list;
-  opc.CollectUnchecked(list);
-  std::unordered_map<const TOPCItem*, zeq::ZipEntryRecord> streamed;
-  for (TOPCItem* it : list)
-    if (origin && !it->Data() && WordPartKindOf(it->Content()) == TWordPartKind::Document)
-      streamed.emplace(it, zip->Record(it->AbsoluteTarget()));
-  opc.Close();
-  TZEQMemoryStream out;
-  opc.OpenWrite(out);
-  for (TOPCItem* it : list) {
-    std::unique_ptr<TZEQMemoryStream> data = it->TakeData();
-    const auto from = streamed.find(it);
-    if (!data && from == streamed.end()) continue;  // external, a later item of a kept part, or unreadable
-    const TWordPartKind kind = WordPartKindOf(it->Content());
-    auto failed = [it](const std::exception& e) {
-      return zeq::Exception("part " + zeq::ToUtf8(it->AbsoluteTarget()) + ": " + zeq::ErrorText(e));
-    };
-    if (data) {
-      if (kind != TWordPartKind::None) {
-        try {
-          data->SetBytes(ResaveWordPart(kind, data->TakeBytes()));
-        } catch (const std::exception& e) {
-          throw failed(e);
-        }
-        if (AOnSaved) AOnSaved(*it, kind, data->Bytes());
-      }
-      opc.ItemWrite(opc.ItemCreate(it->Parent(), it->Type_(), it->Target()), *data);
-      continue;
+namespace {
+
+// One part of the package being written again: its first item (the others
+// of the same part share its entry), its record and content type at read.
+struct TResavePart {
+  TOPCItem* Item;
+  zeq::ZipEntryRecord Seen;
+  TWordPartKind Kind;
+};
+
+// Bytes of an entry copied per step.
+constexpr size_t kCopyStep = 256 * 1024;
+
+}  // namespace
+
+void WriteDocxAgain(TZEQStream& AIn, TZEQByteSink& AOut, const TSavedPartEvent& AOnSaved, const TReadLimits& ALimits) {
+  zeq::TLoadBudget budget;
+  ReadWithinBudget(budget, ALimits, [&] {
+    TOPC_DOCX opc;
+    opc.SetWholeGraph(true);
+    opc.OpenRead(AIn);
+    auto* zip = dynamic_cast<TZRBZipArchiveIntfRtl*>(opc.Zip());
+    if (!zip) throw zeq::Exception("Package is not a ZIP archive");
+    // Every part is read again from the archive's origin as it is written,
+    // so none of them is held whole.
+    std::shared_ptr<zeq::ZipOrigin> origin = zip->Origin();
+    TOPCItemList list;
+    opc.CollectUnchecked(list);
+    std::vector<TResavePart> parts;
+    std::unordered_set<std::u16string> seen;
+    for (TOPCItem* it : list) {
+      const std::u16string& name = it->AbsoluteTarget();
+      if (it->IsExternal() || name.empty() || !seen.insert(zeq::FoldEntryName(name)).second) continue;
+      // A relationship to a part the archive lacks stays as it was read.
+      if (!opc.ItemExists(it)) continue;
+      const int override = opc.ContentTypes().FindOverride(u"/" + name);
+      const std::u16string_view content =
+          override < 0 ? std::u16string_view() : std::u16string_view(opc.ContentTypes().GetItems(override)->ContentType());
+      parts.push_back({it, zip->Record(name), WordPartKindOf(content)});
     }
-    TOPCItem* written = opc.ItemCreate(it->Parent(), it->Type_(), it->Target());
-    std::string seen;  // the saved bytes, for AOnSaved only
-    try {
+    opc.Close();
+    opc.OpenWrite(AOut);
+    for (const TResavePart& p : parts) {
+      TOPCItem* it = p.Item;
+      const std::u16string& name = it->AbsoluteTarget();
+      const std::string label = zeq::ToUtf8(name);
+      TOPCItem* written = opc.ItemCreate(it->Parent(), it->Type_(), it->Target());
       TZRBZipArchiveIntf& entry = *opc.Zip();
-      auto write = [&](std::string_view ABytes) {
-        entry.WriteEntry(ABytes);
-        if (AOnSaved) seen += ABytes;
-      };
-      opc.ItemBeginEntry(written);
-      std::unique_ptr<TZEQStream> part = origin->Open(it->AbsoluteTarget(), from->second, 0);
-      if (!ResaveWordPartStreamed(*part, write)) {
-        entry.AbandonEntry();
-        seen.clear();
-        part.reset();
-        std::string bytes;
-        origin->Read(it->AbsoluteTarget(), from->second, 0, bytes);
+      std::string saved;  // the saved bytes, for AOnSaved only
+      try {
+        const zeq::TLoadPartScope named(label.c_str());
+        auto write = [&](std::string_view ABytes) {
+          entry.WriteEntry(ABytes);
+          if (AOnSaved && p.Kind != TWordPartKind::None) saved += ABytes;
+        };
         opc.ItemBeginEntry(written);
-        write(ResaveWordPart(kind, std::move(bytes)));
+        bool done = false;
+        if (p.Kind == TWordPartKind::None) {
+          std::unique_ptr<TZEQStream> part = origin->Open(name, p.Seen, 0);
+          std::string step(kCopyStep, '\0');
+          while (const size_t n = part->Read(step.data(), step.size())) write(std::string_view(step.data(), n));
+          done = true;
+        } else if (p.Kind == TWordPartKind::Document) {
+          std::unique_ptr<TZEQStream> part = origin->Open(name, p.Seen, 0);
+          done = ResaveWordPartStreamed(*part, write);
+        }
+        if (!done) {
+          // Styles and numbering are read whole, and so a block-level part
+          // whose streamed save does not give its bytes.
+          entry.AbandonEntry();
+          saved.clear();
+          std::string bytes;
+          origin->Read(name, p.Seen, 0, bytes);
+          opc.ItemBeginEntry(written);
+          write(ResaveWordPart(p.Kind, std::move(bytes)));
+        }
+        entry.EndEntry();
+      } catch (const zeq::ELoadBudget&) {
+        throw;
+      } catch (const zeq::EStorageError&) {
+        throw;  // the target's, not the part's
+      } catch (const std::bad_alloc&) {
+        throw;
+      } catch (const std::exception& e) {
+        throw zeq::Exception("part " + label + ": " + zeq::ErrorText(e));
       }
-      entry.EndEntry();
-    } catch (const std::exception& e) {
-      throw failed(e);
+      if (AOnSaved && p.Kind != TWordPartKind::None) AOnSaved(*it, p.Kind, saved);
     }
-    if (AOnSaved) AOnSaved(*it, kind, seen);
-  }
-  opc.Close();
-  return out.TakeBytes();
+    opc.Close();
+  });
+}
+
+std::string WriteDocxAgain(TZEQStream& AIn, const TSavedPartEvent& AOnSaved) {
+  TZEQStringSink out;
+  WriteDocxAgain(AIn, out, AOnSaved);
+  return std::move(out.Bytes());
 }

@@ -25,11 +25,13 @@
 #include "base/zeqcore.h"
 #include "base/zeqloadbudget.h"
 #include "base/zeqstream.h"
+#include "import/zeqreadlimits.h"
 #include "package/zeqreadwriteopc5.h"
 #include "schema/wml/docxdocument.h"
 #include "schema/wml/wmlstyles.h"
 #include "xml/qmtzeqpsimpledom.h"
 
+class TZEQByteSink;
 class TZEQPicture;
 class TZEQPictures;
 namespace zeq {
@@ -152,17 +154,28 @@ class TDocxManager {
   std::vector<std::u16string>* FErrorList = nullptr;  // not owned; see ErrorList
 };
 
-// A .docx package written again through the OPC writer: every part a
-// relationship reaches kept as read (SaveUnchecked), those with element
-// classes (by their override's content type) read as trees and saved from
-// them, the relationships and content types as read. The block-level parts
-// (main document, headers, footers, notes, comments) are not kept: each is
-// read again from the archive's origin as it is written, its body's block
-// items saved and freed one by one straight into the part's ZIP entry
-// (ResaveWordPartStreamed; the whole-tree save where that does not give its
-// bytes); styles and numbering are read whole. AOnSaved sees each saved part.
-// The engine's exception, naming the part, when one does not read.
+// A .docx package written again through the OPC writer into AOut, as it is
+// made: the whole relationship graph read (TOPCContainer::SetWholeGraph:
+// below pictures, custom XML and the glossary too), every part it reaches
+// written once, the relationship parts that were read and the content types
+// as read. Each part is read again from the archive's origin as it is
+// written: those with element classes (by their override's content type)
+// saved from their trees, the block-level parts (main document, headers,
+// footers, notes, comments) one block item at a time straight into the
+// part's ZIP entry (ResaveWordPartStreamed; the whole-tree save where that
+// does not give its bytes), styles and numbering read whole; every other
+// part copied as it inflates. The reading is one load within ALimits'
+// budget: past it "Document is too large: " and the part. A part that does
+// not read (its entry fails its CRC or does not inflate, its XML does not
+// parse) ends the save with the engine's exception "part ", the part's name
+// and the reason; a failing sink with its own error; AOut then holds part of an archive, for
+// the caller to drop (TZEQReplacingFile: not committed). A relationship
+// whose part the archive lacks stays as read. AOnSaved sees each part with
+// element classes as saved.
 using TSavedPartEvent = std::function<void(const TOPCItem& AItem, TWordPartKind AKind, const std::string& ABytes)>;
+void WriteDocxAgain(TZEQStream& AIn, TZEQByteSink& AOut, const TSavedPartEvent& AOnSaved = {},
+                    const TReadLimits& ALimits = {});
+// The same into a string, for tests.
 std::string WriteDocxAgain(TZEQStream& AIn, const TSavedPartEvent& AOnSaved = {});
 
 template <class F>

@@ -102,19 +102,37 @@ class TQMTBase {
     FOwner->Errors()->Error(xemUnknownElement, AReader.QName(), 0);
   }
   void ReportAttribute(const std::u16string& AName) { FOwner->Errors()->Error(xemUnknownAttribute, AName, 0); }
-  // Keeps name="value" of each attribute of the root element.
+  // Keeps name="value" of each attribute of the root element, the value
+  // escaped again as the writer takes it.
   static void CollectRootAttributes(TQmtReadXML& AReader, TStringQmtList& AList) {
     const TQmtXMLAttributeList& attrs = AReader.Attributes();
-    for (int i = 0; i < attrs.Count(); ++i) AList.Add(attrs.AsXmlText2(i));
-  }
-  // The root element's attributes as the writer takes them.
-  static std::u16string JoinRootAttributes(const TStringQmtList& AList) {
-    std::u16string text;
-    for (int i = 0; i < AList.Count(); ++i) {
-      if (i) text += u' ';
-      text += AList.GetItems(i);
+    std::string escaped;
+    for (int i = 0; i < attrs.Count(); ++i) {
+      escaped.clear();
+      AppendXmlEscaped(escaped, attrs.GetValues(i), true);
+      AList.Add(attrs.GetAttributes(i) + u"=\"" + zeq::FromUtf8(escaped) + u"\"");
     }
-    return text;
+  }
+  // The root element's attributes as the writer takes them. The elements
+  // are written without a prefix: a part whose elements were read under a
+  // prefix bound to the unit's namespace (ns0:Relationships) and that
+  // declares no default namespace gets the unit's as its default, first.
+  static std::u16string JoinRootAttributes(const TStringQmtList& AList) {
+    const std::u16string own = u"xmlns=\"" + std::u16string(Unit::Namespace) + u"\"";
+    std::u16string text;
+    bool hasDefault = false, prefixed = false;
+    for (int i = 0; i < AList.Count(); ++i) {
+      std::u16string_view item = AList.GetItems(i);
+      if (item.starts_with(u"xmlns=")) hasDefault = true;
+      const size_t eq = item.find(u"=\"");
+      if (item.starts_with(u"xmlns:") && eq != std::u16string_view::npos &&
+          item.substr(eq + 2) == std::u16string(Unit::Namespace) + u"\"")
+        prefixed = true;
+      if (!text.empty()) text += u' ';
+      text += item;
+    }
+    if (hasDefault || !prefixed) return text;
+    return own + u' ' + text;
   }
   // FAssigneds from what CheckAssigned found, xaRead kept.
   void SetWritten(bool AElements, bool AAttributes, bool AContent) {

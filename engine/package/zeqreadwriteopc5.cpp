@@ -92,6 +92,9 @@ void TOPCItem::Clear() {
   FSharedFrom = nullptr;
   FChilds.clear();
   FChildIndex.clear();
+  FTargetIndex.clear();
+  FTargetIndexed = false;
+  FHasRelationshipPart = false;
 }
 
 std::u16string TOPCItem::Target() const {
@@ -115,8 +118,24 @@ bool TOPCItem::IsRoot() const { return *FType == kRootType; }
 TOPCItem* TOPCItem::AddChild(std::u16string AId, std::unique_ptr<TOPCItem> AChild) {
   AChild->FId = std::move(AId);
   FChildIndex.emplace(zeq::LowerAscii(AChild->FId), FChilds.size());
+  if (FTargetIndexed) FTargetIndex.emplace(TargetKey(AChild->Target(), AChild->FTargetMode), FChilds.size());
   FChilds.push_back(std::move(AChild));
   return FChilds.back().get();
+}
+
+std::u16string TOPCItem::TargetKey(std::u16string_view ATarget, TOPCTargetMode AMode) {
+  return AMode == otmExternal ? u'e' + std::u16string(ATarget) : u'i' + zeq::FoldEntryName(ATarget);
+}
+
+TOPCItem* TOPCItem::FindIndexed(std::u16string_view ATarget, TOPCTargetMode AMode) const {
+  const TOPCItem& kids = Kids();
+  if (!kids.FTargetIndexed) {
+    for (size_t i = 0; i < kids.FChilds.size(); ++i)
+      kids.FTargetIndex.emplace(TargetKey(kids.FChilds[i]->Target(), kids.FChilds[i]->FTargetMode), i);
+    kids.FTargetIndexed = true;
+  }
+  auto it = kids.FTargetIndex.find(TargetKey(ATarget, AMode));
+  return it == kids.FTargetIndex.end() ? nullptr : kids.FChilds[it->second].get();
 }
 
 TOPCItem* TOPCItem::Find(std::u16string_view AId) const {
@@ -131,9 +150,8 @@ std::u16string TOPCItem::FindTarget(std::u16string_view AId) const {
 }
 
 TOPCItem* TOPCItem::FindByTarget(std::u16string_view ATarget) const {
-  for (const auto& c : Kids().FChilds)
-    if (c->Target() == ATarget) return c.get();
-  return nullptr;
+  if (TOPCItem* internal = FindIndexed(ATarget, otmInternal)) return internal;
+  return FindIndexed(ATarget, otmExternal);
 }
 
 bool TOPCItem::FindByType(std::u16string_view ATypeName, TOPCItemList& AList, bool AClearList) const {
@@ -188,7 +206,7 @@ TOPCItem* TOPCItem::NewWriteChild(std::u16string_view AType, std::u16string_view
 }
 
 TOPCItem* TOPCItem::AddNew(std::u16string_view AType, std::u16string_view ATarget) {
-  if (TOPCItem* same = FindByTarget(ATarget)) return same;
+  if (TOPCItem* same = FindIndexed(ATarget, otmInternal)) return same;
   return NewWriteChild(AType, ATarget, otmInternal);
 }
 
@@ -367,9 +385,11 @@ void TOPCContainer::LoadRelationships() {
       // The package's and its main parts' relationships are needed; those of
       // a part further down are left out when damaged.
       if (at.Depth <= 1) throw;
+      if (FWholeGraph) zeq::RaiseBrokenPackage("relationships " + zeq::ToUtf8(rels) + ": " + zeq::ErrorText(e));
       Report("relationships " + zeq::ToUtf8(rels) + " left out: " + zeq::ErrorText(e));
       continue;
     }
+    item->FHasRelationshipPart = true;
     const auto& list = doc.Relationships()->FRelationshipQmtList;
     for (int i = 0; i < list.Count(); ++i) {
       const TCT_Relationship* r = list.GetItems(i);
@@ -390,7 +410,7 @@ void TOPCContainer::LoadRelationships() {
         child->FAbsoluteTarget = zeq::ResolvePartName(item->FAbsoluteTarget, r->FTarget);
       TOPCItem* c = item->AddChild(r->FId, std::move(child));
       const std::u16string& part = c->FAbsoluteTarget;
-      if (part.empty() || EndsTheGraph(*c)) continue;
+      if (part.empty() || (!FWholeGraph && EndsTheGraph(*c))) continue;
       if (auto [first, added] = reached.emplace(zeq::FoldEntryName(part), c); !added) {
         // A part on the item's own path (a cycle) is not entered again;
         // only its first item can hold children, so the path holds the part
@@ -401,6 +421,9 @@ void TOPCContainer::LoadRelationships() {
         continue;
       }
       if (at.Depth + 1 >= FOPCLimits.FMaxDepth) {
+        if (FWholeGraph && FZIP->Find(zeq::RelationshipPartName(part)) >= 0)
+          zeq::RaiseBrokenPackage("relationships of " + zeq::ToUtf8(part) + ": deeper than " +
+                                  std::to_string(FOPCLimits.FMaxDepth));
         Report("relationships of " + zeq::ToUtf8(part) + " not followed: deeper than " +
                std::to_string(FOPCLimits.FMaxDepth));
         continue;
@@ -501,13 +524,21 @@ std::u16string XmlnsAttribute(std::u16string_view ANamespace) {
 
 }  // namespace
 
-void TOPCContainer::OpenWrite(TZEQMemoryStream& AStream, bool) {
+void TOPCContainer::StartWriting(const std::function<void(TZRBZipArchiveIntfRtl&)>& AOpen) {
   CheckClosed();
   FZIP.reset();
   auto zip = std::make_unique<TZRBZipArchiveIntfRtl>(FZipLimits);
-  zip->SaveToStream(AStream);
+  AOpen(*zip);
   FZIP = std::move(zip);
   FState = opcsWrite;
+}
+
+void TOPCContainer::OpenWrite(TZEQMemoryStream& AStream, bool) {
+  StartWriting([&AStream](TZRBZipArchiveIntfRtl& AZip) { AZip.SaveToStream(AStream); });
+}
+
+void TOPCContainer::OpenWrite(TZEQByteSink& ASink) {
+  StartWriting([&ASink](TZRBZipArchiveIntfRtl& AZip) { AZip.SaveToSink(ASink); });
 }
 
 TOPCItem* TOPCContainer::ItemCreate(TOPCItem* AOwner, std::u16string_view AType, std::u16string_view ATarget,
@@ -617,7 +648,8 @@ void TOPCContainer::WriteRelationships() {
     const TOPCItem* it = todo.back();
     todo.pop_back();
     for (size_t i = it->FChilds.size(); i-- > 0;) todo.push_back(it->FChilds[i].get());
-    if (it->FChilds.empty() || (it != FRoot.get() && it->FAbsoluteTarget.empty())) continue;
+    if ((it->FChilds.empty() && !it->FHasRelationshipPart) || (it != FRoot.get() && it->FAbsoluteTarget.empty()))
+      continue;
     TQMTDocOPC doc;
     if (!FXmlns.empty()) doc.Root()->FRootAttributes.Add(XmlnsAttribute(FXmlns));
     for (const auto& c : it->FChilds) {

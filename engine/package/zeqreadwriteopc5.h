@@ -18,7 +18,8 @@
 // new ones); ItemCreate / ItemCreateExternal add relationships, ItemWrite or
 // ItemCreateStream / ItemCloseStream write a part's entry; Close writes
 // "[Content_Types].xml" and the relationship part of every item with
-// children of its own, then the archive's directory. To write a read package
+// children of its own (or whose relationship part was read), then the
+// archive's directory. OpenWrite into a sink streams the package into it. To write a read package
 // again, SaveUnchecked keeps the bytes of the parts no consumer took
 // (Data, Content) before the archive is replaced.
 #pragma once
@@ -151,6 +152,10 @@ class TOPCItem {
   // Child with that relationship id (ignoring case); nil when none.
   TOPCItem* Find(std::u16string_view AId) const;
   std::u16string FindTarget(std::u16string_view AId) const;
+  // The first child whose target as written is ATarget: an internal one
+  // (targets compared as entry names, zeq::FoldEntryName), else an external
+  // one of exactly that text; nil when none. An index built at the first
+  // call and kept with the children makes each call constant time.
   TOPCItem* FindByTarget(std::u16string_view ATarget) const;
   bool FindByType(std::u16string_view ATypeName, TOPCItemList& AList, bool AClearList) const;
   // The only child of that type; nil when none; raises when there are several.
@@ -194,12 +199,19 @@ class TOPCItem {
   // The item holding the children this one shows.
   const TOPCItem& Kids() const { return FSharedFrom ? *FSharedFrom : *this; }
   TOPCItem* NewWriteChild(std::u16string_view AType, std::u16string_view ATarget, TOPCTargetMode AMode);
+  // The first child of that target and mode through the index (built here when missing).
+  TOPCItem* FindIndexed(std::u16string_view ATarget, TOPCTargetMode AMode) const;
+  static std::u16string TargetKey(std::u16string_view ATarget, TOPCTargetMode AMode);
 
   TOPCContainer* FOwner;  // not owned; outlives the item
   TOPCItem* FParent;      // not owned; nil for the root
   int FIndex;
   std::vector<std::unique_ptr<TOPCItem>> FChilds;
   std::unordered_map<std::u16string, size_t> FChildIndex;  // folded id -> first child with it
+  // TargetKey -> first child with it; built by the first FindByTarget.
+  mutable std::unordered_map<std::u16string, size_t> FTargetIndex;
+  mutable bool FTargetIndexed = false;
+  bool FHasRelationshipPart = false;  // its relationship part was read (written again even when empty)
   std::u16string FId;
   TOPCState FState = opcsClosed;
   std::u16string FPath;
@@ -297,6 +309,8 @@ class TOPCContainer {
   // Writing. A new archive written into AStream (the caller's; it outlives
   // the writing); raises "OPC is allready open" unless closed.
   virtual void OpenWrite(TZEQMemoryStream& AStream, bool AUseAlternateZip = true);
+  // The same into a sink (the caller's; it outlives the writing).
+  void OpenWrite(TZEQByteSink& ASink);
   // A child of AOwner through AddNew, in state opcsWrite; with a content
   // type, an override for its part.
   TOPCItem* ItemCreate(TOPCItem* AOwner, std::u16string_view AType, std::u16string_view ATarget,
@@ -323,6 +337,14 @@ class TOPCContainer {
   // whose content type it refuses keeps its Content only (for a part read
   // again from the archive's origin as it is written).
   void SaveItemData(TOPCItem* AItem, const TKeepBytes& AKeepBytes = {});
+
+  // Read the whole relationship graph (set before OpenRead; for writing a
+  // package again): the relationship parts of the parts no reader looks
+  // into are read too (pictures, fonts, embedded objects, custom XML, the
+  // glossary), and a relationship part that does not read or lies deeper
+  // than the cap raises, naming it, where a load leaves it out.
+  void SetWholeGraph(bool AValue) { FWholeGraph = AValue; }
+  bool WholeGraph() const { return FWholeGraph; }
 
   TOPCState State() const { return FState; }
   bool AutoCheckout() const { return FAutoCheckout; }
@@ -351,6 +373,8 @@ class TOPCContainer {
   void LoadRelationships();
   void WriteContentTypes();
   void WriteRelationships();
+  // A new archive opened for writing by AOpen; raises unless closed.
+  void StartWriting(const std::function<void(TZRBZipArchiveIntfRtl&)>& AOpen);
   // AItem names a part and is open for writing; the part's folder and name.
   std::pair<std::u16string, std::u16string> WritePart(const TOPCItem* AItem) const;
 
@@ -360,6 +384,7 @@ class TOPCContainer {
   TOPCState FState = opcsClosed;
   std::unique_ptr<TZRBZipArchiveIntf> FZIP;
   bool FAutoCheckout = false;
+  bool FWholeGraph = false;
   std::unordered_set<std::u16string> FTypes;  // before FRoot: its items point into it
   std::unique_ptr<TOPCItem> FRoot;
   std::u16string FXmlns;
@@ -380,6 +405,7 @@ class TOPC_DOCX : public TOPCContainer {
   ~TOPC_DOCX() override;
 
   void OpenRead(TZEQStream& AStream, bool AUseAlternateZip = true) override;
+  using TOPCContainer::OpenWrite;
   void OpenWrite(TZEQMemoryStream& AStream, bool AUseAlternateZip = true) override;
   void Close() override;
   void ItemClose(TOPCItem* AItem) override;

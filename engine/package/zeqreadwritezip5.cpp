@@ -93,8 +93,9 @@ struct ZipShared {
   std::unique_ptr<zip, ZipCloser> FZip;  // declared last: closed before FBytes goes
 };
 
-// An archive being written: where it starts in the target, the entries so
-// far, the entry being written (when Open).
+// An archive being written: the target and the bytes handed to it, the
+// entries so far, the entry being written (when Open) and its deflated bytes
+// held back while they fit in kHeldEntry.
 struct ZipWriting {
   struct TEntry {
     std::string Name;  // UTF-8
@@ -105,15 +106,26 @@ struct ZipWriting {
     uint16_t Flags = 0;
   };
   explicit ZipWriting(int ALevel) : Deflater(ALevel) {}
-  uint64_t Start = 0;
+  TZEQByteSink* Sink = nullptr;           // not owned; outlives the writing
+  std::unique_ptr<TZEQByteSink> OwnSink;  // the adapter over a memory stream, when one is the target
+  TZEQMemoryStream* Memory = nullptr;     // that stream (not owned): an abandoned entry is cut off it
+  uint64_t Start = 0;                     // the memory stream's position where the archive begins
+  uint64_t Written = 0;                   // bytes handed to the sink
   std::vector<TEntry> Entries;
   std::unordered_set<std::u16string> Names;  // folded
   uint64_t Total = 0;                        // uncompressed bytes written
   ZipDeflater Deflater;
   bool Open = false;
+  bool Streaming = false;  // the entry's local header has gone out: its data follows as it comes
+  std::string Held;        // deflated bytes of the entry not yet handed over
   TEntry Current;
   std::u16string CurrentFolded;
   std::string Label;  // "ZIP entry <name>"
+
+  void Put(std::string_view ABytes) {
+    Sink->Write(ABytes.data(), ABytes.size());
+    Written += ABytes.size();
+  }
 };
 
 }  // namespace zeq
@@ -144,6 +156,27 @@ constexpr uint16_t kZipVersion = 20;
 constexpr uint16_t kDosTime = 0;
 constexpr uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
 constexpr int kDeflateLevel = 1;
+// "Version made by": Unix (3) in the high byte, so Info-ZIP takes names with
+// the UTF-8 flag as UTF-8, with the external attributes of a plain file
+// rw-r--r--.
+constexpr uint16_t kMadeBy = (3 << 8) | kZipVersion;
+constexpr uint32_t kUnixFileAttributes = uint32_t(0100644) << 16;
+// An entry whose deflated bytes stay within this is written with its CRC and
+// sizes in its local header; a larger one streams: its local header flagged
+// (bit 3) with them zero, a data descriptor after its data.
+constexpr size_t kHeldEntry = 1 << 20;
+constexpr uint16_t kFlagDescriptor = 0x0008;
+constexpr uint64_t kMax32 = 0xFFFFFFFFull;
+
+// Writes at the memory stream's position.
+class TMemorySink final : public TZEQByteSink {
+ public:
+  explicit TMemorySink(TZEQMemoryStream& AStream) : FStream(AStream) {}
+  void Write(const char* AData, size_t ACount) override { FStream.Write(AData, ACount); }
+
+ private:
+  TZEQMemoryStream& FStream;
+};
 
 void Put16(std::string& AOut, uint16_t AValue) {
   AOut += char(AValue & 0xFF);
@@ -705,22 +738,22 @@ void TZRBZipArchiveIntfRtl::Close() {
   if (!FWriting) return;
   AbandonEntry();
   std::unique_ptr<zeq::ZipWriting> w = std::move(FWriting);
-  TZEQMemoryStream* out = std::exchange(FWriteStream, nullptr);
+  FWriteStream = nullptr;
   FCurrFilename.clear();
-  const uint64_t directory = out->Position() - w->Start;
+  const uint64_t directory = w->Written;
   std::string cd;
   for (const zeq::ZipWriting::TEntry& e : w->Entries) {
     Put32(cd, 0x02014B50);
-    Put16(cd, kZipVersion);  // made by
+    Put16(cd, kMadeBy);
     PutEntryFields(cd, e);
     Put16(cd, 0);  // comment
     Put16(cd, 0);  // disk
     Put16(cd, 0);  // internal attributes
-    Put32(cd, 0);  // external attributes
+    Put32(cd, kUnixFileAttributes);
     Put32(cd, e.Offset);
     cd += e.Name;
   }
-  if (directory + cd.size() + 22 > 0xFFFFFFFFull) throw zeq::Exception("ZIP archive: larger than 4 GiB");
+  if (directory + cd.size() + 22 > kMax32) throw zeq::Exception("ZIP archive: larger than 4 GiB (would need ZIP64)");
   const uint32_t directorySize = uint32_t(cd.size());
   Put32(cd, 0x06054B50);
   Put16(cd, 0);  // this disk
@@ -730,25 +763,25 @@ void TZRBZipArchiveIntfRtl::Close() {
   Put32(cd, directorySize);
   Put32(cd, uint32_t(directory));
   Put16(cd, 0);  // comment
-  out->Write(cd);
-  // The local header signature at the archive's start; an archive with an
-  // entry already holds it there, an empty one begins with its directory.
-  if (!w->Entries.empty()) {
-    const uint64_t end = out->Position();
-    out->Seek(w->Start);
-    out->Write("PK\x03\x04", 4);
-    out->Seek(end);
-  }
+  w->Put(cd);
 }
 
 // ---- writing ----
 
 void TZRBZipArchiveIntfRtl::SaveToStream(TZEQMemoryStream& AStream) {
+  auto sink = std::make_unique<TMemorySink>(AStream);
+  SaveToSink(*sink);
+  FWriting->OwnSink = std::move(sink);
+  FWriting->Memory = &AStream;
+  FWriting->Start = AStream.Position();
+  FWriteStream = &AStream;
+}
+
+void TZRBZipArchiveIntfRtl::SaveToSink(TZEQByteSink& ASink) {
   Close();
   auto w = std::make_unique<zeq::ZipWriting>(kDeflateLevel);
-  w->Start = AStream.Position();
+  w->Sink = &ASink;
   FWriting = std::move(w);
-  FWriteStream = &AStream;
 }
 
 namespace {
@@ -816,6 +849,18 @@ void TZRBZipArchiveIntfRtl::BeginEntry(std::u16string_view AFolderName, std::u16
   BeginEntry(JoinEntryName(AFolderName, AFilename));
 }
 
+namespace {
+
+std::string LocalHeader(const zeq::ZipWriting::TEntry& AEntry) {
+  std::string local;
+  Put32(local, 0x04034B50);
+  PutEntryFields(local, AEntry);
+  local += AEntry.Name;
+  return local;
+}
+
+}  // namespace
+
 void TZRBZipArchiveIntfRtl::BeginEntry(std::u16string_view AName) {
   if (!FWriting) throw zeq::Exception("ZIP archive is not open for writing");
   zeq::ZipWriting& w = *FWriting;
@@ -824,9 +869,9 @@ void TZRBZipArchiveIntfRtl::BeginEntry(std::u16string_view AName) {
   std::string label = "ZIP entry " + name;
   if (name.empty()) throw zeq::Exception("ZIP entry without a name");
   if (name.size() > 0xFFFF) throw zeq::Exception(label.substr(0, 64) + "...: name too long");
-  if (w.Entries.size() >= 0xFFFF) throw zeq::Exception("ZIP archive: more than 65535 entries");
-  const uint64_t offset = FWriteStream->Position() - w.Start;
-  if (offset + 30 + name.size() > 0xFFFFFFFFull) throw zeq::Exception("ZIP archive: larger than 4 GiB");
+  if (w.Entries.size() >= 0xFFFF) throw zeq::Exception("ZIP archive: more than 65535 entries (would need ZIP64)");
+  const uint64_t offset = w.Written;
+  if (offset + 30 + name.size() > kMax32) throw zeq::Exception("ZIP archive: larger than 4 GiB (would need ZIP64)");
   // Two entries of one name make an archive no reader can trust.
   std::u16string folded = zeq::FoldEntryName(AName);
   if (w.Names.count(folded)) throw zeq::Exception(label + ": written twice");
@@ -834,22 +879,30 @@ void TZRBZipArchiveIntfRtl::BeginEntry(std::u16string_view AName) {
   e.Name = std::move(name);
   e.Offset = uint32_t(offset);
   e.Flags = std::any_of(e.Name.begin(), e.Name.end(), [](char c) { return uint8_t(c) >= 0x80; }) ? 0x0800 : 0;
-  // The local header's CRC and sizes are filled in when the entry ends.
-  std::string local;
-  Put32(local, 0x04034B50);
-  PutEntryFields(local, e);
-  local += e.Name;
-  FWriteStream->Write(local);
   w.Names.insert(folded);
   w.CurrentFolded = std::move(folded);
   w.Current = std::move(e);
   w.Label = std::move(label);
   w.Open = true;
-  TZEQMemoryStream* out = FWriteStream;
-  w.Deflater.Begin([out, &w](std::string_view ABytes) {
-    if (w.Current.Offset + 30 + w.Current.Name.size() + w.Deflater.PackedSize() > 0xFFFFFFFFull)
-      throw zeq::Exception("ZIP archive: larger than 4 GiB");
-    out->Write(ABytes);
+  w.Streaming = false;
+  w.Held.clear();
+  // The deflated bytes are held until the entry ends or they pass
+  // kHeldEntry; then the local header (flagged: CRC and sizes follow the
+  // data) and they go out, and the rest as it comes.
+  w.Deflater.Begin([&w](std::string_view ABytes) {
+    if (w.Current.Offset + 30 + w.Current.Name.size() + w.Deflater.PackedSize() + ABytes.size() + 16 > kMax32)
+      throw zeq::Exception("ZIP archive: larger than 4 GiB (would need ZIP64)");
+    if (w.Streaming) {
+      w.Put(ABytes);
+      return;
+    }
+    w.Held += ABytes;
+    if (w.Held.size() <= kHeldEntry) return;
+    w.Current.Flags |= kFlagDescriptor;
+    w.Put(LocalHeader(w.Current));
+    w.Put(w.Held);
+    w.Held = std::string();
+    w.Streaming = true;
   });
 }
 
@@ -859,6 +912,8 @@ void TZRBZipArchiveIntfRtl::WriteEntry(std::string_view ABytes) {
   const uint64_t size = w.Deflater.Size() + ABytes.size();
   if (size > FLimits.FMaxEntrySize) throw zeq::Exception(w.Label + ": uncompressed size over limit");
   if (size > FLimits.FMaxTotalSize - w.Total) throw zeq::Exception(w.Label + ": package uncompressed total over limit");
+  // The sizes of a header are 32 bits; larger ones need ZIP64, which is not written.
+  if (size > kMax32) throw zeq::Exception(w.Label + ": 4 GiB or more (would need ZIP64)");
   w.Deflater.Write(ABytes);
 }
 
@@ -867,38 +922,51 @@ void TZRBZipArchiveIntfRtl::EndEntry() {
   zeq::ZipWriting& w = *FWriting;
   w.Deflater.Finish();
   zeq::ZipWriting::TEntry& e = w.Current;
+  if (w.Deflater.Size() > kMax32 || w.Deflater.PackedSize() > kMax32)
+    throw zeq::Exception(w.Label + ": 4 GiB or more (would need ZIP64)");
   e.Crc = w.Deflater.Crc();
   e.Size = uint32_t(w.Deflater.Size());
   e.CompSize = uint32_t(w.Deflater.PackedSize());
-  const uint64_t end = FWriteStream->Position();
-  std::string fields;
-  Put32(fields, e.Crc);
-  Put32(fields, e.CompSize);
-  Put32(fields, e.Size);
-  FWriteStream->Seek(w.Start + e.Offset + 14);
-  FWriteStream->Write(fields);
-  FWriteStream->Seek(end);
+  if (w.Streaming) {
+    std::string descriptor;
+    Put32(descriptor, 0x08074B50);
+    Put32(descriptor, e.Crc);
+    Put32(descriptor, e.CompSize);
+    Put32(descriptor, e.Size);
+    w.Put(descriptor);
+  } else {
+    w.Put(LocalHeader(e));
+    w.Put(w.Held);
+    w.Held = std::string();
+  }
   w.Total += e.Size;
   w.Entries.push_back(std::move(e));
   w.Current = {};
   w.CurrentFolded.clear();
   w.Open = false;
+  w.Streaming = false;
 }
 
 void TZRBZipArchiveIntfRtl::AbandonEntry() {
   if (!FWriting || !FWriting->Open) return;
   zeq::ZipWriting& w = *FWriting;
   w.Deflater.Abandon();
-  // The target goes back to where the entry's local header began.
-  const uint64_t at = w.Start + w.Current.Offset;
-  std::string bytes = FWriteStream->TakeBytes();
-  if (bytes.size() > at) bytes.resize(size_t(at));
-  FWriteStream->SetBytes(std::move(bytes));
-  FWriteStream->Seek(at);
+  if (w.Streaming && w.Memory) {
+    // A memory stream goes back to where the entry's local header began.
+    const uint64_t at = w.Start + w.Current.Offset;
+    std::string bytes = w.Memory->TakeBytes();
+    if (bytes.size() > at) bytes.resize(size_t(at));
+    w.Memory->SetBytes(std::move(bytes));
+    w.Memory->Seek(at);
+    w.Written = w.Current.Offset;
+  }
+  // Bytes a sink took stay, named by no directory record.
+  w.Held = std::string();
   w.Names.erase(w.CurrentFolded);
   w.Current = {};
   w.CurrentFolded.clear();
   w.Open = false;
+  w.Streaming = false;
 }
 
 std::string TZRBZipArchiveIntfRtl::Inflate(int AIndex) {

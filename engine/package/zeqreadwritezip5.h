@@ -9,16 +9,29 @@
 // the archive's lock. Failures raise zeq::EBrokenPackage, whose detail names
 // the check and the entry.
 //
-// Writing (SaveToStream ... Close) is our own small ZIP writer: an entry is
-// deflated as its bytes are added, whole or in pieces (zeq::ZipDeflater,
-// zeqzipdeflate.h: chunks deflated on worker threads for a large one), its
-// local header and data go straight into the target stream (the header's CRC
-// and sizes filled in when it ends), the central directory follows at Close.
-// Entries carry a fixed time (1980-01-01 00:00), so equal entries give equal
-// archive bytes; the name has the UTF-8 flag when it is not ASCII. An archive
-// is kept readable by our reader: no ZIP64 (at most 65535 entries, 4 GiB), an
-// entry name written once (compared as the reader compares them), the reader's
-// size caps applied to what is written.
+// Writing (SaveToSink or SaveToStream ... Close) is our own small ZIP
+// writer, appending only: an entry is deflated as its bytes are added, whole
+// or in pieces (zeq::ZipDeflater, zeqzipdeflate.h: chunks deflated on worker
+// threads for a large one). Its deflated bytes are held until it ends, then
+// go out after a local header with its CRC and sizes; one whose deflated
+// bytes pass 1 MiB goes out as it comes, after a local header flagged (bit 3)
+// with them zero, and a data descriptor follows its data. The central
+// directory follows at Close. Entries carry a fixed time (1980-01-01 00:00),
+// so equal entries give equal archive bytes; "version made by" is Unix with
+// a plain file's mode, and the name has the UTF-8 flag when it is not ASCII.
+// An archive is kept readable by our reader: no ZIP64 (an archive of more
+// than 65535 entries, an entry or archive of 4 GiB or more is refused with a
+// message), an entry name written once (compared as the reader compares
+// them), the reader's size caps applied to what is written. An abandoned
+// entry leaves nothing when its bytes were still held or the target is a
+// memory stream (cut back); bytes a sink took stay as a gap no directory
+// record names.
+//
+// The local header signature PK\x03\x04 stands where the archive begins
+// only when it has an entry: the first entry's local header is written
+// there, and Close writes nothing before the directory (rewriting those four
+// bytes there, as an archive with an entry already holds them, would change
+// nothing); an archive without entries begins with its end record.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +48,7 @@
 
 struct zip;
 struct zip_source;
+class TZEQByteSink;
 
 namespace zeq {
 
@@ -125,6 +139,9 @@ class TZRBZipArchiveIntf {
   virtual void AbandonEntry() = 0;
   // Opens the archive for writing into the stream from its position.
   virtual void SaveToStream(TZEQMemoryStream& AStream) = 0;
+  // Opens the archive for writing into the sink (the caller's; it outlives
+  // the writing). A failure of the sink raises its error.
+  virtual void SaveToSink(TZEQByteSink& ASink) = 0;
   // Ends reading; ends writing with the central directory (an entry still
   // open is abandoned).
   virtual void Close() = 0;
@@ -162,6 +179,7 @@ class TZRBZipArchiveIntfRtl : public TZRBZipArchiveIntf {
   void EndEntry() override;
   void AbandonEntry() override;
   void SaveToStream(TZEQMemoryStream& AStream) override;
+  void SaveToSink(TZEQByteSink& ASink) override;
   void Close() override;
   // The archive is open for writing.
   bool Writing() const { return FWriting != nullptr; }

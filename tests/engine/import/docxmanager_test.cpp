@@ -94,6 +94,12 @@ TEST(DocxManager, CreateComments) {
   ASSERT_NE(doc->Comments(), nullptr);
   EXPECT_EQ(doc->Comments()->Count(), 0);
   EXPECT_EQ(RootAttributes(*doc), std::vector<std::string>(std::begin(kNineNamespaces), std::end(kNineNamespaces)));
+  // Saved, the root's start tag opens with the nine, in their order.
+  TZEQMemoryStream saved;
+  doc->SaveToStream(saved);
+  std::string want = "<w:comments";
+  for (const char* ns : kNineNamespaces) want += std::string(" ") + ns;
+  EXPECT_EQ(saved.Bytes().substr(saved.Bytes().find("<w:comments"), want.size()), want) << saved.Bytes();
   std::vector<std::u16string> errors;
   manager.SetErrorList(&errors);
   doc->Errors()->Error(xemUnknownElement, u"x", 3);

@@ -425,4 +425,88 @@ TEST(OPCPackageMend, PartReachedTwiceShowsItsRelationshipsThroughEach) {
   EXPECT_TRUE(first->GetItems(0)->CheckedOut());
 }
 
+// Root attribute values are written escaped as they were read, in both
+// bookkeeping parts; a relationship part read under a prefix is saved in the
+// relationships namespace (xmllint: the elements' namespace).
+TEST(OPCWrite, RootAttributesEscapedAndPrefixedPartKeepsItsNamespace) {
+  TQMTDocOPC rels;
+  TZEQMemoryStream r(Xml(std::string("<Relationships xmlns=\"") + pkgtest::kRelsNs +
+                         "\" xmlns:x=\"urn:x\" x:a=\"a&amp;b &lt;&quot;\"><Relationship Id=\"r\" Target=\"t\"/></Relationships>"));
+  rels.LoadFromStream(r);
+  EXPECT_NE(Saved(rels).find("x:a=\"a&amp;b &lt;&quot;\""), std::string::npos) << Saved(rels);
+  TQMTDocContentType types;
+  TZEQMemoryStream t(Xml("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\" a=\"a&amp;b\"/>"));
+  types.LoadFromStream(t);
+  TZEQMemoryStream typesOut;
+  types.SaveToStream(typesOut);
+  EXPECT_NE(typesOut.Bytes().find("a=\"a&amp;b\""), std::string::npos) << typesOut.Bytes();
+
+  TQMTDocOPC prefixed;
+  TZEQMemoryStream p(Xml(std::string("<ns0:Relationships xmlns:ns0=\"") + pkgtest::kRelsNs +
+                         "\"><ns0:Relationship Id=\"a\" Target=\"x\"/><ns0:Relationship Id=\"b\" Target=\"y\"/>"
+                         "</ns0:Relationships>"));
+  prefixed.LoadFromStream(p);
+  const std::string saved = Saved(prefixed);
+  TQMTDocOPC back;
+  TZEQMemoryStream b(saved);
+  back.LoadFromStream(b);
+  EXPECT_EQ(back.Relationships()->FRelationshipQmtList.Count(), 2);
+  EXPECT_EQ(Saved(back), saved);
+  if (!pkgtest::HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  for (const std::string& part : {Saved(rels), saved}) {
+    pkgtest::ArchiveFile file(part, "part.rels");
+    const pkgtest::ToolRun run = pkgtest::RunTool(
+        "xmllint --xpath \"count(/*[local-name()='Relationships' and namespace-uri()='" + std::string(pkgtest::kRelsNs) +
+        "']/*[namespace-uri()='" + pkgtest::kRelsNs + "'])\" " + file.Path().string());
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_EQ(run.Output.substr(0, 1), part == saved ? "2" : "1") << part;
+  }
+}
+
+// A child is found by its target through the index, internal targets as
+// entry names compare, an external one as written; AddNew of a target taken
+// gives that child.
+TEST(OPCWrite, ChildrenFoundByTarget) {
+  TOPCContainer opc;
+  TOPCItem* doc = opc.Root()->AddNew(u"t/officeDocument", u"word/document.xml");
+  TOPCItem* link = doc->AddNewExternal(u"t/hyperlink", u"http://a/B");
+  TOPCItem* image = doc->AddNew(u"t/image", u"media/Image1.png");
+  EXPECT_EQ(doc->FindByTarget(u"media/image1.png"), image);
+  EXPECT_EQ(doc->FindByTarget(u"http://a/B"), link);
+  EXPECT_EQ(doc->FindByTarget(u"http://a/b"), nullptr);
+  EXPECT_EQ(doc->AddNew(u"t/image", u"MEDIA/image1.png"), image);
+  TOPCItem* later = doc->AddNew(u"t/image", u"media/image2.png");  // added after the index was built
+  EXPECT_EQ(doc->FindByTarget(u"media/image2.png"), later);
+  EXPECT_EQ(doc->AddNew(u"t/x", u"http://a/B")->IsExternal(), false);  // an internal one of its own
+  EXPECT_EQ(doc->Count(), 4);
+}
+
+// Read whole, the graph goes on below the parts no reader looks into, and a
+// damaged relationship part anywhere raises naming it.
+TEST(OPCPackage, WholeGraphIsReadForWritingAgain) {
+  std::vector<Entry> pkg = {
+      {"[Content_Types].xml", ContentTypes()},
+      {"_rels/.rels", Rels({{"rId1", "officeDocument", "word/document.xml"}})},
+      {"word/document.xml", Xml("<w:document/>")},
+      {"word/_rels/document.xml.rels", Rels({{"rId1", "glossaryDocument", "glossary/document.xml"}})},
+      {"word/glossary/document.xml", Xml("<w:glossaryDocument/>")},
+      {"word/glossary/_rels/document.xml.rels", Rels({{"rId1", "styles", "styles.xml"}})},
+      {"word/glossary/styles.xml", Xml("<w:styles/>")},
+  };
+  {
+    TZEQMemoryStream s(MakeZip(pkg));
+    TOPC_DOCX docx;
+    docx.SetWholeGraph(true);
+    docx.OpenRead(s);
+    ASSERT_EQ(docx.Document()->Count(), 1);
+    ASSERT_EQ(docx.Document()->GetItems(0)->Count(), 1);
+    EXPECT_EQ(docx.Document()->GetItems(0)->GetItems(0)->AbsoluteTarget(), u"word/glossary/styles.xml");
+  }
+  pkg[5].data = "not xml";
+  TZEQMemoryStream s(MakeZip(pkg));
+  TOPC_DOCX docx;
+  docx.SetWholeGraph(true);
+  EXPECT_EQ(pkgtest::BrokenDetail([&] { docx.OpenRead(s); }).rfind("relationships word/glossary/_rels/document.xml.rels: ", 0), 0u);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "package/zeqcompoundfile.h"
 #include "package/zeqreadwritezip5.h"
 #include "package_checks.h"
 #include "package_fixture.h"
@@ -227,6 +228,65 @@ TEST(ZipWrite, RefusesWhatItsReaderWouldRefuse) {
   TZEQMemoryStream s("x");
   EXPECT_EQ(Message([&] { closed.Write(u"a", s); }), "ZIP archive is not open for writing");
   EXPECT_EQ(Message([&] { closed.CloseStream(closed.CreateStream(u"a")); }), "ZIP archive is not open for writing");
+}
+
+// Written as Unix archivers write ("version made by" host 3, a plain file's
+// mode): Info-ZIP lists and extracts a Chinese name as it is.
+TEST(ZipWrite, UnzipShowsUtf8NamesAsTheyAre) {
+  TZEQMemoryStream out;
+  TZRBZipArchiveIntfRtl zip;
+  zip.SaveToStream(out);
+  TZEQMemoryStream s(std::string("data"));
+  zip.Write(u"word/media/\u56fe\u7247.png", s);
+  zip.Close();
+  if (!pkgtest::HaveTool("unzip")) GTEST_SKIP() << "unzip is not installed";
+  pkgtest::ArchiveFile file(out.Bytes());
+  const pkgtest::ToolRun list = pkgtest::RunTool("LC_ALL=C.UTF-8 unzip -l " + file.Path().string());
+  EXPECT_NE(list.Output.find("word/media/\xE5\x9B\xBE\xE7\x89\x87.png"), std::string::npos) << list.Output;
+  const pkgtest::ToolRun run = pkgtest::RunTool("cd " + file.Dir().string() + " && LC_ALL=C.UTF-8 unzip -q " +
+                                                file.Path().string() + " && cat 'word/media/\xE5\x9B\xBE\xE7\x89\x87.png'");
+  EXPECT_EQ(run.Output, "data");
+}
+
+// Into a sink: an entry whose deflated bytes pass what is held streams, with
+// a data descriptor; the archive reads back here and in other readers, also
+// after an abandoned streamed entry left its bytes in the sink.
+TEST(ZipWrite, LargeEntryStreamsIntoASink) {
+  std::string noise;
+  uint32_t x = 7;
+  for (int i = 0; i < 3000000; ++i) {
+    x = x * 1103515245u + 12345u;
+    noise += char(x >> 24);
+  }
+  TZEQStringSink sink;
+  {
+    TZRBZipArchiveIntfRtl zip;
+    zip.SaveToSink(sink);
+    zip.BeginEntry(u"", u"dropped.bin");
+    zip.WriteEntry(noise);
+    zip.WriteEntry(noise);  // past the chunks in flight
+    const size_t before = sink.Bytes().size();
+    EXPECT_GT(before, 1u << 20);  // gone out already
+    zip.AbandonEntry();
+    TZEQMemoryStream s(noise);
+    zip.Write(u"word/media/big.bin", s);
+    TZEQMemoryStream small(std::string("<a/>"));
+    zip.Write(u"small.xml", small);
+    zip.Close();
+  }
+  TZRBZipArchiveIntfRtl back;
+  back.LoadFromBytes(sink.Bytes());
+  ASSERT_EQ(back.Count(), 2);
+  EXPECT_TRUE(back.ReadBytes(u"word/media/big.bin") == noise);
+  EXPECT_EQ(back.ReadBytes(u"small.xml"), "<a/>");
+  if (!pkgtest::HaveTool("unzip") || !pkgtest::HaveTool("python3")) GTEST_SKIP() << "unzip or python3 missing";
+  pkgtest::ArchiveFile file(sink.Bytes());
+  const pkgtest::ToolRun py = pkgtest::RunTool(
+      "python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); print(z.testzip(), len(z.read('word/media/big.bin')))\" " +
+      file.Path().string());
+  EXPECT_EQ(py.Output, "None " + std::to_string(noise.size()) + "\n");
+  const pkgtest::ToolRun t = pkgtest::RunTool("unzip -tq " + file.Path().string());
+  EXPECT_EQ(t.Status, 0) << t.Output;
 }
 
 }  // namespace
