@@ -57,8 +57,7 @@ int Resave(const char* AOut, const char* AIn) {
   // than the signal ending the process with the new file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
   TZEQFileStream in(AIn);
-  std::error_code ec;
-  TZEQReplacingFile out(AOut, std::filesystem::exists(AOut, ec));
+  TZEQReplacingFile out(AOut);
   WriteDocxAgain(in, out);
   out.Commit();
   return 0;
