@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <dirent.h>
+#include <errno.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -48,6 +50,9 @@ TFileChooser::TFileChooser(QWidget* parent, const QString& title, TMode mode, co
 
   Location = new QLineEdit(this);
   Up = new QPushButton(QStringLiteral("上一级"), this);
+  Note = new QLabel(this);
+  Note->setTextFormat(Qt::PlainText);  // it names a path
+  Note->hide();
   List = new QListWidget(this);
   List->setSelectionMode(mode == TMode::kFiles ? QAbstractItemView::ExtendedSelection
                                                : QAbstractItemView::SingleSelection);
@@ -65,11 +70,15 @@ TFileChooser::TFileChooser(QWidget* parent, const QString& title, TMode mode, co
   bottom->addWidget(Cancel);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
+  layout->addWidget(Note);
   layout->addWidget(List, 1);
   layout->addLayout(bottom);
 
   connect(Up, &QPushButton::clicked, this, &TFileChooser::GoUp);
-  connect(Location, &QLineEdit::returnPressed, this, &TFileChooser::LocationEntered);
+  // Return in the box and in the list is handled in eventFilter: passed on, it would
+  // press the default button as well.
+  Location->installEventFilter(this);
+  List->installEventFilter(this);
   connect(List, &QListWidget::itemActivated, this, &TFileChooser::ItemActivated);
   connect(Ok, &QPushButton::clicked, this, &TFileChooser::OkClicked);
   connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -107,6 +116,8 @@ bool TFileChooser::Open(const QString& folder) {
 
   FFolder = folder;
   Location->setText(PathForDisplay(folder));
+  if (focusWidget() == Location) Location->selectAll();  // the next path typed replaces it
+  ShowNote(QString());
   List->clear();
   const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
   const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
@@ -126,28 +137,121 @@ void TFileChooser::GoUp() {
   Open(slash == 0 ? QStringLiteral("/") : parent.left(slash));
 }
 
+QStringList TFileChooser::TypedNames(const QString& typed) {
+  if (!typed.contains(QLatin1Char('"'))) return typed.isEmpty() ? QStringList() : QStringList{typed};
+  QStringList names;
+  for (qsizetype at = 0;;) {
+    const qsizetype open = typed.indexOf(QLatin1Char('"'), at);
+    if (open < 0) break;
+    const qsizetype close = typed.indexOf(QLatin1Char('"'), open + 1);
+    if (close < 0) {  // an unclosed quote: the rest is the name
+      if (open + 1 < typed.size()) names << typed.mid(open + 1);
+      break;
+    }
+    if (close > open + 1) names << typed.mid(open + 1, close - open - 1);
+    at = close + 1;
+  }
+  return names;
+}
+
 void TFileChooser::LocationEntered() {
   const QString typed = Location->text();
-  if (typed == PathForDisplay(FFolder)) return OkClicked();
-  const QString path = PathFromDialog(QDir::cleanPath(typed));
-  struct stat st {};
-  if (::stat(ToPath(path).c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    Open(path);
-  } else if (FMode == TMode::kFiles) {
-    gLastFolder = path.left(std::max<qsizetype>(1, path.lastIndexOf(QLatin1Char('/'))));
-    Finish({path});
+  const QStringList names = TypedNames(typed);
+  if (typed == PathForDisplay(FFolder) || names.isEmpty()) return OkClicked();
+  if (names.size() > 1 && FMode == TMode::kFolder) return ShowNote(QStringLiteral("只能选择一个文件夹。"));
+  QStringList files;
+  for (const QString& name : names) {
+    // A name or a relative path is taken in the listed folder.
+    const QString path =
+        PathFromDialog(QDir::cleanPath(name.startsWith(QLatin1Char('/')) ? name : JoinPath(FFolder, name)));
+    const QString shown = PathForDisplay(path);
+    struct stat st {};
+    if (::stat(ToPath(path).c_str(), &st) != 0)
+      return ShowNote((errno == ENOENT || errno == ENOTDIR ? QStringLiteral("“%1”不存在。")
+                                                           : QStringLiteral("无法访问“%1”。"))
+                          .arg(shown));
+    if (S_ISDIR(st.st_mode)) {
+      if (names.size() > 1) return ShowNote(QStringLiteral("“%1”是文件夹，不能和文件一起打开。").arg(shown));
+      if (!Open(path)) ShowNote(QStringLiteral("无法打开文件夹“%1”。").arg(shown));
+      return;
+    }
+    if (FMode == TMode::kFolder) return ShowNote(QStringLiteral("“%1”不是文件夹。").arg(shown));
+    files << path;
   }
+  const QString& first = files.front();
+  gLastFolder = first.left(std::max<qsizetype>(1, first.lastIndexOf(QLatin1Char('/'))));
+  Finish(files);
 }
 
 void TFileChooser::ItemActivated(QListWidgetItem* item) {
   if (!item) return;
+  if (FMode == TMode::kFiles && List->selectedItems().size() > 1) return OkClicked();
   if (item->data(kFolderRole).toBool()) {
     Open(item->data(kPathRole).toString());
   } else if (FMode == TMode::kFiles) {
     gLastFolder = FFolder;
     Finish({item->data(kPathRole).toString()});
   }
+}
+
+void TFileChooser::ListReturn() {
+  if (QListWidgetItem* current = List->currentItem())
+    ItemActivated(current);
+  else
+    OkClicked();
+}
+
+void TFileChooser::TypeAhead(const QString& text) {
+  if (!FTypedTimer.isValid() || FTypedTimer.elapsed() > QApplication::keyboardInputInterval()) FTyped.clear();
+  FTyped += text;
+  FTypedTimer.start();
+  for (int i = 0; i < List->count(); ++i) {
+    QListWidgetItem* item = List->item(i);
+    if (item->text().startsWith(FTyped, Qt::CaseInsensitive)) {
+      List->setCurrentItem(item);
+      List->scrollToItem(item);
+      return;
+    }
+  }
+}
+
+void TFileChooser::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  Location->setFocus(Qt::OtherFocusReason);
+  Location->selectAll();
+}
+
+bool TFileChooser::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || (watched != List && watched != Location))
+    return QDialog::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+  const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+  if (key->key() == Qt::Key_Up && mods == Qt::AltModifier) {
+    GoUp();
+    return true;
+  }
+  if (watched == Location) {
+    if (!enter) return false;
+    LocationEntered();
+    return true;
+  }
+  if (enter) {
+    ListReturn();
+    return true;
+  }
+  if (key->key() == Qt::Key_Backspace && mods == Qt::NoModifier) {
+    GoUp();
+    return true;
+  }
+  const QString text = key->text();
+  if ((mods & ~Qt::ShiftModifier) != Qt::NoModifier || text.isEmpty() || !text.at(0).isPrint()) return false;
+  // A space starts no name: it keeps its meaning in the list unless letters came just before.
+  const bool going = !FTyped.isEmpty() && FTypedTimer.isValid() &&
+                     FTypedTimer.elapsed() <= QApplication::keyboardInputInterval();
+  if (text == QLatin1String(" ") && !going) return false;
+  TypeAhead(text);
+  return true;
 }
 
 void TFileChooser::OkClicked() {
@@ -175,4 +279,9 @@ void TFileChooser::OkClicked() {
 void TFileChooser::Finish(const QStringList& chosen) {
   FChosen = chosen;
   accept();
+}
+
+void TFileChooser::ShowNote(const QString& text) {
+  Note->setText(text);
+  Note->setVisible(!text.isEmpty());
 }

@@ -3,10 +3,17 @@
 // not UTF-8 (GBK, as older Chinese systems and archives write them) is listed and chosen
 // like any other: shown with U+FFFD for its bytes that are not UTF-8, given back under
 // its own bytes (as PathFromBytes keeps them). Qt's own dialog lists such names not at all.
+// Keys as in desktop dialogs: the location box has the focus on opening, its text selected;
+// it takes a path, a name in the listed folder, or several names in double quotes
+// ("a.txt" "b.txt", kFiles); Return in the list takes the selection as "打开" does;
+// Backspace in the list or Alt+Up goes to the parent folder; letters typed in the list go
+// to the first name starting with them.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -31,6 +38,7 @@ class TFileChooser : public QDialog {
 
   QLineEdit* Location;
   QPushButton* Up;
+  QLabel* Note;  // why a typed location was not taken; hidden when empty
   QListWidget* List;
   QPushButton* Ok;
   QPushButton* Cancel;
@@ -38,15 +46,30 @@ class TFileChooser : public QDialog {
   // At most this many entries of one folder are listed.
   static constexpr int kMaxEntries = 100000;
 
+  // The names typed into the location box: the texts inside double quotes, else the
+  // whole text as one name.
+  static QStringList TypedNames(const QString& typed);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void GoUp();
   void LocationEntered();
   void ItemActivated(QListWidgetItem* item);
+  // Return in the list: the selection of several as "打开" takes it, else the current item.
+  void ListReturn();
+  // Letters typed in the list, added to those typed just before.
+  void TypeAhead(const QString& text);
   void OkClicked();
   void Finish(const QStringList& chosen);
+  void ShowNote(const QString& text);
 
   TMode FMode;
   QString FMask;  // the name's end to match, lower-cased; empty: every file
   QString FFolder;
   QStringList FChosen;
+  QString FTyped;             // letters typed in the list so far
+  QElapsedTimer FTypedTimer;  // since the last of them
 };

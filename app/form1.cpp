@@ -1,3 +1,7 @@
+// Unit1: the main window, its file list and the import (menu, drop); the heavy handlers
+// live in form1_*.cpp. Controls sit at fixed positions and sizes. The file list's grid
+// fills its panel exactly (474x428), no taller: a grid running below its panel would
+// hide its last row and the lower arrow of its scroll bar.
 #include "form1.h"
 
 #include "model/zeqlogeditor.h"
@@ -43,6 +47,7 @@
 #include "text/appsettings.h"
 #include "text/messages.h"
 #include "text/txtencoding.h"
+#include "wordmillvcl.h"
 
 std::vector<TFileEntry> arr_files;
 int sel_row = 0;
@@ -173,6 +178,7 @@ TForm1::TForm1(QWidget* parent, bool runUpdateCheck)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
+      WordmillVcl1(std::make_unique<TWordmillVcl>()),
       FRunUpdateCheck(runUpdateCheck) {
   if (!Form1) Form1 = this;
   CreateControls();
@@ -242,7 +248,7 @@ void TForm1::CreateControls() {
 
   GroupBox3 = MakeBox(QStringLiteral("Txt文件列表（表格区域鼠标右键--导入,或者直接将txt文件拖放到软件界面）"), this, 2,
                       1, 478, 445, &pnl1);
-  strgrid = Place(new QTableWidget(60, 5, pnl1), 0, 0, 474, 455);
+  strgrid = Place(new QTableWidget(60, 5, pnl1), 0, 0, pnl1->width(), pnl1->height());
   strgrid->horizontalHeader()->hide();
   strgrid->verticalHeader()->hide();
   strgrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -586,12 +592,13 @@ void TForm1::dropEvent(QDropEvent* event) {
       names << QDir::toNativeSeparators(path);
     }
   event->acceptProposedAction();
-  const QStringList kept = FilterDroppedNames(names);
-  if (kept.isEmpty()) return;
+  if (FilterDroppedNames(names).isEmpty()) return;
   // Imported once the drop is delivered: the drag source waits until this returns.
   QMetaObject::invokeMethod(
-      this, [this, kept] { RunHandler([this, kept] { ImportFiles(kept); }); }, Qt::QueuedConnection);
+      this, [this, names] { RunHandler([this, names] { WmDropFiles(names); }); }, Qt::QueuedConnection);
 }
+
+void TForm1::WmDropFiles(const QStringList& names) { ImportFiles(FilterDroppedNames(names)); }
 
 void TForm1::ImportFiles(const QStringList& names) {
   if (names.isEmpty()) return;

@@ -1,10 +1,11 @@
 #pragma once
-// The main window: the file list, the split, conversion and Word-to-text panels.
+// Unit1: the main window: the file list, the split, conversion and Word-to-text panels.
 #include <QMessageBox>
 #include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class QUrl;
 class TForm2;
 class TRadioGroup;
 class TStatusBar;
+class TWordmillVcl;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -66,6 +68,9 @@ class TForm1 : public QWidget {
   QMenu* pm_importTXT;
   QAction* MenuItem1;
   QAction* N17;
+  // The document component the Word batch loads into, made with the window (a failed
+  // document stays in it until the next load).
+  std::unique_ptr<TWordmillVcl> WordmillVcl1;
 
   // True when the start-up check ended the program: main leaves without the loop.
   bool TerminateRequested() const { return FTerminateRequested; }
@@ -139,6 +144,8 @@ class TForm1 : public QWidget {
   void stat1Click();
   void N17Click();
   void MenuItem1Click();
+  // The files dropped on the window: those FilterDroppedNames keeps are imported.
+  void WmDropFiles(const QStringList& names);
   void Button1Click();  // form1_convert.cpp
   void btn1Click();     // form1_split.cpp
   void btn2Click();     // form1_split.cpp
@@ -187,9 +194,6 @@ class TForm1 : public QWidget {
   // ---- split and pattern test (form1_split.cpp)
 
   // ---- Word to text (form1_word.cpp)
-  // The document component the batch loads into; created on first use, kept
-  // for the window's life (a failed document stays in it until the next load).
-  std::shared_ptr<class TWordmill> WordmillVcl1;
 };
 
 // Global state of the main window's unit, living for the whole run.

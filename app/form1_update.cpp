@@ -1,8 +1,12 @@
-// The start-up update check: fetch the configuration, decrypt it, compare versions.
+// The start-up update check: fetch the configuration, decrypt it, compare versions. The
+// main window is not shown yet: while the request runs, a small window says so.
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -10,6 +14,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 #include "form1.h"
 #include "text/messages.h"
@@ -70,12 +76,33 @@ QByteArray FetchConfigBody(const QUrl& url, int timeoutMs) {
   return body;
 }
 
+// The window shown while the request runs: a title and one line of text, no buttons
+// (it closes when the request ends).
+std::unique_ptr<QWidget> ShowCheckingWindow() {
+  auto window = std::make_unique<QWidget>(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  window->setWindowTitle(QStringLiteral("正在检查版本更新"));
+  window->setAttribute(Qt::WA_QuitOnClose, false);
+  auto* layout = new QVBoxLayout(window.get());
+  layout->setContentsMargins(24, 16, 24, 16);
+  layout->addWidget(new QLabel(QStringLiteral("正在检查版本更新，请稍候……"), window.get()));
+  window->setFixedSize(window->sizeHint().expandedTo(
+      QSize(QFontMetrics(window->font()).horizontalAdvance(window->windowTitle()) + 160, 0)));
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    window->move(screen->availableGeometry().center() - window->rect().center());
+  window->show();
+  return window;
+}
+
 }  // namespace
 
 bool TForm1::RunUpdateCheck() {
   const txt::TAppSettings settings = txt::LoadAppSettings();
   // Only a web address is fetched (file: and other schemes are no configuration).
-  const QByteArray body = FetchConfigBody(StatusUrlToOpen(settings.ConfigUrl), settings.UpdateTimeoutMs);
+  QByteArray body;
+  {
+    const std::unique_ptr<QWidget> checking = ShowCheckingWindow();
+    body = FetchConfigBody(StatusUrlToOpen(settings.ConfigUrl), settings.UpdateTimeoutMs);
+  }
   if (body.isEmpty()) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("提示"),
                     QStringLiteral("无法访问网络获取配置信息,请检查网络!"),

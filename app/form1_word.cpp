@@ -6,12 +6,13 @@
 #include <stdexcept>
 
 #include "form1.h"
-#include "import/zeqwordmill.h"
 #include "model/zeqlogparas.h"
 #include "package/zeqreadwritezip5.h"
 #include "text/messages.h"
+#include "text/mpclass.h"
 #include "text/txtencoding.h"
 #include "text/wordtext.h"
+#include "wordmillvcl.h"
 
 void TForm1::Button2Click() {
   const TBatch batch(*this);
@@ -50,7 +51,6 @@ void TForm1::Button2Click() {
     if (ec) throw txt::TxtError(txt::FileErrorText(txt::TMsg::kCreateFolder, outputDir, ec.value()));
   }
 
-  if (!WordmillVcl1) WordmillVcl1 = std::make_shared<TWordmill>();
   for (size_t i = 0; i < documents.size(); ++i) {
     QCoreApplication::processEvents();
     ShowStatus(QStringLiteral("开始进行Word转txt[") + QString::number(i + 1) + QStringLiteral("/") + n +

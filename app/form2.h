@@ -1,5 +1,5 @@
 #pragma once
-// The replacement-list window and the dict.txt beside the program.
+// Unit2: the replacement-list window and the dict.txt beside the program.
 #include <QString>
 #include <QWidget>
 

@@ -40,7 +40,7 @@ enum class TMsg {
   kFileTooLarge,
   kLineTooLarge,
   kNotUtf8,               // %1 the file
-  kNotUtf8AtByte,         // %1 the file, %2 the byte's offset
+  kNotUtf8AtByte,         // %1 the file, %2 the first bad byte's position, from 1
   kEncodingNotProcessed,  // %1 the file, %2 the encoding's label
   kChapterPatternInvalid,   // %1 the pattern, %2 the offset, %3 the reason
   kDeletionPatternInvalid,  // likewise

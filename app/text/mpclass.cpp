@@ -1,5 +1,12 @@
 #include "text/mpclass.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "text/fileio.h"
+#include "text/txtencoding.h"
+
 namespace txt {
 
 std::u16string FourPartVersion(std::string_view version) {
@@ -24,6 +31,27 @@ std::u16string GetFileVersionStr() {
 #else
   return FourPartVersion("");
 #endif
+}
+
+bool ListFolderFiles(const std::string& folder, std::vector<std::string>& list) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<std::string> names;
+  fs::directory_iterator it(fs::path(folder), ec), end;
+  if (ec) throw TxtError(FileErrorText(TMsg::kReadFolder, folder, ec.value()));
+  for (; it != end; it.increment(ec)) {
+    if (ec) throw TxtError(FileErrorText(TMsg::kReadFolder, folder, ec.value()));
+    std::error_code typeEc;
+    const fs::file_type type = it->status(typeEc).type();
+    if (type == fs::file_type::directory) continue;  // a folder is never a document
+    // A pipe, socket or device would block or never end a read.
+    if (type != fs::file_type::regular && type != fs::file_type::not_found && type != fs::file_type::none) continue;
+    names.push_back(it->path().filename().string());
+  }
+  if (ec) throw TxtError(FileErrorText(TMsg::kReadFolder, folder, ec.value()));
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) list.push_back(folder + name);
+  return true;
 }
 
 }  // namespace txt

@@ -1,7 +1,8 @@
 #pragma once
-// The program file's own version.
+// uMPClass: the program file's own version and the folder listing of the Word batch.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace txt {
 
@@ -13,5 +14,10 @@ std::u16string GetFileVersionStr();
 // (a project version of "1.3" with empty patch and tweak gives "1.3.0.0"); numbers past
 // the fourth are dropped.
 std::u16string FourPartVersion(std::string_view version);
+
+// Adds folder + name for each entry of the folder that is not a directory, pipe,
+// socket or device (links followed), sorted by name (bytes); not recursive. Always
+// true. Throws TxtError when the folder cannot be read.
+bool ListFolderFiles(const std::string& folder, std::vector<std::string>& list);
 
 }  // namespace txt

@@ -294,9 +294,13 @@ std::u16string ReadTextByCode(const std::string& path, int code) {
   const std::string bytes = ReadFileBytes(path);
   std::u16string text;
   if (!DecodeUtf8Strict(bytes, text)) {
-    throw TxtError(MsgText(TMsg::kNotUtf8AtByte, {path, std::to_string(ScanUtf8(bytes).errorOffset)}));
+    throw NotUtf8Error(path, ScanUtf8(bytes).errorOffset);
   }
   return text;
+}
+
+TxtError NotUtf8Error(const std::string& path, uint64_t errorOffset) {
+  return TxtError(MsgText(TMsg::kNotUtf8AtByte, {path, std::to_string(errorOffset + 1)}));
 }
 
 TTextFileInfo InspectTextFile(const std::string& path) {

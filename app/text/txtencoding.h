@@ -47,6 +47,9 @@ struct TUtf8Scan {
   uint64_t errorOffset = 0;  // offset of the first bad sequence (when not ok)
 };
 TUtf8Scan ScanUtf8(std::string_view bytes);
+// The error for a file that is not valid UTF-8; errorOffset is the 0-based offset of the
+// first bad sequence (as TUtf8Scan gives it), the message counts bytes from 1.
+TxtError NotUtf8Error(const std::string& path, uint64_t errorOffset);
 
 // Code from the byte-order mark of the first three bytes: 1, 3..6; 9 for fewer than
 // three bytes; -1 when no mark matches (the UTF-8 test decides between 0 and 2).

@@ -642,7 +642,7 @@ void ForEachUtf8FileLine(const std::string& path, Line&& line) {
     }
     const std::string_view block(buf.get() + done, cut - done);
     if (const TUtf8Scan scan = ScanUtf8(block); !scan.ok)
-      throw TxtError(MsgText(TMsg::kNotUtf8AtByte, {path, std::to_string(offset + done + scan.errorOffset)}));
+      throw NotUtf8Error(path, offset + done + scan.errorOffset);
     ForEachLine<char>(block, line);
     // Keep the unfinished line at the front of the buffer.
     std::memmove(buf.get(), buf.get() + cut, have - cut);

@@ -1,9 +1,5 @@
 #include "text/wordtext.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <system_error>
-
 #include <QChar>
 
 #include "text/fileio.h"
@@ -11,28 +7,6 @@
 #include "text/txtencoding.h"
 
 namespace txt {
-
-namespace fs = std::filesystem;
-
-bool ListFolderFiles(const std::string& folder, std::vector<std::string>& list) {
-  std::error_code ec;
-  std::vector<std::string> names;
-  fs::directory_iterator it(fs::path(folder), ec), end;
-  if (ec) throw TxtError(FileErrorText(TMsg::kReadFolder, folder, ec.value()));
-  for (; it != end; it.increment(ec)) {
-    if (ec) throw TxtError(FileErrorText(TMsg::kReadFolder, folder, ec.value()));
-    std::error_code typeEc;
-    const fs::file_type type = it->status(typeEc).type();
-    if (type == fs::file_type::directory) continue;  // a folder is never a document
-    // A pipe, socket or device would block or never end a read.
-    if (type != fs::file_type::regular && type != fs::file_type::not_found && type != fs::file_type::none) continue;
-    names.push_back(it->path().filename().string());
-  }
-  if (ec) throw TxtError(FileErrorText(TMsg::kReadFolder, folder, ec.value()));
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) list.push_back(folder + name);
-  return true;
-}
 
 bool IsWordDocumentName(const std::string& name) {
   if (name.size() < 4 || FileNameOfPath(name).starts_with("~$")) return false;

@@ -1,6 +1,7 @@
 #pragma once
-// The Word-to-text batch's text side: listing a folder, picking the Word
-// documents, cleaning a document's plain text and writing it out.
+// The Word-to-text batch's text side: picking the Word documents of a folder's
+// listing (ListFolderFiles, text/mpclass.h), cleaning a document's plain text and
+// writing it out.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,11 +11,6 @@
 #include "text/txtconvert.h"
 
 namespace txt {
-
-// Adds folder + name for each entry of the folder that is not a directory, pipe,
-// socket or device (links followed), sorted by name; not recursive. Always true. Throws
-// TxtError when the folder cannot be read.
-bool ListFolderFiles(const std::string& folder, std::vector<std::string>& list);
 
 // Whether the last four characters of the name, lower-cased, are ".doc" or "docx",
 // and the file name does not start with "~$" (the owner file Word keeps beside an

@@ -1,7 +1,9 @@
 // The program's own open and folder dialogs, driven as a user would: names in GBK (not
 // UTF-8) are listed and chosen under their own bytes, for the import, the output folder
-// and the Word batch's folder. Every user file is as it was afterwards (md5).
+// and the Word batch's folder. Every user file is as it was afterwards (md5). The keys
+// of the list and the location box as in desktop dialogs.
 #include <QCryptographicHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -62,6 +64,7 @@ class TstChooser : public QObject {
  private:
   QTemporaryDir FDir;
   std::string FRoot;  // FDir's path as bytes, with a trailing '/'
+  QTemporaryDir FKeys;  // sub/inner.txt, a1.txt, a2.txt, s.txt, 中文.txt
   TChooserForm* FMain = nullptr;
 
   // Answers the next dialog: fn gets it once it is shown.
@@ -89,6 +92,18 @@ class TstChooser : public QObject {
     for (int i = 0; i < d->List->count(); ++i) d->List->item(i)->setSelected(names.contains(d->List->item(i)->text()));
   }
   QString Root() const { return FDir.path(); }
+  QString Keys(const QString& name = QString()) const {
+    return name.isEmpty() ? FKeys.path() : FKeys.filePath(name);
+  }
+  static QStringList Imported() {
+    QStringList paths;
+    for (const TFileEntry& e : arr_files) paths << FromU16(e[2]);
+    return paths;
+  }
+  static QListWidgetItem* Item(TFileChooser* d, const QString& text) {
+    const QList<QListWidgetItem*> found = d->List->findItems(text, Qt::MatchExactly);
+    return found.value(0);
+  }
   std::map<std::string, QByteArray> Sums() const {
     std::map<std::string, QByteArray> sums;
     for (const std::string& name : std::initializer_list<std::string>{kA + ".txt", "b.TXT", "c.doc", kChinese + "/" + kA + ".docx", kChinese + "/d.txt"})
@@ -110,6 +125,10 @@ class TstChooser : public QObject {
     const std::string docx = docxtest::MakeDocx("<w:p><w:r><w:t>inside</w:t></w:r></w:p>");
     QVERIFY(Spit(FRoot + kChinese + "/" + kA + ".docx", docx));
     QVERIFY(Spit(FRoot + kChinese + "/d.txt", "d"));
+    QVERIFY(FKeys.isValid());
+    QVERIFY(QDir(FKeys.path()).mkdir(QStringLiteral("sub")));
+    for (const char* name : {"sub/inner.txt", "a1.txt", "a2.txt", "s.txt", "中文.txt"})
+      QVERIFY(Spit(QFile::encodeName(Keys(QString::fromUtf8(name))).toStdString(), "k"));
   }
   void cleanupTestCase() {
     std::error_code ec;
@@ -160,6 +179,127 @@ class TstChooser : public QObject {
     FMain->MenuItem1->trigger();
     QCOMPARE(arr_files.size(), size_t{1});
     QCOMPARE(ToPath(FromU16(arr_files[0][2])), FRoot + kChinese + "/d.txt");
+  }
+
+  // Click a file, Ctrl+A, Return: every file listed is taken, as "打开" takes them.
+  void returnTakesTheWholeSelection() {
+    WhenShown([&](TFileChooser* d) {
+      GoTo(d, Keys());
+      QTest::mouseClick(d->List->viewport(), Qt::LeftButton, {},
+                        d->List->visualItemRect(Item(d, QStringLiteral("a2.txt"))).center());
+      QTest::keyClick(d->List, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(d->List, Qt::Key_Return);
+    });
+    FMain->MenuItem1->trigger();
+    QStringList want;
+    for (const char* name : {"a1.txt", "a2.txt", "s.txt", "中文.txt"}) want << Keys(QString::fromUtf8(name));
+    QStringList got = Imported();
+    got.sort();
+    want.sort();
+    QCOMPARE(got, want);
+  }
+
+  // On opening the box has the focus and its text selected: what is typed replaces it.
+  void locationBoxTakesTypedPathsAndNames_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("chosen");  // in the listed folder
+    QTest::newRow("full path") << Keys(QStringLiteral("a1.txt")) << QStringList{"a1.txt"};
+    QTest::newRow("name in the listed folder") << "a2.txt" << QStringList{"a2.txt"};
+    QTest::newRow("Chinese name") << "中文.txt" << QStringList{"中文.txt"};
+    QTest::newRow("relative path") << "sub/inner.txt" << QStringList{"sub/inner.txt"};
+    QTest::newRow("two quoted names") << "\"s.txt\" \"a1.txt\"" << QStringList{"s.txt", "a1.txt"};
+  }
+  void locationBoxTakesTypedPathsAndNames() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, chosen);
+    bool focused = false, selected = false;
+    WhenShown([&](TFileChooser* d) {
+      focused = d->focusWidget() == d->Location;
+      selected = !d->Location->text().isEmpty() && d->Location->selectedText() == d->Location->text();
+      QTest::keyClicks(d->Location, Keys(QStringLiteral("sub")));  // replaces the folder shown
+      QTest::keyClick(d->Location, Qt::Key_Return);
+      QCOMPARE(d->Folder(), Keys(QStringLiteral("sub")));
+      QTest::keyClick(d->Location, Qt::Key_Up, Qt::AltModifier);
+      QCOMPARE(d->Folder(), Keys());
+      QVERIFY(d->isVisible());
+      QVERIFY(d->Location->hasSelectedText());
+      d->Location->insert(typed);  // as typed: it replaces the selected text (keyClicks is ASCII only)
+      QTest::keyClick(d->Location, Qt::Key_Return);
+    });
+    FMain->MenuItem1->trigger();
+    QVERIFY(focused);
+    QVERIFY(selected);
+    QStringList want;
+    for (const QString& name : chosen) want << Keys(name);
+    QCOMPARE(Imported(), want);
+  }
+
+  // What cannot be taken is said in the dialog, which stays open and chooses nothing.
+  void locationBoxSaysWhatIsMissing_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("note");  // %1: the listed folder
+    QTest::newRow("name") << "nope.txt" << "“%1/nope.txt”不存在。";
+    QTest::newRow("path") << "/no/such/dir/a.txt" << "“/no/such/dir/a.txt”不存在。";
+    QTest::newRow("one of two names") << "\"a1.txt\" \"gone.txt\"" << "“%1/gone.txt”不存在。";
+    QTest::newRow("a folder among names") << "\"a1.txt\" \"sub\"" << "“%1/sub”是文件夹，不能和文件一起打开。";
+  }
+  void locationBoxSaysWhatIsMissing() {
+    QFETCH(QString, typed);
+    QFETCH(QString, note);
+    QString shown;
+    bool open = false;
+    WhenShown([&](TFileChooser* d) {
+      GoTo(d, Keys());
+      QVERIFY(d->Note->isHidden());
+      d->Location->setText(typed);
+      QTest::keyClick(d->Location, Qt::Key_Return);
+      open = d->isVisible();
+      shown = d->Note->isVisible() ? d->Note->text() : QString();
+      QTest::mouseClick(d->Cancel, Qt::LeftButton);
+    });
+    FMain->MenuItem1->trigger();
+    QVERIFY(open);
+    QCOMPARE(shown, note.arg(Keys()));
+    QVERIFY(arr_files.empty());
+  }
+
+  // Backspace in the list and Alt+Up (in the list or the box) go to the parent folder.
+  void parentFolderKeys() {
+    QStringList after;
+    WhenShown([&](TFileChooser* d) {
+      GoTo(d, Keys(QStringLiteral("sub")));
+      d->List->setFocus();
+      QTest::keyClick(d->List, Qt::Key_Backspace);
+      after << d->Folder();
+      GoTo(d, Keys(QStringLiteral("sub")));
+      QTest::keyClick(d->Location, Qt::Key_Up, Qt::AltModifier);
+      after << d->Folder();
+      GoTo(d, Keys(QStringLiteral("sub")));
+      QTest::keyClick(d->List, Qt::Key_Up, Qt::AltModifier);
+      after << d->Folder();
+      QTest::mouseClick(d->Cancel, Qt::LeftButton);
+    });
+    FMain->MenuItem1->trigger();
+    QCOMPARE(after, (QStringList{Keys(), Keys(), Keys()}));
+    QVERIFY(arr_files.empty());
+  }
+
+  // Letters typed in the list go to the first name that starts with them, from the top.
+  void typingInTheListFindsTheFirstName() {
+    QStringList current;
+    WhenShown([&](TFileChooser* d) {
+      GoTo(d, Keys());
+      d->List->setFocus();
+      d->List->setCurrentRow(0);
+      for (const char* typed : {"s", ".", "t"}) {
+        QTest::keyClicks(d->List, QString::fromUtf8(typed));
+        current << (d->List->currentItem() ? d->List->currentItem()->text() : QString());
+      }
+      QTest::mouseClick(d->Cancel, Qt::LeftButton);
+    });
+    FMain->MenuItem1->trigger();
+    // "sub" is first though it is where the list stood; then "s." and "s.t" go on.
+    QCOMPARE(current, (QStringList{"sub", "s.txt", "s.txt"}));
   }
 
   void cancelChoosesNothing() {

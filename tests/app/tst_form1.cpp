@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -32,6 +33,7 @@
 #include "text/ansicodec.h"
 #include "radiogroup.h"
 #include "statusbar.h"
+#include "wordmillvcl.h"
 
 namespace {
 
@@ -128,6 +130,9 @@ class TstForm1 : public QObject {
     QCOMPARE(FForm->cbb_Bm->itemText(1), QStringLiteral("ANSI"));
     for (QCheckBox* box : {FForm->chk_delRep, FForm->chk_delnull, FForm->chk_delRN}) QVERIFY(!box->isChecked());
     QCOMPARE(FForm->pm_importTXT->actions(), (QList<QAction*>{FForm->MenuItem1, FForm->N17}));
+    // The document component is made with the window.
+    QVERIFY(FForm->WordmillVcl1 != nullptr);
+    QCOMPARE(FForm->WordmillVcl1->ComponentVersion(), std::u16string(u"2.00.52"));
   }
 
   void settingsAndDictAtStartUp() {
@@ -389,6 +394,8 @@ class TstForm1 : public QObject {
     if (kept.isEmpty()) {
       QCOMPARE(arr_files.size(), size_t{1});
       QCOMPARE(FForm->CellText(1, 1), QStringLiteral("before.txt"));
+      FForm->WmDropFiles({dir.filePath(names[0]), dir.filePath(names[1])});  // the drop's handler alone
+      QCOMPARE(FromU16(arr_files.at(0)[2]), dir.filePath(QStringLiteral("before.txt")));
       return;
     }
     QCOMPARE(arr_files.size(), static_cast<size_t>(kept.size()));
@@ -605,6 +612,43 @@ class TstForm1 : public QObject {
     FForm->TForm1::ShowErrorBox(message);
     watcher.stop();
     QCOMPARE(shown, message);
+  }
+
+  // Scrolled to the end, the last file's row and the scroll bar lie inside the grid's
+  // panel, so both can be seen and clicked.
+  void lastRowFitsThePanel_data() {
+    QTest::addColumn<int>("files");
+    QTest::newRow("17 files") << 17;
+    QTest::newRow("18 files") << 18;
+    QTest::newRow("400 files") << 400;
+  }
+  void lastRowFitsThePanel() {
+    QFETCH(int, files);
+    QTemporaryDir dir;
+    QStringList names;
+    for (int i = 1; i <= files; ++i) names << Write(dir, QStringLiteral("%1.txt").arg(i), "abc");
+    FForm->ImportFiles(names);
+    QCOMPARE(FForm->strgrid->rowCount(), files + 1);
+    QTableWidget* grid = FForm->strgrid;
+    QWidget* panel = FForm->pnl1;
+    QVERIFY(FForm->GroupBox3->rect().contains(panel->geometry()));
+    grid->scrollToBottom();
+    QCoreApplication::processEvents();
+    for (int c = 0; c < 5; ++c) {
+      const QRect cell = grid->visualRect(grid->model()->index(files, c));
+      QVERIFY(grid->viewport()->rect().contains(cell));
+      const QRect inPanel(grid->viewport()->mapTo(panel, cell.topLeft()), cell.size());
+      QVERIFY2(panel->rect().contains(inPanel),
+               qPrintable(QStringLiteral("column %1 at %2,%3 %4x%5 in a panel of %6x%7")
+                              .arg(c).arg(inPanel.x()).arg(inPanel.y()).arg(inPanel.width())
+                              .arg(inPanel.height()).arg(panel->width()).arg(panel->height())));
+    }
+    QCOMPARE(FForm->CellText(files, 0), QStringLiteral("%1").arg(files, 3, 10, QLatin1Char('0')));
+    const QScrollBar* bar = grid->verticalScrollBar();
+    if (bar->isVisible())
+      QVERIFY(panel->rect().contains(QRect(bar->mapTo(panel, QPoint(0, 0)), bar->size())));
+    ClickRow(files);
+    QCOMPARE(sel_row, files);
   }
 
   void handlerErrorsGoToTheErrorBox() {

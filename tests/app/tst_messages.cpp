@@ -86,7 +86,7 @@ class TstMessages : public QObject {
         << "foreign" << "无法分割“%1a.txt”：文件夹“%1a/”中的“.txttool-pieces”不是本程序的分割记录，请将它移走后再分割。";
     QTest::newRow("folder taken by a file") << "folder" << "无法创建文件夹“%1a/”：不是目录。";
     QTest::newRow("piece taken by a folder") << "piece" << "无法写入分割文件“%1a/a_0.txt”：已有同名的文件夹。";
-    QTest::newRow("not UTF-8") << "utf8" << "文件“%1a.txt”不是有效的UTF-8文本（第3个字节起）。";
+    QTest::newRow("not UTF-8") << "utf8" << "文件“%1a.txt”不是有效的UTF-8文本（第4个字节起）。";
     QTest::newRow("chapter pattern")
         << "chapter" << "章节分割正则表达式“第[”无效（位置2）：missing terminating ] for character class";
     QTest::newRow("deletion pattern")

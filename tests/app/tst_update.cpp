@@ -1,6 +1,9 @@
 // The start-up update check against a configuration server on loopback.
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -85,6 +88,23 @@ struct TBox {
   int Width;
 };
 
+const QString kChecking = QStringLiteral("正在检查版本更新");
+
+// The visible window that says the check is running, if any.
+QWidget* CheckingWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == kChecking) return w;
+  return nullptr;
+}
+
+// Writes the settings of a check against 127.0.0.1:port into a fresh INI file.
+void WriteSettings(const QString& ini, quint16 port, int timeoutMs) {
+  QSettings s(ini, QSettings::IniFormat);
+  s.setValue(QStringLiteral("ConfigUrl"), QStringLiteral("http://127.0.0.1:%1/MyExeUpDate.json").arg(port));
+  s.setValue(QStringLiteral("DesKey"), kKey);
+  s.setValue(QStringLiteral("UpdateTimeoutMs"), timeoutMs);
+}
+
 enum TOutcome { ocRuns, ocNoNetwork, ocUpdate, ocErrorBox, ocRunsAfterErrorBox };
 
 }  // namespace
@@ -112,6 +132,7 @@ class TstUpdate : public QObject {
 
   void check_data();
   void check();
+  void waitingWindowWhileTheRequestRuns();
 
  private:
   QStringList FOpened;
@@ -271,6 +292,7 @@ void TstUpdate::check() {
   TForm1 form;
   watcher.stop();
   qunsetenv("TXTTOOL_INI");
+  QVERIFY(!CheckingWindow());  // closed when the check ends
 
   const bool setUp = form.strgrid->rowCount() == 18 && form.CellText(0, 1) == QStringLiteral("TXT文件");
   QCOMPARE(form.TerminateRequested(), outcome == ocNoNetwork || outcome == ocUpdate);
@@ -321,6 +343,56 @@ void TstUpdate::check() {
       QVERIFY2(box.Text.contains(text), qPrintable(box.Text));
       break;
   }
+}
+
+// A server that accepts and never answers: the waiting window shows at once, alone, with
+// its text and no control; it is gone before the no-network box, and the main window is
+// never shown.
+void TstUpdate::waitingWindowWhileTheRequestRuns() {
+  TConfigServer config;
+  QVERIFY(config.Port() != 0);
+  config.Silent = true;
+  QTemporaryDir dir;
+  const QString ini = dir.filePath(QStringLiteral("TxtTool.ini"));
+  WriteSettings(ini, config.Port(), 1500);
+  qputenv("TXTTOOL_INI", ini.toLocal8Bit());
+
+  qint64 seenAfterMs = -1;
+  QStringList texts;
+  int controls = -1;
+  bool mainShown = false, checkingWithBox = false;
+  QList<QString> boxes;
+  QElapsedTimer clock;
+  QTimer watcher;
+  connect(&watcher, &QTimer::timeout, this, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<TForm1*>(w) && w->isVisible()) mainShown = true;
+    if (QWidget* checking = CheckingWindow(); checking && seenAfterMs < 0) {
+      seenAfterMs = clock.elapsed();
+      for (const QLabel* label : checking->findChildren<QLabel*>()) texts << label->text();
+      controls = int(checking->findChildren<QAbstractButton*>().size());
+    }
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    checkingWithBox = checkingWithBox || CheckingWindow();
+    boxes << box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  watcher.start(10);
+  clock.start();
+  TForm1 form;
+  watcher.stop();
+  qunsetenv("TXTTOOL_INI");
+
+  QVERIFY2(seenAfterMs >= 0 && seenAfterMs < 1000, qPrintable(QString::number(seenAfterMs)));
+  QCOMPARE(texts, QStringList{QStringLiteral("正在检查版本更新，请稍候……")});
+  QCOMPARE(controls, 0);
+  QVERIFY(!checkingWithBox);
+  QCOMPARE(boxes, QStringList{kNoNetwork});
+  QVERIFY(form.TerminateRequested());
+  QVERIFY(!mainShown);
+  QVERIFY(!form.isVisible());
+  QVERIFY(!CheckingWindow());
 }
 
 QTEST_MAIN(TstUpdate)

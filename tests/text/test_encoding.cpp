@@ -241,6 +241,14 @@ TEST(Encoding, WholeTextReadByCode) {
   } catch (const TxtError& e) {
     EXPECT_NE(std::string(e.what()).find("bad.txt"), std::string::npos) << e.what();
   }
+  // The position of the first bad byte counts from 1 (mark and 中 are bytes 1 to 6).
+  const std::string seventh = dir.Write("seventh.txt", kBom + "\xE4\xB8\xAD\xFF\xFE");
+  try {
+    ReadTextByCode(seventh, kEncUtf8Bom);
+    FAIL() << "invalid UTF-8 was decoded";
+  } catch (const TxtError& e) {
+    EXPECT_NE(std::string(e.what()).find("（第7个字节起）"), std::string::npos) << e.what();
+  }
   EXPECT_THROW(ReadTextByCode(bom, kEncUtf16Le), TxtError);
   EXPECT_THROW(ReadTextByCode(dir.Path() + "/gone.txt", kEncUtf8), TxtError);
   EXPECT_THROW(ReadFileBytes(dir.Path()), TxtError);

@@ -407,6 +407,31 @@ TEST_F(SplitDir, LinesReadInBlocksEqualTheDecodedLines) {
   EXPECT_THROW(SplitTextFile(FDir + "b.txt", kEncUtf8, 3, "", Mode(kSplitLines, 1)), TxtError);
 }
 
+// The line split reads in blocks: the bad byte's position counts from 1 in the whole file.
+TEST_F(SplitDir, BadByteOfALineSplitIsCountedFromOne) {
+  struct Case {
+    std::string bytes;
+    std::string position;
+  };
+  std::string lines;  // past the first blocks
+  while (lines.size() < (3u << 20)) lines += std::string(999, 'x') + "\n";
+  const Case cases[] = {
+      {"\xEF\xBB\xBF\xE4\xB8\xAD\xFF\xFE", "第7个"},
+      {"\xFF", "第1个"},
+      {lines + "ab\xE4\xB8" "c", "第" + std::to_string(lines.size() + 3) + "个"},
+  };
+  for (const Case& c : cases) {
+    Spit(FDir + "b.txt", c.bytes);
+    try {
+      SplitTextFile(FDir + "b.txt", kEncUtf8, 1, "", Mode(kSplitLines, 1000000));
+      ADD_FAILURE() << "invalid UTF-8 was split: " << c.position;
+    } catch (const TxtError& e) {
+      EXPECT_NE(std::string(e.what()).find("（" + c.position + "字节起）"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("b.txt"), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST_F(SplitDir, JumpRemovesEarlierPiecesAndNeverAStrayFile) {
   const std::string text = "第1章a第2章b第3章c";
   ASSERT_EQ(Split("a.txt", text, Mode(kSplitChapters, 1)), TSplitOutcome::kDone);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "testfiles.h"
+#include "text/mpclass.h"
 #include "text/wordtext.h"
 
 namespace {
