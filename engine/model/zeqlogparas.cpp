@@ -626,8 +626,9 @@ void TZEQLogPara::AssignGraphics(const TZEQLogPara& APara, bool ACopyBoxText) {
   for (int32_t i = 0; i < graphics.Count(); ++i) {
     auto* box = dynamic_cast<TZEQGraphicRotate*>(graphics.Items(i));
     if (!box || !box->TextBox()) continue;
-    const auto* from = static_cast<const TZEQGraphicRotate*>(sources[size_t(i)]);
-    TZEQGrTextBox* source = ACopyBoxText && GBoxCopyDepth < zeq::Limits::MaxTextBoxDepth ? from->TextBox() : nullptr;
+    const auto* from = dynamic_cast<const TZEQGraphicRotate*>(sources[size_t(i)]);
+    TZEQGrTextBox* source =
+        from && ACopyBoxText && GBoxCopyDepth < zeq::Limits::MaxTextBoxDepth ? from->TextBox() : nullptr;
     ++GBoxCopyDepth;
     struct TLeave {
       ~TLeave() { --GBoxCopyDepth; }

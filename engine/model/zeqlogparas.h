@@ -26,6 +26,15 @@
 // events are zeq::TEventSlot. A paragraph's run list and a cell's paragraph
 // list tell their owner directly, without handlers of their own.
 //
+// Copies: a paragraph's copy (Assign, Clone, the lists', cells' and tables'
+// copies, paste) takes its floating graphics; each text box of them gets a
+// new sub-document of the main editor of the copy's flow (as a reader puts
+// every box there, the boxes of cells, headers, notes and boxes too), holding
+// a copy of the source box's text whenever the paragraph's text is copied,
+// down to zeq::Limits::MaxTextBoxDepth boxes in boxes. A list outside an
+// editor's flows takes the graphics without their boxes' text; one with no
+// owner takes none.
+//
 // Editing: zeqlogparaedit.cpp within one paragraph, zeqlogparasedit.cpp
 // between positions of a flow (the items a deletion or a paste spans go or
 // come in together), zeqtablelayout.cpp tables.
