@@ -1445,8 +1445,15 @@ void TZEQCharRun::SetupFontData(TZEQFontDataDoc& AFontData, const TZEQPAPX* APAP
   const TZEQRootData* root = RootData();
   AFontData.CHP.Assign(root && root->MasterCHP() ? *root->MasterCHP() : TZEQCHP::Defaults());
   if (APAPX) {
-    if (const zeq::IPropStyle* style = APAPX->Style())
-      if (const TZEQCHPX* own = style->StyleCHPX()) AFontData.CHP.Merge(own);
+    // The paragraph style as it resolves: the styles it is based on first,
+    // each under the one based on it.
+    const TZEQCHPX* chain[zeq::MaxStyleChain];
+    int n = 0;
+    zeq::WalkStyleChain(APAPX->Style(), [&](zeq::IPropStyle* AStyle) {
+      if (const TZEQCHPX* own = AStyle->StyleCHPX()) chain[n++] = own;
+      return false;
+    });
+    while (n > 0) AFontData.CHP.Merge(chain[--n]);
     if (const TZEQCHPX* mark = APAPX->CHPX()) AFontData.CHP.Merge(mark);
   }
   if (const TZEQCHPX* own = CHPX()) AFontData.CHP.Merge(own);

@@ -13,6 +13,12 @@
 // run deleted or moved away by a tracked change stays in the list with its
 // revision (rejecting brings it back) and gives nothing.
 //
+// Range marks: the object of a range (its Field) is held by its kind:
+// TZEQCharRunLinked::AsMarkup (bookmarks, comments, permissions),
+// AsComplex (complex fields) and AsPara (the object of a revision mark)
+// read it, SetField, SetComplexField and SetPara write it, HasField asks
+// whether there is one.
+//
 // Memory: a run is five words. Its text is one pointer to a block holding
 // length, capacity and characters (TZEQRunText; RawText copies, RawTextView
 // reads in place); its own CHPX and revision share one word (a block with
@@ -187,8 +193,9 @@ class TZEQCharRun : public TZEQIndexObject {
   TZEQCHPX* AddCHPX();
   void DeleteCHPX() { FProps.SetCHPX(nullptr); }
   // AFontData from, in this order: the master character properties, the
-  // character properties of APAPX's paragraph style, APAPX's paragraph-mark
-  // CHPX and this run's CHPX, each where there is one (APAPX may be nil).
+  // character properties of APAPX's paragraph style as its based-on chain
+  // resolves them (the farthest base first), APAPX's paragraph-mark CHPX and
+  // this run's CHPX, each where there is one (APAPX may be nil).
   void SetupFontData(TZEQFontDataDoc& AFontData, const TZEQPAPX* APAPX) const;
   void DeleteCHPXIfEmpty();
   void InheritNextCHPXIfNil();

@@ -256,6 +256,8 @@ class TZEQComplexField {
   bool HasData() const { return !std::holds_alternative<std::monostate>(FData); }
 
   TZEQFieldSelection* Selection() const { return FSelection.get(); }
+  // The same under the field's own name for it.
+  TZEQFieldSelection* Selction() const { return Selection(); }
   // Installs ASelection and hands the previous one back.
   std::unique_ptr<TZEQFieldSelection> SetSelection(std::unique_ptr<TZEQFieldSelection> ASelection);
   // The selection's text; empty without a selection.

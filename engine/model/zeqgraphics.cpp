@@ -1127,9 +1127,10 @@ void TZEQGraphicObjList::Clear() {
     for (TZEQGraphicObj* obj : items) delete obj;
 }
 
-bool TZEQGraphicObjList::Assign(const TZEQGraphicObjList& AList) {
+bool TZEQGraphicObjList::Assign(const TZEQGraphicObjList& AList, std::vector<const TZEQGraphicObj*>* ASources) {
   if (&AList == this) return false;
   Clear();
+  if (ASources) ASources->clear();
   FOwnsObjects = true;
   bool hasTextBox = false;
   for (TZEQGraphicObj* obj : AList.FItems) {
@@ -1145,6 +1146,7 @@ bool TZEQGraphicObjList::Assign(const TZEQGraphicObjList& AList) {
     if (!copy) continue;
     copy->Assign(*obj);
     if (const auto* rot = dynamic_cast<const TZEQGraphicRotate*>(copy.get()); rot && rot->TextBox()) hasTextBox = true;
+    if (ASources) ASources->push_back(obj);
     FItems.push_back(copy.release());
   }
   return hasTextBox;

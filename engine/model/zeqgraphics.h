@@ -632,8 +632,9 @@ class TZEQGraphicObjList {
   void Clear();
   // Copies every object but unknown ones, barcodes and DoNotCopy ones,
   // bringing shape types and pictures into this list's stores; true when a
-  // copied object has a text box. The list owns the copies.
-  bool Assign(const TZEQGraphicObjList& AList);
+  // copied object has a text box. The list owns the copies. ASources (nil:
+  // not asked) receives, for each copy in order, the object it was made from.
+  bool Assign(const TZEQGraphicObjList& AList, std::vector<const TZEQGraphicObj*>* ASources = nullptr);
   TZEQGraphicShape* FindShapeById(std::u16string_view AId) const;
   TZEQGraphicShape* FindWatermark() const;
   TZEQGraphicObj* Hit(double AX, double AY) const;

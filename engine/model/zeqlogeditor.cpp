@@ -237,8 +237,11 @@ TZEQLogDocEditor::TZEQLogDocEditor(TZEQLogDocType AType, TZEQLogDocEditor* APare
   FPages = std::make_unique<TZEQPages>();
   FCaretPos = std::make_unique<TZEQCaretPos>();
   FFindReplace = std::make_unique<TZEQFindReplace>();
+  FDebugPos = std::make_unique<TZEQLogPos>();
   FSelections = std::make_unique<TZEQLogSelections>();
   FRestriction = std::make_unique<TZEQLogSelection>();
+  FIterateData = std::make_unique<TZEQIterateData>();
+  FObservers = std::make_unique<TZEQEditorObservers>();
   Paras()->Numbering = &zeq::ParaNumbering();
   InstallHooks();
 }
@@ -253,6 +256,7 @@ TZEQLogDocEditor::~TZEQLogDocEditor() {
   FSelections.reset();
   FRestriction.reset();
   FCaretPos.reset();
+  FDebugPos.reset();
   FFindReplace.reset();
   FRevision->Clear();
   // Sub-documents, then the body, then the note lists: a note's entry is
@@ -267,7 +271,10 @@ TZEQLogDocEditor::~TZEQLogDocEditor() {
   FFootnotesList.reset();
   FEndnotesList.reset();
   FDocumentProps.reset();
-  // The document part frees the registries; the revision registry goes last.
+  FIterateData.reset();
+  FPages.reset();
+  // The document part frees the registries; the revision registry and the
+  // observers go last.
 }
 
 void TZEQLogDocEditor::InstallHooks() {
@@ -314,6 +321,8 @@ void TZEQLogDocEditor::Clear() {
   FSelections->Clear();
   FRestriction->Clear();
   FCaretPos->Clear();
+  FDebugPos->Clear();
+  FObservers->Clear();
   if (!IsMain()) {
     TZEQLogDocument::Clear();
     return;

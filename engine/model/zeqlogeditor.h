@@ -30,6 +30,7 @@
 #include "model/zeqstyles.h"
 
 class TZEQErrorManager;
+class TZEQLogPos;
 class TZEQLogSelection;
 class TZEQLogSelections;
 
@@ -204,6 +205,20 @@ class TZEQFindReplace {
  public:
   void Clear() {}
 };
+class TZEQIterateData {
+ public:
+  void Clear() {}
+};
+// The editing layer's observers, told of nothing here.
+class TZEQEditorObservers {
+ public:
+  void Add(std::function<void()> AObserver) { FItems.push_back(std::move(AObserver)); }
+  int32_t Count() const { return int32_t(FItems.size()); }
+  void Clear() { FItems.clear(); }
+
+ private:
+  std::vector<std::function<void()>> FItems;
+};
 
 class TZEQLogDocEditor : public TZEQLogDocument {
  public:
@@ -232,13 +247,17 @@ class TZEQLogDocEditor : public TZEQLogDocument {
   TZEQLogPara* OwnerPara() const { return FOwnerPara; }  // not owned
   TZEQRevision* Revision() const { return FRevision.get(); }
   TZEQRevision* Revisions() const { return Revision(); }
-  // The editing layer's objects, owned; selections and the restriction are
-  // emptied before the body at Clear and at destruction.
+  // The editing layer's objects, owned; selections, the restriction, the
+  // caret, the debug position and the observers are emptied before the body
+  // at Clear and at destruction.
   TZEQPages* Pages() const { return FPages.get(); }
   TZEQCaretPos* CaretPos() const { return FCaretPos.get(); }
   TZEQFindReplace* FindReplace() const { return FFindReplace.get(); }
   TZEQLogSelections* Selections() const { return FSelections.get(); }
   TZEQLogSelection* Restriction() const { return FRestriction.get(); }
+  TZEQLogPos* DebugPos() const { return FDebugPos.get(); }
+  TZEQIterateData* IterateData() const { return FIterateData.get(); }
+  TZEQEditorObservers* Observers() const { return FObservers.get(); }
   // Paints at once what Repaint asks for; there is no screen here.
   virtual void RepaintNow() {}
   bool Restricted = false;
@@ -289,6 +308,9 @@ class TZEQLogDocEditor : public TZEQLogDocument {
   std::unique_ptr<TZEQFindReplace> FFindReplace;
   std::unique_ptr<TZEQLogSelections> FSelections;
   std::unique_ptr<TZEQLogSelection> FRestriction;
+  std::unique_ptr<TZEQLogPos> FDebugPos;
+  std::unique_ptr<TZEQIterateData> FIterateData;
+  std::unique_ptr<TZEQEditorObservers> FObservers;
   bool FHooked = false;
 };
 

@@ -5,6 +5,7 @@
 #include "base/zeqcore.h"
 #include "model/zeqdocdata.h"
 #include "model/zeqgraphics.h"
+#include "model/zeqlogeditor.h"
 #include "model/zeqlogparaswalkers.h"
 #include "model/zeqlogpos.h"
 #include "model/zeqstyles.h"
@@ -549,6 +550,25 @@ void TZEQLogPara::GetTabs(double APaperWidth, std::vector<double>& ATabs) const 
   for (double x = 0; x <= APaperWidth; x += w) ATabs.push_back(x);
 }
 
+void TZEQLogPara::SetupParaData(TZEQParaData& AParaData) const {
+  const TZEQRootData* root = RootData();
+  AParaData.PAP.Assign(root && root->MasterPAP() ? *root->MasterPAP() : TZEQPAP::Defaults());
+  if (const TZEQTableCell* cell = Cell()) {
+    const TZEQTAPX* tapx = cell->Table()->TAPX();
+    const zeq::IPropStyle* style = tapx ? tapx->Style() : nullptr;
+    if (const TZEQPAPX* own = style ? style->StylePAPX() : nullptr) {
+      AParaData.PAP.Merge(own);
+    } else {
+      AParaData.PAP.SpaceBefore = 0;
+      AParaData.PAP.SpaceAfter = 0;
+    }
+  }
+  if (!FPAPX) return;
+  AParaData.PAP.Merge(FPAPX.get());
+  if (const zeq::IPropNumbering* numbering = FPAPX->Numbering())
+    if (const TZEQPAPX* level = numbering->NumberingPAPX()) AParaData.PAP.Merge(level);
+}
+
 // ---- copies ----
 
 void TZEQLogPara::Assign(const TZEQLogPara& APara, bool AAssignText) {
@@ -557,6 +577,11 @@ void TZEQLogPara::Assign(const TZEQLogPara& APara, bool AAssignText) {
     Runs()->UpdatePositions(0);
     FPilcrow = APara.FPilcrow;
   }
+  AssignProps(APara);
+  if (APara.Graphics()) AssignGraphics(APara, AAssignText);
+}
+
+void TZEQLogPara::AssignProps(const TZEQLogPara& APara) {
   zeq::IPropStyleSheet* src = APara.RootData()->Styles();
   zeq::IPropStyleSheet* dst = RootData()->Styles();
   if (APara.FPAPX || FPAPX) PAPX()->Assign(APara.PAPX(), dst, src);
@@ -571,16 +596,64 @@ void TZEQLogPara::Assign(const TZEQLogPara& APara, bool AAssignText) {
   if (APara.Frame()) *AddFrame() = *APara.Frame();
 }
 
+namespace {
+// The main editor of the flow APara's list belongs to: every text box is a
+// sub-document of it, the boxes of headers, notes and boxes too. Nil outside
+// an editor.
+TZEQLogDocEditor* MainEditorOf(const TZEQLogPara& APara) {
+  const TZEQLogParas* root = APara.Paras() ? APara.Paras()->RootParas() : nullptr;
+  auto* doc = root ? dynamic_cast<TZEQLogDocument*>(root->Iterator()) : nullptr;
+  while (doc && doc->ParentDoc()) doc = doc->ParentDoc();
+  auto* editor = dynamic_cast<TZEQLogDocEditor*>(doc);
+  return editor && editor->TextBoxes() ? editor : nullptr;
+}
+
+// Boxes copied inside boxes being copied; past the cap a box comes without text.
+thread_local uint32_t GBoxCopyDepth = 0;
+}  // namespace
+
+void TZEQLogPara::AssignGraphics(const TZEQLogPara& APara, bool ACopyBoxText) {
+  if (&APara == this || !Iterator() || !APara.Graphics()) return;
+  TZEQRootData* root = RootData();
+  auto list = std::make_unique<TZEQGraphicObjList>(root->Pictures(), root->ShapeTypes());
+  std::vector<const TZEQGraphicObj*> sources;
+  const bool boxes = list->Assign(*APara.Graphics(), &sources);
+  TZEQGraphicObjList& graphics = *list;
+  Extra().Graphics = std::move(list);
+  for (int32_t i = 0; i < graphics.Count(); ++i) graphics.Items(i)->SetOwner(this);
+  TZEQLogDocEditor* editor = boxes ? MainEditorOf(*this) : nullptr;
+  if (!editor) return;  // no editor to hold the boxes' text: the boxes stay empty
+  for (int32_t i = 0; i < graphics.Count(); ++i) {
+    auto* box = dynamic_cast<TZEQGraphicRotate*>(graphics.Items(i));
+    if (!box || !box->TextBox()) continue;
+    const auto* from = dynamic_cast<const TZEQGraphicRotate*>(sources[size_t(i)]);
+    TZEQGrTextBox* source =
+        from && ACopyBoxText && GBoxCopyDepth < zeq::Limits::MaxTextBoxDepth ? from->TextBox() : nullptr;
+    ++GBoxCopyDepth;
+    struct TLeave {
+      ~TLeave() { --GBoxCopyDepth; }
+    } leave;
+    TZEQLogDocEditor* sub = editor->CreateTextBoxDoc(this, box->TextBox(), source);
+    if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();
+  }
+}
+
 void TZEQLogPara::Clone(TZEQLogParas* AParas) const { AParas->_Add()->Assign(*this, true); }
 
 void TZEQLogPara::Clone(TZEQLogParas* AParas, int32_t ACharPos1, int32_t ACharPos2) const {
   TZEQLogPara* p = AParas->_Add();
-  p->Assign(*this, false);
+  // A copy that carries text carries the boxes' text with it.
+  p->AssignProps(*this);
+  p->AssignGraphics(*this, true);
   p->FPilcrow = FPilcrow;
   CopyRuns(ACharPos1, ACharPos2, [p](std::unique_ptr<TZEQCharRun> r) {
     r->SetParent(p->Runs());
     p->AppendRun(std::move(r));
   });
+}
+
+void TZEQLogPara::Clone(TZEQLogParas* AParas, const TZEQLogPos& ALogPos1, const TZEQLogPos& ALogPos2) const {
+  Clone(AParas, ALogPos1.CharPos(), ALogPos2.CharPos());
 }
 
 void TZEQLogPara::CopyRuns(int32_t ACharPos1, int32_t ACharPos2,
@@ -1118,20 +1191,13 @@ double TZEQLogParas::PixWidth() const {
 double TZEQLogParas::PaginatedPixWidth() const { return PixWidth(); }
 
 TZEQGraphicShape* TZEQLogParas::FindWatermark() const {
-  TZEQGraphicShape* found = nullptr;
-  for (int32_t i = 0; i < Count() && !found; ++i) {
+  for (int32_t i = 0; i < Count(); ++i) {
     const TZEQLogParaItem* item = GetItems(i);
-    if (item->Type_() == alptPara) {
-      if (const TZEQGraphicObjList* graphics = static_cast<const TZEQLogPara*>(item)->Graphics())
-        found = graphics->FindWatermark();
-      continue;
-    }
-    const TZEQTable& table = *static_cast<const TZEQTable*>(item);
-    for (int32_t r = 0; r < table.Count() && !found; ++r)
-      for (int32_t c = 0; c < table.GetRows(r)->Count() && !found; ++c)
-        found = table.GetRows(r)->GetCells(c)->Paras()->FindWatermark();
+    if (item->Type_() != alptPara) continue;
+    if (const TZEQGraphicObjList* graphics = static_cast<const TZEQLogPara*>(item)->Graphics())
+      if (TZEQGraphicShape* found = graphics->FindWatermark()) return found;
   }
-  return found;
+  return nullptr;
 }
 
 namespace {
@@ -1205,6 +1271,10 @@ void TZEQLogParas::Clone(TZEQLogParas* AParas, const TZEQLogPara* APara1, int32_
   APara1->Clone(AParas, ACharPos1, MaxPos);
   for (int32_t i = IndexOf(APara1) + 1; i >= 1 && i < IndexOf(APara2); ++i) GetItems(i)->Clone(AParas);
   APara2->Clone(AParas, 1, ACharPos2);
+}
+
+void TZEQLogParas::Clone(TZEQLogParas* AParas, const TZEQLogPos& ALogPos1, const TZEQLogPos& ALogPos2) const {
+  Clone(AParas, ALogPos1.Para(), ALogPos1.CharPos(), ALogPos2.Para(), ALogPos2.CharPos());
 }
 
 void TZEQLogParas::SnatchParas(TZEQLogParas& AParas) {
@@ -1429,6 +1499,10 @@ std::u16string TZEQTable::FileText() const {
 }
 
 void TZEQTable::Clone(TZEQLogParas* AParas) const { AParas->AddTable()->Assign(*this, true); }
+
+void TZEQTable::Clone(TZEQLogParas*, const TZEQLogPos&, const TZEQLogPos&) const {
+  throw zeq::Exception("Not implemented");
+}
 
 void TZEQTable::FormatAll(const TZEQCHPX* ACHPX) {
   ForEachCellList([ACHPX](TZEQLogParas& l) {

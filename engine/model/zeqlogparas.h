@@ -26,6 +26,15 @@
 // events are zeq::TEventSlot. A paragraph's run list and a cell's paragraph
 // list tell their owner directly, without handlers of their own.
 //
+// Copies: a paragraph's copy (Assign, Clone, the lists', cells' and tables'
+// copies, paste) takes its floating graphics; each text box of them gets a
+// new sub-document of the main editor of the copy's flow (as a reader puts
+// every box there, the boxes of cells, headers, notes and boxes too), holding
+// a copy of the source box's text whenever the paragraph's text is copied,
+// down to zeq::Limits::MaxTextBoxDepth boxes in boxes. A list outside an
+// editor's flows takes the graphics without their boxes' text; one with no
+// owner takes none.
+//
 // Editing: zeqlogparaedit.cpp within one paragraph, zeqlogparasedit.cpp
 // between positions of a flow (the items a deletion or a paste spans go or
 // come in together), zeqtablelayout.cpp tables.
@@ -95,6 +104,9 @@ class TZEQLogParaItem : public TZEQIndexObject {
   virtual TZEQLogParaType Type_() const = 0;
   // Appends a copy of the item to AParas.
   virtual void Clone(TZEQLogParas* AParas) const = 0;
+  // Appends a copy of the part between the two positions (their character
+  // positions in the item) to AParas.
+  virtual void Clone(TZEQLogParas* AParas, const TZEQLogPos& ALogPos1, const TZEQLogPos& ALogPos2) const = 0;
   virtual void ClearRows() = 0;
   virtual void FormatAll(const TZEQCHPX* ACHPX) = 0;
   virtual void FormatRange(const TZEQCHPX* ACHPX, int32_t ACharPos1, int32_t ACharPos2) = 0;
@@ -130,6 +142,12 @@ class TZEQLogParaIterator : public TZEQIndexObject {
 };
 
 // ---- paragraph ---------------------------------------------------------------------------
+
+// The paragraph properties a paragraph is laid out with, as SetupParaData
+// builds them: one complete record.
+struct TZEQParaData {
+  TZEQPAP PAP;
+};
 
 class TZEQLogPara final : public TZEQLogParaItem {
  public:
@@ -269,6 +287,11 @@ class TZEQLogPara final : public TZEQLogParaItem {
   // Takes over the previous (else the next) paragraph's numbering when this
   // one has none.
   void CheckNumbering();
+  // AParaData from, in this order: the master paragraph properties; in a
+  // table cell the paragraph properties of the table's style, or without
+  // them no space before or after; the paragraph's PAPX; the own PAPX of
+  // its numbering level when it is numbered.
+  void SetupParaData(TZEQParaData& AParaData) const;
   // Tab positions (points) up to APaperWidth: the paragraph's stops, else
   // multiples of the document's default tab width.
   void GetTabs(double APaperWidth, std::vector<double>& ATabs) const;
@@ -287,6 +310,8 @@ class TZEQLogPara final : public TZEQLogParaItem {
   void Clone(TZEQLogParas* AParas) const override;
   // Appends a copy of the runs between the two character positions.
   void Clone(TZEQLogParas* AParas, int32_t ACharPos1, int32_t ACharPos2) const;
+  // The same between the positions' character positions.
+  void Clone(TZEQLogParas* AParas, const TZEQLogPos& ALogPos1, const TZEQLogPos& ALogPos2) const override;
   // Copies of the runs of [ACharPos1, ACharPos2), each of its own kind, text
   // cut at the positions, handed to APut in order (parented to this run list).
   void CopyRuns(int32_t ACharPos1, int32_t ACharPos2,
@@ -503,6 +528,12 @@ class TZEQLogPara final : public TZEQLogParaItem {
   TZEQComplexField* FormFieldInsert(int32_t ACP, std::unique_ptr<TZEQComplexField> AField,
                                     std::u16string_view AResult);
   void HyperlinkStyleStep(TZEQCharRun& ARun) const;
+  // Steps of Assign: the properties (PAPX, tab stops, SEP, frame); the
+  // floating graphics, which become copies of APara's; each copied text box
+  // gets a sub-document of the main editor, holding a copy of its source
+  // box's text when ACopyBoxText. Nothing without an iterator.
+  void AssignProps(const TZEQLogPara& APara);
+  void AssignGraphics(const TZEQLogPara& APara, bool ACopyBoxText);
   void SetListParagraphStyle(bool AOn);
 
   TZEQCharRuns* MakeRuns() const;
@@ -674,8 +705,8 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   // The widest laid-out item: the paragraphs' row widths and the tables'
   // widths, as layout stored them.
   double PaginatedPixWidth() const;
-  // The first watermark among the graphics of the flow's paragraphs, tables
-  // descended into; nil.
+  // The first watermark among the graphics of the list's paragraphs (a
+  // watermark stands in a header's paragraphs, not in table cells); nil.
   TZEQGraphicShape* FindWatermark() const;
   double SpaceBefore() const;
   double SpaceAfter() const;
@@ -685,6 +716,8 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   void Append(const TZEQLogParas& AParas);
   void Clone(TZEQLogParas* AParas, const TZEQLogPara* APara1, int32_t ACharPos1, const TZEQLogPara* APara2,
              int32_t ACharPos2) const;
+  // The same between two positions of this list's paragraphs.
+  void Clone(TZEQLogParas* AParas, const TZEQLogPos& ALogPos1, const TZEQLogPos& ALogPos2) const;
   void SnatchParas(TZEQLogParas& AParas);
 
   // Every paragraph of the flow, tables descended into, in reading order.
@@ -856,6 +889,8 @@ class TZEQTable final : public TZEQLogParaItem {
   std::u16string FileText() const override;
   TZEQLogParaType Type_() const override { return alptTable; }
   void Clone(TZEQLogParas* AParas) const override;
+  // Raises "Not implemented": a table is copied whole or by rows.
+  void Clone(TZEQLogParas* AParas, const TZEQLogPos& ALogPos1, const TZEQLogPos& ALogPos2) const override;
   void ClearRows() override {}
   void FormatAll(const TZEQCHPX* ACHPX) override;
   // Raises "Can not do this with a table".

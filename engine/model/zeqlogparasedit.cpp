@@ -1,6 +1,12 @@
 // Editing between two positions of a flow: deleting across paragraphs,
 // splitting and joining paragraphs, pasting, formatting ranges and the
 // table-of-contents builders.
+//
+// A deletion takes its first position and not its last, across paragraphs
+// as within one: from (abc, 2) to (def, 3) it removes b, c and the mark
+// between, and d, e; the paragraphs join to "af". (Ending at (def, 2)
+// leaves "aef".) So a range keeps one meaning, whether it spans one
+// paragraph or two, and a selection deletes what it covers.
 #include <algorithm>
 
 #include "base/zeqcore.h"
@@ -198,8 +204,10 @@ void TZEQLogParas::Insert(const TZEQLogPos& ALogPos, const TZEQLogParas& AParas)
   const TZEQLogParaItem* tail = AParas._Last();
   const bool tailWhole = tail->Type_() == alptPara && static_cast<const TZEQLogPara*>(tail)->Pilcrow();
   const int32_t n = tailWhole ? AParas.Count() : AParas.Count() - 1;
+  // The pasted paragraph's text comes with its boxes' text.
   auto fill = [](TZEQLogPara& ATarget, const TZEQLogPara& ASrc) {
-    ATarget.Assign(ASrc, false);
+    ATarget.AssignProps(ASrc);
+    ATarget.AssignGraphics(ASrc, true);
     ATarget.Append(ASrc);
     if (ATarget.Count() == 0) ATarget.AppendTextUncond(nullptr, u"");
     ATarget.CombineCharRuns();

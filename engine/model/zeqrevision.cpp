@@ -477,7 +477,10 @@ void TZEQRevision::EnableAuthor(int32_t AIndex, bool AEnable) {
 }
 
 // Format revisions too: with every author off nothing is left to decide.
-void TZEQRevision::EnableAuthors(bool AEnable) { Enable(nullptr, AEnable); }
+void TZEQRevision::EnableAuthors(bool AEnable) {
+  Enable(nullptr, AEnable);
+  if (OnChanged) OnChanged();  // once more after the collection's
+}
 
 bool TZEQRevision::BeginIterate(const TZEQLogPos& APos, bool ANext) {
   if (Invalid) Collect();

@@ -217,7 +217,8 @@ class TZEQRevision {
   void EnableAuthor(std::u16string_view AAuthor, bool AEnable);
   // The author at that index of Authors; nothing outside.
   void EnableAuthor(int32_t AIndex, bool AEnable);
-  // Every revision of the flow.
+  // Every revision of the flow; then collects, and OnChanged is told once
+  // more (twice in all).
   void EnableAuthors(bool AEnable);
 
   // The range current in an iteration; nil.

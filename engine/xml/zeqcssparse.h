@@ -217,6 +217,7 @@ class TZqCSSParser {
   void ClearError() { FError = false; }
   bool Error() const { return FError; }
   // Not owned; receives the text of each reported error when set.
+  std::vector<std::u16string>* ErrorList() const { return FErrorList; }
   void SetErrorList(std::vector<std::u16string>* AList) { FErrorList = AList; }
 
   // Parses a declaration list into a new selector "inline".
@@ -233,8 +234,9 @@ class TZqCSSParser {
   // are cut at ","; a selector with an attribute part or an unknown
   // pseudo-class is skipped. Nothing raises.
   void Parse(std::u16string_view AText);
-  // The whole stream as 8-bit text in the ANSI code page (zeq::FromAnsi);
-  // more than Limits::MaxPartSize bytes raise "CSS style sheet too large".
+  // The whole stream, from its start whatever its position, as 8-bit text
+  // in the ANSI code page (zeq::FromAnsi); more than Limits::MaxPartSize
+  // bytes raise "CSS style sheet too large".
   void LoadFromStream(TZEQStream& AStream);
   // Raises the file stream's "Cannot open file ..." when it cannot be opened.
   void LoadFromFile(const std::filesystem::path& AFileName);

@@ -244,8 +244,9 @@ TZqCSSSelector* TZqCSSParser::AddSubject(std::u16string_view ASelector, TZqCSSSe
 }
 
 void TZqCSSParser::LoadFromStream(TZEQStream& AStream) {
-  uint64_t size = AStream.Size() - std::min(AStream.Size(), AStream.Position());
+  const uint64_t size = AStream.Size();
   if (size > zeq::Limits::MaxPartSize) throw zeq::Exception("CSS style sheet too large");
+  AStream.Seek(0);
   std::string bytes(size_t(size), '\0');
   bytes.resize(AStream.Read(bytes.data(), bytes.size()));
   Parse(zeq::FromAnsi(bytes));

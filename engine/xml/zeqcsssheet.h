@@ -1,6 +1,13 @@
 // Style sheets: the container of selectors a sheet parse fills, looked up by
 // name, and the HTML element names a selector's element parts are found in.
 //
+// Compound selectors are cut at every run of combinator characters: blanks
+// (space, tab, CR, LF) and ">", "+", "~". A run is one combinator, the last
+// ">", "+" or "~" in it, or a descendant one when it holds only blanks: so
+// "a > b", "a>b" and "a\t>\nb" name b as a child of a, "a   b" and "a\r\nb"
+// as its descendant. Blanks inside a pseudo-class argument's parentheses do
+// not cut ("li:nth-child(2n + 1)").
+//
 // The element names are the 91 elements of the HTML 4.01 index of elements
 // (W3C, "Index of Elements") followed by eleven HTML5 sectioning and media
 // elements (article, aside, audio, canvas, figcaption, figure, footer,

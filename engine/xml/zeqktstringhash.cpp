@@ -67,6 +67,8 @@ uint32_t KtStringHashOf(std::u16string_view AKey) {
   return hash;
 }
 
+TKtStringHash::TKtStringHash() { throw zeq::Exception("Don't use this constructor"); }
+
 TKtStringHash::TKtStringHash(uint32_t AItemCount, bool ACanGrow) {
   Reset(GetGoodHashSize(AItemCount), AItemCount, ACanGrow);
 }

@@ -27,6 +27,8 @@ using TKtStringHashEnumMethod = std::function<void(const TKtStringHashKV&)>;
 
 class TKtStringHash {
  public:
+  // Raises "Don't use this constructor": a table is made for a size.
+  TKtStringHash();
   TKtStringHash(uint32_t AItemCount, bool ACanGrow);
   TKtStringHash(uint32_t ABucketCount, uint32_t AItemCount, bool ACanGrow);
 
@@ -39,6 +41,9 @@ class TKtStringHash {
   void Update(std::u16string_view AKey, int64_t AValue);
   // Raises "TKtStringHash.ValueOf: Key <key> does not exist" when absent.
   int64_t ValueOf(std::u16string_view AKey) const;
+  // By key: read as ValueOf, written as Update.
+  int64_t Items(std::u16string_view AKey) const { return ValueOf(AKey); }
+  void SetItems(std::u16string_view AKey, int64_t AValue) { Update(AKey, AValue); }
   uint32_t Count() const { return shFirstEmpty - 1; }
   // Empty, 256 items, may grow.
   void Clear();

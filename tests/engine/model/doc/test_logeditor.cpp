@@ -399,4 +399,25 @@ TEST(LogDocEditor, EditingLayerObjects) {
   EXPECT_FALSE(ed.Restriction()->Assigned());
 }
 
+// The debug position, the iterate data and the observers: made with every
+// editor; Clear empties the position (it points into the body) and the
+// observers.
+TEST(LogDocEditor, DebugPositionIterateDataAndObservers) {
+  TZEQErrorManager errors;
+  TZEQLogDocEditor ed(aldtMain, nullptr, &errors);
+  for (TZEQLogDocEditor* e : {&ed, ed.Footnotes(), ed.Headers()->AddDefault()}) {
+    ASSERT_NE(e->DebugPos(), nullptr);
+    ASSERT_NE(e->IterateData(), nullptr);
+    ASSERT_NE(e->Observers(), nullptr);
+  }
+  TZEQLogPara* p = AddText(*ed.Paras(), u"abc");
+  ed.DebugPos()->Assign(p, 2);
+  ed.Observers()->Add([] {});
+  EXPECT_EQ(ed.Observers()->Count(), 1);
+  ed.Clear();
+  EXPECT_EQ(ed.DebugPos()->Para(), nullptr);
+  EXPECT_EQ(ed.Observers()->Count(), 0);
+  ASSERT_NE(ed.IterateData(), nullptr);
+}
+
 }  // namespace

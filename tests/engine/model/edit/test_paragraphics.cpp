@@ -104,7 +104,14 @@ TEST(ParaGraphics, WatermarkAndEndsOfTheFlow) {
   TZEQGraphicShape* watermark = mark.get();
   inCell->AddGraphic(std::make_unique<TZEQGraphicShape>(nullptr));
   inCell->AddGraphic(std::move(mark));
-  EXPECT_EQ(body.FindWatermark(), watermark);
+  // The list's own paragraphs are searched, not the cells of its tables.
+  EXPECT_EQ(body.FindWatermark(), nullptr);
+  EXPECT_EQ(cell.FindWatermark(), watermark);
+  auto own = std::make_unique<TZEQGraphicShape>(nullptr);
+  own->FIsWatermark = true;
+  TZEQGraphicShape* ownMark = own.get();
+  last->AddGraphic(std::move(own));
+  EXPECT_EQ(body.FindWatermark(), ownMark);
 
   EXPECT_EQ(body._FirstPara(), table->GetCells(0, 0)->Paras()->GetParas(0));
   EXPECT_EQ(body._LastPara(), last);
@@ -114,6 +121,55 @@ TEST(ParaGraphics, WatermarkAndEndsOfTheFlow) {
   EXPECT_EQ(body.LastPos().CharPos(), last->EndOfParaPos());
   body.Delete(body.Count() - 1);
   EXPECT_EQ(body._LastPara(), table->GetCells(1, 1)->Paras()->Last());
+}
+
+// The paragraph data layout starts from, in order: the master, in a cell
+// the table style's paragraph properties (without them no space before or
+// after), the paragraph's own, its numbering level's.
+TEST(ParaLayout, SetupParaDataAppliesInOrder) {
+  TEditDoc d;
+  TZEQPAP* master = d.Editor->MasterPAP();
+  master->SpaceBefore = 6;
+  master->SpaceAfter = 8;
+  master->IndentLeft = 1;
+  TZEQLogPara* p = AddRuns(d.Body(), u"a");
+  TZEQParaData data;
+  p->SetupParaData(data);
+  EXPECT_EQ(data.PAP.SpaceBefore, 6);
+  EXPECT_EQ(data.PAP.SpaceAfter, 8);
+  EXPECT_EQ(data.PAP.IndentLeft, 1);
+  p->PAPX()->SetIndentLeft(20);
+  p->SetupParaData(data);
+  EXPECT_EQ(data.PAP.IndentLeft, 20);
+
+  TZEQTable* t = d.Body().AddTable(1, 1);
+  TZEQLogPara* c = t->GetCells(0, 0)->Paras()->GetParas(0);
+  c->SetupParaData(data);
+  EXPECT_EQ(data.PAP.SpaceBefore, 0);
+  EXPECT_EQ(data.PAP.SpaceAfter, 0);
+  EXPECT_EQ(data.PAP.IndentLeft, 1);
+  TZEQStyle* ts = d.Editor->Styles()->AddTable(u"T", u"T");
+  ASSERT_NE(ts->StylePAPX(), nullptr);
+  ts->StylePAPX()->SetSpaceAfter(3);
+  ts->StylePAPX()->SetIndentLeft(4);
+  t->TAPX()->SetStyle(ts);
+  c->SetupParaData(data);
+  EXPECT_EQ(data.PAP.SpaceBefore, 6);
+  EXPECT_EQ(data.PAP.SpaceAfter, 3);
+  EXPECT_EQ(data.PAP.IndentLeft, 4);
+  c->PAPX()->SetIndentLeft(9);
+  c->SetupParaData(data);
+  EXPECT_EQ(data.PAP.IndentLeft, 9);  // the paragraph's over the table style's
+
+  TZEQLogPara* n = AddRuns(d.Body(), u"n");
+  n->BeginBullet();
+  ASSERT_NE(n->PAPX()->Numbering(), nullptr);
+  TZEQPAPX* level = n->PAPX()->Numbering()->NumberingPAPX();
+  ASSERT_NE(level, nullptr);
+  level->SetIndentLeft(33);
+  n->PAPX()->SetIndentLeft(5);
+  n->SetupParaData(data);
+  EXPECT_EQ(data.PAP.IndentLeft, 33);  // the level's over the paragraph's
 }
 
 TEST(ParaTabs, MapTab) {

@@ -555,7 +555,7 @@ TEST(Revisions, DisabledAuthorsKeepTheirChanges) {
   EXPECT_EQ(r.Ranges()->Count(), 0);
   changed = 0;
   r.EnableAuthors(true);
-  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(changed, 2);  // as for one author
   ASSERT_EQ(r.Ranges()->Count(), 1);
   changed = 0;
   r.EnableAuthor(0, false);  // bob, the only author left

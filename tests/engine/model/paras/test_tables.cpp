@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/zeqcore.h"
+#include "model/zeqlogpos.h"
 #include "paradoc.h"
 
 namespace {
@@ -196,4 +197,33 @@ TEST(Tables, CellPropertiesMadeOnFirstUse) {
   EXPECT_EQ(t->GetCells(1, 0)->Props()->Borders().Bottom()->Width, 2);
   c->SetFillColor(0x123456);
   EXPECT_EQ(c->FillColor(), 0x123456u);
+}
+
+// The item slot that copies the part between two positions: a paragraph
+// gives its runs between them, a table refuses, leaving the target as it was.
+TEST(TableItems, PositionalCloneOfItems) {
+  TParaDoc d;
+  TZEQLogPara* p = AddText(*d.Body, u"abcdef");
+  TZEQTable* t = d.Body->AddTable();
+  t->Add()->Add()->Paras()->_Add();
+  TZEQLogPara* after = AddText(*d.Body, u"xyz");
+  TParaDoc e;
+  const TZEQLogParaItem* para = d.Body->GetItems(0);
+  para->Clone(e.Body.get(), TZEQLogPos(p, 2), TZEQLogPos(p, 5));
+  ASSERT_EQ(e.Body->Count(), 1);
+  EXPECT_EQ(e.Body->GetParas(0)->Text(), u"bcd");
+  const TZEQLogParaItem* table = d.Body->GetItems(1);
+  try {
+    table->Clone(e.Body.get(), TZEQLogPos(p, 1), TZEQLogPos(p, 2));
+    FAIL() << "no error";
+  } catch (const zeq::Exception& x) {
+    EXPECT_STREQ(x.what(), "Not implemented");
+  }
+  EXPECT_EQ(e.Body->Count(), 1);
+  // The list's form: the range's part of each end, the table between whole.
+  d.Body->Clone(e.Body.get(), TZEQLogPos(p, 5), TZEQLogPos(after, 3));
+  ASSERT_EQ(e.Body->Count(), 4);
+  EXPECT_EQ(e.Body->GetParas(1)->Text(), u"ef");
+  EXPECT_EQ(e.Body->GetItems(2)->Type_(), alptTable);
+  EXPECT_EQ(e.Body->GetParas(3)->Text(), u"xy");
 }

@@ -528,6 +528,23 @@ TEST(CharRun, SetupFontDataAppliesInOrder) {
   EXPECT_TRUE(data.CHP.Bold);            // the style's
   EXPECT_EQ(data.CHP.Color, 0x112233u);  // the style's
   EXPECT_EQ(data.CHP.FontName, u"Master");
+
+  // The paragraph style as its based-on chain resolves it: the base under
+  // the style, the style under the mark.
+  TZEQStyle* base = d.Styles.AddPara(u"B", u"B");
+  base->StyleCHPX()->SetFontName(u"Base");
+  base->StyleCHPX()->SetSize(10);
+  base->StyleCHPX()->SetUnderline(zqcuSingle);
+  ASSERT_TRUE(style->SetBasedOn(base));
+  run->SetupFontData(data, &papx);
+  EXPECT_EQ(data.CHP.FontName, u"Base");
+  EXPECT_EQ(data.CHP.Underline, zqcuSingle);
+  EXPECT_EQ(data.CHP.Size, 14);
+  TZEQPAPX plain(d.Styles.MasterPAP());
+  plain.SetStyle(style);
+  run->DeleteCHPX();
+  run->SetupFontData(data, &plain);
+  EXPECT_EQ(data.CHP.Size, 11);  // the style's over its base's
 }
 
 }  // namespace

@@ -144,6 +144,17 @@ class FakeSelection : public TZEQFieldSelection {
   std::u16string FText = u"result";
 };
 
+// The field's selection under both names.
+TEST(ComplexFields, Selction) {
+  auto sel = std::make_unique<FakeSelection>(true);
+  FakeSelection* held = sel.get();
+  TZEQComplexField f(std::move(sel));
+  EXPECT_EQ(f.Selction(), held);
+  EXPECT_EQ(f.Selction(), f.Selection());
+  TZEQComplexField bare;
+  EXPECT_EQ(bare.Selction(), nullptr);
+}
+
 TEST(ComplexFields, TypesFormDataAndInstructions) {
   TZEQComplexField f(std::make_unique<FakeSelection>(true));
   EXPECT_TRUE(f.Enabled);

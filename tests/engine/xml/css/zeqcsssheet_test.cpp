@@ -201,6 +201,20 @@ TEST(CssSheet, LoadFromStreamAndFile) {
   parser.LoadFromStream(stream);
   ASSERT_NE(css.Find(u"p"), nullptr);
   EXPECT_EQ(css.Find(u"p")->Props().Find(zqcpFONT_FAMILY)->ValStr, u"Caf\u00E9");
+  // The whole stream, wherever it stands: read again from its end, the
+  // sheet is the same.
+  TZqCSS again;
+  TZqCSSParser againParser(&again);
+  std::vector<std::u16string> errors;
+  againParser.SetErrorList(&errors);
+  EXPECT_EQ(againParser.ErrorList(), &errors);
+  EXPECT_EQ(stream.Position(), stream.Size());
+  againParser.LoadFromStream(stream);
+  ASSERT_NE(again.Find(u"p"), nullptr);
+  EXPECT_EQ(again.Find(u"p")->Props().Find(zqcpFONT_FAMILY)->ValStr, u"Caf\u00E9");
+  EXPECT_TRUE(errors.empty());
+  TZqCSSParser quiet(&again);
+  EXPECT_EQ(quiet.ErrorList(), nullptr);
 
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "zeqcsssheet_test.css";
   std::ofstream(file) << "em { width:7pt }";

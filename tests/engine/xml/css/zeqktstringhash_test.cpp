@@ -138,3 +138,31 @@ TEST(CssNameTables, Colours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KtStringHash, ItemsReadAndWriteByKey) {
+  TKtStringHash h(8u, true);
+  h.SetItems(u"width", 7);  // a new key is added
+  EXPECT_EQ(h.Items(u"width"), 7);
+  h.SetItems(u"width", 9);  // a known one updated, not added again
+  EXPECT_EQ(h.Items(u"width"), 9);
+  EXPECT_EQ(h.Count(), 1u);
+  try {
+    (void)h.Items(u"height");
+    FAIL() << "no error";
+  } catch (const zeq::Exception& e) {
+    EXPECT_STREQ(e.what(), "TKtStringHash.ValueOf: Key height does not exist");
+  }
+}
+
+TEST(KtStringHash, NoSizeNoTable) {
+  try {
+    TKtStringHash h;
+    FAIL() << "made";
+  } catch (const zeq::Exception& e) {
+    EXPECT_STREQ(e.what(), "Don't use this constructor");
+  }
+}
+
+}  // namespace
