@@ -12,7 +12,7 @@ namespace {
 enum class TMend : uint8_t { None, Align, Indent, Width };
 
 TMend MendOf(std::string_view ATag) {
-  if (ATag == "jc" || ATag == "tab") return TMend::Align;
+  if (ATag == "jc" || ATag == "tab" || ATag == "lvlJc") return TMend::Align;
   if (ATag == "ind") return TMend::Indent;
   if (ATag == "tblW" || ATag == "tblInd" || ATag == "tblCellSpacing" || ATag == "wBefore" || ATag == "wAfter" ||
       ATag == "tcW" || ATag == "top" || ATag == "bottom" || ATag == "left" || ATag == "right" || ATag == "start" ||

@@ -3,9 +3,14 @@
 #include <string>
 
 #include "schema/vml/vmlreader.h"
+#include "schema/wml/wmlblock.h"
 #include "schema/wml/wmlrun.gen.h"
 
 const std::array<std::u16string_view, 3> kLevelSuffixValues = {u"tab", u"space", u"nothing"};
+
+// A level's justification of later editions ("start", "end") as the
+// paragraph's is read.
+void TCT_Lvl::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttributes(AReader); }
 
 // ---- TCT_LevelSuffix ----------------------------------------------------------------
 

@@ -512,6 +512,7 @@ class TCT_Lvl : public qmtZEQDOCX::TQMTBase {
   TCT_RPr* Create_RPr();
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
+  void BeforeTag(TQmtReadXML& AReader) override;
 
   int32_t FIlvl = qmtZEQDOCX::kUnsetInt;
   int32_t FTplc = qmtZEQDOCX::kUnsetHex;

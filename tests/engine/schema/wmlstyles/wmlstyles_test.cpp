@@ -302,6 +302,18 @@ TEST(NumberingPart, AttributesByName) {
   }
 }
 
+// A level's "start" and "end" of later editions read as left and right, as
+// a paragraph's do, so the saved level keeps its required value.
+TEST(NumberingPart, LevelJustificationOfLaterEditions) {
+  TLoaded<TDocxNumbering> doc(std::string("<w:numbering") + kNs +
+                              "><w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:lvlJc w:val=\"start\"/>"
+                              "</w:lvl><w:lvl w:ilvl=\"1\"><w:lvlJc w:val=\"end\"/></w:lvl></w:abstractNum></w:numbering>");
+  EXPECT_TRUE(doc.Messages.empty()) << doc.Messages[0];
+  TCT_AbstractNum* abs = doc.Part.Numbering()->FAbstractNumQmtList->GetItems(0);
+  EXPECT_EQ(abs->FLvlQmtList->GetItems(0)->FLvlJc->FVal, stjLeft);
+  EXPECT_EQ(abs->FLvlQmtList->GetItems(1)->FLvlJc->FVal, stjRight);
+}
+
 }  // namespace
 
 namespace {
