@@ -340,7 +340,9 @@ TEST_F(DocStreams, ModifyReplacesTheFile) {
   fs::create_hard_link(file, dir / "other.doc");
   fs::create_symlink("linked.doc", dir / "link.doc");
   const bool root = ::geteuid() == 0;
-  if (root) ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  if (root) {
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  }
   TZqMSWordStreams m;
   m.OpenModify(dir / "link.doc");
   m.Doc()->Seek(1024, 0);
@@ -352,7 +354,9 @@ TEST_F(DocStreams, ModifyReplacesTheFile) {
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_nlink, 1u);
-  if (root) EXPECT_EQ(st.st_uid, 65534u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+  }
 }
 
 // The font table as Write lays it down reads back to the same fonts; an

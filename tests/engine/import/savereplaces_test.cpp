@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ struct TWriter {
   std::string (*Bytes)();
   const char* Message;
 };
+
+void PrintTo(const TWriter& AWriter, std::ostream* AOut) { *AOut << AWriter.Name; }
 
 std::string DocumentPart() {
   std::string body;
@@ -227,7 +230,9 @@ TEST_P(SaveReplaces, KeepsModeAndOwner) {
   Put(target, kOld);
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
   const bool root = ::geteuid() == 0;
-  if (root) ASSERT_EQ(::chown(target.c_str(), 65534, 65533), 0);
+  if (root) {
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65533), 0);
+  }
   GetParam().Save(target);
   EXPECT_EQ(Slurp(target), bytes);
   struct stat st {};
