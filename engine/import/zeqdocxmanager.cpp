@@ -1,10 +1,12 @@
 #include "import/zeqdocxmanager.h"
 
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "base/zeqcore.h"
+#include "import/zeqreadlimits.h"
 #include "model/zeqgraphics.h"
 
 namespace {
@@ -264,7 +266,21 @@ std::unique_ptr<TQmtSimpleDOM> TDocxManager::ParseDom(std::unique_ptr<TZEQStream
   return dom;
 }
 
+namespace {
+std::string WriteDocxAgainOf(TZEQStream& AIn, const TSavedPartEvent& AOnSaved);
+}  // namespace
+
+// Memory that runs out is said as such, naming the part written, else the package.
 std::string WriteDocxAgain(TZEQStream& AIn, const TSavedPartEvent& AOnSaved) {
+  try {
+    return WriteDocxAgainOf(AIn, AOnSaved);
+  } catch (const std::bad_alloc&) {
+    RaiseOutOfMemory("package");
+  }
+}
+
+namespace {
+std::string WriteDocxAgainOf(TZEQStream& AIn, const TSavedPartEvent& AOnSaved) {
   TOPC_DOCX opc;
   opc.OpenRead(AIn);
   // The block-level parts are read again from the archive as they are saved,
@@ -289,6 +305,7 @@ std::string WriteDocxAgain(TZEQStream& AIn, const TSavedPartEvent& AOnSaved) {
     if (!data && from == streamed.end()) continue;  // external, a later item of a kept part, or unreadable
     const TWordPartKind kind = WordPartKindOf(it->Content());
     auto failed = [it](const std::exception& e) {
+      if (dynamic_cast<const std::bad_alloc*>(&e)) return zeq::Exception("Out of memory: " + zeq::ToUtf8(it->AbsoluteTarget()));
       return zeq::Exception("part " + zeq::ToUtf8(it->AbsoluteTarget()) + ": " + zeq::ErrorText(e));
     };
     if (data) {
@@ -331,3 +348,4 @@ std::string WriteDocxAgain(TZEQStream& AIn, const TSavedPartEvent& AOnSaved) {
   opc.Close();
   return out.TakeBytes();
 }
+}  // namespace
