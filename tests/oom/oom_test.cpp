@@ -130,20 +130,23 @@ std::string SampleDoc() {
   doctest::Doc d;
   d.pieces.push_back({u"Hello world\rSecond para\rc1\x07" u"c2\x07\x07" u"\x08" u"after\r", true, 0});
   d.pieces.push_back({u"Wide text\rbox text\r\r", false, 0});
-  d.ccpText = 39;
+  d.ccpText = 48;
   d.ccpTxbx = 10;
   d.txbx = {{0, 1}, {9, 0}};
-  d.shapes = {{28, 1}};
+  d.shapes = {{31, 1}};
   d.dggInfo = doctest::OfficeArt(0xF002, doctest::OfficeArtShape(1));
   d.fonts = {u"Times New Roman", u"Arial"};
   d.styles = {{1, 0x0FFF, ""}, {2, 0x0FFF, doctest::Sprm(0x0835, doctest::B(1))}};
-  d.chpx = {{0, 5, doctest::Sprm(0x0835, doctest::B(1)), 0}, {5, 39, doctest::Sprm(0x4A4F, doctest::W(1)), 0}};
+  d.chpx = {{0, 5, doctest::Sprm(0x0835, doctest::B(1)), 0}, {5, 58, doctest::Sprm(0x4A4F, doctest::W(1)), 0}};
+  const std::string inTable = doctest::Sprm(0x2416, doctest::B(1));
   d.papx = {{0, 12, "", 0},
             {12, 24, doctest::Sprm(0x2403, doctest::B(1)), 0},
-            {24, 27, doctest::Sprm(0x2416, doctest::B(1)), 0},
-            {27, 28, doctest::Sprm(0x2416, doctest::B(1)) + doctest::Sprm(0x2417, doctest::B(1)), 0},
-            {28, 49, "", 0}};
-  d.sectionEnds = {39};
+            {24, 27, inTable, 0},
+            {27, 30, inTable, 0},
+            {30, 31, inTable + doctest::Sprm(0x2417, doctest::B(1)), 0},
+            {31, 48, "", 0},
+            {48, 58, "", 0}};
+  d.sectionEnds = {48};
   return doctest::Build(d);
 }
 
@@ -274,6 +277,7 @@ class OutOfMemory : public ::testing::Test {
     const std::u16string want = mill.Editor().Paras()->PlainText();
     const size_t reports = mill.Errors().Text().size();
     ASSERT_FALSE(want.empty());
+    if (std::getenv("ZEQ_OOM_VERBOSE")) std::printf("%s: %s\n", AName, zeq::ToUtf8(want).c_str());
     const TTally t = Sweep([&] { mill.LoadFromFile(file); },
                            [&]() -> std::string {
                              if (mill.Editor().Paras()->PlainText() != want) return "the text differs";
