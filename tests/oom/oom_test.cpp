@@ -242,8 +242,10 @@ TTally Sweep(TRun&& ARun, TCheck&& ACheck) {
     }
     ++t.Runs;
     if (threw) {
-      if (IsOutOfMemory(error))
+      if (IsOutOfMemory(error)) {
         ++t.Counts["out of memory"];
+        if (std::getenv("ZEQ_OOM_VERBOSE")) std::printf("N = %llu: %s\n", (unsigned long long)n, error.c_str());
+      }
       else
         t.Fault(n, error);
       continue;
