@@ -98,6 +98,9 @@ int main(int argc, char** argv) {
     }
     try {
       return Resave(argv[2], argv[3]);
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "%s: Out of memory: %s\n", Shown(argv[3]).c_str(), Shown(argv[2]).c_str());
+      return 1;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s: %s\n", Shown(argv[3]).c_str(), zeq::ErrorText(e).c_str());
       return 1;

@@ -36,10 +36,16 @@ TZEQReplacingFile::TZEQReplacingFile(const std::filesystem::path& ATarget) : FTa
   // name's 255 bytes. Over an existing target only the owner may read it
   // until it has the target's owner and mode.
   static std::atomic<unsigned> counter{0};
-  const std::string base = FTarget.filename().native().substr(0, 200);
+  // The name is made from the target's bytes, not by path::replace_filename,
+  // which frees what it did not own when an allocation in it fails; it is
+  // whole before the file is made, so nothing after the open can fail.
+  const std::string& whole = FTarget.native();
+  const size_t slash = whole.rfind('/');
+  const size_t from = slash == std::string::npos ? 0 : slash + 1;
+  const std::string folder = whole.substr(0, from), base = whole.substr(from, 200);
   for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
-    std::filesystem::path temp = FTarget;
-    temp.replace_filename("." + base + "." + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp");
+    std::filesystem::path temp(folder + "." + base + "." + std::to_string(::getpid()) + "." +
+                               std::to_string(++counter) + ".tmp");
     FFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (FFd >= 0) FTemp = std::move(temp);
     else if (errno != EEXIST) zeq::RaiseStorageError("file " + FTarget.native() + ": " + Reason(errno));

@@ -48,6 +48,8 @@ TZEQFileStream::TZEQFileStream(const std::filesystem::path& AFileName) : FFileNa
     FFile = std::fopen(AFileName.c_str(), "rb");
     if (!FFile) error = errno ? errno : EIO;
   }
+  // No memory for the file's buffer is no fault of the file.
+  if (!FFile && error == ENOMEM) throw std::bad_alloc();
   if (!FFile) {
     const std::string why = error == EINVAL ? "Not a regular file" : std::strerror(error);
     throw zeq::Exception("Cannot open file \"" + AFileName.string() + "\": " + why);

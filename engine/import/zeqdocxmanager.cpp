@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "base/zeqcore.h"
+#include "import/zeqreadlimits.h"
 #include "model/zeqgraphics.h"
 #include "package/zeqcompoundfile.h"
 
@@ -356,11 +357,15 @@ void WriteDocxAgain(TZEQStream& AIn, TZEQByteSink& AOut, const TSavedPartEvent& 
       if (AOnSaved && p.Kind != TWordPartKind::None) AOnSaved(*it, p.Kind, saved);
     }
     opc.Close();
-  });
+  }, "package");
 }
 
 std::string WriteDocxAgain(TZEQStream& AIn, const TSavedPartEvent& AOnSaved) {
-  TZEQStringSink out;
-  WriteDocxAgain(AIn, out, AOnSaved);
-  return std::move(out.Bytes());
+  try {
+    TZEQStringSink out;
+    WriteDocxAgain(AIn, out, AOnSaved);
+    return std::move(out.Bytes());
+  } catch (const std::bad_alloc&) {
+    RaiseOutOfMemory("package");
+  }
 }

@@ -8,6 +8,7 @@
 
 #include "base/zeqbytecursor.h"
 #include "base/zeqcore.h"
+#include "base/zeqerrors.h"
 #include "base/zeqreplacingfile.h"
 #include "model/zeqchp.h"
 #include "package/zeqcompoundfile.h"
@@ -47,7 +48,7 @@ TZEQReadDOC::TZEQReadDOC(TZEQLogDocEditor& AEditor, const TReadLimits& ALimits)
 TZEQReadDOC::~TZEQReadDOC() = default;
 
 void TZEQReadDOC::LoadFromStream(TZEQStream& AStream) {
-  ReadWithinBudget(FBudget, FCounts.Limits(), [&] { ReadStream(AStream); });
+  ReadWithinBudget(FBudget, FCounts.Limits(), [&] { ReadStream(AStream); }, kWhole);
 }
 
 void TZEQReadDOC::ReadStream(TZEQStream& AStream) {
@@ -72,14 +73,14 @@ void TZEQReadDOC::LoadFromBytes(std::string_view ABytes) {
     FDoc.Clear();
     CheckKind(ABytes);
     Load(ABytes);
-  });
+  }, kWhole);
 }
 
 void TZEQReadDOC::LoadFromFile(const std::filesystem::path& AFileName) {
   ReadWithinBudget(FBudget, FCounts.Limits(), [&] {
     FDoc.Clear();
     Load([&] { FStreams.OpenRead(AFileName); }, true);
-  });
+  }, kWhole);
 }
 
 template <class TSource>
@@ -139,6 +140,10 @@ void TZEQReadDOC::Load(TOpen&& AOpen, bool AKeepOpen) {
     if (FStreams.Storage() && !FStreams.Storage()->HasStream(u"WordDocument")) throw zeq::Exception(kNotWord);
     throw;
   }
+  // Damage in what the reader never opens is said, not a reason to refuse the file.
+  if (TZEQErrorManager* errors = FDoc.Errors())
+    for (const std::string& d : FStreams.Storage()->Damage())
+      errors->Warning(u"Compound file: " + zeq::FromUtf8(d), ZEQReadDocStorageWarning);
   Read();
 }
 
@@ -175,6 +180,8 @@ void TZEQReadDOC::Read() {
   const char16_t* table = use1Table ? u"1Table" : u"0Table";
   if (!FStreams.Storage()->HasStream(table)) throw zeq::Exception("Table stream is missing");
   FStreams.OpenTable(use1Table);
+  // What is read from here to the text comes from the table stream.
+  const zeq::TLoadPartScope tableNamed(use1Table ? "1Table" : "0Table");
   // The table stream whole: in place when the file is a buffer and its sectors lie in a row.
   FTbl = FStreams.Storage()->Stream(table, FTblBytes);
   FModifierBudget = kModifierBytesPerByte * (FStreams.Doc()->Length() + FTbl.size()) + kModifierBytesFloor;

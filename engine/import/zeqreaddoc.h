@@ -71,6 +71,9 @@
 #include "model/zeqlogeditor.h"
 #include "package/zeqcompoundfile.h"
 
+// Damage in the storages of embedded objects, left out (once per damaged entry).
+inline constexpr int32_t ZEQReadDocStorageWarning = 3615;
+
 class TZEQCHPX;
 class TZEQLogPara;
 class TZEQPAPX;
@@ -78,6 +81,8 @@ class TZEQTableRow;
 
 class TZEQReadDOC {
  public:
+  // What an error names when no part of the file is being read.
+  static constexpr const char* kWhole = "compound file";
   explicit TZEQReadDOC(TZEQLogDocEditor& AEditor, const TReadLimits& ALimits = TReadLimits());
   ~TZEQReadDOC();
   TZEQReadDOC(const TZEQReadDOC&) = delete;

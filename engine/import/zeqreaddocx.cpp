@@ -59,7 +59,7 @@ void TZEQReadDOCX::Read(TZEQStream& AStream) {
       FManager->Clear();
       throw;
     }
-  });
+  }, kWhole);
 }
 
 void TZEQReadDOCX::ReadPackage(TZEQStream& AStream) {

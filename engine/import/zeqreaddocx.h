@@ -100,6 +100,8 @@ inline constexpr int32_t ZEQReadVmlItemsWarning = 3614;  // VML shape types, han
 
 class TZEQReadDOCX {
  public:
+  // What an error names when no part of the package is being read.
+  static constexpr const char* kWhole = "package";
   explicit TZEQReadDOCX(TZEQLogDocEditor& AEditor);
   explicit TZEQReadDOCX(TZEQLogDocEditor& AEditor, const TReadLimits& ALimits) : TZEQReadDOCX(AEditor) {
     FCounts = TReadCounts(ALimits);

@@ -72,11 +72,12 @@ class TReadCounts {
 
 // Runs ARead with ABudget, reset to the limits' budget, as the thread's
 // current one. A charge past it ends the read with "Document is too large: "
-// and the part being read, memory running out anywhere with "Out of memory"
-// (and the part): the engine's exception, made once the read's objects are
-// freed.
+// and the part being read, memory running out anywhere with "Out of memory: "
+// and the part: the engine's exception, made once the read's objects are
+// freed. AWhole names what is read where no part is named (the package, the
+// compound file).
 template <class F>
-void ReadWithinBudget(zeq::TLoadBudget& ABudget, const TReadLimits& ALimits, F&& ARead) {
+void ReadWithinBudget(zeq::TLoadBudget& ABudget, const TReadLimits& ALimits, F&& ARead, const char* AWhole = nullptr) {
   ABudget.Reset(ALimits.MaxLoadBytes);
   ABudget.FailAt(ALimits.FailAtCharge);
   std::string message;
@@ -91,6 +92,12 @@ void ReadWithinBudget(zeq::TLoadBudget& ABudget, const TReadLimits& ALimits, F&&
       message = "Out of memory";
     }
   }
-  if (ABudget.Part()[0]) message = message + ": " + ABudget.Part();
+  const char* part = ABudget.Part()[0] ? ABudget.Part() : AWhole;
+  if (part && part[0]) message = message + ": " + part;
   throw zeq::Exception(message);
+}
+
+// The error of a load that ran out of memory while AWhat was read.
+[[noreturn]] inline void RaiseOutOfMemory(const char* AWhat) {
+  throw zeq::Exception(std::string("Out of memory: ") + AWhat);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "import/zeqdefaultstyles.h"
 #include "package/zeqcompoundfile.h"
@@ -51,6 +52,16 @@ void RefuseCompoundFile(TZEQStream& AStream) {
   if (word) throw zeq::Exception("File is a Word 97-2003 document, not a Word package");
 }
 
+// What an error names when memory runs out outside any part of a file of that type.
+const char* WholeOf(TZEQFileType AType) {
+  switch (AType) {
+    case aftDOCX: return TZEQReadDOCX::kWhole;
+    case aftDOC: return TZEQReadDOC::kWhole;
+    case aftTXT: return "text";
+    default: return "file";
+  }
+}
+
 }  // namespace
 
 TWordmill::TWordmill()
@@ -82,13 +93,21 @@ TZEQFileType TWordmill::FiletypeFromExt(const std::filesystem::path& AFileName) 
 
 void TWordmill::LoadFromFile(const std::filesystem::path& AFileName) {
   if (AFileName.empty()) throw zeq::Exception("Filename is missing");
-  TZEQFileStream stream(AFileName);
-  TZEQFileType type = FiletypeFromExt(AFileName);
-  // A Word package under another name is still a Word package.
-  if (type == aftDOC && LowerExtension(AFileName) != ".doc" && StartsWithZipSignature(stream)) type = aftDOCX;
-  LoadFromStream(stream, type);
-  // The name's bytes need not be UTF-8 (a GBK name from an archive): decoded, never converted.
-  FFileName = zeq::FromUtf8(AFileName.native());
+  TZEQFileType type = aftUnknown;
+  try {
+    // The name's bytes need not be UTF-8 (a GBK name from an archive):
+    // decoded, never converted; made first, so nothing fails after the load.
+    std::u16string name = zeq::FromUtf8(AFileName.native());
+    type = FiletypeFromExt(AFileName);
+    TZEQFileStream stream(AFileName);
+    // A Word package under another name is still a Word package.
+    if (type == aftDOC && LowerExtension(AFileName) != ".doc" && StartsWithZipSignature(stream)) type = aftDOCX;
+    LoadFromStream(stream, type);
+    FFileName = std::move(name);
+  } catch (const std::bad_alloc&) {
+    // Before the load began: the document is as it was.
+    RaiseOutOfMemory(WholeOf(type));
+  }
 }
 
 void TWordmill::LoadFromStream(TZEQStream& AStream, TZEQFileType AType) {
@@ -115,6 +134,11 @@ void TWordmill::LoadFromStream(TZEQStream& AStream, TZEQFileType AType) {
         // No reader for the type: an error, never a silently empty text.
         throw zeq::Exception(kUnknownType);
     }
+  } catch (const std::bad_alloc&) {
+    // Out of memory outside the readers' own handling (opening the
+    // package, making a reader): said as such, never as a broken file.
+    ClearDocument();
+    RaiseOutOfMemory(WholeOf(AType));
   } catch (...) {
     // The reports stay: they may say what went wrong.
     ClearDocument();

@@ -283,7 +283,11 @@ void TZEQCompoundFile::ReadDirectory() {
   }
 
   // Each storage's children: an in-order walk of their tree, storage by
-  // storage from the root; an entry met twice anywhere is a loop.
+  // storage from the root; an entry met twice anywhere is a loop. The root's
+  // tree leads to every stream a reader opens by name: damage there refuses
+  // the file. Below it (embedded objects' storages) an entry with a bad link
+  // is left out with what hangs from that link, and the damage is recorded;
+  // the root's tree is walked first, so no damage below takes its entries.
   std::vector<bool> seen(FEntries.size(), false);
   seen[0] = true;
   std::vector<uint32_t> storages{0};
@@ -291,20 +295,53 @@ void TZEQCompoundFile::ReadDirectory() {
   for (size_t k = 0; k < storages.size(); ++k) {
     const uint32_t storage = storages[k];
     const uint32_t first = uint32_t(FChildOrder.size());
+    // The fault of a link to AAt; empty when it is sound.
+    auto fault = [&](uint32_t AAt) -> std::string {
+      if (AAt >= FEntries.size()) return "sibling " + Hex(AAt) + " outside the directory";
+      if (seen[AAt]) return "tree loops at entry " + Hex(AAt);
+      return {};
+    };
+    auto damaged = [&](uint32_t AFrom, const std::string& AFault) {
+      if (storage == 0) Broken("directory: " + AFault);
+      if (FDamage.size() < kMaxDamageNoted)
+        FDamage.push_back("directory: storage " + zeq::ToUtf8(FEntries[storage].Name) + ": entry " +
+                          zeq::ToUtf8(FEntries[AFrom].Name) + ": " + AFault + "; left out");
+    };
     uint32_t at = FEntries[storage].Child;
+    if (at != kNoStream) {
+      if (const std::string f = fault(at); !f.empty()) {
+        damaged(storage, f);
+        at = kNoStream;
+      }
+    }
     while (at != kNoStream || !stack.empty()) {
       while (at != kNoStream) {
-        if (at >= FEntries.size()) Broken("directory: sibling " + Hex(at) + " outside the directory");
-        if (seen[at]) Broken("directory: tree loops at entry " + Hex(at));
         seen[at] = true;
         stack.push_back(at);
-        at = FEntries[at].Left;
+        const uint32_t left = FEntries[at].Left;
+        if (left == kNoStream) break;
+        if (const std::string f = fault(left); !f.empty()) {
+          // The entry is left out, and its right subtree with it.
+          damaged(at, f);
+          stack.pop_back();
+          at = kNoStream;
+          break;
+        }
+        at = left;
       }
+      if (stack.empty()) break;
       const uint32_t top = stack.back();
       stack.pop_back();
+      at = FEntries[top].Right;
+      if (at != kNoStream) {
+        if (const std::string f = fault(at); !f.empty()) {
+          damaged(top, f);
+          at = kNoStream;
+          continue;  // the entry is left out with its right subtree
+        }
+      }
       FChildOrder.push_back(top);
       if (FEntries[top].Type == 1) storages.push_back(top);
-      at = FEntries[top].Right;
     }
     FChildSpans.push_back({storage, first, uint32_t(FChildOrder.size()) - first});
   }

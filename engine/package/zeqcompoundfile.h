@@ -147,6 +147,11 @@ class TZEQCompoundFile {
   std::span<const uint32_t> Children(uint32_t AStorage) const;
   // The stream entry AIndex for reading piece by piece.
   TReader OpenEntry(uint32_t AIndex) const;
+  // Damage found below the root storage and left out, one text each
+  // ("directory: storage ObjectPool: entry _1: sibling F8000007 outside the
+  // directory; left out"), at most kMaxDamageNoted of them.
+  static constexpr size_t kMaxDamageNoted = 16;
+  const std::vector<std::string>& Damage() const { return FDamage; }
 
  private:
 
@@ -207,6 +212,7 @@ class TZEQCompoundFile {
     uint32_t Storage = 0, First = 0, Count = 0;
   };
   std::vector<TChildSpan> FChildSpans;  // sorted by Storage
+  std::vector<std::string> FDamage;
 };
 
 // A compound file to write: version 3 or 4, a tree of storages and streams.

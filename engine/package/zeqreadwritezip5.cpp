@@ -5,9 +5,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -25,6 +27,21 @@ ZipLimits ZipLimits::Defaults() {
 }
 
 void RaiseBrokenPackage(const std::string& detail) { throw EBrokenPackage(detail); }
+
+namespace {
+
+// libzip's error for memory that ran out: ZIP_ER_MEMORY, or a system error
+// ENOMEM under another code (opening or reading a file).
+bool OutOfMemory(const zip_error_t* AError) {
+  return zip_error_code_zip(AError) == ZIP_ER_MEMORY || zip_error_code_system(AError) == ENOMEM;
+}
+
+// Memory that ran out in libzip is no fault of the package.
+void CheckZipMemory(const zip_error_t* AError) {
+  if (AError && OutOfMemory(AError)) throw std::bad_alloc();
+}
+
+}  // namespace
 
 std::string ErrorText(const std::exception& AError) {
   std::string text = AError.what();
@@ -235,7 +252,10 @@ class EntryReader {
     {
       std::lock_guard<std::mutex> lock(FShared->FLock);
       zip_stat_init(&FStat);
-      if (zip_stat_index(z, zip_uint64_t(AIndex), 0, &FStat) != 0) Fail("unreadable directory record");
+      if (zip_stat_index(z, zip_uint64_t(AIndex), 0, &FStat) != 0) {
+        zeq::CheckZipMemory(zip_get_error(z));
+        Fail("unreadable directory record");
+      }
     }
     constexpr zip_uint64_t need = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
     if ((FStat.valid & need) != need) Fail("incomplete directory record");
@@ -256,13 +276,17 @@ class EntryReader {
     {
       std::lock_guard<std::mutex> lock(FShared->FLock);
       FFile.reset(zip_fopen_index(z, zip_uint64_t(AIndex), FRaw ? ZIP_FL_COMPRESSED : 0));
-      if (!FFile) Fail("cannot be opened (" + std::string(zip_strerror(z)) + ")");
+      if (!FFile) {
+        zeq::CheckZipMemory(zip_get_error(z));
+        Fail("cannot be opened (" + std::string(zip_strerror(z)) + ")");
+      }
     }
     if (!FDeflate) return;
     try {
       FZ.reset(new z_stream{});
-      if (inflateInit2(FZ.get(), -MAX_WBITS) != Z_OK) {
+      if (const int rc = inflateInit2(FZ.get(), -MAX_WBITS); rc != Z_OK) {
         delete FZ.release();
+        if (rc == Z_MEM_ERROR) throw std::bad_alloc();
         Fail("inflate cannot start");
       }
       FIn.reset(new unsigned char[size_t(std::min<uint64_t>(kInChunk, std::max<uint64_t>(FStat.comp_size, 1)))]);
@@ -314,6 +338,7 @@ class EntryReader {
   [[noreturn]] void Fail(const std::string& AWhy) { zeq::RaiseBrokenPackage(FLabel + ": " + AWhy); }
   // Called with the archive's lock held, right after the read that failed.
   [[noreturn]] void ReadFailed() {
+    zeq::CheckZipMemory(zip_file_get_error(FFile.get()));
     if (zip_error_code_zip(zip_file_get_error(FFile.get())) == ZIP_ER_CRC) Fail("CRC mismatch");
     Fail("data cannot be read (" + std::string(zip_file_strerror(FFile.get())) + ")");
   }
@@ -339,6 +364,8 @@ class EntryReader {
       const size_t produced = ACap - zs.avail_out;
       if (rc == Z_STREAM_END) {
         FEnded = true;
+      } else if (rc == Z_MEM_ERROR) {
+        throw std::bad_alloc();
       } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
         Fail("bad deflate data");
       } else if (produced == 0 && zs.avail_in == inBefore) {
@@ -428,6 +455,7 @@ class EntryReader {
     uint32_t FCrc = 0;           // of all the data, once it ended
     bool FStop = false;          // the reader went away
     std::string FError;          // what failed on the thread
+    bool FOutOfMemory = false;   // the thread ran out of memory
     std::thread FThread;
   };
 
@@ -486,6 +514,10 @@ class EntryReader {
     } catch (const zeq::EBrokenPackage& e) {
       std::lock_guard<std::mutex> lock(a.FLock);
       a.FError = e.Detail();
+    } catch (const std::bad_alloc&) {
+      std::lock_guard<std::mutex> lock(a.FLock);
+      a.FOutOfMemory = true;
+      a.FError = FLabel + ": out of memory";
     } catch (const std::exception&) {
       std::lock_guard<std::mutex> lock(a.FLock);
       a.FError = FLabel + ": cannot be inflated";
@@ -507,6 +539,7 @@ class EntryReader {
       if (a.FFilledCount > a.FEmptiedCount) {
         FSlotLen = a.FLen[a.FEmptiedCount % kAheadSlots];
       } else if (!a.FError.empty()) {
+        if (a.FOutOfMemory) throw std::bad_alloc();
         const std::string error = a.FError;
         lock.unlock();
         zeq::RaiseBrokenPackage(error);
@@ -643,7 +676,9 @@ void TZRBZipArchiveIntfRtl::LoadFromBytes(std::string ABytes) {
   zip_error_init(&err);
   // The buffer source does not own the bytes; ZipShared keeps them past the handle.
   zip_source_t* src = zip_source_buffer_create(shared->FBytes.data(), shared->FBytes.size(), 0, &err);
+  const bool memory = !src && zeq::OutOfMemory(&err);
   zip_error_fini(&err);
+  if (memory) throw std::bad_alloc();
   if (!src) zeq::RaiseBrokenPackage("archive: cannot be read");
   OpenSource(std::move(shared), src);
 }
@@ -657,7 +692,9 @@ void TZRBZipArchiveIntfRtl::LoadFromFile(const std::filesystem::path& AFileName,
   zip_error_t err;
   zip_error_init(&err);
   zip_source_t* src = zip_source_file_create(AFileName.c_str(), AStart, zip_int64_t(ALength), &err);
+  const bool memory = !src && zeq::OutOfMemory(&err);
   zip_error_fini(&err);
+  if (memory) throw std::bad_alloc();
   if (!src) zeq::RaiseBrokenPackage("archive: cannot be read");
   OpenSource(std::move(shared), src);
   // Read again by this name later, whatever the working folder is then.
@@ -671,11 +708,21 @@ void TZRBZipArchiveIntfRtl::OpenSource(std::shared_ptr<zeq::ZipShared> AShared, 
   zip_error_t err;
   zip_error_init(&err);
   zip_t* z = zip_open_from_source(ASource, ZIP_RDONLY, &err);
-  if (!z) {
-    std::string why = zip_error_strerror(&err);
-    zip_source_free(ASource);
+  // libzip reports some allocations that fail while it reads the central
+  // directory as a fault of the archive ("Not a zip archive"): a second
+  // open tells the two apart, as a sound archive then opens.
+  for (int attempt = 0; !z && attempt < 2; ++attempt) {
+    const bool memory = zeq::OutOfMemory(&err);
+    if (memory || attempt == 1) {
+      std::string why = memory ? std::string() : zip_error_strerror(&err);
+      zip_source_free(ASource);
+      zip_error_fini(&err);
+      if (memory) throw std::bad_alloc();
+      zeq::RaiseBrokenPackage("archive: not a ZIP archive (" + why + ")");
+    }
     zip_error_fini(&err);
-    zeq::RaiseBrokenPackage("archive: not a ZIP archive (" + why + ")");
+    zip_error_init(&err);
+    z = zip_open_from_source(ASource, ZIP_RDONLY, &err);
   }
   zip_error_fini(&err);
   AShared->FZip.reset(z);
@@ -689,6 +736,7 @@ void TZRBZipArchiveIntfRtl::OpenSource(std::shared_ptr<zeq::ZipShared> AShared, 
   FIndex.reserve(size_t(n));
   for (zip_int64_t i = 0; i < n; ++i) {
     const char* raw = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+    if (!raw) zeq::CheckZipMemory(zip_get_error(z));
     // The entry counts against the load's budget: libzip's records, the name
     // and its folded key (at most as long), before they are made.
     const size_t units = raw ? std::strlen(raw) : 0;

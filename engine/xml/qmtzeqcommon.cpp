@@ -1,5 +1,9 @@
 #include "xml/qmtzeqcommon.h"
 
+#include <pthread.h>
+
+#include <type_traits>
+
 #include "base/zeqcore.h"
 #include "base/zeqloadbudget.h"
 
@@ -28,24 +32,49 @@ struct TFreeBlock {
 };
 
 // Each block is a heap allocation of its own, so a block freed by another
-// thread than the one that made it is as good as any.
+// thread than the one that made it is as good as any. The cache is plain
+// thread-local data with no destructor, so its first use on a thread
+// registers nothing (a thread-exit destructor is registered by allocating,
+// which may fail inside a load): a thread key frees it when the thread
+// ends, set on first use without allocating (a key's first values live in
+// the thread). Where the key cannot be had, the thread caches nothing.
 struct TBlockCache {
   TFreeBlock* Heads[kClasses] = {};
   size_t Bytes = 0;
-  ~TBlockCache();
+  int8_t State = 0;  // 0 not yet in use, 1 in use, -1 gone or not to be had
 };
 
+static_assert(std::is_trivially_destructible_v<TBlockCache>);
 thread_local TBlockCache gCache;
-// Set once the thread's cache is gone: later frees go to the heap directly.
-thread_local bool gCacheGone = false;
 
-TBlockCache::~TBlockCache() {
-  gCacheGone = true;
-  for (TFreeBlock*& head : Heads)
+void FreeCache(void*) noexcept {
+  TBlockCache& cache = gCache;
+  cache.State = -1;
+  for (TFreeBlock*& head : cache.Heads)
     while (TFreeBlock* b = head) {
       head = b->Next;
       ::operator delete(b);
     }
+  cache.Bytes = 0;
+}
+
+struct TCacheKey {
+  pthread_key_t Key{};
+  bool Made = false;
+  TCacheKey() noexcept { Made = pthread_key_create(&Key, FreeCache) == 0; }
+};
+
+// Made when the program starts, outside any load.
+const TCacheKey gCacheKey;
+
+// The thread's cache; nil once it is gone or where it cannot be freed.
+TBlockCache* Cache() noexcept {
+  TBlockCache& cache = gCache;
+  if (cache.State == 0) {
+    const bool set = gCacheKey.Made && pthread_setspecific(gCacheKey.Key, &cache) == 0;
+    cache.State = set ? 1 : -1;
+  }
+  return cache.State > 0 ? &cache : nullptr;
 }
 
 // The size class of a block: its 16-byte steps, at least one.
@@ -60,11 +89,10 @@ constexpr size_t kPrefetchAhead = 4;
 void* TakeBlock(size_t ASize) {
   const size_t c = ClassOf(ASize);
   if (!kRecycle || c >= kClasses) return ::operator new(ASize);
-  if (!gCacheGone) {
-    TBlockCache& cache = gCache;
-    if (TFreeBlock* b = cache.Heads[c]) {
-      cache.Heads[c] = b->Next;
-      cache.Bytes -= c * kGrain;
+  if (TBlockCache* cache = Cache()) {
+    if (TFreeBlock* b = cache->Heads[c]) {
+      cache->Heads[c] = b->Next;
+      cache->Bytes -= c * kGrain;
       return b;
     }
   }
@@ -74,13 +102,13 @@ void* TakeBlock(size_t ASize) {
 void GiveBlock(void* APointer, size_t ASize) noexcept {
   if (!APointer) return;
   const size_t c = ClassOf(ASize);
-  if (kRecycle && c < kClasses && !gCacheGone) {
-    TBlockCache& cache = gCache;
-    if (cache.Bytes + c * kGrain <= kMaxCached) {
+  if (kRecycle && c < kClasses) {
+    TBlockCache* cache = Cache();
+    if (cache && cache->Bytes + c * kGrain <= kMaxCached) {
       auto* b = static_cast<TFreeBlock*>(APointer);
-      b->Next = cache.Heads[c];
-      cache.Heads[c] = b;
-      cache.Bytes += c * kGrain;
+      b->Next = cache->Heads[c];
+      cache->Heads[c] = b;
+      cache->Bytes += c * kGrain;
       return;
     }
   }

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../package/cfb_fixture.h"
+#include "package/zeqcompoundfile.h"
 
 namespace doctest {
 
@@ -364,6 +366,35 @@ inline std::string Build(const Doc& D) {
     streams.push_back({u"Data", data});
   }
   return cfbtest::Build(streams, D.version, D.interleaved).bytes;
+}
+
+// The file ABytes with storages added under its root, as an embedded object
+// has them: APath's storages (each in the one before), the last holding a
+// small stream of each name in AStreams.
+inline std::string WithStorages(const std::string& ABytes, const std::vector<std::u16string>& APath,
+                                const std::vector<std::u16string>& AStreams) {
+  const TZEQCompoundFile file(ABytes);
+  TZEQCompoundFileWriter writer(file);
+  TZEQCompoundFileWriter::TNode* at = &writer.Root();
+  for (const std::u16string& name : APath) at = &at->AddStorage(name);
+  for (const std::u16string& name : AStreams) at->AddStream(name).WriteAt(0, "object", 6);
+  return writer.SaveToString();
+}
+
+// Sets the 32-bit field at AOffset (68 left sibling, 72 right, 76 child) of
+// the directory entry named AName; false when there is no such entry.
+inline bool SetEntryField(std::string& ABytes, std::u16string_view AName, size_t AOffset, uint32_t AValue) {
+  std::string name;
+  for (char16_t c : AName) Add16(name, c);
+  Add16(name, 0);
+  // Entries lie at multiples of 128 bytes past the header.
+  for (size_t at = 512; at + 128 <= ABytes.size(); at += 128) {
+    const uint16_t bytes = uint16_t(uint8_t(ABytes[at + 64]) | uint8_t(ABytes[at + 65]) << 8);
+    if (bytes != name.size() || ABytes.compare(at, name.size(), name) != 0) continue;
+    for (int i = 0; i < 4; ++i) ABytes[at + AOffset + size_t(i)] = char((AValue >> (8 * i)) & 0xFF);
+    return true;
+  }
+  return false;
 }
 
 // One 16-bit piece of AText with a paragraph property run per paragraph
