@@ -106,11 +106,17 @@ void TZEQReplacingFile::Commit() {
   const int fd = FFd;
   FFd = -1;
   if (::close(fd) != 0) Fail("write of", errno);
-  if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) Fail("rename of", errno);
-  FTemp.clear();
-  // The file is in place; syncing the folder keeps the rename through a crash.
+  // The folder is opened first: once the rename is done nothing may fail,
+  // or a save that replaced its target would say it did not.
   const std::filesystem::path folder = FTarget.has_parent_path() ? FTarget.parent_path() : std::filesystem::path(".");
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) {
+    const int reason = errno;
+    if (dir >= 0) ::close(dir);
+    Fail("rename of", reason);
+  }
+  FTemp.clear();
+  // Syncing the folder keeps the rename through a crash.
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
