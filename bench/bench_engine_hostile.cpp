@@ -19,7 +19,12 @@
 // paragraph and in many; one long text; one long attribute value; sections;
 // tracked changes of as many authors; symbols; simple fields; image parts;
 // zero pictures over the picture cap and under it, read
-// through the picture interface one after another. A closing table gives per class and size the
+// through the picture interface one after another; permissions and comments
+// left open, the document cleared after the load as the Word batch does;
+// extension children of long names, grandchildren and children of
+// attributes; VML and Word shape text boxes side by side; distinct
+// pictures; and empty paragraphs, 500 x 1000 cells and fields left open,
+// once refused below what they take. A closing table gives per class and size the
 // peak RSS (MiB), the processor time and how the load ended (ok, refused: an
 // error; died: a signal, such as the abort of an allocation failing in a
 // destructor), flagging a peak over 256 MB (244 MiB) and a 2x processor time over
