@@ -19,7 +19,12 @@
 // paragraph and in many; one long text; one long attribute value; sections;
 // tracked changes of as many authors; symbols; simple fields; image parts;
 // zero pictures over the picture cap and under it, read
-// through the picture interface one after another. A closing table gives per class and size the
+// through the picture interface one after another; permissions and comments
+// left open, the document cleared after the load as the Word batch does;
+// extension children of long names, grandchildren and children of
+// attributes; VML and Word shape text boxes side by side; distinct
+// pictures; and empty paragraphs, 500 x 1000 cells and fields left open,
+// once refused below what they take. A closing table gives per class and size the
 // peak RSS (MiB), the processor time and how the load ended (ok, refused: an
 // error; died: a signal, such as the abort of an allocation failing in a
 // destructor), flagging a peak over 256 MB (244 MiB) and a 2x processor time over
@@ -475,6 +480,63 @@ double LoadAndReadPictures(const std::filesystem::path& AFile) {
   return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
 }
 
+// A paragraph holding one drawing of AGraphicData's content (its uri
+// AUri) at 1x, twice AItems of AItem at 2x, between AOpen and AClose.
+std::function<std::filesystem::path(int)> InGraphicData(const std::string& AName, const std::string& AUri,
+                                                       const std::string& AOpen, const std::string& AItem,
+                                                       int64_t AItems, const std::string& AClose) {
+  return [=](int AScale) {
+    return WriteClassDocx(
+        AName + std::to_string(AScale),
+        "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"1\" name=\"P\"/>"
+        "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData uri=\"" +
+            AUri + "\">" + AOpen + Repeat(AItem, AItems * AScale) + AClose +
+            "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>");
+  };
+}
+
+// Content of a picture's extension (a:ext, kept unparsed): AItems of AItem
+// inside AOpen and AClose.
+std::function<std::filesystem::path(int)> InExtension(const std::string& AName, const std::string& AItem,
+                                                     int64_t AItems, const std::string& AOpen = "",
+                                                     const std::string& AClose = "") {
+  return InGraphicData(AName, "http://schemas.openxmlformats.org/drawingml/2006/picture",
+                       "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:nvPicPr>"
+                       "<pic:cNvPr id=\"0\" name=\"p\"><a:extLst><a:ext uri=\"{X}\">" + AOpen,
+                       AItem, AItems, AClose + "</a:ext></a:extLst></pic:cNvPr><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill/><pic:spPr/></pic:pic>");
+}
+
+// Ranges opened and never closed in one paragraph, AN at 1x: permissions,
+// or comments (their texts in the comments part).
+std::function<std::filesystem::path(int)> UnclosedRanges(bool AComments, int64_t AN) {
+  return [=](int AScale) {
+    std::string body = "<w:p>", comments;
+    for (int64_t i = 0; i < AN * AScale; ++i) {
+      const std::string n = std::to_string(i);
+      if (AComments) {
+        body += "<w:commentRangeStart w:id=\"" + n + "\"/>";
+        comments += "<w:comment w:id=\"" + n + "\" w:author=\"a\"><w:p/></w:comment>";
+      } else {
+        body += "<w:permStart w:id=\"" + n + "\" w:edGrp=\"everyone\"/>";
+      }
+    }
+    body += "<w:r><w:t>x</w:t></w:r></w:p>";
+    std::vector<TPart> parts;
+    if (AComments) parts.push_back({"rC", "comments", "comments.xml", docxtest::PartXml("comments", comments)});
+    return WriteClassDocx(std::string(AComments ? "c_comments" : "c_perms") + std::to_string(AScale), body, parts);
+  };
+}
+
+// AN distinct one-pixel pictures at 1x, each a part of its own.
+std::function<std::filesystem::path(int)> DistinctPictures(int64_t AN) {
+  return [AN](int AScale) {
+    return WritePictures("c_distinct" + std::to_string(AScale), AN * AScale, [](TZipWriter& AZip, int64_t i) {
+      const uint32_t pixel = 0xFF000000u | uint32_t(i);
+      AZip.Add("word/media/image" + std::to_string(i) + ".png", zeq::EncodePng(&pixel, 1, 1));
+    });
+  };
+}
+
 // A table of ARows rows of 1000 empty cells at 1x, twice the rows at 2x.
 std::function<std::filesystem::path(int)> EmptyCells(int64_t ARows) {
   return [ARows](int AScale) {
@@ -499,6 +561,9 @@ struct TClass {
   // The file at scale 1 or 2.
   std::function<std::filesystem::path(int)> Make;
   bool ReadPictures = false;
+  // The document is cleared after the load (as the Word batch does), inside
+  // the measure.
+  bool Clear = false;
 };
 
 const std::vector<TClass>& Classes() {
@@ -642,6 +707,41 @@ const std::vector<TClass>& Classes() {
       {"zero_pictures_255mib", ZeroPictures(255), true},
       // Under it: read one after another, each freed when the next is read.
       {"zero_pictures_100mib", ZeroPictures(100), true},
+      // Ranges left open, torn down by the load's end and the batch's Clear.
+      {"unclosed_permissions_200k", UnclosedRanges(false, 200000), false, true},
+      {"unclosed_comments_50k", UnclosedRanges(true, 50000), false, true},
+      // Extension content kept as it stands: long names, grandchildren
+      // (absorbed by their child), children of three attributes.
+      {"extension_long_names_15k", InExtension("c_extnames", "<x99:" + std::string(4096, 'n') + "/>", 15000)},
+      {"extension_grandchildren_2m", InExtension("c_extgrand", "<x99:g a=\"1\"/>", 2 * kMillion, "<x99:c>", "</x99:c>")},
+      {"extension_attributes_1m", InExtension("c_extattrs", "<x99:c a=\"1\" b=\"2\" c=\"3\"/>", kMillion)},
+      // Text boxes side by side: VML shapes of one picture, Word shapes of one drawing.
+      {"vml_sibling_boxes_50k",
+       [](int AScale) {
+         return WriteClassDocx("c_vmlboxes" + std::to_string(AScale),
+                               "<w:p><w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\">" +
+                                   Repeat("<v:shape style=\"width:10pt;height:10pt\"><v:textbox><w:txbxContent><w:p/>"
+                                          "</w:txbxContent></v:textbox></v:shape>",
+                                          50000 * AScale) +
+                                   "</w:pict></w:r></w:p>");
+       }},
+      {"wps_sibling_boxes_100k",
+       InGraphicData("c_wpsboxes", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape", "",
+                     "<wps:wsp xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+                     "<wps:txbx><w:txbxContent><w:p/></w:txbxContent></wps:txbx></wps:wsp>",
+                     100000, "")},
+      {"distinct_pictures_20k", DistinctPictures(20000)},
+      // Refused before at 49-99 MiB of memory: what they cost.
+      {"empty_paragraphs_1m",
+       [](int AScale) { return WriteClassDocx("c_paras" + std::to_string(AScale), Repeat("<w:p/>", kMillion * AScale)); }},
+      {"cells_500x1000", EmptyCells(500)},
+      {"unclosed_fields_200k",
+       [](int AScale) {
+         return WriteClassDocx("c_openfields" + std::to_string(AScale),
+                               Repeat("<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE"
+                                      "</w:instrText></w:r></w:p>",
+                                      200000 * AScale));
+       }},
   };
   return classes;
 }
@@ -654,7 +754,7 @@ struct TLoadFigures {
 
 // Loads AFile in a child whose address space is limited; the figures come
 // from its resource use, also when it died.
-TLoadFigures LoadInChild(const std::filesystem::path& AFile, bool AReadPictures, uint64_t ALimitMb) {
+TLoadFigures LoadInChild(const std::filesystem::path& AFile, bool AReadPictures, bool AClear, uint64_t ALimitMb) {
   std::fflush(nullptr);
   int fds[2];
   if (pipe(fds) != 0) return {};
@@ -669,8 +769,13 @@ TLoadFigures LoadInChild(const std::filesystem::path& AFile, bool AReadPictures,
         LoadAndReadPictures(AFile);
       } else {
         TWordmill mill;
-        mill.LoadFromFile(AFile);
+        try {
+          mill.LoadFromFile(AFile);
+        } catch (...) {
+          refused = 1;
+        }
         benchmark::DoNotOptimize(mill.Editor().Paras()->Count());
+        if (AClear) mill.Clear();
       }
     } catch (...) {
       refused = 1;
@@ -711,8 +816,8 @@ void BM_Hostile(benchmark::State& AState, const TClass& AClass) {
   TRow row{AClass.Name, {}, {}, 0};
   for (auto _ : AState) {
     row.BaseMb = ChildPeakMb([] { return 0.0; });
-    row.Once = LoadInChild(once, AClass.ReadPictures, limitMb);
-    row.Twice = LoadInChild(twice, AClass.ReadPictures, limitMb);
+    row.Once = LoadInChild(once, AClass.ReadPictures, AClass.Clear, limitMb);
+    row.Twice = LoadInChild(twice, AClass.ReadPictures, AClass.Clear, limitMb);
   }
   AState.counters["peak_mb_1x"] = row.Once.PeakMb;
   AState.counters["peak_mb_2x"] = row.Twice.PeakMb;

@@ -159,14 +159,16 @@ struct Limits {
   // the model's items and texts (import/zeqreadlimits.h).
   static constexpr uint64_t MaxLoadBytes = 160ull << 20;
   // Items of one document load (body, notes, headers and footers together):
-  // what each costs a load at most (the object, its share of its list and of
-  // what finds it), and its cap, the budget over that cost.
-  static constexpr uint32_t ParagraphBytes = 320;  // with its property and run lists
-  static constexpr uint32_t RunBytes = 144;        // text, tab, break or mark, without the text
+  // what each costs a load (the object, its share of its list and of what
+  // finds it), and its cap, the budget over that cost. Each cost is within
+  // a factor of 2 of what the item takes on a 64-bit glibc heap, measured
+  // by the hostile bench's classes.
+  static constexpr uint32_t ParagraphBytes = 96;   // without its property list and runs
+  static constexpr uint32_t RunBytes = 144;        // text, tab, break or mark, with its share of the run list, without the text
   static constexpr uint32_t RangeBytes = 320;      // a range's markup object and lookups, beyond its two marks
-  static constexpr uint32_t RowBytes = 256;        // a table row, without cells
-  static constexpr uint32_t CellBytes = 320;       // a table cell with its paragraph list, without paragraphs
-  static constexpr uint32_t TableBytes = 768;      // a table with its properties, without rows
+  static constexpr uint32_t RowBytes = 192;        // a table row, without cells
+  static constexpr uint32_t CellBytes = 256;       // a table cell with its paragraph list, without paragraphs
+  static constexpr uint32_t TableBytes = 384;      // a table with its properties, without rows
   // Package and model objects of a load beside those items, charged the
   // same way (their texts by their heap size besides, zeq::TextHeapCost):
   static constexpr uint32_t ZipEntryBytes = 384;     // an archive entry: libzip's records, its name's slot and index
@@ -174,6 +176,7 @@ struct Limits {
   static constexpr uint32_t ContentTypeBytes = 192;  // a content type entry with its slot and index entry
   static constexpr uint32_t PictureBytes = 640;      // a picture store entry with its source and name indexes
   static constexpr uint32_t GraphicBytes = 640;      // a graphic object (picture, shape, text box, barcode) of a run
+  static constexpr uint32_t TextBoxBytes = 1536;     // a text box's sub-document, without its paragraphs
   static constexpr uint32_t HyperlinkBytes = 320;    // a hyperlink target with its two index entries
   static constexpr uint32_t StyleBytes = 448;        // a style with its property holders and id and name index entries
   static constexpr uint32_t ListLevelBytes = 384;    // a numbering level with its property holders and index entry
@@ -181,8 +184,8 @@ struct Limits {
   static constexpr uint32_t SectionBytes = 512;      // a paragraph's section properties with their columns and page records
   static constexpr uint32_t TabStopBytes = 64;       // a tab stop of a paragraph's or style's properties with its slot
   static constexpr uint32_t RevisionBytes = 640;     // a tracked change of the file: registry entry, revision data, author entry
-  static constexpr uint32_t FieldBytes = 256;        // a field of a run, without its code and the parameters parsed from it
-  static constexpr uint32_t PropListBytes = 64;      // a run's own property list, without its items
+  static constexpr uint32_t FieldBytes = 64;         // a field of a run, without its marks, code and the parameters parsed from it
+  static constexpr uint32_t PropListBytes = 64;      // a run's or paragraph's own property list, without its items
   static constexpr uint32_t PropItemBytes = 48;      // an item of such a list with its value
   static constexpr uint32_t MaxParagraphs = uint32_t(MaxLoadBytes / ParagraphBytes);
   static constexpr uint32_t MaxRuns = uint32_t(MaxLoadBytes / RunBytes);

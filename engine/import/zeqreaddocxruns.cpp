@@ -394,6 +394,8 @@ void TZEQReadDOCX::ReadParaProps(const TCT_PPr& APPr, TZEQLogPara& APara) {
   }
   TZEQPAPX& papx = *APara.PAPX();
   ReadPPr(APPr, papx);
+  // The paragraph's own property list counts as a run's does.
+  zeq::ChargeLoad(zeq::Limits::PropListBytes + size_t(papx.Count()) * zeq::Limits::PropItemBytes);
   if (const TCT_PPrChange* change = APPr.FPPrChange.get())
     papx.AddRevision(FCurrDoc->Revisions()->FileAdd(change->FId, change->FAuthor, artFormatPAPX, change->FDate)->Clone());
   if (const TCT_FramePr* f = APPr.FPPrBase ? APPr.FPPrBase->FFramePr.get() : nullptr) {

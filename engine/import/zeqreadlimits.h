@@ -5,13 +5,15 @@
 // One budget bounds the memory of a load (zeq::TLoadBudget): the element
 // objects, list room and texts of the parts being parsed by their real size,
 // the model's items (and the package's entries, relationship items and
-// content types, pictures, graphics, hyperlink targets, styles, list
-// levels) by the cost of each and their texts by their size (.doc run texts
-// as they are read). The caps are that budget over an item's cost, so no
-// count they admit takes a load past the budget alone, and all items
-// together are held by the budget: past it the load ends with "Document is
-// too large: " and the part being read. Peak memory of a load is the budget,
-// the buffers of the part being read and the process's own. The costs and
+// content types, pictures, graphics, text boxes, hyperlink targets, styles,
+// list levels) by the cost of each, within a factor of 2 of what it takes
+// (runs count as many as their elements could make: marks up to 3 times),
+// and their texts by their size (.doc run texts as they are read). The caps
+// are that budget over an item's cost, so no count they admit takes a load
+// past the budget alone, and all items together are held by the budget:
+// past it the load ends with "Document is too large: " and the part being
+// read. Peak memory of a load is the budget, the buffers of the part being
+// read and the process's own. The costs and
 // caps are in zeq::Limits.
 #pragma once
 

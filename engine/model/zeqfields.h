@@ -307,7 +307,10 @@ class TZEQComplexFields {
 
 namespace zeq {
 // An ordered index of objects owned elsewhere: each object points back to
-// the list that holds it (its FRegistry) and leaves it when destroyed.
+// the list that holds it (its FRegistry) with where it stands there (its
+// FRegistryPos) and leaves it when destroyed, in constant time: its slot is
+// only emptied, and the empty slots are dropped together once they outnumber
+// the entries or when positions are next asked for (neither allocates).
 template <class T>
 class TBackLinkedList {
  public:
@@ -317,23 +320,32 @@ class TBackLinkedList {
   // Forgets the objects still entered; their owners free them.
   ~TBackLinkedList() { Clear(); }
 
-  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  int32_t Count() const { return static_cast<int32_t>(FItems.size() - FEmpty); }
   // Raises the list index error outside 0..Count-1.
   T* GetItems(int32_t AIndex) const {
     if (AIndex < 0 || AIndex >= Count())
       throw Exception("List index out of bounds (" + std::to_string(AIndex) + ")");
+    Compact();
     return FItems[static_cast<size_t>(AIndex)];
   }
   // Forgets every entry.
   void Clear() {
-    for (T* item : FItems) item->FRegistry = nullptr;
+    for (T* item : FItems)
+      if (item) item->FRegistry = nullptr;
     FItems.clear();
+    FEmpty = 0;
   }
   // Takes AItem's entry out (nothing when it is not entered here).
   void Forget(T* AItem) {
     if (!AItem || AItem->FRegistry != this) return;
-    std::erase(FItems, AItem);
+    FItems[AItem->FRegistryPos] = nullptr;
+    ++FEmpty;
     AItem->FRegistry = nullptr;
+    while (!FItems.empty() && !FItems.back()) {
+      FItems.pop_back();
+      --FEmpty;
+    }
+    if (FEmpty > FItems.size() - FEmpty) Compact();
   }
 
  protected:
@@ -341,12 +353,27 @@ class TBackLinkedList {
   void Enter(T* AItem) {
     if (!AItem || AItem->FRegistry == this) return;
     if (AItem->FRegistry) AItem->FRegistry->Forget(AItem);
+    AItem->FRegistryPos = FItems.size();
     FItems.push_back(AItem);
     AItem->FRegistry = this;
   }
 
  private:
-  std::vector<T*> FItems;
+  // Drops the empty slots, keeping the order.
+  void Compact() const {
+    if (!FEmpty) return;
+    size_t to = 0;
+    for (T* item : FItems)
+      if (item) {
+        item->FRegistryPos = to;
+        FItems[to++] = item;
+      }
+    FItems.resize(to);
+    FEmpty = 0;
+  }
+
+  mutable std::vector<T*> FItems;
+  mutable size_t FEmpty = 0;
 };
 }  // namespace zeq
 
@@ -385,6 +412,7 @@ class TZEQComment final : public TZEQMarkup {
  private:
   friend class zeq::TBackLinkedList<TZEQComment>;
   zeq::TBackLinkedList<TZEQComment>* FRegistry = nullptr;  // not owned
+  size_t FRegistryPos = 0;
 };
 
 // The document's comments in order; not owning.
@@ -469,6 +497,7 @@ class TZEQPermission final : public TZEQMarkup {
  private:
   friend class zeq::TBackLinkedList<TZEQPermission>;
   zeq::TBackLinkedList<TZEQPermission>* FRegistry = nullptr;  // not owned
+  size_t FRegistryPos = 0;
 };
 
 // The document's permission ranges in order; not owning.

@@ -6,6 +6,7 @@
 
 #include "base/zeqcore.h"
 #include "base/zeqerrors.h"
+#include "base/zeqloadbudget.h"
 #include "model/zeqlogselection.h"
 #include "model/zeqplatform.h"
 
@@ -357,6 +358,7 @@ void TZEQLogDocEditor::EndUpdate() {
 TZEQLogDocEditor* TZEQLogDocEditor::CreateTextBoxDoc(TZEQLogPara* AOwnerPara, TZEQGrTextBox* ATextBox,
                                                      TZEQGrTextBox* ASource) {
   if (!FTextBoxes) throw zeq::Exception("Document can not have sub docs");
+  zeq::ChargeLoad(zeq::Limits::TextBoxBytes);
   auto doc = std::make_unique<TZEQLogDocEditor>(aldtTextBox, this, Errors());
   doc->FOwnerPara = AOwnerPara;
   doc->FTextBox = ATextBox;

@@ -1,18 +1,35 @@
 #include "schema/drawing/dmlany.h"
 
+#include <algorithm>
+
 #include "base/zeqcore.h"
+#include "base/zeqloadbudget.h"
 #include "schema/drawing/dmlcommon.gen.h"
 
 namespace qmtZEQDrawingCommon {
 
 void TQMTAnyElement::BeforeTag(TQmtReadXML& /*AReader*/) { FInChild = true; }
 
-// The kept texts count against the load's budget, as the part roots' do.
+// What is kept counts against the load's budget as it takes: the records'
+// room (made just large enough, not doubled) and each name's and value's heap.
 void TQMTAnyElement::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
-  for (int i = 0; i < AAttributes.Count(); ++i)
-    CountKept(2 * sizeof(std::u16string) +
-              TextHeapBytes(AAttributes.GetAttributes(i).size() + AAttributes.GetValues(i).size()));
-  FAttributes.Assign(AAttributes, AAttributes.Count());
+  const size_t count = size_t(AAttributes.Count());
+  if (!count) return;
+  TQmtXmlAttributeArray& records = FAttributes.FAttributes;
+  const size_t need = size_t(FAttributes.Count()) + count;
+  size_t bytes = 0;
+  if (need > records.capacity()) {
+    const size_t room = std::max(need, records.capacity() + records.capacity() / 2);
+    bytes += zeq::HeapCost(room * sizeof(TQmtXmlAttribute)) -
+             (records.capacity() ? zeq::HeapCost(records.capacity() * sizeof(TQmtXmlAttribute)) : 0);
+    CountKept(bytes);
+    records.reserve(room);
+    bytes = 0;
+  }
+  for (size_t i = 0; i < count; ++i)
+    bytes += TextHeapBytes(AAttributes.GetAttributes(int(i)).size()) + TextHeapBytes(AAttributes.GetValues(int(i)).size());
+  CountKept(bytes);
+  FAttributes.Assign(AAttributes, int(count));
 }
 
 void TQMTAnyElement::AssignContent(std::u16string_view AText) {
@@ -21,8 +38,8 @@ void TQMTAnyElement::AssignContent(std::u16string_view AText) {
 
 TQMTAnyElement* TQMTAnyElements::Add(std::u16string_view AElementName, std::u16string_view AContent) {
   TQMTAnyElement* item = TQmtList::Add();
-  item->SetElementName(AElementName);
-  item->SetContent(AContent);
+  item->KeepText(item->FElementName, AElementName);
+  item->KeepText(item->FContent, AContent);
   return item;
 }
 

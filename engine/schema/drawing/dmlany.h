@@ -3,7 +3,8 @@
 // Each child becomes one TQMTAnyElement with its qualified name as the
 // dispatcher gives it (without a prefix where it dropped it), the text after
 // its start tag, and its attributes together with those of its whole
-// subtree, which it absorbs without reports.
+// subtree, which it absorbs without reports. Its name, content and
+// attributes count against the load's budget by what they take.
 #pragma once
 
 #include <string>
@@ -31,6 +32,7 @@ class TQMTAnyElement : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;  // dmldump.cpp
 
  private:
+  friend class TQMTAnyElements;
   std::u16string FElementName;
   std::u16string FContent;
   TQmtXMLAttributeList FAttributes;

@@ -5,12 +5,16 @@
 // point of a small load ends it cleanly. What a load keeps beside the trees
 // and the model's items (archive entries, relationship items, hyperlink
 // targets, pictures, styles, list levels, content types, VML formulas, .doc
-// run texts, tab stops, tracked changes) counts too: a document
-// that holds it is refused at the budget of one of the same items without it.
+// run texts, tab stops, tracked changes, extension element names) counts
+// too: a document that holds it is refused at the budget of one of the same
+// items without it. What the model keeps (sections, properties, fields,
+// text boxes) and what an extension keeps counts at least what it takes,
+// paragraphs, cells and open fields not much more.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "doc_fixture.h"
@@ -21,6 +25,7 @@
 #include "base/zeqcore.h"
 #include "model/zeqlogparas.h"
 #include "model/zeqvcl.h"
+#include "xml/qmtzeqpxmlutils.h"
 
 namespace {
 
@@ -105,14 +110,17 @@ std::string LoadError(TWordmill& AMill, const TReadLimits& ALimits, const std::s
   return "";
 }
 
-// The budget's peak of a load with the default limits.
-uint64_t PeakOf(const std::string& ABytes) {
+// The budget's peak of a load with the default limits, and what it still
+// counts at the load's end (the model's items).
+std::pair<uint64_t, uint64_t> BudgetOf(const std::string& ABytes) {
   TWordmill mill;
   TZEQReadDOCX reader(mill.Editor());
   TZEQMemoryStream s(ABytes);
   reader.Read(s);
-  return reader.Budget().Peak();
+  return {reader.Budget().Peak(), reader.Budget().Used()};
 }
+uint64_t PeakOf(const std::string& ABytes) { return BudgetOf(ABytes).first; }
+uint64_t UsedOf(const std::string& ABytes) { return BudgetOf(ABytes).second; }
 
 uint64_t DocPeakOf(const std::string& ABytes) {
   TWordmill mill;
@@ -218,6 +226,30 @@ std::string Repeat(const std::function<std::string(int)>& AItem, int AN) {
 std::string Num(int AI) {
   std::string n = std::to_string(AI);
   return std::string(5 - n.size(), '0') + n;
+}
+
+// A run of one picture whose extension (a:ext, kept unparsed) holds AContent.
+std::string InExtension(const std::string& AContent) {
+  return "<w:r><w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"1\" name=\"P\"/>"
+         "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
+         "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic "
+         "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:nvPicPr><pic:cNvPr id=\"0\" "
+         "name=\"p\"><a:extLst><a:ext uri=\"{X}\">" +
+         AContent +
+         "</a:ext></a:extLst></pic:cNvPr><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill/><pic:spPr/></pic:pic>"
+         "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+// A run of one drawing of Word shapes (wps:wsp) holding AContent each.
+std::string WordShapes(const std::string& AContent, int AN) {
+  std::string shapes;
+  for (int i = 0; i < AN; ++i)
+    shapes += "<wps:wsp xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">" + AContent +
+              "</wps:wsp>";
+  return "<w:r><w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"1\" name=\"P\"/>"
+         "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
+         "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">" +
+         shapes + "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
 }
 
 const std::vector<TKept>& KeptThings() {
@@ -338,6 +370,14 @@ const std::vector<TKept>& KeptThings() {
                                    "</w:tabs></w:pPr><w:r><w:t>x</w:t></w:r></w:p>");
        },
        "word/document.xml"},
+      // Children of a picture's extension, kept as they stand, of long
+      // names or of one letter.
+      {"extension element names",
+       [](bool AKept) {
+         return docxtest::MakeDocx(Para(InExtension(Repeat(
+             [&](int i) { return AKept ? "<x99:e" + std::string(200, 'n') + Num(i) + "/>" : std::string("<x99:e/>"); }, n))));
+       },
+       "word/document.xml"},
       // The same characters as text, or as a field's code (not kept).
       {".doc run texts",
        [](bool AKept) {
@@ -399,15 +439,18 @@ TEST(LoadBudget, ALongTextOrValueCountsTheReadersBuffersAsWell) {
   }
 }
 
-// What the model keeps of an item beside its runs counts as it is made:
-// the load of N items peaks at least that much over the load of N items of
-// the same shape that keep nothing (their element trees go as they are read).
-TEST(LoadBudget, SectionsRunPropertiesAndFieldsCountAsTheyAreKept) {
+// What the model keeps of an item beside its runs, and what an element
+// keeps beside its object, counts as it is made: the load of N items peaks
+// at least that much over the load of N items of the same shape that keep
+// nothing (their element trees go as they are read).
+TEST(LoadBudget, SectionsPropertiesFieldsTextBoxesAndExtensionsCountAsTheyAreKept) {
   const int n = 300;
   const struct {
     const char* Name;
     std::string With, Without;
     uint64_t Least;  // bytes each item adds at least
+    // The document of the items; a plain body when null.
+    std::function<std::string(const std::string&)> Doc = nullptr;
   } cases[] = {
       {"sections", "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>", "<w:p><w:pPr><w:pStyle w:val=\"a\"/></w:pPr></w:p>",
        zeq::Limits::SectionBytes / 2},
@@ -415,6 +458,23 @@ TEST(LoadBudget, SectionsRunPropertiesAndFieldsCountAsTheyAreKept) {
        zeq::Limits::PropListBytes / 2},
       {"fields", Para("<w:fldSimple w:instr=\"PAGE\"><w:r><w:t>1</w:t></w:r></w:fldSimple>"),
        Para("<w:customXml w:element=\"e\"><w:r><w:t>1</w:t></w:r></w:customXml>"), zeq::Limits::FieldBytes / 2},
+      {"paragraph properties", "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr></w:p>", "<w:p/>",
+       zeq::Limits::PropListBytes},
+      // Text boxes: each a sub-document with its paragraph, of VML shapes
+      // side by side and of Word shapes, against the same shapes without.
+      {"VML text boxes",
+       Para("<w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape style=\"width:9pt;height:9pt\"><v:textbox>"
+            "<w:txbxContent><w:p/></w:txbxContent></v:textbox></v:shape></w:pict></w:r>"),
+       Para("<w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape style=\"width:9pt;height:9pt\"/></w:pict></w:r>"),
+       zeq::Limits::TextBoxBytes},
+      {"Word shape text boxes", Para(WordShapes("<wps:txbx><w:txbxContent><w:p/></w:txbxContent></wps:txbx>", 1)),
+       Para(WordShapes("<wps:bodyPr/>", 1)), zeq::Limits::TextBoxBytes + zeq::Limits::GraphicBytes},
+      // Attributes an extension keeps, its children's and (absorbed) its
+      // grandchildren's, by the records that hold them: all in one extension.
+      {"extension attributes", "<x99:c a=\"1\" b=\"2\" c=\"3\"/>", "<x99:c/>", 3 * sizeof(TQmtXmlAttribute),
+       [](const std::string& AItems) { return docxtest::MakeDocx(Para(InExtension(AItems))); }},
+      {"extension grandchildren's attributes", "<x99:g a=\"1\"/>", "<x99:g/>", sizeof(TQmtXmlAttribute),
+       [](const std::string& AItems) { return docxtest::MakeDocx(Para(InExtension("<x99:c>" + AItems + "</x99:c>"))); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -423,7 +483,45 @@ TEST(LoadBudget, SectionsRunPropertiesAndFieldsCountAsTheyAreKept) {
       with += c.With;
       without += c.Without;
     }
-    EXPECT_GE(PeakOf(docxtest::MakeDocx(with)), PeakOf(docxtest::MakeDocx(without)) + n * c.Least);
+    auto doc = [&](const std::string& AItems) { return c.Doc ? c.Doc(AItems) : docxtest::MakeDocx(AItems); };
+    EXPECT_GE(PeakOf(doc(with)), PeakOf(doc(without)) + n * c.Least);
+  }
+}
+
+// Items the model keeps are charged no more than they take: N more of them
+// leave at most that much each counted at a load's end (twice the heap
+// they take; open fields, whose runs count as many as their elements
+// could make, three times).
+TEST(LoadBudget, ParagraphsCellsAndOpenFieldsCountNoMoreThanTheyTake) {
+  const int n = 2000;
+  const struct {
+    const char* Name;
+    std::function<std::string(int)> Make;
+    uint64_t Most;  // bytes each item adds at most
+  } cases[] = {
+      {"empty paragraphs", [](int AN) { return docxtest::MakeDocx(Repeat([](int) { return std::string("<w:p/>"); }, AN)); },
+       2 * 66},
+      {"empty cells",
+       [](int AN) {
+         return docxtest::MakeDocx("<w:tbl><w:tr>" + Repeat([](int) { return std::string("<w:tc><w:p/></w:tc>"); }, AN) +
+                                   "</w:tr></w:tbl><w:p/>");
+       },
+       2 * 316},
+      {"fields left open",
+       [](int AN) {
+         return docxtest::MakeDocx(Repeat(
+             [](int) {
+               return std::string("<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE"
+                                  "</w:instrText></w:r></w:p>");
+             },
+             AN));
+       },
+       3 * 251},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const uint64_t once = UsedOf(c.Make(n)), twice = UsedOf(c.Make(2 * n));
+    EXPECT_LE(twice - once, n * c.Most);
   }
 }
 

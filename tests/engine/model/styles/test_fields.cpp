@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/zeqfields.h"
 
@@ -321,6 +322,52 @@ TEST(Markup, CommentsAndPermissionsLeaveTheirRegistries) {
   ASSERT_EQ(perms.Count(), 1);
   EXPECT_EQ(perms.GetItems(0)->Id, u"2");
   EXPECT_THROW(perms.GetItems(1), zeq::Exception);
+}
+
+// Objects leave their registry in any order, first created first: the
+// ones left keep their order and positions, however the leaving goes.
+TEST(Markup, RegistriesKeepTheirOrderAsObjectsLeaveInAnyOrder) {
+  TZEQPermissions perms;
+  std::vector<std::unique_ptr<TZEQPermission>> owned;
+  for (int i = 0; i < 100; ++i) owned.push_back(perms.Add(std::u16string(1, char16_t(u'0' + i % 10)) + u"#"));
+  auto ids = [&] {
+    std::vector<TZEQPermission*> items;
+    for (int i = 0; i < perms.Count(); ++i) items.push_back(perms.GetItems(i));
+    return items;
+  };
+  std::vector<TZEQPermission*> expected;
+  for (int i = 0; i < 100; ++i) expected.push_back(owned[size_t(i)].get());
+  // The first ones in creation order, then the last, then every third.
+  for (int i : {0, 1, 2, 99, 98, 50, 3}) {
+    std::erase(expected, owned[size_t(i)].get());
+    owned[size_t(i)].reset();
+    EXPECT_EQ(perms.Count(), int(expected.size()));
+  }
+  EXPECT_EQ(ids(), expected);
+  for (size_t i = 4; i < 98; i += 3) {
+    std::erase(expected, owned[i].get());
+    owned[i].reset();
+  }
+  EXPECT_EQ(ids(), expected);
+  EXPECT_THROW(perms.GetItems(perms.Count()), zeq::Exception);
+  // A comment that moves leaves its first registry's order intact.
+  TZEQComments a, b;
+  auto c1 = std::make_unique<TZEQComment>(), c2 = std::make_unique<TZEQComment>(), c3 = std::make_unique<TZEQComment>();
+  a.Add(c1.get());
+  a.Add(c2.get());
+  a.Add(c3.get());
+  b.Add(c2.get());
+  ASSERT_EQ(a.Count(), 2);
+  EXPECT_EQ(a.GetItems(0), c1.get());
+  EXPECT_EQ(a.GetItems(1), c3.get());
+  a.Add(c2.get());
+  EXPECT_EQ(b.Count(), 0);
+  EXPECT_EQ(a.GetItems(2), c2.get());
+  c1.reset();
+  a.Clear();
+  EXPECT_EQ(a.Count(), 0);
+  c2.reset();  // left by Clear: nothing to take out
+  c3.reset();
 }
 
 }  // namespace
