@@ -3,14 +3,17 @@
 // they keep by their real size in bytes, given back when they are freed, as
 // are the XML reader's window and the room of a long text or attribute
 // value while the reader holds it; the model's paragraphs, runs, cells,
-// rows, tables, range marks, graphics, pictures, hyperlink targets, styles,
-// list levels, sections, tab stops, fields, runs' own properties and
-// tracked changes, and the package's
-// archive entries, relationship items and content types, by a fixed cost
-// each and their texts by size (they stay). Past the budget the charge that
-// would pass it throws ELoadBudget, a std::bad_alloc as an allocation
-// function must throw; the load that set the budget turns it into "Document
-// is too large: " and the part being read.
+// rows, tables, range marks, graphics, text boxes, pictures, hyperlink
+// targets, styles, list levels, sections, tab stops, fields, runs' own
+// properties and tracked changes, and the package's archive entries,
+// relationship items and content types, by a fixed cost each and their
+// texts by size (they stay). A fixed cost is within a factor of 2 of what
+// the item takes on a 64-bit glibc heap (a run that holds a single mark or
+// tab up to 3, as it also counts against the runs' cap), so a refused load
+// has used at least a third of its budget, mostly a half. Past the budget
+// the charge that would pass it throws ELoadBudget, a std::bad_alloc as an
+// allocation function must throw; the load that set the budget turns it
+// into "Document is too large: " and the part being read.
 //
 // The budget in use is the one of the innermost TLoadBudgetScope on this
 // thread; without one, charges count nowhere. Charging never allocates, and
