@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""Resaved documents open in LibreOffice with their text: each input (every
-.docx under the data folder and the every-class sample, peer_common.py) is
-resaved with `zeqdump --resave`, and LibreOffice's text of the saved file
-(`soffice --headless --convert-to txt`) must be the input's. An input
-LibreOffice does not open is not judged. Each set (inputs, saved files) is
-converted in one soffice run, under a profile of its own made for the run.
+"""Resaved documents open in LibreOffice with their text and content: each
+input (every .docx under the data folder and the every-class sample,
+peer_common.py) is resaved with `zeqdump --resave`, and LibreOffice's text of
+the saved file (`soffice --headless --convert-to txt`) must be the input's;
+so must what LibreOffice reads of it beyond the body's text (converted to
+flat ODF, class Content: headers, footers, comments and their ranges,
+bookmarks, notes, pictures, text boxes, shapes' fill and line, charts,
+embedded objects). An input LibreOffice does not open is not judged. Each
+set (inputs, saved files) is converted in one soffice run per format, under a
+profile of its own made for the run.
 
 usage: libreoffice_text.py ZEQDUMP DATA KNOWN_FAILURES   (exit status 1 on a
 failure not in the list, or on a listed one that passes)
@@ -21,14 +25,155 @@ import peer_common  # noqa: E402
 PART = 'libreoffice'
 
 
-def convert(files, outdir, profile):
-    """LibreOffice's UTF-8 text of each file into outdir (FILE's stem + .txt); returns soffice's output."""
+def convert(files, outdir, profile, target):
+    """Each file converted by LibreOffice into outdir (FILE's stem + the target's extension); returns
+    soffice's output."""
     os.makedirs(outdir)
     r = subprocess.run(['soffice', '-env:UserInstallation=file://' + profile, '--headless', '--norestore',
-                        '--convert-to', 'txt:Text (encoded):UTF8', '--outdir', outdir] + files,
+                        '--convert-to', target, '--outdir', outdir] + files,
                        capture_output=True, text=True, errors='replace', timeout=240,
                        stdin=subprocess.DEVNULL)
     return r.stdout + r.stderr
+
+
+NS = {
+    'office': 'urn:oasis:names:tc:opendocument:xmlns:office:1.0',
+    'style': 'urn:oasis:names:tc:opendocument:xmlns:style:1.0',
+    'text': 'urn:oasis:names:tc:opendocument:xmlns:text:1.0',
+    'draw': 'urn:oasis:names:tc:opendocument:xmlns:drawing:1.0',
+    'dc': 'http://purl.org/dc/elements/1.1/',
+    'chart': 'urn:oasis:names:tc:opendocument:xmlns:chart:1.0',
+}
+SHAPES = {'custom-shape', 'rect', 'ellipse', 'line', 'polyline', 'polygon', 'path', 'connector', 'circle', 'g'}
+
+
+def q(name):
+    prefix, local = name.split(':')
+    return '{%s}%s' % (NS[prefix], local)
+
+
+class Content:
+    """What LibreOffice read of a document, from its flat ODF: one line per
+    header and footer, paragraph (its text with marks where comments start
+    and end, bookmarks, notes and drawing objects stand), comment, picture,
+    text box (its paragraphs follow), shape (kind, fill, line), chart and
+    embedded object. Text boxes are boxes whether LibreOffice made a frame or
+    a shape of them; names, sizes and positions are left out."""
+
+    def __init__(self, path):
+        import xml.etree.ElementTree as ET
+        root = ET.parse(path).getroot()
+        self.styles = {}
+        for holder in (root.find(q('office:styles')), root.find(q('office:automatic-styles'))):
+            for st in (holder if holder is not None else []):
+                if st.tag == q('style:style') and st.get(q('style:family')) == 'graphic':
+                    self.styles[st.get(q('style:name'))] = st
+        self.lines = []
+        masters = root.find(q('office:master-styles'))
+        for page in (masters if masters is not None else []):
+            for part in page:
+                kind = part.tag.split('}', 1)[1]
+                if part.tag.startswith('{%s}' % NS['style']) and kind.startswith(('header', 'footer')):
+                    self.block(part, kind + ': ')
+        body = root.find(q('office:body'))
+        self.block(body.find(q('office:text')) if body is not None else None, '')
+
+    def graphic(self, e, what):
+        """A shape's fill and line as its graphic style (and the styles it stands on) gives them."""
+        fill = stroke = None
+        st = self.styles.get(e.get(q('draw:style-name')))
+        seen = 0
+        while st is not None and seen < 16 and (fill is None or stroke is None):
+            props = st.find(q('style:graphic-properties'))
+            if props is not None:
+                fill = fill or props.get(q('draw:fill'))
+                stroke = stroke or props.get(q('draw:stroke'))
+            st = self.styles.get(st.get(q('style:parent-style-name')))
+            seen += 1
+        return '%s fill=%s line=%s' % (what, fill or '-', stroke or '-')
+
+    def block(self, e, lead):
+        """The paragraphs under e (tables, sections, lists walked through) as lines."""
+        if e is None:
+            return
+        for c in e:
+            if c.tag in (q('text:p'), q('text:h')):
+                objects = []
+                self.lines.append(lead + 'paragraph: ' + self.inline(c, objects))
+                for o in objects:
+                    self.drawing(o, lead + '  ')
+            elif c.tag not in (q('office:annotation'), q('text:tracked-changes')) and not c.tag.startswith(
+                    '{%s}' % NS['draw']):
+                self.block(c, lead)
+            elif c.tag.startswith('{%s}' % NS['draw']):
+                self.drawing(c, lead)
+
+    def inline(self, e, objects):
+        """e's own text, marks for what stands in it; its drawing objects go to objects."""
+        out = [e.text or '']
+        for c in e:
+            tag = c.tag.split('}', 1)[1]
+            if c.tag == q('office:annotation'):
+                author = c.find(q('dc:creator'))
+                text = ' / '.join(''.join(p.itertext()) for p in c.iter(q('text:p')))
+                out.append('[comment%s by %s: %s]' % (' from here' if c.get(q('office:name')) else '',
+                                                       author.text if author is not None else '-', text))
+            elif c.tag == q('office:annotation-end'):
+                out.append('[comment ends]')
+            elif c.tag in (q('text:bookmark'), q('text:bookmark-start')):
+                out.append('[bookmark %s]' % c.get(q('text:name')))
+            elif c.tag == q('text:bookmark-end'):
+                out.append('[bookmark %s ends]' % c.get(q('text:name')))
+            elif c.tag == q('text:note'):
+                body = c.find(q('text:note-body'))
+                out.append('[%s: %s]' % (c.get(q('text:note-class')) or 'note',
+                                         ' / '.join(''.join(p.itertext()) for p in body.iter(q('text:p')))
+                                         if body is not None else ''))
+            elif c.tag.startswith('{%s}' % NS['draw']) and tag != 'a':
+                out.append('[drawing]')
+                objects.append(c)
+            else:
+                out.append(self.inline(c, objects))
+            out.append(c.tail or '')
+        return ''.join(out)
+
+    def drawing(self, e, lead):
+        tag = e.tag.split('}', 1)[1]
+        if tag == 'frame':
+            for c in e:
+                kind = c.tag.split('}', 1)[1] if c.tag.startswith('{%s}' % NS['draw']) else None
+                if kind == 'image':
+                    self.lines.append(lead + 'picture')
+                    break
+                if kind == 'text-box':
+                    self.lines.append(lead + 'text box')
+                    self.block(c, lead + '  ')
+                    break
+                if kind == 'object':
+                    chart = c.find('.//' + q('chart:chart'))
+                    self.lines.append(lead + ('chart %s' % chart.get(q('chart:class')) if chart is not None
+                                              else 'embedded object'))
+                    break
+                if kind == 'object-ole':
+                    self.lines.append(lead + 'OLE object')
+                    break
+        elif tag in SHAPES:
+            box = e.find(q('draw:text-box'))
+            has_text = any(c.tag in (q('text:p'), q('text:h')) and ''.join(c.itertext()).strip() for c in e)
+            if has_text or box is not None:
+                self.lines.append(lead + 'text box')
+                self.block(box if box is not None else e, lead + '  ')
+            else:
+                self.lines.append(lead + self.graphic(e, 'shape ' + tag))
+            if tag == 'g':
+                for c in e:
+                    if c.tag.startswith('{%s}' % NS['draw']):
+                        self.drawing(c, lead + '  ')
+
+
+def content(path):
+    """Content(path).lines, or None when there is no such file."""
+    return Content(path).lines if os.path.exists(path) else None
 
 
 def text(path):
@@ -40,12 +185,18 @@ def text(path):
 
 
 def first_difference(a, b):
+    """The first line where b differs from a."""
     la, lb = a.splitlines(), b.splitlines()
     for i in range(max(len(la), len(lb))):
         x = la[i] if i < len(la) else '(nothing)'
         y = lb[i] if i < len(lb) else '(nothing)'
         if x != y:
-            return 'line %d: %r became %r' % (i + 1, x[:120], y[:120])
+            k = 0
+            while k < min(len(x), len(y)) and x[k] == y[k]:
+                k += 1
+            k = max(0, k - 40)
+            return 'line %d: %r became %r' % (i + 1, ('...' if k else '') + x[k:k + 140],
+                                              ('...' if k else '') + y[k:k + 140])
     return 'line ends differ'
 
 
@@ -70,10 +221,11 @@ def main():
             else:
                 saved.append(n)
         profile = os.path.join(work, 'profile')
-        log_in = convert([os.path.join(work, 'in', '%d.docx' % n) for n in saved], os.path.join(work, 'in.txt'),
-                         profile)
-        log_out = convert([os.path.join(work, 'out', '%d.docx' % n) for n in saved], os.path.join(work, 'out.txt'),
-                          profile)
+        logs = ''
+        for kind, target in (('txt', 'txt:Text (encoded):UTF8'), ('fodt', 'fodt')):
+            for side in ('in', 'out'):
+                logs += convert([os.path.join(work, side, '%d.docx' % n) for n in saved],
+                                os.path.join(work, side + '.' + kind), profile, target)
         judged = 0
         for n in saved:
             name = docs[n][0]
@@ -87,9 +239,16 @@ def main():
                 failures[(name, PART)] = 'LibreOffice does not open the saved file'
             elif after != before:
                 failures[(name, PART)] = 'text differs: ' + first_difference(before, after)
+            else:
+                read = content(os.path.join(work, 'in.fodt', '%d.fodt' % n))
+                again = content(os.path.join(work, 'out.fodt', '%d.fodt' % n))
+                if read is not None and read != again:
+                    failures[(name, PART)] = 'LibreOffice reads other content: ' + (
+                        first_difference('\n'.join(read), '\n'.join(again)) if again is not None
+                        else 'no flat ODF of the saved file')
         if not judged:
-            sys.exit('LibreOffice opened no input:\n' + log_in[-2000:] + log_out[-2000:])
-    print('%d inputs, %d opened by LibreOffice, %d of them with the same text after the save'
+            sys.exit('LibreOffice opened no input:\n' + logs[-4000:])
+    print('%d inputs, %d opened by LibreOffice, %d of them read the same after the save'
           % (len(docs), judged, judged - sum(1 for k in failures if k[0] in {docs[n][0] for n in saved})))
     names = {d[0] for d in docs}
     sys.exit(peer_common.judge(failures, known, names, lambda p: p == PART, known_path))

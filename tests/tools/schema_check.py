@@ -3,14 +3,16 @@
 under the data folder and the every-class sample, peer_common.py) is resaved
 with `zeqdump --resave`, and each of its WordprocessingML parts (by content
 type: main document, headers, footers, notes, comments, styles, numbering,
-settings, font table, web settings) that validates in the input must be in
-the saved package and validate there. A part the input already breaks is not
-judged.
+settings, font table, web settings) and package parts (content types,
+relationships) that validates in the input must be in the saved package and
+validate there. A part the input already breaks is not judged.
 
 Before validation a part drops what the 2006 schemas do not know: attributes
 and elements of other namespaces (w14, w15, wps, mc, ...), an element with
 everything under it (so an mc:AlternateContent goes whole). Validation is
-`xmllint --schema DATA/schema/wml.xsd`, all parts of the run in one call.
+`xmllint --schema DATA/schema/wml.xsd` (opc-contentTypes.xsd,
+opc-relationships.xsd for the package parts, which drop nothing), all parts
+of a schema in one call.
 
 usage: schema_check.py [-v] ZEQDUMP DATA KNOWN_FAILURES   (-v: each part's verdict; exit status 1 on a failure
 not in the list, or on a listed one that passes)
@@ -62,22 +64,37 @@ def drop_unknown(e):
             drop_unknown(c)
 
 
+def schema_of(name, ctype):
+    """The schema file (under DATA/schema) a part is checked against, or None."""
+    if name == '[Content_Types].xml':
+        return 'opc-contentTypes.xsd'
+    if name.endswith('.rels'):
+        return 'opc-relationships.xsd'
+    return 'wml.xsd' if ctype in CHECKED_TYPES else None
+
+
 def write_parts(docx, stem, work):
-    """{part name: file to validate, or the reason it cannot be} of the checked parts of docx."""
+    """{part name: (file to validate, or the reason it cannot be; its schema)} of the checked parts of docx."""
     out = {}
     with zipfile.ZipFile(docx) as z:
-        for i, (name, ctype) in enumerate(sorted(peer_common.part_types(z).items())):
-            if ctype not in CHECKED_TYPES:
+        types = peer_common.part_types(z)
+        for i, name in enumerate(sorted(z.namelist())):
+            xsd = schema_of(name, types.get(name))
+            if xsd is None:
                 continue
             try:
                 root = ET.fromstring(z.read(name))
             except ET.ParseError as e:
-                out[name] = 'not well-formed: %s' % e
+                out[name] = ('not well-formed: %s' % e, xsd)
                 continue
-            drop_unknown(root)
             path = os.path.join(work, '%s.%d.xml' % (stem, i))
-            ET.ElementTree(root).write(path, encoding='utf-8', xml_declaration=True)
-            out[name] = path
+            if xsd == 'wml.xsd':
+                drop_unknown(root)
+                ET.ElementTree(root).write(path, encoding='utf-8', xml_declaration=True)
+            else:
+                with open(path, 'wb') as f:
+                    f.write(z.read(name))
+            out[name] = (path, xsd)
     return out
 
 
@@ -127,7 +144,6 @@ def main():
     if len(args) != 3:
         sys.exit(__doc__)
     zeqdump, data, known_path = args
-    xsd = os.path.join(data, 'schema', 'wml.xsd')
     known = peer_common.known_failures(known_path)
     failures = {}
     with tempfile.TemporaryDirectory() as work:
@@ -142,11 +158,14 @@ def main():
             before = write_parts(path, '%d.in' % n, work)
             after = write_parts(out, '%d.out' % n, work)
             for part in sorted(before):
-                pairs.append((name, part, before[part], after.get(part, 'missing after the save')))
-        files = [f for p in pairs for f in p[2:] if f.startswith(work + os.sep)]
-        verdict = validate(files, xsd)
+                pairs.append((name, part, before[part][0], after.get(part, ('missing after the save',))[0],
+                              before[part][1]))
+        verdict = {}
+        for xsd in sorted({p[4] for p in pairs}):
+            verdict.update(validate([f for p in pairs if p[4] == xsd for f in p[2:4] if f.startswith(work + os.sep)],
+                                    os.path.join(data, 'schema', xsd)))
         judged = valid = 0
-        for name, part, before, after in pairs:
+        for name, part, before, after, _ in pairs:
             if not before.startswith(work + os.sep) or verdict[before] is not None:
                 if verbose:
                     print('not judged: %s %s: in the input: %s' % (name, part, verdict.get(before, before)))
