@@ -2,7 +2,9 @@
 libreoffice_text.py): the inputs, their resave through zeqdump, and the list
 of known failures.
 
-Inputs: every .docx under the data folder (recursively, by path), and the
+Inputs: every .docx under the data folder (recursively, by path; also
+.docx.held, a fixture held apart from the engine's own tests while it fails
+them), and the
 every-class sample of write/ (everyclass_*.gen.xml) packaged as one .docx,
 named write/everyclass.docx. Each is resaved with `zeqdump --resave`.
 
@@ -59,7 +61,7 @@ def inputs(data, work):
     for top, dirs, files in os.walk(data):
         dirs.sort()
         for f in sorted(files):
-            if f.endswith('.docx'):
+            if f.endswith(('.docx', '.docx.held')):
                 path = os.path.join(top, f)
                 found.append((os.path.relpath(path, data), path))
     if all(os.path.exists(os.path.join(data, 'write', p[0])) for p in EVERYCLASS):

@@ -176,7 +176,9 @@ MD
 cp "$work/out/lo_header_footer.docx" "$work/reference.docx"
 pandoc "$src/pandoc_header.md" --reference-doc="$work/reference.docx" -o "$work/out/pandoc_header.docx"
 
+# A fixture held apart (NAME.docx.held, see known_failures.txt) keeps its name.
 for f in "$work"/out/*.docx; do
-  cp "$f" "$here/"
+  name=$(basename "$f")
+  if [ -e "$here/$name.held" ]; then cp "$f" "$here/$name.held"; else cp "$f" "$here/$name"; fi
 done
-ls -l "$here"/*.docx
+ls -l "$here"/*.docx "$here"/*.docx.held 2>/dev/null
