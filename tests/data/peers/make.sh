@@ -8,7 +8,8 @@
 #   pandoc_*.docx  Markdown -> pandoc (a reference document for headers)
 # Made with LibreOffice 7.4.7.2 and pandoc 2.17.1.1 (Debian 12). Their bytes
 # change with the versions (and LibreOffice stamps dates): remake them all
-# together, then run the peer checks (tests/tools/peer_checks.sh).
+# together, then run the peer checks (ctest -R "zeqdump_(schema|libreoffice)")
+# and bring known_failures.txt up to date.
 # Usage: make.sh   (run from anywhere; needs soffice with Writer and Calc
 # (libreoffice-writer-nogui, libreoffice-calc-nogui), pandoc, python3)
 set -euo pipefail
