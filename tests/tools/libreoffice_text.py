@@ -5,8 +5,8 @@ peer_common.py) is resaved with `zeqdump --resave`, and LibreOffice's text of
 the saved file (`soffice --headless --convert-to txt`) must be the input's;
 so must what LibreOffice reads of it beyond the body's text (converted to
 flat ODF, class Content: headers, footers, comments and their ranges,
-bookmarks, notes, pictures, text boxes, shapes' fill and line, charts,
-embedded objects). An input LibreOffice does not open is not judged. Each
+bookmarks, notes, pictures, text boxes, shapes and Fontwork, charts,
+embedded objects, each object's size, fill and line). An input LibreOffice does not open is not judged. Each
 set (inputs, saved files) is converted in one soffice run per format, under a
 profile of its own made for the run.
 
@@ -14,6 +14,7 @@ usage: libreoffice_text.py ZEQDUMP DATA KNOWN_FAILURES   (exit status 1 on a
 failure not in the list, or on a listed one that passes)
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -43,6 +44,8 @@ NS = {
     'draw': 'urn:oasis:names:tc:opendocument:xmlns:drawing:1.0',
     'dc': 'http://purl.org/dc/elements/1.1/',
     'chart': 'urn:oasis:names:tc:opendocument:xmlns:chart:1.0',
+    'fo': 'urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0',
+    'svg': 'urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0',
 }
 SHAPES = {'custom-shape', 'rect', 'ellipse', 'line', 'polyline', 'polygon', 'path', 'connector', 'circle', 'g'}
 
@@ -56,9 +59,10 @@ class Content:
     """What LibreOffice read of a document, from its flat ODF: one line per
     header and footer, paragraph (its text with marks where comments start
     and end, bookmarks, notes and drawing objects stand), comment, picture,
-    text box (its paragraphs follow), shape (kind, fill, line), chart and
-    embedded object. Text boxes are boxes whether LibreOffice made a frame or
-    a shape of them; names, sizes and positions are left out."""
+    text box (its paragraphs follow), shape, Fontwork (with its text), chart
+    and embedded object, each with its size, fill and line. Text boxes are
+    boxes whether LibreOffice made a frame or a shape of them; names and
+    positions are left out."""
 
     def __init__(self, path):
         import xml.etree.ElementTree as ET
@@ -78,19 +82,27 @@ class Content:
         body = root.find(q('office:body'))
         self.block(body.find(q('office:text')) if body is not None else None, '')
 
-    def graphic(self, e, what):
-        """A shape's fill and line as its graphic style (and the styles it stands on) gives them."""
-        fill = stroke = None
+    def look(self, e):
+        """An object's size, fill and line, as its graphic style (and the styles it stands on) gives
+        them: a frame's border counts as its line."""
+        props = {}
         st = self.styles.get(e.get(q('draw:style-name')))
-        seen = 0
-        while st is not None and seen < 16 and (fill is None or stroke is None):
-            props = st.find(q('style:graphic-properties'))
-            if props is not None:
-                fill = fill or props.get(q('draw:fill'))
-                stroke = stroke or props.get(q('draw:stroke'))
+        for _ in range(16):
+            if st is None:
+                break
+            g = st.find(q('style:graphic-properties'))
+            for k, v in (g.attrib.items() if g is not None else []):
+                props.setdefault(k, v)
             st = self.styles.get(st.get(q('style:parent-style-name')))
-            seen += 1
-        return '%s fill=%s line=%s' % (what, fill or '-', stroke or '-')
+        fill = props.get(q('draw:fill'), '-')
+        if fill == 'solid':
+            fill += ' ' + props.get(q('draw:fill-color'), '-').lower()
+        line = props.get(q('draw:stroke'))
+        border = props.get(q('fo:border'))
+        if line is None and border is not None:
+            line = 'none' if border == 'none' else 'solid'
+        return 'size=%sx%s fill=%s line=%s' % (length(e.get(q('svg:width'))), length(e.get(q('svg:height'))), fill,
+                                              line or '-')
 
     def block(self, e, lead):
         """The paragraphs under e (tables, sections, lists walked through) as lines."""
@@ -143,32 +155,69 @@ class Content:
             for c in e:
                 kind = c.tag.split('}', 1)[1] if c.tag.startswith('{%s}' % NS['draw']) else None
                 if kind == 'image':
-                    self.lines.append(lead + 'picture')
+                    self.lines.append(lead + 'picture ' + self.look(e))
                     break
                 if kind == 'text-box':
-                    self.lines.append(lead + 'text box')
+                    self.lines.append(lead + 'text box ' + self.look(e))
                     self.block(c, lead + '  ')
                     break
                 if kind == 'object':
                     chart = c.find('.//' + q('chart:chart'))
                     self.lines.append(lead + ('chart %s' % chart.get(q('chart:class')) if chart is not None
-                                              else 'embedded object'))
+                                              else 'embedded object') + ' ' + self.look(e))
                     break
                 if kind == 'object-ole':
-                    self.lines.append(lead + 'OLE object')
+                    self.lines.append(lead + 'OLE object ' + self.look(e))
                     break
         elif tag in SHAPES:
             box = e.find(q('draw:text-box'))
+            geometry = e.find(q('draw:enhanced-geometry'))
+            kind = geometry.get(q('draw:type'), '') if geometry is not None else ''
             has_text = any(c.tag in (q('text:p'), q('text:h')) and ''.join(c.itertext()).strip() for c in e)
-            if has_text or box is not None:
-                self.lines.append(lead + 'text box')
+            if kind.startswith('fontwork'):
+                self.lines.append(lead + '%s %s: %s' % (kind, self.look(e), ''.join(e.itertext()).strip()))
+            elif has_text or box is not None:
+                self.lines.append(lead + 'text box ' + self.look(e))
                 self.block(box if box is not None else e, lead + '  ')
             else:
-                self.lines.append(lead + self.graphic(e, 'shape ' + tag))
+                self.lines.append(lead + 'shape %s %s' % (tag if tag != 'custom-shape' else kind or tag, self.look(e)))
             if tag == 'g':
                 for c in e:
                     if c.tag.startswith('{%s}' % NS['draw']):
                         self.drawing(c, lead + '  ')
+
+
+INCH = {'in': 1.0, 'cm': 1 / 2.54, 'mm': 1 / 25.4, 'pt': 1 / 72.0, 'pc': 1 / 6.0, 'px': 1 / 96.0}
+SIZE = re.compile(r'size=([0-9.]+|-)x([0-9.]+|-)')
+
+
+def length(value):
+    """An ODF length in inches, as text ('-' when there is none)."""
+    m = re.fullmatch(r'(-?[0-9.]+)([a-z]+)', value or '')
+    if not m or m.group(2) not in INCH:
+        return '-'
+    return '%.4f' % (float(m.group(1)) * INCH[m.group(2)])
+
+
+def same_line(a, b):
+    """Two content lines are the same where their sizes are within 1% or 0.01 inch (the rounding of
+    the units the formats keep)."""
+    if a == b:
+        return True
+    if SIZE.sub('', a) != SIZE.sub('', b):
+        return False
+    for x, y in zip(SIZE.findall(a), SIZE.findall(b)):
+        for u, v in zip(x, y):
+            if u == '-' or v == '-':
+                if u != v:
+                    return False
+            elif abs(float(u) - float(v)) > max(0.01, 0.01 * max(float(u), float(v))):
+                return False
+    return True
+
+
+def same_content(a, b):
+    return len(a) == len(b) and all(same_line(x, y) for x, y in zip(a, b))
 
 
 def content(path):
@@ -242,7 +291,7 @@ def main():
             else:
                 read = content(os.path.join(work, 'in.fodt', '%d.fodt' % n))
                 again = content(os.path.join(work, 'out.fodt', '%d.fodt' % n))
-                if read is not None and read != again:
+                if read is not None and (again is None or not same_content(read, again)):
                     failures[(name, PART)] = 'LibreOffice reads other content: ' + (
                         first_difference('\n'.join(read), '\n'.join(again)) if again is not None
                         else 'no flat ODF of the saved file')

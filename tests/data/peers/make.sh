@@ -98,6 +98,13 @@ fodt '
   <text:p>Shapes.<draw:custom-shape draw:name="Rect1" text:anchor-type="paragraph" draw:style-name="gr1" svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="2cm"><text:p>Shape text</text:p><draw:enhanced-geometry svg:viewBox="0 0 21600 21600" draw:type="rectangle" draw:enhanced-path="M 0 0 L 21600 0 21600 21600 0 21600 0 0 Z N"/></draw:custom-shape><draw:custom-shape draw:name="Ellipse1" text:anchor-type="paragraph" draw:style-name="gr2" svg:x="7cm" svg:y="1cm" svg:width="3cm" svg:height="2cm"><draw:enhanced-geometry svg:viewBox="0 0 21600 21600" draw:type="ellipse"/></draw:custom-shape><draw:line draw:name="Line1" text:anchor-type="paragraph" draw:style-name="gr2" svg:x1="1cm" svg:y1="4cm" svg:x2="10cm" svg:y2="5cm"/></text:p>
   <text:p>After the shapes.</text:p>' > "$src/lo_shapes.fodt"
 
+# Fontwork in the body: LibreOffice writes it as a VML shape (a shapetype
+# with o:spt="136", filled and stroked as the shape says).
+fodt '
+  <style:style style:name="gr3" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#c0c0c0" draw:stroke="none"/></style:style>' '' '
+  <text:p>Fontwork.<draw:custom-shape draw:name="Fontwork1" text:anchor-type="paragraph" draw:style-name="gr3" svg:x="2cm" svg:y="1cm" svg:width="14cm" svg:height="4cm"><text:p>SAMPLE</text:p><draw:enhanced-geometry svg:viewBox="0 0 21600 21600" draw:type="fontwork-plain-text" draw:text-path="true" draw:text-path-mode="shape" draw:text-path-scale="shape" draw:enhanced-path="M ?f3 0 L ?f5 0 N M ?f6 21600 L ?f7 21600 N" draw:modifiers="10800"><draw:equation draw:name="f0" draw:formula="\$0 -10800"/><draw:equation draw:name="f1" draw:formula="?f0 *2"/><draw:equation draw:name="f2" draw:formula="abs(?f1 )"/><draw:equation draw:name="f3" draw:formula="if(?f0 ,0,?f2 )"/><draw:equation draw:name="f4" draw:formula="21600-?f2 "/><draw:equation draw:name="f5" draw:formula="if(?f0 ,?f4 ,21600)"/><draw:equation draw:name="f6" draw:formula="if(?f0 ,?f2 ,0)"/><draw:equation draw:name="f7" draw:formula="if(?f0 ,21600,?f4 )"/><draw:handle draw:handle-position="\$0 21600" draw:handle-range-x-minimum="6629" draw:handle-range-x-maximum="14971"/></draw:enhanced-geometry></draw:custom-shape></text:p>
+  <text:p>After the Fontwork.</text:p>' > "$src/lo_vml.fodt"
+
 # Text boxes: one alone, and a chain of two linked boxes (each box anchored
 # in a paragraph of its own, in the default frame style: else LibreOffice
 # loses the link).
