@@ -6,9 +6,9 @@ the saved file (`soffice --headless --convert-to txt`) must be the input's;
 so must what LibreOffice reads of it beyond the body's text (converted to
 flat ODF, class Content: headers, footers, comments and their ranges,
 bookmarks, notes, pictures, text boxes, shapes and Fontwork, charts,
-embedded objects, each object's size, fill and line). An input LibreOffice does not open is not judged. Each
-set (inputs, saved files) is converted in one soffice run per format, under a
-profile of its own made for the run.
+embedded objects, each object's size, fill and line). An input LibreOffice
+does not open is not judged. Each set (inputs, saved files) is converted in
+one soffice run per format, under a profile of its own made for the run.
 
 usage: libreoffice_text.py ZEQDUMP DATA KNOWN_FAILURES   (exit status 1 on a
 failure not in the list, or on a listed one that passes)
@@ -249,6 +249,14 @@ def first_difference(a, b):
     return 'line ends differ'
 
 
+def content_difference(a, b):
+    """The first content line of b that is not the same as a's."""
+    i = 0
+    while i < min(len(a), len(b)) and same_line(a[i], b[i]):
+        i += 1
+    return first_difference('\n'.join(a[i:i + 1]), '\n'.join(b[i:i + 1])).replace('line 1:', 'line %d:' % (i + 1))
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
@@ -293,8 +301,7 @@ def main():
                 again = content(os.path.join(work, 'out.fodt', '%d.fodt' % n))
                 if read is not None and (again is None or not same_content(read, again)):
                     failures[(name, PART)] = 'LibreOffice reads other content: ' + (
-                        first_difference('\n'.join(read), '\n'.join(again)) if again is not None
-                        else 'no flat ODF of the saved file')
+                        content_difference(read, again) if again is not None else 'no flat ODF of the saved file')
         if not judged:
             sys.exit('LibreOffice opened no input:\n' + logs[-4000:])
     print('%d inputs, %d opened by LibreOffice, %d of them read the same after the save'
