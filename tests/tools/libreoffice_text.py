@@ -28,13 +28,25 @@ PART = 'libreoffice'
 
 def convert(files, outdir, profile, target):
     """Each file converted by LibreOffice into outdir (FILE's stem + the target's extension); returns
-    soffice's output."""
+    soffice's output. A file LibreOffice fails on ("Unspecified Application Error" ends the whole run)
+    is left out, and the conversion goes on from the next one."""
     os.makedirs(outdir)
-    r = subprocess.run(['soffice', '-env:UserInstallation=file://' + profile, '--headless', '--norestore',
-                        '--convert-to', target, '--outdir', outdir] + files,
-                       capture_output=True, text=True, errors='replace', timeout=240,
-                       stdin=subprocess.DEVNULL)
-    return r.stdout + r.stderr
+    ext = '.' + target.split(':', 1)[0]
+    logs = ''
+    while files:
+        r = subprocess.run(['soffice', '-env:UserInstallation=file://' + profile, '--headless', '--norestore',
+                            '--convert-to', target, '--outdir', outdir] + files,
+                           capture_output=True, text=True, errors='replace', timeout=240,
+                           stdin=subprocess.DEVNULL)
+        logs += r.stdout + r.stderr
+        if 'Unspecified Application Error' not in r.stderr:
+            break
+        # The run ended at the first file after the last one converted (or
+        # at one that did not load before it): on from the next.
+        made = [os.path.exists(os.path.join(outdir, os.path.splitext(os.path.basename(f))[0] + ext)) for f in files]
+        last = max((i for i, m in enumerate(made) if m), default=-1)
+        files = files[last + 2:]
+    return logs
 
 
 NS = {
