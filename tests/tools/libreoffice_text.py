@@ -59,6 +59,7 @@ NS = {
     'fo': 'urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0',
     'svg': 'urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0',
 }
+GEOMETRY = {'rectangle': 'rect', 'circle': 'ellipse'}
 SHAPES = {'custom-shape', 'rect', 'ellipse', 'line', 'polyline', 'polygon', 'path', 'connector', 'circle', 'g'}
 
 
@@ -192,7 +193,9 @@ class Content:
                 self.lines.append(lead + 'text box ' + self.look(e))
                 self.block(box if box is not None else e, lead + '  ')
             else:
-                self.lines.append(lead + 'shape %s %s' % (tag if tag != 'custom-shape' else kind or tag, self.look(e)))
+                # One geometry under its DrawingML, VML and ODF names.
+                kind = tag if tag != 'custom-shape' else kind.replace('ooxml-', '') or tag
+                self.lines.append(lead + 'shape %s %s' % (GEOMETRY.get(kind, kind), self.look(e)))
             if tag == 'g':
                 for c in e:
                     if c.tag.startswith('{%s}' % NS['draw']):
