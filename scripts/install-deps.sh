@@ -14,6 +14,7 @@ pkgs=(
   file
   unzip
   libxml2-utils
+  libreoffice-writer-nogui
 )
 missing=()
 for p in "${pkgs[@]}"; do
