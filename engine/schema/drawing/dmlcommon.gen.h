@@ -194,6 +194,8 @@ class TCT_ScRgbColor : public qmtZEQDOCX::TQMTBase {
   uint32_t RGB() const;
   void SetRGB(uint32_t AValue);
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FR = qmtZEQDOCX::kUnsetInt;
   int32_t FG = qmtZEQDOCX::kUnsetInt;
   int32_t FB = qmtZEQDOCX::kUnsetInt;
@@ -218,6 +220,8 @@ class TCT_SRgbColor : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
 
@@ -243,6 +247,8 @@ class TCT_HslColor : public qmtZEQDOCX::TQMTBase {
   uint32_t HSL() const;
   void SetHSL(uint32_t AValue);
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FHue = qmtZEQDOCX::kUnsetInt;
   int32_t FSat = qmtZEQDOCX::kUnsetInt;
   int32_t FLum = qmtZEQDOCX::kUnsetInt;
@@ -267,6 +273,8 @@ class TCT_SystemColor : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_SystemColorVal FVal = qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum);
   int32_t FLastClr = qmtZEQDOCX::kUnsetHex;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
@@ -290,6 +298,8 @@ class TCT_SchemeColor : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_SchemeColorVal FVal = qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
 
@@ -312,6 +322,8 @@ class TCT_PresetColor : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_PresetColorVal FVal = qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
 
@@ -390,6 +402,8 @@ class TCT_RelativeRect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FL = 0;
   int32_t FT = 0;
   int32_t FR = 0;
@@ -415,6 +429,8 @@ class TCT_OfficeArtExtension : public qmtZEQDOCX::TQMTBase {
   void DumpExtra(TQmtDump& ADump) const;
   std::unique_ptr<TQMTAnyElements> FAnyElements = std::make_unique<TQMTAnyElements>(FOwner);
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FUri;
 };
 
@@ -454,6 +470,8 @@ class TCT_AlphaBiLevelEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FThresh = qmtZEQDOCX::kUnsetInt;
 };
 
@@ -543,6 +561,8 @@ class TCT_AlphaModulateFixedEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FAmt = 100000;
 };
 
@@ -560,6 +580,8 @@ class TCT_AlphaOutsetEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int64_t FRad = 0;
 };
 
@@ -577,6 +599,8 @@ class TCT_AlphaReplaceEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FA = qmtZEQDOCX::kUnsetInt;
 };
 
@@ -594,6 +618,8 @@ class TCT_BiLevelEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FThresh = qmtZEQDOCX::kUnsetInt;
 };
 
@@ -611,6 +637,8 @@ class TCT_BlurEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int64_t FRad = 0;
   uint8_t FGrow = 1;
 };
@@ -634,6 +662,8 @@ class TCT_ColorChangeEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   uint8_t FUseA = 1;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Color> FA_ClrFrom;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Color> FA_ClrTo;
@@ -716,6 +746,8 @@ class TCT_FillOverlayEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_BlendMode FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TEG_FillProperties> FA_EG_FillProperties;  // created with the object
 
@@ -752,6 +784,8 @@ class TCT_HSLEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FHue = 0;
   int32_t FSat = 0;
   int32_t FLum = 0;
@@ -771,6 +805,8 @@ class TCT_LuminanceEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FBright = 0;
   int32_t FContrast = 0;
 };
@@ -789,6 +825,8 @@ class TCT_TintEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FHue = 0;
   int32_t FAmt = 0;
 };
@@ -847,6 +885,8 @@ class TCT_Blip : public qmtZEQDOCX::TQMTBase {
   // part document gives r:embed (TQMTDocBase::GetRId) in place of FR_Embed.
   const void* FRelObj = nullptr;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FR_Embed;
   std::u16string FR_Link;
   qmtZEQDrawingCommon::TST_BlipCompression FCstate = qmtZEQDrawingCommon::stbcNone;
@@ -889,6 +929,8 @@ class TCT_TileInfoProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int64_t FTx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FTy = qmtZEQDrawingCommon::kUnsetLong;
   int32_t FSx = qmtZEQDOCX::kUnsetInt;
@@ -942,6 +984,8 @@ class TCT_BlipFillProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FDpi = qmtZEQDOCX::kUnsetInt;
   uint8_t FRotWithShape = qmtZEQDrawingCommon::kUnsetBool;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Blip> FBlip;
@@ -1018,6 +1062,8 @@ class TCT_GradientStop : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FPos = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
@@ -1061,6 +1107,8 @@ class TCT_LinearShadeProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FAng = qmtZEQDOCX::kUnsetInt;
   uint8_t FScaled = qmtZEQDrawingCommon::kUnsetBool;
 };
@@ -1082,6 +1130,8 @@ class TCT_PathShadeProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_PathShadeType FPath = qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_RelativeRect> FFillToRect;
 
@@ -1112,6 +1162,8 @@ class TCT_GradientFillProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_TileFlipMode FFlip = qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum);
   uint8_t FRotWithShape = qmtZEQDrawingCommon::kUnsetBool;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GradientStopList> FGsLst;
@@ -1142,6 +1194,8 @@ class TCT_PatternFillProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_PresetPatternVal FPrst = qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Color> FA_FgClr;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Color> FA_BgClr;
@@ -1201,6 +1255,8 @@ class TCT_PresetLineDashProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_PresetLineDashVal FVal = qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -1218,6 +1274,8 @@ class TCT_DashStop : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FD = qmtZEQDOCX::kUnsetInt;
   int32_t FSp = qmtZEQDOCX::kUnsetInt;
 };
@@ -1288,6 +1346,8 @@ class TCT_LineJoinMiterProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FLim = qmtZEQDOCX::kUnsetInt;
 };
 
@@ -1305,6 +1365,8 @@ class TCT_LineEndProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_LineEndType FType = qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LineEndWidth FW = qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LineEndLength FLen = qmtZEQDrawingCommon::TST_LineEndLength(qmtZEQDOCX::kUnsetEnum);
@@ -1349,6 +1411,8 @@ class TCT_LineProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   qmtZEQDrawingCommon::TST_LineCap FCap = qmtZEQDrawingCommon::TST_LineCap(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_CompoundLine FCmpd = qmtZEQDrawingCommon::TST_CompoundLine(qmtZEQDOCX::kUnsetEnum);
@@ -1385,6 +1449,8 @@ class TCT_GlowEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int64_t FRad = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
@@ -1407,6 +1473,8 @@ class TCT_InnerShadowEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int64_t FBlurRad = 0;
   int64_t FDist = 0;
   int32_t FDir = 0;
@@ -1431,6 +1499,8 @@ class TCT_OuterShadowEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   int64_t FBlurRad = 0;
   int64_t FDist = 0;
   int32_t FDir = 0;
@@ -1461,6 +1531,8 @@ class TCT_PresetShadowEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_PresetShadowVal FPrst = qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum);
   int64_t FDist = 0;
   int32_t FDir = 0;
@@ -1484,6 +1556,8 @@ class TCT_ReflectionEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   int64_t FBlurRad = 0;
   int32_t FStA = 100000;
   int32_t FStPos = 0;
@@ -1514,6 +1588,8 @@ class TCT_SoftEdgesEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int64_t FRad = qmtZEQDrawingCommon::kUnsetLong;
 };
 
@@ -1531,6 +1607,8 @@ class TCT_RelativeOffsetEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FTx = 0;
   int32_t FTy = 0;
 };
@@ -1549,6 +1627,8 @@ class TCT_TransformEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FSx = 100000;
   int32_t FSy = 100000;
   int32_t FKx = 0;
@@ -1571,6 +1651,8 @@ class TCT_EffectReference : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FRef;
 };
 
@@ -1591,6 +1673,8 @@ class TCT_BlendEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_BlendMode FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_EffectContainer> FCont;
 
@@ -1738,6 +1822,8 @@ class TCT_EffectContainer : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_EffectContainerType FType = qmtZEQDrawingCommon::stectSib;
   std::u16string FName;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_EffectContainerQmtList> FCont;
@@ -1816,6 +1902,8 @@ class TCT_GeomGuide : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FName;
   std::u16string FFmla;
 };
@@ -1856,6 +1944,8 @@ class TCT_AdjPoint2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_AdjCoordinate FX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FY;
 };
@@ -1877,6 +1967,8 @@ class TCT_XYAdjustHandle : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FGdRefX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMinX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMaxX;
@@ -1906,6 +1998,8 @@ class TCT_PolarAdjustHandle : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FGdRefR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMinR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMaxR;
@@ -1962,6 +2056,8 @@ class TCT_ConnectionSite : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_AdjAngle FAng;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2D> FPos;
 
@@ -2005,6 +2101,8 @@ class TCT_GeomRect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_AdjCoordinate FL;
   qmtZEQDrawingCommon::TST_AdjCoordinate FT;
   qmtZEQDrawingCommon::TST_AdjCoordinate FR;
@@ -2084,6 +2182,8 @@ class TCT_Path2DArcTo : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_AdjCoordinate FWR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FHR;
   qmtZEQDrawingCommon::TST_AdjAngle FStAng;
@@ -2165,6 +2265,8 @@ class TCT_Path2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int64_t FW = 0;
   int64_t FH = 0;
   qmtZEQDrawingCommon::TST_PathFillMode FFill = qmtZEQDrawingCommon::stpfmNorm;
@@ -2259,6 +2361,8 @@ class TCT_PresetGeometry2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_ShapeType FPrst = qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GeomGuideList> FAvLst;
 
@@ -2305,6 +2409,8 @@ class TCT_SphereCoords : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FLat = qmtZEQDOCX::kUnsetInt;
   int32_t FLon = qmtZEQDOCX::kUnsetInt;
   int32_t FRev = qmtZEQDOCX::kUnsetInt;
@@ -2327,6 +2433,8 @@ class TCT_Camera : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_PresetCameraType FPrst = qmtZEQDrawingCommon::TST_PresetCameraType(qmtZEQDOCX::kUnsetEnum);
   int32_t FFov = qmtZEQDOCX::kUnsetInt;
   int32_t FZoom = 100000;
@@ -2353,6 +2461,8 @@ class TCT_LightRig : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_LightRigType FRig = qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LightRigDirection FDir = qmtZEQDrawingCommon::TST_LightRigDirection(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_SphereCoords> FRot;
@@ -2375,6 +2485,8 @@ class TCT_Point3D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int64_t FX = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FY = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FZ = qmtZEQDrawingCommon::kUnsetLong;
@@ -2394,6 +2506,8 @@ class TCT_Vector3D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int64_t FDx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FDy = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FDz = qmtZEQDrawingCommon::kUnsetLong;
@@ -2475,6 +2589,8 @@ class TCT_Bevel : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int64_t FW = 76200;
   int64_t FH = 76200;
   qmtZEQDrawingCommon::TST_BevelPresetType FPrst = qmtZEQDrawingCommon::stbptCircle;
@@ -2505,6 +2621,8 @@ class TCT_Shape3D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int64_t FZ = 0;
   int64_t FExtrusionH = 0;
   int64_t FContourW = 0;
@@ -2534,6 +2652,8 @@ class TCT_StyleMatrixReference : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FIdx = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
@@ -2556,6 +2676,8 @@ class TCT_FontReference : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_FontCollectionIndex FIdx = qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
@@ -2608,6 +2730,8 @@ class TCT_EmbeddedWAVAudioFile : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FR_Embed;
   std::u16string FName;
 };
@@ -2631,6 +2755,8 @@ class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FR_Id;
   std::u16string FInvalidUrl;
   std::u16string FAction;
@@ -2660,6 +2786,8 @@ class TCT_Point2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int64_t FX = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FY = qmtZEQDrawingCommon::kUnsetLong;
 };
@@ -2678,6 +2806,8 @@ class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int64_t FCx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FCy = qmtZEQDrawingCommon::kUnsetLong;
 };
@@ -2701,6 +2831,8 @@ class TCT_Transform2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FRot = 0;
   uint8_t FFlipH = 0;
   uint8_t FFlipV = 0;
@@ -2736,6 +2868,8 @@ class TCT_ShapeProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_BlackWhiteMode FBwMode = qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Transform2D> FXfrm;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_LineProperties> FLn;
@@ -2771,6 +2905,8 @@ class TCT_NonVisualDrawingProps : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int64_t FId = qmtZEQDrawingCommon::kUnsetLong;
   std::u16string FName;
   std::u16string FDescr;
@@ -2801,6 +2937,8 @@ class TCT_GraphicalObjectFrameLocking : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   uint8_t FNoGrp = 0;
   uint8_t FNoDrilldown = 0;
   uint8_t FNoSelect = 0;

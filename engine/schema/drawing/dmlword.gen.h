@@ -56,6 +56,8 @@ class TCT_Point2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int64_t FX = 0;
   int64_t FY = 0;
 };
@@ -74,6 +76,8 @@ class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int64_t FCx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FCy = qmtZEQDrawingCommon::kUnsetLong;
 };
@@ -92,6 +96,8 @@ class TCT_EffectExtent : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int64_t FL = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FT = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FR = qmtZEQDrawingCommon::kUnsetLong;
@@ -168,6 +174,8 @@ class TCT_PosH : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_RelFromH FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQWordDrawing::TCT_AlignH> FAlign;
   std::unique_ptr<qmtZEQWordDrawing::TCT_PosOffset> FPosOffset;
@@ -195,6 +203,8 @@ class TCT_PosV : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_RelFromV FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQWordDrawing::TCT_AlignV> FAlign;
   std::unique_ptr<qmtZEQWordDrawing::TCT_PosOffset> FPosOffset;
@@ -222,6 +232,8 @@ class TCT_WrapPath : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   uint8_t FEdited = qmtZEQDrawingCommon::kUnsetBool;
   std::unique_ptr<qmtZEQWordDrawing::TCT_Point2D> FStart;
   std::unique_ptr<qmtZEQWordDrawing::TCT_Point2DQmtList> FLineToQmtList;
@@ -262,6 +274,8 @@ class TCT_WrapSquare : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
@@ -290,6 +304,8 @@ class TCT_WrapTight : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
   int32_t FDistR = qmtZEQDOCX::kUnsetInt;
@@ -316,6 +332,8 @@ class TCT_WrapThrough : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
   int32_t FDistR = qmtZEQDOCX::kUnsetInt;
@@ -342,6 +360,8 @@ class TCT_WrapTopBottom : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<qmtZEQWordDrawing::TCT_EffectExtent> FEffectExtent;
@@ -415,6 +435,8 @@ class TCT_Anchor : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
@@ -465,6 +487,8 @@ class TCT_Inline : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FDistT = 0;
   int32_t FDistB = 0;
   int32_t FDistL = 0;

@@ -75,6 +75,8 @@ class TCT_Path : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   std::u16string FV;
   std::u16string FLimo;
   std::u16string FTextboxrect;
@@ -109,6 +111,8 @@ class TCT_VmlHandle : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   std::u16string FPosition;
   std::u16string FPolar;
   std::u16string FMap;
@@ -143,6 +147,8 @@ class TCT_Fill_2 : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FType;
 };
 
@@ -167,6 +173,8 @@ class TCT_Fill : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint32_t FAttrsRead = 0;
   std::u16string FId;
   TST_FillType FType = TST_FillType(kUnsetEnum);
   TST_TrueFalse FOn = TST_TrueFalse(kUnsetEnum);
@@ -223,6 +231,8 @@ class TCT_StrokeChild : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint32_t FAttrsRead = 0;
   std::u16string FOn;
   std::u16string FWeight;
   std::u16string FColor;
@@ -311,6 +321,8 @@ class TCT_Shadow : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   std::u16string FId;
   TST_TrueFalse FOn = TST_TrueFalse(kUnsetEnum);
   std::u16string FType;
@@ -347,6 +359,8 @@ class TCT_TextPath : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FId;
   std::u16string FStyle;
   TST_TrueFalse FOn = TST_TrueFalse(kUnsetEnum);
@@ -380,6 +394,8 @@ class TCT_ImageData : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   std::u16string FId;
   std::u16string FSrc;
   std::u16string FR_Id;
@@ -417,6 +433,8 @@ class TCT_Skew : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FId;
   std::u16string FOn;
   std::u16string FOffset;
@@ -447,6 +465,8 @@ class TCT_Extrusion : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint32_t FAttrsRead = 0;
   std::u16string FOn;
   TST_ExtrusionType FType = stetParallel;
   std::u16string FRender = u"Solid";
@@ -504,6 +524,8 @@ class TCT_Callout : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   std::u16string FOn;
   std::u16string FType;
   std::u16string FGap;
@@ -542,6 +564,8 @@ class TCT_Lock : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   std::u16string FPosition;
   std::u16string FSelection;
   std::u16string FGrouping;
@@ -578,6 +602,8 @@ class TCT_ClipPath : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FV;
 };
 
@@ -604,6 +630,8 @@ class TCT_SignatureLine : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   std::u16string FIssignatureline;
   std::u16string FId;
   std::u16string FProvid;
@@ -641,6 +669,8 @@ class TCT_Ink : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FI;
   TST_TrueFalse FAnnotation = TST_TrueFalse(kUnsetEnum);
 };
@@ -739,6 +769,8 @@ class TCT_ShapeCommon : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint32_t FAttrsRead = 0;
   std::u16string FHref;
   std::u16string FTarget;
   std::u16string FClass;
@@ -810,6 +842,8 @@ class TCT_ShapeStd : public TCT_ShapeCommon {
   // The hand-written owned fields (vmlshapes.cpp).
   void DumpExtra(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   std::u16string FId;
   std::u16string FType;
   std::u16string FStyle;
@@ -851,6 +885,8 @@ class TCT_Shape : public TCT_ShapeStd {
   // The hand-written owned fields (vmlshapes.cpp).
   void DumpExtra(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FO_Gfxdata;
   std::u16string FEquationxml;
 
@@ -927,6 +963,8 @@ class TCT_RoundRect : public TCT_ShapeStd {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FArcsize;
 };
 
@@ -970,6 +1008,8 @@ class TCT_Arc : public TCT_ShapeStd {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   double FStartAngle = kUnsetNumber;
   double FEndAngle = kUnsetNumber;
 };
@@ -990,6 +1030,8 @@ class TCT_Curve : public TCT_ShapeStd {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FFrom;
   std::u16string FControl1;
   std::u16string FControl2;
@@ -1021,6 +1063,8 @@ class TCT_PolyLine : public TCT_ShapeStd {
   // The hand-written owned fields (vmlshapes.cpp).
   void DumpExtra(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FPoints;
 
  protected:
@@ -1052,6 +1096,8 @@ class TCT_Shapetype : public TCT_ShapeCommon {
   // The hand-written owned fields (vmlshapes.cpp).
   void DumpExtra(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FId;
   std::u16string FAdj;
   std::u16string FPath;
@@ -1098,6 +1144,8 @@ class TCT_Group : public TCT_ShapeCommon {
   // The hand-written owned fields (vmlshapes.cpp).
   void DumpExtra(TQmtDump& ADump) const;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FId;
   std::u16string FStyle;
   TST_EditAs FEditas = TST_EditAs(kUnsetEnum);

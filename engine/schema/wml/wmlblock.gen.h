@@ -277,6 +277,8 @@ class TCT_CustomXmlBlock : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FUri;
   std::u16string FElement;
   std::unique_ptr<TCT_CustomXmlPr> FCustomXmlPr;
@@ -351,6 +353,8 @@ class TCT_CustomXmlRow : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FUri;
   std::u16string FElement;
   std::unique_ptr<TCT_CustomXmlPr> FCustomXmlPr;
@@ -425,6 +429,8 @@ class TCT_CustomXmlCell : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FUri;
   std::u16string FElement;
   std::unique_ptr<TCT_CustomXmlPr> FCustomXmlPr;
@@ -513,6 +519,8 @@ class TCT_Footnote : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = -1;
   TST_FootnoteType FType = stftNormal;
   std::unique_ptr<TCT_Body> FBody;  // null until a tag needs it
@@ -538,6 +546,8 @@ class TCT_Comment : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -569,6 +579,8 @@ class TCT_P : public qmtZEQDOCX::TQMTBase {
   std::function<void(const TCT_P&, const TEG_PContent&)> FOnContent;
   void AfterTag() override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
@@ -788,6 +800,8 @@ class TCT_ParaRPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -843,6 +857,8 @@ class TCT_FramePr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   TST_DropCap FDropCap = TST_DropCap(qmtZEQDOCX::kUnsetEnum);
   int32_t FLines = qmtZEQDOCX::kUnsetInt;
   int32_t FW = qmtZEQDOCX::kUnsetInt;
@@ -965,6 +981,8 @@ class TCT_TabStop : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_TabJc FVal = TST_TabJc(qmtZEQDOCX::kUnsetEnum);
   TST_TabTlc FLeader = TST_TabTlc(qmtZEQDOCX::kUnsetEnum);
   int32_t FPos = qmtZEQDOCX::kUnsetInt;
@@ -984,6 +1002,8 @@ class TCT_Spacing : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FBefore = qmtZEQDOCX::kUnsetInt;
   int32_t FBeforeLines = qmtZEQDOCX::kUnsetInt;
   TST_OnOff FBeforeAutospacing = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1008,6 +1028,8 @@ class TCT_Ind : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FLeft = qmtZEQDOCX::kUnsetInt;
   int32_t FLeftChars = qmtZEQDOCX::kUnsetInt;
   int32_t FRight = qmtZEQDOCX::kUnsetInt;
@@ -1032,6 +1054,8 @@ class TCT_Jc : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_Jc FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -1049,6 +1073,8 @@ class TCT_TextDirection : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_TextDirection FVal = TST_TextDirection(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -1066,6 +1092,8 @@ class TCT_TextAlignment : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_TextAlignment FVal = TST_TextAlignment(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -1083,6 +1111,8 @@ class TCT_TextboxTightWrap : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_TextboxTightWrap FVal = TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -1100,6 +1130,8 @@ class TCT_Cnf : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   std::u16string FVal;
   TST_OnOff FFirstRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FLastRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1312,6 +1344,8 @@ class TCT_TblPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -1435,6 +1469,8 @@ class TCT_TblPrExChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -1508,6 +1544,8 @@ class TCT_TblGridChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_TblGridBase> FTblGrid;
 
@@ -1529,6 +1567,8 @@ class TCT_TblGridCol : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FW = qmtZEQDOCX::kUnsetInt;
 };
 
@@ -1546,6 +1586,8 @@ class TCT_TblWidth : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   TST_TblWidth FType = TST_TblWidth(qmtZEQDOCX::kUnsetEnum);
 };
@@ -1564,6 +1606,8 @@ class TCT_JcTable : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_Jc FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -1581,6 +1625,8 @@ class TCT_TblPPr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   int32_t FLeftFromText = qmtZEQDOCX::kUnsetInt;
   int32_t FRightFromText = qmtZEQDOCX::kUnsetInt;
   int32_t FTopFromText = qmtZEQDOCX::kUnsetInt;
@@ -1607,6 +1653,8 @@ class TCT_TblOverlap : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_TblOverlap FVal = TST_TblOverlap(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -1624,6 +1672,8 @@ class TCT_TblLayoutType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_TblLayoutType FType = TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -1641,6 +1691,8 @@ class TCT_TblLook : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
   TST_OnOff FFirstRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FLastRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1837,6 +1889,8 @@ class TCT_Row : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
@@ -1989,6 +2043,8 @@ class TCT_TrPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2012,6 +2068,8 @@ class TCT_Height : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   TST_HeightRule FHRule = TST_HeightRule(qmtZEQDOCX::kUnsetEnum);
 };
@@ -2033,6 +2091,8 @@ class TCT_Tc : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FId;
   std::unique_ptr<TCT_TcPr> FTcPr;
   std::unique_ptr<TCT_BlockContentQmtList> FBlockContents;  // one group object per tag taken
@@ -2197,6 +2257,8 @@ class TCT_TcPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2220,6 +2282,8 @@ class TCT_CellMergeTrackChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2241,6 +2305,8 @@ class TCT_HMerge : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_Merge FVal = stmContinue;
 };
 
@@ -2258,6 +2324,8 @@ class TCT_VMerge : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_Merge FVal = stmContinue;
 };
 
@@ -2275,6 +2343,8 @@ class TCT_VerticalJc : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_VerticalJc FVal = TST_VerticalJc(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -2295,6 +2365,8 @@ class TCT_SectPr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
@@ -2324,6 +2396,8 @@ class TCT_SectPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2348,6 +2422,8 @@ class TCT_SectPrBase : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
@@ -2473,6 +2549,8 @@ class TCT_HdrFtrRef : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_HdrFtr FType = TST_HdrFtr(qmtZEQDOCX::kUnsetEnum);
   std::u16string FId;
 };
@@ -2491,6 +2569,8 @@ class TCT_SectType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_SectionMark FVal = TST_SectionMark(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -2508,6 +2588,8 @@ class TCT_PageSz : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   int32_t FH = qmtZEQDOCX::kUnsetInt;
   TST_PageOrientation FOrient = TST_PageOrientation(qmtZEQDOCX::kUnsetEnum);
@@ -2528,6 +2610,8 @@ class TCT_PageMar : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FTop = qmtZEQDOCX::kUnsetInt;
   int32_t FRight = qmtZEQDOCX::kUnsetInt;
   int32_t FBottom = qmtZEQDOCX::kUnsetInt;
@@ -2551,6 +2635,8 @@ class TCT_PaperSource : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FFirst = qmtZEQDOCX::kUnsetInt;
   int32_t FOther = qmtZEQDOCX::kUnsetInt;
 };
@@ -2578,6 +2664,8 @@ class TCT_PageBorders : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_PageBorderZOrder FZOrder = TST_PageBorderZOrder(qmtZEQDOCX::kUnsetEnum);
   TST_PageBorderDisplay FDisplay = TST_PageBorderDisplay(qmtZEQDOCX::kUnsetEnum);
   TST_PageBorderOffset FOffsetFrom = TST_PageBorderOffset(qmtZEQDOCX::kUnsetEnum);
@@ -2604,6 +2692,8 @@ class TCT_LineNumber : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FCountBy = qmtZEQDOCX::kUnsetInt;
   int32_t FStart = qmtZEQDOCX::kUnsetInt;
   int32_t FDistance = qmtZEQDOCX::kUnsetInt;
@@ -2624,6 +2714,8 @@ class TCT_PageNumber : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_NumberFormat FFmt = TST_NumberFormat(qmtZEQDOCX::kUnsetEnum);
   int32_t FStart = qmtZEQDOCX::kUnsetInt;
   int32_t FChapStyle = qmtZEQDOCX::kUnsetInt;
@@ -2647,6 +2739,8 @@ class TCT_Columns : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_OnOff FEqualWidth = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FSpace = qmtZEQDOCX::kUnsetInt;
   int32_t FNum = 1;
@@ -2671,6 +2765,8 @@ class TCT_Column : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   int32_t FSpace = qmtZEQDOCX::kUnsetInt;
 };
@@ -2689,6 +2785,8 @@ class TCT_DocGrid : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_DocGrid FType = TST_DocGrid(qmtZEQDOCX::kUnsetEnum);
   int32_t FLinePitch = qmtZEQDOCX::kUnsetInt;
   int32_t FCharSpace = qmtZEQDOCX::kUnsetInt;
@@ -2711,6 +2809,8 @@ class TCT_PPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2844,6 +2944,8 @@ class TCT_FtnEdnSepRef : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = qmtZEQDOCX::kUnsetInt;
 };
 
@@ -2861,6 +2963,8 @@ class TCT_FtnPos : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_FtnPos FVal = TST_FtnPos(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -2878,6 +2982,8 @@ class TCT_EdnPos : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_EdnPos FVal = TST_EdnPos(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -2895,6 +3001,8 @@ class TCT_NumFmt : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_NumberFormat FVal = TST_NumberFormat(qmtZEQDOCX::kUnsetEnum);
   std::u16string FFormat;
 };
@@ -2913,6 +3021,8 @@ class TCT_NumRestart : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_RestartNumber FVal = TST_RestartNumber(qmtZEQDOCX::kUnsetEnum);
 };
 

@@ -298,6 +298,8 @@ class TCT_RPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -430,6 +432,8 @@ class TCT_Bookmark : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FName;
   int32_t FId = 0;
   int32_t FColFirst = -1;
@@ -451,6 +455,8 @@ class TCT_MarkupRange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
   int32_t FId = 0;
 };
@@ -469,6 +475,8 @@ class TCT_MoveBookmark : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   zeq::TDateTime FDate = 0;
   std::u16string FName;
@@ -492,6 +500,8 @@ class TCT_TrackChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   zeq::TDateTime FDate = 0;
   std::u16string FAuthor;
@@ -511,6 +521,8 @@ class TCT_Markup : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = qmtZEQDOCX::kUnsetInt;
 };
 
@@ -528,6 +540,8 @@ class TCT_ProofErr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_ProofErr FType = TST_ProofErr(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -545,6 +559,8 @@ class TCT_PermStart : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FEd;
   std::u16string FId;
   TST_EdGrp FEdGrp = TST_EdGrp(qmtZEQDOCX::kUnsetEnum);
@@ -567,6 +583,8 @@ class TCT_Perm : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FId;
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
 };
@@ -585,6 +603,8 @@ class TCT_Rel : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FR_Id;
 };
 
@@ -602,6 +622,8 @@ class TCT_Attr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FVal;
   std::u16string FUri;
   std::u16string FName;
@@ -649,6 +671,8 @@ class TCT_CustomXmlRun : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FUri;
   std::u16string FElement;
   std::unique_ptr<TCT_CustomXmlPr> FCustomXmlPr;
@@ -673,6 +697,8 @@ class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FTgtFrame;
   std::u16string FTooltip;
   std::u16string FDocLocation;
@@ -699,6 +725,8 @@ class TCT_SdtListItem : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FDisplayText;
   std::u16string FValue;
 };
@@ -872,6 +900,8 @@ class TCT_SdtComboBox : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FLastValue;
   std::unique_ptr<TCT_SdtListItemQmtList> FListItemQmtList;
 
@@ -896,6 +926,8 @@ class TCT_SdtDropDownList : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FLastValue;
   std::unique_ptr<TCT_SdtListItemQmtList> FListItemQmtList;
 
@@ -926,6 +958,8 @@ class TCT_SdtDate : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   zeq::TDateTime FFullDate = 0;
   std::unique_ptr<TCT_String> FDateFormat;
   std::unique_ptr<TCT_Lang> FLid;
@@ -978,6 +1012,8 @@ class TCT_SdtText : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_OnOff FMultiLine = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -995,6 +1031,8 @@ class TCT_DataBinding : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FPrefixMappings;
   std::u16string FXpath;
   std::u16string FStoreItemID;
@@ -1036,6 +1074,8 @@ class TCT_Lock : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_Lock FVal = TST_Lock(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -1053,6 +1093,8 @@ class TCT_SdtDateMappingType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_SdtDateMappingType FVal = TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -1070,6 +1112,8 @@ class TCT_CalendarType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_CalendarType FVal = TST_CalendarType(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -1090,6 +1134,8 @@ class TCT_SmartTagRun : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FUri;
   std::u16string FElement;
   std::unique_ptr<TCT_SmartTagPr> FSmartTagPr;
@@ -1136,6 +1182,8 @@ class TCT_DirContentRun : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_Direction FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
@@ -1158,6 +1206,8 @@ class TCT_BdoContentRun : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_Direction FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
@@ -1182,6 +1232,8 @@ class TCT_SimpleField : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FInstr;
   TST_OnOff FFldLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FDirty = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1345,6 +1397,8 @@ class TCT_FFName : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FVal;
 };
 
@@ -1362,6 +1416,8 @@ class TCT_MacroName : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FVal;
 };
 
@@ -1379,6 +1435,8 @@ class TCT_FFHelpText : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_InfoTextType FType = TST_InfoTextType(qmtZEQDOCX::kUnsetEnum);
   std::u16string FVal;
 };
@@ -1397,6 +1455,8 @@ class TCT_FFStatusText : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_InfoTextType FType = stittText;
   std::u16string FVal;
 };
@@ -1415,6 +1475,8 @@ class TCT_FFTextType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_FFTextType FVal = TST_FFTextType(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -1447,6 +1509,8 @@ class TCT_R : public qmtZEQDOCX::TQMTBase {
   // of its own and takes those of the runs before it.
   bool FAssignCHPX = false;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
@@ -1655,6 +1719,8 @@ class TCT_Br : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_BrType FType = TST_BrType(qmtZEQDOCX::kUnsetEnum);
   TST_BrClear FClear = TST_BrClear(qmtZEQDOCX::kUnsetEnum);
 };
@@ -1673,6 +1739,8 @@ class TCT_Sym : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FFont;
   int32_t FChar = qmtZEQDOCX::kUnsetHex;
 };
@@ -1691,6 +1759,8 @@ class TCT_PTab : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_PTabAlignment FAlignment = TST_PTabAlignment(qmtZEQDOCX::kUnsetEnum);
   TST_PTabRelativeTo FRelativeTo = TST_PTabRelativeTo(qmtZEQDOCX::kUnsetEnum);
   TST_PTabLeader FLeader = TST_PTabLeader(qmtZEQDOCX::kUnsetEnum);
@@ -1710,6 +1780,8 @@ class TCT_FtnEdnRef : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_OnOff FCustomMarkFollows = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FId = qmtZEQDOCX::kUnsetInt;
 };
@@ -1735,6 +1807,8 @@ class TCT_FldChar : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_FldCharType FFldCharType = TST_FldCharType(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FFldLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FDirty = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1760,6 +1834,8 @@ class TCT_TrackChangeNumbering : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FOriginal;
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -1780,6 +1856,8 @@ class TCT_DecimalNumber : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
 };
 
@@ -1797,6 +1875,8 @@ class TCT_Lang : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_Lang FVal;
 };
 
@@ -1955,6 +2035,8 @@ class TCT_RunTrackChange : public qmtZEQDOCX::TQMTBase {
   // tags, custom XML, markers. Not owning: the items belong to the typed lists.
   qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*> FOrder;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2088,6 +2170,8 @@ class TCT_RubyAlign : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_RubyAlign FVal = TST_RubyAlign(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -2189,6 +2273,8 @@ class TCT_Object : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TVMLReader> FVMLReader;  // created at the first VML child
   TQmtReadXML* FXMLReader = nullptr;  // not owned: the reader loading the part
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FDxaOrig = qmtZEQDOCX::kUnsetInt;
   int32_t FDyaOrig = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_Control> FControl;
@@ -2212,6 +2298,8 @@ class TCT_Control : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FName;
   std::u16string FShapeid;
   std::u16string FR_Id;

@@ -161,6 +161,8 @@ class TCT_LatentStyles : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_OnOff FDefLockedState = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FDefUIPriority = qmtZEQDOCX::kUnsetInt;
   TST_OnOff FDefSemiHidden = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -187,6 +189,8 @@ class TCT_LsdException : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FName;
   TST_OnOff FLocked = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FUiPriority = qmtZEQDOCX::kUnsetInt;
@@ -254,6 +258,8 @@ class TCT_Style : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_StyleType FType = TST_StyleType(qmtZEQDOCX::kUnsetEnum);
   std::u16string FStyleId;
   TST_OnOff FDefault = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -310,6 +316,8 @@ class TCT_TblStylePr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_TblStyleOverrideType FType = TST_TblStyleOverrideType(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<TCT_PPr> FPPr;
   std::unique_ptr<TCT_RPr> FRPr;
@@ -371,6 +379,8 @@ class TCT_NumPicBullet : public qmtZEQDOCX::TQMTBase {
   // Writes the child pict (written by hand beside).
   void WritePict(TQmtWriteXML& AWriter);
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FNumPicBulletId = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_Picture> FPict;
 
@@ -407,6 +417,8 @@ class TCT_AbstractNum : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FAbstractNumId = -1;
   std::unique_ptr<TCT_LongHexNumber> FNsid;
   std::unique_ptr<TCT_MultiLevelType> FMultiLevelType;
@@ -439,6 +451,8 @@ class TCT_Num : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FNumId = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_DecimalNumber> FAbstractNumId;
   std::unique_ptr<TCT_NumLvlQmtList> FLvlOverrideQmtList;
@@ -466,6 +480,8 @@ class TCT_NumLvl : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FIlvl = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_DecimalNumber> FStartOverride;
   std::unique_ptr<TCT_Lvl> FLvl;
@@ -514,6 +530,8 @@ class TCT_Lvl : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
   void BeforeTag(TQmtReadXML& AReader) override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FIlvl = qmtZEQDOCX::kUnsetInt;
   int32_t FTplc = qmtZEQDOCX::kUnsetHex;
   TST_OnOff FTentative = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -548,6 +566,8 @@ class TCT_LevelText : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FVal;
   TST_OnOff FNull = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
 };
@@ -566,6 +586,8 @@ class TCT_LvlLegacy : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_OnOff FLegacy = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FLegacySpace = qmtZEQDOCX::kUnsetInt;
   int32_t FLegacyIndent = qmtZEQDOCX::kUnsetInt;
@@ -585,6 +607,8 @@ class TCT_MultiLevelType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_MultiLevelType FVal = TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum);
 };
 

@@ -45,6 +45,8 @@ class TCT_String : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FVal;
 };
 
@@ -62,6 +64,8 @@ class TCT_LongHexNumber : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
 };
 
@@ -86,6 +90,8 @@ class TCT_OnOff : public qmtZEQDOCX::TQMTBase {
   // val as read: it is written when it is not "on").
   static void WriteOnOffElement(TQmtWriteXML& AWriter, const TCT_OnOff* AOnOff, std::u16string_view AName);
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_OnOff FVal = stooOn;
 };
 
@@ -103,6 +109,8 @@ class TCT_Color : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_HexColor FVal;
   TST_ThemeColor FThemeColor = TST_ThemeColor(qmtZEQDOCX::kUnsetEnum);
   int32_t FThemeTint = qmtZEQDOCX::kUnsetHex;
@@ -123,6 +131,8 @@ class TCT_SignedTwipsMeasure : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
 };
 
@@ -140,6 +150,8 @@ class TCT_TextScale : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
 };
 
@@ -157,6 +169,8 @@ class TCT_HpsMeasure : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
 };
 
@@ -174,6 +188,8 @@ class TCT_SignedHpsMeasure : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
 };
 
@@ -191,6 +207,8 @@ class TCT_Highlight : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_HighlightColor FVal = TST_HighlightColor(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -208,6 +226,8 @@ class TCT_Underline : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_Underline FVal = TST_Underline(qmtZEQDOCX::kUnsetEnum);
   TST_HexColor FColor;
   TST_ThemeColor FThemeColor = TST_ThemeColor(qmtZEQDOCX::kUnsetEnum);
@@ -229,6 +249,8 @@ class TCT_TextEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_TextEffect FVal = TST_TextEffect(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -246,6 +268,8 @@ class TCT_Border : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   TST_Border FVal = TST_Border(qmtZEQDOCX::kUnsetEnum8);
   TST_HexColor FColor;
   TST_ThemeColor FThemeColor = TST_ThemeColor(qmtZEQDOCX::kUnsetEnum);
@@ -272,6 +296,8 @@ class TCT_Shd : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   TST_Shd FVal = stsClear;
   std::unique_ptr<TCT_Color> FColor;  // created with the object
   std::unique_ptr<TCT_Color> FFill;  // created with the object
@@ -291,6 +317,8 @@ class TCT_FitText : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   int32_t FId = qmtZEQDOCX::kUnsetInt;
 };
@@ -309,6 +337,8 @@ class TCT_VerticalAlignRun : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_VerticalAlignRun FVal = TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -326,6 +356,8 @@ class TCT_Em : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_Em FVal = TST_Em(qmtZEQDOCX::kUnsetEnum);
 };
 
@@ -343,6 +375,8 @@ class TCT_Language : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_Lang FVal;
   TST_Lang FEastAsia;
   TST_Lang FBidi;
@@ -362,6 +396,8 @@ class TCT_EastAsianLayout : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   TST_OnOff FCombine = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_CombineBrackets FCombineBrackets = TST_CombineBrackets(qmtZEQDOCX::kUnsetEnum);
@@ -383,6 +419,8 @@ class TCT_Fonts : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   TST_Hint FHint = TST_Hint(qmtZEQDOCX::kUnsetEnum);
   std::u16string FAscii;
   std::u16string FHAnsi;

@@ -104,6 +104,8 @@ class TFx_P : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidRDefault = qmtZEQDOCX::kUnsetHex;
   std::unique_ptr<TFx_RQmtList> FRQmtList;
@@ -151,6 +153,8 @@ class TFx_T : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FSpace;
   std::u16string FText;  // the text content
 };
@@ -226,6 +230,8 @@ class TFx_Tbl : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   TST_Jc FStyle = TST_Jc(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<TFx_TblQmtList> FTblQmtList;
   std::unique_ptr<TFx_PQmtList> FPQmtList;
@@ -251,6 +257,8 @@ class TFx_Change : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -275,6 +283,8 @@ class TFx_Link : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FId;
   std::u16string FAnchor;
   std::unique_ptr<TFx_ContentQmtList> FEG_Contents;  // one group object per tag taken
