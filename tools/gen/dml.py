@@ -392,9 +392,9 @@ def gen_classes(f, enums, data_rel):
         for x in c.extras:
             h.append('  %s\n' % x)
         h.append('\n')
-        h.append(read_bits_decl(c.read_bits))
         for typ, field, init, note in value_fields(c, enums):
             h.append(field_decl(typ, field, init, note))
+        h.append(read_bits_decl(c.read_bits))
         for ch in c.children:
             h.append(owned_field(classes[ch['cls']].q(), ch['field'], ch['mode'] == 'list'))
         for grp in c.groups:

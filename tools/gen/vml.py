@@ -226,12 +226,12 @@ def gen_classes(classes, enums, data_rel):
         h.append(dump_decls(c))
         if has_fields(c) or c.children:
             h.append('\n')
-        h.append(read_bits_decl(c.read_bits))
         for a in c.attrs:
             if a['kind'] in ('setter', 'ignore'):
                 continue
             typ, unset, _ = attr_type(a, enums)
             h.append(field_decl(typ, a['field'], a['init'] or unset))
+        h.append(read_bits_decl(c.read_bits))
         for ch in c.children:
             h.append(owned_field(ch['cls'], ch['field'], ch['mode'] == 'list'))
         if owns:

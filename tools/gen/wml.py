@@ -497,9 +497,9 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         for x in c.extras:
             h.append('  %s\n' % x)
         h.append('\n')
-        h.append(read_bits_decl(c.read_bits))
         for typ, field, init in value_fields(c, enums, classes):
             h.append(field_decl(typ, field, init))
+        h.append(read_bits_decl(c.read_bits))
         if c.text:
             h.append('  std::u16string %s;  // the text content\n' % c.text)
         for p in c.parts:

@@ -194,11 +194,11 @@ class TCT_ScRgbColor : public qmtZEQDOCX::TQMTBase {
   uint32_t RGB() const;
   void SetRGB(uint32_t AValue);
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FR = qmtZEQDOCX::kUnsetInt;
   int32_t FG = qmtZEQDOCX::kUnsetInt;
   int32_t FB = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
 
  protected:
@@ -220,9 +220,9 @@ class TCT_SRgbColor : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FVal = qmtZEQDOCX::kUnsetHex;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FVal = qmtZEQDOCX::kUnsetHex;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
 
  protected:
@@ -247,11 +247,11 @@ class TCT_HslColor : public qmtZEQDOCX::TQMTBase {
   uint32_t HSL() const;
   void SetHSL(uint32_t AValue);
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FHue = qmtZEQDOCX::kUnsetInt;
   int32_t FSat = qmtZEQDOCX::kUnsetInt;
   int32_t FLum = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
 
  protected:
@@ -273,10 +273,10 @@ class TCT_SystemColor : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_SystemColorVal FVal = qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum);
   int32_t FLastClr = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
 
  protected:
@@ -298,9 +298,9 @@ class TCT_SchemeColor : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  qmtZEQDrawingCommon::TST_SchemeColorVal FVal = qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  qmtZEQDrawingCommon::TST_SchemeColorVal FVal = qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
 
  protected:
@@ -322,9 +322,9 @@ class TCT_PresetColor : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  qmtZEQDrawingCommon::TST_PresetColorVal FVal = qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  qmtZEQDrawingCommon::TST_PresetColorVal FVal = qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
 
  protected:
@@ -402,12 +402,12 @@ class TCT_RelativeRect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FL = 0;
   int32_t FT = 0;
   int32_t FR = 0;
   int32_t FB = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_OfficeArtExtension : public qmtZEQDOCX::TQMTBase {
@@ -429,9 +429,9 @@ class TCT_OfficeArtExtension : public qmtZEQDOCX::TQMTBase {
   void DumpExtra(TQmtDump& ADump) const;
   std::unique_ptr<TQMTAnyElements> FAnyElements = std::make_unique<TQMTAnyElements>(FOwner);
 
+  std::u16string FUri;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  std::u16string FUri;
 };
 
 class TCT_OfficeArtExtensionList : public qmtZEQDOCX::TQMTBase {
@@ -470,9 +470,9 @@ class TCT_AlphaBiLevelEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FThresh = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FThresh = qmtZEQDOCX::kUnsetInt;
 };
 
 class TCT_AlphaCeilingEffect : public qmtZEQDOCX::TQMTBase {
@@ -561,9 +561,9 @@ class TCT_AlphaModulateFixedEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FAmt = 100000;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FAmt = 100000;
 };
 
 class TCT_AlphaOutsetEffect : public qmtZEQDOCX::TQMTBase {
@@ -580,9 +580,9 @@ class TCT_AlphaOutsetEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int64_t FRad = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int64_t FRad = 0;
 };
 
 class TCT_AlphaReplaceEffect : public qmtZEQDOCX::TQMTBase {
@@ -599,9 +599,9 @@ class TCT_AlphaReplaceEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FA = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FA = qmtZEQDOCX::kUnsetInt;
 };
 
 class TCT_BiLevelEffect : public qmtZEQDOCX::TQMTBase {
@@ -618,9 +618,9 @@ class TCT_BiLevelEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FThresh = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FThresh = qmtZEQDOCX::kUnsetInt;
 };
 
 class TCT_BlurEffect : public qmtZEQDOCX::TQMTBase {
@@ -637,10 +637,10 @@ class TCT_BlurEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int64_t FRad = 0;
   uint8_t FGrow = 1;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_ColorChangeEffect : public qmtZEQDOCX::TQMTBase {
@@ -662,9 +662,9 @@ class TCT_ColorChangeEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  uint8_t FUseA = 1;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  uint8_t FUseA = 1;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Color> FA_ClrFrom;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Color> FA_ClrTo;
 
@@ -746,9 +746,9 @@ class TCT_FillOverlayEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  qmtZEQDrawingCommon::TST_BlendMode FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  qmtZEQDrawingCommon::TST_BlendMode FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TEG_FillProperties> FA_EG_FillProperties;  // created with the object
 
  protected:
@@ -784,11 +784,11 @@ class TCT_HSLEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FHue = 0;
   int32_t FSat = 0;
   int32_t FLum = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_LuminanceEffect : public qmtZEQDOCX::TQMTBase {
@@ -805,10 +805,10 @@ class TCT_LuminanceEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FBright = 0;
   int32_t FContrast = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TintEffect : public qmtZEQDOCX::TQMTBase {
@@ -825,10 +825,10 @@ class TCT_TintEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FHue = 0;
   int32_t FAmt = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Blip : public qmtZEQDOCX::TQMTBase {
@@ -885,11 +885,11 @@ class TCT_Blip : public qmtZEQDOCX::TQMTBase {
   // part document gives r:embed (TQMTDocBase::GetRId) in place of FR_Embed.
   const void* FRelObj = nullptr;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FR_Embed;
   std::u16string FR_Link;
   qmtZEQDrawingCommon::TST_BlipCompression FCstate = qmtZEQDrawingCommon::stbcNone;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AlphaBiLevelEffect> FAlphaBiLevel;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AlphaCeilingEffect> FAlphaCeiling;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AlphaFloorEffect> FAlphaFloor;
@@ -929,14 +929,14 @@ class TCT_TileInfoProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int64_t FTx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FTy = qmtZEQDrawingCommon::kUnsetLong;
   int32_t FSx = qmtZEQDOCX::kUnsetInt;
   int32_t FSy = qmtZEQDOCX::kUnsetInt;
   qmtZEQDrawingCommon::TST_TileFlipMode FFlip = qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_RectAlignment FAlgn = qmtZEQDrawingCommon::TST_RectAlignment(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_StretchInfoProperties : public qmtZEQDOCX::TQMTBase {
@@ -984,10 +984,10 @@ class TCT_BlipFillProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FDpi = qmtZEQDOCX::kUnsetInt;
   uint8_t FRotWithShape = qmtZEQDrawingCommon::kUnsetBool;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Blip> FBlip;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_RelativeRect> FSrcRect;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_TileInfoProperties> FTile;
@@ -1062,9 +1062,9 @@ class TCT_GradientStop : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FPos = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FPos = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
  protected:
@@ -1107,10 +1107,10 @@ class TCT_LinearShadeProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FAng = qmtZEQDOCX::kUnsetInt;
   uint8_t FScaled = qmtZEQDrawingCommon::kUnsetBool;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PathShadeProperties : public qmtZEQDOCX::TQMTBase {
@@ -1130,9 +1130,9 @@ class TCT_PathShadeProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  qmtZEQDrawingCommon::TST_PathShadeType FPath = qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  qmtZEQDrawingCommon::TST_PathShadeType FPath = qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_RelativeRect> FFillToRect;
 
  protected:
@@ -1162,10 +1162,10 @@ class TCT_GradientFillProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_TileFlipMode FFlip = qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum);
   uint8_t FRotWithShape = qmtZEQDrawingCommon::kUnsetBool;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GradientStopList> FGsLst;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_LinearShadeProperties> FLin;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_PathShadeProperties> FPath;
@@ -1194,9 +1194,9 @@ class TCT_PatternFillProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  qmtZEQDrawingCommon::TST_PresetPatternVal FPrst = qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  qmtZEQDrawingCommon::TST_PresetPatternVal FPrst = qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Color> FA_FgClr;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Color> FA_BgClr;
 
@@ -1255,9 +1255,9 @@ class TCT_PresetLineDashProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  qmtZEQDrawingCommon::TST_PresetLineDashVal FVal = qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  qmtZEQDrawingCommon::TST_PresetLineDashVal FVal = qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_DashStop : public qmtZEQDOCX::TQMTBase {
@@ -1274,10 +1274,10 @@ class TCT_DashStop : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FD = qmtZEQDOCX::kUnsetInt;
   int32_t FSp = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_DashStopList : public qmtZEQDOCX::TQMTBase {
@@ -1346,9 +1346,9 @@ class TCT_LineJoinMiterProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FLim = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FLim = qmtZEQDOCX::kUnsetInt;
 };
 
 class TCT_LineEndProperties : public qmtZEQDOCX::TQMTBase {
@@ -1365,11 +1365,11 @@ class TCT_LineEndProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_LineEndType FType = qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LineEndWidth FW = qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LineEndLength FLen = qmtZEQDrawingCommon::TST_LineEndLength(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_LineProperties : public qmtZEQDOCX::TQMTBase {
@@ -1411,12 +1411,12 @@ class TCT_LineProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   qmtZEQDrawingCommon::TST_LineCap FCap = qmtZEQDrawingCommon::TST_LineCap(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_CompoundLine FCmpd = qmtZEQDrawingCommon::TST_CompoundLine(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_PenAlignment FAlgn = qmtZEQDrawingCommon::TST_PenAlignment(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_NoFillProperties> FNoFill;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_SolidColorFillProperties> FSolidFill;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GradientFillProperties> FGradFill;
@@ -1449,9 +1449,9 @@ class TCT_GlowEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int64_t FRad = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int64_t FRad = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
  protected:
@@ -1473,11 +1473,11 @@ class TCT_InnerShadowEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int64_t FBlurRad = 0;
   int64_t FDist = 0;
   int32_t FDir = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
  protected:
@@ -1499,8 +1499,6 @@ class TCT_OuterShadowEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
   int64_t FBlurRad = 0;
   int64_t FDist = 0;
   int32_t FDir = 0;
@@ -1510,6 +1508,8 @@ class TCT_OuterShadowEffect : public qmtZEQDOCX::TQMTBase {
   int32_t FKy = 0;
   qmtZEQDrawingCommon::TST_RectAlignment FAlgn = qmtZEQDrawingCommon::straB;
   uint8_t FRotWithShape = 1;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
  protected:
@@ -1531,11 +1531,11 @@ class TCT_PresetShadowEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_PresetShadowVal FPrst = qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum);
   int64_t FDist = 0;
   int32_t FDir = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
  protected:
@@ -1556,8 +1556,6 @@ class TCT_ReflectionEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
   int64_t FBlurRad = 0;
   int32_t FStA = 100000;
   int32_t FStPos = 0;
@@ -1572,6 +1570,8 @@ class TCT_ReflectionEffect : public qmtZEQDOCX::TQMTBase {
   int32_t FKy = 0;
   qmtZEQDrawingCommon::TST_RectAlignment FAlgn = qmtZEQDrawingCommon::straB;
   uint8_t FRotWithShape = 1;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_SoftEdgesEffect : public qmtZEQDOCX::TQMTBase {
@@ -1588,9 +1588,9 @@ class TCT_SoftEdgesEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int64_t FRad = qmtZEQDrawingCommon::kUnsetLong;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int64_t FRad = qmtZEQDrawingCommon::kUnsetLong;
 };
 
 class TCT_RelativeOffsetEffect : public qmtZEQDOCX::TQMTBase {
@@ -1607,10 +1607,10 @@ class TCT_RelativeOffsetEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FTx = 0;
   int32_t FTy = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TransformEffect : public qmtZEQDOCX::TQMTBase {
@@ -1627,14 +1627,14 @@ class TCT_TransformEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FSx = 100000;
   int32_t FSy = 100000;
   int32_t FKx = 0;
   int32_t FKy = 0;
   int64_t FTx = 0;
   int64_t FTy = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_EffectReference : public qmtZEQDOCX::TQMTBase {
@@ -1651,9 +1651,9 @@ class TCT_EffectReference : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  std::u16string FRef;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  std::u16string FRef;
 };
 
 class TCT_BlendEffect : public qmtZEQDOCX::TQMTBase {
@@ -1673,9 +1673,9 @@ class TCT_BlendEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  qmtZEQDrawingCommon::TST_BlendMode FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  qmtZEQDrawingCommon::TST_BlendMode FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_EffectContainer> FCont;
 
  protected:
@@ -1822,10 +1822,10 @@ class TCT_EffectContainer : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_EffectContainerType FType = qmtZEQDrawingCommon::stectSib;
   std::u16string FName;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_EffectContainerQmtList> FCont;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_EffectReferenceQmtList> FEffect;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AlphaBiLevelEffectQmtList> FAlphaBiLevel;
@@ -1902,10 +1902,10 @@ class TCT_GeomGuide : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FName;
   std::u16string FFmla;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_GeomGuideList : public qmtZEQDOCX::TQMTBase {
@@ -1944,10 +1944,10 @@ class TCT_AdjPoint2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_AdjCoordinate FX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FY;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_XYAdjustHandle : public qmtZEQDOCX::TQMTBase {
@@ -1967,14 +1967,14 @@ class TCT_XYAdjustHandle : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FGdRefX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMinX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMaxX;
   std::u16string FGdRefY;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMinY;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMaxY;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2D> FPos;
 
  protected:
@@ -1998,14 +1998,14 @@ class TCT_PolarAdjustHandle : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FGdRefR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMinR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMaxR;
   std::u16string FGdRefAng;
   qmtZEQDrawingCommon::TST_AdjAngle FMinAng;
   qmtZEQDrawingCommon::TST_AdjAngle FMaxAng;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2D> FPos;
 
  protected:
@@ -2056,9 +2056,9 @@ class TCT_ConnectionSite : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  qmtZEQDrawingCommon::TST_AdjAngle FAng;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  qmtZEQDrawingCommon::TST_AdjAngle FAng;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2D> FPos;
 
  protected:
@@ -2101,12 +2101,12 @@ class TCT_GeomRect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_AdjCoordinate FL;
   qmtZEQDrawingCommon::TST_AdjCoordinate FT;
   qmtZEQDrawingCommon::TST_AdjCoordinate FR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FB;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Path2DClose : public qmtZEQDOCX::TQMTBase {
@@ -2182,12 +2182,12 @@ class TCT_Path2DArcTo : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_AdjCoordinate FWR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FHR;
   qmtZEQDrawingCommon::TST_AdjAngle FStAng;
   qmtZEQDrawingCommon::TST_AdjAngle FSwAng;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Path2DQuadBezierTo : public qmtZEQDOCX::TQMTBase {
@@ -2265,13 +2265,13 @@ class TCT_Path2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int64_t FW = 0;
   int64_t FH = 0;
   qmtZEQDrawingCommon::TST_PathFillMode FFill = qmtZEQDrawingCommon::stpfmNorm;
   uint8_t FStroke = 1;
   uint8_t FExtrusionOk = 1;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Path2DCloseQmtList> FClose;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Path2DMoveToQmtList> FMoveTo;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Path2DLineToQmtList> FLnTo;
@@ -2361,9 +2361,9 @@ class TCT_PresetGeometry2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  qmtZEQDrawingCommon::TST_ShapeType FPrst = qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  qmtZEQDrawingCommon::TST_ShapeType FPrst = qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GeomGuideList> FAvLst;
 
  protected:
@@ -2409,11 +2409,11 @@ class TCT_SphereCoords : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FLat = qmtZEQDOCX::kUnsetInt;
   int32_t FLon = qmtZEQDOCX::kUnsetInt;
   int32_t FRev = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Camera : public qmtZEQDOCX::TQMTBase {
@@ -2433,11 +2433,11 @@ class TCT_Camera : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_PresetCameraType FPrst = qmtZEQDrawingCommon::TST_PresetCameraType(qmtZEQDOCX::kUnsetEnum);
   int32_t FFov = qmtZEQDOCX::kUnsetInt;
   int32_t FZoom = 100000;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_SphereCoords> FRot;
 
  protected:
@@ -2461,10 +2461,10 @@ class TCT_LightRig : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_LightRigType FRig = qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LightRigDirection FDir = qmtZEQDrawingCommon::TST_LightRigDirection(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_SphereCoords> FRot;
 
  protected:
@@ -2485,11 +2485,11 @@ class TCT_Point3D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int64_t FX = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FY = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FZ = qmtZEQDrawingCommon::kUnsetLong;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Vector3D : public qmtZEQDOCX::TQMTBase {
@@ -2506,11 +2506,11 @@ class TCT_Vector3D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int64_t FDx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FDy = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FDz = qmtZEQDrawingCommon::kUnsetLong;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Backdrop : public qmtZEQDOCX::TQMTBase {
@@ -2589,11 +2589,11 @@ class TCT_Bevel : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int64_t FW = 76200;
   int64_t FH = 76200;
   qmtZEQDrawingCommon::TST_BevelPresetType FPrst = qmtZEQDrawingCommon::stbptCircle;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Shape3D : public qmtZEQDOCX::TQMTBase {
@@ -2621,12 +2621,12 @@ class TCT_Shape3D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int64_t FZ = 0;
   int64_t FExtrusionH = 0;
   int64_t FContourW = 0;
   qmtZEQDrawingCommon::TST_PresetMaterialType FPrstMaterial = qmtZEQDrawingCommon::stpmtWarmMatte;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Bevel> FBevelT;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Bevel> FBevelB;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Color> FExtrusionClr;
@@ -2652,9 +2652,9 @@ class TCT_StyleMatrixReference : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FIdx = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FIdx = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
  protected:
@@ -2676,9 +2676,9 @@ class TCT_FontReference : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  qmtZEQDrawingCommon::TST_FontCollectionIndex FIdx = qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  qmtZEQDrawingCommon::TST_FontCollectionIndex FIdx = qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
  protected:
@@ -2730,10 +2730,10 @@ class TCT_EmbeddedWAVAudioFile : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FR_Embed;
   std::u16string FName;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
@@ -2755,8 +2755,6 @@ class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FR_Id;
   std::u16string FInvalidUrl;
   std::u16string FAction;
@@ -2765,6 +2763,8 @@ class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
   uint8_t FHistory = 1;
   uint8_t FHighlightClick = 0;
   uint8_t FEndSnd = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_EmbeddedWAVAudioFile> FSnd;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList> FExtLst;
 
@@ -2786,10 +2786,10 @@ class TCT_Point2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int64_t FX = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FY = qmtZEQDrawingCommon::kUnsetLong;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
@@ -2806,10 +2806,10 @@ class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int64_t FCx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FCy = qmtZEQDrawingCommon::kUnsetLong;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Transform2D : public qmtZEQDOCX::TQMTBase {
@@ -2831,11 +2831,11 @@ class TCT_Transform2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FRot = 0;
   uint8_t FFlipH = 0;
   uint8_t FFlipV = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Point2D> FA_Off;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_PositiveSize2D> FA_Ext;
 
@@ -2868,9 +2868,9 @@ class TCT_ShapeProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  qmtZEQDrawingCommon::TST_BlackWhiteMode FBwMode = qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  qmtZEQDrawingCommon::TST_BlackWhiteMode FBwMode = qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Transform2D> FXfrm;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_LineProperties> FLn;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Scene3D> FScene3d;
@@ -2905,13 +2905,13 @@ class TCT_NonVisualDrawingProps : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int64_t FId = qmtZEQDrawingCommon::kUnsetLong;
   std::u16string FName;
   std::u16string FDescr;
   uint8_t FHidden = 0;
   std::u16string FTitle;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Hyperlink> FA_HlinkClick;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Hyperlink> FA_HlinkHover;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList> FA_ExtLst;
@@ -2937,14 +2937,14 @@ class TCT_GraphicalObjectFrameLocking : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   uint8_t FNoGrp = 0;
   uint8_t FNoDrilldown = 0;
   uint8_t FNoSelect = 0;
   uint8_t FNoChangeAspect = 0;
   uint8_t FNoMove = 0;
   uint8_t FNoResize = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList> FExtLst;
 
  protected:

@@ -49,8 +49,6 @@ class TCT_PictureLocking : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
   uint8_t FNoGrp = 0;
   uint8_t FNoSelect = 0;
   uint8_t FNoRot = 0;
@@ -62,6 +60,8 @@ class TCT_PictureLocking : public qmtZEQDOCX::TQMTBase {
   uint8_t FNoChangeArrowheads = 0;
   uint8_t FNoChangeShapeType = 0;
   uint8_t FNoCrop = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList> FExtLst;
 
  protected:
@@ -87,9 +87,9 @@ class TCT_NonVisualPictureProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  uint8_t FPreferRelativeResize = 1;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  uint8_t FPreferRelativeResize = 1;
   std::unique_ptr<qmtZEQDrawing::TCT_PictureLocking> FA_PicLocks;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList> FExtLst;
 
@@ -145,10 +145,10 @@ class TCT_DrwPicture : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FMacro;
   uint8_t FFPublished = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawing::TCT_PictureNonVisual> FNvPicPr;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_BlipFillProperties> FBlipFill;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_ShapeProperties> FSpPr;
@@ -177,9 +177,9 @@ class TCT_GraphicalObjectData : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  std::u16string FUri;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  std::u16string FUri;
   std::unique_ptr<qmtZEQDrawing::TCT_DrwPictureQmtList> FPics;
   std::unique_ptr<qmtZEQDrawing::TCT_WordprocessingShapeQmtList> FWsps;
 

@@ -56,10 +56,10 @@ class TCT_Point2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int64_t FX = 0;
   int64_t FY = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
@@ -76,10 +76,10 @@ class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int64_t FCx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FCy = qmtZEQDrawingCommon::kUnsetLong;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_EffectExtent : public qmtZEQDOCX::TQMTBase {
@@ -96,12 +96,12 @@ class TCT_EffectExtent : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int64_t FL = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FT = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FR = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FB = qmtZEQDrawingCommon::kUnsetLong;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PosOffset : public qmtZEQDOCX::TQMTBase {
@@ -174,9 +174,9 @@ class TCT_PosH : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  qmtZEQDrawingCommon::TST_RelFromH FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  qmtZEQDrawingCommon::TST_RelFromH FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQWordDrawing::TCT_AlignH> FAlign;
   std::unique_ptr<qmtZEQWordDrawing::TCT_PosOffset> FPosOffset;
 
@@ -203,9 +203,9 @@ class TCT_PosV : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  qmtZEQDrawingCommon::TST_RelFromV FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  qmtZEQDrawingCommon::TST_RelFromV FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<qmtZEQWordDrawing::TCT_AlignV> FAlign;
   std::unique_ptr<qmtZEQWordDrawing::TCT_PosOffset> FPosOffset;
 
@@ -232,9 +232,9 @@ class TCT_WrapPath : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  uint8_t FEdited = qmtZEQDrawingCommon::kUnsetBool;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  uint8_t FEdited = qmtZEQDrawingCommon::kUnsetBool;
   std::unique_ptr<qmtZEQWordDrawing::TCT_Point2D> FStart;
   std::unique_ptr<qmtZEQWordDrawing::TCT_Point2DQmtList> FLineToQmtList;
 
@@ -274,13 +274,13 @@ class TCT_WrapSquare : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
   int32_t FDistR = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQWordDrawing::TCT_EffectExtent> FEffectExtent;
 
  protected:
@@ -304,11 +304,11 @@ class TCT_WrapTight : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
   int32_t FDistR = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQWordDrawing::TCT_WrapPath> FWrapPolygon;
 
  protected:
@@ -332,11 +332,11 @@ class TCT_WrapThrough : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
   int32_t FDistR = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQWordDrawing::TCT_WrapPath> FWrapPolygon;
 
  protected:
@@ -360,10 +360,10 @@ class TCT_WrapTopBottom : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQWordDrawing::TCT_EffectExtent> FEffectExtent;
 
  protected:
@@ -435,8 +435,6 @@ class TCT_Anchor : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
@@ -448,6 +446,8 @@ class TCT_Anchor : public qmtZEQDOCX::TQMTBase {
   uint8_t FLayoutInCell = qmtZEQDrawingCommon::kUnsetBool;
   uint8_t FHidden = qmtZEQDrawingCommon::kUnsetBool;
   uint8_t FAllowOverlap = qmtZEQDrawingCommon::kUnsetBool;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQWordDrawing::TCT_Point2D> FSimplePos;
   std::unique_ptr<qmtZEQWordDrawing::TCT_PosH> FPositionH;
   std::unique_ptr<qmtZEQWordDrawing::TCT_PosV> FPositionV;
@@ -487,12 +487,12 @@ class TCT_Inline : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FDistT = 0;
   int32_t FDistB = 0;
   int32_t FDistL = 0;
   int32_t FDistR = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQWordDrawing::TCT_PositiveSize2D> FExtent;
   std::unique_ptr<qmtZEQWordDrawing::TCT_EffectExtent> FEffectExtent;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_NonVisualDrawingProps> FDocPr;

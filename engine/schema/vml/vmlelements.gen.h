@@ -75,8 +75,6 @@ class TCT_Path : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
   std::u16string FV;
   std::u16string FLimo;
   std::u16string FTextboxrect;
@@ -91,6 +89,8 @@ class TCT_Path : public qmtZEQDOCX::TQMTBase {
   std::u16string FO_Connectlocs;
   std::u16string FO_Connectangles;
   std::u16string FO_Extrusionok;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_VmlHandle : public qmtZEQDOCX::TQMTBase {
@@ -111,8 +111,6 @@ class TCT_VmlHandle : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
   std::u16string FPosition;
   std::u16string FPolar;
   std::u16string FMap;
@@ -122,6 +120,8 @@ class TCT_VmlHandle : public qmtZEQDOCX::TQMTBase {
   std::u16string FXrange;
   std::u16string FYrange;
   std::u16string FRadiusrange;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_VmlHandleQmtList : public qmtZEQDOCX::TQmtList<TCT_VmlHandle> {
@@ -147,9 +147,9 @@ class TCT_Fill_2 : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  std::u16string FType;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  std::u16string FType;
 };
 
 class TCT_Fill : public qmtZEQDOCX::TQMTBase {
@@ -173,8 +173,6 @@ class TCT_Fill : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint32_t FAttrsRead = 0;
   std::u16string FId;
   TST_FillType FType = TST_FillType(kUnsetEnum);
   TST_TrueFalse FOn = TST_TrueFalse(kUnsetEnum);
@@ -202,6 +200,8 @@ class TCT_Fill : public qmtZEQDOCX::TQMTBase {
   TST_TrueFalse FRotate = TST_TrueFalse(kUnsetEnum);
   std::u16string FR_Id;
   std::u16string FO_Relid;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint32_t FAttrsRead = 0;
   std::unique_ptr<TCT_Fill_2> FO_Fill;
 
  protected:
@@ -231,8 +231,6 @@ class TCT_StrokeChild : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint32_t FAttrsRead = 0;
   std::u16string FOn;
   std::u16string FWeight;
   std::u16string FColor;
@@ -262,6 +260,8 @@ class TCT_StrokeChild : public qmtZEQDOCX::TQMTBase {
   std::u16string FId;
   std::u16string FR_Id;
   std::u16string FO_Relid;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint32_t FAttrsRead = 0;
 };
 
 class TCT_Stroke : public TCT_StrokeChild {
@@ -321,8 +321,6 @@ class TCT_Shadow : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
   std::u16string FId;
   TST_TrueFalse FOn = TST_TrueFalse(kUnsetEnum);
   std::u16string FType;
@@ -334,6 +332,8 @@ class TCT_Shadow : public qmtZEQDOCX::TQMTBase {
   std::u16string FOffset2;
   std::u16string FOrigin;
   std::u16string FMatrix;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_ShadowQmtList : public qmtZEQDOCX::TQmtList<TCT_Shadow> {
@@ -359,8 +359,6 @@ class TCT_TextPath : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FId;
   std::u16string FStyle;
   TST_TrueFalse FOn = TST_TrueFalse(kUnsetEnum);
@@ -369,6 +367,8 @@ class TCT_TextPath : public qmtZEQDOCX::TQMTBase {
   TST_TrueFalse FTrim = TST_TrueFalse(kUnsetEnum);
   TST_TrueFalse FXscale = TST_TrueFalse(kUnsetEnum);
   std::u16string FString;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TextPathQmtList : public qmtZEQDOCX::TQmtList<TCT_TextPath> {
@@ -394,8 +394,6 @@ class TCT_ImageData : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
   std::u16string FId;
   std::u16string FSrc;
   std::u16string FR_Id;
@@ -408,6 +406,8 @@ class TCT_ImageData : public qmtZEQDOCX::TQMTBase {
   std::u16string FO_Detectmouseclick;
   double FO_Oleid = kUnsetNumber;
   double FO_Movie = kUnsetNumber;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_ImageDataQmtList : public qmtZEQDOCX::TQmtList<TCT_ImageData> {
@@ -433,13 +433,13 @@ class TCT_Skew : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FId;
   std::u16string FOn;
   std::u16string FOffset;
   std::u16string FOrigin;
   std::u16string FMatrix;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_SkewQmtList : public qmtZEQDOCX::TQmtList<TCT_Skew> {
@@ -465,8 +465,6 @@ class TCT_Extrusion : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint32_t FAttrsRead = 0;
   std::u16string FOn;
   TST_ExtrusionType FType = stetParallel;
   std::u16string FRender = u"Solid";
@@ -499,6 +497,8 @@ class TCT_Extrusion : public qmtZEQDOCX::TQMTBase {
   std::u16string FLightposition2;
   std::u16string FLightlevel2;
   std::u16string FLightharsh2;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint32_t FAttrsRead = 0;
 };
 
 class TCT_ExtrusionQmtList : public qmtZEQDOCX::TQmtList<TCT_Extrusion> {
@@ -524,8 +524,6 @@ class TCT_Callout : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
   std::u16string FOn;
   std::u16string FType;
   std::u16string FGap;
@@ -539,6 +537,8 @@ class TCT_Callout : public qmtZEQDOCX::TQMTBase {
   std::u16string FTextborder;
   std::u16string FMinusx;
   std::u16string FMinusy;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_CalloutQmtList : public qmtZEQDOCX::TQmtList<TCT_Callout> {
@@ -564,8 +564,6 @@ class TCT_Lock : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
   std::u16string FPosition;
   std::u16string FSelection;
   std::u16string FGrouping;
@@ -577,6 +575,8 @@ class TCT_Lock : public qmtZEQDOCX::TQMTBase {
   std::u16string FText;
   std::u16string FAspectratio;
   std::u16string FShapetype;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_LockQmtList : public qmtZEQDOCX::TQmtList<TCT_Lock> {
@@ -602,9 +602,9 @@ class TCT_ClipPath : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  std::u16string FV;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  std::u16string FV;
 };
 
 class TCT_ClipPathQmtList : public qmtZEQDOCX::TQmtList<TCT_ClipPath> {
@@ -630,8 +630,6 @@ class TCT_SignatureLine : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
   std::u16string FIssignatureline;
   std::u16string FId;
   std::u16string FProvid;
@@ -644,6 +642,8 @@ class TCT_SignatureLine : public qmtZEQDOCX::TQMTBase {
   std::u16string FSigninginstructions;
   std::u16string FAddlxml;
   std::u16string FSigprovurl;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_SignatureLineQmtList : public qmtZEQDOCX::TQmtList<TCT_SignatureLine> {
@@ -669,10 +669,10 @@ class TCT_Ink : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FI;
   TST_TrueFalse FAnnotation = TST_TrueFalse(kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TEG_ShapeElements : public qmtZEQDOCX::TQMTBase {
@@ -769,8 +769,6 @@ class TCT_ShapeCommon : public qmtZEQDOCX::TQMTBase {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint32_t FAttrsRead = 0;
   std::u16string FHref;
   std::u16string FTarget;
   std::u16string FClass;
@@ -803,6 +801,8 @@ class TCT_ShapeCommon : public qmtZEQDOCX::TQMTBase {
   int32_t FO_Dgmnodekind = kUnsetInt;
   int32_t FO_Dgmlayoutmru = kUnsetInt;
   std::u16string FO_Insetmode;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint32_t FAttrsRead = 0;
 };
 
 class TCT_ShapeStd : public TCT_ShapeCommon {
@@ -842,8 +842,6 @@ class TCT_ShapeStd : public TCT_ShapeCommon {
   // The hand-written owned fields (vmlshapes.cpp).
   void DumpExtra(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
   std::u16string FId;
   std::u16string FType;
   std::u16string FStyle;
@@ -853,6 +851,8 @@ class TCT_ShapeStd : public TCT_ShapeCommon {
   bool FStroked = true;
   std::u16string FStrokeColor;
   std::u16string FStrokeWeight;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -885,10 +885,10 @@ class TCT_Shape : public TCT_ShapeStd {
   // The hand-written owned fields (vmlshapes.cpp).
   void DumpExtra(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FO_Gfxdata;
   std::u16string FEquationxml;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -963,9 +963,9 @@ class TCT_RoundRect : public TCT_ShapeStd {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
+  std::u16string FArcsize;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  std::u16string FArcsize;
 };
 
 class TCT_Line : public TCT_ShapeStd {
@@ -1008,10 +1008,10 @@ class TCT_Arc : public TCT_ShapeStd {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   double FStartAngle = kUnsetNumber;
   double FEndAngle = kUnsetNumber;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Curve : public TCT_ShapeStd {
@@ -1030,12 +1030,12 @@ class TCT_Curve : public TCT_ShapeStd {
   void DumpAttributes(TQmtDump& ADump) const;
   void DumpChildren(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FFrom;
   std::u16string FControl1;
   std::u16string FControl2;
   std::u16string FTo;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PolyLine : public TCT_ShapeStd {
@@ -1063,9 +1063,9 @@ class TCT_PolyLine : public TCT_ShapeStd {
   // The hand-written owned fields (vmlshapes.cpp).
   void DumpExtra(TQmtDump& ADump) const;
 
+  std::u16string FPoints;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  std::u16string FPoints;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1096,13 +1096,13 @@ class TCT_Shapetype : public TCT_ShapeCommon {
   // The hand-written owned fields (vmlshapes.cpp).
   void DumpExtra(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FId;
   std::u16string FAdj;
   std::u16string FPath;
   bool FFilled = false;
   std::u16string FO_Master;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1144,13 +1144,13 @@ class TCT_Group : public TCT_ShapeCommon {
   // The hand-written owned fields (vmlshapes.cpp).
   void DumpExtra(TQmtDump& ADump) const;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FId;
   std::u16string FStyle;
   TST_EditAs FEditas = TST_EditAs(kUnsetEnum);
   std::u16string FO_Tableproperties;
   std::u16string FO_Tablelimits;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;

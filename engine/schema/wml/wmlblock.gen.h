@@ -277,10 +277,10 @@ class TCT_CustomXmlBlock : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FUri;
   std::u16string FElement;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_CustomXmlPr> FCustomXmlPr;
   std::unique_ptr<TCT_BlockContentQmtList> FBlockContents;  // one group object per tag taken
 
@@ -353,10 +353,10 @@ class TCT_CustomXmlRow : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FUri;
   std::u16string FElement;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_CustomXmlPr> FCustomXmlPr;
   std::unique_ptr<TCT_RowContentQmtList> FRows;  // one group object per tag taken
 
@@ -429,10 +429,10 @@ class TCT_CustomXmlCell : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FUri;
   std::u16string FElement;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_CustomXmlPr> FCustomXmlPr;
   std::unique_ptr<TEG_ContentCellContentQmtList> FEG_ContentCellContents;  // one group object per tag taken
 
@@ -519,10 +519,10 @@ class TCT_Footnote : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FId = -1;
   TST_FootnoteType FType = stftNormal;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_Body> FBody;  // null until a tag needs it
 
  protected:
@@ -546,12 +546,12 @@ class TCT_Comment : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
   std::u16string FInitials;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_Body> FBody;  // null until a tag needs it
 
  protected:
@@ -579,8 +579,6 @@ class TCT_P : public qmtZEQDOCX::TQMTBase {
   std::function<void(const TCT_P&, const TEG_PContent&)> FOnContent;
   void AfterTag() override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
@@ -588,6 +586,8 @@ class TCT_P : public qmtZEQDOCX::TQMTBase {
   int32_t FRsidRDefault = qmtZEQDOCX::kUnsetHex;
   int32_t FParaId = qmtZEQDOCX::kUnsetHex;
   int32_t FTextId = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_PPr> FPPr;
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
@@ -800,11 +800,11 @@ class TCT_ParaRPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_ParaRPrOriginal> FRPr;
 
  protected:
@@ -857,8 +857,6 @@ class TCT_FramePr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
   TST_DropCap FDropCap = TST_DropCap(qmtZEQDOCX::kUnsetEnum);
   int32_t FLines = qmtZEQDOCX::kUnsetInt;
   int32_t FW = qmtZEQDOCX::kUnsetInt;
@@ -874,6 +872,8 @@ class TCT_FramePr : public qmtZEQDOCX::TQMTBase {
   TST_YAlign FYAlign = TST_YAlign(qmtZEQDOCX::kUnsetEnum);
   TST_HeightRule FHRule = TST_HeightRule(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FAnchorLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_NumPr : public qmtZEQDOCX::TQMTBase {
@@ -981,11 +981,11 @@ class TCT_TabStop : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_TabJc FVal = TST_TabJc(qmtZEQDOCX::kUnsetEnum);
   TST_TabTlc FLeader = TST_TabTlc(qmtZEQDOCX::kUnsetEnum);
   int32_t FPos = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Spacing : public qmtZEQDOCX::TQMTBase {
@@ -1002,8 +1002,6 @@ class TCT_Spacing : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FBefore = qmtZEQDOCX::kUnsetInt;
   int32_t FBeforeLines = qmtZEQDOCX::kUnsetInt;
   TST_OnOff FBeforeAutospacing = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1012,6 +1010,8 @@ class TCT_Spacing : public qmtZEQDOCX::TQMTBase {
   TST_OnOff FAfterAutospacing = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FLine = qmtZEQDOCX::kUnsetInt;
   TST_LineSpacingRule FLineRule = TST_LineSpacingRule(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Ind : public qmtZEQDOCX::TQMTBase {
@@ -1028,8 +1028,6 @@ class TCT_Ind : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FLeft = qmtZEQDOCX::kUnsetInt;
   int32_t FLeftChars = qmtZEQDOCX::kUnsetInt;
   int32_t FRight = qmtZEQDOCX::kUnsetInt;
@@ -1038,6 +1036,8 @@ class TCT_Ind : public qmtZEQDOCX::TQMTBase {
   int32_t FHangingChars = qmtZEQDOCX::kUnsetInt;
   int32_t FFirstLine = qmtZEQDOCX::kUnsetInt;
   int32_t FFirstLineChars = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Jc : public qmtZEQDOCX::TQMTBase {
@@ -1054,9 +1054,9 @@ class TCT_Jc : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_Jc FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_Jc FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_TextDirection : public qmtZEQDOCX::TQMTBase {
@@ -1073,9 +1073,9 @@ class TCT_TextDirection : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_TextDirection FVal = TST_TextDirection(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_TextDirection FVal = TST_TextDirection(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_TextAlignment : public qmtZEQDOCX::TQMTBase {
@@ -1092,9 +1092,9 @@ class TCT_TextAlignment : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_TextAlignment FVal = TST_TextAlignment(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_TextAlignment FVal = TST_TextAlignment(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_TextboxTightWrap : public qmtZEQDOCX::TQMTBase {
@@ -1111,9 +1111,9 @@ class TCT_TextboxTightWrap : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_TextboxTightWrap FVal = TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_TextboxTightWrap FVal = TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_Cnf : public qmtZEQDOCX::TQMTBase {
@@ -1130,8 +1130,6 @@ class TCT_Cnf : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
   std::u16string FVal;
   TST_OnOff FFirstRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FLastRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1145,6 +1143,8 @@ class TCT_Cnf : public qmtZEQDOCX::TQMTBase {
   TST_OnOff FFirstRowLastColumn = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FLastRowFirstColumn = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FLastRowLastColumn = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_Tbl : public qmtZEQDOCX::TQMTBase {
@@ -1344,11 +1344,11 @@ class TCT_TblPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_TblPrBase> FTblPr;
 
  protected:
@@ -1469,11 +1469,11 @@ class TCT_TblPrExChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_TblPrExBase> FTblPrEx;
 
  protected:
@@ -1544,9 +1544,9 @@ class TCT_TblGridChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FId = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_TblGridBase> FTblGrid;
 
  protected:
@@ -1567,9 +1567,9 @@ class TCT_TblGridCol : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FW = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FW = qmtZEQDOCX::kUnsetInt;
 };
 
 class TCT_TblWidth : public qmtZEQDOCX::TQMTBase {
@@ -1586,10 +1586,10 @@ class TCT_TblWidth : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   TST_TblWidth FType = TST_TblWidth(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_JcTable : public qmtZEQDOCX::TQMTBase {
@@ -1606,9 +1606,9 @@ class TCT_JcTable : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_Jc FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_Jc FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_TblPPr : public qmtZEQDOCX::TQMTBase {
@@ -1625,8 +1625,6 @@ class TCT_TblPPr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
   int32_t FLeftFromText = qmtZEQDOCX::kUnsetInt;
   int32_t FRightFromText = qmtZEQDOCX::kUnsetInt;
   int32_t FTopFromText = qmtZEQDOCX::kUnsetInt;
@@ -1637,6 +1635,8 @@ class TCT_TblPPr : public qmtZEQDOCX::TQMTBase {
   int32_t FTblpX = qmtZEQDOCX::kUnsetInt;
   TST_YAlign FTblpYSpec = TST_YAlign(qmtZEQDOCX::kUnsetEnum);
   int32_t FTblpY = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_TblOverlap : public qmtZEQDOCX::TQMTBase {
@@ -1653,9 +1653,9 @@ class TCT_TblOverlap : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_TblOverlap FVal = TST_TblOverlap(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_TblOverlap FVal = TST_TblOverlap(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_TblLayoutType : public qmtZEQDOCX::TQMTBase {
@@ -1672,9 +1672,9 @@ class TCT_TblLayoutType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_TblLayoutType FType = TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_TblLayoutType FType = TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_TblLook : public qmtZEQDOCX::TQMTBase {
@@ -1691,8 +1691,6 @@ class TCT_TblLook : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
   TST_OnOff FFirstRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FLastRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1700,6 +1698,8 @@ class TCT_TblLook : public qmtZEQDOCX::TQMTBase {
   TST_OnOff FLastColumn = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FNoHBand = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FNoVBand = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TblBorders : public qmtZEQDOCX::TQMTBase {
@@ -1889,14 +1889,14 @@ class TCT_Row : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidTr = qmtZEQDOCX::kUnsetHex;
   int32_t FParaId = qmtZEQDOCX::kUnsetHex;
   int32_t FTextId = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_TblPrEx> FTblPrEx;
   std::unique_ptr<TCT_TrPr> FTrPr;
   std::unique_ptr<TEG_ContentCellContentQmtList> FEG_ContentCellContents;  // one group object per tag taken
@@ -2043,11 +2043,11 @@ class TCT_TrPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_TrPrBase> FTrPr;
 
  protected:
@@ -2068,10 +2068,10 @@ class TCT_Height : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   TST_HeightRule FHRule = TST_HeightRule(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Tc : public qmtZEQDOCX::TQMTBase {
@@ -2091,9 +2091,9 @@ class TCT_Tc : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  std::u16string FId;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  std::u16string FId;
   std::unique_ptr<TCT_TcPr> FTcPr;
   std::unique_ptr<TCT_BlockContentQmtList> FBlockContents;  // one group object per tag taken
 
@@ -2257,11 +2257,11 @@ class TCT_TcPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_TcPrInner> FTcPr;
 
  protected:
@@ -2282,13 +2282,13 @@ class TCT_CellMergeTrackChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
   TST_AnnotationVMerge FVMerge = TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum);
   TST_AnnotationVMerge FVMergeOrig = TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_HMerge : public qmtZEQDOCX::TQMTBase {
@@ -2305,9 +2305,9 @@ class TCT_HMerge : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_Merge FVal = stmContinue;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_Merge FVal = stmContinue;
 };
 
 class TCT_VMerge : public qmtZEQDOCX::TQMTBase {
@@ -2324,9 +2324,9 @@ class TCT_VMerge : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_Merge FVal = stmContinue;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_Merge FVal = stmContinue;
 };
 
 class TCT_VerticalJc : public qmtZEQDOCX::TQMTBase {
@@ -2343,9 +2343,9 @@ class TCT_VerticalJc : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_VerticalJc FVal = TST_VerticalJc(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_VerticalJc FVal = TST_VerticalJc(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_SectPr : public qmtZEQDOCX::TQMTBase {
@@ -2365,12 +2365,12 @@ class TCT_SectPr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidSect = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_SectPrChange> FSectPrChange;
   std::unique_ptr<TEG_HdrFtrReferences> FEG_HdrFtrReferences;  // created with the object
   std::unique_ptr<TEG_SectPrContents> FEG_SectPrContents;  // created with the object
@@ -2396,11 +2396,11 @@ class TCT_SectPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_SectPrBase> FSectPr;
 
  protected:
@@ -2422,12 +2422,12 @@ class TCT_SectPrBase : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidSect = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TEG_SectPrContents> FEG_SectPrContents;  // created with the object
 
  protected:
@@ -2549,10 +2549,10 @@ class TCT_HdrFtrRef : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_HdrFtr FType = TST_HdrFtr(qmtZEQDOCX::kUnsetEnum);
   std::u16string FId;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_SectType : public qmtZEQDOCX::TQMTBase {
@@ -2569,9 +2569,9 @@ class TCT_SectType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_SectionMark FVal = TST_SectionMark(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_SectionMark FVal = TST_SectionMark(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_PageSz : public qmtZEQDOCX::TQMTBase {
@@ -2588,12 +2588,12 @@ class TCT_PageSz : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   int32_t FH = qmtZEQDOCX::kUnsetInt;
   TST_PageOrientation FOrient = TST_PageOrientation(qmtZEQDOCX::kUnsetEnum);
   int32_t FCode = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PageMar : public qmtZEQDOCX::TQMTBase {
@@ -2610,8 +2610,6 @@ class TCT_PageMar : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FTop = qmtZEQDOCX::kUnsetInt;
   int32_t FRight = qmtZEQDOCX::kUnsetInt;
   int32_t FBottom = qmtZEQDOCX::kUnsetInt;
@@ -2619,6 +2617,8 @@ class TCT_PageMar : public qmtZEQDOCX::TQMTBase {
   int32_t FHeader = qmtZEQDOCX::kUnsetInt;
   int32_t FFooter = qmtZEQDOCX::kUnsetInt;
   int32_t FGutter = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PaperSource : public qmtZEQDOCX::TQMTBase {
@@ -2635,10 +2635,10 @@ class TCT_PaperSource : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FFirst = qmtZEQDOCX::kUnsetInt;
   int32_t FOther = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PageBorders : public qmtZEQDOCX::TQMTBase {
@@ -2664,11 +2664,11 @@ class TCT_PageBorders : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_PageBorderZOrder FZOrder = TST_PageBorderZOrder(qmtZEQDOCX::kUnsetEnum);
   TST_PageBorderDisplay FDisplay = TST_PageBorderDisplay(qmtZEQDOCX::kUnsetEnum);
   TST_PageBorderOffset FOffsetFrom = TST_PageBorderOffset(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_Border> FTop;
   std::unique_ptr<TCT_Border> FLeft;
   std::unique_ptr<TCT_Border> FBottom;
@@ -2692,12 +2692,12 @@ class TCT_LineNumber : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FCountBy = qmtZEQDOCX::kUnsetInt;
   int32_t FStart = qmtZEQDOCX::kUnsetInt;
   int32_t FDistance = qmtZEQDOCX::kUnsetInt;
   TST_LineNumberRestart FRestart = TST_LineNumberRestart(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PageNumber : public qmtZEQDOCX::TQMTBase {
@@ -2714,12 +2714,12 @@ class TCT_PageNumber : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_NumberFormat FFmt = TST_NumberFormat(qmtZEQDOCX::kUnsetEnum);
   int32_t FStart = qmtZEQDOCX::kUnsetInt;
   int32_t FChapStyle = qmtZEQDOCX::kUnsetInt;
   TST_ChapterSep FChapSep = TST_ChapterSep(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Columns : public qmtZEQDOCX::TQMTBase {
@@ -2739,12 +2739,12 @@ class TCT_Columns : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_OnOff FEqualWidth = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FSpace = qmtZEQDOCX::kUnsetInt;
   int32_t FNum = 1;
   TST_OnOff FSep = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_ColumnQmtList> FColQmtList;
 
  protected:
@@ -2765,10 +2765,10 @@ class TCT_Column : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   int32_t FSpace = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_DocGrid : public qmtZEQDOCX::TQMTBase {
@@ -2785,11 +2785,11 @@ class TCT_DocGrid : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_DocGrid FType = TST_DocGrid(qmtZEQDOCX::kUnsetEnum);
   int32_t FLinePitch = qmtZEQDOCX::kUnsetInt;
   int32_t FCharSpace = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PPrChange : public qmtZEQDOCX::TQMTBase {
@@ -2809,11 +2809,11 @@ class TCT_PPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_PPrBase> FPPr;
 
  protected:
@@ -2944,9 +2944,9 @@ class TCT_FtnEdnSepRef : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FId = qmtZEQDOCX::kUnsetInt;
 };
 
 class TCT_FtnPos : public qmtZEQDOCX::TQMTBase {
@@ -2963,9 +2963,9 @@ class TCT_FtnPos : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_FtnPos FVal = TST_FtnPos(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_FtnPos FVal = TST_FtnPos(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_EdnPos : public qmtZEQDOCX::TQMTBase {
@@ -2982,9 +2982,9 @@ class TCT_EdnPos : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_EdnPos FVal = TST_EdnPos(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_EdnPos FVal = TST_EdnPos(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_NumFmt : public qmtZEQDOCX::TQMTBase {
@@ -3001,10 +3001,10 @@ class TCT_NumFmt : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_NumberFormat FVal = TST_NumberFormat(qmtZEQDOCX::kUnsetEnum);
   std::u16string FFormat;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_NumRestart : public qmtZEQDOCX::TQMTBase {
@@ -3021,9 +3021,9 @@ class TCT_NumRestart : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_RestartNumber FVal = TST_RestartNumber(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_RestartNumber FVal = TST_RestartNumber(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TEG_FtnEdnNumProps : public qmtZEQDOCX::TQMTBase {

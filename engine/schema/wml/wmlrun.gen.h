@@ -298,11 +298,11 @@ class TCT_RPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_RPrOriginal> FRPr;
 
  protected:
@@ -432,13 +432,13 @@ class TCT_Bookmark : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FName;
   int32_t FId = 0;
   int32_t FColFirst = -1;
   int32_t FColLast = -1;
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_MarkupRange : public qmtZEQDOCX::TQMTBase {
@@ -455,10 +455,10 @@ class TCT_MarkupRange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
   int32_t FId = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_MoveBookmark : public qmtZEQDOCX::TQMTBase {
@@ -475,8 +475,6 @@ class TCT_MoveBookmark : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   zeq::TDateTime FDate = 0;
   std::u16string FName;
@@ -484,6 +482,8 @@ class TCT_MoveBookmark : public qmtZEQDOCX::TQMTBase {
   int32_t FColFirst = -1;
   int32_t FColLast = -1;
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TrackChange : public qmtZEQDOCX::TQMTBase {
@@ -500,11 +500,11 @@ class TCT_TrackChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   zeq::TDateTime FDate = 0;
   std::u16string FAuthor;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Markup : public qmtZEQDOCX::TQMTBase {
@@ -521,9 +521,9 @@ class TCT_Markup : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FId = qmtZEQDOCX::kUnsetInt;
 };
 
 class TCT_ProofErr : public qmtZEQDOCX::TQMTBase {
@@ -540,9 +540,9 @@ class TCT_ProofErr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_ProofErr FType = TST_ProofErr(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_ProofErr FType = TST_ProofErr(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_PermStart : public qmtZEQDOCX::TQMTBase {
@@ -559,14 +559,14 @@ class TCT_PermStart : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FEd;
   std::u16string FId;
   TST_EdGrp FEdGrp = TST_EdGrp(qmtZEQDOCX::kUnsetEnum);
   int32_t FColFirst = -1;
   int32_t FColLast = -1;
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Perm : public qmtZEQDOCX::TQMTBase {
@@ -583,10 +583,10 @@ class TCT_Perm : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FId;
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Rel : public qmtZEQDOCX::TQMTBase {
@@ -603,9 +603,9 @@ class TCT_Rel : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  std::u16string FR_Id;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  std::u16string FR_Id;
 };
 
 class TCT_Attr : public qmtZEQDOCX::TQMTBase {
@@ -622,11 +622,11 @@ class TCT_Attr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FVal;
   std::u16string FUri;
   std::u16string FName;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_CustomXmlPr : public qmtZEQDOCX::TQMTBase {
@@ -671,10 +671,10 @@ class TCT_CustomXmlRun : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FUri;
   std::u16string FElement;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_CustomXmlPr> FCustomXmlPr;
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
@@ -697,14 +697,14 @@ class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FTgtFrame;
   std::u16string FTooltip;
   std::u16string FDocLocation;
   TST_OnOff FHistory = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   std::u16string FAnchor;
   std::u16string FR_Id;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
  protected:
@@ -725,10 +725,10 @@ class TCT_SdtListItem : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FDisplayText;
   std::u16string FValue;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_SdtRun : public qmtZEQDOCX::TQMTBase {
@@ -900,9 +900,9 @@ class TCT_SdtComboBox : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  std::u16string FLastValue;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  std::u16string FLastValue;
   std::unique_ptr<TCT_SdtListItemQmtList> FListItemQmtList;
 
  protected:
@@ -926,9 +926,9 @@ class TCT_SdtDropDownList : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  std::u16string FLastValue;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  std::u16string FLastValue;
   std::unique_ptr<TCT_SdtListItemQmtList> FListItemQmtList;
 
  protected:
@@ -958,9 +958,9 @@ class TCT_SdtDate : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  zeq::TDateTime FFullDate = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  zeq::TDateTime FFullDate = 0;
   std::unique_ptr<TCT_String> FDateFormat;
   std::unique_ptr<TCT_Lang> FLid;
   std::unique_ptr<TCT_SdtDateMappingType> FStoreMappedDataAs;
@@ -1012,9 +1012,9 @@ class TCT_SdtText : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_OnOff FMultiLine = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_OnOff FMultiLine = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_DataBinding : public qmtZEQDOCX::TQMTBase {
@@ -1031,11 +1031,11 @@ class TCT_DataBinding : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FPrefixMappings;
   std::u16string FXpath;
   std::u16string FStoreItemID;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Placeholder : public qmtZEQDOCX::TQMTBase {
@@ -1074,9 +1074,9 @@ class TCT_Lock : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_Lock FVal = TST_Lock(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_Lock FVal = TST_Lock(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_SdtDateMappingType : public qmtZEQDOCX::TQMTBase {
@@ -1093,9 +1093,9 @@ class TCT_SdtDateMappingType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_SdtDateMappingType FVal = TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_SdtDateMappingType FVal = TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_CalendarType : public qmtZEQDOCX::TQMTBase {
@@ -1112,9 +1112,9 @@ class TCT_CalendarType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_CalendarType FVal = TST_CalendarType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_CalendarType FVal = TST_CalendarType(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_SmartTagRun : public qmtZEQDOCX::TQMTBase {
@@ -1134,10 +1134,10 @@ class TCT_SmartTagRun : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FUri;
   std::u16string FElement;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_SmartTagPr> FSmartTagPr;
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
@@ -1182,9 +1182,9 @@ class TCT_DirContentRun : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_Direction FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_Direction FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
  protected:
@@ -1206,9 +1206,9 @@ class TCT_BdoContentRun : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_Direction FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_Direction FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
  protected:
@@ -1232,11 +1232,11 @@ class TCT_SimpleField : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FInstr;
   TST_OnOff FFldLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FDirty = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_Text> FFldData;
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
@@ -1397,9 +1397,9 @@ class TCT_FFName : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  std::u16string FVal;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  std::u16string FVal;
 };
 
 class TCT_MacroName : public qmtZEQDOCX::TQMTBase {
@@ -1416,9 +1416,9 @@ class TCT_MacroName : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  std::u16string FVal;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  std::u16string FVal;
 };
 
 class TCT_FFHelpText : public qmtZEQDOCX::TQMTBase {
@@ -1435,10 +1435,10 @@ class TCT_FFHelpText : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_InfoTextType FType = TST_InfoTextType(qmtZEQDOCX::kUnsetEnum);
   std::u16string FVal;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_FFStatusText : public qmtZEQDOCX::TQMTBase {
@@ -1455,10 +1455,10 @@ class TCT_FFStatusText : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_InfoTextType FType = stittText;
   std::u16string FVal;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_FFTextType : public qmtZEQDOCX::TQMTBase {
@@ -1475,9 +1475,9 @@ class TCT_FFTextType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_FFTextType FVal = TST_FFTextType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_FFTextType FVal = TST_FFTextType(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_R : public qmtZEQDOCX::TQMTBase {
@@ -1509,11 +1509,11 @@ class TCT_R : public qmtZEQDOCX::TQMTBase {
   // of its own and takes those of the runs before it.
   bool FAssignCHPX = false;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TEG_RPr> FEG_RPr;  // null until a tag needs it
   std::unique_ptr<TEG_RunInnerContentQmtList> FEG_RunInnerContents;  // one group object per tag taken
 
@@ -1719,10 +1719,10 @@ class TCT_Br : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_BrType FType = TST_BrType(qmtZEQDOCX::kUnsetEnum);
   TST_BrClear FClear = TST_BrClear(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Sym : public qmtZEQDOCX::TQMTBase {
@@ -1739,10 +1739,10 @@ class TCT_Sym : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FFont;
   int32_t FChar = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PTab : public qmtZEQDOCX::TQMTBase {
@@ -1759,11 +1759,11 @@ class TCT_PTab : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_PTabAlignment FAlignment = TST_PTabAlignment(qmtZEQDOCX::kUnsetEnum);
   TST_PTabRelativeTo FRelativeTo = TST_PTabRelativeTo(qmtZEQDOCX::kUnsetEnum);
   TST_PTabLeader FLeader = TST_PTabLeader(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_FtnEdnRef : public qmtZEQDOCX::TQMTBase {
@@ -1780,10 +1780,10 @@ class TCT_FtnEdnRef : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_OnOff FCustomMarkFollows = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FId = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_FldChar : public qmtZEQDOCX::TQMTBase {
@@ -1807,11 +1807,11 @@ class TCT_FldChar : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_FldCharType FFldCharType = TST_FldCharType(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FFldLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FDirty = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_FFData> FFfData;
   std::unique_ptr<TCT_Text> FFldData;
   std::unique_ptr<TCT_TrackChangeNumbering> FNumberingChange;
@@ -1834,12 +1834,12 @@ class TCT_TrackChangeNumbering : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FOriginal;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_DecimalNumber : public qmtZEQDOCX::TQMTBase {
@@ -1856,9 +1856,9 @@ class TCT_DecimalNumber : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FVal = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FVal = qmtZEQDOCX::kUnsetInt;
 };
 
 class TCT_Lang : public qmtZEQDOCX::TQMTBase {
@@ -1875,9 +1875,9 @@ class TCT_Lang : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_Lang FVal;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_Lang FVal;
 };
 
 class TEG_PContent : public qmtZEQDOCX::TQMTBase {
@@ -2035,11 +2035,11 @@ class TCT_RunTrackChange : public qmtZEQDOCX::TQMTBase {
   // tags, custom XML, markers. Not owning: the items belong to the typed lists.
   qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*> FOrder;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TEG_ContentRunContent> FEG_ContentRunContent;  // created with the object
 
  protected:
@@ -2170,9 +2170,9 @@ class TCT_RubyAlign : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_RubyAlign FVal = TST_RubyAlign(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_RubyAlign FVal = TST_RubyAlign(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_Picture : public qmtZEQDOCX::TQMTBase {
@@ -2273,10 +2273,10 @@ class TCT_Object : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TVMLReader> FVMLReader;  // created at the first VML child
   TQmtReadXML* FXMLReader = nullptr;  // not owned: the reader loading the part
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FDxaOrig = qmtZEQDOCX::kUnsetInt;
   int32_t FDyaOrig = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_Control> FControl;
   std::unique_ptr<TCT_TextBoxQmtList> FTextBoxes;
 
@@ -2298,11 +2298,11 @@ class TCT_Control : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FName;
   std::u16string FShapeid;
   std::u16string FR_Id;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_RPrQmtList : public qmtZEQDOCX::TQmtList<TCT_RPr> {

@@ -161,14 +161,14 @@ class TCT_LatentStyles : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_OnOff FDefLockedState = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FDefUIPriority = qmtZEQDOCX::kUnsetInt;
   TST_OnOff FDefSemiHidden = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FDefUnhideWhenUsed = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FDefQFormat = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FCount = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_LsdExceptionQmtList> FLsdExceptionQmtList;
 
  protected:
@@ -189,14 +189,14 @@ class TCT_LsdException : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FName;
   TST_OnOff FLocked = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FUiPriority = qmtZEQDOCX::kUnsetInt;
   TST_OnOff FSemiHidden = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FUnhideWhenUsed = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FQFormat = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Style : public qmtZEQDOCX::TQMTBase {
@@ -258,12 +258,12 @@ class TCT_Style : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_StyleType FType = TST_StyleType(qmtZEQDOCX::kUnsetEnum);
   std::u16string FStyleId;
   TST_OnOff FDefault = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FCustomStyle = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_String> FName;
   std::unique_ptr<TCT_String> FAliases;
   std::unique_ptr<TCT_String> FBasedOn;
@@ -316,9 +316,9 @@ class TCT_TblStylePr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_TblStyleOverrideType FType = TST_TblStyleOverrideType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_TblStyleOverrideType FType = TST_TblStyleOverrideType(qmtZEQDOCX::kUnsetEnum);
   std::unique_ptr<TCT_PPr> FPPr;
   std::unique_ptr<TCT_RPr> FRPr;
   std::unique_ptr<TCT_TblPrBase> FTblPr;
@@ -379,9 +379,9 @@ class TCT_NumPicBullet : public qmtZEQDOCX::TQMTBase {
   // Writes the child pict (written by hand beside).
   void WritePict(TQmtWriteXML& AWriter);
 
+  int32_t FNumPicBulletId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FNumPicBulletId = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_Picture> FPict;
 
  protected:
@@ -417,9 +417,9 @@ class TCT_AbstractNum : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FAbstractNumId = -1;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FAbstractNumId = -1;
   std::unique_ptr<TCT_LongHexNumber> FNsid;
   std::unique_ptr<TCT_MultiLevelType> FMultiLevelType;
   std::unique_ptr<TCT_LongHexNumber> FTmpl;
@@ -451,9 +451,9 @@ class TCT_Num : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FNumId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FNumId = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_DecimalNumber> FAbstractNumId;
   std::unique_ptr<TCT_NumLvlQmtList> FLvlOverrideQmtList;
 
@@ -480,9 +480,9 @@ class TCT_NumLvl : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FIlvl = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FIlvl = qmtZEQDOCX::kUnsetInt;
   std::unique_ptr<TCT_DecimalNumber> FStartOverride;
   std::unique_ptr<TCT_Lvl> FLvl;
 
@@ -530,11 +530,11 @@ class TCT_Lvl : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
   void BeforeTag(TQmtReadXML& AReader) override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FIlvl = qmtZEQDOCX::kUnsetInt;
   int32_t FTplc = qmtZEQDOCX::kUnsetHex;
   TST_OnOff FTentative = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_DecimalNumber> FStart;
   std::unique_ptr<TCT_NumFmt> FNumFmt;
   std::unique_ptr<TCT_DecimalNumber> FLvlRestart;
@@ -566,10 +566,10 @@ class TCT_LevelText : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   std::u16string FVal;
   TST_OnOff FNull = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_LvlLegacy : public qmtZEQDOCX::TQMTBase {
@@ -586,11 +586,11 @@ class TCT_LvlLegacy : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_OnOff FLegacy = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FLegacySpace = qmtZEQDOCX::kUnsetInt;
   int32_t FLegacyIndent = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_MultiLevelType : public qmtZEQDOCX::TQMTBase {
@@ -607,9 +607,9 @@ class TCT_MultiLevelType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_MultiLevelType FVal = TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_MultiLevelType FVal = TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_LsdExceptionQmtList : public qmtZEQDOCX::TQmtList<TCT_LsdException> {

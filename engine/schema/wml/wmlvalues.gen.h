@@ -45,9 +45,9 @@ class TCT_String : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  std::u16string FVal;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  std::u16string FVal;
 };
 
 class TCT_LongHexNumber : public qmtZEQDOCX::TQMTBase {
@@ -64,9 +64,9 @@ class TCT_LongHexNumber : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FVal = qmtZEQDOCX::kUnsetHex;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FVal = qmtZEQDOCX::kUnsetHex;
 };
 
 class TCT_OnOff : public qmtZEQDOCX::TQMTBase {
@@ -90,9 +90,9 @@ class TCT_OnOff : public qmtZEQDOCX::TQMTBase {
   // val as read: it is written when it is not "on").
   static void WriteOnOffElement(TQmtWriteXML& AWriter, const TCT_OnOff* AOnOff, std::u16string_view AName);
 
+  TST_OnOff FVal = stooOn;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_OnOff FVal = stooOn;
 };
 
 class TCT_Color : public qmtZEQDOCX::TQMTBase {
@@ -109,12 +109,12 @@ class TCT_Color : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_HexColor FVal;
   TST_ThemeColor FThemeColor = TST_ThemeColor(qmtZEQDOCX::kUnsetEnum);
   int32_t FThemeTint = qmtZEQDOCX::kUnsetHex;
   int32_t FThemeShade = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_SignedTwipsMeasure : public qmtZEQDOCX::TQMTBase {
@@ -131,9 +131,9 @@ class TCT_SignedTwipsMeasure : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FVal = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FVal = qmtZEQDOCX::kUnsetInt;
 };
 
 class TCT_TextScale : public qmtZEQDOCX::TQMTBase {
@@ -150,9 +150,9 @@ class TCT_TextScale : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FVal = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FVal = qmtZEQDOCX::kUnsetInt;
 };
 
 class TCT_HpsMeasure : public qmtZEQDOCX::TQMTBase {
@@ -169,9 +169,9 @@ class TCT_HpsMeasure : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FVal = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FVal = qmtZEQDOCX::kUnsetInt;
 };
 
 class TCT_SignedHpsMeasure : public qmtZEQDOCX::TQMTBase {
@@ -188,9 +188,9 @@ class TCT_SignedHpsMeasure : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  int32_t FVal = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  int32_t FVal = qmtZEQDOCX::kUnsetInt;
 };
 
 class TCT_Highlight : public qmtZEQDOCX::TQMTBase {
@@ -207,9 +207,9 @@ class TCT_Highlight : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_HighlightColor FVal = TST_HighlightColor(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_HighlightColor FVal = TST_HighlightColor(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_Underline : public qmtZEQDOCX::TQMTBase {
@@ -226,13 +226,13 @@ class TCT_Underline : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_Underline FVal = TST_Underline(qmtZEQDOCX::kUnsetEnum);
   TST_HexColor FColor;
   TST_ThemeColor FThemeColor = TST_ThemeColor(qmtZEQDOCX::kUnsetEnum);
   int32_t FThemeTint = qmtZEQDOCX::kUnsetHex;
   int32_t FThemeShade = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TextEffect : public qmtZEQDOCX::TQMTBase {
@@ -249,9 +249,9 @@ class TCT_TextEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_TextEffect FVal = TST_TextEffect(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_TextEffect FVal = TST_TextEffect(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_Border : public qmtZEQDOCX::TQMTBase {
@@ -268,8 +268,6 @@ class TCT_Border : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
   TST_Border FVal = TST_Border(qmtZEQDOCX::kUnsetEnum8);
   TST_HexColor FColor;
   TST_ThemeColor FThemeColor = TST_ThemeColor(qmtZEQDOCX::kUnsetEnum);
@@ -279,6 +277,8 @@ class TCT_Border : public qmtZEQDOCX::TQMTBase {
   int32_t FSpace = 0;
   TST_OnOff FShadow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FFrame = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_Shd : public qmtZEQDOCX::TQMTBase {
@@ -296,9 +296,9 @@ class TCT_Shd : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_Shd FVal = stsClear;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint16_t FAttrsRead = 0;
-  TST_Shd FVal = stsClear;
   std::unique_ptr<TCT_Color> FColor;  // created with the object
   std::unique_ptr<TCT_Color> FFill;  // created with the object
 };
@@ -317,10 +317,10 @@ class TCT_FitText : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   int32_t FId = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_VerticalAlignRun : public qmtZEQDOCX::TQMTBase {
@@ -337,9 +337,9 @@ class TCT_VerticalAlignRun : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_VerticalAlignRun FVal = TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_VerticalAlignRun FVal = TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_Em : public qmtZEQDOCX::TQMTBase {
@@ -356,9 +356,9 @@ class TCT_Em : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  TST_Em FVal = TST_Em(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
-  TST_Em FVal = TST_Em(qmtZEQDOCX::kUnsetEnum);
 };
 
 class TCT_Language : public qmtZEQDOCX::TQMTBase {
@@ -375,11 +375,11 @@ class TCT_Language : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   TST_Lang FVal;
   TST_Lang FEastAsia;
   TST_Lang FBidi;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_EastAsianLayout : public qmtZEQDOCX::TQMTBase {
@@ -396,13 +396,13 @@ class TCT_EastAsianLayout : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint8_t FAttrsRead = 0;
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   TST_OnOff FCombine = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_CombineBrackets FCombineBrackets = TST_CombineBrackets(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FVert = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FVertCompress = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Fonts : public qmtZEQDOCX::TQMTBase {
@@ -419,8 +419,6 @@ class TCT_Fonts : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
-  // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
   TST_Hint FHint = TST_Hint(qmtZEQDOCX::kUnsetEnum);
   std::u16string FAscii;
   std::u16string FHAnsi;
@@ -430,6 +428,8 @@ class TCT_Fonts : public qmtZEQDOCX::TQMTBase {
   TST_Theme FHAnsiTheme = TST_Theme(qmtZEQDOCX::kUnsetEnum);
   TST_Theme FEastAsiaTheme = TST_Theme(qmtZEQDOCX::kUnsetEnum);
   TST_Theme FCstheme = TST_Theme(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_StringQmtList : public qmtZEQDOCX::TQmtList<TCT_String> {
