@@ -504,12 +504,10 @@ def write_attrs(c, enums):
         x = a['field']
         init = a['init'] or unset
         zero = None
-        if fmt == _DEC[1] and init == unset:
+        if init == unset and (fmt == _DEC[1] or a['kind'] == 'hex'):
             # written whatever it holds: an unset number as 0, not the unset mark
-            zero = fmt.format(x='%s == %s ? 0 : %s' % (x, unset, x))
-        if a['kind'] == 'hex' and init == unset:
             zero = fmt.format(x='%s == %s ? 0 : %s' % (x, unset, x), d=a['digits'])
-        w = attr_written(a, x, cond.format(x=x, i=init), fmt.format(x=x, d=a['digits']),
+        w = attr_written(a, cond.format(x=x, i=init), fmt.format(x=x, d=a['digits']),
                          has_value and has_value.format(x=x, u=unset), zero)
         if a['rid']:
             w['set'] = '%s || %s' % (a['rid'], w['set'])

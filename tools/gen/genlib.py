@@ -684,7 +684,7 @@ class SchemaAttributes:
                 prefixes.setdefault(prefix, uri)
             root = ET.parse(path).getroot()
             ctx = {'tns': root.get('targetNamespace', ''), 'prefixes': prefixes,
-                   'qualified': root.get('attributeFormDefault') == 'qualified', 'path': path}
+                   'qualified': root.get('attributeFormDefault') == 'qualified'}
             for node in root:
                 if node.get('name'):
                     kind = node.tag[len(XSD_NS):]
@@ -857,8 +857,8 @@ def read_bits_reset(typ):
     return '  FAttrsRead = 0;\n' if typ else ''
 
 
-def attr_written(a, x, cond, fmt, has_value=None, zero=None):
-    """The wattr of an attribute read into field x: written when read, or
+def attr_written(a, cond, fmt, has_value=None, zero=None):
+    """The wattr of an attribute read into a field: written when read, or
     when cond holds (its value differs from the one after construction, so
     set through the API). An attribute the schema requires (or marked
     always) is written whatever its value where its kind has a neutral text

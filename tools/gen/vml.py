@@ -310,7 +310,7 @@ def write_attrs(c, enums):
         x = a['field']
         init = a['init'] or unset
         zero = fmt.format(x='%s == %s ? 0 : %s' % (x, unset, x)) if kind == 'int' and init == unset else None
-        out.append(attr_written(a, x, cond.format(x=x, i=init), fmt.format(x=x),
+        out.append(attr_written(a, cond.format(x=x, i=init), fmt.format(x=x),
                                 has_value and has_value.format(x=x, u=unset), zero))
     return out
 

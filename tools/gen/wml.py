@@ -615,7 +615,7 @@ def write_attrs(c, enums, classes):
         if kind in UNSET_NUMBERS and init == UNSET_NUMBERS[kind]:
             # written whatever it holds: an unset number as 0, not the unset mark
             zero = fmt.format(x='%s == %s ? 0 : %s' % (x, UNSET_NUMBERS[kind], x), d=a['digits'])
-        out.append(attr_written(a, x, cond.format(x=x, i=init), value,
+        out.append(attr_written(a, cond.format(x=x, i=init), value,
                                 has_value and has_value.format(x=x, u=unset), zero))
     return out
 
