@@ -352,7 +352,7 @@ constexpr std::array<TVmlAttr<TCT_Extrusion>, 33> kTCT_ExtrusionAttributes = {{
     {"lightharsh2", zeq::HashA(std::string_view("lightharsh2")),
      [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 31, o.KeepText(o.FLightharsh2, v)); }},
     {"v:ext", zeq::HashA(std::string_view("v:ext")),
-     [](TCT_Extrusion&, std::u16string_view) { return true; }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 32, o.KeepText(o.FV_Ext, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Callout>, 14> kTCT_CalloutAttributes = {{
@@ -383,7 +383,7 @@ constexpr std::array<TVmlAttr<TCT_Callout>, 14> kTCT_CalloutAttributes = {{
     {"minusy", zeq::HashA(std::string_view("minusy")),
      [](TCT_Callout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 12, o.KeepText(o.FMinusy, v)); }},
     {"v:ext", zeq::HashA(std::string_view("v:ext")),
-     [](TCT_Callout&, std::u16string_view) { return true; }},
+     [](TCT_Callout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 13, o.KeepText(o.FV_Ext, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Lock>, 12> kTCT_LockAttributes = {{
@@ -410,7 +410,7 @@ constexpr std::array<TVmlAttr<TCT_Lock>, 12> kTCT_LockAttributes = {{
     {"shapetype", zeq::HashA(std::string_view("shapetype")),
      [](TCT_Lock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, o.KeepText(o.FShapetype, v)); }},
     {"v:ext", zeq::HashA(std::string_view("v:ext")),
-     [](TCT_Lock&, std::u16string_view) { return true; }},
+     [](TCT_Lock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, o.KeepText(o.FV_Ext, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_ClipPath>, 1> kTCT_ClipPathAttributes = {{
@@ -444,7 +444,7 @@ constexpr std::array<TVmlAttr<TCT_SignatureLine>, 13> kTCT_SignatureLineAttribut
     {"sigprovurl", zeq::HashA(std::string_view("sigprovurl")),
      [](TCT_SignatureLine& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, o.KeepText(o.FSigprovurl, v)); }},
     {"v:ext", zeq::HashA(std::string_view("v:ext")),
-     [](TCT_SignatureLine&, std::u16string_view) { return true; }},
+     [](TCT_SignatureLine& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 12, o.KeepText(o.FV_Ext, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Ink>, 2> kTCT_InkAttributes = {{
@@ -1614,6 +1614,7 @@ int TCT_Extrusion::CountAttributes() {
   if ((FAttrsRead & 0x20000000u) != 0 || !FLightposition2.empty()) ++a;
   if ((FAttrsRead & 0x40000000u) != 0 || !FLightlevel2.empty()) ++a;
   if ((FAttrsRead & 0x80000000u) != 0 || !FLightharsh2.empty()) ++a;
+  if ((FAttrsRead & 0x100000000ull) != 0 || !FV_Ext.empty()) ++a;
   return a;
 }
 
@@ -1650,6 +1651,7 @@ void TCT_Extrusion::WriteAttributes(TQmtWriteXML& AWriter) {
   if ((FAttrsRead & 0x20000000u) != 0 || !FLightposition2.empty()) AWriter.AddAttribute("lightposition2", FLightposition2);
   if ((FAttrsRead & 0x40000000u) != 0 || !FLightlevel2.empty()) AWriter.AddAttribute("lightlevel2", FLightlevel2);
   if ((FAttrsRead & 0x80000000u) != 0 || !FLightharsh2.empty()) AWriter.AddAttribute("lightharsh2", FLightharsh2);
+  if ((FAttrsRead & 0x100000000ull) != 0 || !FV_Ext.empty()) AWriter.AddAttribute("v:ext", FV_Ext);
 }
 
 int TCT_Extrusion::CheckAssigned() {
@@ -1701,6 +1703,7 @@ void TCT_Extrusion::DumpAttributes(TQmtDump& ADump) const {
   if (!FLightposition2.empty()) ADump.Attr("lightposition2", FLightposition2);
   if (!FLightlevel2.empty()) ADump.Attr("lightlevel2", FLightlevel2);
   if (!FLightharsh2.empty()) ADump.Attr("lightharsh2", FLightharsh2);
+  if (!FV_Ext.empty()) ADump.Attr("v:ext", FV_Ext);
 }
 
 void TCT_Extrusion::DumpChildren(TQmtDump& ADump) const {
@@ -1741,6 +1744,7 @@ int TCT_Callout::CountAttributes() {
   if ((FAttrsRead & 0x400u) != 0 || !FTextborder.empty()) ++a;
   if ((FAttrsRead & 0x800u) != 0 || !FMinusx.empty()) ++a;
   if ((FAttrsRead & 0x1000u) != 0 || !FMinusy.empty()) ++a;
+  if ((FAttrsRead & 0x2000u) != 0 || !FV_Ext.empty()) ++a;
   return a;
 }
 
@@ -1758,6 +1762,7 @@ void TCT_Callout::WriteAttributes(TQmtWriteXML& AWriter) {
   if ((FAttrsRead & 0x400u) != 0 || !FTextborder.empty()) AWriter.AddAttribute("textborder", FTextborder);
   if ((FAttrsRead & 0x800u) != 0 || !FMinusx.empty()) AWriter.AddAttribute("minusx", FMinusx);
   if ((FAttrsRead & 0x1000u) != 0 || !FMinusy.empty()) AWriter.AddAttribute("minusy", FMinusy);
+  if ((FAttrsRead & 0x2000u) != 0 || !FV_Ext.empty()) AWriter.AddAttribute("v:ext", FV_Ext);
 }
 
 int TCT_Callout::CheckAssigned() {
@@ -1790,6 +1795,7 @@ void TCT_Callout::DumpAttributes(TQmtDump& ADump) const {
   if (!FTextborder.empty()) ADump.Attr("textborder", FTextborder);
   if (!FMinusx.empty()) ADump.Attr("minusx", FMinusx);
   if (!FMinusy.empty()) ADump.Attr("minusy", FMinusy);
+  if (!FV_Ext.empty()) ADump.Attr("v:ext", FV_Ext);
 }
 
 void TCT_Callout::DumpChildren(TQmtDump& ADump) const {
@@ -1828,6 +1834,7 @@ int TCT_Lock::CountAttributes() {
   if ((FAttrsRead & 0x100u) != 0 || !FText.empty()) ++a;
   if ((FAttrsRead & 0x200u) != 0 || !FAspectratio.empty()) ++a;
   if ((FAttrsRead & 0x400u) != 0 || !FShapetype.empty()) ++a;
+  if ((FAttrsRead & 0x800u) != 0 || !FV_Ext.empty()) ++a;
   return a;
 }
 
@@ -1843,6 +1850,7 @@ void TCT_Lock::WriteAttributes(TQmtWriteXML& AWriter) {
   if ((FAttrsRead & 0x100u) != 0 || !FText.empty()) AWriter.AddAttribute("text", FText);
   if ((FAttrsRead & 0x200u) != 0 || !FAspectratio.empty()) AWriter.AddAttribute("aspectratio", FAspectratio);
   if ((FAttrsRead & 0x400u) != 0 || !FShapetype.empty()) AWriter.AddAttribute("shapetype", FShapetype);
+  if ((FAttrsRead & 0x800u) != 0 || !FV_Ext.empty()) AWriter.AddAttribute("v:ext", FV_Ext);
 }
 
 int TCT_Lock::CheckAssigned() {
@@ -1873,6 +1881,7 @@ void TCT_Lock::DumpAttributes(TQmtDump& ADump) const {
   if (!FText.empty()) ADump.Attr("text", FText);
   if (!FAspectratio.empty()) ADump.Attr("aspectratio", FAspectratio);
   if (!FShapetype.empty()) ADump.Attr("shapetype", FShapetype);
+  if (!FV_Ext.empty()) ADump.Attr("v:ext", FV_Ext);
 }
 
 void TCT_Lock::DumpChildren(TQmtDump& ADump) const {
@@ -1965,6 +1974,7 @@ int TCT_SignatureLine::CountAttributes() {
   if ((FAttrsRead & 0x200u) != 0 || !FSigninginstructions.empty()) ++a;
   if ((FAttrsRead & 0x400u) != 0 || !FAddlxml.empty()) ++a;
   if ((FAttrsRead & 0x800u) != 0 || !FSigprovurl.empty()) ++a;
+  if ((FAttrsRead & 0x1000u) != 0 || !FV_Ext.empty()) ++a;
   return a;
 }
 
@@ -1981,6 +1991,7 @@ void TCT_SignatureLine::WriteAttributes(TQmtWriteXML& AWriter) {
   if ((FAttrsRead & 0x200u) != 0 || !FSigninginstructions.empty()) AWriter.AddAttribute("signinginstructions", FSigninginstructions);
   if ((FAttrsRead & 0x400u) != 0 || !FAddlxml.empty()) AWriter.AddAttribute("addlxml", FAddlxml);
   if ((FAttrsRead & 0x800u) != 0 || !FSigprovurl.empty()) AWriter.AddAttribute("sigprovurl", FSigprovurl);
+  if ((FAttrsRead & 0x1000u) != 0 || !FV_Ext.empty()) AWriter.AddAttribute("v:ext", FV_Ext);
 }
 
 int TCT_SignatureLine::CheckAssigned() {
@@ -2012,6 +2023,7 @@ void TCT_SignatureLine::DumpAttributes(TQmtDump& ADump) const {
   if (!FSigninginstructions.empty()) ADump.Attr("signinginstructions", FSigninginstructions);
   if (!FAddlxml.empty()) ADump.Attr("addlxml", FAddlxml);
   if (!FSigprovurl.empty()) ADump.Attr("sigprovurl", FSigprovurl);
+  if (!FV_Ext.empty()) ADump.Attr("v:ext", FV_Ext);
 }
 
 void TCT_SignatureLine::DumpChildren(TQmtDump& ADump) const {

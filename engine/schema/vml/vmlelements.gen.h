@@ -497,8 +497,9 @@ class TCT_Extrusion : public qmtZEQDOCX::TQMTBase {
   std::u16string FLightposition2;
   std::u16string FLightlevel2;
   std::u16string FLightharsh2;
+  std::u16string FV_Ext;
   // Bit k: attribute k of the table was read (written whatever its value).
-  uint32_t FAttrsRead = 0;
+  uint64_t FAttrsRead = 0;
 };
 
 class TCT_ExtrusionQmtList : public qmtZEQDOCX::TQmtList<TCT_Extrusion> {
@@ -537,6 +538,7 @@ class TCT_Callout : public qmtZEQDOCX::TQMTBase {
   std::u16string FTextborder;
   std::u16string FMinusx;
   std::u16string FMinusy;
+  std::u16string FV_Ext;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint16_t FAttrsRead = 0;
 };
@@ -575,6 +577,7 @@ class TCT_Lock : public qmtZEQDOCX::TQMTBase {
   std::u16string FText;
   std::u16string FAspectratio;
   std::u16string FShapetype;
+  std::u16string FV_Ext;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint16_t FAttrsRead = 0;
 };
@@ -642,6 +645,7 @@ class TCT_SignatureLine : public qmtZEQDOCX::TQMTBase {
   std::u16string FSigninginstructions;
   std::u16string FAddlxml;
   std::u16string FSigprovurl;
+  std::u16string FV_Ext;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint16_t FAttrsRead = 0;
 };

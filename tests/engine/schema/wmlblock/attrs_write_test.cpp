@@ -99,6 +99,9 @@ TEST(AttributesWritten, ReadRequiredAndHexLength) {
       {"VML shape stroked as by default",
        Para("<w:r><w:pict><v:shape id=\"s\" stroked=\"t\"/></w:pict></w:r>"), "v:shape",
        "<v:shape id=\"s\" stroked=\"t\"/>"},
+      {"VML lock's extension kind", Para("<w:r><w:pict><v:shape id=\"s\"><o:lock v:ext=\"edit\" aspectratio=\"t\"/>"
+                                         "</v:shape></w:pict></w:r>"),
+       "o:lock", "<o:lock aspectratio=\"t\" v:ext=\"edit\"/>"},
       // required by the schema: written though the input left it out
       {"bookmark end without id", Para("<w:bookmarkEnd/>"), "w:bookmarkEnd", "<w:bookmarkEnd w:id=\"0\"/>"},
       {"paragraph style with an empty value", Para("<w:pPr><w:pStyle w:val=\"\"/></w:pPr>"), "w:pStyle",
