@@ -17,7 +17,8 @@ Classes: tools/gen/dml.tsv (tab-separated, '#' starts a comment line):
               eg: a tag no child takes gives null (the owner reports it)
               order: FOrder lists the children taken, in document order
               absorb: a tag no child takes is skipped without a report
-  attr    <xml name> <field> <kind> [initial value]
+  attr    <xml name> <field> <kind> [initial value] [always] [rid=<member>] [digits=<n>]
+              (genlib.attr_line)
   child   <xml name> <field> <class> <once|list> [namespace] [cap=<zeq::Limits member>]
           [geometry[=<zeq::Limits member>]] [build=new|existing|choice]
               namespace a by default; a list child over its cap is reported and skipped;
