@@ -781,11 +781,10 @@ def schema_attributes():
 
 
 def attribute_key(qualified):
-    """(namespace, local name) of a name as written ("w:id", "r:embed", "x")."""
+    """(namespace, local name) of a name as written ("w:id", "r:embed", "x");
+    a prefix of a later vocabulary gives a namespace no schema here declares."""
     prefix, _, local = qualified.rpartition(':')
-    if prefix and prefix not in PREFIX_URIS:
-        fail('%s: unknown attribute prefix %s' % (qualified, prefix))
-    return (PREFIX_URIS[prefix] if prefix else '', local)
+    return (PREFIX_URIS.get(prefix, 'prefix:' + prefix) if prefix else '', local)
 
 
 def schema_rules(cls, attrs, prefixes, own=None, hex_kinds=('hex',)):
