@@ -39,7 +39,11 @@ std::string Base64Decode(std::string_view AText);
 // ---- value to text ---------------------------------------------------------------
 
 std::u16string IntToXmlStr(int64_t AValue);
-// Upper-case hexadecimal of the 32-bit pattern, at least 6 digits.
+// Upper-case hexadecimal of the 32-bit pattern, at least 6 digits / at least
+// ADigits. The element classes write a hexadecimal attribute at its schema
+// type's length (8 digits for ST_LongHexNumber, 4 for ST_ShortHexNumber, 2 for
+// ST_UcharHexNumber), never through the six-digit form, which the schema
+// rejects for all three.
 std::u16string IntToXmlHex(int32_t AValue);
 std::u16string IntToXmlHexDigits(int32_t AValue, int32_t ADigits);
 // General form, at most 15 significant digits, "." separator.

@@ -17,7 +17,8 @@ Classes: tools/gen/dml.tsv (tab-separated, '#' starts a comment line):
               eg: a tag no child takes gives null (the owner reports it)
               order: FOrder lists the children taken, in document order
               absorb: a tag no child takes is skipped without a report
-  attr    <xml name> <field> <kind> [initial value]
+  attr    <xml name> <field> <kind> [initial value] [always] [rid=<member>] [digits=<n>]
+              (genlib.attr_line)
   child   <xml name> <field> <class> <once|list> [namespace] [cap=<zeq::Limits member>]
           [geometry[=<zeq::Limits member>]] [build=new|existing|choice]
               namespace a by default; a list child over its cap is reported and skipped;
@@ -61,7 +62,8 @@ import xml.etree.ElementTree as ET
 from genlib import (build_mode, dump_attr, dump_body, dump_decls,
                     HERE, RELEASE_DECL, ROOT, SCHEMA_DIR, UNKNOWN_ELEMENT, XSD_NS, assign_attributes, attr_line,
                     builder_bodies, builder_decls, check_body, check_child_order, schema_order_keys, split_qualified,
-                    write_attributes_body, write_body, write_decls,
+                    write_attributes_body, write_body, write_decls, attr_written, read_bits, read_bits_decl,
+                    read_bits_reset, schema_rules,
                     attr_table, banner, check_case, check_enumerator, check_list_class, child_mode, child_table,
                     class_head, constructor, data_lines, destructor, dispatch_head, dispatch_tail, enum_functions,
                     enum_functions_decl, enum_info_decl, enum_info_table, enum_templates, enum_type, enumerator,
@@ -98,23 +100,27 @@ KINDS = {
 NAMESPACES = {'w': 'W', 'r': 'R', 'wp': 'WP', 'a': 'A', 'pic': 'Pic', 'wps': 'WPS'}
 PREFIXES = {v: k for k, v in NAMESPACES.items()}
 
-# Write side, by kind: (the condition under which a value x is written, given
-# its initial value i; its text). An attribute is written when its value
-# differs from the value after construction (always: whatever it is), under
-# its name as the data gives it ("r:embed"; no prefix otherwise). Children and
-# groups are written in the order of their lines, an order class's children in
-# their document order (FOrder).
-_DEC = ('{x} != {i}', 'IntToXmlStr({x})')
+# Write side, by kind: (the condition under which a value x set through the
+# API is written, given its initial value i; its text, a hexadecimal number
+# with d digits; the condition that x holds a value, for a kind without a
+# neutral text). An attribute is written when it was read, whatever its value
+# (FAttrsRead), or when its value differs from the value after construction;
+# always where the schema requires it or the line says always (an unset number
+# as 0, an enumeration or union whenever it holds a value: genlib.attr_written),
+# under its name as the data gives it ("r:embed"; no prefix otherwise).
+# Children and groups are written in the order of their lines, an order
+# class's children in their document order (FOrder).
+_DEC = ('{x} != {i}', 'IntToXmlStr({x})', None)
 WRITE_KINDS = {
-    'string': ('!{x}.empty()', '{x}'),
+    'string': ('!{x}.empty()', '{x}', None),
     'int': _DEC, 'long': _DEC, 'coord': _DEC, 'coord32': _DEC, 'poscoord': _DEC, 'poscoord32': _DEC,
     'angle': _DEC, 'fixedangle': _DEC, 'posfixedangle': _DEC, 'percent': _DEC, 'pospercent': _DEC,
     'fixedpercent': _DEC, 'posfixedpercent': _DEC,
-    'bool': ('{x} != {i}', 'BoolToXmlStr({x} == 1)'),
-    'hex': ('{x} != {i}', 'IntToXmlHexDigits({x}, 6)'),
-    'adjcoord': ('{x}.nVal >= 0', '%sFormatAdjCoordinate({x})' % V),
-    'adjangle': ('{x}.nVal >= 0', '%sFormatAdjAngle({x})' % V),
-    'enum': ('{x} != {i}', '%sEnumValue({x})' % V),
+    'bool': ('{x} != {i}', 'BoolToXmlStr({x} == 1)', None),
+    'hex': ('{x} != {i}', 'IntToXmlHexDigits({x}, {d})', None),
+    'adjcoord': ('{x}.nVal >= 0', '%sFormatAdjCoordinate({x})' % V, '{x}.nVal >= 0'),
+    'adjangle': ('{x}.nVal >= 0', '%sFormatAdjAngle({x})' % V, '{x}.nVal >= 0'),
+    'enum': ('{x} != {i}', '%sEnumValue({x})' % V, '{x} != {u}'),
 }
 
 # ---- enumerations from the schemas --------------------------------------------------
@@ -237,6 +243,7 @@ class Cls:
         self.custom = False
         self.dump_extra = False
         self.header = None
+        self.read_bits = None  # the type of FAttrsRead (genlib.read_bits)
         self.items = []  # ('child' | 'group', line) in data order: the write order
 
     def q(self):
@@ -309,6 +316,10 @@ def read_data(path):
             cur_file['local'][t[1]] = x
         else:
             fail(where + ': unknown line kind ' + k)
+    for f in files:
+        for c in f['classes']:
+            schema_rules(c.name, c.attrs, ['a', 'wp', 'pic'], '')
+            c.read_bits = read_bits(c.attrs)
     return classes, files
 
 
@@ -384,6 +395,7 @@ def gen_classes(f, enums, data_rel):
         h.append('\n')
         for typ, field, init, note in value_fields(c, enums):
             h.append(field_decl(typ, field, init, note))
+        h.append(read_bits_decl(c.read_bits))
         for ch in c.children:
             h.append(owned_field(classes[ch['cls']].q(), ch['field'], ch['mode'] == 'list'))
         for grp in c.groups:
@@ -424,9 +436,9 @@ def gen_classes(f, enums, data_rel):
                      % (c.name, take, c.name))
         text = None
         if c.text:
-            cond, fmt = WRITE_KINDS[kind_of(c.text['kind'])]
+            cond, fmt, _ = WRITE_KINDS[kind_of(c.text['kind'])]
             _, unset, _ = attr_info(c.text['kind'], enums, c.name)
-            text = {'set': cond.format(x=c.text['field'], i=unset), 'fmt': fmt.format(x=c.text['field'])}
+            text = {'set': cond.format(x=c.text['field'], i=unset), 'fmt': fmt.format(x=c.text['field'], d=None)}
         b.append(check_body(c.name, wattrs, witems, None).replace(
             'return qmtZEQCommon::SetMarks(*this, a, e);', 'return qmtZEQCommon::SetMarks(*this, a, e, %s);'
             % (text['set'] if text else 'false')))
@@ -441,6 +453,7 @@ def gen_classes(f, enums, data_rel):
                                 c.order))
         b.append(dump_class(c, enums))
         b.append('void %s::Clear() {\n  FAssigneds.Clear();\n' % c.name)
+        b.append(read_bits_reset(c.read_bits))
         for typ, field, init, _ in value_fields(c, enums):
             b.append(field_reset(typ, field, init))
         if c.order:
@@ -488,12 +501,17 @@ def write_attrs(c, enums):
         if a['kind'] == 'ignore':
             continue
         _, unset, _ = attr_info(a['kind'], enums, c.name)
-        cond, fmt = WRITE_KINDS[kind_of(a['kind'])]
+        cond, fmt, has_value = WRITE_KINDS[kind_of(a['kind'])]
         x = a['field']
-        w = {'wname': a['wname'], 'always': a['always'], 'set': cond.format(x=x, i=a['init'] or unset),
-             'fmt': fmt.format(x=x)}
+        init = a['init'] or unset
+        zero = None
+        if init == unset and (fmt == _DEC[1] or a['kind'] == 'hex'):
+            # written whatever it holds: an unset number as 0, not the unset mark
+            zero = fmt.format(x='%s == %s ? 0 : %s' % (x, unset, x), d=a['digits'])
+        w = attr_written(a, cond.format(x=x, i=init), fmt.format(x=x, d=a['digits']),
+                         has_value and has_value.format(x=x, u=unset), zero)
         if a['rid']:
-            w['set'] = '(%s || %s)' % (a['rid'], w['set'])
+            w['set'] = '%s || %s' % (a['rid'], w['set'])
             w['fmt'] = '%s ? FOwner->GetRId(%s) : std::u16string(%s)' % (a['rid'], a['rid'], w['fmt'])
         out.append(w)
     return out

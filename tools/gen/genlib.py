@@ -45,22 +45,26 @@ def data_lines(path):
 
 
 def attr_line(t, where, kinds, also=()):
-    """attr <xml name> <field> <kind> [initial value] [always] [rid=<member>]:
-    kind is a key of kinds, one of also, or enum:<name>; always: the write side
-    writes the attribute whatever its value (a required attribute); rid: when
-    the member (const void*, set by a writing caller) is set, the write side
-    writes the relationship id the part document gives for it (GetRId) in
-    place of the field."""
+    """attr <xml name> <field> <kind> [initial value] [always] [rid=<member>]
+    [digits=<n>]: kind is a key of kinds, one of also, or enum:<name>; always:
+    the write side writes the attribute whatever its value (one the schema
+    requires is so without the option: schema_rules); rid: when the member
+    (const void*, set by a writing caller) is set, the write side writes the
+    relationship id the part document gives for it (GetRId) in place of the
+    field; digits: the length of a hexadecimal number the schemas do not know
+    (w14:paraId)."""
     kind = t[3]
     if kind not in kinds and kind not in also and not kind.startswith('enum:'):
         fail(where + ': unknown attribute kind ' + kind)
     opts = [o for o in t[5:] if o]
     for o in opts:
-        if o != 'always' and not o.startswith('rid='):
+        if o != 'always' and not o.startswith('rid=') and not re.fullmatch(r'digits=[1-8]', o):
             fail(where + ': unknown attribute option ' + o)
     rid = [o[4:] for o in opts if o.startswith('rid=')]
+    digits = [int(o[7:]) for o in opts if o.startswith('digits=')]
     return {'name': t[1], 'field': t[2], 'kind': kind, 'init': t[4] if len(t) > 4 and t[4] else None,
-            'always': 'always' in opts, 'rid': rid[0] if rid else None}
+            'always': 'always' in opts, 'rid': rid[0] if rid else None, 'digits': digits[0] if digits else None,
+            'required': False, 'where': where}
 
 
 def split_qualified(a, prefix):
@@ -316,6 +320,11 @@ def attr_table(entry, cls, attrs, take):
     c = ['constexpr std::array<%s<%s>, %d> k%sAttributes = {{\n' % (entry, cls, len(attrs), cls)]
     for a in attrs:
         body = take(a)
+        if body and a.get('bit') is not None:
+            # the value converted: the attribute counts as read (read_bits)
+            if not (body.startswith('return ') and body.endswith(';') and body.count(';') == 1):
+                fail('%s: the read of %s is not one return statement' % (cls, a['name']))
+            body = 'return qmtZEQDOCX::AttrRead(o.FAttrsRead, %d, %s);' % (a['bit'], body[7:-1])
         params = '%s&, std::u16string_view' % cls if body is None else '%s& o, std::u16string_view v' % cls
         c.append('    {"%s", zeq::HashA(std::string_view("%s")),\n     [](%s) { %s }},\n'
                  % (a['name'], a['name'], params, body or 'return true;'))
@@ -634,6 +643,237 @@ def check_child_order(keys, cls, items):
             return '%s: %s comes before %s in %s' % (cls, n, last[1], st)
         last = (name, n)
     return None
+
+
+# ---- attributes against the schemas ---------------------------------------------------------
+# The write side takes two things about an attribute from the schemas: whether
+# the schema requires it (then it is always written) and, for a hexadecimal
+# number, its length (hexBinary of n octets: 2n digits, so ST_LongHexNumber
+# gives 8, ST_ShortHexNumber 4, ST_UcharHexNumber 2, ST_HexColorRGB 6). The
+# length holds over a rule of "at least six digits", which gave values the
+# schema rejects (an rsid 0015074B written as 15074B).
+
+# The namespaces of the prefixes the data files write.
+PREFIX_URIS = {
+    'w': 'http://schemas.openxmlformats.org/wordprocessingml/2006/main',
+    'r': 'http://schemas.openxmlformats.org/officeDocument/2006/relationships',
+    'm': 'http://schemas.openxmlformats.org/officeDocument/2006/math',
+    'wp': 'http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing',
+    'a': 'http://schemas.openxmlformats.org/drawingml/2006/main',
+    'pic': 'http://schemas.openxmlformats.org/drawingml/2006/picture',
+    'v': 'urn:schemas-microsoft-com:vml',
+    'o': 'urn:schemas-microsoft-com:office:office',
+    'w10': 'urn:schemas-microsoft-com:office:word',
+    'w14': 'http://schemas.microsoft.com/office/word/2010/wordml',
+    'wps': 'http://schemas.microsoft.com/office/word/2010/wordprocessingShape',
+    'xml': 'http://www.w3.org/XML/1998/namespace',
+}
+_XSD_URI = XSD_NS[1:-1]
+
+
+class SchemaAttributes:
+    """The attributes of the schemas' complex types, their bases and attribute
+    groups included: for each type, {(namespace, local name): (type, use)}."""
+
+    def __init__(self, xsd_paths):
+        import xml.etree.ElementTree as ET
+        self.defs = {}  # (kind, namespace, name) -> (node, file context)
+        for path in xsd_paths:
+            prefixes = {}
+            for _, (prefix, uri) in ET.iterparse(path, events=('start-ns',)):
+                prefixes.setdefault(prefix, uri)
+            root = ET.parse(path).getroot()
+            ctx = {'tns': root.get('targetNamespace', ''), 'prefixes': prefixes,
+                   'qualified': root.get('attributeFormDefault') == 'qualified'}
+            for node in root:
+                if node.get('name'):
+                    kind = node.tag[len(XSD_NS):]
+                    self.defs.setdefault((kind, ctx['tns'], node.get('name')), (node, ctx))
+        self.cache = {}
+
+    @staticmethod
+    def qname(text, ctx):
+        prefix, _, local = text.rpartition(':')
+        return ctx['prefixes'].get(prefix, ''), local
+
+    def complex_type(self, namespaces, name):
+        """(namespace, name) of the first of the namespaces that defines the complex type, or None."""
+        for ns in namespaces:
+            if ('complexType', ns, name) in self.defs:
+                return ns, name
+        return None
+
+    def attributes(self, key):
+        if key not in self.cache:
+            self.cache[key] = {}  # a cycle gives nothing more
+            out = {}
+            if ('complexType', key[0], key[1]) in self.defs:
+                node, ctx = self.defs[('complexType', key[0], key[1])]
+                self._walk(node, ctx, out, set())
+            self.cache[key] = out
+        return self.cache[key]
+
+    def _walk(self, node, ctx, out, seen):
+        for ch in node:
+            tag = ch.tag[len(XSD_NS):] if ch.tag.startswith(XSD_NS) else ''
+            if tag == 'attribute':
+                use = ch.get('use', 'optional')
+                if ch.get('ref'):
+                    key = self.qname(ch.get('ref'), ctx)
+                    typ = None
+                    if ('attribute', key[0], key[1]) in self.defs:
+                        g, gctx = self.defs[('attribute', key[0], key[1])]
+                        typ = (self.qname(g.get('type'), gctx) if g.get('type') else g.find(XSD_NS + 'simpleType'),
+                               gctx)
+                else:
+                    form = ch.get('form')
+                    qualified = form == 'qualified' if form else ctx['qualified']
+                    key = (ctx['tns'] if qualified else '', ch.get('name'))
+                    typ = (self.qname(ch.get('type'), ctx) if ch.get('type') else ch.find(XSD_NS + 'simpleType'), ctx)
+                out.setdefault(key, (typ, use))
+            elif tag == 'attributeGroup' and ch.get('ref'):
+                ns, name = self.qname(ch.get('ref'), ctx)
+                if ('attributeGroup', ns, name) in self.defs and ('g', ns, name) not in seen:
+                    g, gctx = self.defs[('attributeGroup', ns, name)]
+                    self._walk(g, gctx, out, seen | {('g', ns, name)})
+            elif tag in ('complexContent', 'simpleContent'):
+                self._walk(ch, ctx, out, seen)
+            elif tag in ('extension', 'restriction'):
+                self._walk(ch, ctx, out, seen)
+                ns, name = self.qname(ch.get('base', ''), ctx)
+                if ('complexType', ns, name) in self.defs:
+                    for k, v in self.attributes((ns, name)).items():
+                        out.setdefault(k, v)
+
+    def hex_digits(self, typ):
+        """The digits of a hexBinary type of fixed length (through its
+        restrictions), else None."""
+        node, ctx = typ if typ else (None, None)
+        for _ in range(16):
+            if node is None:
+                return None
+            if isinstance(node, tuple):
+                if node == (_XSD_URI, 'hexBinary'):
+                    return None  # no length of its own
+                if ('simpleType', node[0], node[1]) not in self.defs:
+                    return None
+                node, ctx = self.defs[('simpleType', node[0], node[1])]
+            r = node.find(XSD_NS + 'restriction')
+            if r is None:
+                return None
+            length = r.find(XSD_NS + 'length')
+            base = self.qname(r.get('base', ''), ctx)
+            if length is not None and base == (_XSD_URI, 'hexBinary'):
+                return 2 * int(length.get('value'))
+            node = base if r.get('base') else r.find(XSD_NS + 'simpleType')
+        return None
+
+
+_SCHEMAS = []
+
+
+def schema_attributes():
+    """The attributes of every schema under SCHEMA_DIR (read once)."""
+    if not _SCHEMAS:
+        _SCHEMAS.append(SchemaAttributes([os.path.join(SCHEMA_DIR, n) for n in sorted(os.listdir(SCHEMA_DIR))
+                                          if n.endswith('.xsd')]))
+    return _SCHEMAS[0]
+
+
+def attribute_key(qualified):
+    """(namespace, local name) of a name as written ("w:id", "r:embed", "x");
+    a prefix of a later vocabulary gives a namespace no schema here declares."""
+    prefix, _, local = qualified.rpartition(':')
+    return (PREFIX_URIS.get(prefix, 'prefix:' + prefix) if prefix else '', local)
+
+
+def schema_rules(cls, attrs, prefixes, own=None, hex_kinds=('hex',)):
+    """Gives the attribute lines of class TCT_X (attrs; each written under
+    'wname', else 'name') what the schema type CT_X says, found in the
+    namespace of the first of prefixes that defines it: 'required' for an
+    attribute the type requires, and 'digits' for a hexadecimal number (of a
+    kind in hex_kinds). own: the prefix of the names the type must declare
+    itself ('' for unqualified ones); such a name the type does not declare
+    fails the run (a wrong prefix, "w:id" for "r:id"), as does a required
+    attribute without a line. A hexadecimal number neither the schema nor a
+    digits= option gives a length fails the run."""
+    s = schema_attributes()
+    name = cls[1:] if cls.startswith('T') else cls
+    t = s.complex_type([PREFIX_URIS[p] for p in prefixes], name)
+    declared = s.attributes(t) if t else {}
+    seen = set()
+    for a in attrs:
+        if a['kind'] in ('ignore', 'setter'):
+            continue
+        key = attribute_key(a.get('wname', a['name']))
+        seen.add(key)
+        typ, use = declared.get(key, (None, None))
+        if t and own is not None and typ is None and key[0] == (PREFIX_URIS[own] if own else ''):
+            fail('%s: %s is not an attribute of %s' % (a['where'], a.get('wname', a['name']), name))
+        a['required'] = use == 'required'
+        if a['kind'] in hex_kinds:
+            digits = s.hex_digits(typ)
+            if digits and a['digits'] and digits != a['digits']:
+                fail('%s: digits=%d, the schema gives %d' % (a['where'], a['digits'], digits))
+            a['digits'] = digits or a['digits']
+            if not a['digits']:
+                fail('%s: no schema type gives the length of %s; add digits=<n>' % (a['where'], a['name']))
+    if t and own is not None:
+        for key, (_, use) in declared.items():
+            if use == 'required' and key not in seen:
+                fail('%s: %s requires {%s}%s, which no attribute line gives' % (cls, name, key[0], key[1]))
+
+
+# ---- attributes read ------------------------------------------------------------------------
+# A class with attributes records which of them were read (FAttrsRead, one
+# bit per attribute field in table order, the smallest unsigned type that
+# holds them), so that the write side writes each of them whatever its value.
+
+def read_bits(attrs):
+    """Numbers the attributes read into a field ('bit'); gives the type of
+    FAttrsRead, or None when there are none."""
+    n = 0
+    for a in attrs:
+        if a['kind'] in ('ignore', 'setter'):
+            a['bit'] = None
+            continue
+        a['bit'] = n
+        n += 1
+    if n > 64:
+        fail('%d attributes: more than FAttrsRead holds' % n)
+    for bits in (8, 16, 32, 64):
+        if n <= bits:
+            return 'uint%d_t' % bits if n else None
+    return None
+
+
+def read_bits_decl(typ):
+    return ('  // Bit k: attribute k of the table was read (written whatever its value).\n'
+            '  %s FAttrsRead = 0;\n' % typ) if typ else ''
+
+
+def read_bits_reset(typ):
+    return '  FAttrsRead = 0;\n' if typ else ''
+
+
+def attr_written(a, cond, fmt, has_value=None, zero=None):
+    """The wattr of an attribute read into a field: written when read, or
+    when cond holds (its value differs from the one after construction, so
+    set through the API). An attribute the schema requires (or marked
+    always) is written whatever its value where its kind has a neutral text
+    (zero: fmt with the unset value as 0; the text itself otherwise), else
+    whenever it holds a value (has_value: an enumeration or a union holds
+    none after construction, and an empty one is not a value of its type)."""
+    w = {'wname': a.get('wname', a['name']), 'fmt': fmt, 'always': False}
+    if a['required'] or a['always']:
+        if has_value is None:
+            w.update(always=True, set='true', fmt=zero or fmt)
+            return w
+        cond = has_value
+    if a.get('bit') is not None:
+        cond = '(FAttrsRead & %s) != 0 || %s' % (hex(1 << a['bit']) + ('u' if a['bit'] < 32 else 'ull'), cond)
+    w['set'] = cond
+    return w
 
 
 # ---- element classes: canonical dump ------------------------------------------------------

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Writes the parts of a document that holds one instance of every element
 class of the data files (wml*.tsv, vml.tsv, dml.tsv), every attribute set to a
-value of its kind (one that differs from the value after construction), in the
-form the write side gives them: the attributes in data order (a VML class's
-base classes first), children in data order, the values as the writer formats
-them, the root declaring the prefixes the classes write. Reading a part and
+value of its kind, in the form the write side gives them: the attributes in
+data order (a VML class's base classes first), children in data order, the
+values as the writer formats them, the root declaring the prefixes the classes
+write. A value differs from the one after construction, except the ids
+(decimal attributes named id or ...Id), which are 0, an initial value that an
+attribute read keeps; hexadecimal numbers have leading zeros at their schema
+length (00A1B2C3 for 8 digits, 0A for 2). Reading a part and
 saving it gives its bytes again (tests/engine/schema/wmlblock/everyclass_test.cpp).
 
 Classes are reached from the part roots through the data's child, group and
@@ -44,9 +47,10 @@ ROOT_NS = ' '.join('xmlns:%s="%s"' % p for p in [
     ('wps', 'http://schemas.microsoft.com/office/word/2010/wordprocessingShape'),
 ])
 
-WML_VALUES = {'string': 's', 'int': '7', 'hex': 'A1B2C3', 'date': '2024-03-01T10:00:00Z', 'hexcolor': 'FF0000',
-              'lang': 'en-US'}
-DML_VALUES = {'string': 's', 'hex': 'FF0000', 'adjcoord': '100', 'adjangle': '100'}
+WML_VALUES = {'string': 's', 'int': '7', 'date': '2024-03-01T10:00:00Z', 'hexcolor': 'FF0000', 'lang': 'en-US'}
+DML_VALUES = {'string': 's', 'adjcoord': '100', 'adjangle': '100'}
+# A hexadecimal number with leading zeros, by its length.
+HEX_VALUES = {2: '0A', 4: '0A1B', 6: '00A1B2', 8: '00A1B2C3'}
 VML_VALUES = {'string': 's', 'int': '7', 'number': '1.5'}
 # The VML shapes a picture reads, by element name (vmlshapes.cpp CreateShape).
 VML_SHAPES = [('v:shape', 'TCT_Shape'), ('v:rect', 'TCT_Rect'), ('v:oval', 'TCT_Oval'), ('v:line', 'TCT_Line'),
@@ -56,6 +60,11 @@ VML_SHAPES = [('v:shape', 'TCT_Shape'), ('v:rect', 'TCT_Rect'), ('v:oval', 'TCT_
 
 def esc(s):
     return s.replace('&', '&amp;').replace('<', '&lt;').replace('>', '&gt;').replace('"', '&quot;')
+
+
+def is_id(a, kinds):
+    """A decimal id (id, abstractNumId, numId ...): given as 0."""
+    return a['kind'] in kinds and (a['name'] == 'id' or a['name'].endswith('Id'))
 
 
 def pick(values, member, init):
@@ -99,12 +108,18 @@ class Sample:
             if kind.startswith('enum:'):
                 e = self.wml_enums[kind[5:]]
                 v = pick(e.values, e.member, a['init'])
+            elif kind == 'hex':
+                v = HEX_VALUES[a['digits']]
             else:
-                v = WML_VALUES[kind]
+                v = '0' if is_id(a, ('int',)) else WML_VALUES[kind]
             out.append((a['wname'], v))
         return out
 
-    def dml_value(self, kind, init):
+    def dml_value(self, kind, init, attr=None):
+        if attr and kind == 'hex':
+            return HEX_VALUES[attr['digits']]
+        if attr and is_id(attr, ('int', 'long')):
+            return '0'
         if kind.startswith('enum:'):
             e = self.dml_enums[kind[5:]]
             members = dict(zip(e.values, e.members))
@@ -255,7 +270,7 @@ class Sample:
             # a class of another vocabulary (wps:txbx is a VML text box)
             return ''
         c = self.dml[cls]
-        attrs = [(a['wname'], self.dml_value(a['kind'], a['init'])) for a in c.attrs if a['kind'] != 'ignore']
+        attrs = [(a['wname'], self.dml_value(a['kind'], a['init'], a)) for a in c.attrs if a['kind'] != 'ignore']
         return self.element(name, attrs, self.dml_content(c))
 
     def dml_content(self, c):

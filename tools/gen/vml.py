@@ -20,7 +20,7 @@ from genlib import (build_mode, dump_attr,
                     enum_functions_decl, enum_templates, enum_type, enumerator, fail, field_decl, forward_decl,
                     list_class, namespace, owned_field, rel, release_children, take_call, values_array,
                     write_outputs)
-from genlib import add_attribute_call  # the write side's calls
+from genlib import add_attribute_call, attr_written, read_bits, read_bits_decl, schema_rules  # the write side's
 
 KINDS = {
     # kind: (C++ type, unset value, reader)
@@ -33,18 +33,21 @@ KINDS = {
 
 NAMESPACES = {'v': 'V', 'o': 'O', 'w10': 'W10'}
 
-# Write side, by kind: (the condition under which a value x is written, given
-# its initial value i; its text). An attribute is written under its qualified
-# name when its value differs from the value after construction; a setter's
-# value is written always, through the getter named like the setter without
-# "Set" (SetStrFrom: StrFrom()).
+# Write side, by kind: (the condition under which a value x set through the
+# API is written, given its initial value i; its text; the condition that x
+# holds a value, for a kind without a neutral text). An attribute is written
+# under its qualified name when it was read, whatever its value (FAttrsRead),
+# or when its value differs from the value after construction; always where
+# the schema requires it (genlib.attr_written). A setter's value is written
+# always, through the getter named like the setter without "Set" (SetStrFrom:
+# StrFrom()).
 WRITE_KINDS = {
-    'string': ('!{x}.empty()', '{x}'),
-    'bool': ('{x} != {i}', '{x} ? std::u16string_view(u"t") : std::u16string_view(u"f")'),
-    'lbool': ('{x} != {i}', '{x} ? std::u16string_view(u"t") : std::u16string_view(u"f")'),
-    'int': ('{x} != {i}', 'IntToXmlStr({x})'),
-    'number': ('!std::isnan({x})', 'FloatToXmlStr({x})'),
-    'enum': ('{x} != {i}', 'EnumValue({x})'),
+    'string': ('!{x}.empty()', '{x}', None),
+    'bool': ('{x} != {i}', '{x} ? std::u16string_view(u"t") : std::u16string_view(u"f")', None),
+    'lbool': ('{x} != {i}', '{x} ? std::u16string_view(u"t") : std::u16string_view(u"f")', None),
+    'int': ('{x} != {i}', 'IntToXmlStr({x})', None),
+    'number': ('!std::isnan({x})', 'FloatToXmlStr({x})', '!std::isnan({x})'),
+    'enum': ('{x} != {i}', 'EnumValue({x})', '{x} != {u}'),
 }
 
 
@@ -73,6 +76,7 @@ class Cls:
             if o.startswith('base='):
                 self.base = o[5:]
         self.attrs, self.children, self.extras = [], [], []
+        self.read_bits = None  # the type of FAttrsRead (genlib.read_bits)
 
 
 def read_data(path):
@@ -97,6 +101,11 @@ def read_data(path):
             cur.extras.append(t[1])
         else:
             fail(where + ': unknown line kind ' + k)
+    for c in classes:
+        # VML's attributes are unqualified or of other vocabularies, and a base
+        # class serves several schema types: no check of the names
+        schema_rules(c.name, c.attrs, ['v', 'o', 'w10'])
+        c.read_bits = read_bits(c.attrs)
     return enums, classes
 
 
@@ -222,6 +231,7 @@ def gen_classes(classes, enums, data_rel):
                 continue
             typ, unset, _ = attr_type(a, enums)
             h.append(field_decl(typ, a['field'], a['init'] or unset))
+        h.append(read_bits_decl(c.read_bits))
         for ch in c.children:
             h.append(owned_field(ch['cls'], ch['field'], ch['mode'] == 'list'))
         if owns:
@@ -296,10 +306,12 @@ def write_attrs(c, enums):
             continue
         _, unset, _ = attr_type(a, enums)
         kind = 'enum' if a['kind'] == 'tf' or a['kind'].startswith('enum:') else a['kind']
-        cond, fmt = WRITE_KINDS[kind]
+        cond, fmt, has_value = WRITE_KINDS[kind]
         x = a['field']
-        out.append({'wname': a['name'], 'always': a['always'], 'set': cond.format(x=x, i=a['init'] or unset),
-                    'fmt': fmt.format(x=x)})
+        init = a['init'] or unset
+        zero = fmt.format(x='%s == %s ? 0 : %s' % (x, unset, x)) if kind == 'int' and init == unset else None
+        out.append(attr_written(a, cond.format(x=x, i=init), fmt.format(x=x),
+                                has_value and has_value.format(x=x, u=unset), zero))
     return out
 
 

@@ -23,7 +23,7 @@ enumerations of all files go into the one file named by the enums line.
                                                   listname= names it otherwise;
                                                   quietattrs: unknown attributes are
                                                   dropped without a report
-  attr    <xml name> <field> <kind> [initial value]
+  attr    <xml name> <field> <kind> [initial value] [always] [digits=<n>]
   part    <field> <class>                         owned object, never current
   child   <xml name> <field> <class> <once|list> [namespace] [hook=<member>] [write=<member>]
           [build=new|existing|choice]
@@ -65,9 +65,14 @@ Attribute kinds: string, int, hex, date, hexcolor, lang, onoff, enum:<TST_X>, an
 ignore (field "-": the attribute is taken without a field and without a report).
 An attribute field "FColor.FVal" writes into a part object. An attribute is
 read by its local name; its name is written with the prefix "w" unless the data
-gives one ("r:id", "w14:paraId"). It is written when its value differs from
-the value after construction, or always (option always after the initial
-value; an unset number is then written as 0). Children, groups and group
+gives one ("r:id", "w14:paraId"). It is written when it was read (whatever its
+value, FAttrsRead), when its value differs from the value after construction
+(set through the API), and always where the schema type CT_X of the class
+requires it or the line says always (after the initial value; an unset number
+is then written as 0, an enumeration or union whenever it holds a value):
+genlib.schema_rules, which also fails on a w: name the schema type does not
+declare. A hexadecimal number is written at its schema type's length
+(digits=<n> where the schema does not know it). Children, groups and group
 lists are written in the order of their lines (the schema's order, which
 check.sh checks against the schema).
 
@@ -92,7 +97,8 @@ import xml.etree.ElementTree as ET
 from genlib import (build_mode, dump_attr, dump_body, dump_decls,
                     HERE, LIST_NAMES, RELEASE_DECL, ROOT, SCHEMA_DIR, UNKNOWN_ELEMENT, XSD_NS, assign_attributes, attr_line,
                     builder_bodies, builder_decls, check_body, check_child_order, schema_order_keys, split_qualified,
-                    write_attributes_body, write_body, write_decls,
+                    write_attributes_body, write_body, write_decls, attr_written, read_bits, read_bits_decl,
+                    read_bits_reset, schema_rules,
                     attr_table, banner, check_case, check_enumerator, check_list_class, child_mode, child_table,
                     class_head, constructor, data_lines, destructor, dispatch_head, dispatch_tail, enum_functions,
                     enum_functions_decl, enum_info_decl, enum_info_table, enum_templates, enum_type, enumerator,
@@ -100,8 +106,22 @@ from genlib import (build_mode, dump_attr, dump_body, dump_decls,
                     owned_field, read_by_index, rel, release_children, table_members, take_call, text_array,
                     values_array, write_outputs, write_text)
 
-# kind: (the condition under which a value x is written, given its initial value i; its text)
+# kind: (the condition under which a value x set through the API is written,
+# given its initial value i; its text, a hexadecimal number with d digits;
+# the condition that x holds a value, for a kind without a neutral text)
 WRITE_KINDS = {
+    'string': ('!{x}.empty()', '{x}', None),
+    'int': ('{x} != {i}', 'IntToXmlStr({x})', None),
+    'hex': ('{x} != {i}', 'IntToXmlHexDigits({x}, {d})', None),
+    'date': ('{x} != {i}', 'DateTimeToXmlStr({x})', None),
+    'hexcolor': ('{x}.nVal >= 0', 'FormatHexColor({x})', '{x}.nVal >= 0'),
+    'lang': ('{x}.nVal >= 0', 'FormatLang({x})', '{x}.nVal >= 0'),
+    'enum': ('{x} != {i}', 'qmtZEQDOCX::EnumValue({x})', '{x} != {u}'),
+}
+# The unset value of a number, written as 0 where the attribute is always written.
+UNSET_NUMBERS = {'int': 'qmtZEQDOCX::kUnsetInt', 'hex': 'qmtZEQDOCX::kUnsetHex'}
+
+KINDS = {
     'string': ('!{x}.empty()', '{x}'),
     'int': ('{x} != {i}', 'IntToXmlStr({x})'),
     'hex': ('{x} != {i}', 'IntToXmlHex({x})'),
@@ -145,6 +165,7 @@ class Cls:
         self.text = None
         self.grouplists = []
         self.inits, self.clears, self.listextras = [], [], []
+        self.read_bits = None  # the type of FAttrsRead (genlib.read_bits)
         self.custom = False
         self.quiet_attrs = False
         self.header = None  # hand-written classes: the header that declares them
@@ -478,6 +499,7 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         h.append('\n')
         for typ, field, init in value_fields(c, enums, classes):
             h.append(field_decl(typ, field, init))
+        h.append(read_bits_decl(c.read_bits))
         if c.text:
             h.append('  std::u16string %s;  // the text content\n' % c.text)
         for p in c.parts:
@@ -530,6 +552,7 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         b.append('void %s::Clear() {\n  FAssigneds.Clear();\n' % c.name)
         if c.text:
             b.append('  %s.clear();\n' % c.text)
+        b.append(read_bits_reset(c.read_bits))
         for typ, field, init in value_fields(c, enums, classes):
             b.append(field_reset(typ, field, init))
         for p in c.parts:
@@ -571,7 +594,8 @@ def value_fields(c, enums, classes):
 
 
 def write_attrs(c, enums, classes):
-    """The write side of the attributes (genlib's wattr)."""
+    """The write side of the attributes (genlib's wattr): each is written when
+    it was read or set, or always where the schema requires it."""
     out = []
     if c.preserve:
         out.append({'wname': 'xml:space', 'always': False, 'fmt': 'u"preserve"',
@@ -583,15 +607,16 @@ def write_attrs(c, enums, classes):
         x = a['field'].replace('.', '->')
         init = (a['init'] or unset) if '.' not in a['field'] else unset
         kind = 'enum' if a['kind'] == 'onoff' or a['kind'].startswith('enum:') else a['kind']
-        cond, fmt = WRITE_KINDS[kind]
+        cond, fmt, has_value = WRITE_KINDS[kind]
         if kind == 'string' and a['init']:
             cond = '{x} != %s' % a['init']
-        value = fmt.format(x=x)
-        if a['always'] and init == 'qmtZEQDOCX::kUnsetInt':
+        value = fmt.format(x=x, d=a['digits'])
+        zero = None
+        if kind in UNSET_NUMBERS and init == UNSET_NUMBERS[kind]:
             # written whatever it holds: an unset number as 0, not the unset mark
-            value = 'IntToXmlStr(%s == qmtZEQDOCX::kUnsetInt ? 0 : %s)' % (x, x)
-        out.append({'wname': a['wname'], 'always': a['always'], 'set': cond.format(x=x, i=init),
-                    'fmt': value})
+            zero = fmt.format(x='%s == %s ? 0 : %s' % (x, UNSET_NUMBERS[kind], x), d=a['digits'])
+        out.append(attr_written(a, cond.format(x=x, i=init), value,
+                                has_value and has_value.format(x=x, u=unset), zero))
     return out
 
 
@@ -700,6 +725,10 @@ def read_all(paths):
             if any(y['stem'] == x['stem'] for y in files):
                 fail('%s: file %s twice' % (path, x['stem']))
         files += fl
+    for c in classes.values():
+        if not c.header:
+            schema_rules(c.name, c.attrs, ['w'], 'w')
+            c.read_bits = read_bits(c.attrs)
     return enum_stem, enums, classes, files
 
 

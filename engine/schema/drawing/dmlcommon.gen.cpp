@@ -15,42 +15,42 @@ using qmtZEQCommon::TQMTBase;
 
 constexpr std::array<TAttrEntry<TCT_ScRgbColor>, 3> kTCT_ScRgbColorAttributes = {{
     {"r", zeq::HashA(std::string_view("r")),
-     [](TCT_ScRgbColor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FR); }},
+     [](TCT_ScRgbColor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPercentage(v, o.FR)); }},
     {"g", zeq::HashA(std::string_view("g")),
-     [](TCT_ScRgbColor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FG); }},
+     [](TCT_ScRgbColor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPercentage(v, o.FG)); }},
     {"b", zeq::HashA(std::string_view("b")),
-     [](TCT_ScRgbColor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FB); }},
+     [](TCT_ScRgbColor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadPercentage(v, o.FB)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_SRgbColor>, 1> kTCT_SRgbColorAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_SRgbColor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadHexRGB(v, o.FVal); }},
+     [](TCT_SRgbColor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadHexRGB(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_HslColor>, 3> kTCT_HslColorAttributes = {{
     {"hue", zeq::HashA(std::string_view("hue")),
-     [](TCT_HslColor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FHue); }},
+     [](TCT_HslColor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FHue)); }},
     {"sat", zeq::HashA(std::string_view("sat")),
-     [](TCT_HslColor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FSat); }},
+     [](TCT_HslColor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPercentage(v, o.FSat)); }},
     {"lum", zeq::HashA(std::string_view("lum")),
-     [](TCT_HslColor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FLum); }},
+     [](TCT_HslColor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadPercentage(v, o.FLum)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_SystemColor>, 2> kTCT_SystemColorAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_SystemColor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FVal); }},
+     [](TCT_SystemColor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FVal)); }},
     {"lastClr", zeq::HashA(std::string_view("lastClr")),
-     [](TCT_SystemColor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadHexRGB(v, o.FLastClr); }},
+     [](TCT_SystemColor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadHexRGB(v, o.FLastClr)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_SchemeColor>, 1> kTCT_SchemeColorAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_SchemeColor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FVal); }},
+     [](TCT_SchemeColor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PresetColor>, 1> kTCT_PresetColorAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_PresetColor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FVal); }},
+     [](TCT_PresetColor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TChildEntry<TEG_ColorChoice>, 6> kTEG_ColorChoiceChildren = {{
@@ -88,18 +88,18 @@ constexpr std::array<TAttrEntry<TCT_Color>, 0> kTCT_ColorAttributes = {{
 
 constexpr std::array<TAttrEntry<TCT_RelativeRect>, 4> kTCT_RelativeRectAttributes = {{
     {"l", zeq::HashA(std::string_view("l")),
-     [](TCT_RelativeRect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FL); }},
+     [](TCT_RelativeRect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPercentage(v, o.FL)); }},
     {"t", zeq::HashA(std::string_view("t")),
-     [](TCT_RelativeRect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FT); }},
+     [](TCT_RelativeRect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPercentage(v, o.FT)); }},
     {"r", zeq::HashA(std::string_view("r")),
-     [](TCT_RelativeRect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FR); }},
+     [](TCT_RelativeRect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadPercentage(v, o.FR)); }},
     {"b", zeq::HashA(std::string_view("b")),
-     [](TCT_RelativeRect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FB); }},
+     [](TCT_RelativeRect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDrawingCommon::ReadPercentage(v, o.FB)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_OfficeArtExtension>, 1> kTCT_OfficeArtExtensionAttributes = {{
     {"uri", zeq::HashA(std::string_view("uri")),
-     [](TCT_OfficeArtExtension& o, std::u16string_view v) { return o.KeepText(o.FUri, v); }},
+     [](TCT_OfficeArtExtension& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FUri, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_OfficeArtExtensionList>, 1> kTCT_OfficeArtExtensionListChildren = {{
@@ -114,7 +114,7 @@ constexpr std::array<TAttrEntry<TCT_OfficeArtExtensionList>, 0> kTCT_OfficeArtEx
 
 constexpr std::array<TAttrEntry<TCT_AlphaBiLevelEffect>, 1> kTCT_AlphaBiLevelEffectAttributes = {{
     {"thresh", zeq::HashA(std::string_view("thresh")),
-     [](TCT_AlphaBiLevelEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedPercentage(v, o.FThresh); }},
+     [](TCT_AlphaBiLevelEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveFixedPercentage(v, o.FThresh)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_AlphaCeilingEffect>, 0> kTCT_AlphaCeilingEffectAttributes = {{
@@ -138,29 +138,29 @@ constexpr std::array<TAttrEntry<TCT_AlphaModulateEffect>, 0> kTCT_AlphaModulateE
 
 constexpr std::array<TAttrEntry<TCT_AlphaModulateFixedEffect>, 1> kTCT_AlphaModulateFixedEffectAttributes = {{
     {"amt", zeq::HashA(std::string_view("amt")),
-     [](TCT_AlphaModulateFixedEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositivePercentage(v, o.FAmt); }},
+     [](TCT_AlphaModulateFixedEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositivePercentage(v, o.FAmt)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_AlphaOutsetEffect>, 1> kTCT_AlphaOutsetEffectAttributes = {{
     {"rad", zeq::HashA(std::string_view("rad")),
-     [](TCT_AlphaOutsetEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FRad); }},
+     [](TCT_AlphaOutsetEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadCoordinate(v, o.FRad)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_AlphaReplaceEffect>, 1> kTCT_AlphaReplaceEffectAttributes = {{
     {"a", zeq::HashA(std::string_view("a")),
-     [](TCT_AlphaReplaceEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedPercentage(v, o.FA); }},
+     [](TCT_AlphaReplaceEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveFixedPercentage(v, o.FA)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_BiLevelEffect>, 1> kTCT_BiLevelEffectAttributes = {{
     {"thresh", zeq::HashA(std::string_view("thresh")),
-     [](TCT_BiLevelEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedPercentage(v, o.FThresh); }},
+     [](TCT_BiLevelEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveFixedPercentage(v, o.FThresh)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_BlurEffect>, 2> kTCT_BlurEffectAttributes = {{
     {"rad", zeq::HashA(std::string_view("rad")),
-     [](TCT_BlurEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FRad); }},
+     [](TCT_BlurEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FRad)); }},
     {"grow", zeq::HashA(std::string_view("grow")),
-     [](TCT_BlurEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FGrow); }},
+     [](TCT_BlurEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadBool(v, o.FGrow)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_ColorChangeEffect>, 2> kTCT_ColorChangeEffectChildren = {{
@@ -176,7 +176,7 @@ constexpr std::array<TChildEntry<TCT_ColorChangeEffect>, 2> kTCT_ColorChangeEffe
 
 constexpr std::array<TAttrEntry<TCT_ColorChangeEffect>, 1> kTCT_ColorChangeEffectAttributes = {{
     {"useA", zeq::HashA(std::string_view("useA")),
-     [](TCT_ColorChangeEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FUseA); }},
+     [](TCT_ColorChangeEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadBool(v, o.FUseA)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_ColorReplaceEffect>, 0> kTCT_ColorReplaceEffectAttributes = {{
@@ -214,7 +214,7 @@ constexpr std::array<TAttrEntry<TCT_DuotoneEffect>, 0> kTCT_DuotoneEffectAttribu
 
 constexpr std::array<TAttrEntry<TCT_FillOverlayEffect>, 1> kTCT_FillOverlayEffectAttributes = {{
     {"blend", zeq::HashA(std::string_view("blend")),
-     [](TCT_FillOverlayEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FBlend); }},
+     [](TCT_FillOverlayEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FBlend)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_GrayscaleEffect>, 0> kTCT_GrayscaleEffectAttributes = {{
@@ -222,25 +222,25 @@ constexpr std::array<TAttrEntry<TCT_GrayscaleEffect>, 0> kTCT_GrayscaleEffectAtt
 
 constexpr std::array<TAttrEntry<TCT_HSLEffect>, 3> kTCT_HSLEffectAttributes = {{
     {"hue", zeq::HashA(std::string_view("hue")),
-     [](TCT_HSLEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FHue); }},
+     [](TCT_HSLEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FHue)); }},
     {"sat", zeq::HashA(std::string_view("sat")),
-     [](TCT_HSLEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadFixedPercentage(v, o.FSat); }},
+     [](TCT_HSLEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadFixedPercentage(v, o.FSat)); }},
     {"lum", zeq::HashA(std::string_view("lum")),
-     [](TCT_HSLEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadFixedPercentage(v, o.FLum); }},
+     [](TCT_HSLEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadFixedPercentage(v, o.FLum)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_LuminanceEffect>, 2> kTCT_LuminanceEffectAttributes = {{
     {"bright", zeq::HashA(std::string_view("bright")),
-     [](TCT_LuminanceEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadFixedPercentage(v, o.FBright); }},
+     [](TCT_LuminanceEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadFixedPercentage(v, o.FBright)); }},
     {"contrast", zeq::HashA(std::string_view("contrast")),
-     [](TCT_LuminanceEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadFixedPercentage(v, o.FContrast); }},
+     [](TCT_LuminanceEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadFixedPercentage(v, o.FContrast)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TintEffect>, 2> kTCT_TintEffectAttributes = {{
     {"hue", zeq::HashA(std::string_view("hue")),
-     [](TCT_TintEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FHue); }},
+     [](TCT_TintEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FHue)); }},
     {"amt", zeq::HashA(std::string_view("amt")),
-     [](TCT_TintEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadFixedPercentage(v, o.FAmt); }},
+     [](TCT_TintEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadFixedPercentage(v, o.FAmt)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Blip>, 18> kTCT_BlipChildren = {{
@@ -320,26 +320,26 @@ constexpr std::array<TChildEntry<TCT_Blip>, 18> kTCT_BlipChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Blip>, 3> kTCT_BlipAttributes = {{
     {"embed", zeq::HashA(std::string_view("embed")),
-     [](TCT_Blip& o, std::u16string_view v) { return o.KeepText(o.FR_Embed, v); }},
+     [](TCT_Blip& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FR_Embed, v)); }},
     {"link", zeq::HashA(std::string_view("link")),
-     [](TCT_Blip& o, std::u16string_view v) { return o.KeepText(o.FR_Link, v); }},
+     [](TCT_Blip& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FR_Link, v)); }},
     {"cstate", zeq::HashA(std::string_view("cstate")),
-     [](TCT_Blip& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FCstate); }},
+     [](TCT_Blip& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadEnum(v, o.FCstate)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TileInfoProperties>, 6> kTCT_TileInfoPropertiesAttributes = {{
     {"tx", zeq::HashA(std::string_view("tx")),
-     [](TCT_TileInfoProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FTx); }},
+     [](TCT_TileInfoProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadCoordinate(v, o.FTx)); }},
     {"ty", zeq::HashA(std::string_view("ty")),
-     [](TCT_TileInfoProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FTy); }},
+     [](TCT_TileInfoProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadCoordinate(v, o.FTy)); }},
     {"sx", zeq::HashA(std::string_view("sx")),
-     [](TCT_TileInfoProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FSx); }},
+     [](TCT_TileInfoProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadPercentage(v, o.FSx)); }},
     {"sy", zeq::HashA(std::string_view("sy")),
-     [](TCT_TileInfoProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FSy); }},
+     [](TCT_TileInfoProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDrawingCommon::ReadPercentage(v, o.FSy)); }},
     {"flip", zeq::HashA(std::string_view("flip")),
-     [](TCT_TileInfoProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FFlip); }},
+     [](TCT_TileInfoProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDrawingCommon::ReadEnum(v, o.FFlip)); }},
     {"algn", zeq::HashA(std::string_view("algn")),
-     [](TCT_TileInfoProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FAlgn); }},
+     [](TCT_TileInfoProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDrawingCommon::ReadEnum(v, o.FAlgn)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_StretchInfoProperties>, 1> kTCT_StretchInfoPropertiesChildren = {{
@@ -373,9 +373,9 @@ constexpr std::array<TChildEntry<TCT_BlipFillProperties>, 4> kTCT_BlipFillProper
 
 constexpr std::array<TAttrEntry<TCT_BlipFillProperties>, 2> kTCT_BlipFillPropertiesAttributes = {{
     {"dpi", zeq::HashA(std::string_view("dpi")),
-     [](TCT_BlipFillProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadInt(v, o.FDpi); }},
+     [](TCT_BlipFillProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadInt(v, o.FDpi)); }},
     {"rotWithShape", zeq::HashA(std::string_view("rotWithShape")),
-     [](TCT_BlipFillProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FRotWithShape); }},
+     [](TCT_BlipFillProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadBool(v, o.FRotWithShape)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_NoFillProperties>, 0> kTCT_NoFillPropertiesAttributes = {{
@@ -389,7 +389,7 @@ constexpr std::array<TAttrEntry<TCT_SolidColorFillProperties>, 0> kTCT_SolidColo
 
 constexpr std::array<TAttrEntry<TCT_GradientStop>, 1> kTCT_GradientStopAttributes = {{
     {"pos", zeq::HashA(std::string_view("pos")),
-     [](TCT_GradientStop& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedPercentage(v, o.FPos); }},
+     [](TCT_GradientStop& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveFixedPercentage(v, o.FPos)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_GradientStopList>, 1> kTCT_GradientStopListChildren = {{
@@ -404,9 +404,9 @@ constexpr std::array<TAttrEntry<TCT_GradientStopList>, 0> kTCT_GradientStopListA
 
 constexpr std::array<TAttrEntry<TCT_LinearShadeProperties>, 2> kTCT_LinearShadePropertiesAttributes = {{
     {"ang", zeq::HashA(std::string_view("ang")),
-     [](TCT_LinearShadeProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FAng); }},
+     [](TCT_LinearShadeProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FAng)); }},
     {"scaled", zeq::HashA(std::string_view("scaled")),
-     [](TCT_LinearShadeProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FScaled); }},
+     [](TCT_LinearShadeProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadBool(v, o.FScaled)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_PathShadeProperties>, 1> kTCT_PathShadePropertiesChildren = {{
@@ -418,7 +418,7 @@ constexpr std::array<TChildEntry<TCT_PathShadeProperties>, 1> kTCT_PathShadeProp
 
 constexpr std::array<TAttrEntry<TCT_PathShadeProperties>, 1> kTCT_PathShadePropertiesAttributes = {{
     {"path", zeq::HashA(std::string_view("path")),
-     [](TCT_PathShadeProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FPath); }},
+     [](TCT_PathShadeProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FPath)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_GradientFillProperties>, 4> kTCT_GradientFillPropertiesChildren = {{
@@ -442,9 +442,9 @@ constexpr std::array<TChildEntry<TCT_GradientFillProperties>, 4> kTCT_GradientFi
 
 constexpr std::array<TAttrEntry<TCT_GradientFillProperties>, 2> kTCT_GradientFillPropertiesAttributes = {{
     {"flip", zeq::HashA(std::string_view("flip")),
-     [](TCT_GradientFillProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FFlip); }},
+     [](TCT_GradientFillProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FFlip)); }},
     {"rotWithShape", zeq::HashA(std::string_view("rotWithShape")),
-     [](TCT_GradientFillProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FRotWithShape); }},
+     [](TCT_GradientFillProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadBool(v, o.FRotWithShape)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_PatternFillProperties>, 2> kTCT_PatternFillPropertiesChildren = {{
@@ -460,7 +460,7 @@ constexpr std::array<TChildEntry<TCT_PatternFillProperties>, 2> kTCT_PatternFill
 
 constexpr std::array<TAttrEntry<TCT_PatternFillProperties>, 1> kTCT_PatternFillPropertiesAttributes = {{
     {"prst", zeq::HashA(std::string_view("prst")),
-     [](TCT_PatternFillProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FPrst); }},
+     [](TCT_PatternFillProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FPrst)); }},
 }};
 
 constexpr std::array<TChildEntry<TEG_FillProperties>, 6> kTEG_FillPropertiesChildren = {{
@@ -495,14 +495,14 @@ constexpr std::array<TAttrEntry<TEG_FillProperties>, 0> kTEG_FillPropertiesAttri
 
 constexpr std::array<TAttrEntry<TCT_PresetLineDashProperties>, 1> kTCT_PresetLineDashPropertiesAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_PresetLineDashProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FVal); }},
+     [](TCT_PresetLineDashProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_DashStop>, 2> kTCT_DashStopAttributes = {{
     {"d", zeq::HashA(std::string_view("d")),
-     [](TCT_DashStop& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositivePercentage(v, o.FD); }},
+     [](TCT_DashStop& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositivePercentage(v, o.FD)); }},
     {"sp", zeq::HashA(std::string_view("sp")),
-     [](TCT_DashStop& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositivePercentage(v, o.FSp); }},
+     [](TCT_DashStop& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPositivePercentage(v, o.FSp)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_DashStopList>, 1> kTCT_DashStopListChildren = {{
@@ -523,16 +523,16 @@ constexpr std::array<TAttrEntry<TCT_LineJoinBevel>, 0> kTCT_LineJoinBevelAttribu
 
 constexpr std::array<TAttrEntry<TCT_LineJoinMiterProperties>, 1> kTCT_LineJoinMiterPropertiesAttributes = {{
     {"lim", zeq::HashA(std::string_view("lim")),
-     [](TCT_LineJoinMiterProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositivePercentage(v, o.FLim); }},
+     [](TCT_LineJoinMiterProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositivePercentage(v, o.FLim)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_LineEndProperties>, 3> kTCT_LineEndPropertiesAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_LineEndProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FType); }},
+     [](TCT_LineEndProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FType)); }},
     {"w", zeq::HashA(std::string_view("w")),
-     [](TCT_LineEndProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FW); }},
+     [](TCT_LineEndProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadEnum(v, o.FW)); }},
     {"len", zeq::HashA(std::string_view("len")),
-     [](TCT_LineEndProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FLen); }},
+     [](TCT_LineEndProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadEnum(v, o.FLen)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_LineProperties>, 12> kTCT_LinePropertiesChildren = {{
@@ -588,120 +588,120 @@ constexpr std::array<TChildEntry<TCT_LineProperties>, 12> kTCT_LinePropertiesChi
 
 constexpr std::array<TAttrEntry<TCT_LineProperties>, 4> kTCT_LinePropertiesAttributes = {{
     {"w", zeq::HashA(std::string_view("w")),
-     [](TCT_LineProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FW); }},
+     [](TCT_LineProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FW)); }},
     {"cap", zeq::HashA(std::string_view("cap")),
-     [](TCT_LineProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FCap); }},
+     [](TCT_LineProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadEnum(v, o.FCap)); }},
     {"cmpd", zeq::HashA(std::string_view("cmpd")),
-     [](TCT_LineProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FCmpd); }},
+     [](TCT_LineProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadEnum(v, o.FCmpd)); }},
     {"algn", zeq::HashA(std::string_view("algn")),
-     [](TCT_LineProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FAlgn); }},
+     [](TCT_LineProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDrawingCommon::ReadEnum(v, o.FAlgn)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_GlowEffect>, 1> kTCT_GlowEffectAttributes = {{
     {"rad", zeq::HashA(std::string_view("rad")),
-     [](TCT_GlowEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FRad); }},
+     [](TCT_GlowEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FRad)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_InnerShadowEffect>, 3> kTCT_InnerShadowEffectAttributes = {{
     {"blurRad", zeq::HashA(std::string_view("blurRad")),
-     [](TCT_InnerShadowEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FBlurRad); }},
+     [](TCT_InnerShadowEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FBlurRad)); }},
     {"dist", zeq::HashA(std::string_view("dist")),
-     [](TCT_InnerShadowEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FDist); }},
+     [](TCT_InnerShadowEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FDist)); }},
     {"dir", zeq::HashA(std::string_view("dir")),
-     [](TCT_InnerShadowEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FDir); }},
+     [](TCT_InnerShadowEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FDir)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_OuterShadowEffect>, 9> kTCT_OuterShadowEffectAttributes = {{
     {"blurRad", zeq::HashA(std::string_view("blurRad")),
-     [](TCT_OuterShadowEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FBlurRad); }},
+     [](TCT_OuterShadowEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FBlurRad)); }},
     {"dist", zeq::HashA(std::string_view("dist")),
-     [](TCT_OuterShadowEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FDist); }},
+     [](TCT_OuterShadowEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FDist)); }},
     {"dir", zeq::HashA(std::string_view("dir")),
-     [](TCT_OuterShadowEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FDir); }},
+     [](TCT_OuterShadowEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FDir)); }},
     {"sx", zeq::HashA(std::string_view("sx")),
-     [](TCT_OuterShadowEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FSx); }},
+     [](TCT_OuterShadowEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDrawingCommon::ReadPercentage(v, o.FSx)); }},
     {"sy", zeq::HashA(std::string_view("sy")),
-     [](TCT_OuterShadowEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FSy); }},
+     [](TCT_OuterShadowEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDrawingCommon::ReadPercentage(v, o.FSy)); }},
     {"kx", zeq::HashA(std::string_view("kx")),
-     [](TCT_OuterShadowEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadFixedAngle(v, o.FKx); }},
+     [](TCT_OuterShadowEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDrawingCommon::ReadFixedAngle(v, o.FKx)); }},
     {"ky", zeq::HashA(std::string_view("ky")),
-     [](TCT_OuterShadowEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadFixedAngle(v, o.FKy); }},
+     [](TCT_OuterShadowEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDrawingCommon::ReadFixedAngle(v, o.FKy)); }},
     {"algn", zeq::HashA(std::string_view("algn")),
-     [](TCT_OuterShadowEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FAlgn); }},
+     [](TCT_OuterShadowEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDrawingCommon::ReadEnum(v, o.FAlgn)); }},
     {"rotWithShape", zeq::HashA(std::string_view("rotWithShape")),
-     [](TCT_OuterShadowEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FRotWithShape); }},
+     [](TCT_OuterShadowEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDrawingCommon::ReadBool(v, o.FRotWithShape)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PresetShadowEffect>, 3> kTCT_PresetShadowEffectAttributes = {{
     {"prst", zeq::HashA(std::string_view("prst")),
-     [](TCT_PresetShadowEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FPrst); }},
+     [](TCT_PresetShadowEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FPrst)); }},
     {"dist", zeq::HashA(std::string_view("dist")),
-     [](TCT_PresetShadowEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FDist); }},
+     [](TCT_PresetShadowEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FDist)); }},
     {"dir", zeq::HashA(std::string_view("dir")),
-     [](TCT_PresetShadowEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FDir); }},
+     [](TCT_PresetShadowEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FDir)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_ReflectionEffect>, 14> kTCT_ReflectionEffectAttributes = {{
     {"blurRad", zeq::HashA(std::string_view("blurRad")),
-     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FBlurRad); }},
+     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FBlurRad)); }},
     {"stA", zeq::HashA(std::string_view("stA")),
-     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedPercentage(v, o.FStA); }},
+     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPositiveFixedPercentage(v, o.FStA)); }},
     {"stPos", zeq::HashA(std::string_view("stPos")),
-     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedPercentage(v, o.FStPos); }},
+     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadPositiveFixedPercentage(v, o.FStPos)); }},
     {"endA", zeq::HashA(std::string_view("endA")),
-     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedPercentage(v, o.FEndA); }},
+     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDrawingCommon::ReadPositiveFixedPercentage(v, o.FEndA)); }},
     {"endPos", zeq::HashA(std::string_view("endPos")),
-     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedPercentage(v, o.FEndPos); }},
+     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDrawingCommon::ReadPositiveFixedPercentage(v, o.FEndPos)); }},
     {"dist", zeq::HashA(std::string_view("dist")),
-     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FDist); }},
+     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FDist)); }},
     {"dir", zeq::HashA(std::string_view("dir")),
-     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FDir); }},
+     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FDir)); }},
     {"fadeDir", zeq::HashA(std::string_view("fadeDir")),
-     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FFadeDir); }},
+     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FFadeDir)); }},
     {"sx", zeq::HashA(std::string_view("sx")),
-     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FSx); }},
+     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDrawingCommon::ReadPercentage(v, o.FSx)); }},
     {"sy", zeq::HashA(std::string_view("sy")),
-     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FSy); }},
+     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, qmtZEQDrawingCommon::ReadPercentage(v, o.FSy)); }},
     {"kx", zeq::HashA(std::string_view("kx")),
-     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadFixedAngle(v, o.FKx); }},
+     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, qmtZEQDrawingCommon::ReadFixedAngle(v, o.FKx)); }},
     {"ky", zeq::HashA(std::string_view("ky")),
-     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadFixedAngle(v, o.FKy); }},
+     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, qmtZEQDrawingCommon::ReadFixedAngle(v, o.FKy)); }},
     {"algn", zeq::HashA(std::string_view("algn")),
-     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FAlgn); }},
+     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 12, qmtZEQDrawingCommon::ReadEnum(v, o.FAlgn)); }},
     {"rotWithShape", zeq::HashA(std::string_view("rotWithShape")),
-     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FRotWithShape); }},
+     [](TCT_ReflectionEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 13, qmtZEQDrawingCommon::ReadBool(v, o.FRotWithShape)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_SoftEdgesEffect>, 1> kTCT_SoftEdgesEffectAttributes = {{
     {"rad", zeq::HashA(std::string_view("rad")),
-     [](TCT_SoftEdgesEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FRad); }},
+     [](TCT_SoftEdgesEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FRad)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_RelativeOffsetEffect>, 2> kTCT_RelativeOffsetEffectAttributes = {{
     {"tx", zeq::HashA(std::string_view("tx")),
-     [](TCT_RelativeOffsetEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FTx); }},
+     [](TCT_RelativeOffsetEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPercentage(v, o.FTx)); }},
     {"ty", zeq::HashA(std::string_view("ty")),
-     [](TCT_RelativeOffsetEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FTy); }},
+     [](TCT_RelativeOffsetEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPercentage(v, o.FTy)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TransformEffect>, 6> kTCT_TransformEffectAttributes = {{
     {"sx", zeq::HashA(std::string_view("sx")),
-     [](TCT_TransformEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FSx); }},
+     [](TCT_TransformEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPercentage(v, o.FSx)); }},
     {"sy", zeq::HashA(std::string_view("sy")),
-     [](TCT_TransformEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPercentage(v, o.FSy); }},
+     [](TCT_TransformEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPercentage(v, o.FSy)); }},
     {"kx", zeq::HashA(std::string_view("kx")),
-     [](TCT_TransformEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadFixedAngle(v, o.FKx); }},
+     [](TCT_TransformEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadFixedAngle(v, o.FKx)); }},
     {"ky", zeq::HashA(std::string_view("ky")),
-     [](TCT_TransformEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadFixedAngle(v, o.FKy); }},
+     [](TCT_TransformEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDrawingCommon::ReadFixedAngle(v, o.FKy)); }},
     {"tx", zeq::HashA(std::string_view("tx")),
-     [](TCT_TransformEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FTx); }},
+     [](TCT_TransformEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDrawingCommon::ReadCoordinate(v, o.FTx)); }},
     {"ty", zeq::HashA(std::string_view("ty")),
-     [](TCT_TransformEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FTy); }},
+     [](TCT_TransformEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDrawingCommon::ReadCoordinate(v, o.FTy)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_EffectReference>, 1> kTCT_EffectReferenceAttributes = {{
     {"ref", zeq::HashA(std::string_view("ref")),
-     [](TCT_EffectReference& o, std::u16string_view v) { return o.KeepText(o.FRef, v); }},
+     [](TCT_EffectReference& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FRef, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_BlendEffect>, 1> kTCT_BlendEffectChildren = {{
@@ -713,7 +713,7 @@ constexpr std::array<TChildEntry<TCT_BlendEffect>, 1> kTCT_BlendEffectChildren =
 
 constexpr std::array<TAttrEntry<TCT_BlendEffect>, 1> kTCT_BlendEffectAttributes = {{
     {"blend", zeq::HashA(std::string_view("blend")),
-     [](TCT_BlendEffect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FBlend); }},
+     [](TCT_BlendEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FBlend)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_FillEffect>, 0> kTCT_FillEffectAttributes = {{
@@ -882,9 +882,9 @@ constexpr std::array<TChildEntry<TCT_EffectContainer>, 30> kTCT_EffectContainerC
 
 constexpr std::array<TAttrEntry<TCT_EffectContainer>, 2> kTCT_EffectContainerAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_EffectContainer& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FType); }},
+     [](TCT_EffectContainer& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FType)); }},
     {"name", zeq::HashA(std::string_view("name")),
-     [](TCT_EffectContainer& o, std::u16string_view v) { return o.KeepText(o.FName, v); }},
+     [](TCT_EffectContainer& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FName, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TEG_EffectProperties>, 2> kTEG_EffectPropertiesChildren = {{
@@ -903,9 +903,9 @@ constexpr std::array<TAttrEntry<TEG_EffectProperties>, 0> kTEG_EffectPropertiesA
 
 constexpr std::array<TAttrEntry<TCT_GeomGuide>, 2> kTCT_GeomGuideAttributes = {{
     {"name", zeq::HashA(std::string_view("name")),
-     [](TCT_GeomGuide& o, std::u16string_view v) { return o.KeepText(o.FName, v); }},
+     [](TCT_GeomGuide& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FName, v)); }},
     {"fmla", zeq::HashA(std::string_view("fmla")),
-     [](TCT_GeomGuide& o, std::u16string_view v) { return o.KeepText(o.FFmla, v); }},
+     [](TCT_GeomGuide& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FFmla, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_GeomGuideList>, 1> kTCT_GeomGuideListChildren = {{
@@ -922,9 +922,9 @@ constexpr std::array<TAttrEntry<TCT_GeomGuideList>, 0> kTCT_GeomGuideListAttribu
 
 constexpr std::array<TAttrEntry<TCT_AdjPoint2D>, 2> kTCT_AdjPoint2DAttributes = {{
     {"x", zeq::HashA(std::string_view("x")),
-     [](TCT_AdjPoint2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FX); }},
+     [](TCT_AdjPoint2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FX)); }},
     {"y", zeq::HashA(std::string_view("y")),
-     [](TCT_AdjPoint2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FY); }},
+     [](TCT_AdjPoint2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FY)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_XYAdjustHandle>, 1> kTCT_XYAdjustHandleChildren = {{
@@ -936,17 +936,17 @@ constexpr std::array<TChildEntry<TCT_XYAdjustHandle>, 1> kTCT_XYAdjustHandleChil
 
 constexpr std::array<TAttrEntry<TCT_XYAdjustHandle>, 6> kTCT_XYAdjustHandleAttributes = {{
     {"gdRefX", zeq::HashA(std::string_view("gdRefX")),
-     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return o.KeepText(o.FGdRefX, v); }},
+     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FGdRefX, v)); }},
     {"minX", zeq::HashA(std::string_view("minX")),
-     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMinX); }},
+     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMinX)); }},
     {"maxX", zeq::HashA(std::string_view("maxX")),
-     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMaxX); }},
+     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMaxX)); }},
     {"gdRefY", zeq::HashA(std::string_view("gdRefY")),
-     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return o.KeepText(o.FGdRefY, v); }},
+     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FGdRefY, v)); }},
     {"minY", zeq::HashA(std::string_view("minY")),
-     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMinY); }},
+     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMinY)); }},
     {"maxY", zeq::HashA(std::string_view("maxY")),
-     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMaxY); }},
+     [](TCT_XYAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMaxY)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_PolarAdjustHandle>, 1> kTCT_PolarAdjustHandleChildren = {{
@@ -958,17 +958,17 @@ constexpr std::array<TChildEntry<TCT_PolarAdjustHandle>, 1> kTCT_PolarAdjustHand
 
 constexpr std::array<TAttrEntry<TCT_PolarAdjustHandle>, 6> kTCT_PolarAdjustHandleAttributes = {{
     {"gdRefR", zeq::HashA(std::string_view("gdRefR")),
-     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return o.KeepText(o.FGdRefR, v); }},
+     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FGdRefR, v)); }},
     {"minR", zeq::HashA(std::string_view("minR")),
-     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMinR); }},
+     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMinR)); }},
     {"maxR", zeq::HashA(std::string_view("maxR")),
-     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMaxR); }},
+     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FMaxR)); }},
     {"gdRefAng", zeq::HashA(std::string_view("gdRefAng")),
-     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return o.KeepText(o.FGdRefAng, v); }},
+     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FGdRefAng, v)); }},
     {"minAng", zeq::HashA(std::string_view("minAng")),
-     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjAngle(v, o.FMinAng); }},
+     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDrawingCommon::ParseAdjAngle(v, o.FMinAng)); }},
     {"maxAng", zeq::HashA(std::string_view("maxAng")),
-     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjAngle(v, o.FMaxAng); }},
+     [](TCT_PolarAdjustHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDrawingCommon::ParseAdjAngle(v, o.FMaxAng)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_AdjustHandleList>, 2> kTCT_AdjustHandleListChildren = {{
@@ -996,7 +996,7 @@ constexpr std::array<TChildEntry<TCT_ConnectionSite>, 1> kTCT_ConnectionSiteChil
 
 constexpr std::array<TAttrEntry<TCT_ConnectionSite>, 1> kTCT_ConnectionSiteAttributes = {{
     {"ang", zeq::HashA(std::string_view("ang")),
-     [](TCT_ConnectionSite& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjAngle(v, o.FAng); }},
+     [](TCT_ConnectionSite& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ParseAdjAngle(v, o.FAng)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_ConnectionSiteList>, 1> kTCT_ConnectionSiteListChildren = {{
@@ -1012,13 +1012,13 @@ constexpr std::array<TAttrEntry<TCT_ConnectionSiteList>, 0> kTCT_ConnectionSiteL
 
 constexpr std::array<TAttrEntry<TCT_GeomRect>, 4> kTCT_GeomRectAttributes = {{
     {"l", zeq::HashA(std::string_view("l")),
-     [](TCT_GeomRect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FL); }},
+     [](TCT_GeomRect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FL)); }},
     {"t", zeq::HashA(std::string_view("t")),
-     [](TCT_GeomRect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FT); }},
+     [](TCT_GeomRect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FT)); }},
     {"r", zeq::HashA(std::string_view("r")),
-     [](TCT_GeomRect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FR); }},
+     [](TCT_GeomRect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FR)); }},
     {"b", zeq::HashA(std::string_view("b")),
-     [](TCT_GeomRect& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FB); }},
+     [](TCT_GeomRect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FB)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Path2DClose>, 0> kTCT_Path2DCloseAttributes = {{
@@ -1046,13 +1046,13 @@ constexpr std::array<TAttrEntry<TCT_Path2DLineTo>, 0> kTCT_Path2DLineToAttribute
 
 constexpr std::array<TAttrEntry<TCT_Path2DArcTo>, 4> kTCT_Path2DArcToAttributes = {{
     {"wR", zeq::HashA(std::string_view("wR")),
-     [](TCT_Path2DArcTo& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FWR); }},
+     [](TCT_Path2DArcTo& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FWR)); }},
     {"hR", zeq::HashA(std::string_view("hR")),
-     [](TCT_Path2DArcTo& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FHR); }},
+     [](TCT_Path2DArcTo& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ParseAdjCoordinate(v, o.FHR)); }},
     {"stAng", zeq::HashA(std::string_view("stAng")),
-     [](TCT_Path2DArcTo& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjAngle(v, o.FStAng); }},
+     [](TCT_Path2DArcTo& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ParseAdjAngle(v, o.FStAng)); }},
     {"swAng", zeq::HashA(std::string_view("swAng")),
-     [](TCT_Path2DArcTo& o, std::u16string_view v) { return qmtZEQDrawingCommon::ParseAdjAngle(v, o.FSwAng); }},
+     [](TCT_Path2DArcTo& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDrawingCommon::ParseAdjAngle(v, o.FSwAng)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Path2DQuadBezierTo>, 1> kTCT_Path2DQuadBezierToChildren = {{
@@ -1112,15 +1112,15 @@ constexpr std::array<TChildEntry<TCT_Path2D>, 6> kTCT_Path2DChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Path2D>, 5> kTCT_Path2DAttributes = {{
     {"w", zeq::HashA(std::string_view("w")),
-     [](TCT_Path2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FW); }},
+     [](TCT_Path2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FW)); }},
     {"h", zeq::HashA(std::string_view("h")),
-     [](TCT_Path2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FH); }},
+     [](TCT_Path2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FH)); }},
     {"fill", zeq::HashA(std::string_view("fill")),
-     [](TCT_Path2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FFill); }},
+     [](TCT_Path2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadEnum(v, o.FFill)); }},
     {"stroke", zeq::HashA(std::string_view("stroke")),
-     [](TCT_Path2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FStroke); }},
+     [](TCT_Path2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDrawingCommon::ReadBool(v, o.FStroke)); }},
     {"extrusionOk", zeq::HashA(std::string_view("extrusionOk")),
-     [](TCT_Path2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FExtrusionOk); }},
+     [](TCT_Path2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDrawingCommon::ReadBool(v, o.FExtrusionOk)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Path2DList>, 1> kTCT_Path2DListChildren = {{
@@ -1173,7 +1173,7 @@ constexpr std::array<TChildEntry<TCT_PresetGeometry2D>, 1> kTCT_PresetGeometry2D
 
 constexpr std::array<TAttrEntry<TCT_PresetGeometry2D>, 1> kTCT_PresetGeometry2DAttributes = {{
     {"prst", zeq::HashA(std::string_view("prst")),
-     [](TCT_PresetGeometry2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FPrst); }},
+     [](TCT_PresetGeometry2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FPrst)); }},
 }};
 
 constexpr std::array<TChildEntry<TEG_Geometry>, 2> kTEG_GeometryChildren = {{
@@ -1192,11 +1192,11 @@ constexpr std::array<TAttrEntry<TEG_Geometry>, 0> kTEG_GeometryAttributes = {{
 
 constexpr std::array<TAttrEntry<TCT_SphereCoords>, 3> kTCT_SphereCoordsAttributes = {{
     {"lat", zeq::HashA(std::string_view("lat")),
-     [](TCT_SphereCoords& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FLat); }},
+     [](TCT_SphereCoords& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FLat)); }},
     {"lon", zeq::HashA(std::string_view("lon")),
-     [](TCT_SphereCoords& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FLon); }},
+     [](TCT_SphereCoords& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FLon)); }},
     {"rev", zeq::HashA(std::string_view("rev")),
-     [](TCT_SphereCoords& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FRev); }},
+     [](TCT_SphereCoords& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FRev)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Camera>, 1> kTCT_CameraChildren = {{
@@ -1208,11 +1208,11 @@ constexpr std::array<TChildEntry<TCT_Camera>, 1> kTCT_CameraChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Camera>, 3> kTCT_CameraAttributes = {{
     {"prst", zeq::HashA(std::string_view("prst")),
-     [](TCT_Camera& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FPrst); }},
+     [](TCT_Camera& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FPrst)); }},
     {"fov", zeq::HashA(std::string_view("fov")),
-     [](TCT_Camera& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FFov); }},
+     [](TCT_Camera& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPositiveFixedAngle(v, o.FFov)); }},
     {"zoom", zeq::HashA(std::string_view("zoom")),
-     [](TCT_Camera& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositivePercentage(v, o.FZoom); }},
+     [](TCT_Camera& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadPositivePercentage(v, o.FZoom)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_LightRig>, 1> kTCT_LightRigChildren = {{
@@ -1224,27 +1224,27 @@ constexpr std::array<TChildEntry<TCT_LightRig>, 1> kTCT_LightRigChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_LightRig>, 2> kTCT_LightRigAttributes = {{
     {"rig", zeq::HashA(std::string_view("rig")),
-     [](TCT_LightRig& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FRig); }},
+     [](TCT_LightRig& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FRig)); }},
     {"dir", zeq::HashA(std::string_view("dir")),
-     [](TCT_LightRig& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FDir); }},
+     [](TCT_LightRig& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadEnum(v, o.FDir)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Point3D>, 3> kTCT_Point3DAttributes = {{
     {"x", zeq::HashA(std::string_view("x")),
-     [](TCT_Point3D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FX); }},
+     [](TCT_Point3D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadCoordinate(v, o.FX)); }},
     {"y", zeq::HashA(std::string_view("y")),
-     [](TCT_Point3D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FY); }},
+     [](TCT_Point3D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadCoordinate(v, o.FY)); }},
     {"z", zeq::HashA(std::string_view("z")),
-     [](TCT_Point3D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FZ); }},
+     [](TCT_Point3D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadCoordinate(v, o.FZ)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Vector3D>, 3> kTCT_Vector3DAttributes = {{
     {"dx", zeq::HashA(std::string_view("dx")),
-     [](TCT_Vector3D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FDx); }},
+     [](TCT_Vector3D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadCoordinate(v, o.FDx)); }},
     {"dy", zeq::HashA(std::string_view("dy")),
-     [](TCT_Vector3D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FDy); }},
+     [](TCT_Vector3D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadCoordinate(v, o.FDy)); }},
     {"dz", zeq::HashA(std::string_view("dz")),
-     [](TCT_Vector3D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FDz); }},
+     [](TCT_Vector3D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadCoordinate(v, o.FDz)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Backdrop>, 4> kTCT_BackdropChildren = {{
@@ -1293,11 +1293,11 @@ constexpr std::array<TAttrEntry<TCT_Scene3D>, 0> kTCT_Scene3DAttributes = {{
 
 constexpr std::array<TAttrEntry<TCT_Bevel>, 3> kTCT_BevelAttributes = {{
     {"w", zeq::HashA(std::string_view("w")),
-     [](TCT_Bevel& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FW); }},
+     [](TCT_Bevel& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FW)); }},
     {"h", zeq::HashA(std::string_view("h")),
-     [](TCT_Bevel& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FH); }},
+     [](TCT_Bevel& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FH)); }},
     {"prst", zeq::HashA(std::string_view("prst")),
-     [](TCT_Bevel& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FPrst); }},
+     [](TCT_Bevel& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadEnum(v, o.FPrst)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Shape3D>, 5> kTCT_Shape3DChildren = {{
@@ -1325,23 +1325,23 @@ constexpr std::array<TChildEntry<TCT_Shape3D>, 5> kTCT_Shape3DChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Shape3D>, 4> kTCT_Shape3DAttributes = {{
     {"z", zeq::HashA(std::string_view("z")),
-     [](TCT_Shape3D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FZ); }},
+     [](TCT_Shape3D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadCoordinate(v, o.FZ)); }},
     {"extrusionH", zeq::HashA(std::string_view("extrusionH")),
-     [](TCT_Shape3D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FExtrusionH); }},
+     [](TCT_Shape3D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FExtrusionH)); }},
     {"contourW", zeq::HashA(std::string_view("contourW")),
-     [](TCT_Shape3D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FContourW); }},
+     [](TCT_Shape3D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FContourW)); }},
     {"prstMaterial", zeq::HashA(std::string_view("prstMaterial")),
-     [](TCT_Shape3D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FPrstMaterial); }},
+     [](TCT_Shape3D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDrawingCommon::ReadEnum(v, o.FPrstMaterial)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_StyleMatrixReference>, 1> kTCT_StyleMatrixReferenceAttributes = {{
     {"idx", zeq::HashA(std::string_view("idx")),
-     [](TCT_StyleMatrixReference& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadInt(v, o.FIdx); }},
+     [](TCT_StyleMatrixReference& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadInt(v, o.FIdx)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_FontReference>, 1> kTCT_FontReferenceAttributes = {{
     {"idx", zeq::HashA(std::string_view("idx")),
-     [](TCT_FontReference& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FIdx); }},
+     [](TCT_FontReference& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FIdx)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_ShapeStyle>, 4> kTCT_ShapeStyleChildren = {{
@@ -1368,9 +1368,9 @@ constexpr std::array<TAttrEntry<TCT_ShapeStyle>, 0> kTCT_ShapeStyleAttributes = 
 
 constexpr std::array<TAttrEntry<TCT_EmbeddedWAVAudioFile>, 2> kTCT_EmbeddedWAVAudioFileAttributes = {{
     {"embed", zeq::HashA(std::string_view("embed")),
-     [](TCT_EmbeddedWAVAudioFile& o, std::u16string_view v) { return o.KeepText(o.FR_Embed, v); }},
+     [](TCT_EmbeddedWAVAudioFile& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FR_Embed, v)); }},
     {"name", zeq::HashA(std::string_view("name")),
-     [](TCT_EmbeddedWAVAudioFile& o, std::u16string_view v) { return o.KeepText(o.FName, v); }},
+     [](TCT_EmbeddedWAVAudioFile& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FName, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Hyperlink>, 2> kTCT_HyperlinkChildren = {{
@@ -1386,35 +1386,35 @@ constexpr std::array<TChildEntry<TCT_Hyperlink>, 2> kTCT_HyperlinkChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Hyperlink>, 8> kTCT_HyperlinkAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FR_Id, v); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FR_Id, v)); }},
     {"invalidUrl", zeq::HashA(std::string_view("invalidUrl")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FInvalidUrl, v); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FInvalidUrl, v)); }},
     {"action", zeq::HashA(std::string_view("action")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FAction, v); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FAction, v)); }},
     {"tgtFrame", zeq::HashA(std::string_view("tgtFrame")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FTgtFrame, v); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FTgtFrame, v)); }},
     {"tooltip", zeq::HashA(std::string_view("tooltip")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FTooltip, v); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FTooltip, v)); }},
     {"history", zeq::HashA(std::string_view("history")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FHistory); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDrawingCommon::ReadBool(v, o.FHistory)); }},
     {"highlightClick", zeq::HashA(std::string_view("highlightClick")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FHighlightClick); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDrawingCommon::ReadBool(v, o.FHighlightClick)); }},
     {"endSnd", zeq::HashA(std::string_view("endSnd")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FEndSnd); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDrawingCommon::ReadBool(v, o.FEndSnd)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Point2D>, 2> kTCT_Point2DAttributes = {{
     {"x", zeq::HashA(std::string_view("x")),
-     [](TCT_Point2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FX); }},
+     [](TCT_Point2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadCoordinate(v, o.FX)); }},
     {"y", zeq::HashA(std::string_view("y")),
-     [](TCT_Point2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FY); }},
+     [](TCT_Point2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadCoordinate(v, o.FY)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PositiveSize2D>, 2> kTCT_PositiveSize2DAttributes = {{
     {"cx", zeq::HashA(std::string_view("cx")),
-     [](TCT_PositiveSize2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FCx); }},
+     [](TCT_PositiveSize2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FCx)); }},
     {"cy", zeq::HashA(std::string_view("cy")),
-     [](TCT_PositiveSize2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FCy); }},
+     [](TCT_PositiveSize2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FCy)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Transform2D>, 2> kTCT_Transform2DChildren = {{
@@ -1430,11 +1430,11 @@ constexpr std::array<TChildEntry<TCT_Transform2D>, 2> kTCT_Transform2DChildren =
 
 constexpr std::array<TAttrEntry<TCT_Transform2D>, 3> kTCT_Transform2DAttributes = {{
     {"rot", zeq::HashA(std::string_view("rot")),
-     [](TCT_Transform2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadAngle(v, o.FRot); }},
+     [](TCT_Transform2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadAngle(v, o.FRot)); }},
     {"flipH", zeq::HashA(std::string_view("flipH")),
-     [](TCT_Transform2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FFlipH); }},
+     [](TCT_Transform2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadBool(v, o.FFlipH)); }},
     {"flipV", zeq::HashA(std::string_view("flipV")),
-     [](TCT_Transform2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FFlipV); }},
+     [](TCT_Transform2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadBool(v, o.FFlipV)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_ShapeProperties>, 5> kTCT_ShapePropertiesChildren = {{
@@ -1462,7 +1462,7 @@ constexpr std::array<TChildEntry<TCT_ShapeProperties>, 5> kTCT_ShapePropertiesCh
 
 constexpr std::array<TAttrEntry<TCT_ShapeProperties>, 1> kTCT_ShapePropertiesAttributes = {{
     {"bwMode", zeq::HashA(std::string_view("bwMode")),
-     [](TCT_ShapeProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FBwMode); }},
+     [](TCT_ShapeProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FBwMode)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_NonVisualDrawingProps>, 3> kTCT_NonVisualDrawingPropsChildren = {{
@@ -1482,15 +1482,15 @@ constexpr std::array<TChildEntry<TCT_NonVisualDrawingProps>, 3> kTCT_NonVisualDr
 
 constexpr std::array<TAttrEntry<TCT_NonVisualDrawingProps>, 5> kTCT_NonVisualDrawingPropsAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_NonVisualDrawingProps& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadLong(v, o.FId); }},
+     [](TCT_NonVisualDrawingProps& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadLong(v, o.FId)); }},
     {"name", zeq::HashA(std::string_view("name")),
-     [](TCT_NonVisualDrawingProps& o, std::u16string_view v) { return o.KeepText(o.FName, v); }},
+     [](TCT_NonVisualDrawingProps& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FName, v)); }},
     {"descr", zeq::HashA(std::string_view("descr")),
-     [](TCT_NonVisualDrawingProps& o, std::u16string_view v) { return o.KeepText(o.FDescr, v); }},
+     [](TCT_NonVisualDrawingProps& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FDescr, v)); }},
     {"hidden", zeq::HashA(std::string_view("hidden")),
-     [](TCT_NonVisualDrawingProps& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FHidden); }},
+     [](TCT_NonVisualDrawingProps& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDrawingCommon::ReadBool(v, o.FHidden)); }},
     {"title", zeq::HashA(std::string_view("title")),
-     [](TCT_NonVisualDrawingProps& o, std::u16string_view v) { return o.KeepText(o.FTitle, v); }},
+     [](TCT_NonVisualDrawingProps& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FTitle, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_GraphicalObjectFrameLocking>, 1> kTCT_GraphicalObjectFrameLockingChildren = {{
@@ -1502,17 +1502,17 @@ constexpr std::array<TChildEntry<TCT_GraphicalObjectFrameLocking>, 1> kTCT_Graph
 
 constexpr std::array<TAttrEntry<TCT_GraphicalObjectFrameLocking>, 6> kTCT_GraphicalObjectFrameLockingAttributes = {{
     {"noGrp", zeq::HashA(std::string_view("noGrp")),
-     [](TCT_GraphicalObjectFrameLocking& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FNoGrp); }},
+     [](TCT_GraphicalObjectFrameLocking& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadBool(v, o.FNoGrp)); }},
     {"noDrilldown", zeq::HashA(std::string_view("noDrilldown")),
-     [](TCT_GraphicalObjectFrameLocking& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FNoDrilldown); }},
+     [](TCT_GraphicalObjectFrameLocking& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadBool(v, o.FNoDrilldown)); }},
     {"noSelect", zeq::HashA(std::string_view("noSelect")),
-     [](TCT_GraphicalObjectFrameLocking& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FNoSelect); }},
+     [](TCT_GraphicalObjectFrameLocking& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadBool(v, o.FNoSelect)); }},
     {"noChangeAspect", zeq::HashA(std::string_view("noChangeAspect")),
-     [](TCT_GraphicalObjectFrameLocking& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FNoChangeAspect); }},
+     [](TCT_GraphicalObjectFrameLocking& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDrawingCommon::ReadBool(v, o.FNoChangeAspect)); }},
     {"noMove", zeq::HashA(std::string_view("noMove")),
-     [](TCT_GraphicalObjectFrameLocking& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FNoMove); }},
+     [](TCT_GraphicalObjectFrameLocking& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDrawingCommon::ReadBool(v, o.FNoMove)); }},
     {"noResize", zeq::HashA(std::string_view("noResize")),
-     [](TCT_GraphicalObjectFrameLocking& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FNoResize); }},
+     [](TCT_GraphicalObjectFrameLocking& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDrawingCommon::ReadBool(v, o.FNoResize)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_NonVisualGraphicFrameProperties>, 2> kTCT_NonVisualGraphicFramePropertiesChildren = {{
@@ -1550,9 +1550,9 @@ void TCT_ScRgbColor::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_ScRgbColor::CheckAssigned() {
   int a = 0, e = 0;
-  if (FR != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FG != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FB != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
+  ++a;
+  ++a;
   if (FA_EG_ColorTransform) e += FA_EG_ColorTransform->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -1562,9 +1562,9 @@ void TCT_ScRgbColor::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_ScRgbColor::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FR != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("r", FR);
-  if (FG != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("g", FG);
-  if (FB != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("b", FB);
+  AWriter.AddIntAttribute("r", FR == qmtZEQDOCX::kUnsetInt ? 0 : FR);
+  AWriter.AddIntAttribute("g", FG == qmtZEQDOCX::kUnsetInt ? 0 : FG);
+  AWriter.AddIntAttribute("b", FB == qmtZEQDOCX::kUnsetInt ? 0 : FB);
 }
 
 void TCT_ScRgbColor::Dump(TQmtDump& ADump) const {
@@ -1577,6 +1577,7 @@ void TCT_ScRgbColor::Dump(TQmtDump& ADump) const {
 
 void TCT_ScRgbColor::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FR = qmtZEQDOCX::kUnsetInt;
   FG = qmtZEQDOCX::kUnsetInt;
   FB = qmtZEQDOCX::kUnsetInt;
@@ -1606,7 +1607,7 @@ void TCT_SRgbColor::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_SRgbColor::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != qmtZEQDOCX::kUnsetHex) ++a;
+  ++a;
   if (FA_EG_ColorTransform) e += FA_EG_ColorTransform->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -1616,7 +1617,7 @@ void TCT_SRgbColor::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SRgbColor::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("val", FVal, 6);
+  AWriter.AddHexAttribute("val", FVal == qmtZEQDOCX::kUnsetHex ? 0 : FVal, 6);
 }
 
 void TCT_SRgbColor::Dump(TQmtDump& ADump) const {
@@ -1627,6 +1628,7 @@ void TCT_SRgbColor::Dump(TQmtDump& ADump) const {
 
 void TCT_SRgbColor::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = qmtZEQDOCX::kUnsetHex;
   FA_EG_ColorTransform->Clear();
 }
@@ -1654,9 +1656,9 @@ void TCT_HslColor::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_HslColor::CheckAssigned() {
   int a = 0, e = 0;
-  if (FHue != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FSat != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FLum != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
+  ++a;
+  ++a;
   if (FA_EG_ColorTransform) e += FA_EG_ColorTransform->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -1666,9 +1668,9 @@ void TCT_HslColor::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_HslColor::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FHue != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("hue", FHue);
-  if (FSat != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("sat", FSat);
-  if (FLum != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("lum", FLum);
+  AWriter.AddIntAttribute("hue", FHue == qmtZEQDOCX::kUnsetInt ? 0 : FHue);
+  AWriter.AddIntAttribute("sat", FSat == qmtZEQDOCX::kUnsetInt ? 0 : FSat);
+  AWriter.AddIntAttribute("lum", FLum == qmtZEQDOCX::kUnsetInt ? 0 : FLum);
 }
 
 void TCT_HslColor::Dump(TQmtDump& ADump) const {
@@ -1681,6 +1683,7 @@ void TCT_HslColor::Dump(TQmtDump& ADump) const {
 
 void TCT_HslColor::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FHue = qmtZEQDOCX::kUnsetInt;
   FSat = qmtZEQDOCX::kUnsetInt;
   FLum = qmtZEQDOCX::kUnsetInt;
@@ -1710,8 +1713,8 @@ void TCT_SystemColor::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_SystemColor::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FLastClr != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FLastClr != qmtZEQDOCX::kUnsetHex) ++a;
   if (FA_EG_ColorTransform) e += FA_EG_ColorTransform->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -1721,8 +1724,8 @@ void TCT_SystemColor::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SystemColor::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("val", qmtZEQDrawingCommon::EnumValue(FVal));
-  if (FLastClr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("lastClr", FLastClr, 6);
+  if ((FAttrsRead & 0x1u) != 0 || FVal != qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("val", qmtZEQDrawingCommon::EnumValue(FVal));
+  if ((FAttrsRead & 0x2u) != 0 || FLastClr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("lastClr", FLastClr, 6);
 }
 
 void TCT_SystemColor::Dump(TQmtDump& ADump) const {
@@ -1734,6 +1737,7 @@ void TCT_SystemColor::Dump(TQmtDump& ADump) const {
 
 void TCT_SystemColor::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum);
   FLastClr = qmtZEQDOCX::kUnsetHex;
   FA_EG_ColorTransform->Clear();
@@ -1762,7 +1766,7 @@ void TCT_SchemeColor::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_SchemeColor::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum)) ++a;
   if (FA_EG_ColorTransform) e += FA_EG_ColorTransform->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -1772,7 +1776,7 @@ void TCT_SchemeColor::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SchemeColor::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("val", qmtZEQDrawingCommon::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("val", qmtZEQDrawingCommon::EnumValue(FVal));
 }
 
 void TCT_SchemeColor::Dump(TQmtDump& ADump) const {
@@ -1783,6 +1787,7 @@ void TCT_SchemeColor::Dump(TQmtDump& ADump) const {
 
 void TCT_SchemeColor::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum);
   FA_EG_ColorTransform->Clear();
 }
@@ -1810,7 +1815,7 @@ void TCT_PresetColor::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_PresetColor::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum)) ++a;
   if (FA_EG_ColorTransform) e += FA_EG_ColorTransform->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -1820,7 +1825,7 @@ void TCT_PresetColor::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PresetColor::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("val", qmtZEQDrawingCommon::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("val", qmtZEQDrawingCommon::EnumValue(FVal));
 }
 
 void TCT_PresetColor::Dump(TQmtDump& ADump) const {
@@ -1831,6 +1836,7 @@ void TCT_PresetColor::Dump(TQmtDump& ADump) const {
 
 void TCT_PresetColor::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum);
   FA_EG_ColorTransform->Clear();
 }
@@ -2032,10 +2038,10 @@ void TCT_RelativeRect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_RelativeRect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FL != 0) ++a;
-  if (FT != 0) ++a;
-  if (FR != 0) ++a;
-  if (FB != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FL != 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FT != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FR != 0) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FB != 0) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -2044,10 +2050,10 @@ void TCT_RelativeRect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_RelativeRect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FL != 0) AWriter.AddIntAttribute("l", FL);
-  if (FT != 0) AWriter.AddIntAttribute("t", FT);
-  if (FR != 0) AWriter.AddIntAttribute("r", FR);
-  if (FB != 0) AWriter.AddIntAttribute("b", FB);
+  if ((FAttrsRead & 0x1u) != 0 || FL != 0) AWriter.AddIntAttribute("l", FL);
+  if ((FAttrsRead & 0x2u) != 0 || FT != 0) AWriter.AddIntAttribute("t", FT);
+  if ((FAttrsRead & 0x4u) != 0 || FR != 0) AWriter.AddIntAttribute("r", FR);
+  if ((FAttrsRead & 0x8u) != 0 || FB != 0) AWriter.AddIntAttribute("b", FB);
 }
 
 void TCT_RelativeRect::Dump(TQmtDump& ADump) const {
@@ -2060,6 +2066,7 @@ void TCT_RelativeRect::Dump(TQmtDump& ADump) const {
 
 void TCT_RelativeRect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FL = 0;
   FT = 0;
   FR = 0;
@@ -2080,7 +2087,7 @@ void TCT_OfficeArtExtension::AssignAttributes(TQmtXMLAttributeList& AAttributes)
 
 int TCT_OfficeArtExtension::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FUri.empty()) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -2089,7 +2096,7 @@ void TCT_OfficeArtExtension::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_OfficeArtExtension::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FUri.empty()) AWriter.AddAttribute("uri", FUri);
+  AWriter.AddAttribute("uri", FUri);
 }
 
 void TCT_OfficeArtExtension::Dump(TQmtDump& ADump) const {
@@ -2100,6 +2107,7 @@ void TCT_OfficeArtExtension::Dump(TQmtDump& ADump) const {
 
 void TCT_OfficeArtExtension::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FUri = std::u16string{};
 }
 
@@ -2165,7 +2173,7 @@ void TCT_AlphaBiLevelEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes)
 
 int TCT_AlphaBiLevelEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FThresh != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -2174,7 +2182,7 @@ void TCT_AlphaBiLevelEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_AlphaBiLevelEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FThresh != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("thresh", FThresh);
+  AWriter.AddIntAttribute("thresh", FThresh == qmtZEQDOCX::kUnsetInt ? 0 : FThresh);
 }
 
 void TCT_AlphaBiLevelEffect::Dump(TQmtDump& ADump) const {
@@ -2184,6 +2192,7 @@ void TCT_AlphaBiLevelEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_AlphaBiLevelEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FThresh = qmtZEQDOCX::kUnsetInt;
 }
 
@@ -2352,7 +2361,7 @@ void TCT_AlphaModulateFixedEffect::AssignAttributes(TQmtXMLAttributeList& AAttri
 
 int TCT_AlphaModulateFixedEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FAmt != 100000) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FAmt != 100000) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -2361,7 +2370,7 @@ void TCT_AlphaModulateFixedEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_AlphaModulateFixedEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FAmt != 100000) AWriter.AddIntAttribute("amt", FAmt);
+  if ((FAttrsRead & 0x1u) != 0 || FAmt != 100000) AWriter.AddIntAttribute("amt", FAmt);
 }
 
 void TCT_AlphaModulateFixedEffect::Dump(TQmtDump& ADump) const {
@@ -2371,6 +2380,7 @@ void TCT_AlphaModulateFixedEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_AlphaModulateFixedEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FAmt = 100000;
 }
 
@@ -2389,7 +2399,7 @@ void TCT_AlphaOutsetEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) 
 
 int TCT_AlphaOutsetEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FRad != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FRad != 0) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -2398,7 +2408,7 @@ void TCT_AlphaOutsetEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_AlphaOutsetEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRad != 0) AWriter.AddIntAttribute("rad", FRad);
+  if ((FAttrsRead & 0x1u) != 0 || FRad != 0) AWriter.AddIntAttribute("rad", FRad);
 }
 
 void TCT_AlphaOutsetEffect::Dump(TQmtDump& ADump) const {
@@ -2408,6 +2418,7 @@ void TCT_AlphaOutsetEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_AlphaOutsetEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FRad = 0;
 }
 
@@ -2426,7 +2437,7 @@ void TCT_AlphaReplaceEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes)
 
 int TCT_AlphaReplaceEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FA != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -2435,7 +2446,7 @@ void TCT_AlphaReplaceEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_AlphaReplaceEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FA != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("a", FA);
+  AWriter.AddIntAttribute("a", FA == qmtZEQDOCX::kUnsetInt ? 0 : FA);
 }
 
 void TCT_AlphaReplaceEffect::Dump(TQmtDump& ADump) const {
@@ -2445,6 +2456,7 @@ void TCT_AlphaReplaceEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_AlphaReplaceEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FA = qmtZEQDOCX::kUnsetInt;
 }
 
@@ -2463,7 +2475,7 @@ void TCT_BiLevelEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_BiLevelEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FThresh != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -2472,7 +2484,7 @@ void TCT_BiLevelEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_BiLevelEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FThresh != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("thresh", FThresh);
+  AWriter.AddIntAttribute("thresh", FThresh == qmtZEQDOCX::kUnsetInt ? 0 : FThresh);
 }
 
 void TCT_BiLevelEffect::Dump(TQmtDump& ADump) const {
@@ -2482,6 +2494,7 @@ void TCT_BiLevelEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_BiLevelEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FThresh = qmtZEQDOCX::kUnsetInt;
 }
 
@@ -2500,8 +2513,8 @@ void TCT_BlurEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_BlurEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FRad != 0) ++a;
-  if (FGrow != 1) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FRad != 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FGrow != 1) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -2510,8 +2523,8 @@ void TCT_BlurEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_BlurEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRad != 0) AWriter.AddIntAttribute("rad", FRad);
-  if (FGrow != 1) AWriter.AddAttribute("grow", BoolToXmlStr(FGrow == 1));
+  if ((FAttrsRead & 0x1u) != 0 || FRad != 0) AWriter.AddIntAttribute("rad", FRad);
+  if ((FAttrsRead & 0x2u) != 0 || FGrow != 1) AWriter.AddAttribute("grow", BoolToXmlStr(FGrow == 1));
 }
 
 void TCT_BlurEffect::Dump(TQmtDump& ADump) const {
@@ -2522,6 +2535,7 @@ void TCT_BlurEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_BlurEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FRad = 0;
   FGrow = 1;
 }
@@ -2543,7 +2557,7 @@ void TCT_ColorChangeEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) 
 
 int TCT_ColorChangeEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FUseA != 1) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FUseA != 1) ++a;
   e += qmtZEQCommon::CheckObject(FA_ClrFrom.get());
   e += qmtZEQCommon::CheckObject(FA_ClrTo.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
@@ -2555,7 +2569,7 @@ void TCT_ColorChangeEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_ColorChangeEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FUseA != 1) AWriter.AddAttribute("useA", BoolToXmlStr(FUseA == 1));
+  if ((FAttrsRead & 0x1u) != 0 || FUseA != 1) AWriter.AddAttribute("useA", BoolToXmlStr(FUseA == 1));
 }
 
 qmtZEQDrawingCommon::TCT_Color* TCT_ColorChangeEffect::Create_A_ClrFrom() {
@@ -2579,6 +2593,7 @@ void TCT_ColorChangeEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_ColorChangeEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FUseA = 1;
   qmtZEQDOCX::FreeObject(FA_ClrFrom);
   qmtZEQDOCX::FreeObject(FA_ClrTo);
@@ -2826,7 +2841,7 @@ void TCT_FillOverlayEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) 
 
 int TCT_FillOverlayEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) ++a;
   if (FA_EG_FillProperties) e += FA_EG_FillProperties->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -2836,7 +2851,7 @@ void TCT_FillOverlayEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FillOverlayEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("blend", qmtZEQDrawingCommon::EnumValue(FBlend));
+  if ((FAttrsRead & 0x1u) != 0 || FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("blend", qmtZEQDrawingCommon::EnumValue(FBlend));
 }
 
 void TCT_FillOverlayEffect::Dump(TQmtDump& ADump) const {
@@ -2847,6 +2862,7 @@ void TCT_FillOverlayEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_FillOverlayEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
   FA_EG_FillProperties->Clear();
 }
@@ -2901,9 +2917,9 @@ void TCT_HSLEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_HSLEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FHue != 0) ++a;
-  if (FSat != 0) ++a;
-  if (FLum != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FHue != 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FSat != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FLum != 0) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -2912,9 +2928,9 @@ void TCT_HSLEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_HSLEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FHue != 0) AWriter.AddIntAttribute("hue", FHue);
-  if (FSat != 0) AWriter.AddIntAttribute("sat", FSat);
-  if (FLum != 0) AWriter.AddIntAttribute("lum", FLum);
+  if ((FAttrsRead & 0x1u) != 0 || FHue != 0) AWriter.AddIntAttribute("hue", FHue);
+  if ((FAttrsRead & 0x2u) != 0 || FSat != 0) AWriter.AddIntAttribute("sat", FSat);
+  if ((FAttrsRead & 0x4u) != 0 || FLum != 0) AWriter.AddIntAttribute("lum", FLum);
 }
 
 void TCT_HSLEffect::Dump(TQmtDump& ADump) const {
@@ -2926,6 +2942,7 @@ void TCT_HSLEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_HSLEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FHue = 0;
   FSat = 0;
   FLum = 0;
@@ -2946,8 +2963,8 @@ void TCT_LuminanceEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_LuminanceEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FBright != 0) ++a;
-  if (FContrast != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FBright != 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FContrast != 0) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -2956,8 +2973,8 @@ void TCT_LuminanceEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LuminanceEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FBright != 0) AWriter.AddIntAttribute("bright", FBright);
-  if (FContrast != 0) AWriter.AddIntAttribute("contrast", FContrast);
+  if ((FAttrsRead & 0x1u) != 0 || FBright != 0) AWriter.AddIntAttribute("bright", FBright);
+  if ((FAttrsRead & 0x2u) != 0 || FContrast != 0) AWriter.AddIntAttribute("contrast", FContrast);
 }
 
 void TCT_LuminanceEffect::Dump(TQmtDump& ADump) const {
@@ -2968,6 +2985,7 @@ void TCT_LuminanceEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_LuminanceEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FBright = 0;
   FContrast = 0;
 }
@@ -2987,8 +3005,8 @@ void TCT_TintEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_TintEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FHue != 0) ++a;
-  if (FAmt != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FHue != 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FAmt != 0) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -2997,8 +3015,8 @@ void TCT_TintEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TintEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FHue != 0) AWriter.AddIntAttribute("hue", FHue);
-  if (FAmt != 0) AWriter.AddIntAttribute("amt", FAmt);
+  if ((FAttrsRead & 0x1u) != 0 || FHue != 0) AWriter.AddIntAttribute("hue", FHue);
+  if ((FAttrsRead & 0x2u) != 0 || FAmt != 0) AWriter.AddIntAttribute("amt", FAmt);
 }
 
 void TCT_TintEffect::Dump(TQmtDump& ADump) const {
@@ -3009,6 +3027,7 @@ void TCT_TintEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_TintEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FHue = 0;
   FAmt = 0;
 }
@@ -3031,9 +3050,9 @@ void TCT_Blip::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Blip::CheckAssigned() {
   int a = 0, e = 0;
-  if ((FRelObj || !FR_Embed.empty())) ++a;
-  if (!FR_Link.empty()) ++a;
-  if (FCstate != qmtZEQDrawingCommon::stbcNone) ++a;
+  if (FRelObj || (FAttrsRead & 0x1u) != 0 || !FR_Embed.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FR_Link.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FCstate != qmtZEQDrawingCommon::stbcNone) ++a;
   e += qmtZEQCommon::CheckObject(FAlphaBiLevel.get());
   e += qmtZEQCommon::CheckObject(FAlphaCeiling.get());
   e += qmtZEQCommon::CheckObject(FAlphaFloor.get());
@@ -3169,9 +3188,9 @@ void TCT_Blip::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Blip::WriteAttributes(TQmtWriteXML& AWriter) {
-  if ((FRelObj || !FR_Embed.empty())) AWriter.AddAttribute("r:embed", FRelObj ? FOwner->GetRId(FRelObj) : std::u16string(FR_Embed));
-  if (!FR_Link.empty()) AWriter.AddAttribute("r:link", FR_Link);
-  if (FCstate != qmtZEQDrawingCommon::stbcNone) AWriter.AddAttribute("cstate", qmtZEQDrawingCommon::EnumValue(FCstate));
+  if (FRelObj || (FAttrsRead & 0x1u) != 0 || !FR_Embed.empty()) AWriter.AddAttribute("r:embed", FRelObj ? FOwner->GetRId(FRelObj) : std::u16string(FR_Embed));
+  if ((FAttrsRead & 0x2u) != 0 || !FR_Link.empty()) AWriter.AddAttribute("r:link", FR_Link);
+  if ((FAttrsRead & 0x4u) != 0 || FCstate != qmtZEQDrawingCommon::stbcNone) AWriter.AddAttribute("cstate", qmtZEQDrawingCommon::EnumValue(FCstate));
 }
 
 qmtZEQDrawingCommon::TCT_AlphaBiLevelEffect* TCT_Blip::Create_AlphaBiLevel() {
@@ -3455,6 +3474,7 @@ void TCT_Blip::Dump(TQmtDump& ADump) const {
 
 void TCT_Blip::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FR_Embed = std::u16string{};
   FR_Link = std::u16string{};
   FCstate = qmtZEQDrawingCommon::stbcNone;
@@ -3516,12 +3536,12 @@ void TCT_TileInfoProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes)
 
 int TCT_TileInfoProperties::CheckAssigned() {
   int a = 0, e = 0;
-  if (FTx != qmtZEQDrawingCommon::kUnsetLong) ++a;
-  if (FTy != qmtZEQDrawingCommon::kUnsetLong) ++a;
-  if (FSx != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FSy != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FFlip != qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FAlgn != qmtZEQDrawingCommon::TST_RectAlignment(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FTx != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FTy != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FSx != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FSy != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FFlip != qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FAlgn != qmtZEQDrawingCommon::TST_RectAlignment(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -3530,12 +3550,12 @@ void TCT_TileInfoProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TileInfoProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FTx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("tx", FTx);
-  if (FTy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("ty", FTy);
-  if (FSx != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("sx", FSx);
-  if (FSy != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("sy", FSy);
-  if (FFlip != qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("flip", qmtZEQDrawingCommon::EnumValue(FFlip));
-  if (FAlgn != qmtZEQDrawingCommon::TST_RectAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
+  if ((FAttrsRead & 0x1u) != 0 || FTx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("tx", FTx);
+  if ((FAttrsRead & 0x2u) != 0 || FTy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("ty", FTy);
+  if ((FAttrsRead & 0x4u) != 0 || FSx != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("sx", FSx);
+  if ((FAttrsRead & 0x8u) != 0 || FSy != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("sy", FSy);
+  if ((FAttrsRead & 0x10u) != 0 || FFlip != qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("flip", qmtZEQDrawingCommon::EnumValue(FFlip));
+  if ((FAttrsRead & 0x20u) != 0 || FAlgn != qmtZEQDrawingCommon::TST_RectAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
 }
 
 void TCT_TileInfoProperties::Dump(TQmtDump& ADump) const {
@@ -3550,6 +3570,7 @@ void TCT_TileInfoProperties::Dump(TQmtDump& ADump) const {
 
 void TCT_TileInfoProperties::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FTx = qmtZEQDrawingCommon::kUnsetLong;
   FTy = qmtZEQDrawingCommon::kUnsetLong;
   FSx = qmtZEQDOCX::kUnsetInt;
@@ -3622,8 +3643,8 @@ void TCT_BlipFillProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes)
 
 int TCT_BlipFillProperties::CheckAssigned() {
   int a = 0, e = 0;
-  if (FDpi != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FRotWithShape != qmtZEQDrawingCommon::kUnsetBool) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FDpi != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FRotWithShape != qmtZEQDrawingCommon::kUnsetBool) ++a;
   e += qmtZEQCommon::CheckObject(FBlip.get());
   e += qmtZEQCommon::CheckObject(FSrcRect.get());
   e += qmtZEQCommon::CheckObject(FTile.get());
@@ -3639,8 +3660,8 @@ void TCT_BlipFillProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_BlipFillProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FDpi != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("dpi", FDpi);
-  if (FRotWithShape != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("rotWithShape", BoolToXmlStr(FRotWithShape == 1));
+  if ((FAttrsRead & 0x1u) != 0 || FDpi != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("dpi", FDpi);
+  if ((FAttrsRead & 0x2u) != 0 || FRotWithShape != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("rotWithShape", BoolToXmlStr(FRotWithShape == 1));
 }
 
 qmtZEQDrawingCommon::TCT_Blip* TCT_BlipFillProperties::Create_Blip() {
@@ -3681,6 +3702,7 @@ void TCT_BlipFillProperties::Dump(TQmtDump& ADump) const {
 
 void TCT_BlipFillProperties::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FDpi = qmtZEQDOCX::kUnsetInt;
   FRotWithShape = qmtZEQDrawingCommon::kUnsetBool;
   qmtZEQDOCX::FreeObject(FBlip);
@@ -3819,7 +3841,7 @@ void TCT_GradientStop::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_GradientStop::CheckAssigned() {
   int a = 0, e = 0;
-  if (FPos != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
   if (FColorChoice) e += FColorChoice->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -3829,7 +3851,7 @@ void TCT_GradientStop::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_GradientStop::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FPos != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("pos", FPos);
+  AWriter.AddIntAttribute("pos", FPos == qmtZEQDOCX::kUnsetInt ? 0 : FPos);
 }
 
 void TCT_GradientStop::Dump(TQmtDump& ADump) const {
@@ -3840,6 +3862,7 @@ void TCT_GradientStop::Dump(TQmtDump& ADump) const {
 
 void TCT_GradientStop::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FPos = qmtZEQDOCX::kUnsetInt;
   FColorChoice->Clear();
 }
@@ -3910,8 +3933,8 @@ void TCT_LinearShadeProperties::AssignAttributes(TQmtXMLAttributeList& AAttribut
 
 int TCT_LinearShadeProperties::CheckAssigned() {
   int a = 0, e = 0;
-  if (FAng != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FScaled != qmtZEQDrawingCommon::kUnsetBool) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FAng != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FScaled != qmtZEQDrawingCommon::kUnsetBool) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -3920,8 +3943,8 @@ void TCT_LinearShadeProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LinearShadeProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FAng != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("ang", FAng);
-  if (FScaled != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("scaled", BoolToXmlStr(FScaled == 1));
+  if ((FAttrsRead & 0x1u) != 0 || FAng != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("ang", FAng);
+  if ((FAttrsRead & 0x2u) != 0 || FScaled != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("scaled", BoolToXmlStr(FScaled == 1));
 }
 
 void TCT_LinearShadeProperties::Dump(TQmtDump& ADump) const {
@@ -3932,6 +3955,7 @@ void TCT_LinearShadeProperties::Dump(TQmtDump& ADump) const {
 
 void TCT_LinearShadeProperties::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FAng = qmtZEQDOCX::kUnsetInt;
   FScaled = qmtZEQDrawingCommon::kUnsetBool;
 }
@@ -3953,7 +3977,7 @@ void TCT_PathShadeProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes
 
 int TCT_PathShadeProperties::CheckAssigned() {
   int a = 0, e = 0;
-  if (FPath != qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FPath != qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckObject(FFillToRect.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -3963,7 +3987,7 @@ void TCT_PathShadeProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PathShadeProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FPath != qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("path", qmtZEQDrawingCommon::EnumValue(FPath));
+  if ((FAttrsRead & 0x1u) != 0 || FPath != qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("path", qmtZEQDrawingCommon::EnumValue(FPath));
 }
 
 qmtZEQDrawingCommon::TCT_RelativeRect* TCT_PathShadeProperties::Create_FillToRect() {
@@ -3981,6 +4005,7 @@ void TCT_PathShadeProperties::Dump(TQmtDump& ADump) const {
 
 void TCT_PathShadeProperties::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FPath = qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDOCX::FreeObject(FFillToRect);
 }
@@ -4006,8 +4031,8 @@ void TCT_GradientFillProperties::AssignAttributes(TQmtXMLAttributeList& AAttribu
 
 int TCT_GradientFillProperties::CheckAssigned() {
   int a = 0, e = 0;
-  if (FFlip != qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FRotWithShape != qmtZEQDrawingCommon::kUnsetBool) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FFlip != qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FRotWithShape != qmtZEQDrawingCommon::kUnsetBool) ++a;
   e += qmtZEQCommon::CheckObject(FGsLst.get());
   e += qmtZEQCommon::CheckObject(FLin.get());
   e += qmtZEQCommon::CheckObject(FPath.get());
@@ -4023,8 +4048,8 @@ void TCT_GradientFillProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_GradientFillProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FFlip != qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("flip", qmtZEQDrawingCommon::EnumValue(FFlip));
-  if (FRotWithShape != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("rotWithShape", BoolToXmlStr(FRotWithShape == 1));
+  if ((FAttrsRead & 0x1u) != 0 || FFlip != qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("flip", qmtZEQDrawingCommon::EnumValue(FFlip));
+  if ((FAttrsRead & 0x2u) != 0 || FRotWithShape != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("rotWithShape", BoolToXmlStr(FRotWithShape == 1));
 }
 
 qmtZEQDrawingCommon::TCT_GradientStopList* TCT_GradientFillProperties::Create_GsLst() {
@@ -4064,6 +4089,7 @@ void TCT_GradientFillProperties::Dump(TQmtDump& ADump) const {
 
 void TCT_GradientFillProperties::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FFlip = qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum);
   FRotWithShape = qmtZEQDrawingCommon::kUnsetBool;
   qmtZEQDOCX::FreeObject(FGsLst);
@@ -4096,7 +4122,7 @@ void TCT_PatternFillProperties::AssignAttributes(TQmtXMLAttributeList& AAttribut
 
 int TCT_PatternFillProperties::CheckAssigned() {
   int a = 0, e = 0;
-  if (FPrst != qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FPrst != qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckObject(FA_FgClr.get());
   e += qmtZEQCommon::CheckObject(FA_BgClr.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
@@ -4108,7 +4134,7 @@ void TCT_PatternFillProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PatternFillProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FPrst != qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("prst", qmtZEQDrawingCommon::EnumValue(FPrst));
+  if ((FAttrsRead & 0x1u) != 0 || FPrst != qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("prst", qmtZEQDrawingCommon::EnumValue(FPrst));
 }
 
 qmtZEQDrawingCommon::TCT_Color* TCT_PatternFillProperties::Create_A_FgClr() {
@@ -4132,6 +4158,7 @@ void TCT_PatternFillProperties::Dump(TQmtDump& ADump) const {
 
 void TCT_PatternFillProperties::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FPrst = qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDOCX::FreeObject(FA_FgClr);
   qmtZEQDOCX::FreeObject(FA_BgClr);
@@ -4263,7 +4290,7 @@ void TCT_PresetLineDashProperties::AssignAttributes(TQmtXMLAttributeList& AAttri
 
 int TCT_PresetLineDashProperties::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -4272,7 +4299,7 @@ void TCT_PresetLineDashProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PresetLineDashProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("val", qmtZEQDrawingCommon::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("val", qmtZEQDrawingCommon::EnumValue(FVal));
 }
 
 void TCT_PresetLineDashProperties::Dump(TQmtDump& ADump) const {
@@ -4282,6 +4309,7 @@ void TCT_PresetLineDashProperties::Dump(TQmtDump& ADump) const {
 
 void TCT_PresetLineDashProperties::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum);
 }
 
@@ -4300,8 +4328,8 @@ void TCT_DashStop::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_DashStop::CheckAssigned() {
   int a = 0, e = 0;
-  if (FD != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FSp != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -4310,8 +4338,8 @@ void TCT_DashStop::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_DashStop::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FD != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("d", FD);
-  if (FSp != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("sp", FSp);
+  AWriter.AddIntAttribute("d", FD == qmtZEQDOCX::kUnsetInt ? 0 : FD);
+  AWriter.AddIntAttribute("sp", FSp == qmtZEQDOCX::kUnsetInt ? 0 : FSp);
 }
 
 void TCT_DashStop::Dump(TQmtDump& ADump) const {
@@ -4322,6 +4350,7 @@ void TCT_DashStop::Dump(TQmtDump& ADump) const {
 
 void TCT_DashStop::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FD = qmtZEQDOCX::kUnsetInt;
   FSp = qmtZEQDOCX::kUnsetInt;
 }
@@ -4450,7 +4479,7 @@ void TCT_LineJoinMiterProperties::AssignAttributes(TQmtXMLAttributeList& AAttrib
 
 int TCT_LineJoinMiterProperties::CheckAssigned() {
   int a = 0, e = 0;
-  if (FLim != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FLim != qmtZEQDOCX::kUnsetInt) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -4459,7 +4488,7 @@ void TCT_LineJoinMiterProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LineJoinMiterProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FLim != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("lim", FLim);
+  if ((FAttrsRead & 0x1u) != 0 || FLim != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("lim", FLim);
 }
 
 void TCT_LineJoinMiterProperties::Dump(TQmtDump& ADump) const {
@@ -4469,6 +4498,7 @@ void TCT_LineJoinMiterProperties::Dump(TQmtDump& ADump) const {
 
 void TCT_LineJoinMiterProperties::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FLim = qmtZEQDOCX::kUnsetInt;
 }
 
@@ -4487,9 +4517,9 @@ void TCT_LineEndProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes) 
 
 int TCT_LineEndProperties::CheckAssigned() {
   int a = 0, e = 0;
-  if (FType != qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FW != qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FLen != qmtZEQDrawingCommon::TST_LineEndLength(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FType != qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FW != qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FLen != qmtZEQDrawingCommon::TST_LineEndLength(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -4498,9 +4528,9 @@ void TCT_LineEndProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LineEndProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("type", qmtZEQDrawingCommon::EnumValue(FType));
-  if (FW != qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w", qmtZEQDrawingCommon::EnumValue(FW));
-  if (FLen != qmtZEQDrawingCommon::TST_LineEndLength(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("len", qmtZEQDrawingCommon::EnumValue(FLen));
+  if ((FAttrsRead & 0x1u) != 0 || FType != qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("type", qmtZEQDrawingCommon::EnumValue(FType));
+  if ((FAttrsRead & 0x2u) != 0 || FW != qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w", qmtZEQDrawingCommon::EnumValue(FW));
+  if ((FAttrsRead & 0x4u) != 0 || FLen != qmtZEQDrawingCommon::TST_LineEndLength(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("len", qmtZEQDrawingCommon::EnumValue(FLen));
 }
 
 void TCT_LineEndProperties::Dump(TQmtDump& ADump) const {
@@ -4512,6 +4542,7 @@ void TCT_LineEndProperties::Dump(TQmtDump& ADump) const {
 
 void TCT_LineEndProperties::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FType = qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum);
   FW = qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum);
   FLen = qmtZEQDrawingCommon::TST_LineEndLength(qmtZEQDOCX::kUnsetEnum);
@@ -4534,10 +4565,10 @@ void TCT_LineProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_LineProperties::CheckAssigned() {
   int a = 0, e = 0;
-  if (FW != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FCap != qmtZEQDrawingCommon::TST_LineCap(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FCmpd != qmtZEQDrawingCommon::TST_CompoundLine(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FAlgn != qmtZEQDrawingCommon::TST_PenAlignment(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FW != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FCap != qmtZEQDrawingCommon::TST_LineCap(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FCmpd != qmtZEQDrawingCommon::TST_CompoundLine(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FAlgn != qmtZEQDrawingCommon::TST_PenAlignment(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckObject(FNoFill.get());
   e += qmtZEQCommon::CheckObject(FSolidFill.get());
   e += qmtZEQCommon::CheckObject(FGradFill.get());
@@ -4569,10 +4600,10 @@ void TCT_LineProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LineProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w", FW);
-  if (FCap != qmtZEQDrawingCommon::TST_LineCap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("cap", qmtZEQDrawingCommon::EnumValue(FCap));
-  if (FCmpd != qmtZEQDrawingCommon::TST_CompoundLine(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("cmpd", qmtZEQDrawingCommon::EnumValue(FCmpd));
-  if (FAlgn != qmtZEQDrawingCommon::TST_PenAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
+  if ((FAttrsRead & 0x1u) != 0 || FW != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w", FW);
+  if ((FAttrsRead & 0x2u) != 0 || FCap != qmtZEQDrawingCommon::TST_LineCap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("cap", qmtZEQDrawingCommon::EnumValue(FCap));
+  if ((FAttrsRead & 0x4u) != 0 || FCmpd != qmtZEQDrawingCommon::TST_CompoundLine(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("cmpd", qmtZEQDrawingCommon::EnumValue(FCmpd));
+  if ((FAttrsRead & 0x8u) != 0 || FAlgn != qmtZEQDrawingCommon::TST_PenAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
 }
 
 qmtZEQDrawingCommon::TCT_NoFillProperties* TCT_LineProperties::Create_NoFill() {
@@ -4700,6 +4731,7 @@ void TCT_LineProperties::Dump(TQmtDump& ADump) const {
 
 void TCT_LineProperties::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FW = qmtZEQDOCX::kUnsetInt;
   FCap = qmtZEQDrawingCommon::TST_LineCap(qmtZEQDOCX::kUnsetEnum);
   FCmpd = qmtZEQDrawingCommon::TST_CompoundLine(qmtZEQDOCX::kUnsetEnum);
@@ -4752,7 +4784,7 @@ void TCT_GlowEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_GlowEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FRad != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FRad != 0) ++a;
   if (FColorChoice) e += FColorChoice->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -4762,7 +4794,7 @@ void TCT_GlowEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_GlowEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRad != 0) AWriter.AddIntAttribute("rad", FRad);
+  if ((FAttrsRead & 0x1u) != 0 || FRad != 0) AWriter.AddIntAttribute("rad", FRad);
 }
 
 void TCT_GlowEffect::Dump(TQmtDump& ADump) const {
@@ -4773,6 +4805,7 @@ void TCT_GlowEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_GlowEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FRad = 0;
   FColorChoice->Clear();
 }
@@ -4800,9 +4833,9 @@ void TCT_InnerShadowEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) 
 
 int TCT_InnerShadowEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FBlurRad != 0) ++a;
-  if (FDist != 0) ++a;
-  if (FDir != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FBlurRad != 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FDist != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDir != 0) ++a;
   if (FColorChoice) e += FColorChoice->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -4812,9 +4845,9 @@ void TCT_InnerShadowEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_InnerShadowEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FBlurRad != 0) AWriter.AddIntAttribute("blurRad", FBlurRad);
-  if (FDist != 0) AWriter.AddIntAttribute("dist", FDist);
-  if (FDir != 0) AWriter.AddIntAttribute("dir", FDir);
+  if ((FAttrsRead & 0x1u) != 0 || FBlurRad != 0) AWriter.AddIntAttribute("blurRad", FBlurRad);
+  if ((FAttrsRead & 0x2u) != 0 || FDist != 0) AWriter.AddIntAttribute("dist", FDist);
+  if ((FAttrsRead & 0x4u) != 0 || FDir != 0) AWriter.AddIntAttribute("dir", FDir);
 }
 
 void TCT_InnerShadowEffect::Dump(TQmtDump& ADump) const {
@@ -4827,6 +4860,7 @@ void TCT_InnerShadowEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_InnerShadowEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FBlurRad = 0;
   FDist = 0;
   FDir = 0;
@@ -4856,15 +4890,15 @@ void TCT_OuterShadowEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) 
 
 int TCT_OuterShadowEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FBlurRad != 0) ++a;
-  if (FDist != 0) ++a;
-  if (FDir != 0) ++a;
-  if (FSx != 100000) ++a;
-  if (FSy != 100000) ++a;
-  if (FKx != 0) ++a;
-  if (FKy != 0) ++a;
-  if (FAlgn != qmtZEQDrawingCommon::straB) ++a;
-  if (FRotWithShape != 1) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FBlurRad != 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FDist != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDir != 0) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FSx != 100000) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FSy != 100000) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FKx != 0) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || FKy != 0) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || FAlgn != qmtZEQDrawingCommon::straB) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || FRotWithShape != 1) ++a;
   if (FColorChoice) e += FColorChoice->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -4874,15 +4908,15 @@ void TCT_OuterShadowEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_OuterShadowEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FBlurRad != 0) AWriter.AddIntAttribute("blurRad", FBlurRad);
-  if (FDist != 0) AWriter.AddIntAttribute("dist", FDist);
-  if (FDir != 0) AWriter.AddIntAttribute("dir", FDir);
-  if (FSx != 100000) AWriter.AddIntAttribute("sx", FSx);
-  if (FSy != 100000) AWriter.AddIntAttribute("sy", FSy);
-  if (FKx != 0) AWriter.AddIntAttribute("kx", FKx);
-  if (FKy != 0) AWriter.AddIntAttribute("ky", FKy);
-  if (FAlgn != qmtZEQDrawingCommon::straB) AWriter.AddAttribute("algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
-  if (FRotWithShape != 1) AWriter.AddAttribute("rotWithShape", BoolToXmlStr(FRotWithShape == 1));
+  if ((FAttrsRead & 0x1u) != 0 || FBlurRad != 0) AWriter.AddIntAttribute("blurRad", FBlurRad);
+  if ((FAttrsRead & 0x2u) != 0 || FDist != 0) AWriter.AddIntAttribute("dist", FDist);
+  if ((FAttrsRead & 0x4u) != 0 || FDir != 0) AWriter.AddIntAttribute("dir", FDir);
+  if ((FAttrsRead & 0x8u) != 0 || FSx != 100000) AWriter.AddIntAttribute("sx", FSx);
+  if ((FAttrsRead & 0x10u) != 0 || FSy != 100000) AWriter.AddIntAttribute("sy", FSy);
+  if ((FAttrsRead & 0x20u) != 0 || FKx != 0) AWriter.AddIntAttribute("kx", FKx);
+  if ((FAttrsRead & 0x40u) != 0 || FKy != 0) AWriter.AddIntAttribute("ky", FKy);
+  if ((FAttrsRead & 0x80u) != 0 || FAlgn != qmtZEQDrawingCommon::straB) AWriter.AddAttribute("algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
+  if ((FAttrsRead & 0x100u) != 0 || FRotWithShape != 1) AWriter.AddAttribute("rotWithShape", BoolToXmlStr(FRotWithShape == 1));
 }
 
 void TCT_OuterShadowEffect::Dump(TQmtDump& ADump) const {
@@ -4901,6 +4935,7 @@ void TCT_OuterShadowEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_OuterShadowEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FBlurRad = 0;
   FDist = 0;
   FDir = 0;
@@ -4936,9 +4971,9 @@ void TCT_PresetShadowEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes)
 
 int TCT_PresetShadowEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FPrst != qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FDist != 0) ++a;
-  if (FDir != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FPrst != qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FDist != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDir != 0) ++a;
   if (FColorChoice) e += FColorChoice->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -4948,9 +4983,9 @@ void TCT_PresetShadowEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PresetShadowEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FPrst != qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("prst", qmtZEQDrawingCommon::EnumValue(FPrst));
-  if (FDist != 0) AWriter.AddIntAttribute("dist", FDist);
-  if (FDir != 0) AWriter.AddIntAttribute("dir", FDir);
+  if ((FAttrsRead & 0x1u) != 0 || FPrst != qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("prst", qmtZEQDrawingCommon::EnumValue(FPrst));
+  if ((FAttrsRead & 0x2u) != 0 || FDist != 0) AWriter.AddIntAttribute("dist", FDist);
+  if ((FAttrsRead & 0x4u) != 0 || FDir != 0) AWriter.AddIntAttribute("dir", FDir);
 }
 
 void TCT_PresetShadowEffect::Dump(TQmtDump& ADump) const {
@@ -4963,6 +4998,7 @@ void TCT_PresetShadowEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_PresetShadowEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FPrst = qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum);
   FDist = 0;
   FDir = 0;
@@ -4988,20 +5024,20 @@ void TCT_ReflectionEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_ReflectionEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FBlurRad != 0) ++a;
-  if (FStA != 100000) ++a;
-  if (FStPos != 0) ++a;
-  if (FEndA != 0) ++a;
-  if (FEndPos != 100000) ++a;
-  if (FDist != 0) ++a;
-  if (FDir != 0) ++a;
-  if (FFadeDir != 5400000) ++a;
-  if (FSx != 100000) ++a;
-  if (FSy != 100000) ++a;
-  if (FKx != 0) ++a;
-  if (FKy != 0) ++a;
-  if (FAlgn != qmtZEQDrawingCommon::straB) ++a;
-  if (FRotWithShape != 1) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FBlurRad != 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FStA != 100000) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FStPos != 0) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FEndA != 0) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FEndPos != 100000) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FDist != 0) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || FDir != 0) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || FFadeDir != 5400000) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || FSx != 100000) ++a;
+  if ((FAttrsRead & 0x200u) != 0 || FSy != 100000) ++a;
+  if ((FAttrsRead & 0x400u) != 0 || FKx != 0) ++a;
+  if ((FAttrsRead & 0x800u) != 0 || FKy != 0) ++a;
+  if ((FAttrsRead & 0x1000u) != 0 || FAlgn != qmtZEQDrawingCommon::straB) ++a;
+  if ((FAttrsRead & 0x2000u) != 0 || FRotWithShape != 1) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -5010,20 +5046,20 @@ void TCT_ReflectionEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_ReflectionEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FBlurRad != 0) AWriter.AddIntAttribute("blurRad", FBlurRad);
-  if (FStA != 100000) AWriter.AddIntAttribute("stA", FStA);
-  if (FStPos != 0) AWriter.AddIntAttribute("stPos", FStPos);
-  if (FEndA != 0) AWriter.AddIntAttribute("endA", FEndA);
-  if (FEndPos != 100000) AWriter.AddIntAttribute("endPos", FEndPos);
-  if (FDist != 0) AWriter.AddIntAttribute("dist", FDist);
-  if (FDir != 0) AWriter.AddIntAttribute("dir", FDir);
-  if (FFadeDir != 5400000) AWriter.AddIntAttribute("fadeDir", FFadeDir);
-  if (FSx != 100000) AWriter.AddIntAttribute("sx", FSx);
-  if (FSy != 100000) AWriter.AddIntAttribute("sy", FSy);
-  if (FKx != 0) AWriter.AddIntAttribute("kx", FKx);
-  if (FKy != 0) AWriter.AddIntAttribute("ky", FKy);
-  if (FAlgn != qmtZEQDrawingCommon::straB) AWriter.AddAttribute("algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
-  if (FRotWithShape != 1) AWriter.AddAttribute("rotWithShape", BoolToXmlStr(FRotWithShape == 1));
+  if ((FAttrsRead & 0x1u) != 0 || FBlurRad != 0) AWriter.AddIntAttribute("blurRad", FBlurRad);
+  if ((FAttrsRead & 0x2u) != 0 || FStA != 100000) AWriter.AddIntAttribute("stA", FStA);
+  if ((FAttrsRead & 0x4u) != 0 || FStPos != 0) AWriter.AddIntAttribute("stPos", FStPos);
+  if ((FAttrsRead & 0x8u) != 0 || FEndA != 0) AWriter.AddIntAttribute("endA", FEndA);
+  if ((FAttrsRead & 0x10u) != 0 || FEndPos != 100000) AWriter.AddIntAttribute("endPos", FEndPos);
+  if ((FAttrsRead & 0x20u) != 0 || FDist != 0) AWriter.AddIntAttribute("dist", FDist);
+  if ((FAttrsRead & 0x40u) != 0 || FDir != 0) AWriter.AddIntAttribute("dir", FDir);
+  if ((FAttrsRead & 0x80u) != 0 || FFadeDir != 5400000) AWriter.AddIntAttribute("fadeDir", FFadeDir);
+  if ((FAttrsRead & 0x100u) != 0 || FSx != 100000) AWriter.AddIntAttribute("sx", FSx);
+  if ((FAttrsRead & 0x200u) != 0 || FSy != 100000) AWriter.AddIntAttribute("sy", FSy);
+  if ((FAttrsRead & 0x400u) != 0 || FKx != 0) AWriter.AddIntAttribute("kx", FKx);
+  if ((FAttrsRead & 0x800u) != 0 || FKy != 0) AWriter.AddIntAttribute("ky", FKy);
+  if ((FAttrsRead & 0x1000u) != 0 || FAlgn != qmtZEQDrawingCommon::straB) AWriter.AddAttribute("algn", qmtZEQDrawingCommon::EnumValue(FAlgn));
+  if ((FAttrsRead & 0x2000u) != 0 || FRotWithShape != 1) AWriter.AddAttribute("rotWithShape", BoolToXmlStr(FRotWithShape == 1));
 }
 
 void TCT_ReflectionEffect::Dump(TQmtDump& ADump) const {
@@ -5046,6 +5082,7 @@ void TCT_ReflectionEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_ReflectionEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FBlurRad = 0;
   FStA = 100000;
   FStPos = 0;
@@ -5077,7 +5114,7 @@ void TCT_SoftEdgesEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_SoftEdgesEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FRad != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -5086,7 +5123,7 @@ void TCT_SoftEdgesEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SoftEdgesEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRad != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("rad", FRad);
+  AWriter.AddIntAttribute("rad", FRad == qmtZEQDrawingCommon::kUnsetLong ? 0 : FRad);
 }
 
 void TCT_SoftEdgesEffect::Dump(TQmtDump& ADump) const {
@@ -5096,6 +5133,7 @@ void TCT_SoftEdgesEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_SoftEdgesEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FRad = qmtZEQDrawingCommon::kUnsetLong;
 }
 
@@ -5114,8 +5152,8 @@ void TCT_RelativeOffsetEffect::AssignAttributes(TQmtXMLAttributeList& AAttribute
 
 int TCT_RelativeOffsetEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FTx != 0) ++a;
-  if (FTy != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FTx != 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FTy != 0) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -5124,8 +5162,8 @@ void TCT_RelativeOffsetEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_RelativeOffsetEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FTx != 0) AWriter.AddIntAttribute("tx", FTx);
-  if (FTy != 0) AWriter.AddIntAttribute("ty", FTy);
+  if ((FAttrsRead & 0x1u) != 0 || FTx != 0) AWriter.AddIntAttribute("tx", FTx);
+  if ((FAttrsRead & 0x2u) != 0 || FTy != 0) AWriter.AddIntAttribute("ty", FTy);
 }
 
 void TCT_RelativeOffsetEffect::Dump(TQmtDump& ADump) const {
@@ -5136,6 +5174,7 @@ void TCT_RelativeOffsetEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_RelativeOffsetEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FTx = 0;
   FTy = 0;
 }
@@ -5155,12 +5194,12 @@ void TCT_TransformEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_TransformEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FSx != 100000) ++a;
-  if (FSy != 100000) ++a;
-  if (FKx != 0) ++a;
-  if (FKy != 0) ++a;
-  if (FTx != 0) ++a;
-  if (FTy != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FSx != 100000) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FSy != 100000) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FKx != 0) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FKy != 0) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FTx != 0) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FTy != 0) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -5169,12 +5208,12 @@ void TCT_TransformEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TransformEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FSx != 100000) AWriter.AddIntAttribute("sx", FSx);
-  if (FSy != 100000) AWriter.AddIntAttribute("sy", FSy);
-  if (FKx != 0) AWriter.AddIntAttribute("kx", FKx);
-  if (FKy != 0) AWriter.AddIntAttribute("ky", FKy);
-  if (FTx != 0) AWriter.AddIntAttribute("tx", FTx);
-  if (FTy != 0) AWriter.AddIntAttribute("ty", FTy);
+  if ((FAttrsRead & 0x1u) != 0 || FSx != 100000) AWriter.AddIntAttribute("sx", FSx);
+  if ((FAttrsRead & 0x2u) != 0 || FSy != 100000) AWriter.AddIntAttribute("sy", FSy);
+  if ((FAttrsRead & 0x4u) != 0 || FKx != 0) AWriter.AddIntAttribute("kx", FKx);
+  if ((FAttrsRead & 0x8u) != 0 || FKy != 0) AWriter.AddIntAttribute("ky", FKy);
+  if ((FAttrsRead & 0x10u) != 0 || FTx != 0) AWriter.AddIntAttribute("tx", FTx);
+  if ((FAttrsRead & 0x20u) != 0 || FTy != 0) AWriter.AddIntAttribute("ty", FTy);
 }
 
 void TCT_TransformEffect::Dump(TQmtDump& ADump) const {
@@ -5189,6 +5228,7 @@ void TCT_TransformEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_TransformEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FSx = 100000;
   FSy = 100000;
   FKx = 0;
@@ -5212,7 +5252,7 @@ void TCT_EffectReference::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_EffectReference::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FRef.empty()) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -5221,7 +5261,7 @@ void TCT_EffectReference::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_EffectReference::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FRef.empty()) AWriter.AddAttribute("ref", FRef);
+  AWriter.AddAttribute("ref", FRef);
 }
 
 void TCT_EffectReference::Dump(TQmtDump& ADump) const {
@@ -5231,6 +5271,7 @@ void TCT_EffectReference::Dump(TQmtDump& ADump) const {
 
 void TCT_EffectReference::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FRef = std::u16string{};
 }
 
@@ -5251,7 +5292,7 @@ void TCT_BlendEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_BlendEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckObject(FCont.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -5261,7 +5302,7 @@ void TCT_BlendEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_BlendEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("blend", qmtZEQDrawingCommon::EnumValue(FBlend));
+  if ((FAttrsRead & 0x1u) != 0 || FBlend != qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("blend", qmtZEQDrawingCommon::EnumValue(FBlend));
 }
 
 qmtZEQDrawingCommon::TCT_EffectContainer* TCT_BlendEffect::Create_Cont() {
@@ -5278,6 +5319,7 @@ void TCT_BlendEffect::Dump(TQmtDump& ADump) const {
 
 void TCT_BlendEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDOCX::FreeObject(FCont);
 }
@@ -5582,8 +5624,8 @@ void TCT_EffectContainer::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_EffectContainer::CheckAssigned() {
   int a = 0, e = 0;
-  if (FType != qmtZEQDrawingCommon::stectSib) ++a;
-  if (!FName.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FType != qmtZEQDrawingCommon::stectSib) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FName.empty()) ++a;
   e += qmtZEQCommon::CheckList(FCont.get());
   e += qmtZEQCommon::CheckList(FEffect.get());
   e += qmtZEQCommon::CheckList(FAlphaBiLevel.get());
@@ -5803,8 +5845,8 @@ void TCT_EffectContainer::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_EffectContainer::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != qmtZEQDrawingCommon::stectSib) AWriter.AddAttribute("type", qmtZEQDrawingCommon::EnumValue(FType));
-  if (!FName.empty()) AWriter.AddAttribute("name", FName);
+  if ((FAttrsRead & 0x1u) != 0 || FType != qmtZEQDrawingCommon::stectSib) AWriter.AddAttribute("type", qmtZEQDrawingCommon::EnumValue(FType));
+  if ((FAttrsRead & 0x2u) != 0 || !FName.empty()) AWriter.AddAttribute("name", FName);
 }
 
 qmtZEQDrawingCommon::TCT_EffectContainerQmtList* TCT_EffectContainer::Create_Cont() {
@@ -6179,6 +6221,7 @@ void TCT_EffectContainer::Dump(TQmtDump& ADump) const {
 
 void TCT_EffectContainer::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FType = qmtZEQDrawingCommon::stectSib;
   FName = std::u16string{};
   FOrder.clear();
@@ -6349,8 +6392,8 @@ void TCT_GeomGuide::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_GeomGuide::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FName.empty()) ++a;
-  if (!FFmla.empty()) ++a;
+  ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -6359,8 +6402,8 @@ void TCT_GeomGuide::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_GeomGuide::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FName.empty()) AWriter.AddAttribute("name", FName);
-  if (!FFmla.empty()) AWriter.AddAttribute("fmla", FFmla);
+  AWriter.AddAttribute("name", FName);
+  AWriter.AddAttribute("fmla", FFmla);
 }
 
 void TCT_GeomGuide::Dump(TQmtDump& ADump) const {
@@ -6371,6 +6414,7 @@ void TCT_GeomGuide::Dump(TQmtDump& ADump) const {
 
 void TCT_GeomGuide::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FName = std::u16string{};
   FFmla = std::u16string{};
 }
@@ -6437,8 +6481,8 @@ void TCT_AdjPoint2D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_AdjPoint2D::CheckAssigned() {
   int a = 0, e = 0;
-  if (FX.nVal >= 0) ++a;
-  if (FY.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FX.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FY.nVal >= 0) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -6447,8 +6491,8 @@ void TCT_AdjPoint2D::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_AdjPoint2D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FX.nVal >= 0) AWriter.AddAttribute("x", qmtZEQDrawingCommon::FormatAdjCoordinate(FX));
-  if (FY.nVal >= 0) AWriter.AddAttribute("y", qmtZEQDrawingCommon::FormatAdjCoordinate(FY));
+  if ((FAttrsRead & 0x1u) != 0 || FX.nVal >= 0) AWriter.AddAttribute("x", qmtZEQDrawingCommon::FormatAdjCoordinate(FX));
+  if ((FAttrsRead & 0x2u) != 0 || FY.nVal >= 0) AWriter.AddAttribute("y", qmtZEQDrawingCommon::FormatAdjCoordinate(FY));
 }
 
 void TCT_AdjPoint2D::Dump(TQmtDump& ADump) const {
@@ -6459,6 +6503,7 @@ void TCT_AdjPoint2D::Dump(TQmtDump& ADump) const {
 
 void TCT_AdjPoint2D::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FX = qmtZEQDrawingCommon::TST_AdjCoordinate{};
   FY = qmtZEQDrawingCommon::TST_AdjCoordinate{};
 }
@@ -6480,12 +6525,12 @@ void TCT_XYAdjustHandle::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_XYAdjustHandle::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FGdRefX.empty()) ++a;
-  if (FMinX.nVal >= 0) ++a;
-  if (FMaxX.nVal >= 0) ++a;
-  if (!FGdRefY.empty()) ++a;
-  if (FMinY.nVal >= 0) ++a;
-  if (FMaxY.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FGdRefX.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FMinX.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FMaxX.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FGdRefY.empty()) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FMinY.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FMaxY.nVal >= 0) ++a;
   e += qmtZEQCommon::CheckObject(FPos.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -6495,12 +6540,12 @@ void TCT_XYAdjustHandle::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_XYAdjustHandle::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FGdRefX.empty()) AWriter.AddAttribute("gdRefX", FGdRefX);
-  if (FMinX.nVal >= 0) AWriter.AddAttribute("minX", qmtZEQDrawingCommon::FormatAdjCoordinate(FMinX));
-  if (FMaxX.nVal >= 0) AWriter.AddAttribute("maxX", qmtZEQDrawingCommon::FormatAdjCoordinate(FMaxX));
-  if (!FGdRefY.empty()) AWriter.AddAttribute("gdRefY", FGdRefY);
-  if (FMinY.nVal >= 0) AWriter.AddAttribute("minY", qmtZEQDrawingCommon::FormatAdjCoordinate(FMinY));
-  if (FMaxY.nVal >= 0) AWriter.AddAttribute("maxY", qmtZEQDrawingCommon::FormatAdjCoordinate(FMaxY));
+  if ((FAttrsRead & 0x1u) != 0 || !FGdRefX.empty()) AWriter.AddAttribute("gdRefX", FGdRefX);
+  if ((FAttrsRead & 0x2u) != 0 || FMinX.nVal >= 0) AWriter.AddAttribute("minX", qmtZEQDrawingCommon::FormatAdjCoordinate(FMinX));
+  if ((FAttrsRead & 0x4u) != 0 || FMaxX.nVal >= 0) AWriter.AddAttribute("maxX", qmtZEQDrawingCommon::FormatAdjCoordinate(FMaxX));
+  if ((FAttrsRead & 0x8u) != 0 || !FGdRefY.empty()) AWriter.AddAttribute("gdRefY", FGdRefY);
+  if ((FAttrsRead & 0x10u) != 0 || FMinY.nVal >= 0) AWriter.AddAttribute("minY", qmtZEQDrawingCommon::FormatAdjCoordinate(FMinY));
+  if ((FAttrsRead & 0x20u) != 0 || FMaxY.nVal >= 0) AWriter.AddAttribute("maxY", qmtZEQDrawingCommon::FormatAdjCoordinate(FMaxY));
 }
 
 qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_XYAdjustHandle::Create_Pos() {
@@ -6522,6 +6567,7 @@ void TCT_XYAdjustHandle::Dump(TQmtDump& ADump) const {
 
 void TCT_XYAdjustHandle::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FGdRefX = std::u16string{};
   FMinX = qmtZEQDrawingCommon::TST_AdjCoordinate{};
   FMaxX = qmtZEQDrawingCommon::TST_AdjCoordinate{};
@@ -6552,12 +6598,12 @@ void TCT_PolarAdjustHandle::AssignAttributes(TQmtXMLAttributeList& AAttributes) 
 
 int TCT_PolarAdjustHandle::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FGdRefR.empty()) ++a;
-  if (FMinR.nVal >= 0) ++a;
-  if (FMaxR.nVal >= 0) ++a;
-  if (!FGdRefAng.empty()) ++a;
-  if (FMinAng.nVal >= 0) ++a;
-  if (FMaxAng.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FGdRefR.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FMinR.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FMaxR.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FGdRefAng.empty()) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FMinAng.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FMaxAng.nVal >= 0) ++a;
   e += qmtZEQCommon::CheckObject(FPos.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -6567,12 +6613,12 @@ void TCT_PolarAdjustHandle::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PolarAdjustHandle::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FGdRefR.empty()) AWriter.AddAttribute("gdRefR", FGdRefR);
-  if (FMinR.nVal >= 0) AWriter.AddAttribute("minR", qmtZEQDrawingCommon::FormatAdjCoordinate(FMinR));
-  if (FMaxR.nVal >= 0) AWriter.AddAttribute("maxR", qmtZEQDrawingCommon::FormatAdjCoordinate(FMaxR));
-  if (!FGdRefAng.empty()) AWriter.AddAttribute("gdRefAng", FGdRefAng);
-  if (FMinAng.nVal >= 0) AWriter.AddAttribute("minAng", qmtZEQDrawingCommon::FormatAdjAngle(FMinAng));
-  if (FMaxAng.nVal >= 0) AWriter.AddAttribute("maxAng", qmtZEQDrawingCommon::FormatAdjAngle(FMaxAng));
+  if ((FAttrsRead & 0x1u) != 0 || !FGdRefR.empty()) AWriter.AddAttribute("gdRefR", FGdRefR);
+  if ((FAttrsRead & 0x2u) != 0 || FMinR.nVal >= 0) AWriter.AddAttribute("minR", qmtZEQDrawingCommon::FormatAdjCoordinate(FMinR));
+  if ((FAttrsRead & 0x4u) != 0 || FMaxR.nVal >= 0) AWriter.AddAttribute("maxR", qmtZEQDrawingCommon::FormatAdjCoordinate(FMaxR));
+  if ((FAttrsRead & 0x8u) != 0 || !FGdRefAng.empty()) AWriter.AddAttribute("gdRefAng", FGdRefAng);
+  if ((FAttrsRead & 0x10u) != 0 || FMinAng.nVal >= 0) AWriter.AddAttribute("minAng", qmtZEQDrawingCommon::FormatAdjAngle(FMinAng));
+  if ((FAttrsRead & 0x20u) != 0 || FMaxAng.nVal >= 0) AWriter.AddAttribute("maxAng", qmtZEQDrawingCommon::FormatAdjAngle(FMaxAng));
 }
 
 qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_PolarAdjustHandle::Create_Pos() {
@@ -6594,6 +6640,7 @@ void TCT_PolarAdjustHandle::Dump(TQmtDump& ADump) const {
 
 void TCT_PolarAdjustHandle::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FGdRefR = std::u16string{};
   FMinR = qmtZEQDrawingCommon::TST_AdjCoordinate{};
   FMaxR = qmtZEQDrawingCommon::TST_AdjCoordinate{};
@@ -6712,7 +6759,7 @@ void TCT_ConnectionSite::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_ConnectionSite::CheckAssigned() {
   int a = 0, e = 0;
-  if (FAng.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FAng.nVal >= 0) ++a;
   e += qmtZEQCommon::CheckObject(FPos.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -6722,7 +6769,7 @@ void TCT_ConnectionSite::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_ConnectionSite::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FAng.nVal >= 0) AWriter.AddAttribute("ang", qmtZEQDrawingCommon::FormatAdjAngle(FAng));
+  if ((FAttrsRead & 0x1u) != 0 || FAng.nVal >= 0) AWriter.AddAttribute("ang", qmtZEQDrawingCommon::FormatAdjAngle(FAng));
 }
 
 qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_ConnectionSite::Create_Pos() {
@@ -6739,6 +6786,7 @@ void TCT_ConnectionSite::Dump(TQmtDump& ADump) const {
 
 void TCT_ConnectionSite::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FAng = qmtZEQDrawingCommon::TST_AdjAngle{};
   qmtZEQDOCX::FreeObject(FPos);
 }
@@ -6809,10 +6857,10 @@ void TCT_GeomRect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_GeomRect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FL.nVal >= 0) ++a;
-  if (FT.nVal >= 0) ++a;
-  if (FR.nVal >= 0) ++a;
-  if (FB.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FL.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FT.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FR.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FB.nVal >= 0) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -6821,10 +6869,10 @@ void TCT_GeomRect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_GeomRect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FL.nVal >= 0) AWriter.AddAttribute("l", qmtZEQDrawingCommon::FormatAdjCoordinate(FL));
-  if (FT.nVal >= 0) AWriter.AddAttribute("t", qmtZEQDrawingCommon::FormatAdjCoordinate(FT));
-  if (FR.nVal >= 0) AWriter.AddAttribute("r", qmtZEQDrawingCommon::FormatAdjCoordinate(FR));
-  if (FB.nVal >= 0) AWriter.AddAttribute("b", qmtZEQDrawingCommon::FormatAdjCoordinate(FB));
+  if ((FAttrsRead & 0x1u) != 0 || FL.nVal >= 0) AWriter.AddAttribute("l", qmtZEQDrawingCommon::FormatAdjCoordinate(FL));
+  if ((FAttrsRead & 0x2u) != 0 || FT.nVal >= 0) AWriter.AddAttribute("t", qmtZEQDrawingCommon::FormatAdjCoordinate(FT));
+  if ((FAttrsRead & 0x4u) != 0 || FR.nVal >= 0) AWriter.AddAttribute("r", qmtZEQDrawingCommon::FormatAdjCoordinate(FR));
+  if ((FAttrsRead & 0x8u) != 0 || FB.nVal >= 0) AWriter.AddAttribute("b", qmtZEQDrawingCommon::FormatAdjCoordinate(FB));
 }
 
 void TCT_GeomRect::Dump(TQmtDump& ADump) const {
@@ -6837,6 +6885,7 @@ void TCT_GeomRect::Dump(TQmtDump& ADump) const {
 
 void TCT_GeomRect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FL = qmtZEQDrawingCommon::TST_AdjCoordinate{};
   FT = qmtZEQDrawingCommon::TST_AdjCoordinate{};
   FR = qmtZEQDrawingCommon::TST_AdjCoordinate{};
@@ -6981,10 +7030,10 @@ void TCT_Path2DArcTo::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Path2DArcTo::CheckAssigned() {
   int a = 0, e = 0;
-  if (FWR.nVal >= 0) ++a;
-  if (FHR.nVal >= 0) ++a;
-  if (FStAng.nVal >= 0) ++a;
-  if (FSwAng.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FWR.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FHR.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FStAng.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FSwAng.nVal >= 0) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -6993,10 +7042,10 @@ void TCT_Path2DArcTo::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Path2DArcTo::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FWR.nVal >= 0) AWriter.AddAttribute("wR", qmtZEQDrawingCommon::FormatAdjCoordinate(FWR));
-  if (FHR.nVal >= 0) AWriter.AddAttribute("hR", qmtZEQDrawingCommon::FormatAdjCoordinate(FHR));
-  if (FStAng.nVal >= 0) AWriter.AddAttribute("stAng", qmtZEQDrawingCommon::FormatAdjAngle(FStAng));
-  if (FSwAng.nVal >= 0) AWriter.AddAttribute("swAng", qmtZEQDrawingCommon::FormatAdjAngle(FSwAng));
+  if ((FAttrsRead & 0x1u) != 0 || FWR.nVal >= 0) AWriter.AddAttribute("wR", qmtZEQDrawingCommon::FormatAdjCoordinate(FWR));
+  if ((FAttrsRead & 0x2u) != 0 || FHR.nVal >= 0) AWriter.AddAttribute("hR", qmtZEQDrawingCommon::FormatAdjCoordinate(FHR));
+  if ((FAttrsRead & 0x4u) != 0 || FStAng.nVal >= 0) AWriter.AddAttribute("stAng", qmtZEQDrawingCommon::FormatAdjAngle(FStAng));
+  if ((FAttrsRead & 0x8u) != 0 || FSwAng.nVal >= 0) AWriter.AddAttribute("swAng", qmtZEQDrawingCommon::FormatAdjAngle(FSwAng));
 }
 
 void TCT_Path2DArcTo::Dump(TQmtDump& ADump) const {
@@ -7009,6 +7058,7 @@ void TCT_Path2DArcTo::Dump(TQmtDump& ADump) const {
 
 void TCT_Path2DArcTo::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FWR = qmtZEQDrawingCommon::TST_AdjCoordinate{};
   FHR = qmtZEQDrawingCommon::TST_AdjCoordinate{};
   FStAng = qmtZEQDrawingCommon::TST_AdjAngle{};
@@ -7165,11 +7215,11 @@ void TCT_Path2D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Path2D::CheckAssigned() {
   int a = 0, e = 0;
-  if (FW != 0) ++a;
-  if (FH != 0) ++a;
-  if (FFill != qmtZEQDrawingCommon::stpfmNorm) ++a;
-  if (FStroke != 1) ++a;
-  if (FExtrusionOk != 1) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FW != 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FH != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FFill != qmtZEQDrawingCommon::stpfmNorm) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FStroke != 1) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FExtrusionOk != 1) ++a;
   e += qmtZEQCommon::CheckList(FClose.get());
   e += qmtZEQCommon::CheckList(FMoveTo.get());
   e += qmtZEQCommon::CheckList(FLnTo.get());
@@ -7221,11 +7271,11 @@ void TCT_Path2D::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Path2D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FW != 0) AWriter.AddIntAttribute("w", FW);
-  if (FH != 0) AWriter.AddIntAttribute("h", FH);
-  if (FFill != qmtZEQDrawingCommon::stpfmNorm) AWriter.AddAttribute("fill", qmtZEQDrawingCommon::EnumValue(FFill));
-  if (FStroke != 1) AWriter.AddAttribute("stroke", BoolToXmlStr(FStroke == 1));
-  if (FExtrusionOk != 1) AWriter.AddAttribute("extrusionOk", BoolToXmlStr(FExtrusionOk == 1));
+  if ((FAttrsRead & 0x1u) != 0 || FW != 0) AWriter.AddIntAttribute("w", FW);
+  if ((FAttrsRead & 0x2u) != 0 || FH != 0) AWriter.AddIntAttribute("h", FH);
+  if ((FAttrsRead & 0x4u) != 0 || FFill != qmtZEQDrawingCommon::stpfmNorm) AWriter.AddAttribute("fill", qmtZEQDrawingCommon::EnumValue(FFill));
+  if ((FAttrsRead & 0x8u) != 0 || FStroke != 1) AWriter.AddAttribute("stroke", BoolToXmlStr(FStroke == 1));
+  if ((FAttrsRead & 0x10u) != 0 || FExtrusionOk != 1) AWriter.AddAttribute("extrusionOk", BoolToXmlStr(FExtrusionOk == 1));
 }
 
 qmtZEQDrawingCommon::TCT_Path2DCloseQmtList* TCT_Path2D::Create_Close() {
@@ -7315,6 +7365,7 @@ void TCT_Path2D::Dump(TQmtDump& ADump) const {
 
 void TCT_Path2D::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FW = 0;
   FH = 0;
   FFill = qmtZEQDrawingCommon::stpfmNorm;
@@ -7512,7 +7563,7 @@ void TCT_PresetGeometry2D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_PresetGeometry2D::CheckAssigned() {
   int a = 0, e = 0;
-  if (FPrst != qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FPrst != qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckObject(FAvLst.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -7522,7 +7573,7 @@ void TCT_PresetGeometry2D::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PresetGeometry2D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FPrst != qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("prst", qmtZEQDrawingCommon::EnumValue(FPrst));
+  if ((FAttrsRead & 0x1u) != 0 || FPrst != qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("prst", qmtZEQDrawingCommon::EnumValue(FPrst));
 }
 
 qmtZEQDrawingCommon::TCT_GeomGuideList* TCT_PresetGeometry2D::Create_AvLst() {
@@ -7539,6 +7590,7 @@ void TCT_PresetGeometry2D::Dump(TQmtDump& ADump) const {
 
 void TCT_PresetGeometry2D::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FPrst = qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDOCX::FreeObject(FAvLst);
 }
@@ -7622,9 +7674,9 @@ void TCT_SphereCoords::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_SphereCoords::CheckAssigned() {
   int a = 0, e = 0;
-  if (FLat != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FLon != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FRev != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
+  ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -7633,9 +7685,9 @@ void TCT_SphereCoords::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SphereCoords::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FLat != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("lat", FLat);
-  if (FLon != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("lon", FLon);
-  if (FRev != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("rev", FRev);
+  AWriter.AddIntAttribute("lat", FLat == qmtZEQDOCX::kUnsetInt ? 0 : FLat);
+  AWriter.AddIntAttribute("lon", FLon == qmtZEQDOCX::kUnsetInt ? 0 : FLon);
+  AWriter.AddIntAttribute("rev", FRev == qmtZEQDOCX::kUnsetInt ? 0 : FRev);
 }
 
 void TCT_SphereCoords::Dump(TQmtDump& ADump) const {
@@ -7647,6 +7699,7 @@ void TCT_SphereCoords::Dump(TQmtDump& ADump) const {
 
 void TCT_SphereCoords::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FLat = qmtZEQDOCX::kUnsetInt;
   FLon = qmtZEQDOCX::kUnsetInt;
   FRev = qmtZEQDOCX::kUnsetInt;
@@ -7669,9 +7722,9 @@ void TCT_Camera::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Camera::CheckAssigned() {
   int a = 0, e = 0;
-  if (FPrst != qmtZEQDrawingCommon::TST_PresetCameraType(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FFov != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FZoom != 100000) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FPrst != qmtZEQDrawingCommon::TST_PresetCameraType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FFov != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FZoom != 100000) ++a;
   e += qmtZEQCommon::CheckObject(FRot.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -7681,9 +7734,9 @@ void TCT_Camera::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Camera::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FPrst != qmtZEQDrawingCommon::TST_PresetCameraType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("prst", qmtZEQDrawingCommon::EnumValue(FPrst));
-  if (FFov != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("fov", FFov);
-  if (FZoom != 100000) AWriter.AddIntAttribute("zoom", FZoom);
+  if ((FAttrsRead & 0x1u) != 0 || FPrst != qmtZEQDrawingCommon::TST_PresetCameraType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("prst", qmtZEQDrawingCommon::EnumValue(FPrst));
+  if ((FAttrsRead & 0x2u) != 0 || FFov != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("fov", FFov);
+  if ((FAttrsRead & 0x4u) != 0 || FZoom != 100000) AWriter.AddIntAttribute("zoom", FZoom);
 }
 
 qmtZEQDrawingCommon::TCT_SphereCoords* TCT_Camera::Create_Rot() {
@@ -7702,6 +7755,7 @@ void TCT_Camera::Dump(TQmtDump& ADump) const {
 
 void TCT_Camera::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FPrst = qmtZEQDrawingCommon::TST_PresetCameraType(qmtZEQDOCX::kUnsetEnum);
   FFov = qmtZEQDOCX::kUnsetInt;
   FZoom = 100000;
@@ -7729,8 +7783,8 @@ void TCT_LightRig::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_LightRig::CheckAssigned() {
   int a = 0, e = 0;
-  if (FRig != qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FDir != qmtZEQDrawingCommon::TST_LightRigDirection(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FRig != qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FDir != qmtZEQDrawingCommon::TST_LightRigDirection(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckObject(FRot.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -7740,8 +7794,8 @@ void TCT_LightRig::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LightRig::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRig != qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("rig", qmtZEQDrawingCommon::EnumValue(FRig));
-  if (FDir != qmtZEQDrawingCommon::TST_LightRigDirection(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("dir", qmtZEQDrawingCommon::EnumValue(FDir));
+  if ((FAttrsRead & 0x1u) != 0 || FRig != qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("rig", qmtZEQDrawingCommon::EnumValue(FRig));
+  if ((FAttrsRead & 0x2u) != 0 || FDir != qmtZEQDrawingCommon::TST_LightRigDirection(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("dir", qmtZEQDrawingCommon::EnumValue(FDir));
 }
 
 qmtZEQDrawingCommon::TCT_SphereCoords* TCT_LightRig::Create_Rot() {
@@ -7759,6 +7813,7 @@ void TCT_LightRig::Dump(TQmtDump& ADump) const {
 
 void TCT_LightRig::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FRig = qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum);
   FDir = qmtZEQDrawingCommon::TST_LightRigDirection(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDOCX::FreeObject(FRot);
@@ -7783,9 +7838,9 @@ void TCT_Point3D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Point3D::CheckAssigned() {
   int a = 0, e = 0;
-  if (FX != qmtZEQDrawingCommon::kUnsetLong) ++a;
-  if (FY != qmtZEQDrawingCommon::kUnsetLong) ++a;
-  if (FZ != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  ++a;
+  ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -7794,9 +7849,9 @@ void TCT_Point3D::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Point3D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FX != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("x", FX);
-  if (FY != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("y", FY);
-  if (FZ != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("z", FZ);
+  AWriter.AddIntAttribute("x", FX == qmtZEQDrawingCommon::kUnsetLong ? 0 : FX);
+  AWriter.AddIntAttribute("y", FY == qmtZEQDrawingCommon::kUnsetLong ? 0 : FY);
+  AWriter.AddIntAttribute("z", FZ == qmtZEQDrawingCommon::kUnsetLong ? 0 : FZ);
 }
 
 void TCT_Point3D::Dump(TQmtDump& ADump) const {
@@ -7808,6 +7863,7 @@ void TCT_Point3D::Dump(TQmtDump& ADump) const {
 
 void TCT_Point3D::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FX = qmtZEQDrawingCommon::kUnsetLong;
   FY = qmtZEQDrawingCommon::kUnsetLong;
   FZ = qmtZEQDrawingCommon::kUnsetLong;
@@ -7828,9 +7884,9 @@ void TCT_Vector3D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Vector3D::CheckAssigned() {
   int a = 0, e = 0;
-  if (FDx != qmtZEQDrawingCommon::kUnsetLong) ++a;
-  if (FDy != qmtZEQDrawingCommon::kUnsetLong) ++a;
-  if (FDz != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  ++a;
+  ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -7839,9 +7895,9 @@ void TCT_Vector3D::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Vector3D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FDx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("dx", FDx);
-  if (FDy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("dy", FDy);
-  if (FDz != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("dz", FDz);
+  AWriter.AddIntAttribute("dx", FDx == qmtZEQDrawingCommon::kUnsetLong ? 0 : FDx);
+  AWriter.AddIntAttribute("dy", FDy == qmtZEQDrawingCommon::kUnsetLong ? 0 : FDy);
+  AWriter.AddIntAttribute("dz", FDz == qmtZEQDrawingCommon::kUnsetLong ? 0 : FDz);
 }
 
 void TCT_Vector3D::Dump(TQmtDump& ADump) const {
@@ -7853,6 +7909,7 @@ void TCT_Vector3D::Dump(TQmtDump& ADump) const {
 
 void TCT_Vector3D::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FDx = qmtZEQDrawingCommon::kUnsetLong;
   FDy = qmtZEQDrawingCommon::kUnsetLong;
   FDz = qmtZEQDrawingCommon::kUnsetLong;
@@ -8031,9 +8088,9 @@ void TCT_Bevel::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Bevel::CheckAssigned() {
   int a = 0, e = 0;
-  if (FW != 76200) ++a;
-  if (FH != 76200) ++a;
-  if (FPrst != qmtZEQDrawingCommon::stbptCircle) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FW != 76200) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FH != 76200) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FPrst != qmtZEQDrawingCommon::stbptCircle) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -8042,9 +8099,9 @@ void TCT_Bevel::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Bevel::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FW != 76200) AWriter.AddIntAttribute("w", FW);
-  if (FH != 76200) AWriter.AddIntAttribute("h", FH);
-  if (FPrst != qmtZEQDrawingCommon::stbptCircle) AWriter.AddAttribute("prst", qmtZEQDrawingCommon::EnumValue(FPrst));
+  if ((FAttrsRead & 0x1u) != 0 || FW != 76200) AWriter.AddIntAttribute("w", FW);
+  if ((FAttrsRead & 0x2u) != 0 || FH != 76200) AWriter.AddIntAttribute("h", FH);
+  if ((FAttrsRead & 0x4u) != 0 || FPrst != qmtZEQDrawingCommon::stbptCircle) AWriter.AddAttribute("prst", qmtZEQDrawingCommon::EnumValue(FPrst));
 }
 
 void TCT_Bevel::Dump(TQmtDump& ADump) const {
@@ -8056,6 +8113,7 @@ void TCT_Bevel::Dump(TQmtDump& ADump) const {
 
 void TCT_Bevel::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FW = 76200;
   FH = 76200;
   FPrst = qmtZEQDrawingCommon::stbptCircle;
@@ -8078,10 +8136,10 @@ void TCT_Shape3D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Shape3D::CheckAssigned() {
   int a = 0, e = 0;
-  if (FZ != 0) ++a;
-  if (FExtrusionH != 0) ++a;
-  if (FContourW != 0) ++a;
-  if (FPrstMaterial != qmtZEQDrawingCommon::stpmtWarmMatte) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FZ != 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FExtrusionH != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FContourW != 0) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FPrstMaterial != qmtZEQDrawingCommon::stpmtWarmMatte) ++a;
   e += qmtZEQCommon::CheckObject(FBevelT.get());
   e += qmtZEQCommon::CheckObject(FBevelB.get());
   e += qmtZEQCommon::CheckObject(FExtrusionClr.get());
@@ -8099,10 +8157,10 @@ void TCT_Shape3D::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Shape3D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FZ != 0) AWriter.AddIntAttribute("z", FZ);
-  if (FExtrusionH != 0) AWriter.AddIntAttribute("extrusionH", FExtrusionH);
-  if (FContourW != 0) AWriter.AddIntAttribute("contourW", FContourW);
-  if (FPrstMaterial != qmtZEQDrawingCommon::stpmtWarmMatte) AWriter.AddAttribute("prstMaterial", qmtZEQDrawingCommon::EnumValue(FPrstMaterial));
+  if ((FAttrsRead & 0x1u) != 0 || FZ != 0) AWriter.AddIntAttribute("z", FZ);
+  if ((FAttrsRead & 0x2u) != 0 || FExtrusionH != 0) AWriter.AddIntAttribute("extrusionH", FExtrusionH);
+  if ((FAttrsRead & 0x4u) != 0 || FContourW != 0) AWriter.AddIntAttribute("contourW", FContourW);
+  if ((FAttrsRead & 0x8u) != 0 || FPrstMaterial != qmtZEQDrawingCommon::stpmtWarmMatte) AWriter.AddAttribute("prstMaterial", qmtZEQDrawingCommon::EnumValue(FPrstMaterial));
 }
 
 qmtZEQDrawingCommon::TCT_Bevel* TCT_Shape3D::Create_BevelT() {
@@ -8150,6 +8208,7 @@ void TCT_Shape3D::Dump(TQmtDump& ADump) const {
 
 void TCT_Shape3D::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FZ = 0;
   FExtrusionH = 0;
   FContourW = 0;
@@ -8188,7 +8247,7 @@ void TCT_StyleMatrixReference::AssignAttributes(TQmtXMLAttributeList& AAttribute
 
 int TCT_StyleMatrixReference::CheckAssigned() {
   int a = 0, e = 0;
-  if (FIdx != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
   if (FColorChoice) e += FColorChoice->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -8198,7 +8257,7 @@ void TCT_StyleMatrixReference::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_StyleMatrixReference::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FIdx != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("idx", FIdx);
+  AWriter.AddIntAttribute("idx", FIdx == qmtZEQDOCX::kUnsetInt ? 0 : FIdx);
 }
 
 void TCT_StyleMatrixReference::Dump(TQmtDump& ADump) const {
@@ -8209,6 +8268,7 @@ void TCT_StyleMatrixReference::Dump(TQmtDump& ADump) const {
 
 void TCT_StyleMatrixReference::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FIdx = qmtZEQDOCX::kUnsetInt;
   FColorChoice->Clear();
 }
@@ -8236,7 +8296,7 @@ void TCT_FontReference::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_FontReference::CheckAssigned() {
   int a = 0, e = 0;
-  if (FIdx != qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FIdx != qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum)) ++a;
   if (FColorChoice) e += FColorChoice->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -8246,7 +8306,7 @@ void TCT_FontReference::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FontReference::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FIdx != qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("idx", qmtZEQDrawingCommon::EnumValue(FIdx));
+  if ((FAttrsRead & 0x1u) != 0 || FIdx != qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("idx", qmtZEQDrawingCommon::EnumValue(FIdx));
 }
 
 void TCT_FontReference::Dump(TQmtDump& ADump) const {
@@ -8257,6 +8317,7 @@ void TCT_FontReference::Dump(TQmtDump& ADump) const {
 
 void TCT_FontReference::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FIdx = qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum);
   FColorChoice->Clear();
 }
@@ -8359,8 +8420,8 @@ void TCT_EmbeddedWAVAudioFile::AssignAttributes(TQmtXMLAttributeList& AAttribute
 
 int TCT_EmbeddedWAVAudioFile::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FR_Embed.empty()) ++a;
-  if (!FName.empty()) ++a;
+  ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FName.empty()) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -8369,8 +8430,8 @@ void TCT_EmbeddedWAVAudioFile::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_EmbeddedWAVAudioFile::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FR_Embed.empty()) AWriter.AddAttribute("r:embed", FR_Embed);
-  if (!FName.empty()) AWriter.AddAttribute("name", FName);
+  AWriter.AddAttribute("r:embed", FR_Embed);
+  if ((FAttrsRead & 0x2u) != 0 || !FName.empty()) AWriter.AddAttribute("name", FName);
 }
 
 void TCT_EmbeddedWAVAudioFile::Dump(TQmtDump& ADump) const {
@@ -8381,6 +8442,7 @@ void TCT_EmbeddedWAVAudioFile::Dump(TQmtDump& ADump) const {
 
 void TCT_EmbeddedWAVAudioFile::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FR_Embed = std::u16string{};
   FName = std::u16string{};
 }
@@ -8402,14 +8464,14 @@ void TCT_Hyperlink::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Hyperlink::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FR_Id.empty()) ++a;
-  if (!FInvalidUrl.empty()) ++a;
-  if (!FAction.empty()) ++a;
-  if (!FTgtFrame.empty()) ++a;
-  if (!FTooltip.empty()) ++a;
-  if (FHistory != 1) ++a;
-  if (FHighlightClick != 0) ++a;
-  if (FEndSnd != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FR_Id.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FInvalidUrl.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FAction.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FTgtFrame.empty()) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FTooltip.empty()) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FHistory != 1) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || FHighlightClick != 0) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || FEndSnd != 0) ++a;
   e += qmtZEQCommon::CheckObject(FSnd.get());
   e += qmtZEQCommon::CheckObject(FExtLst.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
@@ -8421,14 +8483,14 @@ void TCT_Hyperlink::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Hyperlink::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
-  if (!FInvalidUrl.empty()) AWriter.AddAttribute("invalidUrl", FInvalidUrl);
-  if (!FAction.empty()) AWriter.AddAttribute("action", FAction);
-  if (!FTgtFrame.empty()) AWriter.AddAttribute("tgtFrame", FTgtFrame);
-  if (!FTooltip.empty()) AWriter.AddAttribute("tooltip", FTooltip);
-  if (FHistory != 1) AWriter.AddAttribute("history", BoolToXmlStr(FHistory == 1));
-  if (FHighlightClick != 0) AWriter.AddAttribute("highlightClick", BoolToXmlStr(FHighlightClick == 1));
-  if (FEndSnd != 0) AWriter.AddAttribute("endSnd", BoolToXmlStr(FEndSnd == 1));
+  if ((FAttrsRead & 0x1u) != 0 || !FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
+  if ((FAttrsRead & 0x2u) != 0 || !FInvalidUrl.empty()) AWriter.AddAttribute("invalidUrl", FInvalidUrl);
+  if ((FAttrsRead & 0x4u) != 0 || !FAction.empty()) AWriter.AddAttribute("action", FAction);
+  if ((FAttrsRead & 0x8u) != 0 || !FTgtFrame.empty()) AWriter.AddAttribute("tgtFrame", FTgtFrame);
+  if ((FAttrsRead & 0x10u) != 0 || !FTooltip.empty()) AWriter.AddAttribute("tooltip", FTooltip);
+  if ((FAttrsRead & 0x20u) != 0 || FHistory != 1) AWriter.AddAttribute("history", BoolToXmlStr(FHistory == 1));
+  if ((FAttrsRead & 0x40u) != 0 || FHighlightClick != 0) AWriter.AddAttribute("highlightClick", BoolToXmlStr(FHighlightClick == 1));
+  if ((FAttrsRead & 0x80u) != 0 || FEndSnd != 0) AWriter.AddAttribute("endSnd", BoolToXmlStr(FEndSnd == 1));
 }
 
 qmtZEQDrawingCommon::TCT_EmbeddedWAVAudioFile* TCT_Hyperlink::Create_Snd() {
@@ -8459,6 +8521,7 @@ void TCT_Hyperlink::Dump(TQmtDump& ADump) const {
 
 void TCT_Hyperlink::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FR_Id = std::u16string{};
   FInvalidUrl = std::u16string{};
   FAction = std::u16string{};
@@ -8491,8 +8554,8 @@ void TCT_Point2D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Point2D::CheckAssigned() {
   int a = 0, e = 0;
-  if (FX != qmtZEQDrawingCommon::kUnsetLong) ++a;
-  if (FY != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -8501,8 +8564,8 @@ void TCT_Point2D::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Point2D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FX != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("x", FX);
-  if (FY != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("y", FY);
+  AWriter.AddIntAttribute("x", FX == qmtZEQDrawingCommon::kUnsetLong ? 0 : FX);
+  AWriter.AddIntAttribute("y", FY == qmtZEQDrawingCommon::kUnsetLong ? 0 : FY);
 }
 
 void TCT_Point2D::Dump(TQmtDump& ADump) const {
@@ -8513,6 +8576,7 @@ void TCT_Point2D::Dump(TQmtDump& ADump) const {
 
 void TCT_Point2D::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FX = qmtZEQDrawingCommon::kUnsetLong;
   FY = qmtZEQDrawingCommon::kUnsetLong;
 }
@@ -8532,8 +8596,8 @@ void TCT_PositiveSize2D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_PositiveSize2D::CheckAssigned() {
   int a = 0, e = 0;
-  if (FCx != qmtZEQDrawingCommon::kUnsetLong) ++a;
-  if (FCy != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -8542,8 +8606,8 @@ void TCT_PositiveSize2D::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PositiveSize2D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FCx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("cx", FCx);
-  if (FCy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("cy", FCy);
+  AWriter.AddIntAttribute("cx", FCx == qmtZEQDrawingCommon::kUnsetLong ? 0 : FCx);
+  AWriter.AddIntAttribute("cy", FCy == qmtZEQDrawingCommon::kUnsetLong ? 0 : FCy);
 }
 
 void TCT_PositiveSize2D::Dump(TQmtDump& ADump) const {
@@ -8554,6 +8618,7 @@ void TCT_PositiveSize2D::Dump(TQmtDump& ADump) const {
 
 void TCT_PositiveSize2D::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FCx = qmtZEQDrawingCommon::kUnsetLong;
   FCy = qmtZEQDrawingCommon::kUnsetLong;
 }
@@ -8575,9 +8640,9 @@ void TCT_Transform2D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Transform2D::CheckAssigned() {
   int a = 0, e = 0;
-  if (FRot != 0) ++a;
-  if (FFlipH != 0) ++a;
-  if (FFlipV != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FRot != 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FFlipH != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FFlipV != 0) ++a;
   e += qmtZEQCommon::CheckObject(FA_Off.get());
   e += qmtZEQCommon::CheckObject(FA_Ext.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
@@ -8589,9 +8654,9 @@ void TCT_Transform2D::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Transform2D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRot != 0) AWriter.AddIntAttribute("rot", FRot);
-  if (FFlipH != 0) AWriter.AddAttribute("flipH", BoolToXmlStr(FFlipH == 1));
-  if (FFlipV != 0) AWriter.AddAttribute("flipV", BoolToXmlStr(FFlipV == 1));
+  if ((FAttrsRead & 0x1u) != 0 || FRot != 0) AWriter.AddIntAttribute("rot", FRot);
+  if ((FAttrsRead & 0x2u) != 0 || FFlipH != 0) AWriter.AddAttribute("flipH", BoolToXmlStr(FFlipH == 1));
+  if ((FAttrsRead & 0x4u) != 0 || FFlipV != 0) AWriter.AddAttribute("flipV", BoolToXmlStr(FFlipV == 1));
 }
 
 qmtZEQDrawingCommon::TCT_Point2D* TCT_Transform2D::Create_A_Off() {
@@ -8617,6 +8682,7 @@ void TCT_Transform2D::Dump(TQmtDump& ADump) const {
 
 void TCT_Transform2D::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FRot = 0;
   FFlipH = 0;
   FFlipV = 0;
@@ -8652,7 +8718,7 @@ void TCT_ShapeProperties::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_ShapeProperties::CheckAssigned() {
   int a = 0, e = 0;
-  if (FBwMode != qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FBwMode != qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckObject(FXfrm.get());
   if (FGeometry) e += FGeometry->CheckAssigned();
   if (FFillProperties) e += FFillProperties->CheckAssigned();
@@ -8676,7 +8742,7 @@ void TCT_ShapeProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_ShapeProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FBwMode != qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("bwMode", qmtZEQDrawingCommon::EnumValue(FBwMode));
+  if ((FAttrsRead & 0x1u) != 0 || FBwMode != qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("bwMode", qmtZEQDrawingCommon::EnumValue(FBwMode));
 }
 
 qmtZEQDrawingCommon::TCT_Transform2D* TCT_ShapeProperties::Create_Xfrm() {
@@ -8729,6 +8795,7 @@ void TCT_ShapeProperties::Dump(TQmtDump& ADump) const {
 
 void TCT_ShapeProperties::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FBwMode = qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDOCX::FreeObject(FXfrm);
   qmtZEQDOCX::FreeObject(FLn);
@@ -8768,11 +8835,11 @@ void TCT_NonVisualDrawingProps::AssignAttributes(TQmtXMLAttributeList& AAttribut
 
 int TCT_NonVisualDrawingProps::CheckAssigned() {
   int a = 0, e = 0;
-  if (FId != qmtZEQDrawingCommon::kUnsetLong) ++a;
-  if (!FName.empty()) ++a;
-  if (!FDescr.empty()) ++a;
-  if (FHidden != 0) ++a;
-  if (!FTitle.empty()) ++a;
+  ++a;
+  ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FDescr.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FHidden != 0) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FTitle.empty()) ++a;
   e += qmtZEQCommon::CheckObject(FA_HlinkClick.get());
   e += qmtZEQCommon::CheckObject(FA_HlinkHover.get());
   e += qmtZEQCommon::CheckObject(FA_ExtLst.get());
@@ -8786,11 +8853,11 @@ void TCT_NonVisualDrawingProps::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_NonVisualDrawingProps::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FId != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("id", FId);
-  if (!FName.empty()) AWriter.AddAttribute("name", FName);
-  if (!FDescr.empty()) AWriter.AddAttribute("descr", FDescr);
-  if (FHidden != 0) AWriter.AddAttribute("hidden", BoolToXmlStr(FHidden == 1));
-  if (!FTitle.empty()) AWriter.AddAttribute("title", FTitle);
+  AWriter.AddIntAttribute("id", FId == qmtZEQDrawingCommon::kUnsetLong ? 0 : FId);
+  AWriter.AddAttribute("name", FName);
+  if ((FAttrsRead & 0x4u) != 0 || !FDescr.empty()) AWriter.AddAttribute("descr", FDescr);
+  if ((FAttrsRead & 0x8u) != 0 || FHidden != 0) AWriter.AddAttribute("hidden", BoolToXmlStr(FHidden == 1));
+  if ((FAttrsRead & 0x10u) != 0 || !FTitle.empty()) AWriter.AddAttribute("title", FTitle);
 }
 
 qmtZEQDrawingCommon::TCT_Hyperlink* TCT_NonVisualDrawingProps::Create_A_HlinkClick() {
@@ -8825,6 +8892,7 @@ void TCT_NonVisualDrawingProps::Dump(TQmtDump& ADump) const {
 
 void TCT_NonVisualDrawingProps::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = qmtZEQDrawingCommon::kUnsetLong;
   FName = std::u16string{};
   FDescr = std::u16string{};
@@ -8858,12 +8926,12 @@ void TCT_GraphicalObjectFrameLocking::AssignAttributes(TQmtXMLAttributeList& AAt
 
 int TCT_GraphicalObjectFrameLocking::CheckAssigned() {
   int a = 0, e = 0;
-  if (FNoGrp != 0) ++a;
-  if (FNoDrilldown != 0) ++a;
-  if (FNoSelect != 0) ++a;
-  if (FNoChangeAspect != 0) ++a;
-  if (FNoMove != 0) ++a;
-  if (FNoResize != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FNoGrp != 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FNoDrilldown != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FNoSelect != 0) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FNoChangeAspect != 0) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FNoMove != 0) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FNoResize != 0) ++a;
   e += qmtZEQCommon::CheckObject(FExtLst.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -8873,12 +8941,12 @@ void TCT_GraphicalObjectFrameLocking::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_GraphicalObjectFrameLocking::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FNoGrp != 0) AWriter.AddAttribute("noGrp", BoolToXmlStr(FNoGrp == 1));
-  if (FNoDrilldown != 0) AWriter.AddAttribute("noDrilldown", BoolToXmlStr(FNoDrilldown == 1));
-  if (FNoSelect != 0) AWriter.AddAttribute("noSelect", BoolToXmlStr(FNoSelect == 1));
-  if (FNoChangeAspect != 0) AWriter.AddAttribute("noChangeAspect", BoolToXmlStr(FNoChangeAspect == 1));
-  if (FNoMove != 0) AWriter.AddAttribute("noMove", BoolToXmlStr(FNoMove == 1));
-  if (FNoResize != 0) AWriter.AddAttribute("noResize", BoolToXmlStr(FNoResize == 1));
+  if ((FAttrsRead & 0x1u) != 0 || FNoGrp != 0) AWriter.AddAttribute("noGrp", BoolToXmlStr(FNoGrp == 1));
+  if ((FAttrsRead & 0x2u) != 0 || FNoDrilldown != 0) AWriter.AddAttribute("noDrilldown", BoolToXmlStr(FNoDrilldown == 1));
+  if ((FAttrsRead & 0x4u) != 0 || FNoSelect != 0) AWriter.AddAttribute("noSelect", BoolToXmlStr(FNoSelect == 1));
+  if ((FAttrsRead & 0x8u) != 0 || FNoChangeAspect != 0) AWriter.AddAttribute("noChangeAspect", BoolToXmlStr(FNoChangeAspect == 1));
+  if ((FAttrsRead & 0x10u) != 0 || FNoMove != 0) AWriter.AddAttribute("noMove", BoolToXmlStr(FNoMove == 1));
+  if ((FAttrsRead & 0x20u) != 0 || FNoResize != 0) AWriter.AddAttribute("noResize", BoolToXmlStr(FNoResize == 1));
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_GraphicalObjectFrameLocking::Create_ExtLst() {
@@ -8900,6 +8968,7 @@ void TCT_GraphicalObjectFrameLocking::Dump(TQmtDump& ADump) const {
 
 void TCT_GraphicalObjectFrameLocking::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FNoGrp = 0;
   FNoDrilldown = 0;
   FNoSelect = 0;

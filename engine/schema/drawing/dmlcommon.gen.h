@@ -197,6 +197,8 @@ class TCT_ScRgbColor : public qmtZEQDOCX::TQMTBase {
   int32_t FR = qmtZEQDOCX::kUnsetInt;
   int32_t FG = qmtZEQDOCX::kUnsetInt;
   int32_t FB = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
 
  protected:
@@ -219,6 +221,8 @@ class TCT_SRgbColor : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
 
  protected:
@@ -246,6 +250,8 @@ class TCT_HslColor : public qmtZEQDOCX::TQMTBase {
   int32_t FHue = qmtZEQDOCX::kUnsetInt;
   int32_t FSat = qmtZEQDOCX::kUnsetInt;
   int32_t FLum = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
 
  protected:
@@ -269,6 +275,8 @@ class TCT_SystemColor : public qmtZEQDOCX::TQMTBase {
 
   qmtZEQDrawingCommon::TST_SystemColorVal FVal = qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum);
   int32_t FLastClr = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
 
  protected:
@@ -291,6 +299,8 @@ class TCT_SchemeColor : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_SchemeColorVal FVal = qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
 
  protected:
@@ -313,6 +323,8 @@ class TCT_PresetColor : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_PresetColorVal FVal = qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorTransform> FA_EG_ColorTransform;  // created with the object
 
  protected:
@@ -394,6 +406,8 @@ class TCT_RelativeRect : public qmtZEQDOCX::TQMTBase {
   int32_t FT = 0;
   int32_t FR = 0;
   int32_t FB = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_OfficeArtExtension : public qmtZEQDOCX::TQMTBase {
@@ -416,6 +430,8 @@ class TCT_OfficeArtExtension : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TQMTAnyElements> FAnyElements = std::make_unique<TQMTAnyElements>(FOwner);
 
   std::u16string FUri;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_OfficeArtExtensionList : public qmtZEQDOCX::TQMTBase {
@@ -455,6 +471,8 @@ class TCT_AlphaBiLevelEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FThresh = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_AlphaCeilingEffect : public qmtZEQDOCX::TQMTBase {
@@ -544,6 +562,8 @@ class TCT_AlphaModulateFixedEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FAmt = 100000;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_AlphaOutsetEffect : public qmtZEQDOCX::TQMTBase {
@@ -561,6 +581,8 @@ class TCT_AlphaOutsetEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int64_t FRad = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_AlphaReplaceEffect : public qmtZEQDOCX::TQMTBase {
@@ -578,6 +600,8 @@ class TCT_AlphaReplaceEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FA = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_BiLevelEffect : public qmtZEQDOCX::TQMTBase {
@@ -595,6 +619,8 @@ class TCT_BiLevelEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FThresh = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_BlurEffect : public qmtZEQDOCX::TQMTBase {
@@ -613,6 +639,8 @@ class TCT_BlurEffect : public qmtZEQDOCX::TQMTBase {
 
   int64_t FRad = 0;
   uint8_t FGrow = 1;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_ColorChangeEffect : public qmtZEQDOCX::TQMTBase {
@@ -635,6 +663,8 @@ class TCT_ColorChangeEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   uint8_t FUseA = 1;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Color> FA_ClrFrom;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Color> FA_ClrTo;
 
@@ -717,6 +747,8 @@ class TCT_FillOverlayEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_BlendMode FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_FillProperties> FA_EG_FillProperties;  // created with the object
 
  protected:
@@ -755,6 +787,8 @@ class TCT_HSLEffect : public qmtZEQDOCX::TQMTBase {
   int32_t FHue = 0;
   int32_t FSat = 0;
   int32_t FLum = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_LuminanceEffect : public qmtZEQDOCX::TQMTBase {
@@ -773,6 +807,8 @@ class TCT_LuminanceEffect : public qmtZEQDOCX::TQMTBase {
 
   int32_t FBright = 0;
   int32_t FContrast = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TintEffect : public qmtZEQDOCX::TQMTBase {
@@ -791,6 +827,8 @@ class TCT_TintEffect : public qmtZEQDOCX::TQMTBase {
 
   int32_t FHue = 0;
   int32_t FAmt = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Blip : public qmtZEQDOCX::TQMTBase {
@@ -850,6 +888,8 @@ class TCT_Blip : public qmtZEQDOCX::TQMTBase {
   std::u16string FR_Embed;
   std::u16string FR_Link;
   qmtZEQDrawingCommon::TST_BlipCompression FCstate = qmtZEQDrawingCommon::stbcNone;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AlphaBiLevelEffect> FAlphaBiLevel;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AlphaCeilingEffect> FAlphaCeiling;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AlphaFloorEffect> FAlphaFloor;
@@ -895,6 +935,8 @@ class TCT_TileInfoProperties : public qmtZEQDOCX::TQMTBase {
   int32_t FSy = qmtZEQDOCX::kUnsetInt;
   qmtZEQDrawingCommon::TST_TileFlipMode FFlip = qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_RectAlignment FAlgn = qmtZEQDrawingCommon::TST_RectAlignment(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_StretchInfoProperties : public qmtZEQDOCX::TQMTBase {
@@ -944,6 +986,8 @@ class TCT_BlipFillProperties : public qmtZEQDOCX::TQMTBase {
 
   int32_t FDpi = qmtZEQDOCX::kUnsetInt;
   uint8_t FRotWithShape = qmtZEQDrawingCommon::kUnsetBool;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Blip> FBlip;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_RelativeRect> FSrcRect;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_TileInfoProperties> FTile;
@@ -1019,6 +1063,8 @@ class TCT_GradientStop : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FPos = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
  protected:
@@ -1063,6 +1109,8 @@ class TCT_LinearShadeProperties : public qmtZEQDOCX::TQMTBase {
 
   int32_t FAng = qmtZEQDOCX::kUnsetInt;
   uint8_t FScaled = qmtZEQDrawingCommon::kUnsetBool;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PathShadeProperties : public qmtZEQDOCX::TQMTBase {
@@ -1083,6 +1131,8 @@ class TCT_PathShadeProperties : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_PathShadeType FPath = qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_RelativeRect> FFillToRect;
 
  protected:
@@ -1114,6 +1164,8 @@ class TCT_GradientFillProperties : public qmtZEQDOCX::TQMTBase {
 
   qmtZEQDrawingCommon::TST_TileFlipMode FFlip = qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum);
   uint8_t FRotWithShape = qmtZEQDrawingCommon::kUnsetBool;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GradientStopList> FGsLst;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_LinearShadeProperties> FLin;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_PathShadeProperties> FPath;
@@ -1143,6 +1195,8 @@ class TCT_PatternFillProperties : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_PresetPatternVal FPrst = qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Color> FA_FgClr;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Color> FA_BgClr;
 
@@ -1202,6 +1256,8 @@ class TCT_PresetLineDashProperties : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_PresetLineDashVal FVal = qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_DashStop : public qmtZEQDOCX::TQMTBase {
@@ -1220,6 +1276,8 @@ class TCT_DashStop : public qmtZEQDOCX::TQMTBase {
 
   int32_t FD = qmtZEQDOCX::kUnsetInt;
   int32_t FSp = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_DashStopList : public qmtZEQDOCX::TQMTBase {
@@ -1289,6 +1347,8 @@ class TCT_LineJoinMiterProperties : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FLim = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_LineEndProperties : public qmtZEQDOCX::TQMTBase {
@@ -1308,6 +1368,8 @@ class TCT_LineEndProperties : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TST_LineEndType FType = qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LineEndWidth FW = qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LineEndLength FLen = qmtZEQDrawingCommon::TST_LineEndLength(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_LineProperties : public qmtZEQDOCX::TQMTBase {
@@ -1353,6 +1415,8 @@ class TCT_LineProperties : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TST_LineCap FCap = qmtZEQDrawingCommon::TST_LineCap(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_CompoundLine FCmpd = qmtZEQDrawingCommon::TST_CompoundLine(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_PenAlignment FAlgn = qmtZEQDrawingCommon::TST_PenAlignment(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_NoFillProperties> FNoFill;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_SolidColorFillProperties> FSolidFill;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GradientFillProperties> FGradFill;
@@ -1386,6 +1450,8 @@ class TCT_GlowEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int64_t FRad = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
  protected:
@@ -1410,6 +1476,8 @@ class TCT_InnerShadowEffect : public qmtZEQDOCX::TQMTBase {
   int64_t FBlurRad = 0;
   int64_t FDist = 0;
   int32_t FDir = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
  protected:
@@ -1440,6 +1508,8 @@ class TCT_OuterShadowEffect : public qmtZEQDOCX::TQMTBase {
   int32_t FKy = 0;
   qmtZEQDrawingCommon::TST_RectAlignment FAlgn = qmtZEQDrawingCommon::straB;
   uint8_t FRotWithShape = 1;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
  protected:
@@ -1464,6 +1534,8 @@ class TCT_PresetShadowEffect : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TST_PresetShadowVal FPrst = qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum);
   int64_t FDist = 0;
   int32_t FDir = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
  protected:
@@ -1498,6 +1570,8 @@ class TCT_ReflectionEffect : public qmtZEQDOCX::TQMTBase {
   int32_t FKy = 0;
   qmtZEQDrawingCommon::TST_RectAlignment FAlgn = qmtZEQDrawingCommon::straB;
   uint8_t FRotWithShape = 1;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_SoftEdgesEffect : public qmtZEQDOCX::TQMTBase {
@@ -1515,6 +1589,8 @@ class TCT_SoftEdgesEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int64_t FRad = qmtZEQDrawingCommon::kUnsetLong;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_RelativeOffsetEffect : public qmtZEQDOCX::TQMTBase {
@@ -1533,6 +1609,8 @@ class TCT_RelativeOffsetEffect : public qmtZEQDOCX::TQMTBase {
 
   int32_t FTx = 0;
   int32_t FTy = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TransformEffect : public qmtZEQDOCX::TQMTBase {
@@ -1555,6 +1633,8 @@ class TCT_TransformEffect : public qmtZEQDOCX::TQMTBase {
   int32_t FKy = 0;
   int64_t FTx = 0;
   int64_t FTy = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_EffectReference : public qmtZEQDOCX::TQMTBase {
@@ -1572,6 +1652,8 @@ class TCT_EffectReference : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   std::u16string FRef;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_BlendEffect : public qmtZEQDOCX::TQMTBase {
@@ -1592,6 +1674,8 @@ class TCT_BlendEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_BlendMode FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_EffectContainer> FCont;
 
  protected:
@@ -1740,6 +1824,8 @@ class TCT_EffectContainer : public qmtZEQDOCX::TQMTBase {
 
   qmtZEQDrawingCommon::TST_EffectContainerType FType = qmtZEQDrawingCommon::stectSib;
   std::u16string FName;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_EffectContainerQmtList> FCont;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_EffectReferenceQmtList> FEffect;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AlphaBiLevelEffectQmtList> FAlphaBiLevel;
@@ -1818,6 +1904,8 @@ class TCT_GeomGuide : public qmtZEQDOCX::TQMTBase {
 
   std::u16string FName;
   std::u16string FFmla;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_GeomGuideList : public qmtZEQDOCX::TQMTBase {
@@ -1858,6 +1946,8 @@ class TCT_AdjPoint2D : public qmtZEQDOCX::TQMTBase {
 
   qmtZEQDrawingCommon::TST_AdjCoordinate FX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FY;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_XYAdjustHandle : public qmtZEQDOCX::TQMTBase {
@@ -1883,6 +1973,8 @@ class TCT_XYAdjustHandle : public qmtZEQDOCX::TQMTBase {
   std::u16string FGdRefY;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMinY;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMaxY;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2D> FPos;
 
  protected:
@@ -1912,6 +2004,8 @@ class TCT_PolarAdjustHandle : public qmtZEQDOCX::TQMTBase {
   std::u16string FGdRefAng;
   qmtZEQDrawingCommon::TST_AdjAngle FMinAng;
   qmtZEQDrawingCommon::TST_AdjAngle FMaxAng;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2D> FPos;
 
  protected:
@@ -1963,6 +2057,8 @@ class TCT_ConnectionSite : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_AdjAngle FAng;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_AdjPoint2D> FPos;
 
  protected:
@@ -2009,6 +2105,8 @@ class TCT_GeomRect : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TST_AdjCoordinate FT;
   qmtZEQDrawingCommon::TST_AdjCoordinate FR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FB;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Path2DClose : public qmtZEQDOCX::TQMTBase {
@@ -2088,6 +2186,8 @@ class TCT_Path2DArcTo : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TST_AdjCoordinate FHR;
   qmtZEQDrawingCommon::TST_AdjAngle FStAng;
   qmtZEQDrawingCommon::TST_AdjAngle FSwAng;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Path2DQuadBezierTo : public qmtZEQDOCX::TQMTBase {
@@ -2170,6 +2270,8 @@ class TCT_Path2D : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TST_PathFillMode FFill = qmtZEQDrawingCommon::stpfmNorm;
   uint8_t FStroke = 1;
   uint8_t FExtrusionOk = 1;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Path2DCloseQmtList> FClose;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Path2DMoveToQmtList> FMoveTo;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Path2DLineToQmtList> FLnTo;
@@ -2260,6 +2362,8 @@ class TCT_PresetGeometry2D : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_ShapeType FPrst = qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_GeomGuideList> FAvLst;
 
  protected:
@@ -2308,6 +2412,8 @@ class TCT_SphereCoords : public qmtZEQDOCX::TQMTBase {
   int32_t FLat = qmtZEQDOCX::kUnsetInt;
   int32_t FLon = qmtZEQDOCX::kUnsetInt;
   int32_t FRev = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Camera : public qmtZEQDOCX::TQMTBase {
@@ -2330,6 +2436,8 @@ class TCT_Camera : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TST_PresetCameraType FPrst = qmtZEQDrawingCommon::TST_PresetCameraType(qmtZEQDOCX::kUnsetEnum);
   int32_t FFov = qmtZEQDOCX::kUnsetInt;
   int32_t FZoom = 100000;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_SphereCoords> FRot;
 
  protected:
@@ -2355,6 +2463,8 @@ class TCT_LightRig : public qmtZEQDOCX::TQMTBase {
 
   qmtZEQDrawingCommon::TST_LightRigType FRig = qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LightRigDirection FDir = qmtZEQDrawingCommon::TST_LightRigDirection(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_SphereCoords> FRot;
 
  protected:
@@ -2378,6 +2488,8 @@ class TCT_Point3D : public qmtZEQDOCX::TQMTBase {
   int64_t FX = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FY = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FZ = qmtZEQDrawingCommon::kUnsetLong;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Vector3D : public qmtZEQDOCX::TQMTBase {
@@ -2397,6 +2509,8 @@ class TCT_Vector3D : public qmtZEQDOCX::TQMTBase {
   int64_t FDx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FDy = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FDz = qmtZEQDrawingCommon::kUnsetLong;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Backdrop : public qmtZEQDOCX::TQMTBase {
@@ -2478,6 +2592,8 @@ class TCT_Bevel : public qmtZEQDOCX::TQMTBase {
   int64_t FW = 76200;
   int64_t FH = 76200;
   qmtZEQDrawingCommon::TST_BevelPresetType FPrst = qmtZEQDrawingCommon::stbptCircle;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Shape3D : public qmtZEQDOCX::TQMTBase {
@@ -2509,6 +2625,8 @@ class TCT_Shape3D : public qmtZEQDOCX::TQMTBase {
   int64_t FExtrusionH = 0;
   int64_t FContourW = 0;
   qmtZEQDrawingCommon::TST_PresetMaterialType FPrstMaterial = qmtZEQDrawingCommon::stpmtWarmMatte;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Bevel> FBevelT;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Bevel> FBevelB;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Color> FExtrusionClr;
@@ -2535,6 +2653,8 @@ class TCT_StyleMatrixReference : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FIdx = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
  protected:
@@ -2557,6 +2677,8 @@ class TCT_FontReference : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_FontCollectionIndex FIdx = qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TEG_ColorChoice> FColorChoice;  // created with the object
 
  protected:
@@ -2610,6 +2732,8 @@ class TCT_EmbeddedWAVAudioFile : public qmtZEQDOCX::TQMTBase {
 
   std::u16string FR_Embed;
   std::u16string FName;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
@@ -2639,6 +2763,8 @@ class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
   uint8_t FHistory = 1;
   uint8_t FHighlightClick = 0;
   uint8_t FEndSnd = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_EmbeddedWAVAudioFile> FSnd;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList> FExtLst;
 
@@ -2662,6 +2788,8 @@ class TCT_Point2D : public qmtZEQDOCX::TQMTBase {
 
   int64_t FX = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FY = qmtZEQDrawingCommon::kUnsetLong;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
@@ -2680,6 +2808,8 @@ class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
 
   int64_t FCx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FCy = qmtZEQDrawingCommon::kUnsetLong;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Transform2D : public qmtZEQDOCX::TQMTBase {
@@ -2704,6 +2834,8 @@ class TCT_Transform2D : public qmtZEQDOCX::TQMTBase {
   int32_t FRot = 0;
   uint8_t FFlipH = 0;
   uint8_t FFlipV = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Point2D> FA_Off;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_PositiveSize2D> FA_Ext;
 
@@ -2737,6 +2869,8 @@ class TCT_ShapeProperties : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_BlackWhiteMode FBwMode = qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Transform2D> FXfrm;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_LineProperties> FLn;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Scene3D> FScene3d;
@@ -2776,6 +2910,8 @@ class TCT_NonVisualDrawingProps : public qmtZEQDOCX::TQMTBase {
   std::u16string FDescr;
   uint8_t FHidden = 0;
   std::u16string FTitle;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Hyperlink> FA_HlinkClick;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_Hyperlink> FA_HlinkHover;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList> FA_ExtLst;
@@ -2807,6 +2943,8 @@ class TCT_GraphicalObjectFrameLocking : public qmtZEQDOCX::TQMTBase {
   uint8_t FNoChangeAspect = 0;
   uint8_t FNoMove = 0;
   uint8_t FNoResize = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList> FExtLst;
 
  protected:

@@ -23,27 +23,27 @@ constexpr std::array<TChildEntry<TCT_PictureLocking>, 1> kTCT_PictureLockingChil
 
 constexpr std::array<TAttrEntry<TCT_PictureLocking>, 11> kTCT_PictureLockingAttributes = {{
     {"noGrp", zeq::HashA(std::string_view("noGrp")),
-     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FNoGrp); }},
+     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadBool(v, o.FNoGrp)); }},
     {"noSelect", zeq::HashA(std::string_view("noSelect")),
-     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FNoSelect); }},
+     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadBool(v, o.FNoSelect)); }},
     {"noRot", zeq::HashA(std::string_view("noRot")),
-     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FNoRot); }},
+     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadBool(v, o.FNoRot)); }},
     {"noChangeAspect", zeq::HashA(std::string_view("noChangeAspect")),
-     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FNoChangeAspect); }},
+     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDrawingCommon::ReadBool(v, o.FNoChangeAspect)); }},
     {"noMove", zeq::HashA(std::string_view("noMove")),
-     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FNoMove); }},
+     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDrawingCommon::ReadBool(v, o.FNoMove)); }},
     {"noResize", zeq::HashA(std::string_view("noResize")),
-     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FNoResize); }},
+     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDrawingCommon::ReadBool(v, o.FNoResize)); }},
     {"noEditPoints", zeq::HashA(std::string_view("noEditPoints")),
-     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FNoEditPoints); }},
+     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDrawingCommon::ReadBool(v, o.FNoEditPoints)); }},
     {"noAdjustHandles", zeq::HashA(std::string_view("noAdjustHandles")),
-     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FNoAdjustHandles); }},
+     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDrawingCommon::ReadBool(v, o.FNoAdjustHandles)); }},
     {"noChangeArrowheads", zeq::HashA(std::string_view("noChangeArrowheads")),
-     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FNoChangeArrowheads); }},
+     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDrawingCommon::ReadBool(v, o.FNoChangeArrowheads)); }},
     {"noChangeShapeType", zeq::HashA(std::string_view("noChangeShapeType")),
-     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FNoChangeShapeType); }},
+     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, qmtZEQDrawingCommon::ReadBool(v, o.FNoChangeShapeType)); }},
     {"noCrop", zeq::HashA(std::string_view("noCrop")),
-     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FNoCrop); }},
+     [](TCT_PictureLocking& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, qmtZEQDrawingCommon::ReadBool(v, o.FNoCrop)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_NonVisualPictureProperties>, 2> kTCT_NonVisualPicturePropertiesChildren = {{
@@ -59,7 +59,7 @@ constexpr std::array<TChildEntry<TCT_NonVisualPictureProperties>, 2> kTCT_NonVis
 
 constexpr std::array<TAttrEntry<TCT_NonVisualPictureProperties>, 1> kTCT_NonVisualPicturePropertiesAttributes = {{
     {"preferRelativeResize", zeq::HashA(std::string_view("preferRelativeResize")),
-     [](TCT_NonVisualPictureProperties& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FPreferRelativeResize); }},
+     [](TCT_NonVisualPictureProperties& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadBool(v, o.FPreferRelativeResize)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_PictureNonVisual>, 2> kTCT_PictureNonVisualChildren = {{
@@ -97,9 +97,9 @@ constexpr std::array<TChildEntry<TCT_DrwPicture>, 4> kTCT_DrwPictureChildren = {
 
 constexpr std::array<TAttrEntry<TCT_DrwPicture>, 2> kTCT_DrwPictureAttributes = {{
     {"macro", zeq::HashA(std::string_view("macro")),
-     [](TCT_DrwPicture& o, std::u16string_view v) { return o.KeepText(o.FMacro, v); }},
+     [](TCT_DrwPicture& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FMacro, v)); }},
     {"fPublished", zeq::HashA(std::string_view("fPublished")),
-     [](TCT_DrwPicture& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FFPublished); }},
+     [](TCT_DrwPicture& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadBool(v, o.FFPublished)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_GraphicalObjectData>, 2> kTCT_GraphicalObjectDataChildren = {{
@@ -115,7 +115,7 @@ constexpr std::array<TChildEntry<TCT_GraphicalObjectData>, 2> kTCT_GraphicalObje
 
 constexpr std::array<TAttrEntry<TCT_GraphicalObjectData>, 1> kTCT_GraphicalObjectDataAttributes = {{
     {"uri", zeq::HashA(std::string_view("uri")),
-     [](TCT_GraphicalObjectData& o, std::u16string_view v) { return o.KeepText(o.FUri, v); }},
+     [](TCT_GraphicalObjectData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FUri, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_WordprocessingShape>, 1> kTCT_WordprocessingShapeChildren = {{
@@ -157,17 +157,17 @@ void TCT_PictureLocking::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_PictureLocking::CheckAssigned() {
   int a = 0, e = 0;
-  if (FNoGrp != 0) ++a;
-  if (FNoSelect != 0) ++a;
-  if (FNoRot != 0) ++a;
-  if (FNoChangeAspect != 0) ++a;
-  if (FNoMove != 0) ++a;
-  if (FNoResize != 0) ++a;
-  if (FNoEditPoints != 0) ++a;
-  if (FNoAdjustHandles != 0) ++a;
-  if (FNoChangeArrowheads != 0) ++a;
-  if (FNoChangeShapeType != 0) ++a;
-  if (FNoCrop != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FNoGrp != 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FNoSelect != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FNoRot != 0) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FNoChangeAspect != 0) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FNoMove != 0) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FNoResize != 0) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || FNoEditPoints != 0) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || FNoAdjustHandles != 0) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || FNoChangeArrowheads != 0) ++a;
+  if ((FAttrsRead & 0x200u) != 0 || FNoChangeShapeType != 0) ++a;
+  if ((FAttrsRead & 0x400u) != 0 || FNoCrop != 0) ++a;
   e += qmtZEQCommon::CheckObject(FExtLst.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -177,17 +177,17 @@ void TCT_PictureLocking::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PictureLocking::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FNoGrp != 0) AWriter.AddAttribute("noGrp", BoolToXmlStr(FNoGrp == 1));
-  if (FNoSelect != 0) AWriter.AddAttribute("noSelect", BoolToXmlStr(FNoSelect == 1));
-  if (FNoRot != 0) AWriter.AddAttribute("noRot", BoolToXmlStr(FNoRot == 1));
-  if (FNoChangeAspect != 0) AWriter.AddAttribute("noChangeAspect", BoolToXmlStr(FNoChangeAspect == 1));
-  if (FNoMove != 0) AWriter.AddAttribute("noMove", BoolToXmlStr(FNoMove == 1));
-  if (FNoResize != 0) AWriter.AddAttribute("noResize", BoolToXmlStr(FNoResize == 1));
-  if (FNoEditPoints != 0) AWriter.AddAttribute("noEditPoints", BoolToXmlStr(FNoEditPoints == 1));
-  if (FNoAdjustHandles != 0) AWriter.AddAttribute("noAdjustHandles", BoolToXmlStr(FNoAdjustHandles == 1));
-  if (FNoChangeArrowheads != 0) AWriter.AddAttribute("noChangeArrowheads", BoolToXmlStr(FNoChangeArrowheads == 1));
-  if (FNoChangeShapeType != 0) AWriter.AddAttribute("noChangeShapeType", BoolToXmlStr(FNoChangeShapeType == 1));
-  if (FNoCrop != 0) AWriter.AddAttribute("noCrop", BoolToXmlStr(FNoCrop == 1));
+  if ((FAttrsRead & 0x1u) != 0 || FNoGrp != 0) AWriter.AddAttribute("noGrp", BoolToXmlStr(FNoGrp == 1));
+  if ((FAttrsRead & 0x2u) != 0 || FNoSelect != 0) AWriter.AddAttribute("noSelect", BoolToXmlStr(FNoSelect == 1));
+  if ((FAttrsRead & 0x4u) != 0 || FNoRot != 0) AWriter.AddAttribute("noRot", BoolToXmlStr(FNoRot == 1));
+  if ((FAttrsRead & 0x8u) != 0 || FNoChangeAspect != 0) AWriter.AddAttribute("noChangeAspect", BoolToXmlStr(FNoChangeAspect == 1));
+  if ((FAttrsRead & 0x10u) != 0 || FNoMove != 0) AWriter.AddAttribute("noMove", BoolToXmlStr(FNoMove == 1));
+  if ((FAttrsRead & 0x20u) != 0 || FNoResize != 0) AWriter.AddAttribute("noResize", BoolToXmlStr(FNoResize == 1));
+  if ((FAttrsRead & 0x40u) != 0 || FNoEditPoints != 0) AWriter.AddAttribute("noEditPoints", BoolToXmlStr(FNoEditPoints == 1));
+  if ((FAttrsRead & 0x80u) != 0 || FNoAdjustHandles != 0) AWriter.AddAttribute("noAdjustHandles", BoolToXmlStr(FNoAdjustHandles == 1));
+  if ((FAttrsRead & 0x100u) != 0 || FNoChangeArrowheads != 0) AWriter.AddAttribute("noChangeArrowheads", BoolToXmlStr(FNoChangeArrowheads == 1));
+  if ((FAttrsRead & 0x200u) != 0 || FNoChangeShapeType != 0) AWriter.AddAttribute("noChangeShapeType", BoolToXmlStr(FNoChangeShapeType == 1));
+  if ((FAttrsRead & 0x400u) != 0 || FNoCrop != 0) AWriter.AddAttribute("noCrop", BoolToXmlStr(FNoCrop == 1));
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_PictureLocking::Create_ExtLst() {
@@ -214,6 +214,7 @@ void TCT_PictureLocking::Dump(TQmtDump& ADump) const {
 
 void TCT_PictureLocking::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FNoGrp = 0;
   FNoSelect = 0;
   FNoRot = 0;
@@ -249,7 +250,7 @@ void TCT_NonVisualPictureProperties::AssignAttributes(TQmtXMLAttributeList& AAtt
 
 int TCT_NonVisualPictureProperties::CheckAssigned() {
   int a = 0, e = 0;
-  if (FPreferRelativeResize != 1) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FPreferRelativeResize != 1) ++a;
   e += qmtZEQCommon::CheckObject(FA_PicLocks.get());
   e += qmtZEQCommon::CheckObject(FExtLst.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
@@ -261,7 +262,7 @@ void TCT_NonVisualPictureProperties::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_NonVisualPictureProperties::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FPreferRelativeResize != 1) AWriter.AddAttribute("preferRelativeResize", BoolToXmlStr(FPreferRelativeResize == 1));
+  if ((FAttrsRead & 0x1u) != 0 || FPreferRelativeResize != 1) AWriter.AddAttribute("preferRelativeResize", BoolToXmlStr(FPreferRelativeResize == 1));
 }
 
 qmtZEQDrawing::TCT_PictureLocking* TCT_NonVisualPictureProperties::Create_A_PicLocks() {
@@ -285,6 +286,7 @@ void TCT_NonVisualPictureProperties::Dump(TQmtDump& ADump) const {
 
 void TCT_NonVisualPictureProperties::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FPreferRelativeResize = 1;
   qmtZEQDOCX::FreeObject(FA_PicLocks);
   qmtZEQDOCX::FreeObject(FExtLst);
@@ -371,8 +373,8 @@ void TCT_DrwPicture::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_DrwPicture::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FMacro.empty()) ++a;
-  if (FFPublished != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FMacro.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FFPublished != 0) ++a;
   e += qmtZEQCommon::CheckObject(FNvPicPr.get());
   e += qmtZEQCommon::CheckObject(FBlipFill.get());
   e += qmtZEQCommon::CheckObject(FSpPr.get());
@@ -388,8 +390,8 @@ void TCT_DrwPicture::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_DrwPicture::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FMacro.empty()) AWriter.AddAttribute("macro", FMacro);
-  if (FFPublished != 0) AWriter.AddAttribute("fPublished", BoolToXmlStr(FFPublished == 1));
+  if ((FAttrsRead & 0x1u) != 0 || !FMacro.empty()) AWriter.AddAttribute("macro", FMacro);
+  if ((FAttrsRead & 0x2u) != 0 || FFPublished != 0) AWriter.AddAttribute("fPublished", BoolToXmlStr(FFPublished == 1));
 }
 
 qmtZEQDrawing::TCT_PictureNonVisual* TCT_DrwPicture::Create_NvPicPr() {
@@ -431,6 +433,7 @@ void TCT_DrwPicture::Dump(TQmtDump& ADump) const {
 
 void TCT_DrwPicture::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FMacro = std::u16string{};
   FFPublished = 0;
   qmtZEQDOCX::FreeObject(FNvPicPr);
@@ -463,7 +466,7 @@ void TCT_GraphicalObjectData::AssignAttributes(TQmtXMLAttributeList& AAttributes
 
 int TCT_GraphicalObjectData::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FUri.empty()) ++a;
+  ++a;
   e += qmtZEQCommon::CheckList(FPics.get());
   e += qmtZEQCommon::CheckList(FWsps.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
@@ -475,7 +478,7 @@ void TCT_GraphicalObjectData::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_GraphicalObjectData::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FUri.empty()) AWriter.AddAttribute("uri", FUri);
+  AWriter.AddAttribute("uri", FUri);
 }
 
 qmtZEQDrawing::TCT_DrwPictureQmtList* TCT_GraphicalObjectData::Create_Pics() {
@@ -499,6 +502,7 @@ void TCT_GraphicalObjectData::Dump(TQmtDump& ADump) const {
 
 void TCT_GraphicalObjectData::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FUri = std::u16string{};
   if (FPics) FPics->FreeItems();
   FPics.reset();

@@ -60,6 +60,8 @@ class TCT_PictureLocking : public qmtZEQDOCX::TQMTBase {
   uint8_t FNoChangeArrowheads = 0;
   uint8_t FNoChangeShapeType = 0;
   uint8_t FNoCrop = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList> FExtLst;
 
  protected:
@@ -86,6 +88,8 @@ class TCT_NonVisualPictureProperties : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   uint8_t FPreferRelativeResize = 1;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawing::TCT_PictureLocking> FA_PicLocks;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList> FExtLst;
 
@@ -143,6 +147,8 @@ class TCT_DrwPicture : public qmtZEQDOCX::TQMTBase {
 
   std::u16string FMacro;
   uint8_t FFPublished = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawing::TCT_PictureNonVisual> FNvPicPr;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_BlipFillProperties> FBlipFill;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_ShapeProperties> FSpPr;
@@ -172,6 +178,8 @@ class TCT_GraphicalObjectData : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   std::u16string FUri;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawing::TCT_DrwPictureQmtList> FPics;
   std::unique_ptr<qmtZEQDrawing::TCT_WordprocessingShapeQmtList> FWsps;
 

@@ -16,27 +16,27 @@ using qmtZEQCommon::TQMTBase;
 
 constexpr std::array<TAttrEntry<TCT_Point2D>, 2> kTCT_Point2DAttributes = {{
     {"x", zeq::HashA(std::string_view("x")),
-     [](TCT_Point2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FX); }},
+     [](TCT_Point2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadCoordinate(v, o.FX)); }},
     {"y", zeq::HashA(std::string_view("y")),
-     [](TCT_Point2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FY); }},
+     [](TCT_Point2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadCoordinate(v, o.FY)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PositiveSize2D>, 2> kTCT_PositiveSize2DAttributes = {{
     {"cx", zeq::HashA(std::string_view("cx")),
-     [](TCT_PositiveSize2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FCx); }},
+     [](TCT_PositiveSize2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FCx)); }},
     {"cy", zeq::HashA(std::string_view("cy")),
-     [](TCT_PositiveSize2D& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FCy); }},
+     [](TCT_PositiveSize2D& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPositiveCoordinate(v, o.FCy)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_EffectExtent>, 4> kTCT_EffectExtentAttributes = {{
     {"l", zeq::HashA(std::string_view("l")),
-     [](TCT_EffectExtent& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FL); }},
+     [](TCT_EffectExtent& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadCoordinate(v, o.FL)); }},
     {"t", zeq::HashA(std::string_view("t")),
-     [](TCT_EffectExtent& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FT); }},
+     [](TCT_EffectExtent& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadCoordinate(v, o.FT)); }},
     {"r", zeq::HashA(std::string_view("r")),
-     [](TCT_EffectExtent& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FR); }},
+     [](TCT_EffectExtent& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadCoordinate(v, o.FR)); }},
     {"b", zeq::HashA(std::string_view("b")),
-     [](TCT_EffectExtent& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadCoordinate(v, o.FB); }},
+     [](TCT_EffectExtent& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDrawingCommon::ReadCoordinate(v, o.FB)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PosOffset>, 0> kTCT_PosOffsetAttributes = {{
@@ -61,7 +61,7 @@ constexpr std::array<TChildEntry<TCT_PosH>, 2> kTCT_PosHChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_PosH>, 1> kTCT_PosHAttributes = {{
     {"relativeFrom", zeq::HashA(std::string_view("relativeFrom")),
-     [](TCT_PosH& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FRelativeFrom); }},
+     [](TCT_PosH& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FRelativeFrom)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_PosV>, 2> kTCT_PosVChildren = {{
@@ -77,7 +77,7 @@ constexpr std::array<TChildEntry<TCT_PosV>, 2> kTCT_PosVChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_PosV>, 1> kTCT_PosVAttributes = {{
     {"relativeFrom", zeq::HashA(std::string_view("relativeFrom")),
-     [](TCT_PosV& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FRelativeFrom); }},
+     [](TCT_PosV& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FRelativeFrom)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_WrapPath>, 2> kTCT_WrapPathChildren = {{
@@ -93,7 +93,7 @@ constexpr std::array<TChildEntry<TCT_WrapPath>, 2> kTCT_WrapPathChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_WrapPath>, 1> kTCT_WrapPathAttributes = {{
     {"edited", zeq::HashA(std::string_view("edited")),
-     [](TCT_WrapPath& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FEdited); }},
+     [](TCT_WrapPath& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadBool(v, o.FEdited)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_WrapNone>, 0> kTCT_WrapNoneAttributes = {{
@@ -108,15 +108,15 @@ constexpr std::array<TChildEntry<TCT_WrapSquare>, 1> kTCT_WrapSquareChildren = {
 
 constexpr std::array<TAttrEntry<TCT_WrapSquare>, 5> kTCT_WrapSquareAttributes = {{
     {"wrapText", zeq::HashA(std::string_view("wrapText")),
-     [](TCT_WrapSquare& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FWrapText); }},
+     [](TCT_WrapSquare& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FWrapText)); }},
     {"distT", zeq::HashA(std::string_view("distT")),
-     [](TCT_WrapSquare& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistT); }},
+     [](TCT_WrapSquare& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistT)); }},
     {"distB", zeq::HashA(std::string_view("distB")),
-     [](TCT_WrapSquare& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistB); }},
+     [](TCT_WrapSquare& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistB)); }},
     {"distL", zeq::HashA(std::string_view("distL")),
-     [](TCT_WrapSquare& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistL); }},
+     [](TCT_WrapSquare& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistL)); }},
     {"distR", zeq::HashA(std::string_view("distR")),
-     [](TCT_WrapSquare& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistR); }},
+     [](TCT_WrapSquare& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistR)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_WrapTight>, 1> kTCT_WrapTightChildren = {{
@@ -128,11 +128,11 @@ constexpr std::array<TChildEntry<TCT_WrapTight>, 1> kTCT_WrapTightChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_WrapTight>, 3> kTCT_WrapTightAttributes = {{
     {"wrapText", zeq::HashA(std::string_view("wrapText")),
-     [](TCT_WrapTight& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FWrapText); }},
+     [](TCT_WrapTight& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FWrapText)); }},
     {"distL", zeq::HashA(std::string_view("distL")),
-     [](TCT_WrapTight& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistL); }},
+     [](TCT_WrapTight& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistL)); }},
     {"distR", zeq::HashA(std::string_view("distR")),
-     [](TCT_WrapTight& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistR); }},
+     [](TCT_WrapTight& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistR)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_WrapThrough>, 1> kTCT_WrapThroughChildren = {{
@@ -144,11 +144,11 @@ constexpr std::array<TChildEntry<TCT_WrapThrough>, 1> kTCT_WrapThroughChildren =
 
 constexpr std::array<TAttrEntry<TCT_WrapThrough>, 3> kTCT_WrapThroughAttributes = {{
     {"wrapText", zeq::HashA(std::string_view("wrapText")),
-     [](TCT_WrapThrough& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadEnum(v, o.FWrapText); }},
+     [](TCT_WrapThrough& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadEnum(v, o.FWrapText)); }},
     {"distL", zeq::HashA(std::string_view("distL")),
-     [](TCT_WrapThrough& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistL); }},
+     [](TCT_WrapThrough& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistL)); }},
     {"distR", zeq::HashA(std::string_view("distR")),
-     [](TCT_WrapThrough& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistR); }},
+     [](TCT_WrapThrough& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistR)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_WrapTopBottom>, 1> kTCT_WrapTopBottomChildren = {{
@@ -160,9 +160,9 @@ constexpr std::array<TChildEntry<TCT_WrapTopBottom>, 1> kTCT_WrapTopBottomChildr
 
 constexpr std::array<TAttrEntry<TCT_WrapTopBottom>, 2> kTCT_WrapTopBottomAttributes = {{
     {"distT", zeq::HashA(std::string_view("distT")),
-     [](TCT_WrapTopBottom& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistT); }},
+     [](TCT_WrapTopBottom& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistT)); }},
     {"distB", zeq::HashA(std::string_view("distB")),
-     [](TCT_WrapTopBottom& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistB); }},
+     [](TCT_WrapTopBottom& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistB)); }},
 }};
 
 constexpr std::array<TChildEntry<TEG_WrapType>, 5> kTEG_WrapTypeChildren = {{
@@ -228,27 +228,27 @@ constexpr std::array<TChildEntry<TCT_Anchor>, 8> kTCT_AnchorChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Anchor>, 13> kTCT_AnchorAttributes = {{
     {"distT", zeq::HashA(std::string_view("distT")),
-     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistT); }},
+     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistT)); }},
     {"distB", zeq::HashA(std::string_view("distB")),
-     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistB); }},
+     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistB)); }},
     {"distL", zeq::HashA(std::string_view("distL")),
-     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistL); }},
+     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistL)); }},
     {"distR", zeq::HashA(std::string_view("distR")),
-     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistR); }},
+     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistR)); }},
     {"simplePos", zeq::HashA(std::string_view("simplePos")),
-     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FSimplePosUsed); }},
+     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDrawingCommon::ReadBool(v, o.FSimplePosUsed)); }},
     {"relativeHeight", zeq::HashA(std::string_view("relativeHeight")),
-     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadLong(v, o.FRelativeHeight); }},
+     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDrawingCommon::ReadLong(v, o.FRelativeHeight)); }},
     {"behindDoc", zeq::HashA(std::string_view("behindDoc")),
-     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FBehindDoc); }},
+     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDrawingCommon::ReadBool(v, o.FBehindDoc)); }},
     {"locked", zeq::HashA(std::string_view("locked")),
-     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FLocked); }},
+     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDrawingCommon::ReadBool(v, o.FLocked)); }},
     {"layoutInCell", zeq::HashA(std::string_view("layoutInCell")),
-     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FLayoutInCell); }},
+     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDrawingCommon::ReadBool(v, o.FLayoutInCell)); }},
     {"hidden", zeq::HashA(std::string_view("hidden")),
-     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FHidden); }},
+     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, qmtZEQDrawingCommon::ReadBool(v, o.FHidden)); }},
     {"allowOverlap", zeq::HashA(std::string_view("allowOverlap")),
-     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadBool(v, o.FAllowOverlap); }},
+     [](TCT_Anchor& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, qmtZEQDrawingCommon::ReadBool(v, o.FAllowOverlap)); }},
     {"anchorId", zeq::HashA(std::string_view("anchorId")),
      [](TCT_Anchor&, std::u16string_view) { return true; }},
     {"editId", zeq::HashA(std::string_view("editId")),
@@ -280,13 +280,13 @@ constexpr std::array<TChildEntry<TCT_Inline>, 5> kTCT_InlineChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Inline>, 6> kTCT_InlineAttributes = {{
     {"distT", zeq::HashA(std::string_view("distT")),
-     [](TCT_Inline& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistT); }},
+     [](TCT_Inline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistT)); }},
     {"distB", zeq::HashA(std::string_view("distB")),
-     [](TCT_Inline& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistB); }},
+     [](TCT_Inline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistB)); }},
     {"distL", zeq::HashA(std::string_view("distL")),
-     [](TCT_Inline& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistL); }},
+     [](TCT_Inline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistL)); }},
     {"distR", zeq::HashA(std::string_view("distR")),
-     [](TCT_Inline& o, std::u16string_view v) { return qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistR); }},
+     [](TCT_Inline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDrawingCommon::ReadPositiveCoordinate32(v, o.FDistR)); }},
     {"anchorId", zeq::HashA(std::string_view("anchorId")),
      [](TCT_Inline&, std::u16string_view) { return true; }},
     {"editId", zeq::HashA(std::string_view("editId")),
@@ -310,8 +310,8 @@ void TCT_Point2D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Point2D::CheckAssigned() {
   int a = 0, e = 0;
-  if (FX != 0) ++a;
-  if (FY != 0) ++a;
+  ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -320,8 +320,8 @@ void TCT_Point2D::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Point2D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FX != 0) AWriter.AddIntAttribute("x", FX);
-  if (FY != 0) AWriter.AddIntAttribute("y", FY);
+  AWriter.AddIntAttribute("x", FX);
+  AWriter.AddIntAttribute("y", FY);
 }
 
 void TCT_Point2D::Dump(TQmtDump& ADump) const {
@@ -332,6 +332,7 @@ void TCT_Point2D::Dump(TQmtDump& ADump) const {
 
 void TCT_Point2D::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FX = 0;
   FY = 0;
 }
@@ -351,8 +352,8 @@ void TCT_PositiveSize2D::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_PositiveSize2D::CheckAssigned() {
   int a = 0, e = 0;
-  if (FCx != qmtZEQDrawingCommon::kUnsetLong) ++a;
-  if (FCy != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -361,8 +362,8 @@ void TCT_PositiveSize2D::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PositiveSize2D::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FCx != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("cx", FCx);
-  if (FCy != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("cy", FCy);
+  AWriter.AddIntAttribute("cx", FCx == qmtZEQDrawingCommon::kUnsetLong ? 0 : FCx);
+  AWriter.AddIntAttribute("cy", FCy == qmtZEQDrawingCommon::kUnsetLong ? 0 : FCy);
 }
 
 void TCT_PositiveSize2D::Dump(TQmtDump& ADump) const {
@@ -373,6 +374,7 @@ void TCT_PositiveSize2D::Dump(TQmtDump& ADump) const {
 
 void TCT_PositiveSize2D::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FCx = qmtZEQDrawingCommon::kUnsetLong;
   FCy = qmtZEQDrawingCommon::kUnsetLong;
 }
@@ -392,10 +394,10 @@ void TCT_EffectExtent::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_EffectExtent::CheckAssigned() {
   int a = 0, e = 0;
-  if (FL != qmtZEQDrawingCommon::kUnsetLong) ++a;
-  if (FT != qmtZEQDrawingCommon::kUnsetLong) ++a;
-  if (FR != qmtZEQDrawingCommon::kUnsetLong) ++a;
-  if (FB != qmtZEQDrawingCommon::kUnsetLong) ++a;
+  ++a;
+  ++a;
+  ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -404,10 +406,10 @@ void TCT_EffectExtent::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_EffectExtent::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FL != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("l", FL);
-  if (FT != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("t", FT);
-  if (FR != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("r", FR);
-  if (FB != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("b", FB);
+  AWriter.AddIntAttribute("l", FL == qmtZEQDrawingCommon::kUnsetLong ? 0 : FL);
+  AWriter.AddIntAttribute("t", FT == qmtZEQDrawingCommon::kUnsetLong ? 0 : FT);
+  AWriter.AddIntAttribute("r", FR == qmtZEQDrawingCommon::kUnsetLong ? 0 : FR);
+  AWriter.AddIntAttribute("b", FB == qmtZEQDrawingCommon::kUnsetLong ? 0 : FB);
 }
 
 void TCT_EffectExtent::Dump(TQmtDump& ADump) const {
@@ -420,6 +422,7 @@ void TCT_EffectExtent::Dump(TQmtDump& ADump) const {
 
 void TCT_EffectExtent::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FL = qmtZEQDrawingCommon::kUnsetLong;
   FT = qmtZEQDrawingCommon::kUnsetLong;
   FR = qmtZEQDrawingCommon::kUnsetLong;
@@ -563,7 +566,7 @@ void TCT_PosH::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_PosH::CheckAssigned() {
   int a = 0, e = 0;
-  if (FRelativeFrom != qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FRelativeFrom != qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckObject(FAlign.get());
   e += qmtZEQCommon::CheckObject(FPosOffset.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
@@ -575,7 +578,7 @@ void TCT_PosH::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PosH::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRelativeFrom != qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("relativeFrom", qmtZEQDrawingCommon::EnumValue(FRelativeFrom));
+  if ((FAttrsRead & 0x1u) != 0 || FRelativeFrom != qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("relativeFrom", qmtZEQDrawingCommon::EnumValue(FRelativeFrom));
 }
 
 qmtZEQWordDrawing::TCT_AlignH* TCT_PosH::Create_Align() {
@@ -599,6 +602,7 @@ void TCT_PosH::Dump(TQmtDump& ADump) const {
 
 void TCT_PosH::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDOCX::FreeObject(FAlign);
   qmtZEQDOCX::FreeObject(FPosOffset);
@@ -626,7 +630,7 @@ void TCT_PosV::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_PosV::CheckAssigned() {
   int a = 0, e = 0;
-  if (FRelativeFrom != qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FRelativeFrom != qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckObject(FAlign.get());
   e += qmtZEQCommon::CheckObject(FPosOffset.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
@@ -638,7 +642,7 @@ void TCT_PosV::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PosV::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRelativeFrom != qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("relativeFrom", qmtZEQDrawingCommon::EnumValue(FRelativeFrom));
+  if ((FAttrsRead & 0x1u) != 0 || FRelativeFrom != qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("relativeFrom", qmtZEQDrawingCommon::EnumValue(FRelativeFrom));
 }
 
 qmtZEQWordDrawing::TCT_AlignV* TCT_PosV::Create_Align() {
@@ -662,6 +666,7 @@ void TCT_PosV::Dump(TQmtDump& ADump) const {
 
 void TCT_PosV::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDOCX::FreeObject(FAlign);
   qmtZEQDOCX::FreeObject(FPosOffset);
@@ -689,7 +694,7 @@ void TCT_WrapPath::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_WrapPath::CheckAssigned() {
   int a = 0, e = 0;
-  if (FEdited != qmtZEQDrawingCommon::kUnsetBool) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FEdited != qmtZEQDrawingCommon::kUnsetBool) ++a;
   e += qmtZEQCommon::CheckObject(FStart.get());
   e += qmtZEQCommon::CheckList(FLineToQmtList.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
@@ -701,7 +706,7 @@ void TCT_WrapPath::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_WrapPath::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FEdited != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("edited", BoolToXmlStr(FEdited == 1));
+  if ((FAttrsRead & 0x1u) != 0 || FEdited != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("edited", BoolToXmlStr(FEdited == 1));
 }
 
 qmtZEQWordDrawing::TCT_Point2D* TCT_WrapPath::Create_Start() {
@@ -725,6 +730,7 @@ void TCT_WrapPath::Dump(TQmtDump& ADump) const {
 
 void TCT_WrapPath::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FEdited = qmtZEQDrawingCommon::kUnsetBool;
   qmtZEQDOCX::FreeObject(FStart);
   if (FLineToQmtList) FLineToQmtList->FreeItems();
@@ -784,11 +790,11 @@ void TCT_WrapSquare::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_WrapSquare::CheckAssigned() {
   int a = 0, e = 0;
-  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FDistT != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FDistB != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FDistL != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FDistR != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FDistT != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDistB != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FDistL != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FDistR != qmtZEQDOCX::kUnsetInt) ++a;
   e += qmtZEQCommon::CheckObject(FEffectExtent.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -798,11 +804,11 @@ void TCT_WrapSquare::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_WrapSquare::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("wrapText", qmtZEQDrawingCommon::EnumValue(FWrapText));
-  if (FDistT != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distT", FDistT);
-  if (FDistB != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distB", FDistB);
-  if (FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distL", FDistL);
-  if (FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distR", FDistR);
+  if ((FAttrsRead & 0x1u) != 0 || FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("wrapText", qmtZEQDrawingCommon::EnumValue(FWrapText));
+  if ((FAttrsRead & 0x2u) != 0 || FDistT != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distT", FDistT);
+  if ((FAttrsRead & 0x4u) != 0 || FDistB != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distB", FDistB);
+  if ((FAttrsRead & 0x8u) != 0 || FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distL", FDistL);
+  if ((FAttrsRead & 0x10u) != 0 || FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distR", FDistR);
 }
 
 qmtZEQWordDrawing::TCT_EffectExtent* TCT_WrapSquare::Create_EffectExtent() {
@@ -823,6 +829,7 @@ void TCT_WrapSquare::Dump(TQmtDump& ADump) const {
 
 void TCT_WrapSquare::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   FDistT = qmtZEQDOCX::kUnsetInt;
   FDistB = qmtZEQDOCX::kUnsetInt;
@@ -852,9 +859,9 @@ void TCT_WrapTight::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_WrapTight::CheckAssigned() {
   int a = 0, e = 0;
-  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FDistL != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FDistR != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FDistL != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDistR != qmtZEQDOCX::kUnsetInt) ++a;
   e += qmtZEQCommon::CheckObject(FWrapPolygon.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -864,9 +871,9 @@ void TCT_WrapTight::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_WrapTight::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("wrapText", qmtZEQDrawingCommon::EnumValue(FWrapText));
-  if (FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distL", FDistL);
-  if (FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distR", FDistR);
+  if ((FAttrsRead & 0x1u) != 0 || FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("wrapText", qmtZEQDrawingCommon::EnumValue(FWrapText));
+  if ((FAttrsRead & 0x2u) != 0 || FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distL", FDistL);
+  if ((FAttrsRead & 0x4u) != 0 || FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distR", FDistR);
 }
 
 qmtZEQWordDrawing::TCT_WrapPath* TCT_WrapTight::Create_WrapPolygon() {
@@ -885,6 +892,7 @@ void TCT_WrapTight::Dump(TQmtDump& ADump) const {
 
 void TCT_WrapTight::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   FDistL = qmtZEQDOCX::kUnsetInt;
   FDistR = qmtZEQDOCX::kUnsetInt;
@@ -912,9 +920,9 @@ void TCT_WrapThrough::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_WrapThrough::CheckAssigned() {
   int a = 0, e = 0;
-  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FDistL != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FDistR != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FDistL != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDistR != qmtZEQDOCX::kUnsetInt) ++a;
   e += qmtZEQCommon::CheckObject(FWrapPolygon.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -924,9 +932,9 @@ void TCT_WrapThrough::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_WrapThrough::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("wrapText", qmtZEQDrawingCommon::EnumValue(FWrapText));
-  if (FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distL", FDistL);
-  if (FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distR", FDistR);
+  if ((FAttrsRead & 0x1u) != 0 || FWrapText != qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("wrapText", qmtZEQDrawingCommon::EnumValue(FWrapText));
+  if ((FAttrsRead & 0x2u) != 0 || FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distL", FDistL);
+  if ((FAttrsRead & 0x4u) != 0 || FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distR", FDistR);
 }
 
 qmtZEQWordDrawing::TCT_WrapPath* TCT_WrapThrough::Create_WrapPolygon() {
@@ -945,6 +953,7 @@ void TCT_WrapThrough::Dump(TQmtDump& ADump) const {
 
 void TCT_WrapThrough::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   FDistL = qmtZEQDOCX::kUnsetInt;
   FDistR = qmtZEQDOCX::kUnsetInt;
@@ -972,8 +981,8 @@ void TCT_WrapTopBottom::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_WrapTopBottom::CheckAssigned() {
   int a = 0, e = 0;
-  if (FDistT != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FDistB != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FDistT != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FDistB != qmtZEQDOCX::kUnsetInt) ++a;
   e += qmtZEQCommon::CheckObject(FEffectExtent.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
@@ -983,8 +992,8 @@ void TCT_WrapTopBottom::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_WrapTopBottom::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FDistT != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distT", FDistT);
-  if (FDistB != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distB", FDistB);
+  if ((FAttrsRead & 0x1u) != 0 || FDistT != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distT", FDistT);
+  if ((FAttrsRead & 0x2u) != 0 || FDistB != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distB", FDistB);
 }
 
 qmtZEQWordDrawing::TCT_EffectExtent* TCT_WrapTopBottom::Create_EffectExtent() {
@@ -1002,6 +1011,7 @@ void TCT_WrapTopBottom::Dump(TQmtDump& ADump) const {
 
 void TCT_WrapTopBottom::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FDistT = qmtZEQDOCX::kUnsetInt;
   FDistB = qmtZEQDOCX::kUnsetInt;
   qmtZEQDOCX::FreeObject(FEffectExtent);
@@ -1119,17 +1129,17 @@ void TCT_Anchor::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Anchor::CheckAssigned() {
   int a = 0, e = 0;
-  if (FDistT != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FDistB != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FDistL != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FDistR != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FSimplePosUsed != qmtZEQDrawingCommon::kUnsetBool) ++a;
-  if (FRelativeHeight != qmtZEQDrawingCommon::kUnsetLong) ++a;
-  if (FBehindDoc != qmtZEQDrawingCommon::kUnsetBool) ++a;
-  if (FLocked != qmtZEQDrawingCommon::kUnsetBool) ++a;
-  if (FLayoutInCell != qmtZEQDrawingCommon::kUnsetBool) ++a;
-  if (FHidden != qmtZEQDrawingCommon::kUnsetBool) ++a;
-  if (FAllowOverlap != qmtZEQDrawingCommon::kUnsetBool) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FDistT != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FDistB != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDistL != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FDistR != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FSimplePosUsed != qmtZEQDrawingCommon::kUnsetBool) ++a;
+  ++a;
+  ++a;
+  ++a;
+  ++a;
+  if ((FAttrsRead & 0x200u) != 0 || FHidden != qmtZEQDrawingCommon::kUnsetBool) ++a;
+  ++a;
   e += qmtZEQCommon::CheckObject(FSimplePos.get());
   e += qmtZEQCommon::CheckObject(FPositionH.get());
   e += qmtZEQCommon::CheckObject(FPositionV.get());
@@ -1155,17 +1165,17 @@ void TCT_Anchor::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Anchor::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FDistT != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distT", FDistT);
-  if (FDistB != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distB", FDistB);
-  if (FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distL", FDistL);
-  if (FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distR", FDistR);
-  if (FSimplePosUsed != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("simplePos", BoolToXmlStr(FSimplePosUsed == 1));
-  if (FRelativeHeight != qmtZEQDrawingCommon::kUnsetLong) AWriter.AddIntAttribute("relativeHeight", FRelativeHeight);
-  if (FBehindDoc != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("behindDoc", BoolToXmlStr(FBehindDoc == 1));
-  if (FLocked != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("locked", BoolToXmlStr(FLocked == 1));
-  if (FLayoutInCell != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("layoutInCell", BoolToXmlStr(FLayoutInCell == 1));
-  if (FHidden != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("hidden", BoolToXmlStr(FHidden == 1));
-  if (FAllowOverlap != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("allowOverlap", BoolToXmlStr(FAllowOverlap == 1));
+  if ((FAttrsRead & 0x1u) != 0 || FDistT != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distT", FDistT);
+  if ((FAttrsRead & 0x2u) != 0 || FDistB != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distB", FDistB);
+  if ((FAttrsRead & 0x4u) != 0 || FDistL != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distL", FDistL);
+  if ((FAttrsRead & 0x8u) != 0 || FDistR != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("distR", FDistR);
+  if ((FAttrsRead & 0x10u) != 0 || FSimplePosUsed != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("simplePos", BoolToXmlStr(FSimplePosUsed == 1));
+  AWriter.AddIntAttribute("relativeHeight", FRelativeHeight == qmtZEQDrawingCommon::kUnsetLong ? 0 : FRelativeHeight);
+  AWriter.AddAttribute("behindDoc", BoolToXmlStr(FBehindDoc == 1));
+  AWriter.AddAttribute("locked", BoolToXmlStr(FLocked == 1));
+  AWriter.AddAttribute("layoutInCell", BoolToXmlStr(FLayoutInCell == 1));
+  if ((FAttrsRead & 0x200u) != 0 || FHidden != qmtZEQDrawingCommon::kUnsetBool) AWriter.AddAttribute("hidden", BoolToXmlStr(FHidden == 1));
+  AWriter.AddAttribute("allowOverlap", BoolToXmlStr(FAllowOverlap == 1));
 }
 
 qmtZEQWordDrawing::TCT_Point2D* TCT_Anchor::Create_SimplePos() {
@@ -1243,6 +1253,7 @@ void TCT_Anchor::Dump(TQmtDump& ADump) const {
 
 void TCT_Anchor::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FDistT = qmtZEQDOCX::kUnsetInt;
   FDistB = qmtZEQDOCX::kUnsetInt;
   FDistL = qmtZEQDOCX::kUnsetInt;
@@ -1294,10 +1305,10 @@ void TCT_Inline::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Inline::CheckAssigned() {
   int a = 0, e = 0;
-  if (FDistT != 0) ++a;
-  if (FDistB != 0) ++a;
-  if (FDistL != 0) ++a;
-  if (FDistR != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FDistT != 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FDistB != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDistL != 0) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FDistR != 0) ++a;
   e += qmtZEQCommon::CheckObject(FExtent.get());
   e += qmtZEQCommon::CheckObject(FEffectExtent.get());
   e += qmtZEQCommon::CheckObject(FDocPr.get());
@@ -1315,10 +1326,10 @@ void TCT_Inline::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Inline::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FDistT != 0) AWriter.AddIntAttribute("distT", FDistT);
-  if (FDistB != 0) AWriter.AddIntAttribute("distB", FDistB);
-  if (FDistL != 0) AWriter.AddIntAttribute("distL", FDistL);
-  if (FDistR != 0) AWriter.AddIntAttribute("distR", FDistR);
+  if ((FAttrsRead & 0x1u) != 0 || FDistT != 0) AWriter.AddIntAttribute("distT", FDistT);
+  if ((FAttrsRead & 0x2u) != 0 || FDistB != 0) AWriter.AddIntAttribute("distB", FDistB);
+  if ((FAttrsRead & 0x4u) != 0 || FDistL != 0) AWriter.AddIntAttribute("distL", FDistL);
+  if ((FAttrsRead & 0x8u) != 0 || FDistR != 0) AWriter.AddIntAttribute("distR", FDistR);
 }
 
 qmtZEQWordDrawing::TCT_PositiveSize2D* TCT_Inline::Create_Extent() {
@@ -1367,6 +1378,7 @@ void TCT_Inline::Dump(TQmtDump& ADump) const {
 
 void TCT_Inline::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FDistT = 0;
   FDistB = 0;
   FDistL = 0;

@@ -58,6 +58,8 @@ class TCT_Point2D : public qmtZEQDOCX::TQMTBase {
 
   int64_t FX = 0;
   int64_t FY = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
@@ -76,6 +78,8 @@ class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
 
   int64_t FCx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FCy = qmtZEQDrawingCommon::kUnsetLong;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_EffectExtent : public qmtZEQDOCX::TQMTBase {
@@ -96,6 +100,8 @@ class TCT_EffectExtent : public qmtZEQDOCX::TQMTBase {
   int64_t FT = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FR = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FB = qmtZEQDrawingCommon::kUnsetLong;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PosOffset : public qmtZEQDOCX::TQMTBase {
@@ -169,6 +175,8 @@ class TCT_PosH : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_RelFromH FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQWordDrawing::TCT_AlignH> FAlign;
   std::unique_ptr<qmtZEQWordDrawing::TCT_PosOffset> FPosOffset;
 
@@ -196,6 +204,8 @@ class TCT_PosV : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   qmtZEQDrawingCommon::TST_RelFromV FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQWordDrawing::TCT_AlignV> FAlign;
   std::unique_ptr<qmtZEQWordDrawing::TCT_PosOffset> FPosOffset;
 
@@ -223,6 +233,8 @@ class TCT_WrapPath : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   uint8_t FEdited = qmtZEQDrawingCommon::kUnsetBool;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQWordDrawing::TCT_Point2D> FStart;
   std::unique_ptr<qmtZEQWordDrawing::TCT_Point2DQmtList> FLineToQmtList;
 
@@ -267,6 +279,8 @@ class TCT_WrapSquare : public qmtZEQDOCX::TQMTBase {
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
   int32_t FDistR = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQWordDrawing::TCT_EffectExtent> FEffectExtent;
 
  protected:
@@ -293,6 +307,8 @@ class TCT_WrapTight : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
   int32_t FDistR = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQWordDrawing::TCT_WrapPath> FWrapPolygon;
 
  protected:
@@ -319,6 +335,8 @@ class TCT_WrapThrough : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
   int32_t FDistR = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQWordDrawing::TCT_WrapPath> FWrapPolygon;
 
  protected:
@@ -344,6 +362,8 @@ class TCT_WrapTopBottom : public qmtZEQDOCX::TQMTBase {
 
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQWordDrawing::TCT_EffectExtent> FEffectExtent;
 
  protected:
@@ -426,6 +446,8 @@ class TCT_Anchor : public qmtZEQDOCX::TQMTBase {
   uint8_t FLayoutInCell = qmtZEQDrawingCommon::kUnsetBool;
   uint8_t FHidden = qmtZEQDrawingCommon::kUnsetBool;
   uint8_t FAllowOverlap = qmtZEQDrawingCommon::kUnsetBool;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQWordDrawing::TCT_Point2D> FSimplePos;
   std::unique_ptr<qmtZEQWordDrawing::TCT_PosH> FPositionH;
   std::unique_ptr<qmtZEQWordDrawing::TCT_PosV> FPositionV;
@@ -469,6 +491,8 @@ class TCT_Inline : public qmtZEQDOCX::TQMTBase {
   int32_t FDistB = 0;
   int32_t FDistL = 0;
   int32_t FDistR = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQWordDrawing::TCT_PositiveSize2D> FExtent;
   std::unique_ptr<qmtZEQWordDrawing::TCT_EffectExtent> FEffectExtent;
   std::unique_ptr<qmtZEQDrawingCommon::TCT_NonVisualDrawingProps> FDocPr;

@@ -11,59 +11,59 @@ namespace {
 
 constexpr std::array<TVmlAttr<TCT_Path>, 14> kTCT_PathAttributes = {{
     {"v", zeq::HashA(std::string_view("v")),
-     [](TCT_Path& o, std::u16string_view v) { return o.KeepText(o.FV, v); }},
+     [](TCT_Path& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FV, v)); }},
     {"limo", zeq::HashA(std::string_view("limo")),
-     [](TCT_Path& o, std::u16string_view v) { return o.KeepText(o.FLimo, v); }},
+     [](TCT_Path& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FLimo, v)); }},
     {"textboxrect", zeq::HashA(std::string_view("textboxrect")),
-     [](TCT_Path& o, std::u16string_view v) { return o.KeepText(o.FTextboxrect, v); }},
+     [](TCT_Path& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FTextboxrect, v)); }},
     {"fillok", zeq::HashA(std::string_view("fillok")),
-     [](TCT_Path& o, std::u16string_view v) { return ReadEnumValue(v, o.FFillok); }},
+     [](TCT_Path& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, ReadEnumValue(v, o.FFillok)); }},
     {"strokeok", zeq::HashA(std::string_view("strokeok")),
-     [](TCT_Path& o, std::u16string_view v) { return ReadEnumValue(v, o.FStrokeok); }},
+     [](TCT_Path& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, ReadEnumValue(v, o.FStrokeok)); }},
     {"shadowok", zeq::HashA(std::string_view("shadowok")),
-     [](TCT_Path& o, std::u16string_view v) { return ReadEnumValue(v, o.FShadowok); }},
+     [](TCT_Path& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, ReadEnumValue(v, o.FShadowok)); }},
     {"arrowok", zeq::HashA(std::string_view("arrowok")),
-     [](TCT_Path& o, std::u16string_view v) { return ReadEnumValue(v, o.FArrowok); }},
+     [](TCT_Path& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, ReadEnumValue(v, o.FArrowok)); }},
     {"gradientshapeok", zeq::HashA(std::string_view("gradientshapeok")),
-     [](TCT_Path& o, std::u16string_view v) { return ReadEnumValue(v, o.FGradientshapeok); }},
+     [](TCT_Path& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, ReadEnumValue(v, o.FGradientshapeok)); }},
     {"textpathok", zeq::HashA(std::string_view("textpathok")),
-     [](TCT_Path& o, std::u16string_view v) { return ReadEnumValue(v, o.FTextpathok); }},
+     [](TCT_Path& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, ReadEnumValue(v, o.FTextpathok)); }},
     {"insetpenok", zeq::HashA(std::string_view("insetpenok")),
-     [](TCT_Path& o, std::u16string_view v) { return ReadEnumValue(v, o.FInsetpenok); }},
+     [](TCT_Path& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, ReadEnumValue(v, o.FInsetpenok)); }},
     {"o:connecttype", zeq::HashA(std::string_view("o:connecttype")),
-     [](TCT_Path& o, std::u16string_view v) { return o.KeepText(o.FO_Connecttype, v); }},
+     [](TCT_Path& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, o.KeepText(o.FO_Connecttype, v)); }},
     {"o:connectlocs", zeq::HashA(std::string_view("o:connectlocs")),
-     [](TCT_Path& o, std::u16string_view v) { return o.KeepText(o.FO_Connectlocs, v); }},
+     [](TCT_Path& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, o.KeepText(o.FO_Connectlocs, v)); }},
     {"o:connectangles", zeq::HashA(std::string_view("o:connectangles")),
-     [](TCT_Path& o, std::u16string_view v) { return o.KeepText(o.FO_Connectangles, v); }},
+     [](TCT_Path& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 12, o.KeepText(o.FO_Connectangles, v)); }},
     {"o:extrusionok", zeq::HashA(std::string_view("o:extrusionok")),
-     [](TCT_Path& o, std::u16string_view v) { return o.KeepText(o.FO_Extrusionok, v); }},
+     [](TCT_Path& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 13, o.KeepText(o.FO_Extrusionok, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_VmlHandle>, 9> kTCT_VmlHandleAttributes = {{
     {"position", zeq::HashA(std::string_view("position")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FPosition, v); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FPosition, v)); }},
     {"polar", zeq::HashA(std::string_view("polar")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FPolar, v); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FPolar, v)); }},
     {"map", zeq::HashA(std::string_view("map")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FMap, v); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FMap, v)); }},
     {"invx", zeq::HashA(std::string_view("invx")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return ReadEnumValue(v, o.FInvx); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, ReadEnumValue(v, o.FInvx)); }},
     {"invy", zeq::HashA(std::string_view("invy")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return ReadEnumValue(v, o.FInvy); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, ReadEnumValue(v, o.FInvy)); }},
     {"switch", zeq::HashA(std::string_view("switch")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return ReadBool(v, o.FSwitch); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, ReadBool(v, o.FSwitch)); }},
     {"xrange", zeq::HashA(std::string_view("xrange")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FXrange, v); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, o.KeepText(o.FXrange, v)); }},
     {"yrange", zeq::HashA(std::string_view("yrange")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FYrange, v); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, o.KeepText(o.FYrange, v)); }},
     {"radiusrange", zeq::HashA(std::string_view("radiusrange")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FRadiusrange, v); }},
+     [](TCT_VmlHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, o.KeepText(o.FRadiusrange, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Fill_2>, 1> kTCT_Fill_2Attributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_Fill_2& o, std::u16string_view v) { return o.KeepText(o.FType, v); }},
+     [](TCT_Fill_2& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FType, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Fill>, 1> kTCT_FillChildren = {{
@@ -73,120 +73,120 @@ constexpr std::array<TChildEntry<TCT_Fill>, 1> kTCT_FillChildren = {{
 
 constexpr std::array<TVmlAttr<TCT_Fill>, 27> kTCT_FillAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FId, v)); }},
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_Fill& o, std::u16string_view v) { return ReadEnumValue(v, o.FType); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, ReadEnumValue(v, o.FType)); }},
     {"on", zeq::HashA(std::string_view("on")),
-     [](TCT_Fill& o, std::u16string_view v) { return ReadEnumValue(v, o.FOn); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, ReadEnumValue(v, o.FOn)); }},
     {"color", zeq::HashA(std::string_view("color")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FColor, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FColor, v)); }},
     {"opacity", zeq::HashA(std::string_view("opacity")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FOpacity, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FOpacity, v)); }},
     {"color2", zeq::HashA(std::string_view("color2")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FColor2, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, o.KeepText(o.FColor2, v)); }},
     {"src", zeq::HashA(std::string_view("src")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FSrc, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, o.KeepText(o.FSrc, v)); }},
     {"o:href", zeq::HashA(std::string_view("o:href")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FO_Href, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, o.KeepText(o.FO_Href, v)); }},
     {"o:althref", zeq::HashA(std::string_view("o:althref")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FO_Althref, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, o.KeepText(o.FO_Althref, v)); }},
     {"size", zeq::HashA(std::string_view("size")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FSize, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, o.KeepText(o.FSize, v)); }},
     {"origin", zeq::HashA(std::string_view("origin")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FOrigin, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, o.KeepText(o.FOrigin, v)); }},
     {"position", zeq::HashA(std::string_view("position")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FPosition, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, o.KeepText(o.FPosition, v)); }},
     {"aspect", zeq::HashA(std::string_view("aspect")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FAspect, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 12, o.KeepText(o.FAspect, v)); }},
     {"colors", zeq::HashA(std::string_view("colors")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FColors, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 13, o.KeepText(o.FColors, v)); }},
     {"angle", zeq::HashA(std::string_view("angle")),
-     [](TCT_Fill& o, std::u16string_view v) { return ReadNumber(v, o.FAngle); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 14, ReadNumber(v, o.FAngle)); }},
     {"alignshape", zeq::HashA(std::string_view("alignshape")),
-     [](TCT_Fill& o, std::u16string_view v) { return ReadEnumValue(v, o.FAlignshape); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 15, ReadEnumValue(v, o.FAlignshape)); }},
     {"focus", zeq::HashA(std::string_view("focus")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FFocus, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 16, o.KeepText(o.FFocus, v)); }},
     {"focussize", zeq::HashA(std::string_view("focussize")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FFocussize, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 17, o.KeepText(o.FFocussize, v)); }},
     {"focusposition", zeq::HashA(std::string_view("focusposition")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FFocusposition, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 18, o.KeepText(o.FFocusposition, v)); }},
     {"method", zeq::HashA(std::string_view("method")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FMethod, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 19, o.KeepText(o.FMethod, v)); }},
     {"o:detectmouseclick", zeq::HashA(std::string_view("o:detectmouseclick")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FO_Detectmouseclick, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 20, o.KeepText(o.FO_Detectmouseclick, v)); }},
     {"o:title", zeq::HashA(std::string_view("o:title")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FO_Title, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 21, o.KeepText(o.FO_Title, v)); }},
     {"o:opacity2", zeq::HashA(std::string_view("o:opacity2")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FO_Opacity2, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 22, o.KeepText(o.FO_Opacity2, v)); }},
     {"recolor", zeq::HashA(std::string_view("recolor")),
-     [](TCT_Fill& o, std::u16string_view v) { return ReadEnumValue(v, o.FRecolor); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 23, ReadEnumValue(v, o.FRecolor)); }},
     {"rotate", zeq::HashA(std::string_view("rotate")),
-     [](TCT_Fill& o, std::u16string_view v) { return ReadEnumValue(v, o.FRotate); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 24, ReadEnumValue(v, o.FRotate)); }},
     {"r:id", zeq::HashA(std::string_view("r:id")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FR_Id, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 25, o.KeepText(o.FR_Id, v)); }},
     {"o:relid", zeq::HashA(std::string_view("o:relid")),
-     [](TCT_Fill& o, std::u16string_view v) { return o.KeepText(o.FO_Relid, v); }},
+     [](TCT_Fill& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 26, o.KeepText(o.FO_Relid, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_StrokeChild>, 29> kTCT_StrokeChildAttributes = {{
     {"on", zeq::HashA(std::string_view("on")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FOn, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FOn, v)); }},
     {"weight", zeq::HashA(std::string_view("weight")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FWeight, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FWeight, v)); }},
     {"color", zeq::HashA(std::string_view("color")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FColor, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FColor, v)); }},
     {"color2", zeq::HashA(std::string_view("color2")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FColor2, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FColor2, v)); }},
     {"opacity", zeq::HashA(std::string_view("opacity")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FOpacity, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FOpacity, v)); }},
     {"linestyle", zeq::HashA(std::string_view("linestyle")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FLinestyle, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, o.KeepText(o.FLinestyle, v)); }},
     {"miterlimit", zeq::HashA(std::string_view("miterlimit")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return ReadNumber(v, o.FMiterlimit); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, ReadNumber(v, o.FMiterlimit)); }},
     {"joinstyle", zeq::HashA(std::string_view("joinstyle")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FJoinstyle, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, o.KeepText(o.FJoinstyle, v)); }},
     {"endcap", zeq::HashA(std::string_view("endcap")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FEndcap, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, o.KeepText(o.FEndcap, v)); }},
     {"dashstyle", zeq::HashA(std::string_view("dashstyle")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FDashstyle, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, o.KeepText(o.FDashstyle, v)); }},
     {"insetpen", zeq::HashA(std::string_view("insetpen")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FInsetpen, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, o.KeepText(o.FInsetpen, v)); }},
     {"filltype", zeq::HashA(std::string_view("filltype")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FFilltype, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, o.KeepText(o.FFilltype, v)); }},
     {"src", zeq::HashA(std::string_view("src")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FSrc, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 12, o.KeepText(o.FSrc, v)); }},
     {"imageaspect", zeq::HashA(std::string_view("imageaspect")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FImageaspect, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 13, o.KeepText(o.FImageaspect, v)); }},
     {"imagesize", zeq::HashA(std::string_view("imagesize")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FImagesize, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 14, o.KeepText(o.FImagesize, v)); }},
     {"imagealignshape", zeq::HashA(std::string_view("imagealignshape")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FImagealignshape, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 15, o.KeepText(o.FImagealignshape, v)); }},
     {"startarrow", zeq::HashA(std::string_view("startarrow")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FStartarrow, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 16, o.KeepText(o.FStartarrow, v)); }},
     {"startarrowwidth", zeq::HashA(std::string_view("startarrowwidth")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FStartarrowwidth, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 17, o.KeepText(o.FStartarrowwidth, v)); }},
     {"startarrowlength", zeq::HashA(std::string_view("startarrowlength")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FStartarrowlength, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 18, o.KeepText(o.FStartarrowlength, v)); }},
     {"endarrow", zeq::HashA(std::string_view("endarrow")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FEndarrow, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 19, o.KeepText(o.FEndarrow, v)); }},
     {"endarrowwidth", zeq::HashA(std::string_view("endarrowwidth")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FEndarrowwidth, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 20, o.KeepText(o.FEndarrowwidth, v)); }},
     {"endarrowlength", zeq::HashA(std::string_view("endarrowlength")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FEndarrowlength, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 21, o.KeepText(o.FEndarrowlength, v)); }},
     {"o:href", zeq::HashA(std::string_view("o:href")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FHref, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 22, o.KeepText(o.FHref, v)); }},
     {"o:althref", zeq::HashA(std::string_view("o:althref")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FAlthref, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 23, o.KeepText(o.FAlthref, v)); }},
     {"o:title", zeq::HashA(std::string_view("o:title")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FTitle, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 24, o.KeepText(o.FTitle, v)); }},
     {"o:forcedash", zeq::HashA(std::string_view("o:forcedash")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FForcedash, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 25, o.KeepText(o.FForcedash, v)); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 26, o.KeepText(o.FId, v)); }},
     {"r:id", zeq::HashA(std::string_view("r:id")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FR_Id, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 27, o.KeepText(o.FR_Id, v)); }},
     {"o:relid", zeq::HashA(std::string_view("o:relid")),
-     [](TCT_StrokeChild& o, std::u16string_view v) { return o.KeepText(o.FO_Relid, v); }},
+     [](TCT_StrokeChild& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 28, o.KeepText(o.FO_Relid, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Stroke>, 5> kTCT_StrokeChildren = {{
@@ -204,254 +204,254 @@ constexpr std::array<TChildEntry<TCT_Stroke>, 5> kTCT_StrokeChildren = {{
 
 constexpr std::array<TVmlAttr<TCT_Shadow>, 11> kTCT_ShadowAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Shadow& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
+     [](TCT_Shadow& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FId, v)); }},
     {"on", zeq::HashA(std::string_view("on")),
-     [](TCT_Shadow& o, std::u16string_view v) { return ReadEnumValue(v, o.FOn); }},
+     [](TCT_Shadow& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, ReadEnumValue(v, o.FOn)); }},
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_Shadow& o, std::u16string_view v) { return o.KeepText(o.FType, v); }},
+     [](TCT_Shadow& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FType, v)); }},
     {"obscured", zeq::HashA(std::string_view("obscured")),
-     [](TCT_Shadow& o, std::u16string_view v) { return ReadEnumValue(v, o.FObscured); }},
+     [](TCT_Shadow& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, ReadEnumValue(v, o.FObscured)); }},
     {"color", zeq::HashA(std::string_view("color")),
-     [](TCT_Shadow& o, std::u16string_view v) { return o.KeepText(o.FColor, v); }},
+     [](TCT_Shadow& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FColor, v)); }},
     {"opacity", zeq::HashA(std::string_view("opacity")),
-     [](TCT_Shadow& o, std::u16string_view v) { return o.KeepText(o.FOpacity, v); }},
+     [](TCT_Shadow& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, o.KeepText(o.FOpacity, v)); }},
     {"offset", zeq::HashA(std::string_view("offset")),
-     [](TCT_Shadow& o, std::u16string_view v) { return o.KeepText(o.FOffset, v); }},
+     [](TCT_Shadow& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, o.KeepText(o.FOffset, v)); }},
     {"color2", zeq::HashA(std::string_view("color2")),
-     [](TCT_Shadow& o, std::u16string_view v) { return o.KeepText(o.FColor2, v); }},
+     [](TCT_Shadow& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, o.KeepText(o.FColor2, v)); }},
     {"offset2", zeq::HashA(std::string_view("offset2")),
-     [](TCT_Shadow& o, std::u16string_view v) { return o.KeepText(o.FOffset2, v); }},
+     [](TCT_Shadow& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, o.KeepText(o.FOffset2, v)); }},
     {"origin", zeq::HashA(std::string_view("origin")),
-     [](TCT_Shadow& o, std::u16string_view v) { return o.KeepText(o.FOrigin, v); }},
+     [](TCT_Shadow& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, o.KeepText(o.FOrigin, v)); }},
     {"matrix", zeq::HashA(std::string_view("matrix")),
-     [](TCT_Shadow& o, std::u16string_view v) { return o.KeepText(o.FMatrix, v); }},
+     [](TCT_Shadow& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, o.KeepText(o.FMatrix, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_TextPath>, 8> kTCT_TextPathAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_TextPath& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
+     [](TCT_TextPath& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FId, v)); }},
     {"style", zeq::HashA(std::string_view("style")),
-     [](TCT_TextPath& o, std::u16string_view v) { return o.KeepText(o.FStyle, v); }},
+     [](TCT_TextPath& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FStyle, v)); }},
     {"on", zeq::HashA(std::string_view("on")),
-     [](TCT_TextPath& o, std::u16string_view v) { return ReadEnumValue(v, o.FOn); }},
+     [](TCT_TextPath& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, ReadEnumValue(v, o.FOn)); }},
     {"fitshape", zeq::HashA(std::string_view("fitshape")),
-     [](TCT_TextPath& o, std::u16string_view v) { return ReadEnumValue(v, o.FFitshape); }},
+     [](TCT_TextPath& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, ReadEnumValue(v, o.FFitshape)); }},
     {"fitpath", zeq::HashA(std::string_view("fitpath")),
-     [](TCT_TextPath& o, std::u16string_view v) { return ReadEnumValue(v, o.FFitpath); }},
+     [](TCT_TextPath& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, ReadEnumValue(v, o.FFitpath)); }},
     {"trim", zeq::HashA(std::string_view("trim")),
-     [](TCT_TextPath& o, std::u16string_view v) { return ReadEnumValue(v, o.FTrim); }},
+     [](TCT_TextPath& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, ReadEnumValue(v, o.FTrim)); }},
     {"xscale", zeq::HashA(std::string_view("xscale")),
-     [](TCT_TextPath& o, std::u16string_view v) { return ReadEnumValue(v, o.FXscale); }},
+     [](TCT_TextPath& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, ReadEnumValue(v, o.FXscale)); }},
     {"string", zeq::HashA(std::string_view("string")),
-     [](TCT_TextPath& o, std::u16string_view v) { return o.KeepText(o.FString, v); }},
+     [](TCT_TextPath& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, o.KeepText(o.FString, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_ImageData>, 12> kTCT_ImageDataAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FId, v)); }},
     {"src", zeq::HashA(std::string_view("src")),
-     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FSrc, v); }},
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FSrc, v)); }},
     {"r:id", zeq::HashA(std::string_view("r:id")),
-     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FR_Id, v); }},
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FR_Id, v)); }},
     {"o:relid", zeq::HashA(std::string_view("o:relid")),
-     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FO_Relid, v); }},
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FO_Relid, v)); }},
     {"o:title", zeq::HashA(std::string_view("o:title")),
-     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FO_Title, v); }},
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FO_Title, v)); }},
     {"o:href", zeq::HashA(std::string_view("o:href")),
-     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FO_Href, v); }},
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, o.KeepText(o.FO_Href, v)); }},
     {"o:althref", zeq::HashA(std::string_view("o:althref")),
-     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FO_Althref, v); }},
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, o.KeepText(o.FO_Althref, v)); }},
     {"embosscolor", zeq::HashA(std::string_view("embosscolor")),
-     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FEmbosscolor, v); }},
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, o.KeepText(o.FEmbosscolor, v)); }},
     {"recolortarget", zeq::HashA(std::string_view("recolortarget")),
-     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FRecolortarget, v); }},
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, o.KeepText(o.FRecolortarget, v)); }},
     {"o:detectmouseclick", zeq::HashA(std::string_view("o:detectmouseclick")),
-     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FO_Detectmouseclick, v); }},
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, o.KeepText(o.FO_Detectmouseclick, v)); }},
     {"o:oleid", zeq::HashA(std::string_view("o:oleid")),
-     [](TCT_ImageData& o, std::u16string_view v) { return ReadNumber(v, o.FO_Oleid); }},
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, ReadNumber(v, o.FO_Oleid)); }},
     {"o:movie", zeq::HashA(std::string_view("o:movie")),
-     [](TCT_ImageData& o, std::u16string_view v) { return ReadNumber(v, o.FO_Movie); }},
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, ReadNumber(v, o.FO_Movie)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Skew>, 5> kTCT_SkewAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Skew& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
+     [](TCT_Skew& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FId, v)); }},
     {"on", zeq::HashA(std::string_view("on")),
-     [](TCT_Skew& o, std::u16string_view v) { return o.KeepText(o.FOn, v); }},
+     [](TCT_Skew& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FOn, v)); }},
     {"offset", zeq::HashA(std::string_view("offset")),
-     [](TCT_Skew& o, std::u16string_view v) { return o.KeepText(o.FOffset, v); }},
+     [](TCT_Skew& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FOffset, v)); }},
     {"origin", zeq::HashA(std::string_view("origin")),
-     [](TCT_Skew& o, std::u16string_view v) { return o.KeepText(o.FOrigin, v); }},
+     [](TCT_Skew& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FOrigin, v)); }},
     {"matrix", zeq::HashA(std::string_view("matrix")),
-     [](TCT_Skew& o, std::u16string_view v) { return o.KeepText(o.FMatrix, v); }},
+     [](TCT_Skew& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FMatrix, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Extrusion>, 33> kTCT_ExtrusionAttributes = {{
     {"on", zeq::HashA(std::string_view("on")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FOn, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FOn, v)); }},
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return ReadEnumValue(v, o.FType); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, ReadEnumValue(v, o.FType)); }},
     {"render", zeq::HashA(std::string_view("render")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FRender, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FRender, v)); }},
     {"viewpointorigin", zeq::HashA(std::string_view("viewpointorigin")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FViewpointorigin, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FViewpointorigin, v)); }},
     {"viewpoint", zeq::HashA(std::string_view("viewpoint")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FViewpoint, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FViewpoint, v)); }},
     {"plane", zeq::HashA(std::string_view("plane")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FPlane, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, o.KeepText(o.FPlane, v)); }},
     {"skewangle", zeq::HashA(std::string_view("skewangle")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return ReadNumber(v, o.FSkewangle); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, ReadNumber(v, o.FSkewangle)); }},
     {"skewamt", zeq::HashA(std::string_view("skewamt")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FSkewamt, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, o.KeepText(o.FSkewamt, v)); }},
     {"foredepth", zeq::HashA(std::string_view("foredepth")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FForedepth, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, o.KeepText(o.FForedepth, v)); }},
     {"backdepth", zeq::HashA(std::string_view("backdepth")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FBackdepth, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, o.KeepText(o.FBackdepth, v)); }},
     {"orientation", zeq::HashA(std::string_view("orientation")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FOrientation, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, o.KeepText(o.FOrientation, v)); }},
     {"orientationangle", zeq::HashA(std::string_view("orientationangle")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return ReadNumber(v, o.FOrientationangle); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, ReadNumber(v, o.FOrientationangle)); }},
     {"lockrotationcenter", zeq::HashA(std::string_view("lockrotationcenter")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FLockrotationcenter, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 12, o.KeepText(o.FLockrotationcenter, v)); }},
     {"autorotationcenter", zeq::HashA(std::string_view("autorotationcenter")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FAutorotationcenter, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 13, o.KeepText(o.FAutorotationcenter, v)); }},
     {"rotationcenter", zeq::HashA(std::string_view("rotationcenter")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FRotationcenter, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 14, o.KeepText(o.FRotationcenter, v)); }},
     {"rotationangle", zeq::HashA(std::string_view("rotationangle")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FRotationangle, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 15, o.KeepText(o.FRotationangle, v)); }},
     {"colormode", zeq::HashA(std::string_view("colormode")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return ReadEnumValue(v, o.FColormode); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 16, ReadEnumValue(v, o.FColormode)); }},
     {"color", zeq::HashA(std::string_view("color")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FColor, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 17, o.KeepText(o.FColor, v)); }},
     {"shininess", zeq::HashA(std::string_view("shininess")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return ReadNumber(v, o.FShininess); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 18, ReadNumber(v, o.FShininess)); }},
     {"specularity", zeq::HashA(std::string_view("specularity")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FSpecularity, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 19, o.KeepText(o.FSpecularity, v)); }},
     {"diffusity", zeq::HashA(std::string_view("diffusity")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FDiffusity, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 20, o.KeepText(o.FDiffusity, v)); }},
     {"metal", zeq::HashA(std::string_view("metal")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FMetal, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 21, o.KeepText(o.FMetal, v)); }},
     {"edge", zeq::HashA(std::string_view("edge")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FEdge, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 22, o.KeepText(o.FEdge, v)); }},
     {"facet", zeq::HashA(std::string_view("facet")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FFacet, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 23, o.KeepText(o.FFacet, v)); }},
     {"lightface", zeq::HashA(std::string_view("lightface")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FLightface, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 24, o.KeepText(o.FLightface, v)); }},
     {"brightness", zeq::HashA(std::string_view("brightness")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FBrightness, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 25, o.KeepText(o.FBrightness, v)); }},
     {"lightposition", zeq::HashA(std::string_view("lightposition")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FLightposition, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 26, o.KeepText(o.FLightposition, v)); }},
     {"lightlevel", zeq::HashA(std::string_view("lightlevel")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FLightlevel, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 27, o.KeepText(o.FLightlevel, v)); }},
     {"lightharsh", zeq::HashA(std::string_view("lightharsh")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FLightharsh, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 28, o.KeepText(o.FLightharsh, v)); }},
     {"lightposition2", zeq::HashA(std::string_view("lightposition2")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FLightposition2, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 29, o.KeepText(o.FLightposition2, v)); }},
     {"lightlevel2", zeq::HashA(std::string_view("lightlevel2")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FLightlevel2, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 30, o.KeepText(o.FLightlevel2, v)); }},
     {"lightharsh2", zeq::HashA(std::string_view("lightharsh2")),
-     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FLightharsh2, v); }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 31, o.KeepText(o.FLightharsh2, v)); }},
     {"v:ext", zeq::HashA(std::string_view("v:ext")),
-     [](TCT_Extrusion&, std::u16string_view) { return true; }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 32, o.KeepText(o.FV_Ext, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Callout>, 14> kTCT_CalloutAttributes = {{
     {"on", zeq::HashA(std::string_view("on")),
-     [](TCT_Callout& o, std::u16string_view v) { return o.KeepText(o.FOn, v); }},
+     [](TCT_Callout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FOn, v)); }},
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_Callout& o, std::u16string_view v) { return o.KeepText(o.FType, v); }},
+     [](TCT_Callout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FType, v)); }},
     {"gap", zeq::HashA(std::string_view("gap")),
-     [](TCT_Callout& o, std::u16string_view v) { return o.KeepText(o.FGap, v); }},
+     [](TCT_Callout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FGap, v)); }},
     {"angle", zeq::HashA(std::string_view("angle")),
-     [](TCT_Callout& o, std::u16string_view v) { return o.KeepText(o.FAngle, v); }},
+     [](TCT_Callout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FAngle, v)); }},
     {"dropauto", zeq::HashA(std::string_view("dropauto")),
-     [](TCT_Callout& o, std::u16string_view v) { return o.KeepText(o.FDropauto, v); }},
+     [](TCT_Callout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FDropauto, v)); }},
     {"drop", zeq::HashA(std::string_view("drop")),
-     [](TCT_Callout& o, std::u16string_view v) { return o.KeepText(o.FDrop, v); }},
+     [](TCT_Callout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, o.KeepText(o.FDrop, v)); }},
     {"distance", zeq::HashA(std::string_view("distance")),
-     [](TCT_Callout& o, std::u16string_view v) { return o.KeepText(o.FDistance, v); }},
+     [](TCT_Callout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, o.KeepText(o.FDistance, v)); }},
     {"lengthspecified", zeq::HashA(std::string_view("lengthspecified")),
-     [](TCT_Callout& o, std::u16string_view v) { return o.KeepText(o.FLengthspecified, v); }},
+     [](TCT_Callout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, o.KeepText(o.FLengthspecified, v)); }},
     {"length", zeq::HashA(std::string_view("length")),
-     [](TCT_Callout& o, std::u16string_view v) { return o.KeepText(o.FLength, v); }},
+     [](TCT_Callout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, o.KeepText(o.FLength, v)); }},
     {"accentbar", zeq::HashA(std::string_view("accentbar")),
-     [](TCT_Callout& o, std::u16string_view v) { return o.KeepText(o.FAccentbar, v); }},
+     [](TCT_Callout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, o.KeepText(o.FAccentbar, v)); }},
     {"textborder", zeq::HashA(std::string_view("textborder")),
-     [](TCT_Callout& o, std::u16string_view v) { return o.KeepText(o.FTextborder, v); }},
+     [](TCT_Callout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, o.KeepText(o.FTextborder, v)); }},
     {"minusx", zeq::HashA(std::string_view("minusx")),
-     [](TCT_Callout& o, std::u16string_view v) { return o.KeepText(o.FMinusx, v); }},
+     [](TCT_Callout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, o.KeepText(o.FMinusx, v)); }},
     {"minusy", zeq::HashA(std::string_view("minusy")),
-     [](TCT_Callout& o, std::u16string_view v) { return o.KeepText(o.FMinusy, v); }},
+     [](TCT_Callout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 12, o.KeepText(o.FMinusy, v)); }},
     {"v:ext", zeq::HashA(std::string_view("v:ext")),
-     [](TCT_Callout&, std::u16string_view) { return true; }},
+     [](TCT_Callout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 13, o.KeepText(o.FV_Ext, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Lock>, 12> kTCT_LockAttributes = {{
     {"position", zeq::HashA(std::string_view("position")),
-     [](TCT_Lock& o, std::u16string_view v) { return o.KeepText(o.FPosition, v); }},
+     [](TCT_Lock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FPosition, v)); }},
     {"selection", zeq::HashA(std::string_view("selection")),
-     [](TCT_Lock& o, std::u16string_view v) { return o.KeepText(o.FSelection, v); }},
+     [](TCT_Lock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FSelection, v)); }},
     {"grouping", zeq::HashA(std::string_view("grouping")),
-     [](TCT_Lock& o, std::u16string_view v) { return o.KeepText(o.FGrouping, v); }},
+     [](TCT_Lock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FGrouping, v)); }},
     {"ungrouping", zeq::HashA(std::string_view("ungrouping")),
-     [](TCT_Lock& o, std::u16string_view v) { return o.KeepText(o.FUngrouping, v); }},
+     [](TCT_Lock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FUngrouping, v)); }},
     {"rotation", zeq::HashA(std::string_view("rotation")),
-     [](TCT_Lock& o, std::u16string_view v) { return o.KeepText(o.FRotation, v); }},
+     [](TCT_Lock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FRotation, v)); }},
     {"cropping", zeq::HashA(std::string_view("cropping")),
-     [](TCT_Lock& o, std::u16string_view v) { return o.KeepText(o.FCropping, v); }},
+     [](TCT_Lock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, o.KeepText(o.FCropping, v)); }},
     {"verticies", zeq::HashA(std::string_view("verticies")),
-     [](TCT_Lock& o, std::u16string_view v) { return o.KeepText(o.FVerticies, v); }},
+     [](TCT_Lock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, o.KeepText(o.FVerticies, v)); }},
     {"adjusthandles", zeq::HashA(std::string_view("adjusthandles")),
-     [](TCT_Lock& o, std::u16string_view v) { return o.KeepText(o.FAdjusthandles, v); }},
+     [](TCT_Lock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, o.KeepText(o.FAdjusthandles, v)); }},
     {"text", zeq::HashA(std::string_view("text")),
-     [](TCT_Lock& o, std::u16string_view v) { return o.KeepText(o.FText, v); }},
+     [](TCT_Lock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, o.KeepText(o.FText, v)); }},
     {"aspectratio", zeq::HashA(std::string_view("aspectratio")),
-     [](TCT_Lock& o, std::u16string_view v) { return o.KeepText(o.FAspectratio, v); }},
+     [](TCT_Lock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, o.KeepText(o.FAspectratio, v)); }},
     {"shapetype", zeq::HashA(std::string_view("shapetype")),
-     [](TCT_Lock& o, std::u16string_view v) { return o.KeepText(o.FShapetype, v); }},
+     [](TCT_Lock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, o.KeepText(o.FShapetype, v)); }},
     {"v:ext", zeq::HashA(std::string_view("v:ext")),
-     [](TCT_Lock&, std::u16string_view) { return true; }},
+     [](TCT_Lock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, o.KeepText(o.FV_Ext, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_ClipPath>, 1> kTCT_ClipPathAttributes = {{
     {"o:v", zeq::HashA(std::string_view("o:v")),
-     [](TCT_ClipPath& o, std::u16string_view v) { return o.KeepText(o.FV, v); }},
+     [](TCT_ClipPath& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FV, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_SignatureLine>, 13> kTCT_SignatureLineAttributes = {{
     {"issignatureline", zeq::HashA(std::string_view("issignatureline")),
-     [](TCT_SignatureLine& o, std::u16string_view v) { return o.KeepText(o.FIssignatureline, v); }},
+     [](TCT_SignatureLine& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FIssignatureline, v)); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_SignatureLine& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
+     [](TCT_SignatureLine& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FId, v)); }},
     {"provid", zeq::HashA(std::string_view("provid")),
-     [](TCT_SignatureLine& o, std::u16string_view v) { return o.KeepText(o.FProvid, v); }},
+     [](TCT_SignatureLine& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FProvid, v)); }},
     {"signinginstructionsset", zeq::HashA(std::string_view("signinginstructionsset")),
-     [](TCT_SignatureLine& o, std::u16string_view v) { return o.KeepText(o.FSigninginstructionsset, v); }},
+     [](TCT_SignatureLine& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FSigninginstructionsset, v)); }},
     {"allowcomments", zeq::HashA(std::string_view("allowcomments")),
-     [](TCT_SignatureLine& o, std::u16string_view v) { return o.KeepText(o.FAllowcomments, v); }},
+     [](TCT_SignatureLine& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FAllowcomments, v)); }},
     {"showsigndate", zeq::HashA(std::string_view("showsigndate")),
-     [](TCT_SignatureLine& o, std::u16string_view v) { return o.KeepText(o.FShowsigndate, v); }},
+     [](TCT_SignatureLine& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, o.KeepText(o.FShowsigndate, v)); }},
     {"o:suggestedsigner", zeq::HashA(std::string_view("o:suggestedsigner")),
-     [](TCT_SignatureLine& o, std::u16string_view v) { return o.KeepText(o.FSuggestedsigner, v); }},
+     [](TCT_SignatureLine& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, o.KeepText(o.FSuggestedsigner, v)); }},
     {"o:suggestedsigner2", zeq::HashA(std::string_view("o:suggestedsigner2")),
-     [](TCT_SignatureLine& o, std::u16string_view v) { return o.KeepText(o.FSuggestedsigner2, v); }},
+     [](TCT_SignatureLine& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, o.KeepText(o.FSuggestedsigner2, v)); }},
     {"o:suggestedsigneremail", zeq::HashA(std::string_view("o:suggestedsigneremail")),
-     [](TCT_SignatureLine& o, std::u16string_view v) { return o.KeepText(o.FSuggestedsigneremail, v); }},
+     [](TCT_SignatureLine& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, o.KeepText(o.FSuggestedsigneremail, v)); }},
     {"signinginstructions", zeq::HashA(std::string_view("signinginstructions")),
-     [](TCT_SignatureLine& o, std::u16string_view v) { return o.KeepText(o.FSigninginstructions, v); }},
+     [](TCT_SignatureLine& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, o.KeepText(o.FSigninginstructions, v)); }},
     {"addlxml", zeq::HashA(std::string_view("addlxml")),
-     [](TCT_SignatureLine& o, std::u16string_view v) { return o.KeepText(o.FAddlxml, v); }},
+     [](TCT_SignatureLine& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, o.KeepText(o.FAddlxml, v)); }},
     {"sigprovurl", zeq::HashA(std::string_view("sigprovurl")),
-     [](TCT_SignatureLine& o, std::u16string_view v) { return o.KeepText(o.FSigprovurl, v); }},
+     [](TCT_SignatureLine& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, o.KeepText(o.FSigprovurl, v)); }},
     {"v:ext", zeq::HashA(std::string_view("v:ext")),
-     [](TCT_SignatureLine&, std::u16string_view) { return true; }},
+     [](TCT_SignatureLine& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 12, o.KeepText(o.FV_Ext, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Ink>, 2> kTCT_InkAttributes = {{
     {"i", zeq::HashA(std::string_view("i")),
-     [](TCT_Ink& o, std::u16string_view v) { return o.KeepText(o.FI, v); }},
+     [](TCT_Ink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FI, v)); }},
     {"annotation", zeq::HashA(std::string_view("annotation")),
-     [](TCT_Ink& o, std::u16string_view v) { return ReadEnumValue(v, o.FAnnotation); }},
+     [](TCT_Ink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, ReadEnumValue(v, o.FAnnotation)); }},
 }};
 
 constexpr std::array<TChildEntry<TEG_ShapeElements>, 12> kTEG_ShapeElementsChildren = {{
@@ -483,102 +483,102 @@ constexpr std::array<TChildEntry<TEG_ShapeElements>, 12> kTEG_ShapeElementsChild
 
 constexpr std::array<TVmlAttr<TCT_ShapeCommon>, 32> kTCT_ShapeCommonAttributes = {{
     {"href", zeq::HashA(std::string_view("href")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FHref, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FHref, v)); }},
     {"target", zeq::HashA(std::string_view("target")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FTarget, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FTarget, v)); }},
     {"class", zeq::HashA(std::string_view("class")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FClass, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FClass, v)); }},
     {"title", zeq::HashA(std::string_view("title")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FTitle, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FTitle, v)); }},
     {"alt", zeq::HashA(std::string_view("alt")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FAlt, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FAlt, v)); }},
     {"coordsize", zeq::HashA(std::string_view("coordsize")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FCoordsize, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, o.KeepText(o.FCoordsize, v)); }},
     {"coordorigin", zeq::HashA(std::string_view("coordorigin")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FCoordorigin, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, o.KeepText(o.FCoordorigin, v)); }},
     {"wrapcoords", zeq::HashA(std::string_view("wrapcoords")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FWrapcoords, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, o.KeepText(o.FWrapcoords, v)); }},
     {"print", zeq::HashA(std::string_view("print")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return ReadEnumValue(v, o.FPrint); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, ReadEnumValue(v, o.FPrint)); }},
     {"o:spid", zeq::HashA(std::string_view("o:spid")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Spid, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, o.KeepText(o.FO_Spid, v)); }},
     {"o:oned", zeq::HashA(std::string_view("o:oned")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Oned, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, o.KeepText(o.FO_Oned, v)); }},
     {"o:regroupid", zeq::HashA(std::string_view("o:regroupid")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return ReadInt(v, o.FO_Regroupid); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, ReadInt(v, o.FO_Regroupid)); }},
     {"o:doubleclicknotify", zeq::HashA(std::string_view("o:doubleclicknotify")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Doubleclicknotify, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 12, o.KeepText(o.FO_Doubleclicknotify, v)); }},
     {"o:button", zeq::HashA(std::string_view("o:button")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Button, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 13, o.KeepText(o.FO_Button, v)); }},
     {"o:userhidden", zeq::HashA(std::string_view("o:userhidden")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Userhidden, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 14, o.KeepText(o.FO_Userhidden, v)); }},
     {"o:bullet", zeq::HashA(std::string_view("o:bullet")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Bullet, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 15, o.KeepText(o.FO_Bullet, v)); }},
     {"o:hr", zeq::HashA(std::string_view("o:hr")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Hr, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 16, o.KeepText(o.FO_Hr, v)); }},
     {"o:hrstd", zeq::HashA(std::string_view("o:hrstd")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Hrstd, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 17, o.KeepText(o.FO_Hrstd, v)); }},
     {"o:hrnoshade", zeq::HashA(std::string_view("o:hrnoshade")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Hrnoshade, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 18, o.KeepText(o.FO_Hrnoshade, v)); }},
     {"o:hrpct", zeq::HashA(std::string_view("o:hrpct")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return ReadNumber(v, o.FO_Hrpct); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 19, ReadNumber(v, o.FO_Hrpct)); }},
     {"o:hralign", zeq::HashA(std::string_view("o:hralign")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Hralign, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 20, o.KeepText(o.FO_Hralign, v)); }},
     {"o:allowincell", zeq::HashA(std::string_view("o:allowincell")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Allowincell, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 21, o.KeepText(o.FO_Allowincell, v)); }},
     {"o:allowoverlap", zeq::HashA(std::string_view("o:allowoverlap")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Allowoverlap, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 22, o.KeepText(o.FO_Allowoverlap, v)); }},
     {"o:userdrawn", zeq::HashA(std::string_view("o:userdrawn")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Userdrawn, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 23, o.KeepText(o.FO_Userdrawn, v)); }},
     {"o:bordertopcolor", zeq::HashA(std::string_view("o:bordertopcolor")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Bordertopcolor, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 24, o.KeepText(o.FO_Bordertopcolor, v)); }},
     {"o:borderleftcolor", zeq::HashA(std::string_view("o:borderleftcolor")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Borderleftcolor, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 25, o.KeepText(o.FO_Borderleftcolor, v)); }},
     {"o:borderbottomcolor", zeq::HashA(std::string_view("o:borderbottomcolor")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Borderbottomcolor, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 26, o.KeepText(o.FO_Borderbottomcolor, v)); }},
     {"o:borderrightcolor", zeq::HashA(std::string_view("o:borderrightcolor")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Borderrightcolor, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 27, o.KeepText(o.FO_Borderrightcolor, v)); }},
     {"o:dgmlayout", zeq::HashA(std::string_view("o:dgmlayout")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return ReadInt(v, o.FO_Dgmlayout); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 28, ReadInt(v, o.FO_Dgmlayout)); }},
     {"o:dgmnodekind", zeq::HashA(std::string_view("o:dgmnodekind")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return ReadInt(v, o.FO_Dgmnodekind); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 29, ReadInt(v, o.FO_Dgmnodekind)); }},
     {"o:dgmlayoutmru", zeq::HashA(std::string_view("o:dgmlayoutmru")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return ReadInt(v, o.FO_Dgmlayoutmru); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 30, ReadInt(v, o.FO_Dgmlayoutmru)); }},
     {"o:insetmode", zeq::HashA(std::string_view("o:insetmode")),
-     [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Insetmode, v); }},
+     [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 31, o.KeepText(o.FO_Insetmode, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_ShapeStd>, 9> kTCT_ShapeStdAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
+     [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FId, v)); }},
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return o.KeepText(o.FType, v); }},
+     [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FType, v)); }},
     {"style", zeq::HashA(std::string_view("style")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return o.KeepText(o.FStyle, v); }},
+     [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FStyle, v)); }},
     {"path", zeq::HashA(std::string_view("path")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return o.KeepText(o.FPath, v); }},
+     [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FPath, v)); }},
     {"adj", zeq::HashA(std::string_view("adj")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return o.KeepText(o.FAdj, v); }},
+     [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FAdj, v)); }},
     {"fillcolor", zeq::HashA(std::string_view("fillcolor")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return o.KeepText(o.FFillColor, v); }},
+     [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, o.KeepText(o.FFillColor, v)); }},
     {"stroked", zeq::HashA(std::string_view("stroked")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return ReadBool(v, o.FStroked); }},
+     [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, ReadBool(v, o.FStroked)); }},
     {"strokecolor", zeq::HashA(std::string_view("strokecolor")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return o.KeepText(o.FStrokeColor, v); }},
+     [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, o.KeepText(o.FStrokeColor, v)); }},
     {"strokeweight", zeq::HashA(std::string_view("strokeweight")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return o.KeepText(o.FStrokeWeight, v); }},
+     [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, o.KeepText(o.FStrokeWeight, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Shape>, 2> kTCT_ShapeAttributes = {{
     {"o:gfxdata", zeq::HashA(std::string_view("o:gfxdata")),
-     [](TCT_Shape& o, std::u16string_view v) { return o.KeepText(o.FO_Gfxdata, v); }},
+     [](TCT_Shape& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FO_Gfxdata, v)); }},
     {"equationxml", zeq::HashA(std::string_view("equationxml")),
-     [](TCT_Shape& o, std::u16string_view v) { return o.KeepText(o.FEquationxml, v); }},
+     [](TCT_Shape& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FEquationxml, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_RoundRect>, 1> kTCT_RoundRectAttributes = {{
     {"arcsize", zeq::HashA(std::string_view("arcsize")),
-     [](TCT_RoundRect& o, std::u16string_view v) { return o.KeepText(o.FArcsize, v); }},
+     [](TCT_RoundRect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FArcsize, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Line>, 2> kTCT_LineAttributes = {{
@@ -592,51 +592,51 @@ constexpr std::array<TVmlAttr<TCT_Line>, 2> kTCT_LineAttributes = {{
 
 constexpr std::array<TVmlAttr<TCT_Arc>, 2> kTCT_ArcAttributes = {{
     {"startAngle", zeq::HashA(std::string_view("startAngle")),
-     [](TCT_Arc& o, std::u16string_view v) { return ReadNumber(v, o.FStartAngle); }},
+     [](TCT_Arc& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, ReadNumber(v, o.FStartAngle)); }},
     {"endAngle", zeq::HashA(std::string_view("endAngle")),
-     [](TCT_Arc& o, std::u16string_view v) { return ReadNumber(v, o.FEndAngle); }},
+     [](TCT_Arc& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, ReadNumber(v, o.FEndAngle)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Curve>, 4> kTCT_CurveAttributes = {{
     {"from", zeq::HashA(std::string_view("from")),
-     [](TCT_Curve& o, std::u16string_view v) { return o.KeepText(o.FFrom, v); }},
+     [](TCT_Curve& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FFrom, v)); }},
     {"control1", zeq::HashA(std::string_view("control1")),
-     [](TCT_Curve& o, std::u16string_view v) { return o.KeepText(o.FControl1, v); }},
+     [](TCT_Curve& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FControl1, v)); }},
     {"control2", zeq::HashA(std::string_view("control2")),
-     [](TCT_Curve& o, std::u16string_view v) { return o.KeepText(o.FControl2, v); }},
+     [](TCT_Curve& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FControl2, v)); }},
     {"to", zeq::HashA(std::string_view("to")),
-     [](TCT_Curve& o, std::u16string_view v) { return o.KeepText(o.FTo, v); }},
+     [](TCT_Curve& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FTo, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_PolyLine>, 1> kTCT_PolyLineAttributes = {{
     {"points", zeq::HashA(std::string_view("points")),
-     [](TCT_PolyLine& o, std::u16string_view v) { return o.KeepText(o.FPoints, v); }},
+     [](TCT_PolyLine& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FPoints, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Shapetype>, 5> kTCT_ShapetypeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Shapetype& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
+     [](TCT_Shapetype& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FId, v)); }},
     {"adj", zeq::HashA(std::string_view("adj")),
-     [](TCT_Shapetype& o, std::u16string_view v) { return o.KeepText(o.FAdj, v); }},
+     [](TCT_Shapetype& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAdj, v)); }},
     {"path", zeq::HashA(std::string_view("path")),
-     [](TCT_Shapetype& o, std::u16string_view v) { return o.KeepText(o.FPath, v); }},
+     [](TCT_Shapetype& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FPath, v)); }},
     {"filled", zeq::HashA(std::string_view("filled")),
-     [](TCT_Shapetype& o, std::u16string_view v) { return ReadLenientBool(v, o.FFilled); }},
+     [](TCT_Shapetype& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, ReadLenientBool(v, o.FFilled)); }},
     {"o:master", zeq::HashA(std::string_view("o:master")),
-     [](TCT_Shapetype& o, std::u16string_view v) { return o.KeepText(o.FO_Master, v); }},
+     [](TCT_Shapetype& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FO_Master, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Group>, 5> kTCT_GroupAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Group& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
+     [](TCT_Group& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FId, v)); }},
     {"style", zeq::HashA(std::string_view("style")),
-     [](TCT_Group& o, std::u16string_view v) { return o.KeepText(o.FStyle, v); }},
+     [](TCT_Group& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FStyle, v)); }},
     {"editas", zeq::HashA(std::string_view("editas")),
-     [](TCT_Group& o, std::u16string_view v) { return ReadEnumValue(v, o.FEditas); }},
+     [](TCT_Group& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, ReadEnumValue(v, o.FEditas)); }},
     {"o:tableproperties", zeq::HashA(std::string_view("o:tableproperties")),
-     [](TCT_Group& o, std::u16string_view v) { return o.KeepText(o.FO_Tableproperties, v); }},
+     [](TCT_Group& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FO_Tableproperties, v)); }},
     {"o:tablelimits", zeq::HashA(std::string_view("o:tablelimits")),
-     [](TCT_Group& o, std::u16string_view v) { return o.KeepText(o.FO_Tablelimits, v); }},
+     [](TCT_Group& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FO_Tablelimits, v)); }},
 }};
 
 }  // namespace
@@ -662,38 +662,38 @@ void TCT_Path::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Path::CountAttributes() {
   int a = 0;
-  if (!FV.empty()) ++a;
-  if (!FLimo.empty()) ++a;
-  if (!FTextboxrect.empty()) ++a;
-  if (FFillok != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (FStrokeok != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (FShadowok != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (FArrowok != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (FGradientshapeok != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (FTextpathok != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (FInsetpenok != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (!FO_Connecttype.empty()) ++a;
-  if (!FO_Connectlocs.empty()) ++a;
-  if (!FO_Connectangles.empty()) ++a;
-  if (!FO_Extrusionok.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FV.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FLimo.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FTextboxrect.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FFillok != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FStrokeok != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FShadowok != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || FArrowok != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || FGradientshapeok != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || FTextpathok != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x200u) != 0 || FInsetpenok != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x400u) != 0 || !FO_Connecttype.empty()) ++a;
+  if ((FAttrsRead & 0x800u) != 0 || !FO_Connectlocs.empty()) ++a;
+  if ((FAttrsRead & 0x1000u) != 0 || !FO_Connectangles.empty()) ++a;
+  if ((FAttrsRead & 0x2000u) != 0 || !FO_Extrusionok.empty()) ++a;
   return a;
 }
 
 void TCT_Path::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FV.empty()) AWriter.AddAttribute("v", FV);
-  if (!FLimo.empty()) AWriter.AddAttribute("limo", FLimo);
-  if (!FTextboxrect.empty()) AWriter.AddAttribute("textboxrect", FTextboxrect);
-  if (FFillok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("fillok", EnumValue(FFillok));
-  if (FStrokeok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("strokeok", EnumValue(FStrokeok));
-  if (FShadowok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("shadowok", EnumValue(FShadowok));
-  if (FArrowok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("arrowok", EnumValue(FArrowok));
-  if (FGradientshapeok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("gradientshapeok", EnumValue(FGradientshapeok));
-  if (FTextpathok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("textpathok", EnumValue(FTextpathok));
-  if (FInsetpenok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("insetpenok", EnumValue(FInsetpenok));
-  if (!FO_Connecttype.empty()) AWriter.AddAttribute("o:connecttype", FO_Connecttype);
-  if (!FO_Connectlocs.empty()) AWriter.AddAttribute("o:connectlocs", FO_Connectlocs);
-  if (!FO_Connectangles.empty()) AWriter.AddAttribute("o:connectangles", FO_Connectangles);
-  if (!FO_Extrusionok.empty()) AWriter.AddAttribute("o:extrusionok", FO_Extrusionok);
+  if ((FAttrsRead & 0x1u) != 0 || !FV.empty()) AWriter.AddAttribute("v", FV);
+  if ((FAttrsRead & 0x2u) != 0 || !FLimo.empty()) AWriter.AddAttribute("limo", FLimo);
+  if ((FAttrsRead & 0x4u) != 0 || !FTextboxrect.empty()) AWriter.AddAttribute("textboxrect", FTextboxrect);
+  if ((FAttrsRead & 0x8u) != 0 || FFillok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("fillok", EnumValue(FFillok));
+  if ((FAttrsRead & 0x10u) != 0 || FStrokeok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("strokeok", EnumValue(FStrokeok));
+  if ((FAttrsRead & 0x20u) != 0 || FShadowok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("shadowok", EnumValue(FShadowok));
+  if ((FAttrsRead & 0x40u) != 0 || FArrowok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("arrowok", EnumValue(FArrowok));
+  if ((FAttrsRead & 0x80u) != 0 || FGradientshapeok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("gradientshapeok", EnumValue(FGradientshapeok));
+  if ((FAttrsRead & 0x100u) != 0 || FTextpathok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("textpathok", EnumValue(FTextpathok));
+  if ((FAttrsRead & 0x200u) != 0 || FInsetpenok != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("insetpenok", EnumValue(FInsetpenok));
+  if ((FAttrsRead & 0x400u) != 0 || !FO_Connecttype.empty()) AWriter.AddAttribute("o:connecttype", FO_Connecttype);
+  if ((FAttrsRead & 0x800u) != 0 || !FO_Connectlocs.empty()) AWriter.AddAttribute("o:connectlocs", FO_Connectlocs);
+  if ((FAttrsRead & 0x1000u) != 0 || !FO_Connectangles.empty()) AWriter.AddAttribute("o:connectangles", FO_Connectangles);
+  if ((FAttrsRead & 0x2000u) != 0 || !FO_Extrusionok.empty()) AWriter.AddAttribute("o:extrusionok", FO_Extrusionok);
 }
 
 int TCT_Path::CheckAssigned() {
@@ -754,28 +754,28 @@ void TCT_VmlHandle::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_VmlHandle::CountAttributes() {
   int a = 0;
-  if (!FPosition.empty()) ++a;
-  if (!FPolar.empty()) ++a;
-  if (!FMap.empty()) ++a;
-  if (FInvx != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (FInvy != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (FSwitch != false) ++a;
-  if (!FXrange.empty()) ++a;
-  if (!FYrange.empty()) ++a;
-  if (!FRadiusrange.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FPosition.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FPolar.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FMap.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FInvx != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FInvy != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FSwitch != false) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || !FXrange.empty()) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || !FYrange.empty()) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || !FRadiusrange.empty()) ++a;
   return a;
 }
 
 void TCT_VmlHandle::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FPosition.empty()) AWriter.AddAttribute("position", FPosition);
-  if (!FPolar.empty()) AWriter.AddAttribute("polar", FPolar);
-  if (!FMap.empty()) AWriter.AddAttribute("map", FMap);
-  if (FInvx != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("invx", EnumValue(FInvx));
-  if (FInvy != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("invy", EnumValue(FInvy));
-  if (FSwitch != false) AWriter.AddAttribute("switch", FSwitch ? std::u16string_view(u"t") : std::u16string_view(u"f"));
-  if (!FXrange.empty()) AWriter.AddAttribute("xrange", FXrange);
-  if (!FYrange.empty()) AWriter.AddAttribute("yrange", FYrange);
-  if (!FRadiusrange.empty()) AWriter.AddAttribute("radiusrange", FRadiusrange);
+  if ((FAttrsRead & 0x1u) != 0 || !FPosition.empty()) AWriter.AddAttribute("position", FPosition);
+  if ((FAttrsRead & 0x2u) != 0 || !FPolar.empty()) AWriter.AddAttribute("polar", FPolar);
+  if ((FAttrsRead & 0x4u) != 0 || !FMap.empty()) AWriter.AddAttribute("map", FMap);
+  if ((FAttrsRead & 0x8u) != 0 || FInvx != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("invx", EnumValue(FInvx));
+  if ((FAttrsRead & 0x10u) != 0 || FInvy != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("invy", EnumValue(FInvy));
+  if ((FAttrsRead & 0x20u) != 0 || FSwitch != false) AWriter.AddAttribute("switch", FSwitch ? std::u16string_view(u"t") : std::u16string_view(u"f"));
+  if ((FAttrsRead & 0x40u) != 0 || !FXrange.empty()) AWriter.AddAttribute("xrange", FXrange);
+  if ((FAttrsRead & 0x80u) != 0 || !FYrange.empty()) AWriter.AddAttribute("yrange", FYrange);
+  if ((FAttrsRead & 0x100u) != 0 || !FRadiusrange.empty()) AWriter.AddAttribute("radiusrange", FRadiusrange);
 }
 
 int TCT_VmlHandle::CheckAssigned() {
@@ -831,12 +831,12 @@ void TCT_Fill_2::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Fill_2::CountAttributes() {
   int a = 0;
-  if (!FType.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FType.empty()) ++a;
   return a;
 }
 
 void TCT_Fill_2::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FType.empty()) AWriter.AddAttribute("type", FType);
+  if ((FAttrsRead & 0x1u) != 0 || !FType.empty()) AWriter.AddAttribute("type", FType);
 }
 
 int TCT_Fill_2::CheckAssigned() {
@@ -888,64 +888,64 @@ void TCT_Fill::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Fill::CountAttributes() {
   int a = 0;
-  if (!FId.empty()) ++a;
-  if (FType != TST_FillType(kUnsetEnum)) ++a;
-  if (FOn != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (!FColor.empty()) ++a;
-  if (!FOpacity.empty()) ++a;
-  if (!FColor2.empty()) ++a;
-  if (!FSrc.empty()) ++a;
-  if (!FO_Href.empty()) ++a;
-  if (!FO_Althref.empty()) ++a;
-  if (!FSize.empty()) ++a;
-  if (!FOrigin.empty()) ++a;
-  if (!FPosition.empty()) ++a;
-  if (!FAspect.empty()) ++a;
-  if (!FColors.empty()) ++a;
-  if (!std::isnan(FAngle)) ++a;
-  if (FAlignshape != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (!FFocus.empty()) ++a;
-  if (!FFocussize.empty()) ++a;
-  if (!FFocusposition.empty()) ++a;
-  if (!FMethod.empty()) ++a;
-  if (!FO_Detectmouseclick.empty()) ++a;
-  if (!FO_Title.empty()) ++a;
-  if (!FO_Opacity2.empty()) ++a;
-  if (FRecolor != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (FRotate != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (!FR_Id.empty()) ++a;
-  if (!FO_Relid.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FType != TST_FillType(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FOn != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FColor.empty()) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FOpacity.empty()) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || !FColor2.empty()) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || !FSrc.empty()) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || !FO_Href.empty()) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || !FO_Althref.empty()) ++a;
+  if ((FAttrsRead & 0x200u) != 0 || !FSize.empty()) ++a;
+  if ((FAttrsRead & 0x400u) != 0 || !FOrigin.empty()) ++a;
+  if ((FAttrsRead & 0x800u) != 0 || !FPosition.empty()) ++a;
+  if ((FAttrsRead & 0x1000u) != 0 || !FAspect.empty()) ++a;
+  if ((FAttrsRead & 0x2000u) != 0 || !FColors.empty()) ++a;
+  if ((FAttrsRead & 0x4000u) != 0 || !std::isnan(FAngle)) ++a;
+  if ((FAttrsRead & 0x8000u) != 0 || FAlignshape != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x10000u) != 0 || !FFocus.empty()) ++a;
+  if ((FAttrsRead & 0x20000u) != 0 || !FFocussize.empty()) ++a;
+  if ((FAttrsRead & 0x40000u) != 0 || !FFocusposition.empty()) ++a;
+  if ((FAttrsRead & 0x80000u) != 0 || !FMethod.empty()) ++a;
+  if ((FAttrsRead & 0x100000u) != 0 || !FO_Detectmouseclick.empty()) ++a;
+  if ((FAttrsRead & 0x200000u) != 0 || !FO_Title.empty()) ++a;
+  if ((FAttrsRead & 0x400000u) != 0 || !FO_Opacity2.empty()) ++a;
+  if ((FAttrsRead & 0x800000u) != 0 || FRecolor != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1000000u) != 0 || FRotate != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2000000u) != 0 || !FR_Id.empty()) ++a;
+  if ((FAttrsRead & 0x4000000u) != 0 || !FO_Relid.empty()) ++a;
   return a;
 }
 
 void TCT_Fill::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FId.empty()) AWriter.AddAttribute("id", FId);
-  if (FType != TST_FillType(kUnsetEnum)) AWriter.AddAttribute("type", EnumValue(FType));
-  if (FOn != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("on", EnumValue(FOn));
-  if (!FColor.empty()) AWriter.AddAttribute("color", FColor);
-  if (!FOpacity.empty()) AWriter.AddAttribute("opacity", FOpacity);
-  if (!FColor2.empty()) AWriter.AddAttribute("color2", FColor2);
-  if (!FSrc.empty()) AWriter.AddAttribute("src", FSrc);
-  if (!FO_Href.empty()) AWriter.AddAttribute("o:href", FO_Href);
-  if (!FO_Althref.empty()) AWriter.AddAttribute("o:althref", FO_Althref);
-  if (!FSize.empty()) AWriter.AddAttribute("size", FSize);
-  if (!FOrigin.empty()) AWriter.AddAttribute("origin", FOrigin);
-  if (!FPosition.empty()) AWriter.AddAttribute("position", FPosition);
-  if (!FAspect.empty()) AWriter.AddAttribute("aspect", FAspect);
-  if (!FColors.empty()) AWriter.AddAttribute("colors", FColors);
-  if (!std::isnan(FAngle)) AWriter.AddAttribute("angle", FloatToXmlStr(FAngle));
-  if (FAlignshape != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("alignshape", EnumValue(FAlignshape));
-  if (!FFocus.empty()) AWriter.AddAttribute("focus", FFocus);
-  if (!FFocussize.empty()) AWriter.AddAttribute("focussize", FFocussize);
-  if (!FFocusposition.empty()) AWriter.AddAttribute("focusposition", FFocusposition);
-  if (!FMethod.empty()) AWriter.AddAttribute("method", FMethod);
-  if (!FO_Detectmouseclick.empty()) AWriter.AddAttribute("o:detectmouseclick", FO_Detectmouseclick);
-  if (!FO_Title.empty()) AWriter.AddAttribute("o:title", FO_Title);
-  if (!FO_Opacity2.empty()) AWriter.AddAttribute("o:opacity2", FO_Opacity2);
-  if (FRecolor != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("recolor", EnumValue(FRecolor));
-  if (FRotate != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("rotate", EnumValue(FRotate));
-  if (!FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
-  if (!FO_Relid.empty()) AWriter.AddAttribute("o:relid", FO_Relid);
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) AWriter.AddAttribute("id", FId);
+  if ((FAttrsRead & 0x2u) != 0 || FType != TST_FillType(kUnsetEnum)) AWriter.AddAttribute("type", EnumValue(FType));
+  if ((FAttrsRead & 0x4u) != 0 || FOn != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("on", EnumValue(FOn));
+  if ((FAttrsRead & 0x8u) != 0 || !FColor.empty()) AWriter.AddAttribute("color", FColor);
+  if ((FAttrsRead & 0x10u) != 0 || !FOpacity.empty()) AWriter.AddAttribute("opacity", FOpacity);
+  if ((FAttrsRead & 0x20u) != 0 || !FColor2.empty()) AWriter.AddAttribute("color2", FColor2);
+  if ((FAttrsRead & 0x40u) != 0 || !FSrc.empty()) AWriter.AddAttribute("src", FSrc);
+  if ((FAttrsRead & 0x80u) != 0 || !FO_Href.empty()) AWriter.AddAttribute("o:href", FO_Href);
+  if ((FAttrsRead & 0x100u) != 0 || !FO_Althref.empty()) AWriter.AddAttribute("o:althref", FO_Althref);
+  if ((FAttrsRead & 0x200u) != 0 || !FSize.empty()) AWriter.AddAttribute("size", FSize);
+  if ((FAttrsRead & 0x400u) != 0 || !FOrigin.empty()) AWriter.AddAttribute("origin", FOrigin);
+  if ((FAttrsRead & 0x800u) != 0 || !FPosition.empty()) AWriter.AddAttribute("position", FPosition);
+  if ((FAttrsRead & 0x1000u) != 0 || !FAspect.empty()) AWriter.AddAttribute("aspect", FAspect);
+  if ((FAttrsRead & 0x2000u) != 0 || !FColors.empty()) AWriter.AddAttribute("colors", FColors);
+  if ((FAttrsRead & 0x4000u) != 0 || !std::isnan(FAngle)) AWriter.AddAttribute("angle", FloatToXmlStr(FAngle));
+  if ((FAttrsRead & 0x8000u) != 0 || FAlignshape != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("alignshape", EnumValue(FAlignshape));
+  if ((FAttrsRead & 0x10000u) != 0 || !FFocus.empty()) AWriter.AddAttribute("focus", FFocus);
+  if ((FAttrsRead & 0x20000u) != 0 || !FFocussize.empty()) AWriter.AddAttribute("focussize", FFocussize);
+  if ((FAttrsRead & 0x40000u) != 0 || !FFocusposition.empty()) AWriter.AddAttribute("focusposition", FFocusposition);
+  if ((FAttrsRead & 0x80000u) != 0 || !FMethod.empty()) AWriter.AddAttribute("method", FMethod);
+  if ((FAttrsRead & 0x100000u) != 0 || !FO_Detectmouseclick.empty()) AWriter.AddAttribute("o:detectmouseclick", FO_Detectmouseclick);
+  if ((FAttrsRead & 0x200000u) != 0 || !FO_Title.empty()) AWriter.AddAttribute("o:title", FO_Title);
+  if ((FAttrsRead & 0x400000u) != 0 || !FO_Opacity2.empty()) AWriter.AddAttribute("o:opacity2", FO_Opacity2);
+  if ((FAttrsRead & 0x800000u) != 0 || FRecolor != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("recolor", EnumValue(FRecolor));
+  if ((FAttrsRead & 0x1000000u) != 0 || FRotate != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("rotate", EnumValue(FRotate));
+  if ((FAttrsRead & 0x2000000u) != 0 || !FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
+  if ((FAttrsRead & 0x4000000u) != 0 || !FO_Relid.empty()) AWriter.AddAttribute("o:relid", FO_Relid);
 }
 
 int TCT_Fill::CheckAssigned() {
@@ -1030,68 +1030,68 @@ void TCT_StrokeChild::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_StrokeChild::CountAttributes() {
   int a = 0;
-  if (!FOn.empty()) ++a;
-  if (!FWeight.empty()) ++a;
-  if (!FColor.empty()) ++a;
-  if (!FColor2.empty()) ++a;
-  if (!FOpacity.empty()) ++a;
-  if (!FLinestyle.empty()) ++a;
-  if (!std::isnan(FMiterlimit)) ++a;
-  if (!FJoinstyle.empty()) ++a;
-  if (!FEndcap.empty()) ++a;
-  if (!FDashstyle.empty()) ++a;
-  if (!FInsetpen.empty()) ++a;
-  if (!FFilltype.empty()) ++a;
-  if (!FSrc.empty()) ++a;
-  if (!FImageaspect.empty()) ++a;
-  if (!FImagesize.empty()) ++a;
-  if (!FImagealignshape.empty()) ++a;
-  if (!FStartarrow.empty()) ++a;
-  if (!FStartarrowwidth.empty()) ++a;
-  if (!FStartarrowlength.empty()) ++a;
-  if (!FEndarrow.empty()) ++a;
-  if (!FEndarrowwidth.empty()) ++a;
-  if (!FEndarrowlength.empty()) ++a;
-  if (!FHref.empty()) ++a;
-  if (!FAlthref.empty()) ++a;
-  if (!FTitle.empty()) ++a;
-  if (!FForcedash.empty()) ++a;
-  if (!FId.empty()) ++a;
-  if (!FR_Id.empty()) ++a;
-  if (!FO_Relid.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FOn.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FWeight.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FColor.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FColor2.empty()) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FOpacity.empty()) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || !FLinestyle.empty()) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || !std::isnan(FMiterlimit)) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || !FJoinstyle.empty()) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || !FEndcap.empty()) ++a;
+  if ((FAttrsRead & 0x200u) != 0 || !FDashstyle.empty()) ++a;
+  if ((FAttrsRead & 0x400u) != 0 || !FInsetpen.empty()) ++a;
+  if ((FAttrsRead & 0x800u) != 0 || !FFilltype.empty()) ++a;
+  if ((FAttrsRead & 0x1000u) != 0 || !FSrc.empty()) ++a;
+  if ((FAttrsRead & 0x2000u) != 0 || !FImageaspect.empty()) ++a;
+  if ((FAttrsRead & 0x4000u) != 0 || !FImagesize.empty()) ++a;
+  if ((FAttrsRead & 0x8000u) != 0 || !FImagealignshape.empty()) ++a;
+  if ((FAttrsRead & 0x10000u) != 0 || !FStartarrow.empty()) ++a;
+  if ((FAttrsRead & 0x20000u) != 0 || !FStartarrowwidth.empty()) ++a;
+  if ((FAttrsRead & 0x40000u) != 0 || !FStartarrowlength.empty()) ++a;
+  if ((FAttrsRead & 0x80000u) != 0 || !FEndarrow.empty()) ++a;
+  if ((FAttrsRead & 0x100000u) != 0 || !FEndarrowwidth.empty()) ++a;
+  if ((FAttrsRead & 0x200000u) != 0 || !FEndarrowlength.empty()) ++a;
+  if ((FAttrsRead & 0x400000u) != 0 || !FHref.empty()) ++a;
+  if ((FAttrsRead & 0x800000u) != 0 || !FAlthref.empty()) ++a;
+  if ((FAttrsRead & 0x1000000u) != 0 || !FTitle.empty()) ++a;
+  if ((FAttrsRead & 0x2000000u) != 0 || !FForcedash.empty()) ++a;
+  if ((FAttrsRead & 0x4000000u) != 0 || !FId.empty()) ++a;
+  if ((FAttrsRead & 0x8000000u) != 0 || !FR_Id.empty()) ++a;
+  if ((FAttrsRead & 0x10000000u) != 0 || !FO_Relid.empty()) ++a;
   return a;
 }
 
 void TCT_StrokeChild::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FOn.empty()) AWriter.AddAttribute("on", FOn);
-  if (!FWeight.empty()) AWriter.AddAttribute("weight", FWeight);
-  if (!FColor.empty()) AWriter.AddAttribute("color", FColor);
-  if (!FColor2.empty()) AWriter.AddAttribute("color2", FColor2);
-  if (!FOpacity.empty()) AWriter.AddAttribute("opacity", FOpacity);
-  if (!FLinestyle.empty()) AWriter.AddAttribute("linestyle", FLinestyle);
-  if (!std::isnan(FMiterlimit)) AWriter.AddAttribute("miterlimit", FloatToXmlStr(FMiterlimit));
-  if (!FJoinstyle.empty()) AWriter.AddAttribute("joinstyle", FJoinstyle);
-  if (!FEndcap.empty()) AWriter.AddAttribute("endcap", FEndcap);
-  if (!FDashstyle.empty()) AWriter.AddAttribute("dashstyle", FDashstyle);
-  if (!FInsetpen.empty()) AWriter.AddAttribute("insetpen", FInsetpen);
-  if (!FFilltype.empty()) AWriter.AddAttribute("filltype", FFilltype);
-  if (!FSrc.empty()) AWriter.AddAttribute("src", FSrc);
-  if (!FImageaspect.empty()) AWriter.AddAttribute("imageaspect", FImageaspect);
-  if (!FImagesize.empty()) AWriter.AddAttribute("imagesize", FImagesize);
-  if (!FImagealignshape.empty()) AWriter.AddAttribute("imagealignshape", FImagealignshape);
-  if (!FStartarrow.empty()) AWriter.AddAttribute("startarrow", FStartarrow);
-  if (!FStartarrowwidth.empty()) AWriter.AddAttribute("startarrowwidth", FStartarrowwidth);
-  if (!FStartarrowlength.empty()) AWriter.AddAttribute("startarrowlength", FStartarrowlength);
-  if (!FEndarrow.empty()) AWriter.AddAttribute("endarrow", FEndarrow);
-  if (!FEndarrowwidth.empty()) AWriter.AddAttribute("endarrowwidth", FEndarrowwidth);
-  if (!FEndarrowlength.empty()) AWriter.AddAttribute("endarrowlength", FEndarrowlength);
-  if (!FHref.empty()) AWriter.AddAttribute("o:href", FHref);
-  if (!FAlthref.empty()) AWriter.AddAttribute("o:althref", FAlthref);
-  if (!FTitle.empty()) AWriter.AddAttribute("o:title", FTitle);
-  if (!FForcedash.empty()) AWriter.AddAttribute("o:forcedash", FForcedash);
-  if (!FId.empty()) AWriter.AddAttribute("id", FId);
-  if (!FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
-  if (!FO_Relid.empty()) AWriter.AddAttribute("o:relid", FO_Relid);
+  if ((FAttrsRead & 0x1u) != 0 || !FOn.empty()) AWriter.AddAttribute("on", FOn);
+  if ((FAttrsRead & 0x2u) != 0 || !FWeight.empty()) AWriter.AddAttribute("weight", FWeight);
+  if ((FAttrsRead & 0x4u) != 0 || !FColor.empty()) AWriter.AddAttribute("color", FColor);
+  if ((FAttrsRead & 0x8u) != 0 || !FColor2.empty()) AWriter.AddAttribute("color2", FColor2);
+  if ((FAttrsRead & 0x10u) != 0 || !FOpacity.empty()) AWriter.AddAttribute("opacity", FOpacity);
+  if ((FAttrsRead & 0x20u) != 0 || !FLinestyle.empty()) AWriter.AddAttribute("linestyle", FLinestyle);
+  if ((FAttrsRead & 0x40u) != 0 || !std::isnan(FMiterlimit)) AWriter.AddAttribute("miterlimit", FloatToXmlStr(FMiterlimit));
+  if ((FAttrsRead & 0x80u) != 0 || !FJoinstyle.empty()) AWriter.AddAttribute("joinstyle", FJoinstyle);
+  if ((FAttrsRead & 0x100u) != 0 || !FEndcap.empty()) AWriter.AddAttribute("endcap", FEndcap);
+  if ((FAttrsRead & 0x200u) != 0 || !FDashstyle.empty()) AWriter.AddAttribute("dashstyle", FDashstyle);
+  if ((FAttrsRead & 0x400u) != 0 || !FInsetpen.empty()) AWriter.AddAttribute("insetpen", FInsetpen);
+  if ((FAttrsRead & 0x800u) != 0 || !FFilltype.empty()) AWriter.AddAttribute("filltype", FFilltype);
+  if ((FAttrsRead & 0x1000u) != 0 || !FSrc.empty()) AWriter.AddAttribute("src", FSrc);
+  if ((FAttrsRead & 0x2000u) != 0 || !FImageaspect.empty()) AWriter.AddAttribute("imageaspect", FImageaspect);
+  if ((FAttrsRead & 0x4000u) != 0 || !FImagesize.empty()) AWriter.AddAttribute("imagesize", FImagesize);
+  if ((FAttrsRead & 0x8000u) != 0 || !FImagealignshape.empty()) AWriter.AddAttribute("imagealignshape", FImagealignshape);
+  if ((FAttrsRead & 0x10000u) != 0 || !FStartarrow.empty()) AWriter.AddAttribute("startarrow", FStartarrow);
+  if ((FAttrsRead & 0x20000u) != 0 || !FStartarrowwidth.empty()) AWriter.AddAttribute("startarrowwidth", FStartarrowwidth);
+  if ((FAttrsRead & 0x40000u) != 0 || !FStartarrowlength.empty()) AWriter.AddAttribute("startarrowlength", FStartarrowlength);
+  if ((FAttrsRead & 0x80000u) != 0 || !FEndarrow.empty()) AWriter.AddAttribute("endarrow", FEndarrow);
+  if ((FAttrsRead & 0x100000u) != 0 || !FEndarrowwidth.empty()) AWriter.AddAttribute("endarrowwidth", FEndarrowwidth);
+  if ((FAttrsRead & 0x200000u) != 0 || !FEndarrowlength.empty()) AWriter.AddAttribute("endarrowlength", FEndarrowlength);
+  if ((FAttrsRead & 0x400000u) != 0 || !FHref.empty()) AWriter.AddAttribute("o:href", FHref);
+  if ((FAttrsRead & 0x800000u) != 0 || !FAlthref.empty()) AWriter.AddAttribute("o:althref", FAlthref);
+  if ((FAttrsRead & 0x1000000u) != 0 || !FTitle.empty()) AWriter.AddAttribute("o:title", FTitle);
+  if ((FAttrsRead & 0x2000000u) != 0 || !FForcedash.empty()) AWriter.AddAttribute("o:forcedash", FForcedash);
+  if ((FAttrsRead & 0x4000000u) != 0 || !FId.empty()) AWriter.AddAttribute("id", FId);
+  if ((FAttrsRead & 0x8000000u) != 0 || !FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
+  if ((FAttrsRead & 0x10000000u) != 0 || !FO_Relid.empty()) AWriter.AddAttribute("o:relid", FO_Relid);
 }
 
 int TCT_StrokeChild::CheckAssigned() {
@@ -1274,32 +1274,32 @@ void TCT_Shadow::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Shadow::CountAttributes() {
   int a = 0;
-  if (!FId.empty()) ++a;
-  if (FOn != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (!FType.empty()) ++a;
-  if (FObscured != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (!FColor.empty()) ++a;
-  if (!FOpacity.empty()) ++a;
-  if (!FOffset.empty()) ++a;
-  if (!FColor2.empty()) ++a;
-  if (!FOffset2.empty()) ++a;
-  if (!FOrigin.empty()) ++a;
-  if (!FMatrix.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FOn != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FType.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FObscured != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FColor.empty()) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || !FOpacity.empty()) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || !FOffset.empty()) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || !FColor2.empty()) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || !FOffset2.empty()) ++a;
+  if ((FAttrsRead & 0x200u) != 0 || !FOrigin.empty()) ++a;
+  if ((FAttrsRead & 0x400u) != 0 || !FMatrix.empty()) ++a;
   return a;
 }
 
 void TCT_Shadow::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FId.empty()) AWriter.AddAttribute("id", FId);
-  if (FOn != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("on", EnumValue(FOn));
-  if (!FType.empty()) AWriter.AddAttribute("type", FType);
-  if (FObscured != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("obscured", EnumValue(FObscured));
-  if (!FColor.empty()) AWriter.AddAttribute("color", FColor);
-  if (!FOpacity.empty()) AWriter.AddAttribute("opacity", FOpacity);
-  if (!FOffset.empty()) AWriter.AddAttribute("offset", FOffset);
-  if (!FColor2.empty()) AWriter.AddAttribute("color2", FColor2);
-  if (!FOffset2.empty()) AWriter.AddAttribute("offset2", FOffset2);
-  if (!FOrigin.empty()) AWriter.AddAttribute("origin", FOrigin);
-  if (!FMatrix.empty()) AWriter.AddAttribute("matrix", FMatrix);
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) AWriter.AddAttribute("id", FId);
+  if ((FAttrsRead & 0x2u) != 0 || FOn != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("on", EnumValue(FOn));
+  if ((FAttrsRead & 0x4u) != 0 || !FType.empty()) AWriter.AddAttribute("type", FType);
+  if ((FAttrsRead & 0x8u) != 0 || FObscured != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("obscured", EnumValue(FObscured));
+  if ((FAttrsRead & 0x10u) != 0 || !FColor.empty()) AWriter.AddAttribute("color", FColor);
+  if ((FAttrsRead & 0x20u) != 0 || !FOpacity.empty()) AWriter.AddAttribute("opacity", FOpacity);
+  if ((FAttrsRead & 0x40u) != 0 || !FOffset.empty()) AWriter.AddAttribute("offset", FOffset);
+  if ((FAttrsRead & 0x80u) != 0 || !FColor2.empty()) AWriter.AddAttribute("color2", FColor2);
+  if ((FAttrsRead & 0x100u) != 0 || !FOffset2.empty()) AWriter.AddAttribute("offset2", FOffset2);
+  if ((FAttrsRead & 0x200u) != 0 || !FOrigin.empty()) AWriter.AddAttribute("origin", FOrigin);
+  if ((FAttrsRead & 0x400u) != 0 || !FMatrix.empty()) AWriter.AddAttribute("matrix", FMatrix);
 }
 
 int TCT_Shadow::CheckAssigned() {
@@ -1357,26 +1357,26 @@ void TCT_TextPath::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_TextPath::CountAttributes() {
   int a = 0;
-  if (!FId.empty()) ++a;
-  if (!FStyle.empty()) ++a;
-  if (FOn != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (FFitshape != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (FFitpath != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (FTrim != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (FXscale != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (!FString.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FStyle.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FOn != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FFitshape != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FFitpath != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FTrim != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || FXscale != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || !FString.empty()) ++a;
   return a;
 }
 
 void TCT_TextPath::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FId.empty()) AWriter.AddAttribute("id", FId);
-  if (!FStyle.empty()) AWriter.AddAttribute("style", FStyle);
-  if (FOn != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("on", EnumValue(FOn));
-  if (FFitshape != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("fitshape", EnumValue(FFitshape));
-  if (FFitpath != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("fitpath", EnumValue(FFitpath));
-  if (FTrim != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("trim", EnumValue(FTrim));
-  if (FXscale != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("xscale", EnumValue(FXscale));
-  if (!FString.empty()) AWriter.AddAttribute("string", FString);
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) AWriter.AddAttribute("id", FId);
+  if ((FAttrsRead & 0x2u) != 0 || !FStyle.empty()) AWriter.AddAttribute("style", FStyle);
+  if ((FAttrsRead & 0x4u) != 0 || FOn != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("on", EnumValue(FOn));
+  if ((FAttrsRead & 0x8u) != 0 || FFitshape != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("fitshape", EnumValue(FFitshape));
+  if ((FAttrsRead & 0x10u) != 0 || FFitpath != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("fitpath", EnumValue(FFitpath));
+  if ((FAttrsRead & 0x20u) != 0 || FTrim != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("trim", EnumValue(FTrim));
+  if ((FAttrsRead & 0x40u) != 0 || FXscale != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("xscale", EnumValue(FXscale));
+  if ((FAttrsRead & 0x80u) != 0 || !FString.empty()) AWriter.AddAttribute("string", FString);
 }
 
 int TCT_TextPath::CheckAssigned() {
@@ -1431,34 +1431,34 @@ void TCT_ImageData::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_ImageData::CountAttributes() {
   int a = 0;
-  if (!FId.empty()) ++a;
-  if (!FSrc.empty()) ++a;
-  if (!FR_Id.empty()) ++a;
-  if (!FO_Relid.empty()) ++a;
-  if (!FO_Title.empty()) ++a;
-  if (!FO_Href.empty()) ++a;
-  if (!FO_Althref.empty()) ++a;
-  if (!FEmbosscolor.empty()) ++a;
-  if (!FRecolortarget.empty()) ++a;
-  if (!FO_Detectmouseclick.empty()) ++a;
-  if (!std::isnan(FO_Oleid)) ++a;
-  if (!std::isnan(FO_Movie)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FSrc.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FR_Id.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FO_Relid.empty()) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FO_Title.empty()) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || !FO_Href.empty()) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || !FO_Althref.empty()) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || !FEmbosscolor.empty()) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || !FRecolortarget.empty()) ++a;
+  if ((FAttrsRead & 0x200u) != 0 || !FO_Detectmouseclick.empty()) ++a;
+  if ((FAttrsRead & 0x400u) != 0 || !std::isnan(FO_Oleid)) ++a;
+  if ((FAttrsRead & 0x800u) != 0 || !std::isnan(FO_Movie)) ++a;
   return a;
 }
 
 void TCT_ImageData::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FId.empty()) AWriter.AddAttribute("id", FId);
-  if (!FSrc.empty()) AWriter.AddAttribute("src", FSrc);
-  if (!FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
-  if (!FO_Relid.empty()) AWriter.AddAttribute("o:relid", FO_Relid);
-  if (!FO_Title.empty()) AWriter.AddAttribute("o:title", FO_Title);
-  if (!FO_Href.empty()) AWriter.AddAttribute("o:href", FO_Href);
-  if (!FO_Althref.empty()) AWriter.AddAttribute("o:althref", FO_Althref);
-  if (!FEmbosscolor.empty()) AWriter.AddAttribute("embosscolor", FEmbosscolor);
-  if (!FRecolortarget.empty()) AWriter.AddAttribute("recolortarget", FRecolortarget);
-  if (!FO_Detectmouseclick.empty()) AWriter.AddAttribute("o:detectmouseclick", FO_Detectmouseclick);
-  if (!std::isnan(FO_Oleid)) AWriter.AddAttribute("o:oleid", FloatToXmlStr(FO_Oleid));
-  if (!std::isnan(FO_Movie)) AWriter.AddAttribute("o:movie", FloatToXmlStr(FO_Movie));
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) AWriter.AddAttribute("id", FId);
+  if ((FAttrsRead & 0x2u) != 0 || !FSrc.empty()) AWriter.AddAttribute("src", FSrc);
+  if ((FAttrsRead & 0x4u) != 0 || !FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
+  if ((FAttrsRead & 0x8u) != 0 || !FO_Relid.empty()) AWriter.AddAttribute("o:relid", FO_Relid);
+  if ((FAttrsRead & 0x10u) != 0 || !FO_Title.empty()) AWriter.AddAttribute("o:title", FO_Title);
+  if ((FAttrsRead & 0x20u) != 0 || !FO_Href.empty()) AWriter.AddAttribute("o:href", FO_Href);
+  if ((FAttrsRead & 0x40u) != 0 || !FO_Althref.empty()) AWriter.AddAttribute("o:althref", FO_Althref);
+  if ((FAttrsRead & 0x80u) != 0 || !FEmbosscolor.empty()) AWriter.AddAttribute("embosscolor", FEmbosscolor);
+  if ((FAttrsRead & 0x100u) != 0 || !FRecolortarget.empty()) AWriter.AddAttribute("recolortarget", FRecolortarget);
+  if ((FAttrsRead & 0x200u) != 0 || !FO_Detectmouseclick.empty()) AWriter.AddAttribute("o:detectmouseclick", FO_Detectmouseclick);
+  if ((FAttrsRead & 0x400u) != 0 || !std::isnan(FO_Oleid)) AWriter.AddAttribute("o:oleid", FloatToXmlStr(FO_Oleid));
+  if ((FAttrsRead & 0x800u) != 0 || !std::isnan(FO_Movie)) AWriter.AddAttribute("o:movie", FloatToXmlStr(FO_Movie));
 }
 
 int TCT_ImageData::CheckAssigned() {
@@ -1517,20 +1517,20 @@ void TCT_Skew::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Skew::CountAttributes() {
   int a = 0;
-  if (!FId.empty()) ++a;
-  if (!FOn.empty()) ++a;
-  if (!FOffset.empty()) ++a;
-  if (!FOrigin.empty()) ++a;
-  if (!FMatrix.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FOn.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FOffset.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FOrigin.empty()) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FMatrix.empty()) ++a;
   return a;
 }
 
 void TCT_Skew::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FId.empty()) AWriter.AddAttribute("id", FId);
-  if (!FOn.empty()) AWriter.AddAttribute("on", FOn);
-  if (!FOffset.empty()) AWriter.AddAttribute("offset", FOffset);
-  if (!FOrigin.empty()) AWriter.AddAttribute("origin", FOrigin);
-  if (!FMatrix.empty()) AWriter.AddAttribute("matrix", FMatrix);
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) AWriter.AddAttribute("id", FId);
+  if ((FAttrsRead & 0x2u) != 0 || !FOn.empty()) AWriter.AddAttribute("on", FOn);
+  if ((FAttrsRead & 0x4u) != 0 || !FOffset.empty()) AWriter.AddAttribute("offset", FOffset);
+  if ((FAttrsRead & 0x8u) != 0 || !FOrigin.empty()) AWriter.AddAttribute("origin", FOrigin);
+  if ((FAttrsRead & 0x10u) != 0 || !FMatrix.empty()) AWriter.AddAttribute("matrix", FMatrix);
 }
 
 int TCT_Skew::CheckAssigned() {
@@ -1582,74 +1582,76 @@ void TCT_Extrusion::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Extrusion::CountAttributes() {
   int a = 0;
-  if (!FOn.empty()) ++a;
-  if (FType != stetParallel) ++a;
-  if (!FRender.empty()) ++a;
-  if (!FViewpointorigin.empty()) ++a;
-  if (!FViewpoint.empty()) ++a;
-  if (!FPlane.empty()) ++a;
-  if (!std::isnan(FSkewangle)) ++a;
-  if (!FSkewamt.empty()) ++a;
-  if (!FForedepth.empty()) ++a;
-  if (!FBackdepth.empty()) ++a;
-  if (!FOrientation.empty()) ++a;
-  if (!std::isnan(FOrientationangle)) ++a;
-  if (!FLockrotationcenter.empty()) ++a;
-  if (!FAutorotationcenter.empty()) ++a;
-  if (!FRotationcenter.empty()) ++a;
-  if (!FRotationangle.empty()) ++a;
-  if (FColormode != TST_ColorMode(kUnsetEnum)) ++a;
-  if (!FColor.empty()) ++a;
-  if (!std::isnan(FShininess)) ++a;
-  if (!FSpecularity.empty()) ++a;
-  if (!FDiffusity.empty()) ++a;
-  if (!FMetal.empty()) ++a;
-  if (!FEdge.empty()) ++a;
-  if (!FFacet.empty()) ++a;
-  if (!FLightface.empty()) ++a;
-  if (!FBrightness.empty()) ++a;
-  if (!FLightposition.empty()) ++a;
-  if (!FLightlevel.empty()) ++a;
-  if (!FLightharsh.empty()) ++a;
-  if (!FLightposition2.empty()) ++a;
-  if (!FLightlevel2.empty()) ++a;
-  if (!FLightharsh2.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FOn.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FType != stetParallel) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FRender.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FViewpointorigin.empty()) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FViewpoint.empty()) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || !FPlane.empty()) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || !std::isnan(FSkewangle)) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || !FSkewamt.empty()) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || !FForedepth.empty()) ++a;
+  if ((FAttrsRead & 0x200u) != 0 || !FBackdepth.empty()) ++a;
+  if ((FAttrsRead & 0x400u) != 0 || !FOrientation.empty()) ++a;
+  if ((FAttrsRead & 0x800u) != 0 || !std::isnan(FOrientationangle)) ++a;
+  if ((FAttrsRead & 0x1000u) != 0 || !FLockrotationcenter.empty()) ++a;
+  if ((FAttrsRead & 0x2000u) != 0 || !FAutorotationcenter.empty()) ++a;
+  if ((FAttrsRead & 0x4000u) != 0 || !FRotationcenter.empty()) ++a;
+  if ((FAttrsRead & 0x8000u) != 0 || !FRotationangle.empty()) ++a;
+  if ((FAttrsRead & 0x10000u) != 0 || FColormode != TST_ColorMode(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x20000u) != 0 || !FColor.empty()) ++a;
+  if ((FAttrsRead & 0x40000u) != 0 || !std::isnan(FShininess)) ++a;
+  if ((FAttrsRead & 0x80000u) != 0 || !FSpecularity.empty()) ++a;
+  if ((FAttrsRead & 0x100000u) != 0 || !FDiffusity.empty()) ++a;
+  if ((FAttrsRead & 0x200000u) != 0 || !FMetal.empty()) ++a;
+  if ((FAttrsRead & 0x400000u) != 0 || !FEdge.empty()) ++a;
+  if ((FAttrsRead & 0x800000u) != 0 || !FFacet.empty()) ++a;
+  if ((FAttrsRead & 0x1000000u) != 0 || !FLightface.empty()) ++a;
+  if ((FAttrsRead & 0x2000000u) != 0 || !FBrightness.empty()) ++a;
+  if ((FAttrsRead & 0x4000000u) != 0 || !FLightposition.empty()) ++a;
+  if ((FAttrsRead & 0x8000000u) != 0 || !FLightlevel.empty()) ++a;
+  if ((FAttrsRead & 0x10000000u) != 0 || !FLightharsh.empty()) ++a;
+  if ((FAttrsRead & 0x20000000u) != 0 || !FLightposition2.empty()) ++a;
+  if ((FAttrsRead & 0x40000000u) != 0 || !FLightlevel2.empty()) ++a;
+  if ((FAttrsRead & 0x80000000u) != 0 || !FLightharsh2.empty()) ++a;
+  if ((FAttrsRead & 0x100000000ull) != 0 || !FV_Ext.empty()) ++a;
   return a;
 }
 
 void TCT_Extrusion::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FOn.empty()) AWriter.AddAttribute("on", FOn);
-  if (FType != stetParallel) AWriter.AddAttribute("type", EnumValue(FType));
-  if (!FRender.empty()) AWriter.AddAttribute("render", FRender);
-  if (!FViewpointorigin.empty()) AWriter.AddAttribute("viewpointorigin", FViewpointorigin);
-  if (!FViewpoint.empty()) AWriter.AddAttribute("viewpoint", FViewpoint);
-  if (!FPlane.empty()) AWriter.AddAttribute("plane", FPlane);
-  if (!std::isnan(FSkewangle)) AWriter.AddAttribute("skewangle", FloatToXmlStr(FSkewangle));
-  if (!FSkewamt.empty()) AWriter.AddAttribute("skewamt", FSkewamt);
-  if (!FForedepth.empty()) AWriter.AddAttribute("foredepth", FForedepth);
-  if (!FBackdepth.empty()) AWriter.AddAttribute("backdepth", FBackdepth);
-  if (!FOrientation.empty()) AWriter.AddAttribute("orientation", FOrientation);
-  if (!std::isnan(FOrientationangle)) AWriter.AddAttribute("orientationangle", FloatToXmlStr(FOrientationangle));
-  if (!FLockrotationcenter.empty()) AWriter.AddAttribute("lockrotationcenter", FLockrotationcenter);
-  if (!FAutorotationcenter.empty()) AWriter.AddAttribute("autorotationcenter", FAutorotationcenter);
-  if (!FRotationcenter.empty()) AWriter.AddAttribute("rotationcenter", FRotationcenter);
-  if (!FRotationangle.empty()) AWriter.AddAttribute("rotationangle", FRotationangle);
-  if (FColormode != TST_ColorMode(kUnsetEnum)) AWriter.AddAttribute("colormode", EnumValue(FColormode));
-  if (!FColor.empty()) AWriter.AddAttribute("color", FColor);
-  if (!std::isnan(FShininess)) AWriter.AddAttribute("shininess", FloatToXmlStr(FShininess));
-  if (!FSpecularity.empty()) AWriter.AddAttribute("specularity", FSpecularity);
-  if (!FDiffusity.empty()) AWriter.AddAttribute("diffusity", FDiffusity);
-  if (!FMetal.empty()) AWriter.AddAttribute("metal", FMetal);
-  if (!FEdge.empty()) AWriter.AddAttribute("edge", FEdge);
-  if (!FFacet.empty()) AWriter.AddAttribute("facet", FFacet);
-  if (!FLightface.empty()) AWriter.AddAttribute("lightface", FLightface);
-  if (!FBrightness.empty()) AWriter.AddAttribute("brightness", FBrightness);
-  if (!FLightposition.empty()) AWriter.AddAttribute("lightposition", FLightposition);
-  if (!FLightlevel.empty()) AWriter.AddAttribute("lightlevel", FLightlevel);
-  if (!FLightharsh.empty()) AWriter.AddAttribute("lightharsh", FLightharsh);
-  if (!FLightposition2.empty()) AWriter.AddAttribute("lightposition2", FLightposition2);
-  if (!FLightlevel2.empty()) AWriter.AddAttribute("lightlevel2", FLightlevel2);
-  if (!FLightharsh2.empty()) AWriter.AddAttribute("lightharsh2", FLightharsh2);
+  if ((FAttrsRead & 0x1u) != 0 || !FOn.empty()) AWriter.AddAttribute("on", FOn);
+  if ((FAttrsRead & 0x2u) != 0 || FType != stetParallel) AWriter.AddAttribute("type", EnumValue(FType));
+  if ((FAttrsRead & 0x4u) != 0 || !FRender.empty()) AWriter.AddAttribute("render", FRender);
+  if ((FAttrsRead & 0x8u) != 0 || !FViewpointorigin.empty()) AWriter.AddAttribute("viewpointorigin", FViewpointorigin);
+  if ((FAttrsRead & 0x10u) != 0 || !FViewpoint.empty()) AWriter.AddAttribute("viewpoint", FViewpoint);
+  if ((FAttrsRead & 0x20u) != 0 || !FPlane.empty()) AWriter.AddAttribute("plane", FPlane);
+  if ((FAttrsRead & 0x40u) != 0 || !std::isnan(FSkewangle)) AWriter.AddAttribute("skewangle", FloatToXmlStr(FSkewangle));
+  if ((FAttrsRead & 0x80u) != 0 || !FSkewamt.empty()) AWriter.AddAttribute("skewamt", FSkewamt);
+  if ((FAttrsRead & 0x100u) != 0 || !FForedepth.empty()) AWriter.AddAttribute("foredepth", FForedepth);
+  if ((FAttrsRead & 0x200u) != 0 || !FBackdepth.empty()) AWriter.AddAttribute("backdepth", FBackdepth);
+  if ((FAttrsRead & 0x400u) != 0 || !FOrientation.empty()) AWriter.AddAttribute("orientation", FOrientation);
+  if ((FAttrsRead & 0x800u) != 0 || !std::isnan(FOrientationangle)) AWriter.AddAttribute("orientationangle", FloatToXmlStr(FOrientationangle));
+  if ((FAttrsRead & 0x1000u) != 0 || !FLockrotationcenter.empty()) AWriter.AddAttribute("lockrotationcenter", FLockrotationcenter);
+  if ((FAttrsRead & 0x2000u) != 0 || !FAutorotationcenter.empty()) AWriter.AddAttribute("autorotationcenter", FAutorotationcenter);
+  if ((FAttrsRead & 0x4000u) != 0 || !FRotationcenter.empty()) AWriter.AddAttribute("rotationcenter", FRotationcenter);
+  if ((FAttrsRead & 0x8000u) != 0 || !FRotationangle.empty()) AWriter.AddAttribute("rotationangle", FRotationangle);
+  if ((FAttrsRead & 0x10000u) != 0 || FColormode != TST_ColorMode(kUnsetEnum)) AWriter.AddAttribute("colormode", EnumValue(FColormode));
+  if ((FAttrsRead & 0x20000u) != 0 || !FColor.empty()) AWriter.AddAttribute("color", FColor);
+  if ((FAttrsRead & 0x40000u) != 0 || !std::isnan(FShininess)) AWriter.AddAttribute("shininess", FloatToXmlStr(FShininess));
+  if ((FAttrsRead & 0x80000u) != 0 || !FSpecularity.empty()) AWriter.AddAttribute("specularity", FSpecularity);
+  if ((FAttrsRead & 0x100000u) != 0 || !FDiffusity.empty()) AWriter.AddAttribute("diffusity", FDiffusity);
+  if ((FAttrsRead & 0x200000u) != 0 || !FMetal.empty()) AWriter.AddAttribute("metal", FMetal);
+  if ((FAttrsRead & 0x400000u) != 0 || !FEdge.empty()) AWriter.AddAttribute("edge", FEdge);
+  if ((FAttrsRead & 0x800000u) != 0 || !FFacet.empty()) AWriter.AddAttribute("facet", FFacet);
+  if ((FAttrsRead & 0x1000000u) != 0 || !FLightface.empty()) AWriter.AddAttribute("lightface", FLightface);
+  if ((FAttrsRead & 0x2000000u) != 0 || !FBrightness.empty()) AWriter.AddAttribute("brightness", FBrightness);
+  if ((FAttrsRead & 0x4000000u) != 0 || !FLightposition.empty()) AWriter.AddAttribute("lightposition", FLightposition);
+  if ((FAttrsRead & 0x8000000u) != 0 || !FLightlevel.empty()) AWriter.AddAttribute("lightlevel", FLightlevel);
+  if ((FAttrsRead & 0x10000000u) != 0 || !FLightharsh.empty()) AWriter.AddAttribute("lightharsh", FLightharsh);
+  if ((FAttrsRead & 0x20000000u) != 0 || !FLightposition2.empty()) AWriter.AddAttribute("lightposition2", FLightposition2);
+  if ((FAttrsRead & 0x40000000u) != 0 || !FLightlevel2.empty()) AWriter.AddAttribute("lightlevel2", FLightlevel2);
+  if ((FAttrsRead & 0x80000000u) != 0 || !FLightharsh2.empty()) AWriter.AddAttribute("lightharsh2", FLightharsh2);
+  if ((FAttrsRead & 0x100000000ull) != 0 || !FV_Ext.empty()) AWriter.AddAttribute("v:ext", FV_Ext);
 }
 
 int TCT_Extrusion::CheckAssigned() {
@@ -1701,6 +1703,7 @@ void TCT_Extrusion::DumpAttributes(TQmtDump& ADump) const {
   if (!FLightposition2.empty()) ADump.Attr("lightposition2", FLightposition2);
   if (!FLightlevel2.empty()) ADump.Attr("lightlevel2", FLightlevel2);
   if (!FLightharsh2.empty()) ADump.Attr("lightharsh2", FLightharsh2);
+  if (!FV_Ext.empty()) ADump.Attr("v:ext", FV_Ext);
 }
 
 void TCT_Extrusion::DumpChildren(TQmtDump& ADump) const {
@@ -1728,36 +1731,38 @@ void TCT_Callout::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Callout::CountAttributes() {
   int a = 0;
-  if (!FOn.empty()) ++a;
-  if (!FType.empty()) ++a;
-  if (!FGap.empty()) ++a;
-  if (!FAngle.empty()) ++a;
-  if (!FDropauto.empty()) ++a;
-  if (!FDrop.empty()) ++a;
-  if (!FDistance.empty()) ++a;
-  if (!FLengthspecified.empty()) ++a;
-  if (!FLength.empty()) ++a;
-  if (!FAccentbar.empty()) ++a;
-  if (!FTextborder.empty()) ++a;
-  if (!FMinusx.empty()) ++a;
-  if (!FMinusy.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FOn.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FType.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FGap.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FAngle.empty()) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FDropauto.empty()) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || !FDrop.empty()) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || !FDistance.empty()) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || !FLengthspecified.empty()) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || !FLength.empty()) ++a;
+  if ((FAttrsRead & 0x200u) != 0 || !FAccentbar.empty()) ++a;
+  if ((FAttrsRead & 0x400u) != 0 || !FTextborder.empty()) ++a;
+  if ((FAttrsRead & 0x800u) != 0 || !FMinusx.empty()) ++a;
+  if ((FAttrsRead & 0x1000u) != 0 || !FMinusy.empty()) ++a;
+  if ((FAttrsRead & 0x2000u) != 0 || !FV_Ext.empty()) ++a;
   return a;
 }
 
 void TCT_Callout::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FOn.empty()) AWriter.AddAttribute("on", FOn);
-  if (!FType.empty()) AWriter.AddAttribute("type", FType);
-  if (!FGap.empty()) AWriter.AddAttribute("gap", FGap);
-  if (!FAngle.empty()) AWriter.AddAttribute("angle", FAngle);
-  if (!FDropauto.empty()) AWriter.AddAttribute("dropauto", FDropauto);
-  if (!FDrop.empty()) AWriter.AddAttribute("drop", FDrop);
-  if (!FDistance.empty()) AWriter.AddAttribute("distance", FDistance);
-  if (!FLengthspecified.empty()) AWriter.AddAttribute("lengthspecified", FLengthspecified);
-  if (!FLength.empty()) AWriter.AddAttribute("length", FLength);
-  if (!FAccentbar.empty()) AWriter.AddAttribute("accentbar", FAccentbar);
-  if (!FTextborder.empty()) AWriter.AddAttribute("textborder", FTextborder);
-  if (!FMinusx.empty()) AWriter.AddAttribute("minusx", FMinusx);
-  if (!FMinusy.empty()) AWriter.AddAttribute("minusy", FMinusy);
+  if ((FAttrsRead & 0x1u) != 0 || !FOn.empty()) AWriter.AddAttribute("on", FOn);
+  if ((FAttrsRead & 0x2u) != 0 || !FType.empty()) AWriter.AddAttribute("type", FType);
+  if ((FAttrsRead & 0x4u) != 0 || !FGap.empty()) AWriter.AddAttribute("gap", FGap);
+  if ((FAttrsRead & 0x8u) != 0 || !FAngle.empty()) AWriter.AddAttribute("angle", FAngle);
+  if ((FAttrsRead & 0x10u) != 0 || !FDropauto.empty()) AWriter.AddAttribute("dropauto", FDropauto);
+  if ((FAttrsRead & 0x20u) != 0 || !FDrop.empty()) AWriter.AddAttribute("drop", FDrop);
+  if ((FAttrsRead & 0x40u) != 0 || !FDistance.empty()) AWriter.AddAttribute("distance", FDistance);
+  if ((FAttrsRead & 0x80u) != 0 || !FLengthspecified.empty()) AWriter.AddAttribute("lengthspecified", FLengthspecified);
+  if ((FAttrsRead & 0x100u) != 0 || !FLength.empty()) AWriter.AddAttribute("length", FLength);
+  if ((FAttrsRead & 0x200u) != 0 || !FAccentbar.empty()) AWriter.AddAttribute("accentbar", FAccentbar);
+  if ((FAttrsRead & 0x400u) != 0 || !FTextborder.empty()) AWriter.AddAttribute("textborder", FTextborder);
+  if ((FAttrsRead & 0x800u) != 0 || !FMinusx.empty()) AWriter.AddAttribute("minusx", FMinusx);
+  if ((FAttrsRead & 0x1000u) != 0 || !FMinusy.empty()) AWriter.AddAttribute("minusy", FMinusy);
+  if ((FAttrsRead & 0x2000u) != 0 || !FV_Ext.empty()) AWriter.AddAttribute("v:ext", FV_Ext);
 }
 
 int TCT_Callout::CheckAssigned() {
@@ -1790,6 +1795,7 @@ void TCT_Callout::DumpAttributes(TQmtDump& ADump) const {
   if (!FTextborder.empty()) ADump.Attr("textborder", FTextborder);
   if (!FMinusx.empty()) ADump.Attr("minusx", FMinusx);
   if (!FMinusy.empty()) ADump.Attr("minusy", FMinusy);
+  if (!FV_Ext.empty()) ADump.Attr("v:ext", FV_Ext);
 }
 
 void TCT_Callout::DumpChildren(TQmtDump& ADump) const {
@@ -1817,32 +1823,34 @@ void TCT_Lock::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Lock::CountAttributes() {
   int a = 0;
-  if (!FPosition.empty()) ++a;
-  if (!FSelection.empty()) ++a;
-  if (!FGrouping.empty()) ++a;
-  if (!FUngrouping.empty()) ++a;
-  if (!FRotation.empty()) ++a;
-  if (!FCropping.empty()) ++a;
-  if (!FVerticies.empty()) ++a;
-  if (!FAdjusthandles.empty()) ++a;
-  if (!FText.empty()) ++a;
-  if (!FAspectratio.empty()) ++a;
-  if (!FShapetype.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FPosition.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FSelection.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FGrouping.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FUngrouping.empty()) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FRotation.empty()) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || !FCropping.empty()) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || !FVerticies.empty()) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || !FAdjusthandles.empty()) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || !FText.empty()) ++a;
+  if ((FAttrsRead & 0x200u) != 0 || !FAspectratio.empty()) ++a;
+  if ((FAttrsRead & 0x400u) != 0 || !FShapetype.empty()) ++a;
+  if ((FAttrsRead & 0x800u) != 0 || !FV_Ext.empty()) ++a;
   return a;
 }
 
 void TCT_Lock::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FPosition.empty()) AWriter.AddAttribute("position", FPosition);
-  if (!FSelection.empty()) AWriter.AddAttribute("selection", FSelection);
-  if (!FGrouping.empty()) AWriter.AddAttribute("grouping", FGrouping);
-  if (!FUngrouping.empty()) AWriter.AddAttribute("ungrouping", FUngrouping);
-  if (!FRotation.empty()) AWriter.AddAttribute("rotation", FRotation);
-  if (!FCropping.empty()) AWriter.AddAttribute("cropping", FCropping);
-  if (!FVerticies.empty()) AWriter.AddAttribute("verticies", FVerticies);
-  if (!FAdjusthandles.empty()) AWriter.AddAttribute("adjusthandles", FAdjusthandles);
-  if (!FText.empty()) AWriter.AddAttribute("text", FText);
-  if (!FAspectratio.empty()) AWriter.AddAttribute("aspectratio", FAspectratio);
-  if (!FShapetype.empty()) AWriter.AddAttribute("shapetype", FShapetype);
+  if ((FAttrsRead & 0x1u) != 0 || !FPosition.empty()) AWriter.AddAttribute("position", FPosition);
+  if ((FAttrsRead & 0x2u) != 0 || !FSelection.empty()) AWriter.AddAttribute("selection", FSelection);
+  if ((FAttrsRead & 0x4u) != 0 || !FGrouping.empty()) AWriter.AddAttribute("grouping", FGrouping);
+  if ((FAttrsRead & 0x8u) != 0 || !FUngrouping.empty()) AWriter.AddAttribute("ungrouping", FUngrouping);
+  if ((FAttrsRead & 0x10u) != 0 || !FRotation.empty()) AWriter.AddAttribute("rotation", FRotation);
+  if ((FAttrsRead & 0x20u) != 0 || !FCropping.empty()) AWriter.AddAttribute("cropping", FCropping);
+  if ((FAttrsRead & 0x40u) != 0 || !FVerticies.empty()) AWriter.AddAttribute("verticies", FVerticies);
+  if ((FAttrsRead & 0x80u) != 0 || !FAdjusthandles.empty()) AWriter.AddAttribute("adjusthandles", FAdjusthandles);
+  if ((FAttrsRead & 0x100u) != 0 || !FText.empty()) AWriter.AddAttribute("text", FText);
+  if ((FAttrsRead & 0x200u) != 0 || !FAspectratio.empty()) AWriter.AddAttribute("aspectratio", FAspectratio);
+  if ((FAttrsRead & 0x400u) != 0 || !FShapetype.empty()) AWriter.AddAttribute("shapetype", FShapetype);
+  if ((FAttrsRead & 0x800u) != 0 || !FV_Ext.empty()) AWriter.AddAttribute("v:ext", FV_Ext);
 }
 
 int TCT_Lock::CheckAssigned() {
@@ -1873,6 +1881,7 @@ void TCT_Lock::DumpAttributes(TQmtDump& ADump) const {
   if (!FText.empty()) ADump.Attr("text", FText);
   if (!FAspectratio.empty()) ADump.Attr("aspectratio", FAspectratio);
   if (!FShapetype.empty()) ADump.Attr("shapetype", FShapetype);
+  if (!FV_Ext.empty()) ADump.Attr("v:ext", FV_Ext);
 }
 
 void TCT_Lock::DumpChildren(TQmtDump& ADump) const {
@@ -1900,12 +1909,12 @@ void TCT_ClipPath::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_ClipPath::CountAttributes() {
   int a = 0;
-  if (!FV.empty()) ++a;
+  ++a;
   return a;
 }
 
 void TCT_ClipPath::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FV.empty()) AWriter.AddAttribute("o:v", FV);
+  AWriter.AddAttribute("o:v", FV);
 }
 
 int TCT_ClipPath::CheckAssigned() {
@@ -1953,34 +1962,36 @@ void TCT_SignatureLine::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_SignatureLine::CountAttributes() {
   int a = 0;
-  if (!FIssignatureline.empty()) ++a;
-  if (!FId.empty()) ++a;
-  if (!FProvid.empty()) ++a;
-  if (!FSigninginstructionsset.empty()) ++a;
-  if (!FAllowcomments.empty()) ++a;
-  if (!FShowsigndate.empty()) ++a;
-  if (!FSuggestedsigner.empty()) ++a;
-  if (!FSuggestedsigner2.empty()) ++a;
-  if (!FSuggestedsigneremail.empty()) ++a;
-  if (!FSigninginstructions.empty()) ++a;
-  if (!FAddlxml.empty()) ++a;
-  if (!FSigprovurl.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FIssignatureline.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FId.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FProvid.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FSigninginstructionsset.empty()) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FAllowcomments.empty()) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || !FShowsigndate.empty()) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || !FSuggestedsigner.empty()) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || !FSuggestedsigner2.empty()) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || !FSuggestedsigneremail.empty()) ++a;
+  if ((FAttrsRead & 0x200u) != 0 || !FSigninginstructions.empty()) ++a;
+  if ((FAttrsRead & 0x400u) != 0 || !FAddlxml.empty()) ++a;
+  if ((FAttrsRead & 0x800u) != 0 || !FSigprovurl.empty()) ++a;
+  if ((FAttrsRead & 0x1000u) != 0 || !FV_Ext.empty()) ++a;
   return a;
 }
 
 void TCT_SignatureLine::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FIssignatureline.empty()) AWriter.AddAttribute("issignatureline", FIssignatureline);
-  if (!FId.empty()) AWriter.AddAttribute("id", FId);
-  if (!FProvid.empty()) AWriter.AddAttribute("provid", FProvid);
-  if (!FSigninginstructionsset.empty()) AWriter.AddAttribute("signinginstructionsset", FSigninginstructionsset);
-  if (!FAllowcomments.empty()) AWriter.AddAttribute("allowcomments", FAllowcomments);
-  if (!FShowsigndate.empty()) AWriter.AddAttribute("showsigndate", FShowsigndate);
-  if (!FSuggestedsigner.empty()) AWriter.AddAttribute("o:suggestedsigner", FSuggestedsigner);
-  if (!FSuggestedsigner2.empty()) AWriter.AddAttribute("o:suggestedsigner2", FSuggestedsigner2);
-  if (!FSuggestedsigneremail.empty()) AWriter.AddAttribute("o:suggestedsigneremail", FSuggestedsigneremail);
-  if (!FSigninginstructions.empty()) AWriter.AddAttribute("signinginstructions", FSigninginstructions);
-  if (!FAddlxml.empty()) AWriter.AddAttribute("addlxml", FAddlxml);
-  if (!FSigprovurl.empty()) AWriter.AddAttribute("sigprovurl", FSigprovurl);
+  if ((FAttrsRead & 0x1u) != 0 || !FIssignatureline.empty()) AWriter.AddAttribute("issignatureline", FIssignatureline);
+  if ((FAttrsRead & 0x2u) != 0 || !FId.empty()) AWriter.AddAttribute("id", FId);
+  if ((FAttrsRead & 0x4u) != 0 || !FProvid.empty()) AWriter.AddAttribute("provid", FProvid);
+  if ((FAttrsRead & 0x8u) != 0 || !FSigninginstructionsset.empty()) AWriter.AddAttribute("signinginstructionsset", FSigninginstructionsset);
+  if ((FAttrsRead & 0x10u) != 0 || !FAllowcomments.empty()) AWriter.AddAttribute("allowcomments", FAllowcomments);
+  if ((FAttrsRead & 0x20u) != 0 || !FShowsigndate.empty()) AWriter.AddAttribute("showsigndate", FShowsigndate);
+  if ((FAttrsRead & 0x40u) != 0 || !FSuggestedsigner.empty()) AWriter.AddAttribute("o:suggestedsigner", FSuggestedsigner);
+  if ((FAttrsRead & 0x80u) != 0 || !FSuggestedsigner2.empty()) AWriter.AddAttribute("o:suggestedsigner2", FSuggestedsigner2);
+  if ((FAttrsRead & 0x100u) != 0 || !FSuggestedsigneremail.empty()) AWriter.AddAttribute("o:suggestedsigneremail", FSuggestedsigneremail);
+  if ((FAttrsRead & 0x200u) != 0 || !FSigninginstructions.empty()) AWriter.AddAttribute("signinginstructions", FSigninginstructions);
+  if ((FAttrsRead & 0x400u) != 0 || !FAddlxml.empty()) AWriter.AddAttribute("addlxml", FAddlxml);
+  if ((FAttrsRead & 0x800u) != 0 || !FSigprovurl.empty()) AWriter.AddAttribute("sigprovurl", FSigprovurl);
+  if ((FAttrsRead & 0x1000u) != 0 || !FV_Ext.empty()) AWriter.AddAttribute("v:ext", FV_Ext);
 }
 
 int TCT_SignatureLine::CheckAssigned() {
@@ -2012,6 +2023,7 @@ void TCT_SignatureLine::DumpAttributes(TQmtDump& ADump) const {
   if (!FSigninginstructions.empty()) ADump.Attr("signinginstructions", FSigninginstructions);
   if (!FAddlxml.empty()) ADump.Attr("addlxml", FAddlxml);
   if (!FSigprovurl.empty()) ADump.Attr("sigprovurl", FSigprovurl);
+  if (!FV_Ext.empty()) ADump.Attr("v:ext", FV_Ext);
 }
 
 void TCT_SignatureLine::DumpChildren(TQmtDump& ADump) const {
@@ -2039,14 +2051,14 @@ void TCT_Ink::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Ink::CountAttributes() {
   int a = 0;
-  if (!FI.empty()) ++a;
-  if (FAnnotation != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FI.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FAnnotation != TST_TrueFalse(kUnsetEnum)) ++a;
   return a;
 }
 
 void TCT_Ink::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FI.empty()) AWriter.AddAttribute("i", FI);
-  if (FAnnotation != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("annotation", EnumValue(FAnnotation));
+  if ((FAttrsRead & 0x1u) != 0 || !FI.empty()) AWriter.AddAttribute("i", FI);
+  if ((FAttrsRead & 0x2u) != 0 || FAnnotation != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("annotation", EnumValue(FAnnotation));
 }
 
 int TCT_Ink::CheckAssigned() {
@@ -2273,74 +2285,74 @@ void TCT_ShapeCommon::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_ShapeCommon::CountAttributes() {
   int a = 0;
-  if (!FHref.empty()) ++a;
-  if (!FTarget.empty()) ++a;
-  if (!FClass.empty()) ++a;
-  if (!FTitle.empty()) ++a;
-  if (!FAlt.empty()) ++a;
-  if (!FCoordsize.empty()) ++a;
-  if (!FCoordorigin.empty()) ++a;
-  if (!FWrapcoords.empty()) ++a;
-  if (FPrint != TST_TrueFalse(kUnsetEnum)) ++a;
-  if (!FO_Spid.empty()) ++a;
-  if (!FO_Oned.empty()) ++a;
-  if (FO_Regroupid != kUnsetInt) ++a;
-  if (!FO_Doubleclicknotify.empty()) ++a;
-  if (!FO_Button.empty()) ++a;
-  if (!FO_Userhidden.empty()) ++a;
-  if (!FO_Bullet.empty()) ++a;
-  if (!FO_Hr.empty()) ++a;
-  if (!FO_Hrstd.empty()) ++a;
-  if (!FO_Hrnoshade.empty()) ++a;
-  if (!std::isnan(FO_Hrpct)) ++a;
-  if (!FO_Hralign.empty()) ++a;
-  if (!FO_Allowincell.empty()) ++a;
-  if (!FO_Allowoverlap.empty()) ++a;
-  if (!FO_Userdrawn.empty()) ++a;
-  if (!FO_Bordertopcolor.empty()) ++a;
-  if (!FO_Borderleftcolor.empty()) ++a;
-  if (!FO_Borderbottomcolor.empty()) ++a;
-  if (!FO_Borderrightcolor.empty()) ++a;
-  if (FO_Dgmlayout != kUnsetInt) ++a;
-  if (FO_Dgmnodekind != kUnsetInt) ++a;
-  if (FO_Dgmlayoutmru != kUnsetInt) ++a;
-  if (!FO_Insetmode.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FHref.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FTarget.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FClass.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FTitle.empty()) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FAlt.empty()) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || !FCoordsize.empty()) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || !FCoordorigin.empty()) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || !FWrapcoords.empty()) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || FPrint != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x200u) != 0 || !FO_Spid.empty()) ++a;
+  if ((FAttrsRead & 0x400u) != 0 || !FO_Oned.empty()) ++a;
+  if ((FAttrsRead & 0x800u) != 0 || FO_Regroupid != kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1000u) != 0 || !FO_Doubleclicknotify.empty()) ++a;
+  if ((FAttrsRead & 0x2000u) != 0 || !FO_Button.empty()) ++a;
+  if ((FAttrsRead & 0x4000u) != 0 || !FO_Userhidden.empty()) ++a;
+  if ((FAttrsRead & 0x8000u) != 0 || !FO_Bullet.empty()) ++a;
+  if ((FAttrsRead & 0x10000u) != 0 || !FO_Hr.empty()) ++a;
+  if ((FAttrsRead & 0x20000u) != 0 || !FO_Hrstd.empty()) ++a;
+  if ((FAttrsRead & 0x40000u) != 0 || !FO_Hrnoshade.empty()) ++a;
+  if ((FAttrsRead & 0x80000u) != 0 || !std::isnan(FO_Hrpct)) ++a;
+  if ((FAttrsRead & 0x100000u) != 0 || !FO_Hralign.empty()) ++a;
+  if ((FAttrsRead & 0x200000u) != 0 || !FO_Allowincell.empty()) ++a;
+  if ((FAttrsRead & 0x400000u) != 0 || !FO_Allowoverlap.empty()) ++a;
+  if ((FAttrsRead & 0x800000u) != 0 || !FO_Userdrawn.empty()) ++a;
+  if ((FAttrsRead & 0x1000000u) != 0 || !FO_Bordertopcolor.empty()) ++a;
+  if ((FAttrsRead & 0x2000000u) != 0 || !FO_Borderleftcolor.empty()) ++a;
+  if ((FAttrsRead & 0x4000000u) != 0 || !FO_Borderbottomcolor.empty()) ++a;
+  if ((FAttrsRead & 0x8000000u) != 0 || !FO_Borderrightcolor.empty()) ++a;
+  if ((FAttrsRead & 0x10000000u) != 0 || FO_Dgmlayout != kUnsetInt) ++a;
+  if ((FAttrsRead & 0x20000000u) != 0 || FO_Dgmnodekind != kUnsetInt) ++a;
+  if ((FAttrsRead & 0x40000000u) != 0 || FO_Dgmlayoutmru != kUnsetInt) ++a;
+  if ((FAttrsRead & 0x80000000u) != 0 || !FO_Insetmode.empty()) ++a;
   return a;
 }
 
 void TCT_ShapeCommon::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FHref.empty()) AWriter.AddAttribute("href", FHref);
-  if (!FTarget.empty()) AWriter.AddAttribute("target", FTarget);
-  if (!FClass.empty()) AWriter.AddAttribute("class", FClass);
-  if (!FTitle.empty()) AWriter.AddAttribute("title", FTitle);
-  if (!FAlt.empty()) AWriter.AddAttribute("alt", FAlt);
-  if (!FCoordsize.empty()) AWriter.AddAttribute("coordsize", FCoordsize);
-  if (!FCoordorigin.empty()) AWriter.AddAttribute("coordorigin", FCoordorigin);
-  if (!FWrapcoords.empty()) AWriter.AddAttribute("wrapcoords", FWrapcoords);
-  if (FPrint != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("print", EnumValue(FPrint));
-  if (!FO_Spid.empty()) AWriter.AddAttribute("o:spid", FO_Spid);
-  if (!FO_Oned.empty()) AWriter.AddAttribute("o:oned", FO_Oned);
-  if (FO_Regroupid != kUnsetInt) AWriter.AddIntAttribute("o:regroupid", FO_Regroupid);
-  if (!FO_Doubleclicknotify.empty()) AWriter.AddAttribute("o:doubleclicknotify", FO_Doubleclicknotify);
-  if (!FO_Button.empty()) AWriter.AddAttribute("o:button", FO_Button);
-  if (!FO_Userhidden.empty()) AWriter.AddAttribute("o:userhidden", FO_Userhidden);
-  if (!FO_Bullet.empty()) AWriter.AddAttribute("o:bullet", FO_Bullet);
-  if (!FO_Hr.empty()) AWriter.AddAttribute("o:hr", FO_Hr);
-  if (!FO_Hrstd.empty()) AWriter.AddAttribute("o:hrstd", FO_Hrstd);
-  if (!FO_Hrnoshade.empty()) AWriter.AddAttribute("o:hrnoshade", FO_Hrnoshade);
-  if (!std::isnan(FO_Hrpct)) AWriter.AddAttribute("o:hrpct", FloatToXmlStr(FO_Hrpct));
-  if (!FO_Hralign.empty()) AWriter.AddAttribute("o:hralign", FO_Hralign);
-  if (!FO_Allowincell.empty()) AWriter.AddAttribute("o:allowincell", FO_Allowincell);
-  if (!FO_Allowoverlap.empty()) AWriter.AddAttribute("o:allowoverlap", FO_Allowoverlap);
-  if (!FO_Userdrawn.empty()) AWriter.AddAttribute("o:userdrawn", FO_Userdrawn);
-  if (!FO_Bordertopcolor.empty()) AWriter.AddAttribute("o:bordertopcolor", FO_Bordertopcolor);
-  if (!FO_Borderleftcolor.empty()) AWriter.AddAttribute("o:borderleftcolor", FO_Borderleftcolor);
-  if (!FO_Borderbottomcolor.empty()) AWriter.AddAttribute("o:borderbottomcolor", FO_Borderbottomcolor);
-  if (!FO_Borderrightcolor.empty()) AWriter.AddAttribute("o:borderrightcolor", FO_Borderrightcolor);
-  if (FO_Dgmlayout != kUnsetInt) AWriter.AddIntAttribute("o:dgmlayout", FO_Dgmlayout);
-  if (FO_Dgmnodekind != kUnsetInt) AWriter.AddIntAttribute("o:dgmnodekind", FO_Dgmnodekind);
-  if (FO_Dgmlayoutmru != kUnsetInt) AWriter.AddIntAttribute("o:dgmlayoutmru", FO_Dgmlayoutmru);
-  if (!FO_Insetmode.empty()) AWriter.AddAttribute("o:insetmode", FO_Insetmode);
+  if ((FAttrsRead & 0x1u) != 0 || !FHref.empty()) AWriter.AddAttribute("href", FHref);
+  if ((FAttrsRead & 0x2u) != 0 || !FTarget.empty()) AWriter.AddAttribute("target", FTarget);
+  if ((FAttrsRead & 0x4u) != 0 || !FClass.empty()) AWriter.AddAttribute("class", FClass);
+  if ((FAttrsRead & 0x8u) != 0 || !FTitle.empty()) AWriter.AddAttribute("title", FTitle);
+  if ((FAttrsRead & 0x10u) != 0 || !FAlt.empty()) AWriter.AddAttribute("alt", FAlt);
+  if ((FAttrsRead & 0x20u) != 0 || !FCoordsize.empty()) AWriter.AddAttribute("coordsize", FCoordsize);
+  if ((FAttrsRead & 0x40u) != 0 || !FCoordorigin.empty()) AWriter.AddAttribute("coordorigin", FCoordorigin);
+  if ((FAttrsRead & 0x80u) != 0 || !FWrapcoords.empty()) AWriter.AddAttribute("wrapcoords", FWrapcoords);
+  if ((FAttrsRead & 0x100u) != 0 || FPrint != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("print", EnumValue(FPrint));
+  if ((FAttrsRead & 0x200u) != 0 || !FO_Spid.empty()) AWriter.AddAttribute("o:spid", FO_Spid);
+  if ((FAttrsRead & 0x400u) != 0 || !FO_Oned.empty()) AWriter.AddAttribute("o:oned", FO_Oned);
+  if ((FAttrsRead & 0x800u) != 0 || FO_Regroupid != kUnsetInt) AWriter.AddIntAttribute("o:regroupid", FO_Regroupid);
+  if ((FAttrsRead & 0x1000u) != 0 || !FO_Doubleclicknotify.empty()) AWriter.AddAttribute("o:doubleclicknotify", FO_Doubleclicknotify);
+  if ((FAttrsRead & 0x2000u) != 0 || !FO_Button.empty()) AWriter.AddAttribute("o:button", FO_Button);
+  if ((FAttrsRead & 0x4000u) != 0 || !FO_Userhidden.empty()) AWriter.AddAttribute("o:userhidden", FO_Userhidden);
+  if ((FAttrsRead & 0x8000u) != 0 || !FO_Bullet.empty()) AWriter.AddAttribute("o:bullet", FO_Bullet);
+  if ((FAttrsRead & 0x10000u) != 0 || !FO_Hr.empty()) AWriter.AddAttribute("o:hr", FO_Hr);
+  if ((FAttrsRead & 0x20000u) != 0 || !FO_Hrstd.empty()) AWriter.AddAttribute("o:hrstd", FO_Hrstd);
+  if ((FAttrsRead & 0x40000u) != 0 || !FO_Hrnoshade.empty()) AWriter.AddAttribute("o:hrnoshade", FO_Hrnoshade);
+  if ((FAttrsRead & 0x80000u) != 0 || !std::isnan(FO_Hrpct)) AWriter.AddAttribute("o:hrpct", FloatToXmlStr(FO_Hrpct));
+  if ((FAttrsRead & 0x100000u) != 0 || !FO_Hralign.empty()) AWriter.AddAttribute("o:hralign", FO_Hralign);
+  if ((FAttrsRead & 0x200000u) != 0 || !FO_Allowincell.empty()) AWriter.AddAttribute("o:allowincell", FO_Allowincell);
+  if ((FAttrsRead & 0x400000u) != 0 || !FO_Allowoverlap.empty()) AWriter.AddAttribute("o:allowoverlap", FO_Allowoverlap);
+  if ((FAttrsRead & 0x800000u) != 0 || !FO_Userdrawn.empty()) AWriter.AddAttribute("o:userdrawn", FO_Userdrawn);
+  if ((FAttrsRead & 0x1000000u) != 0 || !FO_Bordertopcolor.empty()) AWriter.AddAttribute("o:bordertopcolor", FO_Bordertopcolor);
+  if ((FAttrsRead & 0x2000000u) != 0 || !FO_Borderleftcolor.empty()) AWriter.AddAttribute("o:borderleftcolor", FO_Borderleftcolor);
+  if ((FAttrsRead & 0x4000000u) != 0 || !FO_Borderbottomcolor.empty()) AWriter.AddAttribute("o:borderbottomcolor", FO_Borderbottomcolor);
+  if ((FAttrsRead & 0x8000000u) != 0 || !FO_Borderrightcolor.empty()) AWriter.AddAttribute("o:borderrightcolor", FO_Borderrightcolor);
+  if ((FAttrsRead & 0x10000000u) != 0 || FO_Dgmlayout != kUnsetInt) AWriter.AddIntAttribute("o:dgmlayout", FO_Dgmlayout);
+  if ((FAttrsRead & 0x20000000u) != 0 || FO_Dgmnodekind != kUnsetInt) AWriter.AddIntAttribute("o:dgmnodekind", FO_Dgmnodekind);
+  if ((FAttrsRead & 0x40000000u) != 0 || FO_Dgmlayoutmru != kUnsetInt) AWriter.AddIntAttribute("o:dgmlayoutmru", FO_Dgmlayoutmru);
+  if ((FAttrsRead & 0x80000000u) != 0 || !FO_Insetmode.empty()) AWriter.AddAttribute("o:insetmode", FO_Insetmode);
 }
 
 int TCT_ShapeCommon::CheckAssigned() {
@@ -2418,29 +2430,29 @@ void TCT_ShapeStd::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_ShapeStd::CountAttributes() {
   int a = TCT_ShapeCommon::CountAttributes();
-  if (!FId.empty()) ++a;
-  if (!FType.empty()) ++a;
-  if (!FStyle.empty()) ++a;
-  if (!FPath.empty()) ++a;
-  if (!FAdj.empty()) ++a;
-  if (!FFillColor.empty()) ++a;
-  if (FStroked != true) ++a;
-  if (!FStrokeColor.empty()) ++a;
-  if (!FStrokeWeight.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FType.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FStyle.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FPath.empty()) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FAdj.empty()) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || !FFillColor.empty()) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || FStroked != true) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || !FStrokeColor.empty()) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || !FStrokeWeight.empty()) ++a;
   return a;
 }
 
 void TCT_ShapeStd::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeCommon::WriteAttributes(AWriter);
-  if (!FId.empty()) AWriter.AddAttribute("id", FId);
-  if (!FType.empty()) AWriter.AddAttribute("type", FType);
-  if (!FStyle.empty()) AWriter.AddAttribute("style", FStyle);
-  if (!FPath.empty()) AWriter.AddAttribute("path", FPath);
-  if (!FAdj.empty()) AWriter.AddAttribute("adj", FAdj);
-  if (!FFillColor.empty()) AWriter.AddAttribute("fillcolor", FFillColor);
-  if (FStroked != true) AWriter.AddAttribute("stroked", FStroked ? std::u16string_view(u"t") : std::u16string_view(u"f"));
-  if (!FStrokeColor.empty()) AWriter.AddAttribute("strokecolor", FStrokeColor);
-  if (!FStrokeWeight.empty()) AWriter.AddAttribute("strokeweight", FStrokeWeight);
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) AWriter.AddAttribute("id", FId);
+  if ((FAttrsRead & 0x2u) != 0 || !FType.empty()) AWriter.AddAttribute("type", FType);
+  if ((FAttrsRead & 0x4u) != 0 || !FStyle.empty()) AWriter.AddAttribute("style", FStyle);
+  if ((FAttrsRead & 0x8u) != 0 || !FPath.empty()) AWriter.AddAttribute("path", FPath);
+  if ((FAttrsRead & 0x10u) != 0 || !FAdj.empty()) AWriter.AddAttribute("adj", FAdj);
+  if ((FAttrsRead & 0x20u) != 0 || !FFillColor.empty()) AWriter.AddAttribute("fillcolor", FFillColor);
+  if ((FAttrsRead & 0x40u) != 0 || FStroked != true) AWriter.AddAttribute("stroked", FStroked ? std::u16string_view(u"t") : std::u16string_view(u"f"));
+  if ((FAttrsRead & 0x80u) != 0 || !FStrokeColor.empty()) AWriter.AddAttribute("strokecolor", FStrokeColor);
+  if ((FAttrsRead & 0x100u) != 0 || !FStrokeWeight.empty()) AWriter.AddAttribute("strokeweight", FStrokeWeight);
 }
 
 void TCT_ShapeStd::Dump(TQmtDump& ADump) const {
@@ -2491,15 +2503,15 @@ void TCT_Shape::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Shape::CountAttributes() {
   int a = TCT_ShapeStd::CountAttributes();
-  if (!FO_Gfxdata.empty()) ++a;
-  if (!FEquationxml.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FO_Gfxdata.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FEquationxml.empty()) ++a;
   return a;
 }
 
 void TCT_Shape::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeStd::WriteAttributes(AWriter);
-  if (!FO_Gfxdata.empty()) AWriter.AddAttribute("o:gfxdata", FO_Gfxdata);
-  if (!FEquationxml.empty()) AWriter.AddAttribute("equationxml", FEquationxml);
+  if ((FAttrsRead & 0x1u) != 0 || !FO_Gfxdata.empty()) AWriter.AddAttribute("o:gfxdata", FO_Gfxdata);
+  if ((FAttrsRead & 0x2u) != 0 || !FEquationxml.empty()) AWriter.AddAttribute("equationxml", FEquationxml);
 }
 
 void TCT_Shape::Dump(TQmtDump& ADump) const {
@@ -2653,13 +2665,13 @@ void TCT_RoundRect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_RoundRect::CountAttributes() {
   int a = TCT_ShapeStd::CountAttributes();
-  if (!FArcsize.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FArcsize.empty()) ++a;
   return a;
 }
 
 void TCT_RoundRect::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeStd::WriteAttributes(AWriter);
-  if (!FArcsize.empty()) AWriter.AddAttribute("arcsize", FArcsize);
+  if ((FAttrsRead & 0x1u) != 0 || !FArcsize.empty()) AWriter.AddAttribute("arcsize", FArcsize);
 }
 
 void TCT_RoundRect::Dump(TQmtDump& ADump) const {
@@ -2740,15 +2752,15 @@ void TCT_Arc::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Arc::CountAttributes() {
   int a = TCT_ShapeStd::CountAttributes();
-  if (!std::isnan(FStartAngle)) ++a;
-  if (!std::isnan(FEndAngle)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !std::isnan(FStartAngle)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !std::isnan(FEndAngle)) ++a;
   return a;
 }
 
 void TCT_Arc::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeStd::WriteAttributes(AWriter);
-  if (!std::isnan(FStartAngle)) AWriter.AddAttribute("startAngle", FloatToXmlStr(FStartAngle));
-  if (!std::isnan(FEndAngle)) AWriter.AddAttribute("endAngle", FloatToXmlStr(FEndAngle));
+  if ((FAttrsRead & 0x1u) != 0 || !std::isnan(FStartAngle)) AWriter.AddAttribute("startAngle", FloatToXmlStr(FStartAngle));
+  if ((FAttrsRead & 0x2u) != 0 || !std::isnan(FEndAngle)) AWriter.AddAttribute("endAngle", FloatToXmlStr(FEndAngle));
 }
 
 void TCT_Arc::Dump(TQmtDump& ADump) const {
@@ -2785,19 +2797,19 @@ void TCT_Curve::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Curve::CountAttributes() {
   int a = TCT_ShapeStd::CountAttributes();
-  if (!FFrom.empty()) ++a;
-  if (!FControl1.empty()) ++a;
-  if (!FControl2.empty()) ++a;
-  if (!FTo.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FFrom.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FControl1.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FControl2.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FTo.empty()) ++a;
   return a;
 }
 
 void TCT_Curve::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeStd::WriteAttributes(AWriter);
-  if (!FFrom.empty()) AWriter.AddAttribute("from", FFrom);
-  if (!FControl1.empty()) AWriter.AddAttribute("control1", FControl1);
-  if (!FControl2.empty()) AWriter.AddAttribute("control2", FControl2);
-  if (!FTo.empty()) AWriter.AddAttribute("to", FTo);
+  if ((FAttrsRead & 0x1u) != 0 || !FFrom.empty()) AWriter.AddAttribute("from", FFrom);
+  if ((FAttrsRead & 0x2u) != 0 || !FControl1.empty()) AWriter.AddAttribute("control1", FControl1);
+  if ((FAttrsRead & 0x4u) != 0 || !FControl2.empty()) AWriter.AddAttribute("control2", FControl2);
+  if ((FAttrsRead & 0x8u) != 0 || !FTo.empty()) AWriter.AddAttribute("to", FTo);
 }
 
 void TCT_Curve::Dump(TQmtDump& ADump) const {
@@ -2838,13 +2850,13 @@ void TCT_PolyLine::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_PolyLine::CountAttributes() {
   int a = TCT_ShapeStd::CountAttributes();
-  if (!FPoints.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FPoints.empty()) ++a;
   return a;
 }
 
 void TCT_PolyLine::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeStd::WriteAttributes(AWriter);
-  if (!FPoints.empty()) AWriter.AddAttribute("points", FPoints);
+  if ((FAttrsRead & 0x1u) != 0 || !FPoints.empty()) AWriter.AddAttribute("points", FPoints);
 }
 
 void TCT_PolyLine::Dump(TQmtDump& ADump) const {
@@ -2888,21 +2900,21 @@ void TCT_Shapetype::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Shapetype::CountAttributes() {
   int a = TCT_ShapeCommon::CountAttributes();
-  if (!FId.empty()) ++a;
-  if (!FAdj.empty()) ++a;
-  if (!FPath.empty()) ++a;
-  if (FFilled != false) ++a;
-  if (!FO_Master.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FAdj.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FPath.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FFilled != false) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FO_Master.empty()) ++a;
   return a;
 }
 
 void TCT_Shapetype::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeCommon::WriteAttributes(AWriter);
-  if (!FId.empty()) AWriter.AddAttribute("id", FId);
-  if (!FAdj.empty()) AWriter.AddAttribute("adj", FAdj);
-  if (!FPath.empty()) AWriter.AddAttribute("path", FPath);
-  if (FFilled != false) AWriter.AddAttribute("filled", FFilled ? std::u16string_view(u"t") : std::u16string_view(u"f"));
-  if (!FO_Master.empty()) AWriter.AddAttribute("o:master", FO_Master);
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) AWriter.AddAttribute("id", FId);
+  if ((FAttrsRead & 0x2u) != 0 || !FAdj.empty()) AWriter.AddAttribute("adj", FAdj);
+  if ((FAttrsRead & 0x4u) != 0 || !FPath.empty()) AWriter.AddAttribute("path", FPath);
+  if ((FAttrsRead & 0x8u) != 0 || FFilled != false) AWriter.AddAttribute("filled", FFilled ? std::u16string_view(u"t") : std::u16string_view(u"f"));
+  if ((FAttrsRead & 0x10u) != 0 || !FO_Master.empty()) AWriter.AddAttribute("o:master", FO_Master);
 }
 
 void TCT_Shapetype::Dump(TQmtDump& ADump) const {
@@ -2949,21 +2961,21 @@ void TCT_Group::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 int TCT_Group::CountAttributes() {
   int a = TCT_ShapeCommon::CountAttributes();
-  if (!FId.empty()) ++a;
-  if (!FStyle.empty()) ++a;
-  if (FEditas != TST_EditAs(kUnsetEnum)) ++a;
-  if (!FO_Tableproperties.empty()) ++a;
-  if (!FO_Tablelimits.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FStyle.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FEditas != TST_EditAs(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FO_Tableproperties.empty()) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FO_Tablelimits.empty()) ++a;
   return a;
 }
 
 void TCT_Group::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeCommon::WriteAttributes(AWriter);
-  if (!FId.empty()) AWriter.AddAttribute("id", FId);
-  if (!FStyle.empty()) AWriter.AddAttribute("style", FStyle);
-  if (FEditas != TST_EditAs(kUnsetEnum)) AWriter.AddAttribute("editas", EnumValue(FEditas));
-  if (!FO_Tableproperties.empty()) AWriter.AddAttribute("o:tableproperties", FO_Tableproperties);
-  if (!FO_Tablelimits.empty()) AWriter.AddAttribute("o:tablelimits", FO_Tablelimits);
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) AWriter.AddAttribute("id", FId);
+  if ((FAttrsRead & 0x2u) != 0 || !FStyle.empty()) AWriter.AddAttribute("style", FStyle);
+  if ((FAttrsRead & 0x4u) != 0 || FEditas != TST_EditAs(kUnsetEnum)) AWriter.AddAttribute("editas", EnumValue(FEditas));
+  if ((FAttrsRead & 0x8u) != 0 || !FO_Tableproperties.empty()) AWriter.AddAttribute("o:tableproperties", FO_Tableproperties);
+  if ((FAttrsRead & 0x10u) != 0 || !FO_Tablelimits.empty()) AWriter.AddAttribute("o:tablelimits", FO_Tablelimits);
 }
 
 void TCT_Group::Dump(TQmtDump& ADump) const {

@@ -89,6 +89,8 @@ class TCT_Path : public qmtZEQDOCX::TQMTBase {
   std::u16string FO_Connectlocs;
   std::u16string FO_Connectangles;
   std::u16string FO_Extrusionok;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_VmlHandle : public qmtZEQDOCX::TQMTBase {
@@ -118,6 +120,8 @@ class TCT_VmlHandle : public qmtZEQDOCX::TQMTBase {
   std::u16string FXrange;
   std::u16string FYrange;
   std::u16string FRadiusrange;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_VmlHandleQmtList : public qmtZEQDOCX::TQmtList<TCT_VmlHandle> {
@@ -144,6 +148,8 @@ class TCT_Fill_2 : public qmtZEQDOCX::TQMTBase {
   void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FType;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Fill : public qmtZEQDOCX::TQMTBase {
@@ -194,6 +200,8 @@ class TCT_Fill : public qmtZEQDOCX::TQMTBase {
   TST_TrueFalse FRotate = TST_TrueFalse(kUnsetEnum);
   std::u16string FR_Id;
   std::u16string FO_Relid;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint32_t FAttrsRead = 0;
   std::unique_ptr<TCT_Fill_2> FO_Fill;
 
  protected:
@@ -252,6 +260,8 @@ class TCT_StrokeChild : public qmtZEQDOCX::TQMTBase {
   std::u16string FId;
   std::u16string FR_Id;
   std::u16string FO_Relid;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint32_t FAttrsRead = 0;
 };
 
 class TCT_Stroke : public TCT_StrokeChild {
@@ -322,6 +332,8 @@ class TCT_Shadow : public qmtZEQDOCX::TQMTBase {
   std::u16string FOffset2;
   std::u16string FOrigin;
   std::u16string FMatrix;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_ShadowQmtList : public qmtZEQDOCX::TQmtList<TCT_Shadow> {
@@ -355,6 +367,8 @@ class TCT_TextPath : public qmtZEQDOCX::TQMTBase {
   TST_TrueFalse FTrim = TST_TrueFalse(kUnsetEnum);
   TST_TrueFalse FXscale = TST_TrueFalse(kUnsetEnum);
   std::u16string FString;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TextPathQmtList : public qmtZEQDOCX::TQmtList<TCT_TextPath> {
@@ -392,6 +406,8 @@ class TCT_ImageData : public qmtZEQDOCX::TQMTBase {
   std::u16string FO_Detectmouseclick;
   double FO_Oleid = kUnsetNumber;
   double FO_Movie = kUnsetNumber;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_ImageDataQmtList : public qmtZEQDOCX::TQmtList<TCT_ImageData> {
@@ -422,6 +438,8 @@ class TCT_Skew : public qmtZEQDOCX::TQMTBase {
   std::u16string FOffset;
   std::u16string FOrigin;
   std::u16string FMatrix;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_SkewQmtList : public qmtZEQDOCX::TQmtList<TCT_Skew> {
@@ -479,6 +497,9 @@ class TCT_Extrusion : public qmtZEQDOCX::TQMTBase {
   std::u16string FLightposition2;
   std::u16string FLightlevel2;
   std::u16string FLightharsh2;
+  std::u16string FV_Ext;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint64_t FAttrsRead = 0;
 };
 
 class TCT_ExtrusionQmtList : public qmtZEQDOCX::TQmtList<TCT_Extrusion> {
@@ -517,6 +538,9 @@ class TCT_Callout : public qmtZEQDOCX::TQMTBase {
   std::u16string FTextborder;
   std::u16string FMinusx;
   std::u16string FMinusy;
+  std::u16string FV_Ext;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_CalloutQmtList : public qmtZEQDOCX::TQmtList<TCT_Callout> {
@@ -553,6 +577,9 @@ class TCT_Lock : public qmtZEQDOCX::TQMTBase {
   std::u16string FText;
   std::u16string FAspectratio;
   std::u16string FShapetype;
+  std::u16string FV_Ext;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_LockQmtList : public qmtZEQDOCX::TQmtList<TCT_Lock> {
@@ -579,6 +606,8 @@ class TCT_ClipPath : public qmtZEQDOCX::TQMTBase {
   void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FV;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_ClipPathQmtList : public qmtZEQDOCX::TQmtList<TCT_ClipPath> {
@@ -616,6 +645,9 @@ class TCT_SignatureLine : public qmtZEQDOCX::TQMTBase {
   std::u16string FSigninginstructions;
   std::u16string FAddlxml;
   std::u16string FSigprovurl;
+  std::u16string FV_Ext;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_SignatureLineQmtList : public qmtZEQDOCX::TQmtList<TCT_SignatureLine> {
@@ -643,6 +675,8 @@ class TCT_Ink : public qmtZEQDOCX::TQMTBase {
 
   std::u16string FI;
   TST_TrueFalse FAnnotation = TST_TrueFalse(kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TEG_ShapeElements : public qmtZEQDOCX::TQMTBase {
@@ -771,6 +805,8 @@ class TCT_ShapeCommon : public qmtZEQDOCX::TQMTBase {
   int32_t FO_Dgmnodekind = kUnsetInt;
   int32_t FO_Dgmlayoutmru = kUnsetInt;
   std::u16string FO_Insetmode;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint32_t FAttrsRead = 0;
 };
 
 class TCT_ShapeStd : public TCT_ShapeCommon {
@@ -819,6 +855,8 @@ class TCT_ShapeStd : public TCT_ShapeCommon {
   bool FStroked = true;
   std::u16string FStrokeColor;
   std::u16string FStrokeWeight;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -853,6 +891,8 @@ class TCT_Shape : public TCT_ShapeStd {
 
   std::u16string FO_Gfxdata;
   std::u16string FEquationxml;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -928,6 +968,8 @@ class TCT_RoundRect : public TCT_ShapeStd {
   void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FArcsize;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Line : public TCT_ShapeStd {
@@ -972,6 +1014,8 @@ class TCT_Arc : public TCT_ShapeStd {
 
   double FStartAngle = kUnsetNumber;
   double FEndAngle = kUnsetNumber;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Curve : public TCT_ShapeStd {
@@ -994,6 +1038,8 @@ class TCT_Curve : public TCT_ShapeStd {
   std::u16string FControl1;
   std::u16string FControl2;
   std::u16string FTo;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PolyLine : public TCT_ShapeStd {
@@ -1022,6 +1068,8 @@ class TCT_PolyLine : public TCT_ShapeStd {
   void DumpExtra(TQmtDump& ADump) const;
 
   std::u16string FPoints;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1057,6 +1105,8 @@ class TCT_Shapetype : public TCT_ShapeCommon {
   std::u16string FPath;
   bool FFilled = false;
   std::u16string FO_Master;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1103,6 +1153,8 @@ class TCT_Group : public TCT_ShapeCommon {
   TST_EditAs FEditas = TST_EditAs(kUnsetEnum);
   std::u16string FO_Tableproperties;
   std::u16string FO_Tablelimits;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;

@@ -156,6 +156,15 @@ struct TAttrEntry {
   bool (*Read)(C&, std::u16string_view);
 };
 
+// The readers of the generated tables record each attribute whose value
+// converted as read (bit ABit of the class's FAttrsRead), so that saving
+// writes it whatever its value; gives AConverted.
+template <class B>
+constexpr bool AttrRead(B& ABits, int ABit, bool AConverted) {
+  if (AConverted) ABits = B(ABits | (B(1) << ABit));
+  return AConverted;
+}
+
 // The namespace of the current tag (resolved through the declarations in
 // scope when AReader is the dispatcher, else by the prefix's convention).
 TNs TagNamespace(const TQmtReadXML& AReader);

@@ -54,9 +54,9 @@ constexpr std::array<TChildEntry<TCT_CustomXmlBlock>, 1> kTCT_CustomXmlBlockChil
 
 constexpr std::array<TAttrEntry<TCT_CustomXmlBlock>, 2> kTCT_CustomXmlBlockAttributes = {{
     {"uri", zeq::HashA(std::string_view("uri")),
-     [](TCT_CustomXmlBlock& o, std::u16string_view v) { return o.KeepText(o.FUri, v); }},
+     [](TCT_CustomXmlBlock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FUri, v)); }},
     {"element", zeq::HashA(std::string_view("element")),
-     [](TCT_CustomXmlBlock& o, std::u16string_view v) { return o.KeepText(o.FElement, v); }},
+     [](TCT_CustomXmlBlock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FElement, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SdtRow>, 3> kTCT_SdtRowChildren = {{
@@ -81,9 +81,9 @@ constexpr std::array<TChildEntry<TCT_CustomXmlRow>, 1> kTCT_CustomXmlRowChildren
 
 constexpr std::array<TAttrEntry<TCT_CustomXmlRow>, 2> kTCT_CustomXmlRowAttributes = {{
     {"uri", zeq::HashA(std::string_view("uri")),
-     [](TCT_CustomXmlRow& o, std::u16string_view v) { return o.KeepText(o.FUri, v); }},
+     [](TCT_CustomXmlRow& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FUri, v)); }},
     {"element", zeq::HashA(std::string_view("element")),
-     [](TCT_CustomXmlRow& o, std::u16string_view v) { return o.KeepText(o.FElement, v); }},
+     [](TCT_CustomXmlRow& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FElement, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SdtCell>, 3> kTCT_SdtCellChildren = {{
@@ -108,9 +108,9 @@ constexpr std::array<TChildEntry<TCT_CustomXmlCell>, 1> kTCT_CustomXmlCellChildr
 
 constexpr std::array<TAttrEntry<TCT_CustomXmlCell>, 2> kTCT_CustomXmlCellAttributes = {{
     {"uri", zeq::HashA(std::string_view("uri")),
-     [](TCT_CustomXmlCell& o, std::u16string_view v) { return o.KeepText(o.FUri, v); }},
+     [](TCT_CustomXmlCell& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FUri, v)); }},
     {"element", zeq::HashA(std::string_view("element")),
-     [](TCT_CustomXmlCell& o, std::u16string_view v) { return o.KeepText(o.FElement, v); }},
+     [](TCT_CustomXmlCell& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FElement, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_RowContent>, 3> kTCT_RowContentChildren = {{
@@ -139,20 +139,20 @@ constexpr std::array<TAttrEntry<TEG_ContentCellContent>, 0> kTEG_ContentCellCont
 
 constexpr std::array<TAttrEntry<TCT_Footnote>, 2> kTCT_FootnoteAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Footnote& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_Footnote& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_Footnote& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FType); }},
+     [](TCT_Footnote& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Comment>, 4> kTCT_CommentAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Comment& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_Comment& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_Comment& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
+     [](TCT_Comment& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_Comment& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
+     [](TCT_Comment& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
     {"initials", zeq::HashA(std::string_view("initials")),
-     [](TCT_Comment& o, std::u16string_view v) { return o.KeepText(o.FInitials, v); }},
+     [](TCT_Comment& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FInitials, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_P>, 1> kTCT_PChildren = {{
@@ -162,19 +162,19 @@ constexpr std::array<TChildEntry<TCT_P>, 1> kTCT_PChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_P>, 7> kTCT_PAttributes = {{
     {"rsidRPr", zeq::HashA(std::string_view("rsidRPr")),
-     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidRPr); }},
+     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadHex(v, o.FRsidRPr)); }},
     {"rsidR", zeq::HashA(std::string_view("rsidR")),
-     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidR); }},
+     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadHex(v, o.FRsidR)); }},
     {"rsidDel", zeq::HashA(std::string_view("rsidDel")),
-     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidDel); }},
+     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadHex(v, o.FRsidDel)); }},
     {"rsidP", zeq::HashA(std::string_view("rsidP")),
-     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidP); }},
+     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadHex(v, o.FRsidP)); }},
     {"rsidRDefault", zeq::HashA(std::string_view("rsidRDefault")),
-     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidRDefault); }},
+     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadHex(v, o.FRsidRDefault)); }},
     {"paraId", zeq::HashA(std::string_view("paraId")),
-     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FParaId); }},
+     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadHex(v, o.FParaId)); }},
     {"textId", zeq::HashA(std::string_view("textId")),
-     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FTextId); }},
+     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadHex(v, o.FTextId)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_PPr>, 3> kTCT_PPrChildren = {{
@@ -284,11 +284,11 @@ constexpr std::array<TChildEntry<TCT_ParaRPrChange>, 1> kTCT_ParaRPrChangeChildr
 
 constexpr std::array<TAttrEntry<TCT_ParaRPrChange>, 3> kTCT_ParaRPrChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_ParaRPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_ParaRPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_ParaRPrChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
+     [](TCT_ParaRPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_ParaRPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
+     [](TCT_ParaRPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_ParaRPrOriginal>, 4> kTCT_ParaRPrOriginalChildren = {{
@@ -307,35 +307,35 @@ constexpr std::array<TAttrEntry<TCT_ParaRPrOriginal>, 0> kTCT_ParaRPrOriginalAtt
 
 constexpr std::array<TAttrEntry<TCT_FramePr>, 15> kTCT_FramePrAttributes = {{
     {"dropCap", zeq::HashA(std::string_view("dropCap")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FDropCap); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FDropCap)); }},
     {"lines", zeq::HashA(std::string_view("lines")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FLines); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FLines)); }},
     {"w", zeq::HashA(std::string_view("w")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FW); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FW)); }},
     {"h", zeq::HashA(std::string_view("h")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FH); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadDecimal(v, o.FH)); }},
     {"vSpace", zeq::HashA(std::string_view("vSpace")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FVSpace); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadDecimal(v, o.FVSpace)); }},
     {"hSpace", zeq::HashA(std::string_view("hSpace")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FHSpace); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadDecimal(v, o.FHSpace)); }},
     {"wrap", zeq::HashA(std::string_view("wrap")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FWrap); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadEnum(v, o.FWrap)); }},
     {"hAnchor", zeq::HashA(std::string_view("hAnchor")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FHAnchor); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::ReadEnum(v, o.FHAnchor)); }},
     {"vAnchor", zeq::HashA(std::string_view("vAnchor")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVAnchor); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDOCX::ReadEnum(v, o.FVAnchor)); }},
     {"x", zeq::HashA(std::string_view("x")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FX); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, qmtZEQDOCX::ReadDecimal(v, o.FX)); }},
     {"xAlign", zeq::HashA(std::string_view("xAlign")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FXAlign); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, qmtZEQDOCX::ReadEnum(v, o.FXAlign)); }},
     {"y", zeq::HashA(std::string_view("y")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FY); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, qmtZEQDOCX::ReadDecimal(v, o.FY)); }},
     {"yAlign", zeq::HashA(std::string_view("yAlign")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FYAlign); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 12, qmtZEQDOCX::ReadEnum(v, o.FYAlign)); }},
     {"hRule", zeq::HashA(std::string_view("hRule")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FHRule); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 13, qmtZEQDOCX::ReadEnum(v, o.FHRule)); }},
     {"anchorLock", zeq::HashA(std::string_view("anchorLock")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FAnchorLock); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 14, qmtZEQDOCX::ReadEnum(v, o.FAnchorLock)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_NumPr>, 4> kTCT_NumPrChildren = {{
@@ -380,98 +380,98 @@ constexpr std::array<TAttrEntry<TCT_Tabs>, 0> kTCT_TabsAttributes = {{
 
 constexpr std::array<TAttrEntry<TCT_TabStop>, 3> kTCT_TabStopAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_TabStop& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_TabStop& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
     {"leader", zeq::HashA(std::string_view("leader")),
-     [](TCT_TabStop& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FLeader); }},
+     [](TCT_TabStop& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FLeader)); }},
     {"pos", zeq::HashA(std::string_view("pos")),
-     [](TCT_TabStop& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FPos); }},
+     [](TCT_TabStop& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FPos)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Spacing>, 8> kTCT_SpacingAttributes = {{
     {"before", zeq::HashA(std::string_view("before")),
-     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FBefore); }},
+     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FBefore)); }},
     {"beforeLines", zeq::HashA(std::string_view("beforeLines")),
-     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FBeforeLines); }},
+     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FBeforeLines)); }},
     {"beforeAutospacing", zeq::HashA(std::string_view("beforeAutospacing")),
-     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FBeforeAutospacing); }},
+     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FBeforeAutospacing)); }},
     {"after", zeq::HashA(std::string_view("after")),
-     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FAfter); }},
+     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadDecimal(v, o.FAfter)); }},
     {"afterLines", zeq::HashA(std::string_view("afterLines")),
-     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FAfterLines); }},
+     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadDecimal(v, o.FAfterLines)); }},
     {"afterAutospacing", zeq::HashA(std::string_view("afterAutospacing")),
-     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FAfterAutospacing); }},
+     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadEnum(v, o.FAfterAutospacing)); }},
     {"line", zeq::HashA(std::string_view("line")),
-     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FLine); }},
+     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadDecimal(v, o.FLine)); }},
     {"lineRule", zeq::HashA(std::string_view("lineRule")),
-     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FLineRule); }},
+     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::ReadEnum(v, o.FLineRule)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Ind>, 8> kTCT_IndAttributes = {{
     {"left", zeq::HashA(std::string_view("left")),
-     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FLeft); }},
+     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FLeft)); }},
     {"leftChars", zeq::HashA(std::string_view("leftChars")),
-     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FLeftChars); }},
+     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FLeftChars)); }},
     {"right", zeq::HashA(std::string_view("right")),
-     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FRight); }},
+     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FRight)); }},
     {"rightChars", zeq::HashA(std::string_view("rightChars")),
-     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FRightChars); }},
+     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadDecimal(v, o.FRightChars)); }},
     {"hanging", zeq::HashA(std::string_view("hanging")),
-     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FHanging); }},
+     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadDecimal(v, o.FHanging)); }},
     {"hangingChars", zeq::HashA(std::string_view("hangingChars")),
-     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FHangingChars); }},
+     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadDecimal(v, o.FHangingChars)); }},
     {"firstLine", zeq::HashA(std::string_view("firstLine")),
-     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FFirstLine); }},
+     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadDecimal(v, o.FFirstLine)); }},
     {"firstLineChars", zeq::HashA(std::string_view("firstLineChars")),
-     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FFirstLineChars); }},
+     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::ReadDecimal(v, o.FFirstLineChars)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Jc>, 1> kTCT_JcAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Jc& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_Jc& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TextDirection>, 1> kTCT_TextDirectionAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_TextDirection& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_TextDirection& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TextAlignment>, 1> kTCT_TextAlignmentAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_TextAlignment& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_TextAlignment& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TextboxTightWrap>, 1> kTCT_TextboxTightWrapAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_TextboxTightWrap& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_TextboxTightWrap& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Cnf>, 13> kTCT_CnfAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Cnf& o, std::u16string_view v) { return o.KeepText(o.FVal, v); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FVal, v)); }},
     {"firstRow", zeq::HashA(std::string_view("firstRow")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FFirstRow); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FFirstRow)); }},
     {"lastRow", zeq::HashA(std::string_view("lastRow")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FLastRow); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FLastRow)); }},
     {"firstColumn", zeq::HashA(std::string_view("firstColumn")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FFirstColumn); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FFirstColumn)); }},
     {"lastColumn", zeq::HashA(std::string_view("lastColumn")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FLastColumn); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadEnum(v, o.FLastColumn)); }},
     {"oddVBand", zeq::HashA(std::string_view("oddVBand")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FOddVBand); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadEnum(v, o.FOddVBand)); }},
     {"evenVBand", zeq::HashA(std::string_view("evenVBand")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FEvenVBand); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadEnum(v, o.FEvenVBand)); }},
     {"oddHBand", zeq::HashA(std::string_view("oddHBand")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FOddHBand); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::ReadEnum(v, o.FOddHBand)); }},
     {"evenHBand", zeq::HashA(std::string_view("evenHBand")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FEvenHBand); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDOCX::ReadEnum(v, o.FEvenHBand)); }},
     {"firstRowFirstColumn", zeq::HashA(std::string_view("firstRowFirstColumn")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FFirstRowFirstColumn); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, qmtZEQDOCX::ReadEnum(v, o.FFirstRowFirstColumn)); }},
     {"firstRowLastColumn", zeq::HashA(std::string_view("firstRowLastColumn")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FFirstRowLastColumn); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, qmtZEQDOCX::ReadEnum(v, o.FFirstRowLastColumn)); }},
     {"lastRowFirstColumn", zeq::HashA(std::string_view("lastRowFirstColumn")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FLastRowFirstColumn); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, qmtZEQDOCX::ReadEnum(v, o.FLastRowFirstColumn)); }},
     {"lastRowLastColumn", zeq::HashA(std::string_view("lastRowLastColumn")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FLastRowLastColumn); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 12, qmtZEQDOCX::ReadEnum(v, o.FLastRowLastColumn)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Tbl>, 2> kTCT_TblChildren = {{
@@ -573,11 +573,11 @@ constexpr std::array<TChildEntry<TCT_TblPrChange>, 1> kTCT_TblPrChangeChildren =
 
 constexpr std::array<TAttrEntry<TCT_TblPrChange>, 3> kTCT_TblPrChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_TblPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_TblPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_TblPrChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
+     [](TCT_TblPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_TblPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
+     [](TCT_TblPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_TblPrEx>, 10> kTCT_TblPrExChildren = {{
@@ -637,11 +637,11 @@ constexpr std::array<TChildEntry<TCT_TblPrExChange>, 1> kTCT_TblPrExChangeChildr
 
 constexpr std::array<TAttrEntry<TCT_TblPrExChange>, 3> kTCT_TblPrExChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_TblPrExChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_TblPrExChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_TblPrExChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
+     [](TCT_TblPrExChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_TblPrExChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
+     [](TCT_TblPrExChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_TblGrid>, 2> kTCT_TblGridChildren = {{
@@ -669,74 +669,74 @@ constexpr std::array<TChildEntry<TCT_TblGridChange>, 1> kTCT_TblGridChangeChildr
 
 constexpr std::array<TAttrEntry<TCT_TblGridChange>, 1> kTCT_TblGridChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_TblGridChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_TblGridChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TblGridCol>, 1> kTCT_TblGridColAttributes = {{
     {"w", zeq::HashA(std::string_view("w")),
-     [](TCT_TblGridCol& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FW); }},
+     [](TCT_TblGridCol& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FW)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TblWidth>, 2> kTCT_TblWidthAttributes = {{
     {"w", zeq::HashA(std::string_view("w")),
-     [](TCT_TblWidth& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FW); }},
+     [](TCT_TblWidth& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FW)); }},
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_TblWidth& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FType); }},
+     [](TCT_TblWidth& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_JcTable>, 1> kTCT_JcTableAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_JcTable& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_JcTable& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TblPPr>, 10> kTCT_TblPPrAttributes = {{
     {"leftFromText", zeq::HashA(std::string_view("leftFromText")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FLeftFromText); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FLeftFromText)); }},
     {"rightFromText", zeq::HashA(std::string_view("rightFromText")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FRightFromText); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FRightFromText)); }},
     {"topFromText", zeq::HashA(std::string_view("topFromText")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FTopFromText); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FTopFromText)); }},
     {"bottomFromText", zeq::HashA(std::string_view("bottomFromText")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FBottomFromText); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadDecimal(v, o.FBottomFromText)); }},
     {"vertAnchor", zeq::HashA(std::string_view("vertAnchor")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVertAnchor); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadEnum(v, o.FVertAnchor)); }},
     {"horzAnchor", zeq::HashA(std::string_view("horzAnchor")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FHorzAnchor); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadEnum(v, o.FHorzAnchor)); }},
     {"tblpXSpec", zeq::HashA(std::string_view("tblpXSpec")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FTblpXSpec); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadEnum(v, o.FTblpXSpec)); }},
     {"tblpX", zeq::HashA(std::string_view("tblpX")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FTblpX); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::ReadDecimal(v, o.FTblpX)); }},
     {"tblpYSpec", zeq::HashA(std::string_view("tblpYSpec")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FTblpYSpec); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDOCX::ReadEnum(v, o.FTblpYSpec)); }},
     {"tblpY", zeq::HashA(std::string_view("tblpY")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FTblpY); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, qmtZEQDOCX::ReadDecimal(v, o.FTblpY)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TblOverlap>, 1> kTCT_TblOverlapAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_TblOverlap& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_TblOverlap& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TblLayoutType>, 1> kTCT_TblLayoutTypeAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_TblLayoutType& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FType); }},
+     [](TCT_TblLayoutType& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TblLook>, 7> kTCT_TblLookAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FVal); }},
+     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadHex(v, o.FVal)); }},
     {"firstRow", zeq::HashA(std::string_view("firstRow")),
-     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FFirstRow); }},
+     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FFirstRow)); }},
     {"lastRow", zeq::HashA(std::string_view("lastRow")),
-     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FLastRow); }},
+     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FLastRow)); }},
     {"firstColumn", zeq::HashA(std::string_view("firstColumn")),
-     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FFirstColumn); }},
+     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FFirstColumn)); }},
     {"lastColumn", zeq::HashA(std::string_view("lastColumn")),
-     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FLastColumn); }},
+     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadEnum(v, o.FLastColumn)); }},
     {"noHBand", zeq::HashA(std::string_view("noHBand")),
-     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FNoHBand); }},
+     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadEnum(v, o.FNoHBand)); }},
     {"noVBand", zeq::HashA(std::string_view("noVBand")),
-     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FNoVBand); }},
+     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadEnum(v, o.FNoVBand)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_TblBorders>, 8> kTCT_TblBordersChildren = {{
@@ -832,17 +832,17 @@ constexpr std::array<TChildEntry<TCT_Row>, 2> kTCT_RowChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Row>, 6> kTCT_RowAttributes = {{
     {"rsidRPr", zeq::HashA(std::string_view("rsidRPr")),
-     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidRPr); }},
+     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadHex(v, o.FRsidRPr)); }},
     {"rsidR", zeq::HashA(std::string_view("rsidR")),
-     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidR); }},
+     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadHex(v, o.FRsidR)); }},
     {"rsidDel", zeq::HashA(std::string_view("rsidDel")),
-     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidDel); }},
+     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadHex(v, o.FRsidDel)); }},
     {"rsidTr", zeq::HashA(std::string_view("rsidTr")),
-     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidTr); }},
+     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadHex(v, o.FRsidTr)); }},
     {"paraId", zeq::HashA(std::string_view("paraId")),
-     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FParaId); }},
+     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadHex(v, o.FParaId)); }},
     {"textId", zeq::HashA(std::string_view("textId")),
-     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FTextId); }},
+     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadHex(v, o.FTextId)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_TrPr>, 15> kTCT_TrPrChildren = {{
@@ -918,18 +918,18 @@ constexpr std::array<TChildEntry<TCT_TrPrChange>, 1> kTCT_TrPrChangeChildren = {
 
 constexpr std::array<TAttrEntry<TCT_TrPrChange>, 3> kTCT_TrPrChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_TrPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_TrPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_TrPrChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
+     [](TCT_TrPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_TrPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
+     [](TCT_TrPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Height>, 2> kTCT_HeightAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Height& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FVal); }},
+     [](TCT_Height& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FVal)); }},
     {"hRule", zeq::HashA(std::string_view("hRule")),
-     [](TCT_Height& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FHRule); }},
+     [](TCT_Height& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FHRule)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Tc>, 1> kTCT_TcChildren = {{
@@ -939,7 +939,7 @@ constexpr std::array<TChildEntry<TCT_Tc>, 1> kTCT_TcChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Tc>, 1> kTCT_TcAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Tc& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
+     [](TCT_Tc& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FId, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_TcPr>, 17> kTCT_TcPrChildren = {{
@@ -1027,39 +1027,39 @@ constexpr std::array<TChildEntry<TCT_TcPrChange>, 1> kTCT_TcPrChangeChildren = {
 
 constexpr std::array<TAttrEntry<TCT_TcPrChange>, 3> kTCT_TcPrChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_TcPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_TcPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_TcPrChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
+     [](TCT_TcPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_TcPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
+     [](TCT_TcPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_CellMergeTrackChange>, 5> kTCT_CellMergeTrackChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
+     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
+     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
     {"vMerge", zeq::HashA(std::string_view("vMerge")),
-     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVMerge); }},
+     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FVMerge)); }},
     {"vMergeOrig", zeq::HashA(std::string_view("vMergeOrig")),
-     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVMergeOrig); }},
+     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadEnum(v, o.FVMergeOrig)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_HMerge>, 1> kTCT_HMergeAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_HMerge& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_HMerge& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_VMerge>, 1> kTCT_VMergeAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_VMerge& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_VMerge& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_VerticalJc>, 1> kTCT_VerticalJcAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_VerticalJc& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_VerticalJc& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SectPr>, 1> kTCT_SectPrChildren = {{
@@ -1069,13 +1069,13 @@ constexpr std::array<TChildEntry<TCT_SectPr>, 1> kTCT_SectPrChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_SectPr>, 4> kTCT_SectPrAttributes = {{
     {"rsidRPr", zeq::HashA(std::string_view("rsidRPr")),
-     [](TCT_SectPr& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidRPr); }},
+     [](TCT_SectPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadHex(v, o.FRsidRPr)); }},
     {"rsidDel", zeq::HashA(std::string_view("rsidDel")),
-     [](TCT_SectPr& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidDel); }},
+     [](TCT_SectPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadHex(v, o.FRsidDel)); }},
     {"rsidR", zeq::HashA(std::string_view("rsidR")),
-     [](TCT_SectPr& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidR); }},
+     [](TCT_SectPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadHex(v, o.FRsidR)); }},
     {"rsidSect", zeq::HashA(std::string_view("rsidSect")),
-     [](TCT_SectPr& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidSect); }},
+     [](TCT_SectPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadHex(v, o.FRsidSect)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SectPrChange>, 1> kTCT_SectPrChangeChildren = {{
@@ -1085,22 +1085,22 @@ constexpr std::array<TChildEntry<TCT_SectPrChange>, 1> kTCT_SectPrChangeChildren
 
 constexpr std::array<TAttrEntry<TCT_SectPrChange>, 3> kTCT_SectPrChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_SectPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_SectPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_SectPrChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
+     [](TCT_SectPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_SectPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
+     [](TCT_SectPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_SectPrBase>, 4> kTCT_SectPrBaseAttributes = {{
     {"rsidRPr", zeq::HashA(std::string_view("rsidRPr")),
-     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidRPr); }},
+     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadHex(v, o.FRsidRPr)); }},
     {"rsidDel", zeq::HashA(std::string_view("rsidDel")),
-     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidDel); }},
+     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadHex(v, o.FRsidDel)); }},
     {"rsidR", zeq::HashA(std::string_view("rsidR")),
-     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidR); }},
+     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadHex(v, o.FRsidR)); }},
     {"rsidSect", zeq::HashA(std::string_view("rsidSect")),
-     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidSect); }},
+     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadHex(v, o.FRsidSect)); }},
 }};
 
 constexpr std::array<TChildEntry<TEG_HdrFtrReferences>, 2> kTEG_HdrFtrReferencesChildren = {{
@@ -1159,49 +1159,49 @@ constexpr std::array<TAttrEntry<TEG_SectPrContents>, 0> kTEG_SectPrContentsAttri
 
 constexpr std::array<TAttrEntry<TCT_HdrFtrRef>, 2> kTCT_HdrFtrRefAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_HdrFtrRef& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FType); }},
+     [](TCT_HdrFtrRef& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_HdrFtrRef& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
+     [](TCT_HdrFtrRef& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FId, v)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_SectType>, 1> kTCT_SectTypeAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_SectType& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_SectType& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PageSz>, 4> kTCT_PageSzAttributes = {{
     {"w", zeq::HashA(std::string_view("w")),
-     [](TCT_PageSz& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FW); }},
+     [](TCT_PageSz& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FW)); }},
     {"h", zeq::HashA(std::string_view("h")),
-     [](TCT_PageSz& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FH); }},
+     [](TCT_PageSz& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FH)); }},
     {"orient", zeq::HashA(std::string_view("orient")),
-     [](TCT_PageSz& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FOrient); }},
+     [](TCT_PageSz& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FOrient)); }},
     {"code", zeq::HashA(std::string_view("code")),
-     [](TCT_PageSz& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FCode); }},
+     [](TCT_PageSz& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadDecimal(v, o.FCode)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PageMar>, 7> kTCT_PageMarAttributes = {{
     {"top", zeq::HashA(std::string_view("top")),
-     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FTop); }},
+     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FTop)); }},
     {"right", zeq::HashA(std::string_view("right")),
-     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FRight); }},
+     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FRight)); }},
     {"bottom", zeq::HashA(std::string_view("bottom")),
-     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FBottom); }},
+     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FBottom)); }},
     {"left", zeq::HashA(std::string_view("left")),
-     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FLeft); }},
+     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadDecimal(v, o.FLeft)); }},
     {"header", zeq::HashA(std::string_view("header")),
-     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FHeader); }},
+     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadDecimal(v, o.FHeader)); }},
     {"footer", zeq::HashA(std::string_view("footer")),
-     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FFooter); }},
+     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadDecimal(v, o.FFooter)); }},
     {"gutter", zeq::HashA(std::string_view("gutter")),
-     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FGutter); }},
+     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadDecimal(v, o.FGutter)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PaperSource>, 2> kTCT_PaperSourceAttributes = {{
     {"first", zeq::HashA(std::string_view("first")),
-     [](TCT_PaperSource& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FFirst); }},
+     [](TCT_PaperSource& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FFirst)); }},
     {"other", zeq::HashA(std::string_view("other")),
-     [](TCT_PaperSource& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FOther); }},
+     [](TCT_PaperSource& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FOther)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_PageBorders>, 4> kTCT_PageBordersChildren = {{
@@ -1217,33 +1217,33 @@ constexpr std::array<TChildEntry<TCT_PageBorders>, 4> kTCT_PageBordersChildren =
 
 constexpr std::array<TAttrEntry<TCT_PageBorders>, 3> kTCT_PageBordersAttributes = {{
     {"zOrder", zeq::HashA(std::string_view("zOrder")),
-     [](TCT_PageBorders& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FZOrder); }},
+     [](TCT_PageBorders& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FZOrder)); }},
     {"display", zeq::HashA(std::string_view("display")),
-     [](TCT_PageBorders& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FDisplay); }},
+     [](TCT_PageBorders& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FDisplay)); }},
     {"offsetFrom", zeq::HashA(std::string_view("offsetFrom")),
-     [](TCT_PageBorders& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FOffsetFrom); }},
+     [](TCT_PageBorders& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FOffsetFrom)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_LineNumber>, 4> kTCT_LineNumberAttributes = {{
     {"countBy", zeq::HashA(std::string_view("countBy")),
-     [](TCT_LineNumber& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FCountBy); }},
+     [](TCT_LineNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FCountBy)); }},
     {"start", zeq::HashA(std::string_view("start")),
-     [](TCT_LineNumber& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FStart); }},
+     [](TCT_LineNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FStart)); }},
     {"distance", zeq::HashA(std::string_view("distance")),
-     [](TCT_LineNumber& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FDistance); }},
+     [](TCT_LineNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FDistance)); }},
     {"restart", zeq::HashA(std::string_view("restart")),
-     [](TCT_LineNumber& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FRestart); }},
+     [](TCT_LineNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FRestart)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PageNumber>, 4> kTCT_PageNumberAttributes = {{
     {"fmt", zeq::HashA(std::string_view("fmt")),
-     [](TCT_PageNumber& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FFmt); }},
+     [](TCT_PageNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FFmt)); }},
     {"start", zeq::HashA(std::string_view("start")),
-     [](TCT_PageNumber& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FStart); }},
+     [](TCT_PageNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FStart)); }},
     {"chapStyle", zeq::HashA(std::string_view("chapStyle")),
-     [](TCT_PageNumber& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FChapStyle); }},
+     [](TCT_PageNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FChapStyle)); }},
     {"chapSep", zeq::HashA(std::string_view("chapSep")),
-     [](TCT_PageNumber& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FChapSep); }},
+     [](TCT_PageNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FChapSep)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Columns>, 1> kTCT_ColumnsChildren = {{
@@ -1253,29 +1253,29 @@ constexpr std::array<TChildEntry<TCT_Columns>, 1> kTCT_ColumnsChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Columns>, 4> kTCT_ColumnsAttributes = {{
     {"equalWidth", zeq::HashA(std::string_view("equalWidth")),
-     [](TCT_Columns& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FEqualWidth); }},
+     [](TCT_Columns& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FEqualWidth)); }},
     {"space", zeq::HashA(std::string_view("space")),
-     [](TCT_Columns& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FSpace); }},
+     [](TCT_Columns& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FSpace)); }},
     {"num", zeq::HashA(std::string_view("num")),
-     [](TCT_Columns& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FNum); }},
+     [](TCT_Columns& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FNum)); }},
     {"sep", zeq::HashA(std::string_view("sep")),
-     [](TCT_Columns& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FSep); }},
+     [](TCT_Columns& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FSep)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Column>, 2> kTCT_ColumnAttributes = {{
     {"w", zeq::HashA(std::string_view("w")),
-     [](TCT_Column& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FW); }},
+     [](TCT_Column& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FW)); }},
     {"space", zeq::HashA(std::string_view("space")),
-     [](TCT_Column& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FSpace); }},
+     [](TCT_Column& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FSpace)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_DocGrid>, 3> kTCT_DocGridAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_DocGrid& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FType); }},
+     [](TCT_DocGrid& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
     {"linePitch", zeq::HashA(std::string_view("linePitch")),
-     [](TCT_DocGrid& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FLinePitch); }},
+     [](TCT_DocGrid& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FLinePitch)); }},
     {"charSpace", zeq::HashA(std::string_view("charSpace")),
-     [](TCT_DocGrid& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FCharSpace); }},
+     [](TCT_DocGrid& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FCharSpace)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_PPrChange>, 1> kTCT_PPrChangeChildren = {{
@@ -1285,11 +1285,11 @@ constexpr std::array<TChildEntry<TCT_PPrChange>, 1> kTCT_PPrChangeChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_PPrChange>, 3> kTCT_PPrChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_PPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_PPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_PPrChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
+     [](TCT_PPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_PPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
+     [](TCT_PPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_FtnProps>, 2> kTCT_FtnPropsChildren = {{
@@ -1338,29 +1338,29 @@ constexpr std::array<TAttrEntry<TCT_EdnDocProps>, 0> kTCT_EdnDocPropsAttributes 
 
 constexpr std::array<TAttrEntry<TCT_FtnEdnSepRef>, 1> kTCT_FtnEdnSepRefAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_FtnEdnSepRef& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_FtnEdnSepRef& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_FtnPos>, 1> kTCT_FtnPosAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_FtnPos& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_FtnPos& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_EdnPos>, 1> kTCT_EdnPosAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_EdnPos& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_EdnPos& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_NumFmt>, 2> kTCT_NumFmtAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_NumFmt& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_NumFmt& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
     {"format", zeq::HashA(std::string_view("format")),
-     [](TCT_NumFmt& o, std::u16string_view v) { return o.KeepText(o.FFormat, v); }},
+     [](TCT_NumFmt& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FFormat, v)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_NumRestart>, 1> kTCT_NumRestartAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_NumRestart& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_NumRestart& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TChildEntry<TEG_FtnEdnNumProps>, 2> kTEG_FtnEdnNumPropsChildren = {{
@@ -1651,6 +1651,7 @@ void TCT_CustomXmlBlock::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_CustomXmlBlock::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FUri = std::u16string{};
   FElement = std::u16string{};
   qmtZEQDOCX::FreeObject(FCustomXmlPr);
@@ -1660,7 +1661,7 @@ void TCT_CustomXmlBlock::Clear() {
 
 int TCT_CustomXmlBlock::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FUri.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FUri.empty()) ++a;
   ++a;
   e += qmtZEQCommon::CheckObject(FCustomXmlPr.get());
   e += qmtZEQCommon::CheckGroups(FBlockContents.get());
@@ -1673,7 +1674,7 @@ void TCT_CustomXmlBlock::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_CustomXmlBlock::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FUri.empty()) AWriter.AddAttribute("w:uri", FUri);
+  if ((FAttrsRead & 0x1u) != 0 || !FUri.empty()) AWriter.AddAttribute("w:uri", FUri);
   AWriter.AddAttribute("w:element", FElement);
 }
 
@@ -1826,6 +1827,7 @@ void TCT_CustomXmlRow::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_CustomXmlRow::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FUri = std::u16string{};
   FElement = std::u16string{};
   qmtZEQDOCX::FreeObject(FCustomXmlPr);
@@ -1835,7 +1837,7 @@ void TCT_CustomXmlRow::Clear() {
 
 int TCT_CustomXmlRow::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FUri.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FUri.empty()) ++a;
   ++a;
   e += qmtZEQCommon::CheckObject(FCustomXmlPr.get());
   e += qmtZEQCommon::CheckGroups(FRows.get());
@@ -1848,7 +1850,7 @@ void TCT_CustomXmlRow::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_CustomXmlRow::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FUri.empty()) AWriter.AddAttribute("w:uri", FUri);
+  if ((FAttrsRead & 0x1u) != 0 || !FUri.empty()) AWriter.AddAttribute("w:uri", FUri);
   AWriter.AddAttribute("w:element", FElement);
 }
 
@@ -2001,6 +2003,7 @@ void TCT_CustomXmlCell::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_CustomXmlCell::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FUri = std::u16string{};
   FElement = std::u16string{};
   qmtZEQDOCX::FreeObject(FCustomXmlPr);
@@ -2010,7 +2013,7 @@ void TCT_CustomXmlCell::Clear() {
 
 int TCT_CustomXmlCell::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FUri.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FUri.empty()) ++a;
   ++a;
   e += qmtZEQCommon::CheckObject(FCustomXmlPr.get());
   e += qmtZEQCommon::CheckGroups(FEG_ContentCellContents.get());
@@ -2023,7 +2026,7 @@ void TCT_CustomXmlCell::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_CustomXmlCell::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FUri.empty()) AWriter.AddAttribute("w:uri", FUri);
+  if ((FAttrsRead & 0x1u) != 0 || !FUri.empty()) AWriter.AddAttribute("w:uri", FUri);
   AWriter.AddAttribute("w:element", FElement);
 }
 
@@ -2225,6 +2228,7 @@ void TCT_Footnote::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Footnote::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = -1;
   FType = stftNormal;
   qmtZEQDOCX::FreeObject(FBody);
@@ -2233,7 +2237,7 @@ void TCT_Footnote::Clear() {
 int TCT_Footnote::CheckAssigned() {
   int a = 0, e = 0;
   ++a;
-  if (FType != stftNormal) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FType != stftNormal) ++a;
   if (FBody) e += FBody->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -2244,7 +2248,7 @@ void TCT_Footnote::Write(TQmtWriteXML& AWriter) {
 
 void TCT_Footnote::WriteAttributes(TQmtWriteXML& AWriter) {
   AWriter.AddIntAttribute("w:id", FId);
-  if (FType != stftNormal) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
+  if ((FAttrsRead & 0x2u) != 0 || FType != stftNormal) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
 }
 
 TCT_Body* TCT_Footnote::Create_Body() {
@@ -2283,6 +2287,7 @@ void TCT_Comment::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Comment::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = 0;
   FAuthor = std::u16string{};
   FDate = 0;
@@ -2293,9 +2298,9 @@ void TCT_Comment::Clear() {
 int TCT_Comment::CheckAssigned() {
   int a = 0, e = 0;
   ++a;
-  if (!FAuthor.empty()) ++a;
-  if (FDate != 0) ++a;
-  if (!FInitials.empty()) ++a;
+  ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FInitials.empty()) ++a;
   if (FBody) e += FBody->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -2306,9 +2311,9 @@ void TCT_Comment::Write(TQmtWriteXML& AWriter) {
 
 void TCT_Comment::WriteAttributes(TQmtWriteXML& AWriter) {
   AWriter.AddIntAttribute("w:id", FId);
-  if (!FAuthor.empty()) AWriter.AddAttribute("w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
-  if (!FInitials.empty()) AWriter.AddAttribute("w:initials", FInitials);
+  AWriter.AddAttribute("w:author", FAuthor);
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
+  if ((FAttrsRead & 0x8u) != 0 || !FInitials.empty()) AWriter.AddAttribute("w:initials", FInitials);
 }
 
 TCT_Body* TCT_Comment::Create_Body() {
@@ -2349,6 +2354,7 @@ void TCT_P::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_P::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FRsidRPr = qmtZEQDOCX::kUnsetHex;
   FRsidR = qmtZEQDOCX::kUnsetHex;
   FRsidDel = qmtZEQDOCX::kUnsetHex;
@@ -2363,13 +2369,13 @@ void TCT_P::Clear() {
 
 int TCT_P::CheckAssigned() {
   int a = 0, e = 0;
-  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FRsidDel != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FRsidP != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FRsidRDefault != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FParaId != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FTextId != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FRsidRPr != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FRsidDel != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FRsidP != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FRsidRDefault != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FParaId != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || FTextId != qmtZEQDOCX::kUnsetHex) ++a;
   e += qmtZEQCommon::CheckObject(FPPr.get());
   e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
@@ -2381,13 +2387,13 @@ void TCT_P::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_P::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRPr", FRsidRPr);
-  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidR", FRsidR);
-  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidDel", FRsidDel);
-  if (FRsidP != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidP", FRsidP);
-  if (FRsidRDefault != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRDefault", FRsidRDefault);
-  if (FParaId != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w14:paraId", FParaId);
-  if (FTextId != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w14:textId", FTextId);
+  if ((FAttrsRead & 0x1u) != 0 || FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRPr", FRsidRPr, 8);
+  if ((FAttrsRead & 0x2u) != 0 || FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidR", FRsidR, 8);
+  if ((FAttrsRead & 0x4u) != 0 || FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidDel", FRsidDel, 8);
+  if ((FAttrsRead & 0x8u) != 0 || FRsidP != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidP", FRsidP, 8);
+  if ((FAttrsRead & 0x10u) != 0 || FRsidRDefault != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRDefault", FRsidRDefault, 8);
+  if ((FAttrsRead & 0x20u) != 0 || FParaId != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w14:paraId", FParaId, 8);
+  if ((FAttrsRead & 0x40u) != 0 || FTextId != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w14:textId", FTextId, 8);
 }
 
 TCT_PPr* TCT_P::Create_PPr() {
@@ -3007,6 +3013,7 @@ void TCT_ParaRPrChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_ParaRPrChange::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = 0;
   FAuthor = std::u16string{};
   FDate = 0;
@@ -3017,7 +3024,7 @@ int TCT_ParaRPrChange::CheckAssigned() {
   int a = 0, e = 0;
   ++a;
   ++a;
-  if (FDate != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) ++a;
   e += qmtZEQCommon::CheckObject(FRPr.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -3029,7 +3036,7 @@ void TCT_ParaRPrChange::Write(TQmtWriteXML& AWriter) {
 void TCT_ParaRPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
   AWriter.AddIntAttribute("w:id", FId);
   AWriter.AddAttribute("w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 TCT_ParaRPrOriginal* TCT_ParaRPrChange::Create_RPr() {
@@ -3151,6 +3158,7 @@ void TCT_FramePr::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_FramePr::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FDropCap = TST_DropCap(qmtZEQDOCX::kUnsetEnum);
   FLines = qmtZEQDOCX::kUnsetInt;
   FW = qmtZEQDOCX::kUnsetInt;
@@ -3170,21 +3178,21 @@ void TCT_FramePr::Clear() {
 
 int TCT_FramePr::CheckAssigned() {
   int a = 0, e = 0;
-  if (FDropCap != TST_DropCap(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FLines != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FW != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FH != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FVSpace != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FHSpace != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FWrap != TST_Wrap(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FHAnchor != TST_HAnchor(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FVAnchor != TST_VAnchor(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FX != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FXAlign != TST_XAlign(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FY != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FYAlign != TST_YAlign(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FAnchorLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FDropCap != TST_DropCap(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FLines != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FW != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FH != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FVSpace != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FHSpace != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || FWrap != TST_Wrap(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || FHAnchor != TST_HAnchor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || FVAnchor != TST_VAnchor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x200u) != 0 || FX != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x400u) != 0 || FXAlign != TST_XAlign(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x800u) != 0 || FY != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1000u) != 0 || FYAlign != TST_YAlign(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2000u) != 0 || FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x4000u) != 0 || FAnchorLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3193,21 +3201,21 @@ void TCT_FramePr::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FramePr::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FDropCap != TST_DropCap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:dropCap", qmtZEQDOCX::EnumValue(FDropCap));
-  if (FLines != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:lines", FLines);
-  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:w", FW);
-  if (FH != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:h", FH);
-  if (FVSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:vSpace", FVSpace);
-  if (FHSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:hSpace", FHSpace);
-  if (FWrap != TST_Wrap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:wrap", qmtZEQDOCX::EnumValue(FWrap));
-  if (FHAnchor != TST_HAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:hAnchor", qmtZEQDOCX::EnumValue(FHAnchor));
-  if (FVAnchor != TST_VAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:vAnchor", qmtZEQDOCX::EnumValue(FVAnchor));
-  if (FX != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:x", FX);
-  if (FXAlign != TST_XAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:xAlign", qmtZEQDOCX::EnumValue(FXAlign));
-  if (FY != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:y", FY);
-  if (FYAlign != TST_YAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:yAlign", qmtZEQDOCX::EnumValue(FYAlign));
-  if (FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:hRule", qmtZEQDOCX::EnumValue(FHRule));
-  if (FAnchorLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:anchorLock", qmtZEQDOCX::EnumValue(FAnchorLock));
+  if ((FAttrsRead & 0x1u) != 0 || FDropCap != TST_DropCap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:dropCap", qmtZEQDOCX::EnumValue(FDropCap));
+  if ((FAttrsRead & 0x2u) != 0 || FLines != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:lines", FLines);
+  if ((FAttrsRead & 0x4u) != 0 || FW != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:w", FW);
+  if ((FAttrsRead & 0x8u) != 0 || FH != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:h", FH);
+  if ((FAttrsRead & 0x10u) != 0 || FVSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:vSpace", FVSpace);
+  if ((FAttrsRead & 0x20u) != 0 || FHSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:hSpace", FHSpace);
+  if ((FAttrsRead & 0x40u) != 0 || FWrap != TST_Wrap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:wrap", qmtZEQDOCX::EnumValue(FWrap));
+  if ((FAttrsRead & 0x80u) != 0 || FHAnchor != TST_HAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:hAnchor", qmtZEQDOCX::EnumValue(FHAnchor));
+  if ((FAttrsRead & 0x100u) != 0 || FVAnchor != TST_VAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:vAnchor", qmtZEQDOCX::EnumValue(FVAnchor));
+  if ((FAttrsRead & 0x200u) != 0 || FX != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:x", FX);
+  if ((FAttrsRead & 0x400u) != 0 || FXAlign != TST_XAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:xAlign", qmtZEQDOCX::EnumValue(FXAlign));
+  if ((FAttrsRead & 0x800u) != 0 || FY != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:y", FY);
+  if ((FAttrsRead & 0x1000u) != 0 || FYAlign != TST_YAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:yAlign", qmtZEQDOCX::EnumValue(FYAlign));
+  if ((FAttrsRead & 0x2000u) != 0 || FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:hRule", qmtZEQDOCX::EnumValue(FHRule));
+  if ((FAttrsRead & 0x4000u) != 0 || FAnchorLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:anchorLock", qmtZEQDOCX::EnumValue(FAnchorLock));
 }
 
 void TCT_FramePr::Dump(TQmtDump& ADump) const {
@@ -3473,6 +3481,7 @@ void TCT_TabStop::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TabStop::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_TabJc(qmtZEQDOCX::kUnsetEnum);
   FLeader = TST_TabTlc(qmtZEQDOCX::kUnsetEnum);
   FPos = qmtZEQDOCX::kUnsetInt;
@@ -3480,9 +3489,9 @@ void TCT_TabStop::Clear() {
 
 int TCT_TabStop::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_TabJc(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FLeader != TST_TabTlc(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FPos != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_TabJc(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FLeader != TST_TabTlc(qmtZEQDOCX::kUnsetEnum)) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3491,9 +3500,9 @@ void TCT_TabStop::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TabStop::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_TabJc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
-  if (FLeader != TST_TabTlc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:leader", qmtZEQDOCX::EnumValue(FLeader));
-  if (FPos != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:pos", FPos);
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_TabJc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x2u) != 0 || FLeader != TST_TabTlc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:leader", qmtZEQDOCX::EnumValue(FLeader));
+  AWriter.AddIntAttribute("w:pos", FPos == qmtZEQDOCX::kUnsetInt ? 0 : FPos);
 }
 
 void TCT_TabStop::Dump(TQmtDump& ADump) const {
@@ -3518,6 +3527,7 @@ void TCT_Spacing::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Spacing::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FBefore = qmtZEQDOCX::kUnsetInt;
   FBeforeLines = qmtZEQDOCX::kUnsetInt;
   FBeforeAutospacing = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -3530,14 +3540,14 @@ void TCT_Spacing::Clear() {
 
 int TCT_Spacing::CheckAssigned() {
   int a = 0, e = 0;
-  if (FBefore != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FBeforeLines != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FBeforeAutospacing != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FAfter != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FAfterLines != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FAfterAutospacing != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FLine != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FLineRule != TST_LineSpacingRule(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FBefore != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FBeforeLines != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FBeforeAutospacing != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FAfter != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FAfterLines != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FAfterAutospacing != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || FLine != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || FLineRule != TST_LineSpacingRule(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3546,14 +3556,14 @@ void TCT_Spacing::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Spacing::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FBefore != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:before", FBefore);
-  if (FBeforeLines != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:beforeLines", FBeforeLines);
-  if (FBeforeAutospacing != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:beforeAutospacing", qmtZEQDOCX::EnumValue(FBeforeAutospacing));
-  if (FAfter != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:after", FAfter);
-  if (FAfterLines != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:afterLines", FAfterLines);
-  if (FAfterAutospacing != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:afterAutospacing", qmtZEQDOCX::EnumValue(FAfterAutospacing));
-  if (FLine != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:line", FLine);
-  if (FLineRule != TST_LineSpacingRule(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lineRule", qmtZEQDOCX::EnumValue(FLineRule));
+  if ((FAttrsRead & 0x1u) != 0 || FBefore != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:before", FBefore);
+  if ((FAttrsRead & 0x2u) != 0 || FBeforeLines != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:beforeLines", FBeforeLines);
+  if ((FAttrsRead & 0x4u) != 0 || FBeforeAutospacing != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:beforeAutospacing", qmtZEQDOCX::EnumValue(FBeforeAutospacing));
+  if ((FAttrsRead & 0x8u) != 0 || FAfter != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:after", FAfter);
+  if ((FAttrsRead & 0x10u) != 0 || FAfterLines != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:afterLines", FAfterLines);
+  if ((FAttrsRead & 0x20u) != 0 || FAfterAutospacing != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:afterAutospacing", qmtZEQDOCX::EnumValue(FAfterAutospacing));
+  if ((FAttrsRead & 0x40u) != 0 || FLine != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:line", FLine);
+  if ((FAttrsRead & 0x80u) != 0 || FLineRule != TST_LineSpacingRule(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lineRule", qmtZEQDOCX::EnumValue(FLineRule));
 }
 
 void TCT_Spacing::Dump(TQmtDump& ADump) const {
@@ -3583,6 +3593,7 @@ void TCT_Ind::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Ind::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FLeft = qmtZEQDOCX::kUnsetInt;
   FLeftChars = qmtZEQDOCX::kUnsetInt;
   FRight = qmtZEQDOCX::kUnsetInt;
@@ -3595,14 +3606,14 @@ void TCT_Ind::Clear() {
 
 int TCT_Ind::CheckAssigned() {
   int a = 0, e = 0;
-  if (FLeft != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FLeftChars != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FRight != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FRightChars != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FHanging != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FHangingChars != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FFirstLine != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FFirstLineChars != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FLeft != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FLeftChars != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FRight != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FRightChars != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FHanging != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FHangingChars != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || FFirstLine != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || FFirstLineChars != qmtZEQDOCX::kUnsetInt) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3611,14 +3622,14 @@ void TCT_Ind::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Ind::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FLeft != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:left", FLeft);
-  if (FLeftChars != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:leftChars", FLeftChars);
-  if (FRight != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:right", FRight);
-  if (FRightChars != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:rightChars", FRightChars);
-  if (FHanging != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:hanging", FHanging);
-  if (FHangingChars != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:hangingChars", FHangingChars);
-  if (FFirstLine != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:firstLine", FFirstLine);
-  if (FFirstLineChars != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:firstLineChars", FFirstLineChars);
+  if ((FAttrsRead & 0x1u) != 0 || FLeft != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:left", FLeft);
+  if ((FAttrsRead & 0x2u) != 0 || FLeftChars != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:leftChars", FLeftChars);
+  if ((FAttrsRead & 0x4u) != 0 || FRight != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:right", FRight);
+  if ((FAttrsRead & 0x8u) != 0 || FRightChars != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:rightChars", FRightChars);
+  if ((FAttrsRead & 0x10u) != 0 || FHanging != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:hanging", FHanging);
+  if ((FAttrsRead & 0x20u) != 0 || FHangingChars != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:hangingChars", FHangingChars);
+  if ((FAttrsRead & 0x40u) != 0 || FFirstLine != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:firstLine", FFirstLine);
+  if ((FAttrsRead & 0x80u) != 0 || FFirstLineChars != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:firstLineChars", FFirstLineChars);
 }
 
 void TCT_Ind::Dump(TQmtDump& ADump) const {
@@ -3648,12 +3659,13 @@ void TCT_Jc::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Jc::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_Jc::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3662,7 +3674,7 @@ void TCT_Jc::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Jc::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_Jc::Dump(TQmtDump& ADump) const {
@@ -3685,12 +3697,13 @@ void TCT_TextDirection::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TextDirection::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_TextDirection(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_TextDirection::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_TextDirection(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_TextDirection(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3699,7 +3712,7 @@ void TCT_TextDirection::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TextDirection::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_TextDirection(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_TextDirection(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_TextDirection::Dump(TQmtDump& ADump) const {
@@ -3722,12 +3735,13 @@ void TCT_TextAlignment::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TextAlignment::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_TextAlignment(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_TextAlignment::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_TextAlignment(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_TextAlignment(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3736,7 +3750,7 @@ void TCT_TextAlignment::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TextAlignment::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_TextAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_TextAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_TextAlignment::Dump(TQmtDump& ADump) const {
@@ -3759,12 +3773,13 @@ void TCT_TextboxTightWrap::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TextboxTightWrap::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_TextboxTightWrap::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3773,7 +3788,7 @@ void TCT_TextboxTightWrap::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TextboxTightWrap::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_TextboxTightWrap::Dump(TQmtDump& ADump) const {
@@ -3796,6 +3811,7 @@ void TCT_Cnf::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Cnf::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = std::u16string{};
   FFirstRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   FLastRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -3813,19 +3829,19 @@ void TCT_Cnf::Clear() {
 
 int TCT_Cnf::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FVal.empty()) ++a;
-  if (FFirstRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FLastRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FOddVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FEvenVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FOddHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FEvenHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FFirstRowFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FFirstRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FLastRowFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FLastRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FVal.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FFirstRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FLastRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FOddVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || FEvenVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || FOddHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || FEvenHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x200u) != 0 || FFirstRowFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x400u) != 0 || FFirstRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x800u) != 0 || FLastRowFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1000u) != 0 || FLastRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3834,19 +3850,19 @@ void TCT_Cnf::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Cnf::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FVal.empty()) AWriter.AddAttribute("w:val", FVal);
-  if (FFirstRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:firstRow", qmtZEQDOCX::EnumValue(FFirstRow));
-  if (FLastRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lastRow", qmtZEQDOCX::EnumValue(FLastRow));
-  if (FFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:firstColumn", qmtZEQDOCX::EnumValue(FFirstColumn));
-  if (FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lastColumn", qmtZEQDOCX::EnumValue(FLastColumn));
-  if (FOddVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:oddVBand", qmtZEQDOCX::EnumValue(FOddVBand));
-  if (FEvenVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:evenVBand", qmtZEQDOCX::EnumValue(FEvenVBand));
-  if (FOddHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:oddHBand", qmtZEQDOCX::EnumValue(FOddHBand));
-  if (FEvenHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:evenHBand", qmtZEQDOCX::EnumValue(FEvenHBand));
-  if (FFirstRowFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:firstRowFirstColumn", qmtZEQDOCX::EnumValue(FFirstRowFirstColumn));
-  if (FFirstRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:firstRowLastColumn", qmtZEQDOCX::EnumValue(FFirstRowLastColumn));
-  if (FLastRowFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lastRowFirstColumn", qmtZEQDOCX::EnumValue(FLastRowFirstColumn));
-  if (FLastRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lastRowLastColumn", qmtZEQDOCX::EnumValue(FLastRowLastColumn));
+  if ((FAttrsRead & 0x1u) != 0 || !FVal.empty()) AWriter.AddAttribute("w:val", FVal);
+  if ((FAttrsRead & 0x2u) != 0 || FFirstRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:firstRow", qmtZEQDOCX::EnumValue(FFirstRow));
+  if ((FAttrsRead & 0x4u) != 0 || FLastRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lastRow", qmtZEQDOCX::EnumValue(FLastRow));
+  if ((FAttrsRead & 0x8u) != 0 || FFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:firstColumn", qmtZEQDOCX::EnumValue(FFirstColumn));
+  if ((FAttrsRead & 0x10u) != 0 || FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lastColumn", qmtZEQDOCX::EnumValue(FLastColumn));
+  if ((FAttrsRead & 0x20u) != 0 || FOddVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:oddVBand", qmtZEQDOCX::EnumValue(FOddVBand));
+  if ((FAttrsRead & 0x40u) != 0 || FEvenVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:evenVBand", qmtZEQDOCX::EnumValue(FEvenVBand));
+  if ((FAttrsRead & 0x80u) != 0 || FOddHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:oddHBand", qmtZEQDOCX::EnumValue(FOddHBand));
+  if ((FAttrsRead & 0x100u) != 0 || FEvenHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:evenHBand", qmtZEQDOCX::EnumValue(FEvenHBand));
+  if ((FAttrsRead & 0x200u) != 0 || FFirstRowFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:firstRowFirstColumn", qmtZEQDOCX::EnumValue(FFirstRowFirstColumn));
+  if ((FAttrsRead & 0x400u) != 0 || FFirstRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:firstRowLastColumn", qmtZEQDOCX::EnumValue(FFirstRowLastColumn));
+  if ((FAttrsRead & 0x800u) != 0 || FLastRowFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lastRowFirstColumn", qmtZEQDOCX::EnumValue(FLastRowFirstColumn));
+  if ((FAttrsRead & 0x1000u) != 0 || FLastRowLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lastRowLastColumn", qmtZEQDOCX::EnumValue(FLastRowLastColumn));
 }
 
 void TCT_Cnf::Dump(TQmtDump& ADump) const {
@@ -4402,6 +4418,7 @@ void TCT_TblPrChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TblPrChange::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = 0;
   FAuthor = std::u16string{};
   FDate = 0;
@@ -4412,7 +4429,7 @@ int TCT_TblPrChange::CheckAssigned() {
   int a = 0, e = 0;
   ++a;
   ++a;
-  if (FDate != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) ++a;
   e += qmtZEQCommon::CheckObject(FTblPr.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -4424,7 +4441,7 @@ void TCT_TblPrChange::Write(TQmtWriteXML& AWriter) {
 void TCT_TblPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
   AWriter.AddIntAttribute("w:id", FId);
   AWriter.AddAttribute("w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 TCT_TblPrBase* TCT_TblPrChange::Create_TblPr() {
@@ -4741,6 +4758,7 @@ void TCT_TblPrExChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TblPrExChange::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = 0;
   FAuthor = std::u16string{};
   FDate = 0;
@@ -4751,7 +4769,7 @@ int TCT_TblPrExChange::CheckAssigned() {
   int a = 0, e = 0;
   ++a;
   ++a;
-  if (FDate != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) ++a;
   e += qmtZEQCommon::CheckObject(FTblPrEx.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -4763,7 +4781,7 @@ void TCT_TblPrExChange::Write(TQmtWriteXML& AWriter) {
 void TCT_TblPrExChange::WriteAttributes(TQmtWriteXML& AWriter) {
   AWriter.AddIntAttribute("w:id", FId);
   AWriter.AddAttribute("w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 TCT_TblPrExBase* TCT_TblPrExChange::Create_TblPrEx() {
@@ -4906,13 +4924,14 @@ void TCT_TblGridChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TblGridChange::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = qmtZEQDOCX::kUnsetInt;
   qmtZEQDOCX::FreeObject(FTblGrid);
 }
 
 int TCT_TblGridChange::CheckAssigned() {
   int a = 0, e = 0;
-  if (FId != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
   e += qmtZEQCommon::CheckObject(FTblGrid.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -4922,7 +4941,7 @@ void TCT_TblGridChange::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TblGridChange::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:id", FId);
+  AWriter.AddIntAttribute("w:id", FId == qmtZEQDOCX::kUnsetInt ? 0 : FId);
 }
 
 TCT_TblGridBase* TCT_TblGridChange::Create_TblGrid() {
@@ -4956,12 +4975,13 @@ void TCT_TblGridCol::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TblGridCol::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FW = qmtZEQDOCX::kUnsetInt;
 }
 
 int TCT_TblGridCol::CheckAssigned() {
   int a = 0, e = 0;
-  if (FW != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FW != qmtZEQDOCX::kUnsetInt) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -4970,7 +4990,7 @@ void TCT_TblGridCol::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TblGridCol::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:w", FW);
+  if ((FAttrsRead & 0x1u) != 0 || FW != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:w", FW);
 }
 
 void TCT_TblGridCol::Dump(TQmtDump& ADump) const {
@@ -4993,14 +5013,15 @@ void TCT_TblWidth::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TblWidth::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FW = qmtZEQDOCX::kUnsetInt;
   FType = TST_TblWidth(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_TblWidth::CheckAssigned() {
   int a = 0, e = 0;
-  if (FW != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FType != TST_TblWidth(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FW != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FType != TST_TblWidth(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -5009,8 +5030,8 @@ void TCT_TblWidth::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TblWidth::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:w", FW);
-  if (FType != TST_TblWidth(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
+  if ((FAttrsRead & 0x1u) != 0 || FW != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:w", FW);
+  if ((FAttrsRead & 0x2u) != 0 || FType != TST_TblWidth(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
 }
 
 void TCT_TblWidth::Dump(TQmtDump& ADump) const {
@@ -5034,12 +5055,13 @@ void TCT_JcTable::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_JcTable::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_JcTable::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -5048,7 +5070,7 @@ void TCT_JcTable::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_JcTable::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_Jc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_JcTable::Dump(TQmtDump& ADump) const {
@@ -5071,6 +5093,7 @@ void TCT_TblPPr::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TblPPr::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FLeftFromText = qmtZEQDOCX::kUnsetInt;
   FRightFromText = qmtZEQDOCX::kUnsetInt;
   FTopFromText = qmtZEQDOCX::kUnsetInt;
@@ -5085,16 +5108,16 @@ void TCT_TblPPr::Clear() {
 
 int TCT_TblPPr::CheckAssigned() {
   int a = 0, e = 0;
-  if (FLeftFromText != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FRightFromText != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FTopFromText != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FBottomFromText != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FVertAnchor != TST_VAnchor(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FHorzAnchor != TST_HAnchor(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FTblpXSpec != TST_XAlign(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FTblpX != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FTblpYSpec != TST_YAlign(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FTblpY != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FLeftFromText != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FRightFromText != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FTopFromText != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FBottomFromText != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FVertAnchor != TST_VAnchor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FHorzAnchor != TST_HAnchor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || FTblpXSpec != TST_XAlign(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || FTblpX != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || FTblpYSpec != TST_YAlign(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x200u) != 0 || FTblpY != qmtZEQDOCX::kUnsetInt) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -5103,16 +5126,16 @@ void TCT_TblPPr::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TblPPr::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FLeftFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:leftFromText", FLeftFromText);
-  if (FRightFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:rightFromText", FRightFromText);
-  if (FTopFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:topFromText", FTopFromText);
-  if (FBottomFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:bottomFromText", FBottomFromText);
-  if (FVertAnchor != TST_VAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:vertAnchor", qmtZEQDOCX::EnumValue(FVertAnchor));
-  if (FHorzAnchor != TST_HAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:horzAnchor", qmtZEQDOCX::EnumValue(FHorzAnchor));
-  if (FTblpXSpec != TST_XAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:tblpXSpec", qmtZEQDOCX::EnumValue(FTblpXSpec));
-  if (FTblpX != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:tblpX", FTblpX);
-  if (FTblpYSpec != TST_YAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:tblpYSpec", qmtZEQDOCX::EnumValue(FTblpYSpec));
-  if (FTblpY != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:tblpY", FTblpY);
+  if ((FAttrsRead & 0x1u) != 0 || FLeftFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:leftFromText", FLeftFromText);
+  if ((FAttrsRead & 0x2u) != 0 || FRightFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:rightFromText", FRightFromText);
+  if ((FAttrsRead & 0x4u) != 0 || FTopFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:topFromText", FTopFromText);
+  if ((FAttrsRead & 0x8u) != 0 || FBottomFromText != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:bottomFromText", FBottomFromText);
+  if ((FAttrsRead & 0x10u) != 0 || FVertAnchor != TST_VAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:vertAnchor", qmtZEQDOCX::EnumValue(FVertAnchor));
+  if ((FAttrsRead & 0x20u) != 0 || FHorzAnchor != TST_HAnchor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:horzAnchor", qmtZEQDOCX::EnumValue(FHorzAnchor));
+  if ((FAttrsRead & 0x40u) != 0 || FTblpXSpec != TST_XAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:tblpXSpec", qmtZEQDOCX::EnumValue(FTblpXSpec));
+  if ((FAttrsRead & 0x80u) != 0 || FTblpX != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:tblpX", FTblpX);
+  if ((FAttrsRead & 0x100u) != 0 || FTblpYSpec != TST_YAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:tblpYSpec", qmtZEQDOCX::EnumValue(FTblpYSpec));
+  if ((FAttrsRead & 0x200u) != 0 || FTblpY != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:tblpY", FTblpY);
 }
 
 void TCT_TblPPr::Dump(TQmtDump& ADump) const {
@@ -5144,12 +5167,13 @@ void TCT_TblOverlap::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TblOverlap::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_TblOverlap(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_TblOverlap::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_TblOverlap(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_TblOverlap(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -5158,7 +5182,7 @@ void TCT_TblOverlap::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TblOverlap::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_TblOverlap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_TblOverlap(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_TblOverlap::Dump(TQmtDump& ADump) const {
@@ -5181,12 +5205,13 @@ void TCT_TblLayoutType::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TblLayoutType::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FType = TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_TblLayoutType::CheckAssigned() {
   int a = 0, e = 0;
-  if (FType != TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FType != TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -5195,7 +5220,7 @@ void TCT_TblLayoutType::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TblLayoutType::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
+  if ((FAttrsRead & 0x1u) != 0 || FType != TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
 }
 
 void TCT_TblLayoutType::Dump(TQmtDump& ADump) const {
@@ -5218,6 +5243,7 @@ void TCT_TblLook::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TblLook::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = qmtZEQDOCX::kUnsetHex;
   FFirstRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   FLastRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -5229,13 +5255,13 @@ void TCT_TblLook::Clear() {
 
 int TCT_TblLook::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FFirstRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FLastRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FNoHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FNoVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FFirstRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FLastRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FNoHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || FNoVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -5244,13 +5270,13 @@ void TCT_TblLook::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TblLook::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:val", FVal);
-  if (FFirstRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:firstRow", qmtZEQDOCX::EnumValue(FFirstRow));
-  if (FLastRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lastRow", qmtZEQDOCX::EnumValue(FLastRow));
-  if (FFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:firstColumn", qmtZEQDOCX::EnumValue(FFirstColumn));
-  if (FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lastColumn", qmtZEQDOCX::EnumValue(FLastColumn));
-  if (FNoHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:noHBand", qmtZEQDOCX::EnumValue(FNoHBand));
-  if (FNoVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:noVBand", qmtZEQDOCX::EnumValue(FNoVBand));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:val", FVal, 4);
+  if ((FAttrsRead & 0x2u) != 0 || FFirstRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:firstRow", qmtZEQDOCX::EnumValue(FFirstRow));
+  if ((FAttrsRead & 0x4u) != 0 || FLastRow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lastRow", qmtZEQDOCX::EnumValue(FLastRow));
+  if ((FAttrsRead & 0x8u) != 0 || FFirstColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:firstColumn", qmtZEQDOCX::EnumValue(FFirstColumn));
+  if ((FAttrsRead & 0x10u) != 0 || FLastColumn != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:lastColumn", qmtZEQDOCX::EnumValue(FLastColumn));
+  if ((FAttrsRead & 0x20u) != 0 || FNoHBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:noHBand", qmtZEQDOCX::EnumValue(FNoHBand));
+  if ((FAttrsRead & 0x40u) != 0 || FNoVBand != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:noVBand", qmtZEQDOCX::EnumValue(FNoVBand));
 }
 
 void TCT_TblLook::Dump(TQmtDump& ADump) const {
@@ -5752,6 +5778,7 @@ void TCT_Row::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Row::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FRsidRPr = qmtZEQDOCX::kUnsetHex;
   FRsidR = qmtZEQDOCX::kUnsetHex;
   FRsidDel = qmtZEQDOCX::kUnsetHex;
@@ -5766,12 +5793,12 @@ void TCT_Row::Clear() {
 
 int TCT_Row::CheckAssigned() {
   int a = 0, e = 0;
-  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FRsidDel != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FRsidTr != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FParaId != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FTextId != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FRsidRPr != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FRsidDel != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FRsidTr != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FParaId != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FTextId != qmtZEQDOCX::kUnsetHex) ++a;
   e += qmtZEQCommon::CheckObject(FTblPrEx.get());
   e += qmtZEQCommon::CheckObject(FTrPr.get());
   e += qmtZEQCommon::CheckGroups(FEG_ContentCellContents.get());
@@ -5785,12 +5812,12 @@ void TCT_Row::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Row::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRPr", FRsidRPr);
-  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidR", FRsidR);
-  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidDel", FRsidDel);
-  if (FRsidTr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidTr", FRsidTr);
-  if (FParaId != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w14:paraId", FParaId);
-  if (FTextId != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w14:textId", FTextId);
+  if ((FAttrsRead & 0x1u) != 0 || FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRPr", FRsidRPr, 8);
+  if ((FAttrsRead & 0x2u) != 0 || FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidR", FRsidR, 8);
+  if ((FAttrsRead & 0x4u) != 0 || FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidDel", FRsidDel, 8);
+  if ((FAttrsRead & 0x8u) != 0 || FRsidTr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidTr", FRsidTr, 8);
+  if ((FAttrsRead & 0x10u) != 0 || FParaId != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w14:paraId", FParaId, 8);
+  if ((FAttrsRead & 0x20u) != 0 || FTextId != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w14:textId", FTextId, 8);
 }
 
 TCT_TblPrEx* TCT_Row::Create_TblPrEx() {
@@ -6221,6 +6248,7 @@ void TCT_TrPrChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TrPrChange::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = 0;
   FAuthor = std::u16string{};
   FDate = 0;
@@ -6231,7 +6259,7 @@ int TCT_TrPrChange::CheckAssigned() {
   int a = 0, e = 0;
   ++a;
   ++a;
-  if (FDate != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) ++a;
   e += qmtZEQCommon::CheckObject(FTrPr.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -6243,7 +6271,7 @@ void TCT_TrPrChange::Write(TQmtWriteXML& AWriter) {
 void TCT_TrPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
   AWriter.AddIntAttribute("w:id", FId);
   AWriter.AddAttribute("w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 TCT_TrPrBase* TCT_TrPrChange::Create_TrPr() {
@@ -6279,14 +6307,15 @@ void TCT_Height::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Height::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = qmtZEQDOCX::kUnsetInt;
   FHRule = TST_HeightRule(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_Height::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -6295,8 +6324,8 @@ void TCT_Height::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Height::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:val", FVal);
-  if (FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:hRule", qmtZEQDOCX::EnumValue(FHRule));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:val", FVal);
+  if ((FAttrsRead & 0x2u) != 0 || FHRule != TST_HeightRule(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:hRule", qmtZEQDOCX::EnumValue(FHRule));
 }
 
 void TCT_Height::Dump(TQmtDump& ADump) const {
@@ -6323,6 +6352,7 @@ void TCT_Tc::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Tc::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = std::u16string{};
   qmtZEQDOCX::FreeObject(FTcPr);
   if (FBlockContents) FBlockContents->FreeItems();
@@ -6331,7 +6361,7 @@ void TCT_Tc::Clear() {
 
 int TCT_Tc::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FId.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) ++a;
   e += qmtZEQCommon::CheckObject(FTcPr.get());
   e += qmtZEQCommon::CheckGroups(FBlockContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
@@ -6343,7 +6373,7 @@ void TCT_Tc::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Tc::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FId.empty()) AWriter.AddAttribute("w:id", FId);
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) AWriter.AddAttribute("w:id", FId);
 }
 
 TCT_TcPr* TCT_Tc::Create_TcPr() {
@@ -6815,6 +6845,7 @@ void TCT_TcPrChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TcPrChange::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = 0;
   FAuthor = std::u16string{};
   FDate = 0;
@@ -6825,7 +6856,7 @@ int TCT_TcPrChange::CheckAssigned() {
   int a = 0, e = 0;
   ++a;
   ++a;
-  if (FDate != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) ++a;
   e += qmtZEQCommon::CheckObject(FTcPr.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -6837,7 +6868,7 @@ void TCT_TcPrChange::Write(TQmtWriteXML& AWriter) {
 void TCT_TcPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
   AWriter.AddIntAttribute("w:id", FId);
   AWriter.AddAttribute("w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 TCT_TcPrInner* TCT_TcPrChange::Create_TcPr() {
@@ -6873,6 +6904,7 @@ void TCT_CellMergeTrackChange::AssignAttributes(TQmtXMLAttributeList& AAttribute
 
 void TCT_CellMergeTrackChange::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = 0;
   FAuthor = std::u16string{};
   FDate = 0;
@@ -6884,9 +6916,9 @@ int TCT_CellMergeTrackChange::CheckAssigned() {
   int a = 0, e = 0;
   ++a;
   ++a;
-  if (FDate != 0) ++a;
-  if (FVMerge != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FVMergeOrig != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FVMerge != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FVMergeOrig != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -6897,9 +6929,9 @@ void TCT_CellMergeTrackChange::Write(TQmtWriteXML& AWriter) {
 void TCT_CellMergeTrackChange::WriteAttributes(TQmtWriteXML& AWriter) {
   AWriter.AddIntAttribute("w:id", FId);
   AWriter.AddAttribute("w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
-  if (FVMerge != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:vMerge", qmtZEQDOCX::EnumValue(FVMerge));
-  if (FVMergeOrig != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:vMergeOrig", qmtZEQDOCX::EnumValue(FVMergeOrig));
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
+  if ((FAttrsRead & 0x8u) != 0 || FVMerge != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:vMerge", qmtZEQDOCX::EnumValue(FVMerge));
+  if ((FAttrsRead & 0x10u) != 0 || FVMergeOrig != TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:vMergeOrig", qmtZEQDOCX::EnumValue(FVMergeOrig));
 }
 
 void TCT_CellMergeTrackChange::Dump(TQmtDump& ADump) const {
@@ -6926,12 +6958,13 @@ void TCT_HMerge::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_HMerge::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = stmContinue;
 }
 
 int TCT_HMerge::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != stmContinue) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != stmContinue) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -6940,7 +6973,7 @@ void TCT_HMerge::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_HMerge::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != stmContinue) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != stmContinue) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_HMerge::Dump(TQmtDump& ADump) const {
@@ -6963,12 +6996,13 @@ void TCT_VMerge::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_VMerge::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = stmContinue;
 }
 
 int TCT_VMerge::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != stmContinue) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != stmContinue) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -6977,7 +7011,7 @@ void TCT_VMerge::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_VMerge::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != stmContinue) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != stmContinue) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_VMerge::Dump(TQmtDump& ADump) const {
@@ -7000,12 +7034,13 @@ void TCT_VerticalJc::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_VerticalJc::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_VerticalJc(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_VerticalJc::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_VerticalJc(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_VerticalJc(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -7014,7 +7049,7 @@ void TCT_VerticalJc::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_VerticalJc::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_VerticalJc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_VerticalJc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_VerticalJc::Dump(TQmtDump& ADump) const {
@@ -7043,6 +7078,7 @@ void TCT_SectPr::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_SectPr::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FRsidRPr = qmtZEQDOCX::kUnsetHex;
   FRsidDel = qmtZEQDOCX::kUnsetHex;
   FRsidR = qmtZEQDOCX::kUnsetHex;
@@ -7054,10 +7090,10 @@ void TCT_SectPr::Clear() {
 
 int TCT_SectPr::CheckAssigned() {
   int a = 0, e = 0;
-  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FRsidDel != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FRsidSect != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FRsidRPr != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FRsidDel != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FRsidSect != qmtZEQDOCX::kUnsetHex) ++a;
   if (FEG_HdrFtrReferences) e += FEG_HdrFtrReferences->CheckAssigned();
   if (FEG_SectPrContents) e += FEG_SectPrContents->CheckAssigned();
   e += qmtZEQCommon::CheckObject(FSectPrChange.get());
@@ -7071,10 +7107,10 @@ void TCT_SectPr::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SectPr::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRPr", FRsidRPr);
-  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidDel", FRsidDel);
-  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidR", FRsidR);
-  if (FRsidSect != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidSect", FRsidSect);
+  if ((FAttrsRead & 0x1u) != 0 || FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRPr", FRsidRPr, 8);
+  if ((FAttrsRead & 0x2u) != 0 || FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidDel", FRsidDel, 8);
+  if ((FAttrsRead & 0x4u) != 0 || FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidR", FRsidR, 8);
+  if ((FAttrsRead & 0x8u) != 0 || FRsidSect != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidSect", FRsidSect, 8);
 }
 
 TCT_SectPrChange* TCT_SectPr::Create_SectPrChange() {
@@ -7117,6 +7153,7 @@ void TCT_SectPrChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_SectPrChange::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = 0;
   FAuthor = std::u16string{};
   FDate = 0;
@@ -7127,7 +7164,7 @@ int TCT_SectPrChange::CheckAssigned() {
   int a = 0, e = 0;
   ++a;
   ++a;
-  if (FDate != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) ++a;
   e += qmtZEQCommon::CheckObject(FSectPr.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -7139,7 +7176,7 @@ void TCT_SectPrChange::Write(TQmtWriteXML& AWriter) {
 void TCT_SectPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
   AWriter.AddIntAttribute("w:id", FId);
   AWriter.AddAttribute("w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 TCT_SectPrBase* TCT_SectPrChange::Create_SectPr() {
@@ -7179,6 +7216,7 @@ void TCT_SectPrBase::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_SectPrBase::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FRsidRPr = qmtZEQDOCX::kUnsetHex;
   FRsidDel = qmtZEQDOCX::kUnsetHex;
   FRsidR = qmtZEQDOCX::kUnsetHex;
@@ -7188,10 +7226,10 @@ void TCT_SectPrBase::Clear() {
 
 int TCT_SectPrBase::CheckAssigned() {
   int a = 0, e = 0;
-  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FRsidDel != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FRsidSect != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FRsidRPr != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FRsidDel != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FRsidSect != qmtZEQDOCX::kUnsetHex) ++a;
   if (FEG_SectPrContents) e += FEG_SectPrContents->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -7201,10 +7239,10 @@ void TCT_SectPrBase::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SectPrBase::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRPr", FRsidRPr);
-  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidDel", FRsidDel);
-  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidR", FRsidR);
-  if (FRsidSect != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidSect", FRsidSect);
+  if ((FAttrsRead & 0x1u) != 0 || FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRPr", FRsidRPr, 8);
+  if ((FAttrsRead & 0x2u) != 0 || FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidDel", FRsidDel, 8);
+  if ((FAttrsRead & 0x4u) != 0 || FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidR", FRsidR, 8);
+  if ((FAttrsRead & 0x8u) != 0 || FRsidSect != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidSect", FRsidSect, 8);
 }
 
 void TCT_SectPrBase::Dump(TQmtDump& ADump) const {
@@ -7538,14 +7576,15 @@ void TCT_HdrFtrRef::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_HdrFtrRef::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FType = TST_HdrFtr(qmtZEQDOCX::kUnsetEnum);
   FId = std::u16string{};
 }
 
 int TCT_HdrFtrRef::CheckAssigned() {
   int a = 0, e = 0;
-  if (FType != TST_HdrFtr(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (!FId.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FType != TST_HdrFtr(qmtZEQDOCX::kUnsetEnum)) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -7554,8 +7593,8 @@ void TCT_HdrFtrRef::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_HdrFtrRef::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != TST_HdrFtr(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
-  if (!FId.empty()) AWriter.AddAttribute("w:id", FId);
+  if ((FAttrsRead & 0x1u) != 0 || FType != TST_HdrFtr(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
+  AWriter.AddAttribute("r:id", FId);
 }
 
 void TCT_HdrFtrRef::Dump(TQmtDump& ADump) const {
@@ -7579,12 +7618,13 @@ void TCT_SectType::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_SectType::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_SectionMark(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_SectType::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_SectionMark(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_SectionMark(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -7593,7 +7633,7 @@ void TCT_SectType::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SectType::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_SectionMark(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_SectionMark(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_SectType::Dump(TQmtDump& ADump) const {
@@ -7616,6 +7656,7 @@ void TCT_PageSz::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_PageSz::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FW = qmtZEQDOCX::kUnsetInt;
   FH = qmtZEQDOCX::kUnsetInt;
   FOrient = TST_PageOrientation(qmtZEQDOCX::kUnsetEnum);
@@ -7624,10 +7665,10 @@ void TCT_PageSz::Clear() {
 
 int TCT_PageSz::CheckAssigned() {
   int a = 0, e = 0;
-  if (FW != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FH != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FOrient != TST_PageOrientation(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FCode != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FW != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FH != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FOrient != TST_PageOrientation(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FCode != qmtZEQDOCX::kUnsetInt) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -7636,10 +7677,10 @@ void TCT_PageSz::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PageSz::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:w", FW);
-  if (FH != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:h", FH);
-  if (FOrient != TST_PageOrientation(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:orient", qmtZEQDOCX::EnumValue(FOrient));
-  if (FCode != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:code", FCode);
+  if ((FAttrsRead & 0x1u) != 0 || FW != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:w", FW);
+  if ((FAttrsRead & 0x2u) != 0 || FH != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:h", FH);
+  if ((FAttrsRead & 0x4u) != 0 || FOrient != TST_PageOrientation(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:orient", qmtZEQDOCX::EnumValue(FOrient));
+  if ((FAttrsRead & 0x8u) != 0 || FCode != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:code", FCode);
 }
 
 void TCT_PageSz::Dump(TQmtDump& ADump) const {
@@ -7665,6 +7706,7 @@ void TCT_PageMar::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_PageMar::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FTop = qmtZEQDOCX::kUnsetInt;
   FRight = qmtZEQDOCX::kUnsetInt;
   FBottom = qmtZEQDOCX::kUnsetInt;
@@ -7726,14 +7768,15 @@ void TCT_PaperSource::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_PaperSource::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FFirst = qmtZEQDOCX::kUnsetInt;
   FOther = qmtZEQDOCX::kUnsetInt;
 }
 
 int TCT_PaperSource::CheckAssigned() {
   int a = 0, e = 0;
-  if (FFirst != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FOther != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FFirst != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FOther != qmtZEQDOCX::kUnsetInt) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -7742,8 +7785,8 @@ void TCT_PaperSource::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PaperSource::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FFirst != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:first", FFirst);
-  if (FOther != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:other", FOther);
+  if ((FAttrsRead & 0x1u) != 0 || FFirst != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:first", FFirst);
+  if ((FAttrsRead & 0x2u) != 0 || FOther != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:other", FOther);
 }
 
 void TCT_PaperSource::Dump(TQmtDump& ADump) const {
@@ -7769,6 +7812,7 @@ void TCT_PageBorders::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_PageBorders::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FZOrder = TST_PageBorderZOrder(qmtZEQDOCX::kUnsetEnum);
   FDisplay = TST_PageBorderDisplay(qmtZEQDOCX::kUnsetEnum);
   FOffsetFrom = TST_PageBorderOffset(qmtZEQDOCX::kUnsetEnum);
@@ -7780,9 +7824,9 @@ void TCT_PageBorders::Clear() {
 
 int TCT_PageBorders::CheckAssigned() {
   int a = 0, e = 0;
-  if (FZOrder != TST_PageBorderZOrder(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FDisplay != TST_PageBorderDisplay(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FOffsetFrom != TST_PageBorderOffset(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FZOrder != TST_PageBorderZOrder(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FDisplay != TST_PageBorderDisplay(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FOffsetFrom != TST_PageBorderOffset(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckObject(FTop.get());
   e += qmtZEQCommon::CheckObject(FLeft.get());
   e += qmtZEQCommon::CheckObject(FBottom.get());
@@ -7798,9 +7842,9 @@ void TCT_PageBorders::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PageBorders::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FZOrder != TST_PageBorderZOrder(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:zOrder", qmtZEQDOCX::EnumValue(FZOrder));
-  if (FDisplay != TST_PageBorderDisplay(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:display", qmtZEQDOCX::EnumValue(FDisplay));
-  if (FOffsetFrom != TST_PageBorderOffset(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:offsetFrom", qmtZEQDOCX::EnumValue(FOffsetFrom));
+  if ((FAttrsRead & 0x1u) != 0 || FZOrder != TST_PageBorderZOrder(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:zOrder", qmtZEQDOCX::EnumValue(FZOrder));
+  if ((FAttrsRead & 0x2u) != 0 || FDisplay != TST_PageBorderDisplay(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:display", qmtZEQDOCX::EnumValue(FDisplay));
+  if ((FAttrsRead & 0x4u) != 0 || FOffsetFrom != TST_PageBorderOffset(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:offsetFrom", qmtZEQDOCX::EnumValue(FOffsetFrom));
 }
 
 TCT_Border* TCT_PageBorders::Create_Top() {
@@ -7860,6 +7904,7 @@ void TCT_LineNumber::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_LineNumber::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FCountBy = qmtZEQDOCX::kUnsetInt;
   FStart = qmtZEQDOCX::kUnsetInt;
   FDistance = qmtZEQDOCX::kUnsetInt;
@@ -7868,10 +7913,10 @@ void TCT_LineNumber::Clear() {
 
 int TCT_LineNumber::CheckAssigned() {
   int a = 0, e = 0;
-  if (FCountBy != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FStart != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FDistance != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FRestart != TST_LineNumberRestart(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FCountBy != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FStart != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDistance != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FRestart != TST_LineNumberRestart(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -7880,10 +7925,10 @@ void TCT_LineNumber::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LineNumber::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FCountBy != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:countBy", FCountBy);
-  if (FStart != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:start", FStart);
-  if (FDistance != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:distance", FDistance);
-  if (FRestart != TST_LineNumberRestart(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:restart", qmtZEQDOCX::EnumValue(FRestart));
+  if ((FAttrsRead & 0x1u) != 0 || FCountBy != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:countBy", FCountBy);
+  if ((FAttrsRead & 0x2u) != 0 || FStart != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:start", FStart);
+  if ((FAttrsRead & 0x4u) != 0 || FDistance != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:distance", FDistance);
+  if ((FAttrsRead & 0x8u) != 0 || FRestart != TST_LineNumberRestart(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:restart", qmtZEQDOCX::EnumValue(FRestart));
 }
 
 void TCT_LineNumber::Dump(TQmtDump& ADump) const {
@@ -7909,6 +7954,7 @@ void TCT_PageNumber::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_PageNumber::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FFmt = TST_NumberFormat(qmtZEQDOCX::kUnsetEnum);
   FStart = qmtZEQDOCX::kUnsetInt;
   FChapStyle = qmtZEQDOCX::kUnsetInt;
@@ -7917,10 +7963,10 @@ void TCT_PageNumber::Clear() {
 
 int TCT_PageNumber::CheckAssigned() {
   int a = 0, e = 0;
-  if (FFmt != TST_NumberFormat(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FStart != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FChapStyle != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FChapSep != TST_ChapterSep(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FFmt != TST_NumberFormat(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FStart != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FChapStyle != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FChapSep != TST_ChapterSep(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -7929,10 +7975,10 @@ void TCT_PageNumber::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PageNumber::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FFmt != TST_NumberFormat(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:fmt", qmtZEQDOCX::EnumValue(FFmt));
-  if (FStart != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:start", FStart);
-  if (FChapStyle != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:chapStyle", FChapStyle);
-  if (FChapSep != TST_ChapterSep(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:chapSep", qmtZEQDOCX::EnumValue(FChapSep));
+  if ((FAttrsRead & 0x1u) != 0 || FFmt != TST_NumberFormat(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:fmt", qmtZEQDOCX::EnumValue(FFmt));
+  if ((FAttrsRead & 0x2u) != 0 || FStart != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:start", FStart);
+  if ((FAttrsRead & 0x4u) != 0 || FChapStyle != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:chapStyle", FChapStyle);
+  if ((FAttrsRead & 0x8u) != 0 || FChapSep != TST_ChapterSep(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:chapSep", qmtZEQDOCX::EnumValue(FChapSep));
 }
 
 void TCT_PageNumber::Dump(TQmtDump& ADump) const {
@@ -7960,6 +8006,7 @@ void TCT_Columns::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Columns::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FEqualWidth = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   FSpace = qmtZEQDOCX::kUnsetInt;
   FNum = 1;
@@ -7970,10 +8017,10 @@ void TCT_Columns::Clear() {
 
 int TCT_Columns::CheckAssigned() {
   int a = 0, e = 0;
-  if (FEqualWidth != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FSpace != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FNum != 1) ++a;
-  if (FSep != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FEqualWidth != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FSpace != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FNum != 1) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FSep != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckList(FColQmtList.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -7983,10 +8030,10 @@ void TCT_Columns::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Columns::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FEqualWidth != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:equalWidth", qmtZEQDOCX::EnumValue(FEqualWidth));
-  if (FSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:space", FSpace);
-  if (FNum != 1) AWriter.AddIntAttribute("w:num", FNum);
-  if (FSep != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:sep", qmtZEQDOCX::EnumValue(FSep));
+  if ((FAttrsRead & 0x1u) != 0 || FEqualWidth != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:equalWidth", qmtZEQDOCX::EnumValue(FEqualWidth));
+  if ((FAttrsRead & 0x2u) != 0 || FSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:space", FSpace);
+  if ((FAttrsRead & 0x4u) != 0 || FNum != 1) AWriter.AddIntAttribute("w:num", FNum);
+  if ((FAttrsRead & 0x8u) != 0 || FSep != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:sep", qmtZEQDOCX::EnumValue(FSep));
 }
 
 TCT_ColumnQmtList* TCT_Columns::Create_ColQmtList() {
@@ -8023,14 +8070,15 @@ void TCT_Column::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Column::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FW = qmtZEQDOCX::kUnsetInt;
   FSpace = qmtZEQDOCX::kUnsetInt;
 }
 
 int TCT_Column::CheckAssigned() {
   int a = 0, e = 0;
-  if (FW != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FSpace != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FW != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FSpace != qmtZEQDOCX::kUnsetInt) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -8039,8 +8087,8 @@ void TCT_Column::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Column::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FW != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:w", FW);
-  if (FSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:space", FSpace);
+  if ((FAttrsRead & 0x1u) != 0 || FW != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:w", FW);
+  if ((FAttrsRead & 0x2u) != 0 || FSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:space", FSpace);
 }
 
 void TCT_Column::Dump(TQmtDump& ADump) const {
@@ -8064,6 +8112,7 @@ void TCT_DocGrid::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_DocGrid::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FType = TST_DocGrid(qmtZEQDOCX::kUnsetEnum);
   FLinePitch = qmtZEQDOCX::kUnsetInt;
   FCharSpace = qmtZEQDOCX::kUnsetInt;
@@ -8071,9 +8120,9 @@ void TCT_DocGrid::Clear() {
 
 int TCT_DocGrid::CheckAssigned() {
   int a = 0, e = 0;
-  if (FType != TST_DocGrid(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FLinePitch != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FCharSpace != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FType != TST_DocGrid(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FLinePitch != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FCharSpace != qmtZEQDOCX::kUnsetInt) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -8082,9 +8131,9 @@ void TCT_DocGrid::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_DocGrid::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != TST_DocGrid(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
-  if (FLinePitch != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:linePitch", FLinePitch);
-  if (FCharSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:charSpace", FCharSpace);
+  if ((FAttrsRead & 0x1u) != 0 || FType != TST_DocGrid(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
+  if ((FAttrsRead & 0x2u) != 0 || FLinePitch != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:linePitch", FLinePitch);
+  if ((FAttrsRead & 0x4u) != 0 || FCharSpace != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:charSpace", FCharSpace);
 }
 
 void TCT_DocGrid::Dump(TQmtDump& ADump) const {
@@ -8111,6 +8160,7 @@ void TCT_PPrChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_PPrChange::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = 0;
   FAuthor = std::u16string{};
   FDate = 0;
@@ -8449,12 +8499,13 @@ void TCT_FtnEdnSepRef::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_FtnEdnSepRef::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = qmtZEQDOCX::kUnsetInt;
 }
 
 int TCT_FtnEdnSepRef::CheckAssigned() {
   int a = 0, e = 0;
-  if (FId != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -8463,7 +8514,7 @@ void TCT_FtnEdnSepRef::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FtnEdnSepRef::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:id", FId);
+  AWriter.AddIntAttribute("w:id", FId == qmtZEQDOCX::kUnsetInt ? 0 : FId);
 }
 
 void TCT_FtnEdnSepRef::Dump(TQmtDump& ADump) const {
@@ -8486,12 +8537,13 @@ void TCT_FtnPos::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_FtnPos::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_FtnPos(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_FtnPos::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_FtnPos(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_FtnPos(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -8500,7 +8552,7 @@ void TCT_FtnPos::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FtnPos::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_FtnPos(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_FtnPos(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_FtnPos::Dump(TQmtDump& ADump) const {
@@ -8523,12 +8575,13 @@ void TCT_EdnPos::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_EdnPos::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_EdnPos(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_EdnPos::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_EdnPos(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_EdnPos(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -8537,7 +8590,7 @@ void TCT_EdnPos::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_EdnPos::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_EdnPos(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_EdnPos(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_EdnPos::Dump(TQmtDump& ADump) const {
@@ -8560,14 +8613,15 @@ void TCT_NumFmt::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_NumFmt::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_NumberFormat(qmtZEQDOCX::kUnsetEnum);
   FFormat = std::u16string{};
 }
 
 int TCT_NumFmt::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_NumberFormat(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (!FFormat.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_NumberFormat(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FFormat.empty()) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -8576,8 +8630,8 @@ void TCT_NumFmt::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_NumFmt::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_NumberFormat(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
-  if (!FFormat.empty()) AWriter.AddAttribute("w:format", FFormat);
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_NumberFormat(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x2u) != 0 || !FFormat.empty()) AWriter.AddAttribute("w:format", FFormat);
 }
 
 void TCT_NumFmt::Dump(TQmtDump& ADump) const {
@@ -8601,12 +8655,13 @@ void TCT_NumRestart::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_NumRestart::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_RestartNumber(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_NumRestart::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_RestartNumber(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_RestartNumber(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -8615,7 +8670,7 @@ void TCT_NumRestart::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_NumRestart::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_RestartNumber(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_RestartNumber(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_NumRestart::Dump(TQmtDump& ADump) const {

@@ -279,6 +279,8 @@ class TCT_CustomXmlBlock : public qmtZEQDOCX::TQMTBase {
 
   std::u16string FUri;
   std::u16string FElement;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_CustomXmlPr> FCustomXmlPr;
   std::unique_ptr<TCT_BlockContentQmtList> FBlockContents;  // one group object per tag taken
 
@@ -353,6 +355,8 @@ class TCT_CustomXmlRow : public qmtZEQDOCX::TQMTBase {
 
   std::u16string FUri;
   std::u16string FElement;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_CustomXmlPr> FCustomXmlPr;
   std::unique_ptr<TCT_RowContentQmtList> FRows;  // one group object per tag taken
 
@@ -427,6 +431,8 @@ class TCT_CustomXmlCell : public qmtZEQDOCX::TQMTBase {
 
   std::u16string FUri;
   std::u16string FElement;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_CustomXmlPr> FCustomXmlPr;
   std::unique_ptr<TEG_ContentCellContentQmtList> FEG_ContentCellContents;  // one group object per tag taken
 
@@ -515,6 +521,8 @@ class TCT_Footnote : public qmtZEQDOCX::TQMTBase {
 
   int32_t FId = -1;
   TST_FootnoteType FType = stftNormal;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_Body> FBody;  // null until a tag needs it
 
  protected:
@@ -542,6 +550,8 @@ class TCT_Comment : public qmtZEQDOCX::TQMTBase {
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
   std::u16string FInitials;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_Body> FBody;  // null until a tag needs it
 
  protected:
@@ -576,6 +586,8 @@ class TCT_P : public qmtZEQDOCX::TQMTBase {
   int32_t FRsidRDefault = qmtZEQDOCX::kUnsetHex;
   int32_t FParaId = qmtZEQDOCX::kUnsetHex;
   int32_t FTextId = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_PPr> FPPr;
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
@@ -791,6 +803,8 @@ class TCT_ParaRPrChange : public qmtZEQDOCX::TQMTBase {
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_ParaRPrOriginal> FRPr;
 
  protected:
@@ -858,6 +872,8 @@ class TCT_FramePr : public qmtZEQDOCX::TQMTBase {
   TST_YAlign FYAlign = TST_YAlign(qmtZEQDOCX::kUnsetEnum);
   TST_HeightRule FHRule = TST_HeightRule(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FAnchorLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_NumPr : public qmtZEQDOCX::TQMTBase {
@@ -968,6 +984,8 @@ class TCT_TabStop : public qmtZEQDOCX::TQMTBase {
   TST_TabJc FVal = TST_TabJc(qmtZEQDOCX::kUnsetEnum);
   TST_TabTlc FLeader = TST_TabTlc(qmtZEQDOCX::kUnsetEnum);
   int32_t FPos = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Spacing : public qmtZEQDOCX::TQMTBase {
@@ -992,6 +1010,8 @@ class TCT_Spacing : public qmtZEQDOCX::TQMTBase {
   TST_OnOff FAfterAutospacing = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FLine = qmtZEQDOCX::kUnsetInt;
   TST_LineSpacingRule FLineRule = TST_LineSpacingRule(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Ind : public qmtZEQDOCX::TQMTBase {
@@ -1016,6 +1036,8 @@ class TCT_Ind : public qmtZEQDOCX::TQMTBase {
   int32_t FHangingChars = qmtZEQDOCX::kUnsetInt;
   int32_t FFirstLine = qmtZEQDOCX::kUnsetInt;
   int32_t FFirstLineChars = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Jc : public qmtZEQDOCX::TQMTBase {
@@ -1033,6 +1055,8 @@ class TCT_Jc : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_Jc FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TextDirection : public qmtZEQDOCX::TQMTBase {
@@ -1050,6 +1074,8 @@ class TCT_TextDirection : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_TextDirection FVal = TST_TextDirection(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TextAlignment : public qmtZEQDOCX::TQMTBase {
@@ -1067,6 +1093,8 @@ class TCT_TextAlignment : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_TextAlignment FVal = TST_TextAlignment(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TextboxTightWrap : public qmtZEQDOCX::TQMTBase {
@@ -1084,6 +1112,8 @@ class TCT_TextboxTightWrap : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_TextboxTightWrap FVal = TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Cnf : public qmtZEQDOCX::TQMTBase {
@@ -1113,6 +1143,8 @@ class TCT_Cnf : public qmtZEQDOCX::TQMTBase {
   TST_OnOff FFirstRowLastColumn = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FLastRowFirstColumn = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FLastRowLastColumn = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_Tbl : public qmtZEQDOCX::TQMTBase {
@@ -1315,6 +1347,8 @@ class TCT_TblPrChange : public qmtZEQDOCX::TQMTBase {
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_TblPrBase> FTblPr;
 
  protected:
@@ -1438,6 +1472,8 @@ class TCT_TblPrExChange : public qmtZEQDOCX::TQMTBase {
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_TblPrExBase> FTblPrEx;
 
  protected:
@@ -1509,6 +1545,8 @@ class TCT_TblGridChange : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_TblGridBase> FTblGrid;
 
  protected:
@@ -1530,6 +1568,8 @@ class TCT_TblGridCol : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FW = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TblWidth : public qmtZEQDOCX::TQMTBase {
@@ -1548,6 +1588,8 @@ class TCT_TblWidth : public qmtZEQDOCX::TQMTBase {
 
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   TST_TblWidth FType = TST_TblWidth(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_JcTable : public qmtZEQDOCX::TQMTBase {
@@ -1565,6 +1607,8 @@ class TCT_JcTable : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_Jc FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TblPPr : public qmtZEQDOCX::TQMTBase {
@@ -1591,6 +1635,8 @@ class TCT_TblPPr : public qmtZEQDOCX::TQMTBase {
   int32_t FTblpX = qmtZEQDOCX::kUnsetInt;
   TST_YAlign FTblpYSpec = TST_YAlign(qmtZEQDOCX::kUnsetEnum);
   int32_t FTblpY = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_TblOverlap : public qmtZEQDOCX::TQMTBase {
@@ -1608,6 +1654,8 @@ class TCT_TblOverlap : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_TblOverlap FVal = TST_TblOverlap(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TblLayoutType : public qmtZEQDOCX::TQMTBase {
@@ -1625,6 +1673,8 @@ class TCT_TblLayoutType : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_TblLayoutType FType = TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TblLook : public qmtZEQDOCX::TQMTBase {
@@ -1648,6 +1698,8 @@ class TCT_TblLook : public qmtZEQDOCX::TQMTBase {
   TST_OnOff FLastColumn = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FNoHBand = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FNoVBand = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TblBorders : public qmtZEQDOCX::TQMTBase {
@@ -1843,6 +1895,8 @@ class TCT_Row : public qmtZEQDOCX::TQMTBase {
   int32_t FRsidTr = qmtZEQDOCX::kUnsetHex;
   int32_t FParaId = qmtZEQDOCX::kUnsetHex;
   int32_t FTextId = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_TblPrEx> FTblPrEx;
   std::unique_ptr<TCT_TrPr> FTrPr;
   std::unique_ptr<TEG_ContentCellContentQmtList> FEG_ContentCellContents;  // one group object per tag taken
@@ -1992,6 +2046,8 @@ class TCT_TrPrChange : public qmtZEQDOCX::TQMTBase {
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_TrPrBase> FTrPr;
 
  protected:
@@ -2014,6 +2070,8 @@ class TCT_Height : public qmtZEQDOCX::TQMTBase {
 
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   TST_HeightRule FHRule = TST_HeightRule(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Tc : public qmtZEQDOCX::TQMTBase {
@@ -2034,6 +2092,8 @@ class TCT_Tc : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   std::u16string FId;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_TcPr> FTcPr;
   std::unique_ptr<TCT_BlockContentQmtList> FBlockContents;  // one group object per tag taken
 
@@ -2200,6 +2260,8 @@ class TCT_TcPrChange : public qmtZEQDOCX::TQMTBase {
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_TcPrInner> FTcPr;
 
  protected:
@@ -2225,6 +2287,8 @@ class TCT_CellMergeTrackChange : public qmtZEQDOCX::TQMTBase {
   zeq::TDateTime FDate = 0;
   TST_AnnotationVMerge FVMerge = TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum);
   TST_AnnotationVMerge FVMergeOrig = TST_AnnotationVMerge(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_HMerge : public qmtZEQDOCX::TQMTBase {
@@ -2242,6 +2306,8 @@ class TCT_HMerge : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_Merge FVal = stmContinue;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_VMerge : public qmtZEQDOCX::TQMTBase {
@@ -2259,6 +2325,8 @@ class TCT_VMerge : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_Merge FVal = stmContinue;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_VerticalJc : public qmtZEQDOCX::TQMTBase {
@@ -2276,6 +2344,8 @@ class TCT_VerticalJc : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_VerticalJc FVal = TST_VerticalJc(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_SectPr : public qmtZEQDOCX::TQMTBase {
@@ -2299,6 +2369,8 @@ class TCT_SectPr : public qmtZEQDOCX::TQMTBase {
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidSect = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_SectPrChange> FSectPrChange;
   std::unique_ptr<TEG_HdrFtrReferences> FEG_HdrFtrReferences;  // created with the object
   std::unique_ptr<TEG_SectPrContents> FEG_SectPrContents;  // created with the object
@@ -2327,6 +2399,8 @@ class TCT_SectPrChange : public qmtZEQDOCX::TQMTBase {
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_SectPrBase> FSectPr;
 
  protected:
@@ -2352,6 +2426,8 @@ class TCT_SectPrBase : public qmtZEQDOCX::TQMTBase {
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidSect = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TEG_SectPrContents> FEG_SectPrContents;  // created with the object
 
  protected:
@@ -2475,6 +2551,8 @@ class TCT_HdrFtrRef : public qmtZEQDOCX::TQMTBase {
 
   TST_HdrFtr FType = TST_HdrFtr(qmtZEQDOCX::kUnsetEnum);
   std::u16string FId;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_SectType : public qmtZEQDOCX::TQMTBase {
@@ -2492,6 +2570,8 @@ class TCT_SectType : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_SectionMark FVal = TST_SectionMark(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PageSz : public qmtZEQDOCX::TQMTBase {
@@ -2512,6 +2592,8 @@ class TCT_PageSz : public qmtZEQDOCX::TQMTBase {
   int32_t FH = qmtZEQDOCX::kUnsetInt;
   TST_PageOrientation FOrient = TST_PageOrientation(qmtZEQDOCX::kUnsetEnum);
   int32_t FCode = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PageMar : public qmtZEQDOCX::TQMTBase {
@@ -2535,6 +2617,8 @@ class TCT_PageMar : public qmtZEQDOCX::TQMTBase {
   int32_t FHeader = qmtZEQDOCX::kUnsetInt;
   int32_t FFooter = qmtZEQDOCX::kUnsetInt;
   int32_t FGutter = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PaperSource : public qmtZEQDOCX::TQMTBase {
@@ -2553,6 +2637,8 @@ class TCT_PaperSource : public qmtZEQDOCX::TQMTBase {
 
   int32_t FFirst = qmtZEQDOCX::kUnsetInt;
   int32_t FOther = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PageBorders : public qmtZEQDOCX::TQMTBase {
@@ -2581,6 +2667,8 @@ class TCT_PageBorders : public qmtZEQDOCX::TQMTBase {
   TST_PageBorderZOrder FZOrder = TST_PageBorderZOrder(qmtZEQDOCX::kUnsetEnum);
   TST_PageBorderDisplay FDisplay = TST_PageBorderDisplay(qmtZEQDOCX::kUnsetEnum);
   TST_PageBorderOffset FOffsetFrom = TST_PageBorderOffset(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_Border> FTop;
   std::unique_ptr<TCT_Border> FLeft;
   std::unique_ptr<TCT_Border> FBottom;
@@ -2608,6 +2696,8 @@ class TCT_LineNumber : public qmtZEQDOCX::TQMTBase {
   int32_t FStart = qmtZEQDOCX::kUnsetInt;
   int32_t FDistance = qmtZEQDOCX::kUnsetInt;
   TST_LineNumberRestart FRestart = TST_LineNumberRestart(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PageNumber : public qmtZEQDOCX::TQMTBase {
@@ -2628,6 +2718,8 @@ class TCT_PageNumber : public qmtZEQDOCX::TQMTBase {
   int32_t FStart = qmtZEQDOCX::kUnsetInt;
   int32_t FChapStyle = qmtZEQDOCX::kUnsetInt;
   TST_ChapterSep FChapSep = TST_ChapterSep(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Columns : public qmtZEQDOCX::TQMTBase {
@@ -2651,6 +2743,8 @@ class TCT_Columns : public qmtZEQDOCX::TQMTBase {
   int32_t FSpace = qmtZEQDOCX::kUnsetInt;
   int32_t FNum = 1;
   TST_OnOff FSep = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_ColumnQmtList> FColQmtList;
 
  protected:
@@ -2673,6 +2767,8 @@ class TCT_Column : public qmtZEQDOCX::TQMTBase {
 
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   int32_t FSpace = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_DocGrid : public qmtZEQDOCX::TQMTBase {
@@ -2692,6 +2788,8 @@ class TCT_DocGrid : public qmtZEQDOCX::TQMTBase {
   TST_DocGrid FType = TST_DocGrid(qmtZEQDOCX::kUnsetEnum);
   int32_t FLinePitch = qmtZEQDOCX::kUnsetInt;
   int32_t FCharSpace = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PPrChange : public qmtZEQDOCX::TQMTBase {
@@ -2714,6 +2812,8 @@ class TCT_PPrChange : public qmtZEQDOCX::TQMTBase {
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_PPrBase> FPPr;
 
  protected:
@@ -2845,6 +2945,8 @@ class TCT_FtnEdnSepRef : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_FtnPos : public qmtZEQDOCX::TQMTBase {
@@ -2862,6 +2964,8 @@ class TCT_FtnPos : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_FtnPos FVal = TST_FtnPos(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_EdnPos : public qmtZEQDOCX::TQMTBase {
@@ -2879,6 +2983,8 @@ class TCT_EdnPos : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_EdnPos FVal = TST_EdnPos(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_NumFmt : public qmtZEQDOCX::TQMTBase {
@@ -2897,6 +3003,8 @@ class TCT_NumFmt : public qmtZEQDOCX::TQMTBase {
 
   TST_NumberFormat FVal = TST_NumberFormat(qmtZEQDOCX::kUnsetEnum);
   std::u16string FFormat;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_NumRestart : public qmtZEQDOCX::TQMTBase {
@@ -2914,6 +3022,8 @@ class TCT_NumRestart : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_RestartNumber FVal = TST_RestartNumber(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TEG_FtnEdnNumProps : public qmtZEQDOCX::TQMTBase {

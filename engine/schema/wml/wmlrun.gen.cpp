@@ -110,11 +110,11 @@ constexpr std::array<TChildEntry<TCT_RPrChange>, 1> kTCT_RPrChangeChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_RPrChange>, 3> kTCT_RPrChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_RPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_RPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_RPrChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
+     [](TCT_RPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_RPrChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
+     [](TCT_RPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_RPrOriginal>, 0> kTCT_RPrOriginalAttributes = {{
@@ -163,94 +163,94 @@ constexpr std::array<TAttrEntry<TEG_RangeMarkupElements>, 0> kTEG_RangeMarkupEle
 
 constexpr std::array<TAttrEntry<TCT_Bookmark>, 5> kTCT_BookmarkAttributes = {{
     {"name", zeq::HashA(std::string_view("name")),
-     [](TCT_Bookmark& o, std::u16string_view v) { return o.KeepText(o.FName, v); }},
+     [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FName, v)); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
     {"colFirst", zeq::HashA(std::string_view("colFirst")),
-     [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FColFirst); }},
+     [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FColFirst)); }},
     {"colLast", zeq::HashA(std::string_view("colLast")),
-     [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FColLast); }},
+     [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadDecimal(v, o.FColLast)); }},
     {"displacedByCustomXml", zeq::HashA(std::string_view("displacedByCustomXml")),
-     [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml); }},
+     [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_MarkupRange>, 2> kTCT_MarkupRangeAttributes = {{
     {"displacedByCustomXml", zeq::HashA(std::string_view("displacedByCustomXml")),
-     [](TCT_MarkupRange& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml); }},
+     [](TCT_MarkupRange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml)); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_MarkupRange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_MarkupRange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_MoveBookmark>, 7> kTCT_MoveBookmarkAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
+     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
     {"name", zeq::HashA(std::string_view("name")),
-     [](TCT_MoveBookmark& o, std::u16string_view v) { return o.KeepText(o.FName, v); }},
+     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FName, v)); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_MoveBookmark& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
+     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FAuthor, v)); }},
     {"colFirst", zeq::HashA(std::string_view("colFirst")),
-     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FColFirst); }},
+     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadDecimal(v, o.FColFirst)); }},
     {"colLast", zeq::HashA(std::string_view("colLast")),
-     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FColLast); }},
+     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadDecimal(v, o.FColLast)); }},
     {"displacedByCustomXml", zeq::HashA(std::string_view("displacedByCustomXml")),
-     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml); }},
+     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TrackChange>, 3> kTCT_TrackChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_TrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_TrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_TrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
+     [](TCT_TrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_TrackChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
+     [](TCT_TrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FAuthor, v)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Markup>, 1> kTCT_MarkupAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Markup& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_Markup& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_ProofErr>, 1> kTCT_ProofErrAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_ProofErr& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FType); }},
+     [](TCT_ProofErr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PermStart>, 6> kTCT_PermStartAttributes = {{
     {"ed", zeq::HashA(std::string_view("ed")),
-     [](TCT_PermStart& o, std::u16string_view v) { return o.KeepText(o.FEd, v); }},
+     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FEd, v)); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_PermStart& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
+     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FId, v)); }},
     {"edGrp", zeq::HashA(std::string_view("edGrp")),
-     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FEdGrp); }},
+     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FEdGrp)); }},
     {"colFirst", zeq::HashA(std::string_view("colFirst")),
-     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FColFirst); }},
+     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadDecimal(v, o.FColFirst)); }},
     {"colLast", zeq::HashA(std::string_view("colLast")),
-     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FColLast); }},
+     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadDecimal(v, o.FColLast)); }},
     {"displacedByCustomXml", zeq::HashA(std::string_view("displacedByCustomXml")),
-     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml); }},
+     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Perm>, 2> kTCT_PermAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Perm& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
+     [](TCT_Perm& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FId, v)); }},
     {"displacedByCustomXml", zeq::HashA(std::string_view("displacedByCustomXml")),
-     [](TCT_Perm& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml); }},
+     [](TCT_Perm& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Rel>, 1> kTCT_RelAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Rel& o, std::u16string_view v) { return o.KeepText(o.FR_Id, v); }},
+     [](TCT_Rel& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FR_Id, v)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Attr>, 3> kTCT_AttrAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Attr& o, std::u16string_view v) { return o.KeepText(o.FVal, v); }},
+     [](TCT_Attr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FVal, v)); }},
     {"uri", zeq::HashA(std::string_view("uri")),
-     [](TCT_Attr& o, std::u16string_view v) { return o.KeepText(o.FUri, v); }},
+     [](TCT_Attr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FUri, v)); }},
     {"name", zeq::HashA(std::string_view("name")),
-     [](TCT_Attr& o, std::u16string_view v) { return o.KeepText(o.FName, v); }},
+     [](TCT_Attr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FName, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_CustomXmlPr>, 2> kTCT_CustomXmlPrChildren = {{
@@ -270,31 +270,31 @@ constexpr std::array<TChildEntry<TCT_CustomXmlRun>, 1> kTCT_CustomXmlRunChildren
 
 constexpr std::array<TAttrEntry<TCT_CustomXmlRun>, 2> kTCT_CustomXmlRunAttributes = {{
     {"uri", zeq::HashA(std::string_view("uri")),
-     [](TCT_CustomXmlRun& o, std::u16string_view v) { return o.KeepText(o.FUri, v); }},
+     [](TCT_CustomXmlRun& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FUri, v)); }},
     {"element", zeq::HashA(std::string_view("element")),
-     [](TCT_CustomXmlRun& o, std::u16string_view v) { return o.KeepText(o.FElement, v); }},
+     [](TCT_CustomXmlRun& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FElement, v)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Hyperlink>, 6> kTCT_HyperlinkAttributes = {{
     {"tgtFrame", zeq::HashA(std::string_view("tgtFrame")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FTgtFrame, v); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FTgtFrame, v)); }},
     {"tooltip", zeq::HashA(std::string_view("tooltip")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FTooltip, v); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FTooltip, v)); }},
     {"docLocation", zeq::HashA(std::string_view("docLocation")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FDocLocation, v); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FDocLocation, v)); }},
     {"history", zeq::HashA(std::string_view("history")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FHistory); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FHistory)); }},
     {"anchor", zeq::HashA(std::string_view("anchor")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FAnchor, v); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FAnchor, v)); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return o.KeepText(o.FR_Id, v); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, o.KeepText(o.FR_Id, v)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_SdtListItem>, 2> kTCT_SdtListItemAttributes = {{
     {"displayText", zeq::HashA(std::string_view("displayText")),
-     [](TCT_SdtListItem& o, std::u16string_view v) { return o.KeepText(o.FDisplayText, v); }},
+     [](TCT_SdtListItem& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FDisplayText, v)); }},
     {"value", zeq::HashA(std::string_view("value")),
-     [](TCT_SdtListItem& o, std::u16string_view v) { return o.KeepText(o.FValue, v); }},
+     [](TCT_SdtListItem& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FValue, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SdtRun>, 3> kTCT_SdtRunChildren = {{
@@ -375,7 +375,7 @@ constexpr std::array<TChildEntry<TCT_SdtComboBox>, 1> kTCT_SdtComboBoxChildren =
 
 constexpr std::array<TAttrEntry<TCT_SdtComboBox>, 1> kTCT_SdtComboBoxAttributes = {{
     {"lastValue", zeq::HashA(std::string_view("lastValue")),
-     [](TCT_SdtComboBox& o, std::u16string_view v) { return o.KeepText(o.FLastValue, v); }},
+     [](TCT_SdtComboBox& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FLastValue, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SdtDropDownList>, 1> kTCT_SdtDropDownListChildren = {{
@@ -385,7 +385,7 @@ constexpr std::array<TChildEntry<TCT_SdtDropDownList>, 1> kTCT_SdtDropDownListCh
 
 constexpr std::array<TAttrEntry<TCT_SdtDropDownList>, 1> kTCT_SdtDropDownListAttributes = {{
     {"lastValue", zeq::HashA(std::string_view("lastValue")),
-     [](TCT_SdtDropDownList& o, std::u16string_view v) { return o.KeepText(o.FLastValue, v); }},
+     [](TCT_SdtDropDownList& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FLastValue, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SdtDate>, 4> kTCT_SdtDateChildren = {{
@@ -401,7 +401,7 @@ constexpr std::array<TChildEntry<TCT_SdtDate>, 4> kTCT_SdtDateChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_SdtDate>, 1> kTCT_SdtDateAttributes = {{
     {"fullDate", zeq::HashA(std::string_view("fullDate")),
-     [](TCT_SdtDate& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FFullDate); }},
+     [](TCT_SdtDate& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDate(v, o.FFullDate)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SdtDocPart>, 3> kTCT_SdtDocPartChildren = {{
@@ -418,16 +418,16 @@ constexpr std::array<TAttrEntry<TCT_SdtDocPart>, 0> kTCT_SdtDocPartAttributes = 
 
 constexpr std::array<TAttrEntry<TCT_SdtText>, 1> kTCT_SdtTextAttributes = {{
     {"multiLine", zeq::HashA(std::string_view("multiLine")),
-     [](TCT_SdtText& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FMultiLine); }},
+     [](TCT_SdtText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FMultiLine)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_DataBinding>, 3> kTCT_DataBindingAttributes = {{
     {"prefixMappings", zeq::HashA(std::string_view("prefixMappings")),
-     [](TCT_DataBinding& o, std::u16string_view v) { return o.KeepText(o.FPrefixMappings, v); }},
+     [](TCT_DataBinding& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FPrefixMappings, v)); }},
     {"xpath", zeq::HashA(std::string_view("xpath")),
-     [](TCT_DataBinding& o, std::u16string_view v) { return o.KeepText(o.FXpath, v); }},
+     [](TCT_DataBinding& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FXpath, v)); }},
     {"storeItemID", zeq::HashA(std::string_view("storeItemID")),
-     [](TCT_DataBinding& o, std::u16string_view v) { return o.KeepText(o.FStoreItemID, v); }},
+     [](TCT_DataBinding& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FStoreItemID, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Placeholder>, 1> kTCT_PlaceholderChildren = {{
@@ -440,17 +440,17 @@ constexpr std::array<TAttrEntry<TCT_Placeholder>, 0> kTCT_PlaceholderAttributes 
 
 constexpr std::array<TAttrEntry<TCT_Lock>, 1> kTCT_LockAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Lock& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_Lock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_SdtDateMappingType>, 1> kTCT_SdtDateMappingTypeAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_SdtDateMappingType& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_SdtDateMappingType& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_CalendarType>, 1> kTCT_CalendarTypeAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_CalendarType& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_CalendarType& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SmartTagRun>, 1> kTCT_SmartTagRunChildren = {{
@@ -460,9 +460,9 @@ constexpr std::array<TChildEntry<TCT_SmartTagRun>, 1> kTCT_SmartTagRunChildren =
 
 constexpr std::array<TAttrEntry<TCT_SmartTagRun>, 2> kTCT_SmartTagRunAttributes = {{
     {"uri", zeq::HashA(std::string_view("uri")),
-     [](TCT_SmartTagRun& o, std::u16string_view v) { return o.KeepText(o.FUri, v); }},
+     [](TCT_SmartTagRun& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FUri, v)); }},
     {"element", zeq::HashA(std::string_view("element")),
-     [](TCT_SmartTagRun& o, std::u16string_view v) { return o.KeepText(o.FElement, v); }},
+     [](TCT_SmartTagRun& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FElement, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SmartTagPr>, 1> kTCT_SmartTagPrChildren = {{
@@ -475,12 +475,12 @@ constexpr std::array<TAttrEntry<TCT_SmartTagPr>, 0> kTCT_SmartTagPrAttributes = 
 
 constexpr std::array<TAttrEntry<TCT_DirContentRun>, 1> kTCT_DirContentRunAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_DirContentRun& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_DirContentRun& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_BdoContentRun>, 1> kTCT_BdoContentRunAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_BdoContentRun& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_BdoContentRun& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SimpleField>, 1> kTCT_SimpleFieldChildren = {{
@@ -490,11 +490,11 @@ constexpr std::array<TChildEntry<TCT_SimpleField>, 1> kTCT_SimpleFieldChildren =
 
 constexpr std::array<TAttrEntry<TCT_SimpleField>, 3> kTCT_SimpleFieldAttributes = {{
     {"instr", zeq::HashA(std::string_view("instr")),
-     [](TCT_SimpleField& o, std::u16string_view v) { return o.KeepText(o.FInstr, v); }},
+     [](TCT_SimpleField& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FInstr, v)); }},
     {"fldLock", zeq::HashA(std::string_view("fldLock")),
-     [](TCT_SimpleField& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FFldLock); }},
+     [](TCT_SimpleField& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FFldLock)); }},
     {"dirty", zeq::HashA(std::string_view("dirty")),
-     [](TCT_SimpleField& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FDirty); }},
+     [](TCT_SimpleField& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FDirty)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_FFData>, 10> kTCT_FFDataChildren = {{
@@ -565,40 +565,40 @@ constexpr std::array<TAttrEntry<TCT_FFTextInput>, 0> kTCT_FFTextInputAttributes 
 
 constexpr std::array<TAttrEntry<TCT_FFName>, 1> kTCT_FFNameAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_FFName& o, std::u16string_view v) { return o.KeepText(o.FVal, v); }},
+     [](TCT_FFName& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FVal, v)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_MacroName>, 1> kTCT_MacroNameAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_MacroName& o, std::u16string_view v) { return o.KeepText(o.FVal, v); }},
+     [](TCT_MacroName& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FVal, v)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_FFHelpText>, 2> kTCT_FFHelpTextAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_FFHelpText& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FType); }},
+     [](TCT_FFHelpText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_FFHelpText& o, std::u16string_view v) { return o.KeepText(o.FVal, v); }},
+     [](TCT_FFHelpText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FVal, v)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_FFStatusText>, 2> kTCT_FFStatusTextAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_FFStatusText& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FType); }},
+     [](TCT_FFStatusText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_FFStatusText& o, std::u16string_view v) { return o.KeepText(o.FVal, v); }},
+     [](TCT_FFStatusText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FVal, v)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_FFTextType>, 1> kTCT_FFTextTypeAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_FFTextType& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_FFTextType& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_R>, 3> kTCT_RAttributes = {{
     {"rsidRPr", zeq::HashA(std::string_view("rsidRPr")),
-     [](TCT_R& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidRPr); }},
+     [](TCT_R& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadHex(v, o.FRsidRPr)); }},
     {"rsidDel", zeq::HashA(std::string_view("rsidDel")),
-     [](TCT_R& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidDel); }},
+     [](TCT_R& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadHex(v, o.FRsidDel)); }},
     {"rsidR", zeq::HashA(std::string_view("rsidR")),
-     [](TCT_R& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidR); }},
+     [](TCT_R& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadHex(v, o.FRsidR)); }},
 }};
 
 constexpr std::array<TChildEntry<TEG_RPr>, 1> kTEG_RPrChildren = {{
@@ -693,32 +693,32 @@ constexpr std::array<TAttrEntry<TCT_Empty>, 0> kTCT_EmptyAttributes = {{
 
 constexpr std::array<TAttrEntry<TCT_Br>, 2> kTCT_BrAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_Br& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FType); }},
+     [](TCT_Br& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
     {"clear", zeq::HashA(std::string_view("clear")),
-     [](TCT_Br& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FClear); }},
+     [](TCT_Br& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FClear)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Sym>, 2> kTCT_SymAttributes = {{
     {"font", zeq::HashA(std::string_view("font")),
-     [](TCT_Sym& o, std::u16string_view v) { return o.KeepText(o.FFont, v); }},
+     [](TCT_Sym& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FFont, v)); }},
     {"char", zeq::HashA(std::string_view("char")),
-     [](TCT_Sym& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FChar); }},
+     [](TCT_Sym& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadHex(v, o.FChar)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PTab>, 3> kTCT_PTabAttributes = {{
     {"alignment", zeq::HashA(std::string_view("alignment")),
-     [](TCT_PTab& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FAlignment); }},
+     [](TCT_PTab& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FAlignment)); }},
     {"relativeTo", zeq::HashA(std::string_view("relativeTo")),
-     [](TCT_PTab& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FRelativeTo); }},
+     [](TCT_PTab& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FRelativeTo)); }},
     {"leader", zeq::HashA(std::string_view("leader")),
-     [](TCT_PTab& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FLeader); }},
+     [](TCT_PTab& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FLeader)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_FtnEdnRef>, 2> kTCT_FtnEdnRefAttributes = {{
     {"customMarkFollows", zeq::HashA(std::string_view("customMarkFollows")),
-     [](TCT_FtnEdnRef& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FCustomMarkFollows); }},
+     [](TCT_FtnEdnRef& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FCustomMarkFollows)); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_FtnEdnRef& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_FtnEdnRef& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_FldChar>, 3> kTCT_FldCharChildren = {{
@@ -732,32 +732,32 @@ constexpr std::array<TChildEntry<TCT_FldChar>, 3> kTCT_FldCharChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_FldChar>, 3> kTCT_FldCharAttributes = {{
     {"fldCharType", zeq::HashA(std::string_view("fldCharType")),
-     [](TCT_FldChar& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FFldCharType); }},
+     [](TCT_FldChar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FFldCharType)); }},
     {"fldLock", zeq::HashA(std::string_view("fldLock")),
-     [](TCT_FldChar& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FFldLock); }},
+     [](TCT_FldChar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FFldLock)); }},
     {"dirty", zeq::HashA(std::string_view("dirty")),
-     [](TCT_FldChar& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FDirty); }},
+     [](TCT_FldChar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FDirty)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TrackChangeNumbering>, 4> kTCT_TrackChangeNumberingAttributes = {{
     {"original", zeq::HashA(std::string_view("original")),
-     [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return o.KeepText(o.FOriginal, v); }},
+     [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FOriginal, v)); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
+     [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
+     [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_DecimalNumber>, 1> kTCT_DecimalNumberAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_DecimalNumber& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FVal); }},
+     [](TCT_DecimalNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Lang>, 1> kTCT_LangAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Lang& o, std::u16string_view v) { return ReadLang(v, o.FVal); }},
+     [](TCT_Lang& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, ReadLang(v, o.FVal)); }},
 }};
 
 constexpr std::array<TChildEntry<TEG_PContent>, 3> kTEG_PContentChildren = {{
@@ -812,11 +812,11 @@ constexpr std::array<TAttrEntry<TEG_RunLevelElts>, 0> kTEG_RunLevelEltsAttribute
 
 constexpr std::array<TAttrEntry<TCT_RunTrackChange>, 3> kTCT_RunTrackChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_RunTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_RunTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TCT_RunTrackChange& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
+     [](TCT_RunTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_RunTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
+     [](TCT_RunTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Ruby>, 3> kTCT_RubyChildren = {{
@@ -862,7 +862,7 @@ constexpr std::array<TAttrEntry<TEG_RubyContent>, 0> kTEG_RubyContentAttributes 
 
 constexpr std::array<TAttrEntry<TCT_RubyAlign>, 1> kTCT_RubyAlignAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_RubyAlign& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_RubyAlign& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Picture>, 3> kTCT_PictureChildren = {{
@@ -888,18 +888,18 @@ constexpr std::array<TChildEntry<TCT_Object>, 2> kTCT_ObjectChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Object>, 2> kTCT_ObjectAttributes = {{
     {"dxaOrig", zeq::HashA(std::string_view("dxaOrig")),
-     [](TCT_Object& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FDxaOrig); }},
+     [](TCT_Object& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FDxaOrig)); }},
     {"dyaOrig", zeq::HashA(std::string_view("dyaOrig")),
-     [](TCT_Object& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FDyaOrig); }},
+     [](TCT_Object& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FDyaOrig)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Control>, 3> kTCT_ControlAttributes = {{
     {"name", zeq::HashA(std::string_view("name")),
-     [](TCT_Control& o, std::u16string_view v) { return o.KeepText(o.FName, v); }},
+     [](TCT_Control& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FName, v)); }},
     {"shapeid", zeq::HashA(std::string_view("shapeid")),
-     [](TCT_Control& o, std::u16string_view v) { return o.KeepText(o.FShapeid, v); }},
+     [](TCT_Control& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FShapeid, v)); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Control& o, std::u16string_view v) { return o.KeepText(o.FR_Id, v); }},
+     [](TCT_Control& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FR_Id, v)); }},
 }};
 
 }  // namespace
@@ -1437,6 +1437,7 @@ void TCT_RPrChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_RPrChange::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = 0;
   FAuthor = std::u16string{};
   FDate = 0;
@@ -1447,7 +1448,7 @@ int TCT_RPrChange::CheckAssigned() {
   int a = 0, e = 0;
   ++a;
   ++a;
-  if (FDate != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) ++a;
   e += qmtZEQCommon::CheckObject(FRPr.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -1459,7 +1460,7 @@ void TCT_RPrChange::Write(TQmtWriteXML& AWriter) {
 void TCT_RPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
   AWriter.AddIntAttribute("w:id", FId);
   AWriter.AddAttribute("w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 TCT_RPrOriginal* TCT_RPrChange::Create_RPr() {
@@ -1805,6 +1806,7 @@ void TCT_Bookmark::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Bookmark::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FName = std::u16string{};
   FId = 0;
   FColFirst = -1;
@@ -1814,11 +1816,11 @@ void TCT_Bookmark::Clear() {
 
 int TCT_Bookmark::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FName.empty()) ++a;
-  if (FId != 0) ++a;
-  if (FColFirst != -1) ++a;
-  if (FColLast != -1) ++a;
-  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ++a;
+  ++a;
+  ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FColFirst != -1) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FColLast != -1) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -1827,11 +1829,11 @@ void TCT_Bookmark::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Bookmark::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FName.empty()) AWriter.AddAttribute("w:name", FName);
-  if (FId != 0) AWriter.AddIntAttribute("w:id", FId);
-  if (FColFirst != -1) AWriter.AddIntAttribute("w:colFirst", FColFirst);
-  if (FColLast != -1) AWriter.AddIntAttribute("w:colLast", FColLast);
-  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
+  AWriter.AddAttribute("w:name", FName);
+  AWriter.AddIntAttribute("w:id", FId);
+  if ((FAttrsRead & 0x4u) != 0 || FColFirst != -1) AWriter.AddIntAttribute("w:colFirst", FColFirst);
+  if ((FAttrsRead & 0x8u) != 0 || FColLast != -1) AWriter.AddIntAttribute("w:colLast", FColLast);
+  if ((FAttrsRead & 0x10u) != 0 || FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
 }
 
 void TCT_Bookmark::Dump(TQmtDump& ADump) const {
@@ -1858,14 +1860,15 @@ void TCT_MarkupRange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_MarkupRange::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
   FId = 0;
 }
 
 int TCT_MarkupRange::CheckAssigned() {
   int a = 0, e = 0;
-  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FId != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -1874,8 +1877,8 @@ void TCT_MarkupRange::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_MarkupRange::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
-  if (FId != 0) AWriter.AddIntAttribute("w:id", FId);
+  if ((FAttrsRead & 0x1u) != 0 || FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
+  AWriter.AddIntAttribute("w:id", FId);
 }
 
 void TCT_MarkupRange::Dump(TQmtDump& ADump) const {
@@ -1899,6 +1902,7 @@ void TCT_MoveBookmark::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_MoveBookmark::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = 0;
   FDate = 0;
   FName = std::u16string{};
@@ -1910,13 +1914,13 @@ void TCT_MoveBookmark::Clear() {
 
 int TCT_MoveBookmark::CheckAssigned() {
   int a = 0, e = 0;
-  if (FId != 0) ++a;
-  if (FDate != 0) ++a;
-  if (!FName.empty()) ++a;
-  if (!FAuthor.empty()) ++a;
-  if (FColFirst != -1) ++a;
-  if (FColLast != -1) ++a;
-  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ++a;
+  ++a;
+  ++a;
+  ++a;
+  ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FColFirst != -1) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FColLast != -1) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -1925,13 +1929,13 @@ void TCT_MoveBookmark::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_MoveBookmark::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FId != 0) AWriter.AddIntAttribute("w:id", FId);
-  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
-  if (!FName.empty()) AWriter.AddAttribute("w:name", FName);
-  if (!FAuthor.empty()) AWriter.AddAttribute("w:author", FAuthor);
-  if (FColFirst != -1) AWriter.AddIntAttribute("w:colFirst", FColFirst);
-  if (FColLast != -1) AWriter.AddIntAttribute("w:colLast", FColLast);
-  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
+  AWriter.AddIntAttribute("w:id", FId);
+  AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
+  AWriter.AddAttribute("w:name", FName);
+  AWriter.AddAttribute("w:author", FAuthor);
+  if ((FAttrsRead & 0x10u) != 0 || FColFirst != -1) AWriter.AddIntAttribute("w:colFirst", FColFirst);
+  if ((FAttrsRead & 0x20u) != 0 || FColLast != -1) AWriter.AddIntAttribute("w:colLast", FColLast);
+  if ((FAttrsRead & 0x40u) != 0 || FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
 }
 
 void TCT_MoveBookmark::Dump(TQmtDump& ADump) const {
@@ -1960,6 +1964,7 @@ void TCT_TrackChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TrackChange::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = 0;
   FDate = 0;
   FAuthor = std::u16string{};
@@ -1967,9 +1972,9 @@ void TCT_TrackChange::Clear() {
 
 int TCT_TrackChange::CheckAssigned() {
   int a = 0, e = 0;
-  if (FId != 0) ++a;
-  if (FDate != 0) ++a;
-  if (!FAuthor.empty()) ++a;
+  ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FDate != 0) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -1978,9 +1983,9 @@ void TCT_TrackChange::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TrackChange::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FId != 0) AWriter.AddIntAttribute("w:id", FId);
-  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
-  if (!FAuthor.empty()) AWriter.AddAttribute("w:author", FAuthor);
+  AWriter.AddIntAttribute("w:id", FId);
+  if ((FAttrsRead & 0x2u) != 0 || FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
+  AWriter.AddAttribute("w:author", FAuthor);
 }
 
 void TCT_TrackChange::Dump(TQmtDump& ADump) const {
@@ -2005,12 +2010,13 @@ void TCT_Markup::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Markup::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = qmtZEQDOCX::kUnsetInt;
 }
 
 int TCT_Markup::CheckAssigned() {
   int a = 0, e = 0;
-  if (FId != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -2019,7 +2025,7 @@ void TCT_Markup::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Markup::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:id", FId);
+  AWriter.AddIntAttribute("w:id", FId == qmtZEQDOCX::kUnsetInt ? 0 : FId);
 }
 
 void TCT_Markup::Dump(TQmtDump& ADump) const {
@@ -2042,12 +2048,13 @@ void TCT_ProofErr::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_ProofErr::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FType = TST_ProofErr(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_ProofErr::CheckAssigned() {
   int a = 0, e = 0;
-  if (FType != TST_ProofErr(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FType != TST_ProofErr(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -2056,7 +2063,7 @@ void TCT_ProofErr::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_ProofErr::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != TST_ProofErr(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
+  if ((FAttrsRead & 0x1u) != 0 || FType != TST_ProofErr(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
 }
 
 void TCT_ProofErr::Dump(TQmtDump& ADump) const {
@@ -2079,6 +2086,7 @@ void TCT_PermStart::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_PermStart::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FEd = std::u16string{};
   FId = std::u16string{};
   FEdGrp = TST_EdGrp(qmtZEQDOCX::kUnsetEnum);
@@ -2089,12 +2097,12 @@ void TCT_PermStart::Clear() {
 
 int TCT_PermStart::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FEd.empty()) ++a;
-  if (!FId.empty()) ++a;
-  if (FEdGrp != TST_EdGrp(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FColFirst != -1) ++a;
-  if (FColLast != -1) ++a;
-  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FEd.empty()) ++a;
+  ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FEdGrp != TST_EdGrp(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FColFirst != -1) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FColLast != -1) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -2103,12 +2111,12 @@ void TCT_PermStart::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PermStart::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FEd.empty()) AWriter.AddAttribute("w:ed", FEd);
-  if (!FId.empty()) AWriter.AddAttribute("w:id", FId);
-  if (FEdGrp != TST_EdGrp(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:edGrp", qmtZEQDOCX::EnumValue(FEdGrp));
-  if (FColFirst != -1) AWriter.AddIntAttribute("w:colFirst", FColFirst);
-  if (FColLast != -1) AWriter.AddIntAttribute("w:colLast", FColLast);
-  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
+  if ((FAttrsRead & 0x1u) != 0 || !FEd.empty()) AWriter.AddAttribute("w:ed", FEd);
+  AWriter.AddAttribute("w:id", FId);
+  if ((FAttrsRead & 0x4u) != 0 || FEdGrp != TST_EdGrp(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:edGrp", qmtZEQDOCX::EnumValue(FEdGrp));
+  if ((FAttrsRead & 0x8u) != 0 || FColFirst != -1) AWriter.AddIntAttribute("w:colFirst", FColFirst);
+  if ((FAttrsRead & 0x10u) != 0 || FColLast != -1) AWriter.AddIntAttribute("w:colLast", FColLast);
+  if ((FAttrsRead & 0x20u) != 0 || FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
 }
 
 void TCT_PermStart::Dump(TQmtDump& ADump) const {
@@ -2136,14 +2144,15 @@ void TCT_Perm::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Perm::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = std::u16string{};
   FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_Perm::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FId.empty()) ++a;
-  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ++a;
+  ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -2152,8 +2161,8 @@ void TCT_Perm::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Perm::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FId.empty()) AWriter.AddAttribute("w:id", FId);
-  if (FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
+  AWriter.AddAttribute("w:id", FId);
+  if ((FAttrsRead & 0x2u) != 0 || FDisplacedByCustomXml != TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:displacedByCustomXml", qmtZEQDOCX::EnumValue(FDisplacedByCustomXml));
 }
 
 void TCT_Perm::Dump(TQmtDump& ADump) const {
@@ -2177,12 +2186,13 @@ void TCT_Rel::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Rel::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FR_Id = std::u16string{};
 }
 
 int TCT_Rel::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FR_Id.empty()) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -2191,7 +2201,7 @@ void TCT_Rel::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Rel::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
+  AWriter.AddAttribute("r:id", FR_Id);
 }
 
 void TCT_Rel::Dump(TQmtDump& ADump) const {
@@ -2214,6 +2224,7 @@ void TCT_Attr::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Attr::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = std::u16string{};
   FUri = std::u16string{};
   FName = std::u16string{};
@@ -2221,9 +2232,9 @@ void TCT_Attr::Clear() {
 
 int TCT_Attr::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FVal.empty()) ++a;
-  if (!FUri.empty()) ++a;
-  if (!FName.empty()) ++a;
+  ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FUri.empty()) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -2232,9 +2243,9 @@ void TCT_Attr::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Attr::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FVal.empty()) AWriter.AddAttribute("w:val", FVal);
-  if (!FUri.empty()) AWriter.AddAttribute("w:uri", FUri);
-  if (!FName.empty()) AWriter.AddAttribute("w:name", FName);
+  AWriter.AddAttribute("w:val", FVal);
+  if ((FAttrsRead & 0x2u) != 0 || !FUri.empty()) AWriter.AddAttribute("w:uri", FUri);
+  AWriter.AddAttribute("w:name", FName);
 }
 
 void TCT_Attr::Dump(TQmtDump& ADump) const {
@@ -2320,6 +2331,7 @@ void TCT_CustomXmlRun::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_CustomXmlRun::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FUri = std::u16string{};
   FElement = std::u16string{};
   qmtZEQDOCX::FreeObject(FCustomXmlPr);
@@ -2329,7 +2341,7 @@ void TCT_CustomXmlRun::Clear() {
 
 int TCT_CustomXmlRun::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FUri.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FUri.empty()) ++a;
   ++a;
   e += qmtZEQCommon::CheckObject(FCustomXmlPr.get());
   e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
@@ -2342,7 +2354,7 @@ void TCT_CustomXmlRun::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_CustomXmlRun::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FUri.empty()) AWriter.AddAttribute("w:uri", FUri);
+  if ((FAttrsRead & 0x1u) != 0 || !FUri.empty()) AWriter.AddAttribute("w:uri", FUri);
   AWriter.AddAttribute("w:element", FElement);
 }
 
@@ -2384,6 +2396,7 @@ void TCT_Hyperlink::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Hyperlink::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FTgtFrame = std::u16string{};
   FTooltip = std::u16string{};
   FDocLocation = std::u16string{};
@@ -2396,12 +2409,12 @@ void TCT_Hyperlink::Clear() {
 
 int TCT_Hyperlink::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FTgtFrame.empty()) ++a;
-  if (!FTooltip.empty()) ++a;
-  if (!FDocLocation.empty()) ++a;
-  if (FHistory != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (!FAnchor.empty()) ++a;
-  if (!FR_Id.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FTgtFrame.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FTooltip.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FDocLocation.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FHistory != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FAnchor.empty()) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || !FR_Id.empty()) ++a;
   e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -2411,12 +2424,12 @@ void TCT_Hyperlink::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Hyperlink::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FTgtFrame.empty()) AWriter.AddAttribute("w:tgtFrame", FTgtFrame);
-  if (!FTooltip.empty()) AWriter.AddAttribute("w:tooltip", FTooltip);
-  if (!FDocLocation.empty()) AWriter.AddAttribute("w:docLocation", FDocLocation);
-  if (FHistory != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:history", qmtZEQDOCX::EnumValue(FHistory));
-  if (!FAnchor.empty()) AWriter.AddAttribute("w:anchor", FAnchor);
-  if (!FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
+  if ((FAttrsRead & 0x1u) != 0 || !FTgtFrame.empty()) AWriter.AddAttribute("w:tgtFrame", FTgtFrame);
+  if ((FAttrsRead & 0x2u) != 0 || !FTooltip.empty()) AWriter.AddAttribute("w:tooltip", FTooltip);
+  if ((FAttrsRead & 0x4u) != 0 || !FDocLocation.empty()) AWriter.AddAttribute("w:docLocation", FDocLocation);
+  if ((FAttrsRead & 0x8u) != 0 || FHistory != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:history", qmtZEQDOCX::EnumValue(FHistory));
+  if ((FAttrsRead & 0x10u) != 0 || !FAnchor.empty()) AWriter.AddAttribute("w:anchor", FAnchor);
+  if ((FAttrsRead & 0x20u) != 0 || !FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
 }
 
 void TCT_Hyperlink::Dump(TQmtDump& ADump) const {
@@ -2450,14 +2463,15 @@ void TCT_SdtListItem::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_SdtListItem::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FDisplayText = std::u16string{};
   FValue = std::u16string{};
 }
 
 int TCT_SdtListItem::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FDisplayText.empty()) ++a;
-  if (!FValue.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FDisplayText.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FValue.empty()) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -2466,8 +2480,8 @@ void TCT_SdtListItem::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SdtListItem::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FDisplayText.empty()) AWriter.AddAttribute("w:displayText", FDisplayText);
-  if (!FValue.empty()) AWriter.AddAttribute("w:value", FValue);
+  if ((FAttrsRead & 0x1u) != 0 || !FDisplayText.empty()) AWriter.AddAttribute("w:displayText", FDisplayText);
+  if ((FAttrsRead & 0x2u) != 0 || !FValue.empty()) AWriter.AddAttribute("w:value", FValue);
 }
 
 void TCT_SdtListItem::Dump(TQmtDump& ADump) const {
@@ -2938,6 +2952,7 @@ void TCT_SdtComboBox::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_SdtComboBox::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FLastValue = std::u16string{};
   if (FListItemQmtList) FListItemQmtList->FreeItems();
   FListItemQmtList.reset();
@@ -2945,7 +2960,7 @@ void TCT_SdtComboBox::Clear() {
 
 int TCT_SdtComboBox::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FLastValue.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FLastValue.empty()) ++a;
   e += qmtZEQCommon::CheckList(FListItemQmtList.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -2955,7 +2970,7 @@ void TCT_SdtComboBox::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SdtComboBox::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FLastValue.empty()) AWriter.AddAttribute("w:lastValue", FLastValue);
+  if ((FAttrsRead & 0x1u) != 0 || !FLastValue.empty()) AWriter.AddAttribute("w:lastValue", FLastValue);
 }
 
 TCT_SdtListItemQmtList* TCT_SdtComboBox::Create_ListItemQmtList() {
@@ -2991,6 +3006,7 @@ void TCT_SdtDropDownList::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_SdtDropDownList::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FLastValue = std::u16string{};
   if (FListItemQmtList) FListItemQmtList->FreeItems();
   FListItemQmtList.reset();
@@ -2998,7 +3014,7 @@ void TCT_SdtDropDownList::Clear() {
 
 int TCT_SdtDropDownList::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FLastValue.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FLastValue.empty()) ++a;
   e += qmtZEQCommon::CheckList(FListItemQmtList.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -3008,7 +3024,7 @@ void TCT_SdtDropDownList::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SdtDropDownList::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FLastValue.empty()) AWriter.AddAttribute("w:lastValue", FLastValue);
+  if ((FAttrsRead & 0x1u) != 0 || !FLastValue.empty()) AWriter.AddAttribute("w:lastValue", FLastValue);
 }
 
 TCT_SdtListItemQmtList* TCT_SdtDropDownList::Create_ListItemQmtList() {
@@ -3044,6 +3060,7 @@ void TCT_SdtDate::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_SdtDate::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FFullDate = 0;
   qmtZEQDOCX::FreeObject(FDateFormat);
   qmtZEQDOCX::FreeObject(FLid);
@@ -3053,7 +3070,7 @@ void TCT_SdtDate::Clear() {
 
 int TCT_SdtDate::CheckAssigned() {
   int a = 0, e = 0;
-  if (FFullDate != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FFullDate != 0) ++a;
   e += qmtZEQCommon::CheckObject(FDateFormat.get());
   e += qmtZEQCommon::CheckObject(FLid.get());
   e += qmtZEQCommon::CheckObject(FStoreMappedDataAs.get());
@@ -3069,7 +3086,7 @@ void TCT_SdtDate::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SdtDate::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FFullDate != 0) AWriter.AddAttribute("w:fullDate", DateTimeToXmlStr(FFullDate));
+  if ((FAttrsRead & 0x1u) != 0 || FFullDate != 0) AWriter.AddAttribute("w:fullDate", DateTimeToXmlStr(FFullDate));
 }
 
 TCT_String* TCT_SdtDate::Create_DateFormat() {
@@ -3195,12 +3212,13 @@ void TCT_SdtText::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_SdtText::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FMultiLine = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_SdtText::CheckAssigned() {
   int a = 0, e = 0;
-  if (FMultiLine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FMultiLine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3209,7 +3227,7 @@ void TCT_SdtText::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SdtText::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FMultiLine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:multiLine", qmtZEQDOCX::EnumValue(FMultiLine));
+  if ((FAttrsRead & 0x1u) != 0 || FMultiLine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:multiLine", qmtZEQDOCX::EnumValue(FMultiLine));
 }
 
 void TCT_SdtText::Dump(TQmtDump& ADump) const {
@@ -3232,6 +3250,7 @@ void TCT_DataBinding::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_DataBinding::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FPrefixMappings = std::u16string{};
   FXpath = std::u16string{};
   FStoreItemID = std::u16string{};
@@ -3239,9 +3258,9 @@ void TCT_DataBinding::Clear() {
 
 int TCT_DataBinding::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FPrefixMappings.empty()) ++a;
-  if (!FXpath.empty()) ++a;
-  if (!FStoreItemID.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FPrefixMappings.empty()) ++a;
+  ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3250,9 +3269,9 @@ void TCT_DataBinding::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_DataBinding::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FPrefixMappings.empty()) AWriter.AddAttribute("w:prefixMappings", FPrefixMappings);
-  if (!FXpath.empty()) AWriter.AddAttribute("w:xpath", FXpath);
-  if (!FStoreItemID.empty()) AWriter.AddAttribute("w:storeItemID", FStoreItemID);
+  if ((FAttrsRead & 0x1u) != 0 || !FPrefixMappings.empty()) AWriter.AddAttribute("w:prefixMappings", FPrefixMappings);
+  AWriter.AddAttribute("w:xpath", FXpath);
+  AWriter.AddAttribute("w:storeItemID", FStoreItemID);
 }
 
 void TCT_DataBinding::Dump(TQmtDump& ADump) const {
@@ -3323,12 +3342,13 @@ void TCT_Lock::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Lock::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_Lock(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_Lock::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_Lock(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_Lock(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3337,7 +3357,7 @@ void TCT_Lock::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Lock::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_Lock(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_Lock(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_Lock::Dump(TQmtDump& ADump) const {
@@ -3360,12 +3380,13 @@ void TCT_SdtDateMappingType::AssignAttributes(TQmtXMLAttributeList& AAttributes)
 
 void TCT_SdtDateMappingType::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_SdtDateMappingType::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3374,7 +3395,7 @@ void TCT_SdtDateMappingType::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SdtDateMappingType::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_SdtDateMappingType::Dump(TQmtDump& ADump) const {
@@ -3397,12 +3418,13 @@ void TCT_CalendarType::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_CalendarType::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_CalendarType(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_CalendarType::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_CalendarType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_CalendarType(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -3411,7 +3433,7 @@ void TCT_CalendarType::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_CalendarType::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_CalendarType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_CalendarType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_CalendarType::Dump(TQmtDump& ADump) const {
@@ -3437,6 +3459,7 @@ void TCT_SmartTagRun::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_SmartTagRun::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FUri = std::u16string{};
   FElement = std::u16string{};
   qmtZEQDOCX::FreeObject(FSmartTagPr);
@@ -3446,8 +3469,8 @@ void TCT_SmartTagRun::Clear() {
 
 int TCT_SmartTagRun::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FUri.empty()) ++a;
-  if (!FElement.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FUri.empty()) ++a;
+  ++a;
   e += qmtZEQCommon::CheckObject(FSmartTagPr.get());
   e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
@@ -3459,8 +3482,8 @@ void TCT_SmartTagRun::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SmartTagRun::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FUri.empty()) AWriter.AddAttribute("w:uri", FUri);
-  if (!FElement.empty()) AWriter.AddAttribute("w:element", FElement);
+  if ((FAttrsRead & 0x1u) != 0 || !FUri.empty()) AWriter.AddAttribute("w:uri", FUri);
+  AWriter.AddAttribute("w:element", FElement);
 }
 
 TCT_SmartTagPr* TCT_SmartTagRun::Create_SmartTagPr() {
@@ -3548,6 +3571,7 @@ void TCT_DirContentRun::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_DirContentRun::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
   if (FEG_PContents) FEG_PContents->FreeItems();
   FEG_PContents.reset();
@@ -3555,7 +3579,7 @@ void TCT_DirContentRun::Clear() {
 
 int TCT_DirContentRun::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -3565,7 +3589,7 @@ void TCT_DirContentRun::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_DirContentRun::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_DirContentRun::Dump(TQmtDump& ADump) const {
@@ -3597,6 +3621,7 @@ void TCT_BdoContentRun::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_BdoContentRun::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
   if (FEG_PContents) FEG_PContents->FreeItems();
   FEG_PContents.reset();
@@ -3604,7 +3629,7 @@ void TCT_BdoContentRun::Clear() {
 
 int TCT_BdoContentRun::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -3614,7 +3639,7 @@ void TCT_BdoContentRun::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_BdoContentRun::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_Direction(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_BdoContentRun::Dump(TQmtDump& ADump) const {
@@ -3646,6 +3671,7 @@ void TCT_SimpleField::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_SimpleField::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FInstr = std::u16string{};
   FFldLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   FDirty = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -3656,9 +3682,9 @@ void TCT_SimpleField::Clear() {
 
 int TCT_SimpleField::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FInstr.empty()) ++a;
-  if (FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckObject(FFldData.get());
   e += qmtZEQCommon::CheckGroups(FEG_PContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
@@ -3670,9 +3696,9 @@ void TCT_SimpleField::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SimpleField::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FInstr.empty()) AWriter.AddAttribute("w:instr", FInstr);
-  if (FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:fldLock", qmtZEQDOCX::EnumValue(FFldLock));
-  if (FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:dirty", qmtZEQDOCX::EnumValue(FDirty));
+  AWriter.AddAttribute("w:instr", FInstr);
+  if ((FAttrsRead & 0x2u) != 0 || FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:fldLock", qmtZEQDOCX::EnumValue(FFldLock));
+  if ((FAttrsRead & 0x4u) != 0 || FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:dirty", qmtZEQDOCX::EnumValue(FDirty));
 }
 
 TCT_Text* TCT_SimpleField::Create_FldData() {
@@ -4083,12 +4109,13 @@ void TCT_FFName::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_FFName::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = std::u16string{};
 }
 
 int TCT_FFName::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FVal.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FVal.empty()) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -4097,7 +4124,7 @@ void TCT_FFName::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FFName::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FVal.empty()) AWriter.AddAttribute("w:val", FVal);
+  if ((FAttrsRead & 0x1u) != 0 || !FVal.empty()) AWriter.AddAttribute("w:val", FVal);
 }
 
 void TCT_FFName::Dump(TQmtDump& ADump) const {
@@ -4120,12 +4147,13 @@ void TCT_MacroName::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_MacroName::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = std::u16string{};
 }
 
 int TCT_MacroName::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FVal.empty()) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -4134,7 +4162,7 @@ void TCT_MacroName::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_MacroName::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FVal.empty()) AWriter.AddAttribute("w:val", FVal);
+  AWriter.AddAttribute("w:val", FVal);
 }
 
 void TCT_MacroName::Dump(TQmtDump& ADump) const {
@@ -4157,14 +4185,15 @@ void TCT_FFHelpText::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_FFHelpText::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FType = TST_InfoTextType(qmtZEQDOCX::kUnsetEnum);
   FVal = std::u16string{};
 }
 
 int TCT_FFHelpText::CheckAssigned() {
   int a = 0, e = 0;
-  if (FType != TST_InfoTextType(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (!FVal.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FType != TST_InfoTextType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FVal.empty()) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -4173,8 +4202,8 @@ void TCT_FFHelpText::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FFHelpText::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != TST_InfoTextType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
-  if (!FVal.empty()) AWriter.AddAttribute("w:val", FVal);
+  if ((FAttrsRead & 0x1u) != 0 || FType != TST_InfoTextType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
+  if ((FAttrsRead & 0x2u) != 0 || !FVal.empty()) AWriter.AddAttribute("w:val", FVal);
 }
 
 void TCT_FFHelpText::Dump(TQmtDump& ADump) const {
@@ -4198,14 +4227,15 @@ void TCT_FFStatusText::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_FFStatusText::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FType = stittText;
   FVal = std::u16string{};
 }
 
 int TCT_FFStatusText::CheckAssigned() {
   int a = 0, e = 0;
-  if (FType != stittText) ++a;
-  if (!FVal.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FType != stittText) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FVal.empty()) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -4214,8 +4244,8 @@ void TCT_FFStatusText::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FFStatusText::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != stittText) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
-  if (!FVal.empty()) AWriter.AddAttribute("w:val", FVal);
+  if ((FAttrsRead & 0x1u) != 0 || FType != stittText) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
+  if ((FAttrsRead & 0x2u) != 0 || !FVal.empty()) AWriter.AddAttribute("w:val", FVal);
 }
 
 void TCT_FFStatusText::Dump(TQmtDump& ADump) const {
@@ -4239,12 +4269,13 @@ void TCT_FFTextType::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_FFTextType::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_FFTextType(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_FFTextType::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_FFTextType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_FFTextType(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -4253,7 +4284,7 @@ void TCT_FFTextType::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FFTextType::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_FFTextType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_FFTextType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_FFTextType::Dump(TQmtDump& ADump) const {
@@ -4279,6 +4310,7 @@ void TCT_R::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_R::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FRsidRPr = qmtZEQDOCX::kUnsetHex;
   FRsidDel = qmtZEQDOCX::kUnsetHex;
   FRsidR = qmtZEQDOCX::kUnsetHex;
@@ -4289,9 +4321,9 @@ void TCT_R::Clear() {
 
 int TCT_R::CheckAssigned() {
   int a = 0, e = 0;
-  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FRsidDel != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FRsidRPr != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FRsidDel != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
   if (FEG_RPr) e += FEG_RPr->CheckAssigned();
   e += qmtZEQCommon::CheckGroups(FEG_RunInnerContents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
@@ -4303,9 +4335,9 @@ void TCT_R::WriteGenerated(TQmtWriteXML& AWriter) {
 }
 
 void TCT_R::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRPr", FRsidRPr);
-  if (FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidDel", FRsidDel);
-  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidR", FRsidR);
+  if ((FAttrsRead & 0x1u) != 0 || FRsidRPr != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRPr", FRsidRPr, 8);
+  if ((FAttrsRead & 0x2u) != 0 || FRsidDel != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidDel", FRsidDel, 8);
+  if ((FAttrsRead & 0x4u) != 0 || FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidR", FRsidR, 8);
 }
 
 TEG_RPr* TCT_R::Create_EG_RPr() {
@@ -4868,14 +4900,15 @@ void TCT_Br::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Br::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FType = TST_BrType(qmtZEQDOCX::kUnsetEnum);
   FClear = TST_BrClear(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_Br::CheckAssigned() {
   int a = 0, e = 0;
-  if (FType != TST_BrType(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FClear != TST_BrClear(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FType != TST_BrType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FClear != TST_BrClear(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -4884,8 +4917,8 @@ void TCT_Br::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Br::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != TST_BrType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
-  if (FClear != TST_BrClear(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:clear", qmtZEQDOCX::EnumValue(FClear));
+  if ((FAttrsRead & 0x1u) != 0 || FType != TST_BrType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
+  if ((FAttrsRead & 0x2u) != 0 || FClear != TST_BrClear(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:clear", qmtZEQDOCX::EnumValue(FClear));
 }
 
 void TCT_Br::Dump(TQmtDump& ADump) const {
@@ -4909,14 +4942,15 @@ void TCT_Sym::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Sym::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FFont = std::u16string{};
   FChar = qmtZEQDOCX::kUnsetHex;
 }
 
 int TCT_Sym::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FFont.empty()) ++a;
-  if (FChar != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FFont.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FChar != qmtZEQDOCX::kUnsetHex) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -4925,8 +4959,8 @@ void TCT_Sym::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Sym::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FFont.empty()) AWriter.AddAttribute("w:font", FFont);
-  if (FChar != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:char", FChar);
+  if ((FAttrsRead & 0x1u) != 0 || !FFont.empty()) AWriter.AddAttribute("w:font", FFont);
+  if ((FAttrsRead & 0x2u) != 0 || FChar != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:char", FChar, 4);
 }
 
 void TCT_Sym::Dump(TQmtDump& ADump) const {
@@ -4950,6 +4984,7 @@ void TCT_PTab::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_PTab::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FAlignment = TST_PTabAlignment(qmtZEQDOCX::kUnsetEnum);
   FRelativeTo = TST_PTabRelativeTo(qmtZEQDOCX::kUnsetEnum);
   FLeader = TST_PTabLeader(qmtZEQDOCX::kUnsetEnum);
@@ -4957,9 +4992,9 @@ void TCT_PTab::Clear() {
 
 int TCT_PTab::CheckAssigned() {
   int a = 0, e = 0;
-  if (FAlignment != TST_PTabAlignment(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FRelativeTo != TST_PTabRelativeTo(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FLeader != TST_PTabLeader(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FAlignment != TST_PTabAlignment(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FRelativeTo != TST_PTabRelativeTo(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FLeader != TST_PTabLeader(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -4968,9 +5003,9 @@ void TCT_PTab::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_PTab::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FAlignment != TST_PTabAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:alignment", qmtZEQDOCX::EnumValue(FAlignment));
-  if (FRelativeTo != TST_PTabRelativeTo(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:relativeTo", qmtZEQDOCX::EnumValue(FRelativeTo));
-  if (FLeader != TST_PTabLeader(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:leader", qmtZEQDOCX::EnumValue(FLeader));
+  if ((FAttrsRead & 0x1u) != 0 || FAlignment != TST_PTabAlignment(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:alignment", qmtZEQDOCX::EnumValue(FAlignment));
+  if ((FAttrsRead & 0x2u) != 0 || FRelativeTo != TST_PTabRelativeTo(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:relativeTo", qmtZEQDOCX::EnumValue(FRelativeTo));
+  if ((FAttrsRead & 0x4u) != 0 || FLeader != TST_PTabLeader(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:leader", qmtZEQDOCX::EnumValue(FLeader));
 }
 
 void TCT_PTab::Dump(TQmtDump& ADump) const {
@@ -4995,14 +5030,15 @@ void TCT_FtnEdnRef::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_FtnEdnRef::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FCustomMarkFollows = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   FId = qmtZEQDOCX::kUnsetInt;
 }
 
 int TCT_FtnEdnRef::CheckAssigned() {
   int a = 0, e = 0;
-  if (FCustomMarkFollows != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FId != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FCustomMarkFollows != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -5011,8 +5047,8 @@ void TCT_FtnEdnRef::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FtnEdnRef::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FCustomMarkFollows != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:customMarkFollows", qmtZEQDOCX::EnumValue(FCustomMarkFollows));
-  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:id", FId);
+  if ((FAttrsRead & 0x1u) != 0 || FCustomMarkFollows != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:customMarkFollows", qmtZEQDOCX::EnumValue(FCustomMarkFollows));
+  AWriter.AddIntAttribute("w:id", FId == qmtZEQDOCX::kUnsetInt ? 0 : FId);
 }
 
 void TCT_FtnEdnRef::Dump(TQmtDump& ADump) const {
@@ -5038,6 +5074,7 @@ void TCT_FldChar::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_FldChar::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FFldCharType = TST_FldCharType(qmtZEQDOCX::kUnsetEnum);
   FFldLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   FDirty = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -5048,9 +5085,9 @@ void TCT_FldChar::Clear() {
 
 int TCT_FldChar::CheckAssigned() {
   int a = 0, e = 0;
-  if (FFldCharType != TST_FldCharType(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FFldCharType != TST_FldCharType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckObject(FFfData.get());
   e += qmtZEQCommon::CheckObject(FFldData.get());
   e += qmtZEQCommon::CheckObject(FNumberingChange.get());
@@ -5064,9 +5101,9 @@ void TCT_FldChar::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FldChar::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FFldCharType != TST_FldCharType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:fldCharType", qmtZEQDOCX::EnumValue(FFldCharType));
-  if (FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:fldLock", qmtZEQDOCX::EnumValue(FFldLock));
-  if (FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:dirty", qmtZEQDOCX::EnumValue(FDirty));
+  if ((FAttrsRead & 0x1u) != 0 || FFldCharType != TST_FldCharType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:fldCharType", qmtZEQDOCX::EnumValue(FFldCharType));
+  if ((FAttrsRead & 0x2u) != 0 || FFldLock != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:fldLock", qmtZEQDOCX::EnumValue(FFldLock));
+  if ((FAttrsRead & 0x4u) != 0 || FDirty != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:dirty", qmtZEQDOCX::EnumValue(FDirty));
 }
 
 TCT_FFData* TCT_FldChar::Create_FfData() {
@@ -5118,6 +5155,7 @@ void TCT_TrackChangeNumbering::AssignAttributes(TQmtXMLAttributeList& AAttribute
 
 void TCT_TrackChangeNumbering::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FOriginal = std::u16string{};
   FId = 0;
   FAuthor = std::u16string{};
@@ -5126,10 +5164,10 @@ void TCT_TrackChangeNumbering::Clear() {
 
 int TCT_TrackChangeNumbering::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FOriginal.empty()) ++a;
-  if (FId != 0) ++a;
-  if (!FAuthor.empty()) ++a;
-  if (FDate != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FOriginal.empty()) ++a;
+  ++a;
+  ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FDate != 0) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -5138,10 +5176,10 @@ void TCT_TrackChangeNumbering::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TrackChangeNumbering::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FOriginal.empty()) AWriter.AddAttribute("w:original", FOriginal);
-  if (FId != 0) AWriter.AddIntAttribute("w:id", FId);
-  if (!FAuthor.empty()) AWriter.AddAttribute("w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
+  if ((FAttrsRead & 0x1u) != 0 || !FOriginal.empty()) AWriter.AddAttribute("w:original", FOriginal);
+  AWriter.AddIntAttribute("w:id", FId);
+  AWriter.AddAttribute("w:author", FAuthor);
+  if ((FAttrsRead & 0x8u) != 0 || FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 void TCT_TrackChangeNumbering::Dump(TQmtDump& ADump) const {
@@ -5167,12 +5205,13 @@ void TCT_DecimalNumber::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_DecimalNumber::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = qmtZEQDOCX::kUnsetInt;
 }
 
 int TCT_DecimalNumber::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -5181,7 +5220,7 @@ void TCT_DecimalNumber::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_DecimalNumber::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:val", FVal);
+  AWriter.AddIntAttribute("w:val", FVal == qmtZEQDOCX::kUnsetInt ? 0 : FVal);
 }
 
 void TCT_DecimalNumber::Dump(TQmtDump& ADump) const {
@@ -5204,12 +5243,13 @@ void TCT_Lang::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Lang::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_Lang{};
 }
 
 int TCT_Lang::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal.nVal >= 0) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -5218,7 +5258,7 @@ void TCT_Lang::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Lang::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal.nVal >= 0) AWriter.AddAttribute("w:val", FormatLang(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal.nVal >= 0) AWriter.AddAttribute("w:val", FormatLang(FVal));
 }
 
 void TCT_Lang::Dump(TQmtDump& ADump) const {
@@ -5574,6 +5614,7 @@ void TCT_RunTrackChange::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_RunTrackChange::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = 0;
   FAuthor = std::u16string{};
   FDate = 0;
@@ -5585,7 +5626,7 @@ int TCT_RunTrackChange::CheckAssigned() {
   int a = 0, e = 0;
   ++a;
   ++a;
-  if (FDate != 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) ++a;
   if (FEG_ContentRunContent) e += FEG_ContentRunContent->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -5597,7 +5638,7 @@ void TCT_RunTrackChange::WriteGenerated(TQmtWriteXML& AWriter) {
 void TCT_RunTrackChange::WriteAttributes(TQmtWriteXML& AWriter) {
   AWriter.AddIntAttribute("w:id", FId);
   AWriter.AddAttribute("w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 void TCT_RunTrackChange::Dump(TQmtDump& ADump) const {
@@ -5898,12 +5939,13 @@ void TCT_RubyAlign::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_RubyAlign::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_RubyAlign(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_RubyAlign::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_RubyAlign(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_RubyAlign(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -5912,7 +5954,7 @@ void TCT_RubyAlign::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_RubyAlign::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_RubyAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_RubyAlign(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_RubyAlign::Dump(TQmtDump& ADump) const {
@@ -6005,6 +6047,7 @@ void TCT_Object::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Object::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FDxaOrig = qmtZEQDOCX::kUnsetInt;
   FDyaOrig = qmtZEQDOCX::kUnsetInt;
   qmtZEQDOCX::FreeObject(FControl);
@@ -6014,8 +6057,8 @@ void TCT_Object::Clear() {
 
 int TCT_Object::CheckGenerated() {
   int a = 0, e = 0;
-  if (FDxaOrig != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FDyaOrig != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FDxaOrig != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FDyaOrig != qmtZEQDOCX::kUnsetInt) ++a;
   e += qmtZEQCommon::CheckObject(FControl.get());
   e += qmtZEQCommon::CheckList(FTextBoxes.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
@@ -6027,8 +6070,8 @@ void TCT_Object::WriteGenerated(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Object::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FDxaOrig != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:dxaOrig", FDxaOrig);
-  if (FDyaOrig != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:dyaOrig", FDyaOrig);
+  if ((FAttrsRead & 0x1u) != 0 || FDxaOrig != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:dxaOrig", FDxaOrig);
+  if ((FAttrsRead & 0x2u) != 0 || FDyaOrig != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:dyaOrig", FDyaOrig);
 }
 
 TCT_Control* TCT_Object::Create_Control() {
@@ -6072,6 +6115,7 @@ void TCT_Control::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Control::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FName = std::u16string{};
   FShapeid = std::u16string{};
   FR_Id = std::u16string{};
@@ -6079,9 +6123,9 @@ void TCT_Control::Clear() {
 
 int TCT_Control::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FName.empty()) ++a;
-  if (!FShapeid.empty()) ++a;
-  if (!FR_Id.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FName.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FShapeid.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FR_Id.empty()) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -6090,9 +6134,9 @@ void TCT_Control::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Control::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FName.empty()) AWriter.AddAttribute("w:name", FName);
-  if (!FShapeid.empty()) AWriter.AddAttribute("w:shapeid", FShapeid);
-  if (!FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
+  if ((FAttrsRead & 0x1u) != 0 || !FName.empty()) AWriter.AddAttribute("w:name", FName);
+  if ((FAttrsRead & 0x2u) != 0 || !FShapeid.empty()) AWriter.AddAttribute("w:shapeid", FShapeid);
+  if ((FAttrsRead & 0x4u) != 0 || !FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
 }
 
 void TCT_Control::Dump(TQmtDump& ADump) const {

@@ -301,6 +301,8 @@ class TCT_RPrChange : public qmtZEQDOCX::TQMTBase {
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_RPrOriginal> FRPr;
 
  protected:
@@ -435,6 +437,8 @@ class TCT_Bookmark : public qmtZEQDOCX::TQMTBase {
   int32_t FColFirst = -1;
   int32_t FColLast = -1;
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_MarkupRange : public qmtZEQDOCX::TQMTBase {
@@ -453,6 +457,8 @@ class TCT_MarkupRange : public qmtZEQDOCX::TQMTBase {
 
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
   int32_t FId = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_MoveBookmark : public qmtZEQDOCX::TQMTBase {
@@ -476,6 +482,8 @@ class TCT_MoveBookmark : public qmtZEQDOCX::TQMTBase {
   int32_t FColFirst = -1;
   int32_t FColLast = -1;
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TrackChange : public qmtZEQDOCX::TQMTBase {
@@ -495,6 +503,8 @@ class TCT_TrackChange : public qmtZEQDOCX::TQMTBase {
   int32_t FId = 0;
   zeq::TDateTime FDate = 0;
   std::u16string FAuthor;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Markup : public qmtZEQDOCX::TQMTBase {
@@ -512,6 +522,8 @@ class TCT_Markup : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FId = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_ProofErr : public qmtZEQDOCX::TQMTBase {
@@ -529,6 +541,8 @@ class TCT_ProofErr : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_ProofErr FType = TST_ProofErr(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PermStart : public qmtZEQDOCX::TQMTBase {
@@ -551,6 +565,8 @@ class TCT_PermStart : public qmtZEQDOCX::TQMTBase {
   int32_t FColFirst = -1;
   int32_t FColLast = -1;
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Perm : public qmtZEQDOCX::TQMTBase {
@@ -569,6 +585,8 @@ class TCT_Perm : public qmtZEQDOCX::TQMTBase {
 
   std::u16string FId;
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Rel : public qmtZEQDOCX::TQMTBase {
@@ -586,6 +604,8 @@ class TCT_Rel : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   std::u16string FR_Id;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Attr : public qmtZEQDOCX::TQMTBase {
@@ -605,6 +625,8 @@ class TCT_Attr : public qmtZEQDOCX::TQMTBase {
   std::u16string FVal;
   std::u16string FUri;
   std::u16string FName;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_CustomXmlPr : public qmtZEQDOCX::TQMTBase {
@@ -651,6 +673,8 @@ class TCT_CustomXmlRun : public qmtZEQDOCX::TQMTBase {
 
   std::u16string FUri;
   std::u16string FElement;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_CustomXmlPr> FCustomXmlPr;
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
@@ -679,6 +703,8 @@ class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
   TST_OnOff FHistory = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   std::u16string FAnchor;
   std::u16string FR_Id;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
  protected:
@@ -701,6 +727,8 @@ class TCT_SdtListItem : public qmtZEQDOCX::TQMTBase {
 
   std::u16string FDisplayText;
   std::u16string FValue;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_SdtRun : public qmtZEQDOCX::TQMTBase {
@@ -873,6 +901,8 @@ class TCT_SdtComboBox : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   std::u16string FLastValue;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_SdtListItemQmtList> FListItemQmtList;
 
  protected:
@@ -897,6 +927,8 @@ class TCT_SdtDropDownList : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   std::u16string FLastValue;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_SdtListItemQmtList> FListItemQmtList;
 
  protected:
@@ -927,6 +959,8 @@ class TCT_SdtDate : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   zeq::TDateTime FFullDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_String> FDateFormat;
   std::unique_ptr<TCT_Lang> FLid;
   std::unique_ptr<TCT_SdtDateMappingType> FStoreMappedDataAs;
@@ -979,6 +1013,8 @@ class TCT_SdtText : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_OnOff FMultiLine = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_DataBinding : public qmtZEQDOCX::TQMTBase {
@@ -998,6 +1034,8 @@ class TCT_DataBinding : public qmtZEQDOCX::TQMTBase {
   std::u16string FPrefixMappings;
   std::u16string FXpath;
   std::u16string FStoreItemID;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Placeholder : public qmtZEQDOCX::TQMTBase {
@@ -1037,6 +1075,8 @@ class TCT_Lock : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_Lock FVal = TST_Lock(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_SdtDateMappingType : public qmtZEQDOCX::TQMTBase {
@@ -1054,6 +1094,8 @@ class TCT_SdtDateMappingType : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_SdtDateMappingType FVal = TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_CalendarType : public qmtZEQDOCX::TQMTBase {
@@ -1071,6 +1113,8 @@ class TCT_CalendarType : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_CalendarType FVal = TST_CalendarType(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_SmartTagRun : public qmtZEQDOCX::TQMTBase {
@@ -1092,6 +1136,8 @@ class TCT_SmartTagRun : public qmtZEQDOCX::TQMTBase {
 
   std::u16string FUri;
   std::u16string FElement;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_SmartTagPr> FSmartTagPr;
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
@@ -1137,6 +1183,8 @@ class TCT_DirContentRun : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_Direction FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
  protected:
@@ -1159,6 +1207,8 @@ class TCT_BdoContentRun : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_Direction FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
  protected:
@@ -1185,6 +1235,8 @@ class TCT_SimpleField : public qmtZEQDOCX::TQMTBase {
   std::u16string FInstr;
   TST_OnOff FFldLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FDirty = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_Text> FFldData;
   std::unique_ptr<TEG_PContentList> FEG_PContents;  // one group object per tag taken
 
@@ -1346,6 +1398,8 @@ class TCT_FFName : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   std::u16string FVal;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_MacroName : public qmtZEQDOCX::TQMTBase {
@@ -1363,6 +1417,8 @@ class TCT_MacroName : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   std::u16string FVal;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_FFHelpText : public qmtZEQDOCX::TQMTBase {
@@ -1381,6 +1437,8 @@ class TCT_FFHelpText : public qmtZEQDOCX::TQMTBase {
 
   TST_InfoTextType FType = TST_InfoTextType(qmtZEQDOCX::kUnsetEnum);
   std::u16string FVal;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_FFStatusText : public qmtZEQDOCX::TQMTBase {
@@ -1399,6 +1457,8 @@ class TCT_FFStatusText : public qmtZEQDOCX::TQMTBase {
 
   TST_InfoTextType FType = stittText;
   std::u16string FVal;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_FFTextType : public qmtZEQDOCX::TQMTBase {
@@ -1416,6 +1476,8 @@ class TCT_FFTextType : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_FFTextType FVal = TST_FFTextType(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_R : public qmtZEQDOCX::TQMTBase {
@@ -1450,6 +1512,8 @@ class TCT_R : public qmtZEQDOCX::TQMTBase {
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TEG_RPr> FEG_RPr;  // null until a tag needs it
   std::unique_ptr<TEG_RunInnerContentQmtList> FEG_RunInnerContents;  // one group object per tag taken
 
@@ -1657,6 +1721,8 @@ class TCT_Br : public qmtZEQDOCX::TQMTBase {
 
   TST_BrType FType = TST_BrType(qmtZEQDOCX::kUnsetEnum);
   TST_BrClear FClear = TST_BrClear(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Sym : public qmtZEQDOCX::TQMTBase {
@@ -1675,6 +1741,8 @@ class TCT_Sym : public qmtZEQDOCX::TQMTBase {
 
   std::u16string FFont;
   int32_t FChar = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_PTab : public qmtZEQDOCX::TQMTBase {
@@ -1694,6 +1762,8 @@ class TCT_PTab : public qmtZEQDOCX::TQMTBase {
   TST_PTabAlignment FAlignment = TST_PTabAlignment(qmtZEQDOCX::kUnsetEnum);
   TST_PTabRelativeTo FRelativeTo = TST_PTabRelativeTo(qmtZEQDOCX::kUnsetEnum);
   TST_PTabLeader FLeader = TST_PTabLeader(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_FtnEdnRef : public qmtZEQDOCX::TQMTBase {
@@ -1712,6 +1782,8 @@ class TCT_FtnEdnRef : public qmtZEQDOCX::TQMTBase {
 
   TST_OnOff FCustomMarkFollows = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FId = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_FldChar : public qmtZEQDOCX::TQMTBase {
@@ -1738,6 +1810,8 @@ class TCT_FldChar : public qmtZEQDOCX::TQMTBase {
   TST_FldCharType FFldCharType = TST_FldCharType(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FFldLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FDirty = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_FFData> FFfData;
   std::unique_ptr<TCT_Text> FFldData;
   std::unique_ptr<TCT_TrackChangeNumbering> FNumberingChange;
@@ -1764,6 +1838,8 @@ class TCT_TrackChangeNumbering : public qmtZEQDOCX::TQMTBase {
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_DecimalNumber : public qmtZEQDOCX::TQMTBase {
@@ -1781,6 +1857,8 @@ class TCT_DecimalNumber : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Lang : public qmtZEQDOCX::TQMTBase {
@@ -1798,6 +1876,8 @@ class TCT_Lang : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_Lang FVal;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TEG_PContent : public qmtZEQDOCX::TQMTBase {
@@ -1958,6 +2038,8 @@ class TCT_RunTrackChange : public qmtZEQDOCX::TQMTBase {
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TEG_ContentRunContent> FEG_ContentRunContent;  // created with the object
 
  protected:
@@ -2089,6 +2171,8 @@ class TCT_RubyAlign : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_RubyAlign FVal = TST_RubyAlign(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Picture : public qmtZEQDOCX::TQMTBase {
@@ -2191,6 +2275,8 @@ class TCT_Object : public qmtZEQDOCX::TQMTBase {
 
   int32_t FDxaOrig = qmtZEQDOCX::kUnsetInt;
   int32_t FDyaOrig = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_Control> FControl;
   std::unique_ptr<TCT_TextBoxQmtList> FTextBoxes;
 
@@ -2215,6 +2301,8 @@ class TCT_Control : public qmtZEQDOCX::TQMTBase {
   std::u16string FName;
   std::u16string FShapeid;
   std::u16string FR_Id;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_RPrQmtList : public qmtZEQDOCX::TQmtList<TCT_RPr> {

@@ -57,32 +57,32 @@ constexpr std::array<TChildEntry<TCT_LatentStyles>, 1> kTCT_LatentStylesChildren
 
 constexpr std::array<TAttrEntry<TCT_LatentStyles>, 6> kTCT_LatentStylesAttributes = {{
     {"defLockedState", zeq::HashA(std::string_view("defLockedState")),
-     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FDefLockedState); }},
+     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FDefLockedState)); }},
     {"defUIPriority", zeq::HashA(std::string_view("defUIPriority")),
-     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FDefUIPriority); }},
+     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FDefUIPriority)); }},
     {"defSemiHidden", zeq::HashA(std::string_view("defSemiHidden")),
-     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FDefSemiHidden); }},
+     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FDefSemiHidden)); }},
     {"defUnhideWhenUsed", zeq::HashA(std::string_view("defUnhideWhenUsed")),
-     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FDefUnhideWhenUsed); }},
+     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FDefUnhideWhenUsed)); }},
     {"defQFormat", zeq::HashA(std::string_view("defQFormat")),
-     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FDefQFormat); }},
+     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadEnum(v, o.FDefQFormat)); }},
     {"count", zeq::HashA(std::string_view("count")),
-     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FCount); }},
+     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadDecimal(v, o.FCount)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_LsdException>, 6> kTCT_LsdExceptionAttributes = {{
     {"name", zeq::HashA(std::string_view("name")),
-     [](TCT_LsdException& o, std::u16string_view v) { return o.KeepText(o.FName, v); }},
+     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FName, v)); }},
     {"locked", zeq::HashA(std::string_view("locked")),
-     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FLocked); }},
+     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FLocked)); }},
     {"uiPriority", zeq::HashA(std::string_view("uiPriority")),
-     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FUiPriority); }},
+     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FUiPriority)); }},
     {"semiHidden", zeq::HashA(std::string_view("semiHidden")),
-     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FSemiHidden); }},
+     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FSemiHidden)); }},
     {"unhideWhenUsed", zeq::HashA(std::string_view("unhideWhenUsed")),
-     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FUnhideWhenUsed); }},
+     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadEnum(v, o.FUnhideWhenUsed)); }},
     {"qFormat", zeq::HashA(std::string_view("qFormat")),
-     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FQFormat); }},
+     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadEnum(v, o.FQFormat)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Style>, 22> kTCT_StyleChildren = {{
@@ -134,13 +134,13 @@ constexpr std::array<TChildEntry<TCT_Style>, 22> kTCT_StyleChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Style>, 4> kTCT_StyleAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_Style& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FType); }},
+     [](TCT_Style& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
     {"styleId", zeq::HashA(std::string_view("styleId")),
-     [](TCT_Style& o, std::u16string_view v) { return o.KeepText(o.FStyleId, v); }},
+     [](TCT_Style& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FStyleId, v)); }},
     {"default", zeq::HashA(std::string_view("default")),
-     [](TCT_Style& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FDefault); }},
+     [](TCT_Style& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FDefault)); }},
     {"customStyle", zeq::HashA(std::string_view("customStyle")),
-     [](TCT_Style& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FCustomStyle); }},
+     [](TCT_Style& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FCustomStyle)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_TblStylePr>, 5> kTCT_TblStylePrChildren = {{
@@ -158,7 +158,7 @@ constexpr std::array<TChildEntry<TCT_TblStylePr>, 5> kTCT_TblStylePrChildren = {
 
 constexpr std::array<TAttrEntry<TCT_TblStylePr>, 1> kTCT_TblStylePrAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_TblStylePr& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FType); }},
+     [](TCT_TblStylePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Numbering>, 4> kTCT_NumberingChildren = {{
@@ -182,7 +182,7 @@ constexpr std::array<TChildEntry<TCT_NumPicBullet>, 1> kTCT_NumPicBulletChildren
 
 constexpr std::array<TAttrEntry<TCT_NumPicBullet>, 1> kTCT_NumPicBulletAttributes = {{
     {"numPicBulletId", zeq::HashA(std::string_view("numPicBulletId")),
-     [](TCT_NumPicBullet& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FNumPicBulletId); }},
+     [](TCT_NumPicBullet& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FNumPicBulletId)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_AbstractNum>, 7> kTCT_AbstractNumChildren = {{
@@ -204,7 +204,7 @@ constexpr std::array<TChildEntry<TCT_AbstractNum>, 7> kTCT_AbstractNumChildren =
 
 constexpr std::array<TAttrEntry<TCT_AbstractNum>, 1> kTCT_AbstractNumAttributes = {{
     {"abstractNumId", zeq::HashA(std::string_view("abstractNumId")),
-     [](TCT_AbstractNum& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FAbstractNumId); }},
+     [](TCT_AbstractNum& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FAbstractNumId)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Num>, 2> kTCT_NumChildren = {{
@@ -216,7 +216,7 @@ constexpr std::array<TChildEntry<TCT_Num>, 2> kTCT_NumChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Num>, 1> kTCT_NumAttributes = {{
     {"numId", zeq::HashA(std::string_view("numId")),
-     [](TCT_Num& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FNumId); }},
+     [](TCT_Num& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FNumId)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_NumLvl>, 2> kTCT_NumLvlChildren = {{
@@ -228,7 +228,7 @@ constexpr std::array<TChildEntry<TCT_NumLvl>, 2> kTCT_NumLvlChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_NumLvl>, 1> kTCT_NumLvlAttributes = {{
     {"ilvl", zeq::HashA(std::string_view("ilvl")),
-     [](TCT_NumLvl& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FIlvl); }},
+     [](TCT_NumLvl& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FIlvl)); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Lvl>, 12> kTCT_LvlChildren = {{
@@ -260,32 +260,32 @@ constexpr std::array<TChildEntry<TCT_Lvl>, 12> kTCT_LvlChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Lvl>, 3> kTCT_LvlAttributes = {{
     {"ilvl", zeq::HashA(std::string_view("ilvl")),
-     [](TCT_Lvl& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FIlvl); }},
+     [](TCT_Lvl& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FIlvl)); }},
     {"tplc", zeq::HashA(std::string_view("tplc")),
-     [](TCT_Lvl& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FTplc); }},
+     [](TCT_Lvl& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadHex(v, o.FTplc)); }},
     {"tentative", zeq::HashA(std::string_view("tentative")),
-     [](TCT_Lvl& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FTentative); }},
+     [](TCT_Lvl& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FTentative)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_LevelText>, 2> kTCT_LevelTextAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_LevelText& o, std::u16string_view v) { return o.KeepText(o.FVal, v); }},
+     [](TCT_LevelText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FVal, v)); }},
     {"null", zeq::HashA(std::string_view("null")),
-     [](TCT_LevelText& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FNull); }},
+     [](TCT_LevelText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FNull)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_LvlLegacy>, 3> kTCT_LvlLegacyAttributes = {{
     {"legacy", zeq::HashA(std::string_view("legacy")),
-     [](TCT_LvlLegacy& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FLegacy); }},
+     [](TCT_LvlLegacy& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FLegacy)); }},
     {"legacySpace", zeq::HashA(std::string_view("legacySpace")),
-     [](TCT_LvlLegacy& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FLegacySpace); }},
+     [](TCT_LvlLegacy& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FLegacySpace)); }},
     {"legacyIndent", zeq::HashA(std::string_view("legacyIndent")),
-     [](TCT_LvlLegacy& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FLegacyIndent); }},
+     [](TCT_LvlLegacy& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FLegacyIndent)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_MultiLevelType>, 1> kTCT_MultiLevelTypeAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_MultiLevelType& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_MultiLevelType& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 }  // namespace
@@ -525,6 +525,7 @@ void TCT_LatentStyles::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_LatentStyles::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FDefLockedState = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   FDefUIPriority = qmtZEQDOCX::kUnsetInt;
   FDefSemiHidden = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -537,12 +538,12 @@ void TCT_LatentStyles::Clear() {
 
 int TCT_LatentStyles::CheckAssigned() {
   int a = 0, e = 0;
-  if (FDefLockedState != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FDefUIPriority != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FDefSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FDefUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FDefQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FCount != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FDefLockedState != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FDefUIPriority != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDefSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FDefUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FDefQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FCount != qmtZEQDOCX::kUnsetInt) ++a;
   e += qmtZEQCommon::CheckList(FLsdExceptionQmtList.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -552,12 +553,12 @@ void TCT_LatentStyles::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LatentStyles::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FDefLockedState != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:defLockedState", qmtZEQDOCX::EnumValue(FDefLockedState));
-  if (FDefUIPriority != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:defUIPriority", FDefUIPriority);
-  if (FDefSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:defSemiHidden", qmtZEQDOCX::EnumValue(FDefSemiHidden));
-  if (FDefUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:defUnhideWhenUsed", qmtZEQDOCX::EnumValue(FDefUnhideWhenUsed));
-  if (FDefQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:defQFormat", qmtZEQDOCX::EnumValue(FDefQFormat));
-  if (FCount != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:count", FCount);
+  if ((FAttrsRead & 0x1u) != 0 || FDefLockedState != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:defLockedState", qmtZEQDOCX::EnumValue(FDefLockedState));
+  if ((FAttrsRead & 0x2u) != 0 || FDefUIPriority != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:defUIPriority", FDefUIPriority);
+  if ((FAttrsRead & 0x4u) != 0 || FDefSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:defSemiHidden", qmtZEQDOCX::EnumValue(FDefSemiHidden));
+  if ((FAttrsRead & 0x8u) != 0 || FDefUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:defUnhideWhenUsed", qmtZEQDOCX::EnumValue(FDefUnhideWhenUsed));
+  if ((FAttrsRead & 0x10u) != 0 || FDefQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:defQFormat", qmtZEQDOCX::EnumValue(FDefQFormat));
+  if ((FAttrsRead & 0x20u) != 0 || FCount != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:count", FCount);
 }
 
 TCT_LsdExceptionQmtList* TCT_LatentStyles::Create_LsdExceptionQmtList() {
@@ -596,6 +597,7 @@ void TCT_LsdException::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_LsdException::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FName = std::u16string{};
   FLocked = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   FUiPriority = qmtZEQDOCX::kUnsetInt;
@@ -606,12 +608,12 @@ void TCT_LsdException::Clear() {
 
 int TCT_LsdException::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FName.empty()) ++a;
-  if (FLocked != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FUiPriority != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FLocked != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FUiPriority != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -620,12 +622,12 @@ void TCT_LsdException::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LsdException::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FName.empty()) AWriter.AddAttribute("w:name", FName);
-  if (FLocked != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:locked", qmtZEQDOCX::EnumValue(FLocked));
-  if (FUiPriority != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:uiPriority", FUiPriority);
-  if (FSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:semiHidden", qmtZEQDOCX::EnumValue(FSemiHidden));
-  if (FUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:unhideWhenUsed", qmtZEQDOCX::EnumValue(FUnhideWhenUsed));
-  if (FQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:qFormat", qmtZEQDOCX::EnumValue(FQFormat));
+  AWriter.AddAttribute("w:name", FName);
+  if ((FAttrsRead & 0x2u) != 0 || FLocked != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:locked", qmtZEQDOCX::EnumValue(FLocked));
+  if ((FAttrsRead & 0x4u) != 0 || FUiPriority != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:uiPriority", FUiPriority);
+  if ((FAttrsRead & 0x8u) != 0 || FSemiHidden != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:semiHidden", qmtZEQDOCX::EnumValue(FSemiHidden));
+  if ((FAttrsRead & 0x10u) != 0 || FUnhideWhenUsed != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:unhideWhenUsed", qmtZEQDOCX::EnumValue(FUnhideWhenUsed));
+  if ((FAttrsRead & 0x20u) != 0 || FQFormat != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:qFormat", qmtZEQDOCX::EnumValue(FQFormat));
 }
 
 void TCT_LsdException::Dump(TQmtDump& ADump) const {
@@ -655,6 +657,7 @@ void TCT_Style::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Style::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FType = TST_StyleType(qmtZEQDOCX::kUnsetEnum);
   FStyleId = std::u16string{};
   FDefault = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -686,10 +689,10 @@ void TCT_Style::Clear() {
 
 int TCT_Style::CheckAssigned() {
   int a = 0, e = 0;
-  if (FType != TST_StyleType(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (!FStyleId.empty()) ++a;
-  if (FDefault != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FCustomStyle != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FType != TST_StyleType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FStyleId.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDefault != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FCustomStyle != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckObject(FName.get());
   e += qmtZEQCommon::CheckObject(FAliases.get());
   e += qmtZEQCommon::CheckObject(FBasedOn.get());
@@ -741,10 +744,10 @@ void TCT_Style::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Style::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != TST_StyleType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
-  if (!FStyleId.empty()) AWriter.AddAttribute("w:styleId", FStyleId);
-  if (FDefault != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:default", qmtZEQDOCX::EnumValue(FDefault));
-  if (FCustomStyle != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:customStyle", qmtZEQDOCX::EnumValue(FCustomStyle));
+  if ((FAttrsRead & 0x1u) != 0 || FType != TST_StyleType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
+  if ((FAttrsRead & 0x2u) != 0 || !FStyleId.empty()) AWriter.AddAttribute("w:styleId", FStyleId);
+  if ((FAttrsRead & 0x4u) != 0 || FDefault != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:default", qmtZEQDOCX::EnumValue(FDefault));
+  if ((FAttrsRead & 0x8u) != 0 || FCustomStyle != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:customStyle", qmtZEQDOCX::EnumValue(FCustomStyle));
 }
 
 TCT_String* TCT_Style::Create_Name() {
@@ -951,6 +954,7 @@ void TCT_TblStylePr::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TblStylePr::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FType = TST_TblStyleOverrideType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDOCX::FreeObject(FPPr);
   qmtZEQDOCX::FreeObject(FRPr);
@@ -961,7 +965,7 @@ void TCT_TblStylePr::Clear() {
 
 int TCT_TblStylePr::CheckAssigned() {
   int a = 0, e = 0;
-  if (FType != TST_TblStyleOverrideType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FType != TST_TblStyleOverrideType(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckObject(FPPr.get());
   e += qmtZEQCommon::CheckObject(FRPr.get());
   e += qmtZEQCommon::CheckObject(FTblPr.get());
@@ -979,7 +983,7 @@ void TCT_TblStylePr::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TblStylePr::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FType != TST_TblStyleOverrideType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
+  if ((FAttrsRead & 0x1u) != 0 || FType != TST_TblStyleOverrideType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:type", qmtZEQDOCX::EnumValue(FType));
 }
 
 TCT_PPr* TCT_TblStylePr::Create_PPr() {
@@ -1129,13 +1133,14 @@ void TCT_NumPicBullet::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_NumPicBullet::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FNumPicBulletId = qmtZEQDOCX::kUnsetInt;
   qmtZEQDOCX::FreeObject(FPict);
 }
 
 int TCT_NumPicBullet::CheckAssigned() {
   int a = 0, e = 0;
-  if (FNumPicBulletId != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
   e += qmtZEQCommon::CheckObject(FPict.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -1145,7 +1150,7 @@ void TCT_NumPicBullet::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_NumPicBullet::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FNumPicBulletId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:numPicBulletId", FNumPicBulletId);
+  AWriter.AddIntAttribute("w:numPicBulletId", FNumPicBulletId == qmtZEQDOCX::kUnsetInt ? 0 : FNumPicBulletId);
 }
 
 TCT_Picture* TCT_NumPicBullet::Create_Pict() {
@@ -1181,6 +1186,7 @@ void TCT_AbstractNum::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_AbstractNum::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FAbstractNumId = -1;
   qmtZEQDOCX::FreeObject(FNsid);
   qmtZEQDOCX::FreeObject(FMultiLevelType);
@@ -1194,7 +1200,7 @@ void TCT_AbstractNum::Clear() {
 
 int TCT_AbstractNum::CheckAssigned() {
   int a = 0, e = 0;
-  if (FAbstractNumId != -1) ++a;
+  ++a;
   e += qmtZEQCommon::CheckObject(FNsid.get());
   e += qmtZEQCommon::CheckObject(FMultiLevelType.get());
   e += qmtZEQCommon::CheckObject(FTmpl.get());
@@ -1216,7 +1222,7 @@ void TCT_AbstractNum::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_AbstractNum::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FAbstractNumId != -1) AWriter.AddIntAttribute("w:abstractNumId", FAbstractNumId);
+  AWriter.AddIntAttribute("w:abstractNumId", FAbstractNumId);
 }
 
 TCT_LongHexNumber* TCT_AbstractNum::Create_Nsid() {
@@ -1300,6 +1306,7 @@ void TCT_Num::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Num::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FNumId = qmtZEQDOCX::kUnsetInt;
   qmtZEQDOCX::FreeObject(FAbstractNumId);
   if (FLvlOverrideQmtList) FLvlOverrideQmtList->FreeItems();
@@ -1308,7 +1315,7 @@ void TCT_Num::Clear() {
 
 int TCT_Num::CheckAssigned() {
   int a = 0, e = 0;
-  if (FNumId != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
   e += qmtZEQCommon::CheckObject(FAbstractNumId.get());
   e += qmtZEQCommon::CheckList(FLvlOverrideQmtList.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
@@ -1320,7 +1327,7 @@ void TCT_Num::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Num::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FNumId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:numId", FNumId);
+  AWriter.AddIntAttribute("w:numId", FNumId == qmtZEQDOCX::kUnsetInt ? 0 : FNumId);
 }
 
 TCT_DecimalNumber* TCT_Num::Create_AbstractNumId() {
@@ -1364,6 +1371,7 @@ void TCT_NumLvl::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_NumLvl::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FIlvl = qmtZEQDOCX::kUnsetInt;
   qmtZEQDOCX::FreeObject(FStartOverride);
   qmtZEQDOCX::FreeObject(FLvl);
@@ -1371,7 +1379,7 @@ void TCT_NumLvl::Clear() {
 
 int TCT_NumLvl::CheckAssigned() {
   int a = 0, e = 0;
-  if (FIlvl != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
   e += qmtZEQCommon::CheckObject(FStartOverride.get());
   e += qmtZEQCommon::CheckObject(FLvl.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
@@ -1383,7 +1391,7 @@ void TCT_NumLvl::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_NumLvl::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FIlvl != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:ilvl", FIlvl);
+  AWriter.AddIntAttribute("w:ilvl", FIlvl == qmtZEQDOCX::kUnsetInt ? 0 : FIlvl);
 }
 
 TCT_DecimalNumber* TCT_NumLvl::Create_StartOverride() {
@@ -1427,6 +1435,7 @@ void TCT_Lvl::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Lvl::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FIlvl = qmtZEQDOCX::kUnsetInt;
   FTplc = qmtZEQDOCX::kUnsetHex;
   FTentative = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1446,9 +1455,9 @@ void TCT_Lvl::Clear() {
 
 int TCT_Lvl::CheckAssigned() {
   int a = 0, e = 0;
-  if (FIlvl != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FTplc != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FTentative != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FTplc != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FTentative != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckObject(FStart.get());
   e += qmtZEQCommon::CheckObject(FNumFmt.get());
   e += qmtZEQCommon::CheckObject(FLvlRestart.get());
@@ -1480,9 +1489,9 @@ void TCT_Lvl::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Lvl::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FIlvl != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:ilvl", FIlvl);
-  if (FTplc != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:tplc", FTplc);
-  if (FTentative != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:tentative", qmtZEQDOCX::EnumValue(FTentative));
+  AWriter.AddIntAttribute("w:ilvl", FIlvl == qmtZEQDOCX::kUnsetInt ? 0 : FIlvl);
+  if ((FAttrsRead & 0x2u) != 0 || FTplc != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:tplc", FTplc, 8);
+  if ((FAttrsRead & 0x4u) != 0 || FTentative != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:tentative", qmtZEQDOCX::EnumValue(FTentative));
 }
 
 TCT_DecimalNumber* TCT_Lvl::Create_Start() {
@@ -1606,14 +1615,15 @@ void TCT_LevelText::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_LevelText::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = std::u16string{};
   FNull = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_LevelText::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FVal.empty()) ++a;
-  if (FNull != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FVal.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FNull != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -1622,8 +1632,8 @@ void TCT_LevelText::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LevelText::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FVal.empty()) AWriter.AddAttribute("w:val", FVal);
-  if (FNull != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:null", qmtZEQDOCX::EnumValue(FNull));
+  if ((FAttrsRead & 0x1u) != 0 || !FVal.empty()) AWriter.AddAttribute("w:val", FVal);
+  if ((FAttrsRead & 0x2u) != 0 || FNull != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:null", qmtZEQDOCX::EnumValue(FNull));
 }
 
 void TCT_LevelText::Dump(TQmtDump& ADump) const {
@@ -1647,6 +1657,7 @@ void TCT_LvlLegacy::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_LvlLegacy::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FLegacy = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   FLegacySpace = qmtZEQDOCX::kUnsetInt;
   FLegacyIndent = qmtZEQDOCX::kUnsetInt;
@@ -1654,9 +1665,9 @@ void TCT_LvlLegacy::Clear() {
 
 int TCT_LvlLegacy::CheckAssigned() {
   int a = 0, e = 0;
-  if (FLegacy != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FLegacySpace != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FLegacyIndent != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FLegacy != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FLegacySpace != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FLegacyIndent != qmtZEQDOCX::kUnsetInt) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -1665,9 +1676,9 @@ void TCT_LvlLegacy::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LvlLegacy::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FLegacy != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:legacy", qmtZEQDOCX::EnumValue(FLegacy));
-  if (FLegacySpace != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:legacySpace", FLegacySpace);
-  if (FLegacyIndent != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:legacyIndent", FLegacyIndent);
+  if ((FAttrsRead & 0x1u) != 0 || FLegacy != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:legacy", qmtZEQDOCX::EnumValue(FLegacy));
+  if ((FAttrsRead & 0x2u) != 0 || FLegacySpace != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:legacySpace", FLegacySpace);
+  if ((FAttrsRead & 0x4u) != 0 || FLegacyIndent != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:legacyIndent", FLegacyIndent);
 }
 
 void TCT_LvlLegacy::Dump(TQmtDump& ADump) const {
@@ -1692,12 +1703,13 @@ void TCT_MultiLevelType::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_MultiLevelType::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_MultiLevelType::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -1706,7 +1718,7 @@ void TCT_MultiLevelType::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_MultiLevelType::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_MultiLevelType::Dump(TQmtDump& ADump) const {

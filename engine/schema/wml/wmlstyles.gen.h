@@ -167,6 +167,8 @@ class TCT_LatentStyles : public qmtZEQDOCX::TQMTBase {
   TST_OnOff FDefUnhideWhenUsed = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FDefQFormat = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FCount = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_LsdExceptionQmtList> FLsdExceptionQmtList;
 
  protected:
@@ -193,6 +195,8 @@ class TCT_LsdException : public qmtZEQDOCX::TQMTBase {
   TST_OnOff FSemiHidden = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FUnhideWhenUsed = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FQFormat = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Style : public qmtZEQDOCX::TQMTBase {
@@ -258,6 +262,8 @@ class TCT_Style : public qmtZEQDOCX::TQMTBase {
   std::u16string FStyleId;
   TST_OnOff FDefault = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FCustomStyle = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_String> FName;
   std::unique_ptr<TCT_String> FAliases;
   std::unique_ptr<TCT_String> FBasedOn;
@@ -311,6 +317,8 @@ class TCT_TblStylePr : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_TblStyleOverrideType FType = TST_TblStyleOverrideType(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_PPr> FPPr;
   std::unique_ptr<TCT_RPr> FRPr;
   std::unique_ptr<TCT_TblPrBase> FTblPr;
@@ -372,6 +380,8 @@ class TCT_NumPicBullet : public qmtZEQDOCX::TQMTBase {
   void WritePict(TQmtWriteXML& AWriter);
 
   int32_t FNumPicBulletId = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_Picture> FPict;
 
  protected:
@@ -408,6 +418,8 @@ class TCT_AbstractNum : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FAbstractNumId = -1;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_LongHexNumber> FNsid;
   std::unique_ptr<TCT_MultiLevelType> FMultiLevelType;
   std::unique_ptr<TCT_LongHexNumber> FTmpl;
@@ -440,6 +452,8 @@ class TCT_Num : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FNumId = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_DecimalNumber> FAbstractNumId;
   std::unique_ptr<TCT_NumLvlQmtList> FLvlOverrideQmtList;
 
@@ -467,6 +481,8 @@ class TCT_NumLvl : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FIlvl = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_DecimalNumber> FStartOverride;
   std::unique_ptr<TCT_Lvl> FLvl;
 
@@ -517,6 +533,8 @@ class TCT_Lvl : public qmtZEQDOCX::TQMTBase {
   int32_t FIlvl = qmtZEQDOCX::kUnsetInt;
   int32_t FTplc = qmtZEQDOCX::kUnsetHex;
   TST_OnOff FTentative = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_DecimalNumber> FStart;
   std::unique_ptr<TCT_NumFmt> FNumFmt;
   std::unique_ptr<TCT_DecimalNumber> FLvlRestart;
@@ -550,6 +568,8 @@ class TCT_LevelText : public qmtZEQDOCX::TQMTBase {
 
   std::u16string FVal;
   TST_OnOff FNull = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_LvlLegacy : public qmtZEQDOCX::TQMTBase {
@@ -569,6 +589,8 @@ class TCT_LvlLegacy : public qmtZEQDOCX::TQMTBase {
   TST_OnOff FLegacy = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FLegacySpace = qmtZEQDOCX::kUnsetInt;
   int32_t FLegacyIndent = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_MultiLevelType : public qmtZEQDOCX::TQMTBase {
@@ -586,6 +608,8 @@ class TCT_MultiLevelType : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_MultiLevelType FVal = TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_LsdExceptionQmtList : public qmtZEQDOCX::TQmtList<TCT_LsdException> {

@@ -10,173 +10,173 @@ namespace {
 
 constexpr std::array<TAttrEntry<TCT_String>, 1> kTCT_StringAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_String& o, std::u16string_view v) { return o.KeepText(o.FVal, v); }},
+     [](TCT_String& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FVal, v)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_LongHexNumber>, 1> kTCT_LongHexNumberAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_LongHexNumber& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FVal); }},
+     [](TCT_LongHexNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadHex(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_OnOff>, 1> kTCT_OnOffAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_OnOff& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_OnOff& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Color>, 4> kTCT_ColorAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Color& o, std::u16string_view v) { return ReadHexColor(v, o.FVal); }},
+     [](TCT_Color& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, ReadHexColor(v, o.FVal)); }},
     {"themeColor", zeq::HashA(std::string_view("themeColor")),
-     [](TCT_Color& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FThemeColor); }},
+     [](TCT_Color& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FThemeColor)); }},
     {"themeTint", zeq::HashA(std::string_view("themeTint")),
-     [](TCT_Color& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FThemeTint); }},
+     [](TCT_Color& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadHex(v, o.FThemeTint)); }},
     {"themeShade", zeq::HashA(std::string_view("themeShade")),
-     [](TCT_Color& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FThemeShade); }},
+     [](TCT_Color& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadHex(v, o.FThemeShade)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_SignedTwipsMeasure>, 1> kTCT_SignedTwipsMeasureAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_SignedTwipsMeasure& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FVal); }},
+     [](TCT_SignedTwipsMeasure& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TextScale>, 1> kTCT_TextScaleAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_TextScale& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FVal); }},
+     [](TCT_TextScale& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_HpsMeasure>, 1> kTCT_HpsMeasureAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_HpsMeasure& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FVal); }},
+     [](TCT_HpsMeasure& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_SignedHpsMeasure>, 1> kTCT_SignedHpsMeasureAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_SignedHpsMeasure& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FVal); }},
+     [](TCT_SignedHpsMeasure& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Highlight>, 1> kTCT_HighlightAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Highlight& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_Highlight& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Underline>, 5> kTCT_UnderlineAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
     {"color", zeq::HashA(std::string_view("color")),
-     [](TCT_Underline& o, std::u16string_view v) { return ReadHexColor(v, o.FColor); }},
+     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, ReadHexColor(v, o.FColor)); }},
     {"themeColor", zeq::HashA(std::string_view("themeColor")),
-     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FThemeColor); }},
+     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FThemeColor)); }},
     {"themeTint", zeq::HashA(std::string_view("themeTint")),
-     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FThemeTint); }},
+     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadHex(v, o.FThemeTint)); }},
     {"themeShade", zeq::HashA(std::string_view("themeShade")),
-     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FThemeShade); }},
+     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadHex(v, o.FThemeShade)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TextEffect>, 1> kTCT_TextEffectAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_TextEffect& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_TextEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Border>, 9> kTCT_BorderAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
     {"color", zeq::HashA(std::string_view("color")),
-     [](TCT_Border& o, std::u16string_view v) { return ReadHexColor(v, o.FColor); }},
+     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, ReadHexColor(v, o.FColor)); }},
     {"themeColor", zeq::HashA(std::string_view("themeColor")),
-     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FThemeColor); }},
+     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FThemeColor)); }},
     {"themeTint", zeq::HashA(std::string_view("themeTint")),
-     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FThemeTint); }},
+     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadHex(v, o.FThemeTint)); }},
     {"themeShade", zeq::HashA(std::string_view("themeShade")),
-     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FThemeShade); }},
+     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadHex(v, o.FThemeShade)); }},
     {"sz", zeq::HashA(std::string_view("sz")),
-     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FSz); }},
+     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadDecimal(v, o.FSz)); }},
     {"space", zeq::HashA(std::string_view("space")),
-     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FSpace); }},
+     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadDecimal(v, o.FSpace)); }},
     {"shadow", zeq::HashA(std::string_view("shadow")),
-     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FShadow); }},
+     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::ReadEnum(v, o.FShadow)); }},
     {"frame", zeq::HashA(std::string_view("frame")),
-     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FFrame); }},
+     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDOCX::ReadEnum(v, o.FFrame)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Shd>, 9> kTCT_ShdAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
     {"color", zeq::HashA(std::string_view("color")),
-     [](TCT_Shd& o, std::u16string_view v) { return ReadHexColor(v, o.FColor->FVal); }},
+     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, ReadHexColor(v, o.FColor->FVal)); }},
     {"themeColor", zeq::HashA(std::string_view("themeColor")),
-     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FColor->FThemeColor); }},
+     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FColor->FThemeColor)); }},
     {"themeTint", zeq::HashA(std::string_view("themeTint")),
-     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FColor->FThemeTint); }},
+     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadHex(v, o.FColor->FThemeTint)); }},
     {"themeShade", zeq::HashA(std::string_view("themeShade")),
-     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FColor->FThemeShade); }},
+     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadHex(v, o.FColor->FThemeShade)); }},
     {"fill", zeq::HashA(std::string_view("fill")),
-     [](TCT_Shd& o, std::u16string_view v) { return ReadHexColor(v, o.FFill->FVal); }},
+     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, ReadHexColor(v, o.FFill->FVal)); }},
     {"themeFill", zeq::HashA(std::string_view("themeFill")),
-     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FFill->FThemeColor); }},
+     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadEnum(v, o.FFill->FThemeColor)); }},
     {"themeFillTint", zeq::HashA(std::string_view("themeFillTint")),
-     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FFill->FThemeTint); }},
+     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::ReadHex(v, o.FFill->FThemeTint)); }},
     {"themeFillShade", zeq::HashA(std::string_view("themeFillShade")),
-     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FFill->FThemeShade); }},
+     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDOCX::ReadHex(v, o.FFill->FThemeShade)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_FitText>, 2> kTCT_FitTextAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_FitText& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FVal); }},
+     [](TCT_FitText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FVal)); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_FitText& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_FitText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_VerticalAlignRun>, 1> kTCT_VerticalAlignRunAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_VerticalAlignRun& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_VerticalAlignRun& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Em>, 1> kTCT_EmAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Em& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVal); }},
+     [](TCT_Em& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Language>, 3> kTCT_LanguageAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Language& o, std::u16string_view v) { return ReadLang(v, o.FVal); }},
+     [](TCT_Language& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, ReadLang(v, o.FVal)); }},
     {"eastAsia", zeq::HashA(std::string_view("eastAsia")),
-     [](TCT_Language& o, std::u16string_view v) { return ReadLang(v, o.FEastAsia); }},
+     [](TCT_Language& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, ReadLang(v, o.FEastAsia)); }},
     {"bidi", zeq::HashA(std::string_view("bidi")),
-     [](TCT_Language& o, std::u16string_view v) { return ReadLang(v, o.FBidi); }},
+     [](TCT_Language& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, ReadLang(v, o.FBidi)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_EastAsianLayout>, 5> kTCT_EastAsianLayoutAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
     {"combine", zeq::HashA(std::string_view("combine")),
-     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FCombine); }},
+     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FCombine)); }},
     {"combineBrackets", zeq::HashA(std::string_view("combineBrackets")),
-     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FCombineBrackets); }},
+     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FCombineBrackets)); }},
     {"vert", zeq::HashA(std::string_view("vert")),
-     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVert); }},
+     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FVert)); }},
     {"vertCompress", zeq::HashA(std::string_view("vertCompress")),
-     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FVertCompress); }},
+     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadEnum(v, o.FVertCompress)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Fonts>, 9> kTCT_FontsAttributes = {{
     {"hint", zeq::HashA(std::string_view("hint")),
-     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FHint); }},
+     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FHint)); }},
     {"ascii", zeq::HashA(std::string_view("ascii")),
-     [](TCT_Fonts& o, std::u16string_view v) { return o.KeepText(o.FAscii, v); }},
+     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAscii, v)); }},
     {"hAnsi", zeq::HashA(std::string_view("hAnsi")),
-     [](TCT_Fonts& o, std::u16string_view v) { return o.KeepText(o.FHAnsi, v); }},
+     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FHAnsi, v)); }},
     {"eastAsia", zeq::HashA(std::string_view("eastAsia")),
-     [](TCT_Fonts& o, std::u16string_view v) { return o.KeepText(o.FEastAsia, v); }},
+     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FEastAsia, v)); }},
     {"cs", zeq::HashA(std::string_view("cs")),
-     [](TCT_Fonts& o, std::u16string_view v) { return o.KeepText(o.FCs, v); }},
+     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FCs, v)); }},
     {"asciiTheme", zeq::HashA(std::string_view("asciiTheme")),
-     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FAsciiTheme); }},
+     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadEnum(v, o.FAsciiTheme)); }},
     {"hAnsiTheme", zeq::HashA(std::string_view("hAnsiTheme")),
-     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FHAnsiTheme); }},
+     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadEnum(v, o.FHAnsiTheme)); }},
     {"eastAsiaTheme", zeq::HashA(std::string_view("eastAsiaTheme")),
-     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FEastAsiaTheme); }},
+     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::ReadEnum(v, o.FEastAsiaTheme)); }},
     {"cstheme", zeq::HashA(std::string_view("cstheme")),
-     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FCstheme); }},
+     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDOCX::ReadEnum(v, o.FCstheme)); }},
 }};
 
 }  // namespace
@@ -196,12 +196,13 @@ void TCT_String::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_String::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = std::u16string{};
 }
 
 int TCT_String::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FVal.empty()) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -210,7 +211,7 @@ void TCT_String::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_String::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FVal.empty()) AWriter.AddAttribute("w:val", FVal);
+  AWriter.AddAttribute("w:val", FVal);
 }
 
 void TCT_String::Dump(TQmtDump& ADump) const {
@@ -233,12 +234,13 @@ void TCT_LongHexNumber::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_LongHexNumber::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = qmtZEQDOCX::kUnsetHex;
 }
 
 int TCT_LongHexNumber::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != qmtZEQDOCX::kUnsetHex) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -247,7 +249,7 @@ void TCT_LongHexNumber::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_LongHexNumber::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:val", FVal);
+  AWriter.AddHexAttribute("w:val", FVal == qmtZEQDOCX::kUnsetHex ? 0 : FVal, 8);
 }
 
 void TCT_LongHexNumber::Dump(TQmtDump& ADump) const {
@@ -270,12 +272,13 @@ void TCT_OnOff::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_OnOff::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = stooOn;
 }
 
 int TCT_OnOff::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != stooOn) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != stooOn) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -284,7 +287,7 @@ void TCT_OnOff::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_OnOff::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != stooOn) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != stooOn) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_OnOff::Dump(TQmtDump& ADump) const {
@@ -307,6 +310,7 @@ void TCT_Color::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Color::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_HexColor{};
   FThemeColor = TST_ThemeColor(qmtZEQDOCX::kUnsetEnum);
   FThemeTint = qmtZEQDOCX::kUnsetHex;
@@ -315,10 +319,10 @@ void TCT_Color::Clear() {
 
 int TCT_Color::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal.nVal >= 0) ++a;
-  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FThemeTint != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FThemeShade != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FThemeTint != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FThemeShade != qmtZEQDOCX::kUnsetHex) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -327,10 +331,10 @@ void TCT_Color::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Color::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal.nVal >= 0) AWriter.AddAttribute("w:val", FormatHexColor(FVal));
-  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:themeColor", qmtZEQDOCX::EnumValue(FThemeColor));
-  if (FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeTint", FThemeTint);
-  if (FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeShade", FThemeShade);
+  if ((FAttrsRead & 0x1u) != 0 || FVal.nVal >= 0) AWriter.AddAttribute("w:val", FormatHexColor(FVal));
+  if ((FAttrsRead & 0x2u) != 0 || FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:themeColor", qmtZEQDOCX::EnumValue(FThemeColor));
+  if ((FAttrsRead & 0x4u) != 0 || FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeTint", FThemeTint, 2);
+  if ((FAttrsRead & 0x8u) != 0 || FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeShade", FThemeShade, 2);
 }
 
 void TCT_Color::Dump(TQmtDump& ADump) const {
@@ -356,12 +360,13 @@ void TCT_SignedTwipsMeasure::AssignAttributes(TQmtXMLAttributeList& AAttributes)
 
 void TCT_SignedTwipsMeasure::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = qmtZEQDOCX::kUnsetInt;
 }
 
 int TCT_SignedTwipsMeasure::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -370,7 +375,7 @@ void TCT_SignedTwipsMeasure::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SignedTwipsMeasure::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:val", FVal);
+  AWriter.AddIntAttribute("w:val", FVal == qmtZEQDOCX::kUnsetInt ? 0 : FVal);
 }
 
 void TCT_SignedTwipsMeasure::Dump(TQmtDump& ADump) const {
@@ -393,12 +398,13 @@ void TCT_TextScale::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TextScale::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = qmtZEQDOCX::kUnsetInt;
 }
 
 int TCT_TextScale::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != qmtZEQDOCX::kUnsetInt) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -407,7 +413,7 @@ void TCT_TextScale::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TextScale::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:val", FVal);
+  if ((FAttrsRead & 0x1u) != 0 || FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:val", FVal);
 }
 
 void TCT_TextScale::Dump(TQmtDump& ADump) const {
@@ -430,12 +436,13 @@ void TCT_HpsMeasure::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_HpsMeasure::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = qmtZEQDOCX::kUnsetInt;
 }
 
 int TCT_HpsMeasure::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -444,7 +451,7 @@ void TCT_HpsMeasure::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_HpsMeasure::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:val", FVal);
+  AWriter.AddIntAttribute("w:val", FVal == qmtZEQDOCX::kUnsetInt ? 0 : FVal);
 }
 
 void TCT_HpsMeasure::Dump(TQmtDump& ADump) const {
@@ -467,12 +474,13 @@ void TCT_SignedHpsMeasure::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_SignedHpsMeasure::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = qmtZEQDOCX::kUnsetInt;
 }
 
 int TCT_SignedHpsMeasure::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -481,7 +489,7 @@ void TCT_SignedHpsMeasure::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_SignedHpsMeasure::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:val", FVal);
+  AWriter.AddIntAttribute("w:val", FVal == qmtZEQDOCX::kUnsetInt ? 0 : FVal);
 }
 
 void TCT_SignedHpsMeasure::Dump(TQmtDump& ADump) const {
@@ -504,12 +512,13 @@ void TCT_Highlight::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Highlight::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_HighlightColor(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_Highlight::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_HighlightColor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_HighlightColor(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -518,7 +527,7 @@ void TCT_Highlight::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Highlight::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_HighlightColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_HighlightColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_Highlight::Dump(TQmtDump& ADump) const {
@@ -541,6 +550,7 @@ void TCT_Underline::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Underline::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_Underline(qmtZEQDOCX::kUnsetEnum);
   FColor = TST_HexColor{};
   FThemeColor = TST_ThemeColor(qmtZEQDOCX::kUnsetEnum);
@@ -550,11 +560,11 @@ void TCT_Underline::Clear() {
 
 int TCT_Underline::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_Underline(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FColor.nVal >= 0) ++a;
-  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FThemeTint != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FThemeShade != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_Underline(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FColor.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FThemeTint != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FThemeShade != qmtZEQDOCX::kUnsetHex) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -563,11 +573,11 @@ void TCT_Underline::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Underline::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_Underline(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
-  if (FColor.nVal >= 0) AWriter.AddAttribute("w:color", FormatHexColor(FColor));
-  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:themeColor", qmtZEQDOCX::EnumValue(FThemeColor));
-  if (FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeTint", FThemeTint);
-  if (FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeShade", FThemeShade);
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_Underline(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x2u) != 0 || FColor.nVal >= 0) AWriter.AddAttribute("w:color", FormatHexColor(FColor));
+  if ((FAttrsRead & 0x4u) != 0 || FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:themeColor", qmtZEQDOCX::EnumValue(FThemeColor));
+  if ((FAttrsRead & 0x8u) != 0 || FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeTint", FThemeTint, 2);
+  if ((FAttrsRead & 0x10u) != 0 || FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeShade", FThemeShade, 2);
 }
 
 void TCT_Underline::Dump(TQmtDump& ADump) const {
@@ -594,12 +604,13 @@ void TCT_TextEffect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_TextEffect::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_TextEffect(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_TextEffect::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_TextEffect(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_TextEffect(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -608,7 +619,7 @@ void TCT_TextEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_TextEffect::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_TextEffect(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_TextEffect(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_TextEffect::Dump(TQmtDump& ADump) const {
@@ -631,6 +642,7 @@ void TCT_Border::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Border::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_Border(qmtZEQDOCX::kUnsetEnum8);
   FColor = TST_HexColor{};
   FThemeColor = TST_ThemeColor(qmtZEQDOCX::kUnsetEnum);
@@ -644,15 +656,15 @@ void TCT_Border::Clear() {
 
 int TCT_Border::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_Border(qmtZEQDOCX::kUnsetEnum8)) ++a;
-  if (FColor.nVal >= 0) ++a;
-  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FThemeTint != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FThemeShade != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FSz != 0) ++a;
-  if (FSpace != 0) ++a;
-  if (FShadow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FFrame != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_Border(qmtZEQDOCX::kUnsetEnum8)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FColor.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FThemeTint != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FThemeShade != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FSz != 0) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || FSpace != 0) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || FShadow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || FFrame != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -661,15 +673,15 @@ void TCT_Border::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Border::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_Border(qmtZEQDOCX::kUnsetEnum8)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
-  if (FColor.nVal >= 0) AWriter.AddAttribute("w:color", FormatHexColor(FColor));
-  if (FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:themeColor", qmtZEQDOCX::EnumValue(FThemeColor));
-  if (FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeTint", FThemeTint);
-  if (FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeShade", FThemeShade);
-  if (FSz != 0) AWriter.AddIntAttribute("w:sz", FSz);
-  if (FSpace != 0) AWriter.AddIntAttribute("w:space", FSpace);
-  if (FShadow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:shadow", qmtZEQDOCX::EnumValue(FShadow));
-  if (FFrame != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:frame", qmtZEQDOCX::EnumValue(FFrame));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_Border(qmtZEQDOCX::kUnsetEnum8)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x2u) != 0 || FColor.nVal >= 0) AWriter.AddAttribute("w:color", FormatHexColor(FColor));
+  if ((FAttrsRead & 0x4u) != 0 || FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:themeColor", qmtZEQDOCX::EnumValue(FThemeColor));
+  if ((FAttrsRead & 0x8u) != 0 || FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeTint", FThemeTint, 2);
+  if ((FAttrsRead & 0x10u) != 0 || FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeShade", FThemeShade, 2);
+  if ((FAttrsRead & 0x20u) != 0 || FSz != 0) AWriter.AddIntAttribute("w:sz", FSz);
+  if ((FAttrsRead & 0x40u) != 0 || FSpace != 0) AWriter.AddIntAttribute("w:space", FSpace);
+  if ((FAttrsRead & 0x80u) != 0 || FShadow != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:shadow", qmtZEQDOCX::EnumValue(FShadow));
+  if ((FAttrsRead & 0x100u) != 0 || FFrame != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:frame", qmtZEQDOCX::EnumValue(FFrame));
 }
 
 void TCT_Border::Dump(TQmtDump& ADump) const {
@@ -704,6 +716,7 @@ void TCT_Shd::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Shd::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = stsClear;
   FColor->Clear();
   FFill->Clear();
@@ -711,15 +724,15 @@ void TCT_Shd::Clear() {
 
 int TCT_Shd::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != stsClear) ++a;
-  if (FColor->FVal.nVal >= 0) ++a;
-  if (FColor->FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FColor->FThemeTint != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FColor->FThemeShade != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FFill->FVal.nVal >= 0) ++a;
-  if (FFill->FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FFill->FThemeTint != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FFill->FThemeShade != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_Shd(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FColor->FVal.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FColor->FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FColor->FThemeTint != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FColor->FThemeShade != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FFill->FVal.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || FFill->FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || FFill->FThemeTint != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || FFill->FThemeShade != qmtZEQDOCX::kUnsetHex) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -728,15 +741,15 @@ void TCT_Shd::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Shd::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != stsClear) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
-  if (FColor->FVal.nVal >= 0) AWriter.AddAttribute("w:color", FormatHexColor(FColor->FVal));
-  if (FColor->FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:themeColor", qmtZEQDOCX::EnumValue(FColor->FThemeColor));
-  if (FColor->FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeTint", FColor->FThemeTint);
-  if (FColor->FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeShade", FColor->FThemeShade);
-  if (FFill->FVal.nVal >= 0) AWriter.AddAttribute("w:fill", FormatHexColor(FFill->FVal));
-  if (FFill->FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:themeFill", qmtZEQDOCX::EnumValue(FFill->FThemeColor));
-  if (FFill->FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeFillTint", FFill->FThemeTint);
-  if (FFill->FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeFillShade", FFill->FThemeShade);
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_Shd(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x2u) != 0 || FColor->FVal.nVal >= 0) AWriter.AddAttribute("w:color", FormatHexColor(FColor->FVal));
+  if ((FAttrsRead & 0x4u) != 0 || FColor->FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:themeColor", qmtZEQDOCX::EnumValue(FColor->FThemeColor));
+  if ((FAttrsRead & 0x8u) != 0 || FColor->FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeTint", FColor->FThemeTint, 2);
+  if ((FAttrsRead & 0x10u) != 0 || FColor->FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeShade", FColor->FThemeShade, 2);
+  if ((FAttrsRead & 0x20u) != 0 || FFill->FVal.nVal >= 0) AWriter.AddAttribute("w:fill", FormatHexColor(FFill->FVal));
+  if ((FAttrsRead & 0x40u) != 0 || FFill->FThemeColor != TST_ThemeColor(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:themeFill", qmtZEQDOCX::EnumValue(FFill->FThemeColor));
+  if ((FAttrsRead & 0x80u) != 0 || FFill->FThemeTint != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeFillTint", FFill->FThemeTint, 2);
+  if ((FAttrsRead & 0x100u) != 0 || FFill->FThemeShade != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:themeFillShade", FFill->FThemeShade, 2);
 }
 
 void TCT_Shd::Dump(TQmtDump& ADump) const {
@@ -767,14 +780,15 @@ void TCT_FitText::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_FitText::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = qmtZEQDOCX::kUnsetInt;
   FId = qmtZEQDOCX::kUnsetInt;
 }
 
 int TCT_FitText::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FId != qmtZEQDOCX::kUnsetInt) ++a;
+  ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FId != qmtZEQDOCX::kUnsetInt) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -783,8 +797,8 @@ void TCT_FitText::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_FitText::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:val", FVal);
-  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:id", FId);
+  AWriter.AddIntAttribute("w:val", FVal == qmtZEQDOCX::kUnsetInt ? 0 : FVal);
+  if ((FAttrsRead & 0x2u) != 0 || FId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:id", FId);
 }
 
 void TCT_FitText::Dump(TQmtDump& ADump) const {
@@ -808,12 +822,13 @@ void TCT_VerticalAlignRun::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_VerticalAlignRun::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_VerticalAlignRun::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -822,7 +837,7 @@ void TCT_VerticalAlignRun::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_VerticalAlignRun::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_VerticalAlignRun::Dump(TQmtDump& ADump) const {
@@ -845,12 +860,13 @@ void TCT_Em::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Em::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_Em(qmtZEQDOCX::kUnsetEnum);
 }
 
 int TCT_Em::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal != TST_Em(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_Em(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -859,7 +875,7 @@ void TCT_Em::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Em::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal != TST_Em(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
+  if ((FAttrsRead & 0x1u) != 0 || FVal != TST_Em(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:val", qmtZEQDOCX::EnumValue(FVal));
 }
 
 void TCT_Em::Dump(TQmtDump& ADump) const {
@@ -882,6 +898,7 @@ void TCT_Language::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Language::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FVal = TST_Lang{};
   FEastAsia = TST_Lang{};
   FBidi = TST_Lang{};
@@ -889,9 +906,9 @@ void TCT_Language::Clear() {
 
 int TCT_Language::CheckAssigned() {
   int a = 0, e = 0;
-  if (FVal.nVal >= 0) ++a;
-  if (FEastAsia.nVal >= 0) ++a;
-  if (FBidi.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FVal.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FEastAsia.nVal >= 0) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FBidi.nVal >= 0) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -900,9 +917,9 @@ void TCT_Language::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Language::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FVal.nVal >= 0) AWriter.AddAttribute("w:val", FormatLang(FVal));
-  if (FEastAsia.nVal >= 0) AWriter.AddAttribute("w:eastAsia", FormatLang(FEastAsia));
-  if (FBidi.nVal >= 0) AWriter.AddAttribute("w:bidi", FormatLang(FBidi));
+  if ((FAttrsRead & 0x1u) != 0 || FVal.nVal >= 0) AWriter.AddAttribute("w:val", FormatLang(FVal));
+  if ((FAttrsRead & 0x2u) != 0 || FEastAsia.nVal >= 0) AWriter.AddAttribute("w:eastAsia", FormatLang(FEastAsia));
+  if ((FAttrsRead & 0x4u) != 0 || FBidi.nVal >= 0) AWriter.AddAttribute("w:bidi", FormatLang(FBidi));
 }
 
 void TCT_Language::Dump(TQmtDump& ADump) const {
@@ -927,6 +944,7 @@ void TCT_EastAsianLayout::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_EastAsianLayout::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = qmtZEQDOCX::kUnsetInt;
   FCombine = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   FCombineBrackets = TST_CombineBrackets(qmtZEQDOCX::kUnsetEnum);
@@ -936,11 +954,11 @@ void TCT_EastAsianLayout::Clear() {
 
 int TCT_EastAsianLayout::CheckAssigned() {
   int a = 0, e = 0;
-  if (FId != qmtZEQDOCX::kUnsetInt) ++a;
-  if (FCombine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FCombineBrackets != TST_CombineBrackets(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FVert != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FVertCompress != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FId != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FCombine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FCombineBrackets != TST_CombineBrackets(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FVert != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FVertCompress != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -949,11 +967,11 @@ void TCT_EastAsianLayout::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_EastAsianLayout::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:id", FId);
-  if (FCombine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:combine", qmtZEQDOCX::EnumValue(FCombine));
-  if (FCombineBrackets != TST_CombineBrackets(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:combineBrackets", qmtZEQDOCX::EnumValue(FCombineBrackets));
-  if (FVert != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:vert", qmtZEQDOCX::EnumValue(FVert));
-  if (FVertCompress != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:vertCompress", qmtZEQDOCX::EnumValue(FVertCompress));
+  if ((FAttrsRead & 0x1u) != 0 || FId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:id", FId);
+  if ((FAttrsRead & 0x2u) != 0 || FCombine != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:combine", qmtZEQDOCX::EnumValue(FCombine));
+  if ((FAttrsRead & 0x4u) != 0 || FCombineBrackets != TST_CombineBrackets(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:combineBrackets", qmtZEQDOCX::EnumValue(FCombineBrackets));
+  if ((FAttrsRead & 0x8u) != 0 || FVert != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:vert", qmtZEQDOCX::EnumValue(FVert));
+  if ((FAttrsRead & 0x10u) != 0 || FVertCompress != TST_OnOff(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:vertCompress", qmtZEQDOCX::EnumValue(FVertCompress));
 }
 
 void TCT_EastAsianLayout::Dump(TQmtDump& ADump) const {
@@ -980,6 +998,7 @@ void TCT_Fonts::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TCT_Fonts::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FHint = TST_Hint(qmtZEQDOCX::kUnsetEnum);
   FAscii = std::u16string{};
   FHAnsi = std::u16string{};
@@ -993,15 +1012,15 @@ void TCT_Fonts::Clear() {
 
 int TCT_Fonts::CheckAssigned() {
   int a = 0, e = 0;
-  if (FHint != TST_Hint(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (!FAscii.empty()) ++a;
-  if (!FHAnsi.empty()) ++a;
-  if (!FEastAsia.empty()) ++a;
-  if (!FCs.empty()) ++a;
-  if (FAsciiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FHAnsiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FEastAsiaTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) ++a;
-  if (FCstheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FHint != TST_Hint(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FAscii.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FHAnsi.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FEastAsia.empty()) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FCs.empty()) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || FAsciiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || FHAnsiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || FEastAsiaTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || FCstheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
@@ -1010,15 +1029,15 @@ void TCT_Fonts::Write(TQmtWriteXML& AWriter) {
 }
 
 void TCT_Fonts::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FHint != TST_Hint(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:hint", qmtZEQDOCX::EnumValue(FHint));
-  if (!FAscii.empty()) AWriter.AddAttribute("w:ascii", FAscii);
-  if (!FHAnsi.empty()) AWriter.AddAttribute("w:hAnsi", FHAnsi);
-  if (!FEastAsia.empty()) AWriter.AddAttribute("w:eastAsia", FEastAsia);
-  if (!FCs.empty()) AWriter.AddAttribute("w:cs", FCs);
-  if (FAsciiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:asciiTheme", qmtZEQDOCX::EnumValue(FAsciiTheme));
-  if (FHAnsiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:hAnsiTheme", qmtZEQDOCX::EnumValue(FHAnsiTheme));
-  if (FEastAsiaTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:eastAsiaTheme", qmtZEQDOCX::EnumValue(FEastAsiaTheme));
-  if (FCstheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:cstheme", qmtZEQDOCX::EnumValue(FCstheme));
+  if ((FAttrsRead & 0x1u) != 0 || FHint != TST_Hint(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:hint", qmtZEQDOCX::EnumValue(FHint));
+  if ((FAttrsRead & 0x2u) != 0 || !FAscii.empty()) AWriter.AddAttribute("w:ascii", FAscii);
+  if ((FAttrsRead & 0x4u) != 0 || !FHAnsi.empty()) AWriter.AddAttribute("w:hAnsi", FHAnsi);
+  if ((FAttrsRead & 0x8u) != 0 || !FEastAsia.empty()) AWriter.AddAttribute("w:eastAsia", FEastAsia);
+  if ((FAttrsRead & 0x10u) != 0 || !FCs.empty()) AWriter.AddAttribute("w:cs", FCs);
+  if ((FAttrsRead & 0x20u) != 0 || FAsciiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:asciiTheme", qmtZEQDOCX::EnumValue(FAsciiTheme));
+  if ((FAttrsRead & 0x40u) != 0 || FHAnsiTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:hAnsiTheme", qmtZEQDOCX::EnumValue(FHAnsiTheme));
+  if ((FAttrsRead & 0x80u) != 0 || FEastAsiaTheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:eastAsiaTheme", qmtZEQDOCX::EnumValue(FEastAsiaTheme));
+  if ((FAttrsRead & 0x100u) != 0 || FCstheme != TST_Theme(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:cstheme", qmtZEQDOCX::EnumValue(FCstheme));
 }
 
 void TCT_Fonts::Dump(TQmtDump& ADump) const {

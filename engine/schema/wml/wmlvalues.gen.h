@@ -46,6 +46,8 @@ class TCT_String : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   std::u16string FVal;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_LongHexNumber : public qmtZEQDOCX::TQMTBase {
@@ -63,6 +65,8 @@ class TCT_LongHexNumber : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_OnOff : public qmtZEQDOCX::TQMTBase {
@@ -87,6 +91,8 @@ class TCT_OnOff : public qmtZEQDOCX::TQMTBase {
   static void WriteOnOffElement(TQmtWriteXML& AWriter, const TCT_OnOff* AOnOff, std::u16string_view AName);
 
   TST_OnOff FVal = stooOn;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Color : public qmtZEQDOCX::TQMTBase {
@@ -107,6 +113,8 @@ class TCT_Color : public qmtZEQDOCX::TQMTBase {
   TST_ThemeColor FThemeColor = TST_ThemeColor(qmtZEQDOCX::kUnsetEnum);
   int32_t FThemeTint = qmtZEQDOCX::kUnsetHex;
   int32_t FThemeShade = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_SignedTwipsMeasure : public qmtZEQDOCX::TQMTBase {
@@ -124,6 +132,8 @@ class TCT_SignedTwipsMeasure : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TextScale : public qmtZEQDOCX::TQMTBase {
@@ -141,6 +151,8 @@ class TCT_TextScale : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_HpsMeasure : public qmtZEQDOCX::TQMTBase {
@@ -158,6 +170,8 @@ class TCT_HpsMeasure : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_SignedHpsMeasure : public qmtZEQDOCX::TQMTBase {
@@ -175,6 +189,8 @@ class TCT_SignedHpsMeasure : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Highlight : public qmtZEQDOCX::TQMTBase {
@@ -192,6 +208,8 @@ class TCT_Highlight : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_HighlightColor FVal = TST_HighlightColor(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Underline : public qmtZEQDOCX::TQMTBase {
@@ -213,6 +231,8 @@ class TCT_Underline : public qmtZEQDOCX::TQMTBase {
   TST_ThemeColor FThemeColor = TST_ThemeColor(qmtZEQDOCX::kUnsetEnum);
   int32_t FThemeTint = qmtZEQDOCX::kUnsetHex;
   int32_t FThemeShade = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_TextEffect : public qmtZEQDOCX::TQMTBase {
@@ -230,6 +250,8 @@ class TCT_TextEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_TextEffect FVal = TST_TextEffect(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Border : public qmtZEQDOCX::TQMTBase {
@@ -255,6 +277,8 @@ class TCT_Border : public qmtZEQDOCX::TQMTBase {
   int32_t FSpace = 0;
   TST_OnOff FShadow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FFrame = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_Shd : public qmtZEQDOCX::TQMTBase {
@@ -273,6 +297,8 @@ class TCT_Shd : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_Shd FVal = stsClear;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
   std::unique_ptr<TCT_Color> FColor;  // created with the object
   std::unique_ptr<TCT_Color> FFill;  // created with the object
 };
@@ -293,6 +319,8 @@ class TCT_FitText : public qmtZEQDOCX::TQMTBase {
 
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   int32_t FId = qmtZEQDOCX::kUnsetInt;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_VerticalAlignRun : public qmtZEQDOCX::TQMTBase {
@@ -310,6 +338,8 @@ class TCT_VerticalAlignRun : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_VerticalAlignRun FVal = TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Em : public qmtZEQDOCX::TQMTBase {
@@ -327,6 +357,8 @@ class TCT_Em : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_Em FVal = TST_Em(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Language : public qmtZEQDOCX::TQMTBase {
@@ -346,6 +378,8 @@ class TCT_Language : public qmtZEQDOCX::TQMTBase {
   TST_Lang FVal;
   TST_Lang FEastAsia;
   TST_Lang FBidi;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_EastAsianLayout : public qmtZEQDOCX::TQMTBase {
@@ -367,6 +401,8 @@ class TCT_EastAsianLayout : public qmtZEQDOCX::TQMTBase {
   TST_CombineBrackets FCombineBrackets = TST_CombineBrackets(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FVert = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FVertCompress = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
 };
 
 class TCT_Fonts : public qmtZEQDOCX::TQMTBase {
@@ -392,6 +428,8 @@ class TCT_Fonts : public qmtZEQDOCX::TQMTBase {
   TST_Theme FHAnsiTheme = TST_Theme(qmtZEQDOCX::kUnsetEnum);
   TST_Theme FEastAsiaTheme = TST_Theme(qmtZEQDOCX::kUnsetEnum);
   TST_Theme FCstheme = TST_Theme(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint16_t FAttrsRead = 0;
 };
 
 class TCT_StringQmtList : public qmtZEQDOCX::TQmtList<TCT_String> {

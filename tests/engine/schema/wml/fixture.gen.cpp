@@ -41,9 +41,9 @@ constexpr std::array<TChildEntry<TFx_P>, 1> kTFx_PChildren = {{
 
 constexpr std::array<TAttrEntry<TFx_P>, 2> kTFx_PAttributes = {{
     {"rsidR", zeq::HashA(std::string_view("rsidR")),
-     [](TFx_P& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidR); }},
+     [](TFx_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadHex(v, o.FRsidR)); }},
     {"rsidRDefault", zeq::HashA(std::string_view("rsidRDefault")),
-     [](TFx_P& o, std::u16string_view v) { return qmtZEQDOCX::ReadHex(v, o.FRsidRDefault); }},
+     [](TFx_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadHex(v, o.FRsidRDefault)); }},
 }};
 
 constexpr std::array<TChildEntry<TFx_R>, 1> kTFx_RChildren = {{
@@ -56,7 +56,7 @@ constexpr std::array<TAttrEntry<TFx_R>, 0> kTFx_RAttributes = {{
 
 constexpr std::array<TAttrEntry<TFx_T>, 1> kTFx_TAttributes = {{
     {"space", zeq::HashA(std::string_view("space")),
-     [](TFx_T& o, std::u16string_view v) { return o.KeepText(o.FSpace, v); }},
+     [](TFx_T& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FSpace, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TFx_RPr>, 11> kTFx_RPrChildren = {{
@@ -96,7 +96,7 @@ constexpr std::array<TChildEntry<TFx_Tbl>, 2> kTFx_TblChildren = {{
 
 constexpr std::array<TAttrEntry<TFx_Tbl>, 1> kTFx_TblAttributes = {{
     {"style", zeq::HashA(std::string_view("style")),
-     [](TFx_Tbl& o, std::u16string_view v) { return qmtZEQDOCX::ReadEnum(v, o.FStyle); }},
+     [](TFx_Tbl& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FStyle)); }},
 }};
 
 constexpr std::array<TChildEntry<TFx_Change>, 1> kTFx_ChangeChildren = {{
@@ -106,18 +106,18 @@ constexpr std::array<TChildEntry<TFx_Change>, 1> kTFx_ChangeChildren = {{
 
 constexpr std::array<TAttrEntry<TFx_Change>, 3> kTFx_ChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TFx_Change& o, std::u16string_view v) { return qmtZEQDOCX::ReadDecimal(v, o.FId); }},
+     [](TFx_Change& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
     {"author", zeq::HashA(std::string_view("author")),
-     [](TFx_Change& o, std::u16string_view v) { return o.KeepText(o.FAuthor, v); }},
+     [](TFx_Change& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TFx_Change& o, std::u16string_view v) { return qmtZEQDOCX::ReadDate(v, o.FDate); }},
+     [](TFx_Change& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
 }};
 
 constexpr std::array<TAttrEntry<TFx_Link>, 2> kTFx_LinkAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TFx_Link& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
+     [](TFx_Link& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FId, v)); }},
     {"anchor", zeq::HashA(std::string_view("anchor")),
-     [](TFx_Link& o, std::u16string_view v) { return o.KeepText(o.FAnchor, v); }},
+     [](TFx_Link& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAnchor, v)); }},
 }};
 
 constexpr std::array<TChildEntry<TFx_Content>, 2> kTFx_ContentChildren = {{
@@ -303,6 +303,7 @@ void TFx_P::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TFx_P::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FRsidR = qmtZEQDOCX::kUnsetHex;
   FRsidRDefault = qmtZEQDOCX::kUnsetHex;
   if (FRQmtList) FRQmtList->FreeItems();
@@ -312,8 +313,8 @@ void TFx_P::Clear() {
 
 int TFx_P::CheckAssigned() {
   int a = 0, e = 0;
-  if (FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
-  if (FRsidRDefault != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FRsidR != qmtZEQDOCX::kUnsetHex) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || FRsidRDefault != qmtZEQDOCX::kUnsetHex) ++a;
   e += qmtZEQCommon::CheckList(FRQmtList.get());
   if (FEG_RPr) e += FEG_RPr->CheckAssigned();
   return qmtZEQCommon::SetMarks(*this, a, e);
@@ -325,8 +326,8 @@ void TFx_P::Write(TQmtWriteXML& AWriter) {
 }
 
 void TFx_P::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidR", FRsidR);
-  if (FRsidRDefault != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRDefault", FRsidRDefault);
+  if ((FAttrsRead & 0x1u) != 0 || FRsidR != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidR", FRsidR, 8);
+  if ((FAttrsRead & 0x2u) != 0 || FRsidRDefault != qmtZEQDOCX::kUnsetHex) AWriter.AddHexAttribute("w:rsidRDefault", FRsidRDefault, 8);
 }
 
 TFx_RQmtList* TFx_P::Create_RQmtList() {
@@ -423,12 +424,13 @@ void TFx_T::AssignContent(std::u16string_view AText) {
 void TFx_T::Clear() {
   FAssigneds.Clear();
   FText.clear();
+  FAttrsRead = 0;
   FSpace = std::u16string{};
 }
 
 int TFx_T::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FSpace.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FSpace.empty()) ++a;
   return qmtZEQCommon::SetMarks(*this, a, e, !FText.empty());
 }
 
@@ -437,7 +439,7 @@ void TFx_T::Write(TQmtWriteXML& AWriter) {
 }
 
 void TFx_T::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FSpace.empty()) AWriter.AddAttribute("w:space", FSpace);
+  if ((FAttrsRead & 0x1u) != 0 || !FSpace.empty()) AWriter.AddAttribute("w:space", FSpace);
 }
 
 void TFx_T::Dump(TQmtDump& ADump) const {
@@ -618,6 +620,7 @@ void TFx_Tbl::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TFx_Tbl::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FStyle = TST_Jc(qmtZEQDOCX::kUnsetEnum);
   if (FTblQmtList) FTblQmtList->FreeItems();
   FTblQmtList.reset();
@@ -627,7 +630,7 @@ void TFx_Tbl::Clear() {
 
 int TFx_Tbl::CheckAssigned() {
   int a = 0, e = 0;
-  if (FStyle != TST_Jc(qmtZEQDOCX::kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FStyle != TST_Jc(qmtZEQDOCX::kUnsetEnum)) ++a;
   e += qmtZEQCommon::CheckList(FTblQmtList.get());
   e += qmtZEQCommon::CheckList(FPQmtList.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
@@ -639,7 +642,7 @@ void TFx_Tbl::Write(TQmtWriteXML& AWriter) {
 }
 
 void TFx_Tbl::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FStyle != TST_Jc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:style", qmtZEQDOCX::EnumValue(FStyle));
+  if ((FAttrsRead & 0x1u) != 0 || FStyle != TST_Jc(qmtZEQDOCX::kUnsetEnum)) AWriter.AddAttribute("w:style", qmtZEQDOCX::EnumValue(FStyle));
 }
 
 TFx_TblQmtList* TFx_Tbl::Create_TblQmtList() {
@@ -683,6 +686,7 @@ void TFx_Change::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TFx_Change::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = qmtZEQDOCX::kUnsetInt;
   FAuthor = std::u16string{};
   FDate = 0;
@@ -692,9 +696,9 @@ void TFx_Change::Clear() {
 
 int TFx_Change::CheckAssigned() {
   int a = 0, e = 0;
-  if (FId != qmtZEQDOCX::kUnsetInt) ++a;
-  if (!FAuthor.empty()) ++a;
-  if (FDate != 0) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || FId != qmtZEQDOCX::kUnsetInt) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FAuthor.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) ++a;
   e += qmtZEQCommon::CheckList(FRQmtList.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -704,9 +708,9 @@ void TFx_Change::Write(TQmtWriteXML& AWriter) {
 }
 
 void TFx_Change::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (FId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:id", FId);
-  if (!FAuthor.empty()) AWriter.AddAttribute("w:author", FAuthor);
-  if (FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
+  if ((FAttrsRead & 0x1u) != 0 || FId != qmtZEQDOCX::kUnsetInt) AWriter.AddIntAttribute("w:id", FId);
+  if ((FAttrsRead & 0x2u) != 0 || !FAuthor.empty()) AWriter.AddAttribute("w:author", FAuthor);
+  if ((FAttrsRead & 0x4u) != 0 || FDate != 0) AWriter.AddAttribute("w:date", DateTimeToXmlStr(FDate));
 }
 
 TFx_RQmtList* TFx_Change::Create_RQmtList() {
@@ -745,6 +749,7 @@ void TFx_Link::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 
 void TFx_Link::Clear() {
   FAssigneds.Clear();
+  FAttrsRead = 0;
   FId = std::u16string{};
   FAnchor = std::u16string{};
   if (FEG_Contents) FEG_Contents->FreeItems();
@@ -753,8 +758,8 @@ void TFx_Link::Clear() {
 
 int TFx_Link::CheckAssigned() {
   int a = 0, e = 0;
-  if (!FId.empty()) ++a;
-  if (!FAnchor.empty()) ++a;
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FAnchor.empty()) ++a;
   e += qmtZEQCommon::CheckGroups(FEG_Contents.get());
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
@@ -764,8 +769,8 @@ void TFx_Link::Write(TQmtWriteXML& AWriter) {
 }
 
 void TFx_Link::WriteAttributes(TQmtWriteXML& AWriter) {
-  if (!FId.empty()) AWriter.AddAttribute("w:id", FId);
-  if (!FAnchor.empty()) AWriter.AddAttribute("w:anchor", FAnchor);
+  if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) AWriter.AddAttribute("w:id", FId);
+  if ((FAttrsRead & 0x2u) != 0 || !FAnchor.empty()) AWriter.AddAttribute("w:anchor", FAnchor);
 }
 
 void TFx_Link::Dump(TQmtDump& ADump) const {

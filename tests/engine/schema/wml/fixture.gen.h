@@ -106,6 +106,8 @@ class TFx_P : public qmtZEQDOCX::TQMTBase {
 
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidRDefault = qmtZEQDOCX::kUnsetHex;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TFx_RQmtList> FRQmtList;
   std::unique_ptr<TFx_RPr> FEG_RPr;  // created with the object
 
@@ -152,6 +154,8 @@ class TFx_T : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   std::u16string FSpace;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::u16string FText;  // the text content
 };
 
@@ -227,6 +231,8 @@ class TFx_Tbl : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   TST_Jc FStyle = TST_Jc(qmtZEQDOCX::kUnsetEnum);
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TFx_TblQmtList> FTblQmtList;
   std::unique_ptr<TFx_PQmtList> FPQmtList;
 
@@ -254,6 +260,8 @@ class TFx_Change : public qmtZEQDOCX::TQMTBase {
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TFx_RQmtList> FRQmtList;
 
  protected:
@@ -277,6 +285,8 @@ class TFx_Link : public qmtZEQDOCX::TQMTBase {
 
   std::u16string FId;
   std::u16string FAnchor;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
   std::unique_ptr<TFx_ContentQmtList> FEG_Contents;  // one group object per tag taken
 
  protected:

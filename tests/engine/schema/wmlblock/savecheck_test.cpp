@@ -38,7 +38,7 @@ TEST(SaveCheck, GroupItemsCheckedAsWritten) {
   doc.Writer().Finish();
 
   EXPECT_EQ(saved.Bytes(), whole.Bytes());
-  EXPECT_NE(saved.Bytes().find("<w:body><w:p w:rsidR=\"00001A\"/><w:p w:rsidP=\"00002B\"/></w:body>"),
+  EXPECT_NE(saved.Bytes().find("<w:body><w:p w:rsidR=\"0000001A\"/><w:p w:rsidP=\"0000002B\"/></w:body>"),
             std::string::npos)
       << saved.Bytes();
 }

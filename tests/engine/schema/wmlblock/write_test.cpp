@@ -65,15 +65,16 @@ TEST(WriteSide, ClassRules) {
       {"custom XML: uri only when set, element always", D,
        Body("<w:customXml><w:p/></w:customXml><w:customXml w:uri=\"u\" w:element=\"e\"><w:p/></w:customXml>"),
        "<w:customXml w:element=\"\"><w:p/></w:customXml><w:customXml w:uri=\"u\" w:element=\"e\"><w:p/>"},
-      {"note: id always, type unless normal", D,
+      {"note: id always, type as read", D,
        "<w:footnotes" + kNs + "><w:footnote w:type=\"separator\" w:id=\"-1\"><w:p/></w:footnote>"
        "<w:footnote w:id=\"2\" w:type=\"normal\"><w:p/></w:footnote></w:footnotes>",
-       "<w:footnote w:id=\"-1\" w:type=\"separator\"><w:p/></w:footnote><w:footnote w:id=\"2\"><w:p/></w:footnote>"},
+       "<w:footnote w:id=\"-1\" w:type=\"separator\"><w:p/></w:footnote><w:footnote w:id=\"2\" w:type=\"normal\">"
+       "<w:p/></w:footnote>"},
       {"comment: author and initials when set, id always", D,
        "<w:comments" + kNs + "><w:comment w:id=\"0\" w:author=\"A\"><w:p/></w:comment></w:comments>",
        "<w:comment w:id=\"0\" w:author=\"A\"><w:p/></w:comment></w:comments>"},
-      {"revision ids as hexadecimal, -16 left out", D, Body("<w:p w:rsidR=\"00A1B2C3\" w:rsidP=\"00000001\"/>"),
-       "<w:p w:rsidR=\"A1B2C3\" w:rsidP=\"000001\"/>"},
+      {"revision ids as eight hexadecimal digits, -16 left out", D,
+       Body("<w:p w:rsidR=\"00A1B2C3\" w:rsidP=\"00000001\"/>"), "<w:p w:rsidR=\"00A1B2C3\" w:rsidP=\"00000001\"/>"},
       {"page margins: all seven, those not read as 0", D, Body("<w:sectPr><w:pgMar w:top=\"1440\"/></w:sectPr>"),
        "<w:pgMar w:top=\"1440\" w:right=\"0\" w:bottom=\"0\" w:left=\"0\" w:header=\"0\" w:footer=\"0\" "
        "w:gutter=\"0\"/>", false},
