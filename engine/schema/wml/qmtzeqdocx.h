@@ -230,6 +230,16 @@ inline qmtZEQCommon::TQMTBase* MarkRead(qmtZEQCommon::TQMTBase* AResult, const q
 
 // ---- write side -------------------------------------------------------------------
 
+// A child of an element object with the name it is written under: a list
+// (List), or a once-only child (Object, null while there is none). Generated
+// (EachChild, the eachchild line of wml.py) for the writers that walk the
+// children in document order.
+struct TNamedChild {
+  std::string_view Name;
+  qmtZEQCommon::TQMTBaseObjectList* List;
+  qmtZEQCommon::TQMTBase* Object;
+};
+
 // A text that begins or ends with a blank (space, tab, line break) is written
 // with xml:space="preserve", so a reader keeps the blanks.
 bool NeedsPreserve(std::u16string_view AText);

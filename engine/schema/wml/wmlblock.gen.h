@@ -21,6 +21,7 @@ class TCT_TrackChangeNumbering;
 class TEG_PContent;
 class TEG_PContentList;
 class TEG_RPrBase;
+class TEG_RangeMarkupElements;
 class TEG_RunLevelElts;
 
 class TCT_Body;
@@ -187,8 +188,9 @@ class TCT_BlockContent : public qmtZEQDOCX::TQMTBase {
   // Back to the state after construction.
   void Clear();
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
-  int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;  // hand-written beside: CheckGenerated and more
+  int CheckGenerated();
   // Builder: a new one each time, in place of the one there is.
   TCT_CustomXmlBlock* Create_CustomXml();
   // Builder: a new one each time, in place of the one there is.
@@ -455,6 +457,12 @@ class TCT_RowContent : public qmtZEQDOCX::TQMTBase {
   TEG_RunLevelElts* Create_EG_RunLevelElts();
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
+  // Builders of a row item by what it holds (wmlblock.cpp): the row and the
+  // row-level content control as Create_Tr and Create_Sdt; the range markup
+  // between rows, kept in the run-level group.
+  TCT_Row* AddTr();
+  TCT_SdtRow* AddSdt();
+  TEG_RangeMarkupElements* AddEG_RangeMarkupElements();
 
   std::unique_ptr<TCT_Row> FTr;
   std::unique_ptr<TCT_SdtRow> FSdt;
@@ -1141,6 +1149,9 @@ class TCT_Tbl : public qmtZEQDOCX::TQMTBase {
   std::function<void(const TCT_Tbl&, const TCT_RowContent&)> FOnRow;
   bool FRowsGone = false;
   void AfterTag() override;
+  // Builder: the run-level group of a new row item (the run-level elements
+  // directly under the table, such as w:permEnd, are kept in row items).
+  TEG_RunLevelElts* AddEG_RunLevelElts();
 
   std::unique_ptr<TCT_TblPr> FTblPr;
   std::unique_ptr<TCT_TblGrid> FTblGrid;
@@ -2979,6 +2990,10 @@ class TCT_CustomXmlCellQmtList : public qmtZEQDOCX::TQmtList<TCT_CustomXmlCell> 
 class TCT_RowContentQmtList : public qmtZEQDOCX::TQmtList<TCT_RowContent> {
  public:
   using TQmtList::TQmtList;
+  // A new item, and what its AddTr, AddSdt or AddEG_RangeMarkupElements made.
+  TCT_Row* AddTr();
+  TCT_SdtRow* AddSdt();
+  TEG_RangeMarkupElements* AddEG_RangeMarkupElements();
 };
 
 class TEG_ContentCellContentQmtList : public qmtZEQDOCX::TQmtList<TEG_ContentCellContent> {

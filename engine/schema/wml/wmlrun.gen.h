@@ -392,6 +392,9 @@ class TEG_RangeMarkupElements : public qmtZEQDOCX::TQMTBase {
   TCT_MarkupQmtList* Create_CustomXmlMoveToRangeEndQmtList();
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
+  // Each child in data order with the name it is written under (a list as
+  // its list, a once-only child as its object), then those of the groups.
+  void EachChild(std::vector<qmtZEQDOCX::TNamedChild>& AOut) const;
   // True when the group holds a bookmarkStart or a commentRangeStart.
   bool IsBegin() const;
 
@@ -1856,6 +1859,9 @@ class TEG_ContentRunContent : public qmtZEQDOCX::TQMTBase {
   TEG_RunLevelElts* Create_EG_RunLevelElts();
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
+  // Each child in data order with the name it is written under (a list as
+  // its list, a once-only child as its object), then those of the groups.
+  void EachChild(std::vector<qmtZEQDOCX::TNamedChild>& AOut) const;
   // Called by the generated dispatch with each object a child or group gave;
   // records or adjusts it and returns the result (written by hand beside).
   qmtZEQCommon::TQMTBase* Record(qmtZEQCommon::TQMTBase* AObject);
@@ -1909,6 +1915,9 @@ class TEG_RunLevelElts : public qmtZEQDOCX::TQMTBase {
   TEG_RangeMarkupElements* Create_EG_RangeMarkupElements();
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
+  // Each child in data order with the name it is written under (a list as
+  // its list, a once-only child as its object), then those of the groups.
+  void EachChild(std::vector<qmtZEQDOCX::TNamedChild>& AOut) const;
   // Called by the generated dispatch with each object a child or group gave;
   // records or adjusts it and returns the result (written by hand beside).
   qmtZEQCommon::TQMTBase* Record(qmtZEQCommon::TQMTBase* AObject);
