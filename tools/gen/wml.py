@@ -42,7 +42,8 @@ enumerations of all files go into the one file named by the enums line.
   custom                                          HandleElement is hand-written; the
                                                   generated dispatch is HandleGenerated
   writecustom                                     Write is hand-written; the generated
-                                                  one is WriteGenerated
+                                                  one is WriteGenerated (the children,
+                                                  without the text)
   checkcustom                                     CheckAssigned is hand-written; the
                                                   generated one is CheckGenerated
   dumpextra                                       Dump also calls DumpExtra (hand-written:
@@ -554,7 +555,9 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
             b.append('  %s\n' % x)
         b.append('}\n\n')
         b.append(check_body(c.name, wattrs, witems, c.text, 'CheckGenerated' if c.check_custom else 'CheckAssigned'))
-        b.append(write_body(c.name, witems, c.text, 'WriteGenerated' if c.write_custom else 'Write'))
+        # a hand-written Write writes the text itself; the generated one, its children
+        b.append(write_body(c.name, witems, None if c.write_custom else c.text,
+                            'WriteGenerated' if c.write_custom else 'Write'))
         if wattrs:
             b.append(write_attributes_body(c.name, wattrs))
         b.append(builder_bodies(c.name, witems, build_modes(c)))

@@ -398,7 +398,10 @@ class TQMTReader : public TQmtReadXML {
 // (TQMTBaseObjectList::CheckGroups). What is saved is the tree: a part
 // is saved whole only when it was read whole (a load without the streaming
 // handlers of TDocxDocument). AClassToWrite, when given, names the one
-// element class the root writes (TDocxDocument: typeid(TCT_Document)).
+// element class the root writes (TDocxDocument: typeid(TCT_Document);
+// TDocxStyles: TCT_Styles; TDocxNumbering: TCT_Numbering); the root writes
+// nothing for another class (but for a notes or comments part, written
+// whatever the class).
 class TDocxPart : public TQMTDocBase {
  public:
   TDocxPart();

@@ -138,12 +138,11 @@ TObj* TCT_Object::HandleElement(TQmtReadXML& AReader) {
 
 // ---- write side --------------------------------------------------------------------
 
-// A run object is its properties, its inner content and, last, its text: the
-// w:t that ended it (a run split off the one before it continues that w:r).
+// A run object is its properties, its inner content (the data's children,
+// WriteGenerated) and, last, its text: the w:t that ended it (a run split off
+// the one before it continues that w:r).
 void TCT_R::Write(TQmtWriteXML& AWriter) {
-  if (FEG_RPr) FEG_RPr->Write(AWriter);
-  if (FEG_RunInnerContents)
-    FEG_RunInnerContents->WriteItems(AWriter);
+  WriteGenerated(AWriter);
   if (!FEG_RPr) return;
   for (auto [name, text] : {std::pair<std::string_view, const std::u16string*>{"t", &FEG_RPr->FT},
                             {"delText", &FEG_RPr->FdelText}}) {
@@ -155,7 +154,8 @@ void TCT_R::Write(TQmtWriteXML& AWriter) {
   }
 }
 
-void TEG_RPr::Write(TQmtWriteXML& AWriter) { qmtZEQCommon::WriteElement(AWriter, "rPr", FRPr.get()); }
+// The properties' children; the run writes the text after its inner content.
+void TEG_RPr::Write(TQmtWriteXML& AWriter) { WriteGenerated(AWriter); }
 
 void TCT_RQmtList::Write(TQmtWriteXML& AWriter, std::string_view AName) {
   for (int i = 0; i < Count(); ++i) i = std::max(i, WriteRunAt(AWriter, AName, i));

@@ -4459,7 +4459,6 @@ int TEG_RPr::CheckAssigned() {
 }
 
 void TEG_RPr::WriteGenerated(TQmtWriteXML& AWriter) {
-  AWriter.AddText(FT);
   qmtZEQCommon::WriteElement(AWriter, "rPr", FRPr.get());
 }
 
