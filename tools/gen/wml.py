@@ -571,10 +571,20 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         bodies.append(''.join(b))
     for c in own:
         if c.with_list:
-            h.append(list_class(c.name, c.listextras))
+            h.append(list_class(c.name, built_add(c) + c.listextras))
     cpp.append('}  // namespace\n\n')
     cpp.extend(bodies)
     return ''.join(h).rstrip('\n') + '\n', ''.join(cpp).rstrip('\n') + '\n'
+
+
+def built_add(c):
+    """The Add of an element list: its item marked built, as a builder's child
+    is (reading marks the items it takes read); a group list's items have no
+    tag of their own, and a list with a hand-written Add keeps it."""
+    if c.kind != 'ct' or any(re.search(r'\bAdd\s*\(', x) for x in c.listextras):
+        return []
+    return ['// A new item, marked built: written whatever it holds.',
+            '%s* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }' % c.name]
 
 
 def value_fields(c, enums, classes):

@@ -2960,31 +2960,43 @@ class TCT_BlockContentQmtList : public qmtZEQDOCX::TQmtList<TCT_BlockContent> {
 class TCT_SdtBlockQmtList : public qmtZEQDOCX::TQmtList<TCT_SdtBlock> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SdtBlock* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_CustomXmlBlockQmtList : public qmtZEQDOCX::TQmtList<TCT_CustomXmlBlock> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_CustomXmlBlock* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SdtRowQmtList : public qmtZEQDOCX::TQmtList<TCT_SdtRow> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SdtRow* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_CustomXmlRowQmtList : public qmtZEQDOCX::TQmtList<TCT_CustomXmlRow> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_CustomXmlRow* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SdtCellQmtList : public qmtZEQDOCX::TQmtList<TCT_SdtCell> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SdtCell* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_CustomXmlCellQmtList : public qmtZEQDOCX::TQmtList<TCT_CustomXmlCell> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_CustomXmlCell* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_RowContentQmtList : public qmtZEQDOCX::TQmtList<TCT_RowContent> {
@@ -3004,74 +3016,104 @@ class TEG_ContentCellContentQmtList : public qmtZEQDOCX::TQmtList<TEG_ContentCel
 class TCT_FootnoteQmtList : public qmtZEQDOCX::TQmtList<TCT_Footnote> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Footnote* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_CommentQmtList : public qmtZEQDOCX::TQmtList<TCT_Comment> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Comment* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_PQmtList : public qmtZEQDOCX::TQmtList<TCT_P> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_P* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_TabStopQmtList : public qmtZEQDOCX::TQmtList<TCT_TabStop> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_TabStop* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_JcQmtList : public qmtZEQDOCX::TQmtList<TCT_Jc> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Jc* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_CnfQmtList : public qmtZEQDOCX::TQmtList<TCT_Cnf> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Cnf* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_TblQmtList : public qmtZEQDOCX::TQmtList<TCT_Tbl> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Tbl* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_TblGridColQmtList : public qmtZEQDOCX::TQmtList<TCT_TblGridCol> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_TblGridCol* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_TblWidthQmtList : public qmtZEQDOCX::TQmtList<TCT_TblWidth> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_TblWidth* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_RowQmtList : public qmtZEQDOCX::TQmtList<TCT_Row> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Row* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_HeightQmtList : public qmtZEQDOCX::TQmtList<TCT_Height> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Height* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_TcQmtList : public qmtZEQDOCX::TQmtList<TCT_Tc> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Tc* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_HdrFtrRefQmtList : public qmtZEQDOCX::TQmtList<TCT_HdrFtrRef> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_HdrFtrRef* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_ColumnQmtList : public qmtZEQDOCX::TQmtList<TCT_Column> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Column* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_FtnEdnSepRefQmtList : public qmtZEQDOCX::TQmtList<TCT_FtnEdnSepRef> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_FtnEdnSepRef* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };

@@ -123,6 +123,15 @@ TEST(BuiltTrees, WhatWasBuiltIsWritten) {
          row->FEG_ContentCellContents->Add()->Create_Tc();
          return b.Saved();
        }, "<w:body><w:p/><w:tbl><w:tr><w:tc/></w:tr></w:tbl></w:body></w:document>"},
+      {"items added to lists", [] {
+         TBuilt b;
+         b.Content().Create_EG_RunLevelElts()->Create_ProofErrQmtList()->Add();
+         TCT_Tbl* tbl = b.Items().Add()->Create_Tbl();
+         tbl->Create_TblPr();
+         tbl->Create_TblGrid()->Create_GridColQmtList()->Add();
+         return b.Saved();
+       }, "<w:body><w:p><w:proofErr/></w:p><w:tbl><w:tblPr/><w:tblGrid><w:gridCol/></w:tblGrid></w:tbl></w:body>"
+          "</w:document>"},
   };
   for (const TCase& c : cases) EXPECT_EQ(c.Saved(), c.Expected) << c.Name;
 }
