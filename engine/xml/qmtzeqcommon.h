@@ -19,8 +19,10 @@
 #include "xml/qmtzeqpxmlutils.h"
 #include "xml/qmtzeqpwritexml.h"
 
-// What an element object holds, and whether the element was read.
-enum TQmtAssigned : uint8_t { xaElements, xaAttributes, xaContent, xaRead };
+// What an element object holds, and whether the element was read (xaRead) or
+// made by a builder (xaBuilt): an element either mark names is written, also
+// when it holds nothing.
+enum TQmtAssigned : uint8_t { xaElements, xaAttributes, xaContent, xaRead, xaBuilt };
 
 class TQmtAssigneds {
  public:
@@ -163,7 +165,7 @@ class TQMTBase : public TRecycled {
   TQMTBase(const TQMTBase&) = delete;
   TQMTBase& operator=(const TQMTBase&) = delete;
 
-  // Write side. CheckAssigned recomputes the marks bottom-up (xaRead stays)
+  // Write side. CheckAssigned recomputes the marks bottom-up (xaRead and xaBuilt stay)
   // and gives the count of what the object holds; Write writes its content
   // (children, text) and WriteAttributes its attributes into the writer; the
   // element's own tag is written by the parent (WriteElement).
@@ -302,21 +304,28 @@ class TQMTBaseObjectList : public TRecycled {
 };
 
 // The count of an object for its parent's CheckAssigned: its own count, and
-// at least 1 when it was read or holds anything (an empty element read stays
-// an element); 0 for null.
+// at least 1 when it was read or built or holds anything (an empty element
+// read or built stays an element); 0 for null.
 inline int CheckObject(TQMTBase* AObject) {
   if (!AObject) return 0;
   const int n = AObject->CheckAssigned();
   return n > 0 ? n : AObject->Assigned() ? 1 : 0;
 }
+// Marks an object a builder has just made (exactly xaBuilt); gives it.
+template <class T>
+T* MarkBuilt(T* AObject) {
+  AObject->SetAssigneds({xaBuilt});
+  return AObject;
+}
 inline int CheckList(TQMTBaseObjectList* AList) { return AList ? AList->CheckAssigned() : 0; }
 inline int CheckGroups(TQMTBaseObjectList* AList) { return AList ? AList->CheckGroups() : 0; }
 // Sets the marks of CheckAssigned: xaAttributes for AAttributes > 0,
-// xaElements for AElements > 0, xaContent for AContent (xaRead kept); gives
-// the object's count.
+// xaElements for AElements > 0, xaContent for AContent (xaRead and xaBuilt
+// kept); gives the object's count.
 inline int SetMarks(TQMTBase& AObject, int AAttributes, int AElements, bool AContent = false) {
   TQmtAssigneds marks;
   if (AObject.Assigneds().Contains(xaRead)) marks.Include(xaRead);
+  if (AObject.Assigneds().Contains(xaBuilt)) marks.Include(xaBuilt);
   if (AAttributes > 0) marks.Include(xaAttributes);
   if (AElements > 0) marks.Include(xaElements);
   if (AContent) marks.Include(xaContent);

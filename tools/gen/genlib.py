@@ -461,7 +461,8 @@ def builder_decls(items, classes_of, modes=None):
 
 
 def builder_bodies(cls, items, modes=None, order=False):
-    """order: the class keeps its children in document order (FOrder): a new
+    """A once-only child a builder makes is marked built (xaBuilt), which its
+    CheckAssigned keeps, so it is written whatever it holds. order: the class keeps its children in document order (FOrder): a new
     child is put last there, the one it replaces taken out."""
     b = []
     for it in items:
@@ -478,6 +479,9 @@ def builder_bodies(cls, items, modes=None, order=False):
         how = how.split(':')[0]
         make = '%s = std::make_unique<%s>(FOwner);' % (field, typ)
         kept = '\n  FOrder.push_back(%s.get());' % field if order and mode == 'once' else ''
+        if mode == 'once':
+            # marked built: written also while it holds nothing
+            kept = '\n  qmtZEQCommon::MarkBuilt(%s.get());' % field + kept
         if how == 'new':
             drop = ''
             if order and mode == 'once':

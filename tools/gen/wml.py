@@ -42,7 +42,8 @@ enumerations of all files go into the one file named by the enums line.
   custom                                          HandleElement is hand-written; the
                                                   generated dispatch is HandleGenerated
   writecustom                                     Write is hand-written; the generated
-                                                  one is WriteGenerated
+                                                  one is WriteGenerated (the children,
+                                                  without the text)
   checkcustom                                     CheckAssigned is hand-written; the
                                                   generated one is CheckGenerated
   dumpextra                                       Dump also calls DumpExtra (hand-written:
@@ -51,6 +52,11 @@ enumerations of all files go into the one file named by the enums line.
                                                   xml:space="preserve" when it begins or
                                                   ends with a blank
   listextra <declaration>                         hand-written member of the list class
+  eachchild                                       EachChild is generated: every child with the
+                                                  name it is written under, in data order,
+                                                  then those of the groups (for hand-written
+                                                  writers that walk the children in another
+                                                  order; the groups must have it too)
   external <TCT_X> <header> [list]                a hand-written class the data refers to;
                                                   a class of the same name in a data file
                                                   takes its place
@@ -97,7 +103,7 @@ import xml.etree.ElementTree as ET
 from genlib import (build_mode, dump_attr, dump_body, dump_decls,
                     HERE, LIST_NAMES, RELEASE_DECL, ROOT, SCHEMA_DIR, UNKNOWN_ELEMENT, XSD_NS, assign_attributes, attr_line,
                     builder_bodies, builder_decls, check_body, check_child_order, schema_order_keys, split_qualified,
-                    write_attributes_body, write_body, write_decls, attr_written, read_bits, read_bits_decl,
+                    write_attributes_body, write_body, write_decls, write_name, attr_written, read_bits, read_bits_decl,
                     read_bits_reset, schema_rules,
                     attr_table, banner, check_case, check_enumerator, check_list_class, child_mode, child_table,
                     class_head, constructor, data_lines, destructor, dispatch_head, dispatch_tail, enum_functions,
@@ -172,6 +178,7 @@ class Cls:
         self.items = []  # ('child' | 'group' | 'groups', line) in data order: the write order
         self.write_custom = self.check_custom = self.preserve = False
         self.dump_extra = False
+        self.each_child = False
 
     def owns(self):
         return bool(self.children or self.groups or self.grouplists)
@@ -262,6 +269,8 @@ def read_data(path):
             cur.preserve = True
         elif k == 'dumpextra':
             cur.dump_extra = True
+        elif k == 'eachchild':
+            cur.each_child = True
         elif k == 'text':
             cur.text = t[1]
         elif member_line(cur, k, t):
@@ -473,6 +482,8 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         h.append(write_decls(wattrs, c.write_custom, c.check_custom))
         h.append(builder_decls(witems, classes, build_modes(c)))
         h.append(dump_decls(c.dump_extra))
+        if c.each_child:
+            h.append(EACH_CHILD_DECL)
         for x in c.children:
             if x['writer']:
                 h.append('  // Writes the child %s (written by hand beside).\n  void %s(TQmtWriteXML& AWriter);\n'
@@ -567,10 +578,14 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
             b.append('  %s\n' % x)
         b.append('}\n\n')
         b.append(check_body(c.name, wattrs, witems, c.text, 'CheckGenerated' if c.check_custom else 'CheckAssigned'))
-        b.append(write_body(c.name, witems, c.text, 'WriteGenerated' if c.write_custom else 'Write'))
+        # a hand-written Write writes the text itself; the generated one, its children
+        b.append(write_body(c.name, witems, None if c.write_custom else c.text,
+                            'WriteGenerated' if c.write_custom else 'Write'))
         if wattrs:
             b.append(write_attributes_body(c.name, wattrs))
         b.append(builder_bodies(c.name, witems, build_modes(c)))
+        if c.each_child:
+            b.append(each_child_body(c, classes))
         b.append(dump_class(c, enums, classes))
         if c.owns():
             owned = [(ch['field'], ch['mode'] == 'list') for ch in c.children]
@@ -579,10 +594,20 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         bodies.append(''.join(b))
     for c in own:
         if c.with_list:
-            h.append(list_class(c.name, c.listextras))
+            h.append(list_class(c.name, built_add(c) + c.listextras))
     cpp.append('}  // namespace\n\n')
     cpp.extend(bodies)
     return ''.join(h).rstrip('\n') + '\n', ''.join(cpp).rstrip('\n') + '\n'
+
+
+def built_add(c):
+    """The Add of an element list: its item marked built, as a builder's child
+    is (reading marks the items it takes read); a group list's items have no
+    tag of their own, and a list with a hand-written Add keeps it."""
+    if c.kind != 'ct' or any(re.search(r'\bAdd\s*\(', x) for x in c.listextras):
+        return []
+    return ['// A new item, marked built: written whatever it holds.',
+            '%s* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }' % c.name]
 
 
 def value_fields(c, enums, classes):
@@ -675,6 +700,34 @@ def write_items(c):
         else:
             out.append(('groups', x['field']))
     return out
+
+
+EACH_CHILD_DECL = ('  // Each child in data order with the name it is written under (a list as\n'
+                   '  // its list, a once-only child as its object), then those of the groups.\n'
+                   '  void EachChild(std::vector<qmtZEQDOCX::TNamedChild>& AOut) const;\n')
+
+
+def each_child_body(c, classes):
+    """EachChild: the children of the write side's lines, in their order; a
+    group gives its own (a lazy one only once it is made)."""
+    b = ['void %s::EachChild(std::vector<qmtZEQDOCX::TNamedChild>& AOut) const {\n' % c.name]
+    for kind, x in c.items:
+        if kind == 'child':
+            if x['writer']:
+                fail('%s: eachchild with the child %s, which its own member writes' % (c.name, x['name']))
+            name = write_name(x['name'] if x['prefix'] == 'w' else '%s:%s' % (x['prefix'], x['name']))
+            if x['mode'] == 'list':
+                b.append('  AOut.push_back({%s, %s.get(), nullptr});\n' % (name, x['field']))
+            else:
+                b.append('  AOut.push_back({%s, nullptr, %s.get()});\n' % (name, x['field']))
+        elif kind == 'group':
+            if not classes[x['cls']].each_child:
+                fail('%s: eachchild with the group %s, whose class %s lacks it' % (c.name, x['field'], x['cls']))
+            b.append('  if (%s) %s->EachChild(AOut);\n' % (x['field'], x['field']))
+        else:
+            fail('%s: eachchild with the group list %s' % (c.name, x['field']))
+    b.append('}\n\n')
+    return ''.join(b)
 
 
 def child_factory(cls, ch):

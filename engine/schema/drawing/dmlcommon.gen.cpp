@@ -1888,6 +1888,7 @@ qmtZEQDrawingCommon::TCT_ScRgbColor* TEG_ColorChoice::Create_A_ScrgbClr() {
     qmtZEQDOCX::FreeObject(FA_SchemeClr);
     qmtZEQDOCX::FreeObject(FA_PrstClr);
     FA_ScrgbClr = std::make_unique<qmtZEQDrawingCommon::TCT_ScRgbColor>(FOwner);
+    qmtZEQCommon::MarkBuilt(FA_ScrgbClr.get());
   }
   return FA_ScrgbClr.get();
 }
@@ -1900,6 +1901,7 @@ qmtZEQDrawingCommon::TCT_SRgbColor* TEG_ColorChoice::Create_A_SrgbClr() {
     qmtZEQDOCX::FreeObject(FA_SchemeClr);
     qmtZEQDOCX::FreeObject(FA_PrstClr);
     FA_SrgbClr = std::make_unique<qmtZEQDrawingCommon::TCT_SRgbColor>(FOwner);
+    qmtZEQCommon::MarkBuilt(FA_SrgbClr.get());
   }
   return FA_SrgbClr.get();
 }
@@ -1912,6 +1914,7 @@ qmtZEQDrawingCommon::TCT_HslColor* TEG_ColorChoice::Create_A_HslClr() {
     qmtZEQDOCX::FreeObject(FA_SchemeClr);
     qmtZEQDOCX::FreeObject(FA_PrstClr);
     FA_HslClr = std::make_unique<qmtZEQDrawingCommon::TCT_HslColor>(FOwner);
+    qmtZEQCommon::MarkBuilt(FA_HslClr.get());
   }
   return FA_HslClr.get();
 }
@@ -1924,6 +1927,7 @@ qmtZEQDrawingCommon::TCT_SystemColor* TEG_ColorChoice::Create_A_SysClr() {
     qmtZEQDOCX::FreeObject(FA_SchemeClr);
     qmtZEQDOCX::FreeObject(FA_PrstClr);
     FA_SysClr = std::make_unique<qmtZEQDrawingCommon::TCT_SystemColor>(FOwner);
+    qmtZEQCommon::MarkBuilt(FA_SysClr.get());
   }
   return FA_SysClr.get();
 }
@@ -1936,6 +1940,7 @@ qmtZEQDrawingCommon::TCT_SchemeColor* TEG_ColorChoice::Create_A_SchemeClr() {
     qmtZEQDOCX::FreeObject(FA_SysClr);
     qmtZEQDOCX::FreeObject(FA_PrstClr);
     FA_SchemeClr = std::make_unique<qmtZEQDrawingCommon::TCT_SchemeColor>(FOwner);
+    qmtZEQCommon::MarkBuilt(FA_SchemeClr.get());
   }
   return FA_SchemeClr.get();
 }
@@ -1948,6 +1953,7 @@ qmtZEQDrawingCommon::TCT_PresetColor* TEG_ColorChoice::Create_A_PrstClr() {
     qmtZEQDOCX::FreeObject(FA_SysClr);
     qmtZEQDOCX::FreeObject(FA_SchemeClr);
     FA_PrstClr = std::make_unique<qmtZEQDrawingCommon::TCT_PresetColor>(FOwner);
+    qmtZEQCommon::MarkBuilt(FA_PrstClr.get());
   }
   return FA_PrstClr.get();
 }
@@ -2329,6 +2335,7 @@ void TCT_AlphaModulateEffect::Write(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_EffectContainer* TCT_AlphaModulateEffect::Create_Container() {
   qmtZEQDOCX::FreeObject(FContainer);
   FContainer = std::make_unique<qmtZEQDrawingCommon::TCT_EffectContainer>(FOwner);
+  qmtZEQCommon::MarkBuilt(FContainer.get());
   return FContainer.get();
 }
 
@@ -2575,12 +2582,14 @@ void TCT_ColorChangeEffect::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_Color* TCT_ColorChangeEffect::Create_A_ClrFrom() {
   qmtZEQDOCX::FreeObject(FA_ClrFrom);
   FA_ClrFrom = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
+  qmtZEQCommon::MarkBuilt(FA_ClrFrom.get());
   return FA_ClrFrom.get();
 }
 
 qmtZEQDrawingCommon::TCT_Color* TCT_ColorChangeEffect::Create_A_ClrTo() {
   qmtZEQDOCX::FreeObject(FA_ClrTo);
   FA_ClrTo = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
+  qmtZEQCommon::MarkBuilt(FA_ClrTo.get());
   return FA_ClrTo.get();
 }
 
@@ -3198,6 +3207,7 @@ qmtZEQDrawingCommon::TCT_AlphaBiLevelEffect* TCT_Blip::Create_AlphaBiLevel() {
     if (FAlphaBiLevel && FOrder[i] == FAlphaBiLevel.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FAlphaBiLevel);
   FAlphaBiLevel = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaBiLevelEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAlphaBiLevel.get());
   FOrder.push_back(FAlphaBiLevel.get());
   return FAlphaBiLevel.get();
 }
@@ -3207,6 +3217,7 @@ qmtZEQDrawingCommon::TCT_AlphaCeilingEffect* TCT_Blip::Create_AlphaCeiling() {
     if (FAlphaCeiling && FOrder[i] == FAlphaCeiling.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FAlphaCeiling);
   FAlphaCeiling = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaCeilingEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAlphaCeiling.get());
   FOrder.push_back(FAlphaCeiling.get());
   return FAlphaCeiling.get();
 }
@@ -3216,6 +3227,7 @@ qmtZEQDrawingCommon::TCT_AlphaFloorEffect* TCT_Blip::Create_AlphaFloor() {
     if (FAlphaFloor && FOrder[i] == FAlphaFloor.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FAlphaFloor);
   FAlphaFloor = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaFloorEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAlphaFloor.get());
   FOrder.push_back(FAlphaFloor.get());
   return FAlphaFloor.get();
 }
@@ -3225,6 +3237,7 @@ qmtZEQDrawingCommon::TCT_AlphaInverseEffect* TCT_Blip::Create_AlphaInv() {
     if (FAlphaInv && FOrder[i] == FAlphaInv.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FAlphaInv);
   FAlphaInv = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaInverseEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAlphaInv.get());
   FOrder.push_back(FAlphaInv.get());
   return FAlphaInv.get();
 }
@@ -3234,6 +3247,7 @@ qmtZEQDrawingCommon::TCT_AlphaModulateEffect* TCT_Blip::Create_AlphaMod() {
     if (FAlphaMod && FOrder[i] == FAlphaMod.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FAlphaMod);
   FAlphaMod = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaModulateEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAlphaMod.get());
   FOrder.push_back(FAlphaMod.get());
   return FAlphaMod.get();
 }
@@ -3241,6 +3255,7 @@ qmtZEQDrawingCommon::TCT_AlphaModulateEffect* TCT_Blip::Create_AlphaMod() {
 qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffect* TCT_Blip::Create_AlphaModFix() {
   if (!FAlphaModFix) {
     FAlphaModFix = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffect>(FOwner);
+    qmtZEQCommon::MarkBuilt(FAlphaModFix.get());
     FOrder.push_back(FAlphaModFix.get());
   }
   return FAlphaModFix.get();
@@ -3251,6 +3266,7 @@ qmtZEQDrawingCommon::TCT_AlphaReplaceEffect* TCT_Blip::Create_AlphaRepl() {
     if (FAlphaRepl && FOrder[i] == FAlphaRepl.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FAlphaRepl);
   FAlphaRepl = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaReplaceEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAlphaRepl.get());
   FOrder.push_back(FAlphaRepl.get());
   return FAlphaRepl.get();
 }
@@ -3260,6 +3276,7 @@ qmtZEQDrawingCommon::TCT_BiLevelEffect* TCT_Blip::Create_BiLevel() {
     if (FBiLevel && FOrder[i] == FBiLevel.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FBiLevel);
   FBiLevel = std::make_unique<qmtZEQDrawingCommon::TCT_BiLevelEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBiLevel.get());
   FOrder.push_back(FBiLevel.get());
   return FBiLevel.get();
 }
@@ -3269,6 +3286,7 @@ qmtZEQDrawingCommon::TCT_BlurEffect* TCT_Blip::Create_Blur() {
     if (FBlur && FOrder[i] == FBlur.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FBlur);
   FBlur = std::make_unique<qmtZEQDrawingCommon::TCT_BlurEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBlur.get());
   FOrder.push_back(FBlur.get());
   return FBlur.get();
 }
@@ -3278,6 +3296,7 @@ qmtZEQDrawingCommon::TCT_ColorChangeEffect* TCT_Blip::Create_ClrChange() {
     if (FClrChange && FOrder[i] == FClrChange.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FClrChange);
   FClrChange = std::make_unique<qmtZEQDrawingCommon::TCT_ColorChangeEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FClrChange.get());
   FOrder.push_back(FClrChange.get());
   return FClrChange.get();
 }
@@ -3287,6 +3306,7 @@ qmtZEQDrawingCommon::TCT_ColorReplaceEffect* TCT_Blip::Create_ClrRepl() {
     if (FClrRepl && FOrder[i] == FClrRepl.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FClrRepl);
   FClrRepl = std::make_unique<qmtZEQDrawingCommon::TCT_ColorReplaceEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FClrRepl.get());
   FOrder.push_back(FClrRepl.get());
   return FClrRepl.get();
 }
@@ -3296,6 +3316,7 @@ qmtZEQDrawingCommon::TCT_DuotoneEffect* TCT_Blip::Create_Duotone() {
     if (FDuotone && FOrder[i] == FDuotone.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FDuotone);
   FDuotone = std::make_unique<qmtZEQDrawingCommon::TCT_DuotoneEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDuotone.get());
   FOrder.push_back(FDuotone.get());
   return FDuotone.get();
 }
@@ -3305,6 +3326,7 @@ qmtZEQDrawingCommon::TCT_FillOverlayEffect* TCT_Blip::Create_FillOverlay() {
     if (FFillOverlay && FOrder[i] == FFillOverlay.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FFillOverlay);
   FFillOverlay = std::make_unique<qmtZEQDrawingCommon::TCT_FillOverlayEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FFillOverlay.get());
   FOrder.push_back(FFillOverlay.get());
   return FFillOverlay.get();
 }
@@ -3314,6 +3336,7 @@ qmtZEQDrawingCommon::TCT_GrayscaleEffect* TCT_Blip::Create_Grayscl() {
     if (FGrayscl && FOrder[i] == FGrayscl.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FGrayscl);
   FGrayscl = std::make_unique<qmtZEQDrawingCommon::TCT_GrayscaleEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FGrayscl.get());
   FOrder.push_back(FGrayscl.get());
   return FGrayscl.get();
 }
@@ -3323,6 +3346,7 @@ qmtZEQDrawingCommon::TCT_HSLEffect* TCT_Blip::Create_Hsl() {
     if (FHsl && FOrder[i] == FHsl.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FHsl);
   FHsl = std::make_unique<qmtZEQDrawingCommon::TCT_HSLEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FHsl.get());
   FOrder.push_back(FHsl.get());
   return FHsl.get();
 }
@@ -3330,6 +3354,7 @@ qmtZEQDrawingCommon::TCT_HSLEffect* TCT_Blip::Create_Hsl() {
 qmtZEQDrawingCommon::TCT_LuminanceEffect* TCT_Blip::Create_Lum() {
   if (!FLum) {
     FLum = std::make_unique<qmtZEQDrawingCommon::TCT_LuminanceEffect>(FOwner);
+    qmtZEQCommon::MarkBuilt(FLum.get());
     FOrder.push_back(FLum.get());
   }
   return FLum.get();
@@ -3340,6 +3365,7 @@ qmtZEQDrawingCommon::TCT_TintEffect* TCT_Blip::Create_Tint() {
     if (FTint && FOrder[i] == FTint.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FTint);
   FTint = std::make_unique<qmtZEQDrawingCommon::TCT_TintEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTint.get());
   FOrder.push_back(FTint.get());
   return FTint.get();
 }
@@ -3349,6 +3375,7 @@ qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_Blip::Create_A_ExtLst() {
     if (FA_ExtLst && FOrder[i] == FA_ExtLst.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FA_ExtLst);
   FA_ExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FA_ExtLst.get());
   FOrder.push_back(FA_ExtLst.get());
   return FA_ExtLst.get();
 }
@@ -3608,6 +3635,7 @@ void TCT_StretchInfoProperties::Write(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_RelativeRect* TCT_StretchInfoProperties::Create_FillRect() {
   if (!FFillRect) {
     FFillRect = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeRect>(FOwner);
+    qmtZEQCommon::MarkBuilt(FFillRect.get());
   }
   return FFillRect.get();
 }
@@ -3667,18 +3695,21 @@ void TCT_BlipFillProperties::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_Blip* TCT_BlipFillProperties::Create_Blip() {
   qmtZEQDOCX::FreeObject(FBlip);
   FBlip = std::make_unique<qmtZEQDrawingCommon::TCT_Blip>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBlip.get());
   return FBlip.get();
 }
 
 qmtZEQDrawingCommon::TCT_RelativeRect* TCT_BlipFillProperties::Create_SrcRect() {
   qmtZEQDOCX::FreeObject(FSrcRect);
   FSrcRect = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeRect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSrcRect.get());
   return FSrcRect.get();
 }
 
 qmtZEQDrawingCommon::TCT_TileInfoProperties* TCT_BlipFillProperties::Create_Tile() {
   if (!FTile) {
     FTile = std::make_unique<qmtZEQDrawingCommon::TCT_TileInfoProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FTile.get());
   }
   return FTile.get();
 }
@@ -3686,6 +3717,7 @@ qmtZEQDrawingCommon::TCT_TileInfoProperties* TCT_BlipFillProperties::Create_Tile
 qmtZEQDrawingCommon::TCT_StretchInfoProperties* TCT_BlipFillProperties::Create_Stretch() {
   if (!FStretch) {
     FStretch = std::make_unique<qmtZEQDrawingCommon::TCT_StretchInfoProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FStretch.get());
   }
   return FStretch.get();
 }
@@ -3993,6 +4025,7 @@ void TCT_PathShadeProperties::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_RelativeRect* TCT_PathShadeProperties::Create_FillToRect() {
   if (!FFillToRect) {
     FFillToRect = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeRect>(FOwner);
+    qmtZEQCommon::MarkBuilt(FFillToRect.get());
   }
   return FFillToRect.get();
 }
@@ -4055,24 +4088,28 @@ void TCT_GradientFillProperties::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_GradientStopList* TCT_GradientFillProperties::Create_GsLst() {
   qmtZEQDOCX::FreeObject(FGsLst);
   FGsLst = std::make_unique<qmtZEQDrawingCommon::TCT_GradientStopList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FGsLst.get());
   return FGsLst.get();
 }
 
 qmtZEQDrawingCommon::TCT_LinearShadeProperties* TCT_GradientFillProperties::Create_Lin() {
   qmtZEQDOCX::FreeObject(FLin);
   FLin = std::make_unique<qmtZEQDrawingCommon::TCT_LinearShadeProperties>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLin.get());
   return FLin.get();
 }
 
 qmtZEQDrawingCommon::TCT_PathShadeProperties* TCT_GradientFillProperties::Create_Path() {
   qmtZEQDOCX::FreeObject(FPath);
   FPath = std::make_unique<qmtZEQDrawingCommon::TCT_PathShadeProperties>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPath.get());
   return FPath.get();
 }
 
 qmtZEQDrawingCommon::TCT_RelativeRect* TCT_GradientFillProperties::Create_TileRect() {
   if (!FTileRect) {
     FTileRect = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeRect>(FOwner);
+    qmtZEQCommon::MarkBuilt(FTileRect.get());
   }
   return FTileRect.get();
 }
@@ -4140,12 +4177,14 @@ void TCT_PatternFillProperties::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_Color* TCT_PatternFillProperties::Create_A_FgClr() {
   qmtZEQDOCX::FreeObject(FA_FgClr);
   FA_FgClr = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
+  qmtZEQCommon::MarkBuilt(FA_FgClr.get());
   return FA_FgClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_Color* TCT_PatternFillProperties::Create_A_BgClr() {
   qmtZEQDOCX::FreeObject(FA_BgClr);
   FA_BgClr = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
+  qmtZEQCommon::MarkBuilt(FA_BgClr.get());
   return FA_BgClr.get();
 }
 
@@ -4207,6 +4246,7 @@ void TEG_FillProperties::Write(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_NoFillProperties* TEG_FillProperties::Create_NoFill() {
   if (!FNoFill) {
     FNoFill = std::make_unique<qmtZEQDrawingCommon::TCT_NoFillProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FNoFill.get());
   }
   return FNoFill.get();
 }
@@ -4214,6 +4254,7 @@ qmtZEQDrawingCommon::TCT_NoFillProperties* TEG_FillProperties::Create_NoFill() {
 qmtZEQDrawingCommon::TCT_SolidColorFillProperties* TEG_FillProperties::Create_SolidFill() {
   if (!FSolidFill) {
     FSolidFill = std::make_unique<qmtZEQDrawingCommon::TCT_SolidColorFillProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FSolidFill.get());
   }
   return FSolidFill.get();
 }
@@ -4221,6 +4262,7 @@ qmtZEQDrawingCommon::TCT_SolidColorFillProperties* TEG_FillProperties::Create_So
 qmtZEQDrawingCommon::TCT_GradientFillProperties* TEG_FillProperties::Create_GradFill() {
   if (!FGradFill) {
     FGradFill = std::make_unique<qmtZEQDrawingCommon::TCT_GradientFillProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FGradFill.get());
   }
   return FGradFill.get();
 }
@@ -4228,6 +4270,7 @@ qmtZEQDrawingCommon::TCT_GradientFillProperties* TEG_FillProperties::Create_Grad
 qmtZEQDrawingCommon::TCT_BlipFillProperties* TEG_FillProperties::Create_BlipFill() {
   if (!FBlipFill) {
     FBlipFill = std::make_unique<qmtZEQDrawingCommon::TCT_BlipFillProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FBlipFill.get());
   }
   return FBlipFill.get();
 }
@@ -4235,6 +4278,7 @@ qmtZEQDrawingCommon::TCT_BlipFillProperties* TEG_FillProperties::Create_BlipFill
 qmtZEQDrawingCommon::TCT_PatternFillProperties* TEG_FillProperties::Create_PattFill() {
   if (!FPattFill) {
     FPattFill = std::make_unique<qmtZEQDrawingCommon::TCT_PatternFillProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FPattFill.get());
   }
   return FPattFill.get();
 }
@@ -4242,6 +4286,7 @@ qmtZEQDrawingCommon::TCT_PatternFillProperties* TEG_FillProperties::Create_PattF
 qmtZEQDrawingCommon::TCT_GroupFillProperties* TEG_FillProperties::Create_GrpFill() {
   if (!FGrpFill) {
     FGrpFill = std::make_unique<qmtZEQDrawingCommon::TCT_GroupFillProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FGrpFill.get());
   }
   return FGrpFill.get();
 }
@@ -4612,6 +4657,7 @@ qmtZEQDrawingCommon::TCT_NoFillProperties* TCT_LineProperties::Create_NoFill() {
     qmtZEQDOCX::FreeObject(FGradFill);
     qmtZEQDOCX::FreeObject(FPattFill);
     FNoFill = std::make_unique<qmtZEQDrawingCommon::TCT_NoFillProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FNoFill.get());
   }
   return FNoFill.get();
 }
@@ -4622,6 +4668,7 @@ qmtZEQDrawingCommon::TCT_SolidColorFillProperties* TCT_LineProperties::Create_So
     qmtZEQDOCX::FreeObject(FGradFill);
     qmtZEQDOCX::FreeObject(FPattFill);
     FSolidFill = std::make_unique<qmtZEQDrawingCommon::TCT_SolidColorFillProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FSolidFill.get());
   }
   return FSolidFill.get();
 }
@@ -4632,6 +4679,7 @@ qmtZEQDrawingCommon::TCT_GradientFillProperties* TCT_LineProperties::Create_Grad
     qmtZEQDOCX::FreeObject(FSolidFill);
     qmtZEQDOCX::FreeObject(FPattFill);
     FGradFill = std::make_unique<qmtZEQDrawingCommon::TCT_GradientFillProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FGradFill.get());
   }
   return FGradFill.get();
 }
@@ -4642,6 +4690,7 @@ qmtZEQDrawingCommon::TCT_PatternFillProperties* TCT_LineProperties::Create_PattF
     qmtZEQDOCX::FreeObject(FSolidFill);
     qmtZEQDOCX::FreeObject(FGradFill);
     FPattFill = std::make_unique<qmtZEQDrawingCommon::TCT_PatternFillProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FPattFill.get());
   }
   return FPattFill.get();
 }
@@ -4650,6 +4699,7 @@ qmtZEQDrawingCommon::TCT_PresetLineDashProperties* TCT_LineProperties::Create_Pr
   if (!FPrstDash) {
     qmtZEQDOCX::FreeObject(FCustDash);
     FPrstDash = std::make_unique<qmtZEQDrawingCommon::TCT_PresetLineDashProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FPrstDash.get());
   }
   return FPrstDash.get();
 }
@@ -4658,6 +4708,7 @@ qmtZEQDrawingCommon::TCT_DashStopList* TCT_LineProperties::Create_CustDash() {
   if (!FCustDash) {
     qmtZEQDOCX::FreeObject(FPrstDash);
     FCustDash = std::make_unique<qmtZEQDrawingCommon::TCT_DashStopList>(FOwner);
+    qmtZEQCommon::MarkBuilt(FCustDash.get());
   }
   return FCustDash.get();
 }
@@ -4667,6 +4718,7 @@ qmtZEQDrawingCommon::TCT_LineJoinRound* TCT_LineProperties::Create_Round() {
     qmtZEQDOCX::FreeObject(FBevel);
     qmtZEQDOCX::FreeObject(FMiter);
     FRound = std::make_unique<qmtZEQDrawingCommon::TCT_LineJoinRound>(FOwner);
+    qmtZEQCommon::MarkBuilt(FRound.get());
   }
   return FRound.get();
 }
@@ -4676,6 +4728,7 @@ qmtZEQDrawingCommon::TCT_LineJoinBevel* TCT_LineProperties::Create_Bevel() {
     qmtZEQDOCX::FreeObject(FRound);
     qmtZEQDOCX::FreeObject(FMiter);
     FBevel = std::make_unique<qmtZEQDrawingCommon::TCT_LineJoinBevel>(FOwner);
+    qmtZEQCommon::MarkBuilt(FBevel.get());
   }
   return FBevel.get();
 }
@@ -4685,6 +4738,7 @@ qmtZEQDrawingCommon::TCT_LineJoinMiterProperties* TCT_LineProperties::Create_Mit
     qmtZEQDOCX::FreeObject(FRound);
     qmtZEQDOCX::FreeObject(FBevel);
     FMiter = std::make_unique<qmtZEQDrawingCommon::TCT_LineJoinMiterProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FMiter.get());
   }
   return FMiter.get();
 }
@@ -4692,6 +4746,7 @@ qmtZEQDrawingCommon::TCT_LineJoinMiterProperties* TCT_LineProperties::Create_Mit
 qmtZEQDrawingCommon::TCT_LineEndProperties* TCT_LineProperties::Create_HeadEnd() {
   if (!FHeadEnd) {
     FHeadEnd = std::make_unique<qmtZEQDrawingCommon::TCT_LineEndProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FHeadEnd.get());
   }
   return FHeadEnd.get();
 }
@@ -4699,6 +4754,7 @@ qmtZEQDrawingCommon::TCT_LineEndProperties* TCT_LineProperties::Create_HeadEnd()
 qmtZEQDrawingCommon::TCT_LineEndProperties* TCT_LineProperties::Create_TailEnd() {
   if (!FTailEnd) {
     FTailEnd = std::make_unique<qmtZEQDrawingCommon::TCT_LineEndProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FTailEnd.get());
   }
   return FTailEnd.get();
 }
@@ -4706,6 +4762,7 @@ qmtZEQDrawingCommon::TCT_LineEndProperties* TCT_LineProperties::Create_TailEnd()
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_LineProperties::Create_ExtLst() {
   qmtZEQDOCX::FreeObject(FExtLst);
   FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FExtLst.get());
   return FExtLst.get();
 }
 
@@ -5308,6 +5365,7 @@ void TCT_BlendEffect::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_EffectContainer* TCT_BlendEffect::Create_Cont() {
   qmtZEQDOCX::FreeObject(FCont);
   FCont = std::make_unique<qmtZEQDrawingCommon::TCT_EffectContainer>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCont.get());
   return FCont.get();
 }
 
@@ -5458,6 +5516,7 @@ qmtZEQDrawingCommon::TCT_BlurEffect* TCT_EffectList::Create_Blur() {
     if (FBlur && FOrder[i] == FBlur.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FBlur);
   FBlur = std::make_unique<qmtZEQDrawingCommon::TCT_BlurEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBlur.get());
   FOrder.push_back(FBlur.get());
   return FBlur.get();
 }
@@ -5467,6 +5526,7 @@ qmtZEQDrawingCommon::TCT_FillOverlayEffect* TCT_EffectList::Create_FillOverlay()
     if (FFillOverlay && FOrder[i] == FFillOverlay.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FFillOverlay);
   FFillOverlay = std::make_unique<qmtZEQDrawingCommon::TCT_FillOverlayEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FFillOverlay.get());
   FOrder.push_back(FFillOverlay.get());
   return FFillOverlay.get();
 }
@@ -5476,6 +5536,7 @@ qmtZEQDrawingCommon::TCT_GlowEffect* TCT_EffectList::Create_Glow() {
     if (FGlow && FOrder[i] == FGlow.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FGlow);
   FGlow = std::make_unique<qmtZEQDrawingCommon::TCT_GlowEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FGlow.get());
   FOrder.push_back(FGlow.get());
   return FGlow.get();
 }
@@ -5485,6 +5546,7 @@ qmtZEQDrawingCommon::TCT_InnerShadowEffect* TCT_EffectList::Create_InnerShdw() {
     if (FInnerShdw && FOrder[i] == FInnerShdw.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FInnerShdw);
   FInnerShdw = std::make_unique<qmtZEQDrawingCommon::TCT_InnerShadowEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FInnerShdw.get());
   FOrder.push_back(FInnerShdw.get());
   return FInnerShdw.get();
 }
@@ -5494,6 +5556,7 @@ qmtZEQDrawingCommon::TCT_OuterShadowEffect* TCT_EffectList::Create_OuterShdw() {
     if (FOuterShdw && FOrder[i] == FOuterShdw.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FOuterShdw);
   FOuterShdw = std::make_unique<qmtZEQDrawingCommon::TCT_OuterShadowEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FOuterShdw.get());
   FOrder.push_back(FOuterShdw.get());
   return FOuterShdw.get();
 }
@@ -5503,6 +5566,7 @@ qmtZEQDrawingCommon::TCT_PresetShadowEffect* TCT_EffectList::Create_PrstShdw() {
     if (FPrstShdw && FOrder[i] == FPrstShdw.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FPrstShdw);
   FPrstShdw = std::make_unique<qmtZEQDrawingCommon::TCT_PresetShadowEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPrstShdw.get());
   FOrder.push_back(FPrstShdw.get());
   return FPrstShdw.get();
 }
@@ -5512,6 +5576,7 @@ qmtZEQDrawingCommon::TCT_ReflectionEffect* TCT_EffectList::Create_Reflection() {
     if (FReflection && FOrder[i] == FReflection.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FReflection);
   FReflection = std::make_unique<qmtZEQDrawingCommon::TCT_ReflectionEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FReflection.get());
   FOrder.push_back(FReflection.get());
   return FReflection.get();
 }
@@ -5521,6 +5586,7 @@ qmtZEQDrawingCommon::TCT_SoftEdgesEffect* TCT_EffectList::Create_SoftEdge() {
     if (FSoftEdge && FOrder[i] == FSoftEdge.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FSoftEdge);
   FSoftEdge = std::make_unique<qmtZEQDrawingCommon::TCT_SoftEdgesEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSoftEdge.get());
   FOrder.push_back(FSoftEdge.get());
   return FSoftEdge.get();
 }
@@ -6351,12 +6417,14 @@ void TEG_EffectProperties::Write(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_EffectList* TEG_EffectProperties::Create_EffectLst() {
   qmtZEQDOCX::FreeObject(FEffectLst);
   FEffectLst = std::make_unique<qmtZEQDrawingCommon::TCT_EffectList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEffectLst.get());
   return FEffectLst.get();
 }
 
 qmtZEQDrawingCommon::TCT_EffectContainer* TEG_EffectProperties::Create_EffectDag() {
   qmtZEQDOCX::FreeObject(FEffectDag);
   FEffectDag = std::make_unique<qmtZEQDrawingCommon::TCT_EffectContainer>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEffectDag.get());
   return FEffectDag.get();
 }
 
@@ -6551,6 +6619,7 @@ void TCT_XYAdjustHandle::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_XYAdjustHandle::Create_Pos() {
   qmtZEQDOCX::FreeObject(FPos);
   FPos = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPos.get());
   return FPos.get();
 }
 
@@ -6624,6 +6693,7 @@ void TCT_PolarAdjustHandle::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_PolarAdjustHandle::Create_Pos() {
   qmtZEQDOCX::FreeObject(FPos);
   FPos = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPos.get());
   return FPos.get();
 }
 
@@ -6775,6 +6845,7 @@ void TCT_ConnectionSite::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_ConnectionSite::Create_Pos() {
   qmtZEQDOCX::FreeObject(FPos);
   FPos = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPos.get());
   return FPos.get();
 }
 
@@ -6952,6 +7023,7 @@ void TCT_Path2DMoveTo::Write(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_Path2DMoveTo::Create_Pt() {
   qmtZEQDOCX::FreeObject(FPt);
   FPt = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPt.get());
   return FPt.get();
 }
 
@@ -6998,6 +7070,7 @@ void TCT_Path2DLineTo::Write(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_AdjPoint2D* TCT_Path2DLineTo::Create_Pt() {
   qmtZEQDOCX::FreeObject(FPt);
   FPt = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2D>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPt.get());
   return FPt.get();
 }
 
@@ -7484,36 +7557,42 @@ void TCT_CustomGeometry2D::Write(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_GeomGuideList* TCT_CustomGeometry2D::Create_AvLst() {
   qmtZEQDOCX::FreeObject(FAvLst);
   FAvLst = std::make_unique<qmtZEQDrawingCommon::TCT_GeomGuideList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAvLst.get());
   return FAvLst.get();
 }
 
 qmtZEQDrawingCommon::TCT_GeomGuideList* TCT_CustomGeometry2D::Create_GdLst() {
   qmtZEQDOCX::FreeObject(FGdLst);
   FGdLst = std::make_unique<qmtZEQDrawingCommon::TCT_GeomGuideList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FGdLst.get());
   return FGdLst.get();
 }
 
 qmtZEQDrawingCommon::TCT_AdjustHandleList* TCT_CustomGeometry2D::Create_AhLst() {
   qmtZEQDOCX::FreeObject(FAhLst);
   FAhLst = std::make_unique<qmtZEQDrawingCommon::TCT_AdjustHandleList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAhLst.get());
   return FAhLst.get();
 }
 
 qmtZEQDrawingCommon::TCT_ConnectionSiteList* TCT_CustomGeometry2D::Create_CxnLst() {
   qmtZEQDOCX::FreeObject(FCxnLst);
   FCxnLst = std::make_unique<qmtZEQDrawingCommon::TCT_ConnectionSiteList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCxnLst.get());
   return FCxnLst.get();
 }
 
 qmtZEQDrawingCommon::TCT_GeomRect* TCT_CustomGeometry2D::Create_Rect() {
   qmtZEQDOCX::FreeObject(FRect);
   FRect = std::make_unique<qmtZEQDrawingCommon::TCT_GeomRect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRect.get());
   return FRect.get();
 }
 
 qmtZEQDrawingCommon::TCT_Path2DList* TCT_CustomGeometry2D::Create_PathLst() {
   qmtZEQDOCX::FreeObject(FPathLst);
   FPathLst = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPathLst.get());
   return FPathLst.get();
 }
 
@@ -7579,6 +7658,7 @@ void TCT_PresetGeometry2D::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_GeomGuideList* TCT_PresetGeometry2D::Create_AvLst() {
   qmtZEQDOCX::FreeObject(FAvLst);
   FAvLst = std::make_unique<qmtZEQDrawingCommon::TCT_GeomGuideList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAvLst.get());
   return FAvLst.get();
 }
 
@@ -7630,6 +7710,7 @@ qmtZEQDrawingCommon::TCT_CustomGeometry2D* TEG_Geometry::Create_CustGeom() {
   if (!FCustGeom) {
     qmtZEQDOCX::FreeObject(FPrstGeom);
     FCustGeom = std::make_unique<qmtZEQDrawingCommon::TCT_CustomGeometry2D>(FOwner);
+    qmtZEQCommon::MarkBuilt(FCustGeom.get());
   }
   return FCustGeom.get();
 }
@@ -7638,6 +7719,7 @@ qmtZEQDrawingCommon::TCT_PresetGeometry2D* TEG_Geometry::Create_PrstGeom() {
   if (!FPrstGeom) {
     qmtZEQDOCX::FreeObject(FCustGeom);
     FPrstGeom = std::make_unique<qmtZEQDrawingCommon::TCT_PresetGeometry2D>(FOwner);
+    qmtZEQCommon::MarkBuilt(FPrstGeom.get());
   }
   return FPrstGeom.get();
 }
@@ -7742,6 +7824,7 @@ void TCT_Camera::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_SphereCoords* TCT_Camera::Create_Rot() {
   qmtZEQDOCX::FreeObject(FRot);
   FRot = std::make_unique<qmtZEQDrawingCommon::TCT_SphereCoords>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRot.get());
   return FRot.get();
 }
 
@@ -7801,6 +7884,7 @@ void TCT_LightRig::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_SphereCoords* TCT_LightRig::Create_Rot() {
   qmtZEQDOCX::FreeObject(FRot);
   FRot = std::make_unique<qmtZEQDrawingCommon::TCT_SphereCoords>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRot.get());
   return FRot.get();
 }
 
@@ -7950,24 +8034,28 @@ void TCT_Backdrop::Write(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_Point3D* TCT_Backdrop::Create_Anchor() {
   qmtZEQDOCX::FreeObject(FAnchor);
   FAnchor = std::make_unique<qmtZEQDrawingCommon::TCT_Point3D>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAnchor.get());
   return FAnchor.get();
 }
 
 qmtZEQDrawingCommon::TCT_Vector3D* TCT_Backdrop::Create_Norm() {
   qmtZEQDOCX::FreeObject(FNorm);
   FNorm = std::make_unique<qmtZEQDrawingCommon::TCT_Vector3D>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNorm.get());
   return FNorm.get();
 }
 
 qmtZEQDrawingCommon::TCT_Vector3D* TCT_Backdrop::Create_Up() {
   qmtZEQDOCX::FreeObject(FUp);
   FUp = std::make_unique<qmtZEQDrawingCommon::TCT_Vector3D>(FOwner);
+  qmtZEQCommon::MarkBuilt(FUp.get());
   return FUp.get();
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_Backdrop::Create_ExtLst() {
   qmtZEQDOCX::FreeObject(FExtLst);
   FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FExtLst.get());
   return FExtLst.get();
 }
 
@@ -8029,24 +8117,28 @@ void TCT_Scene3D::Write(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_Camera* TCT_Scene3D::Create_Camera() {
   qmtZEQDOCX::FreeObject(FCamera);
   FCamera = std::make_unique<qmtZEQDrawingCommon::TCT_Camera>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCamera.get());
   return FCamera.get();
 }
 
 qmtZEQDrawingCommon::TCT_LightRig* TCT_Scene3D::Create_LightRig() {
   qmtZEQDOCX::FreeObject(FLightRig);
   FLightRig = std::make_unique<qmtZEQDrawingCommon::TCT_LightRig>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLightRig.get());
   return FLightRig.get();
 }
 
 qmtZEQDrawingCommon::TCT_Backdrop* TCT_Scene3D::Create_Backdrop() {
   qmtZEQDOCX::FreeObject(FBackdrop);
   FBackdrop = std::make_unique<qmtZEQDrawingCommon::TCT_Backdrop>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBackdrop.get());
   return FBackdrop.get();
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_Scene3D::Create_ExtLst() {
   qmtZEQDOCX::FreeObject(FExtLst);
   FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FExtLst.get());
   return FExtLst.get();
 }
 
@@ -8166,30 +8258,35 @@ void TCT_Shape3D::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_Bevel* TCT_Shape3D::Create_BevelT() {
   qmtZEQDOCX::FreeObject(FBevelT);
   FBevelT = std::make_unique<qmtZEQDrawingCommon::TCT_Bevel>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBevelT.get());
   return FBevelT.get();
 }
 
 qmtZEQDrawingCommon::TCT_Bevel* TCT_Shape3D::Create_BevelB() {
   qmtZEQDOCX::FreeObject(FBevelB);
   FBevelB = std::make_unique<qmtZEQDrawingCommon::TCT_Bevel>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBevelB.get());
   return FBevelB.get();
 }
 
 qmtZEQDrawingCommon::TCT_Color* TCT_Shape3D::Create_ExtrusionClr() {
   qmtZEQDOCX::FreeObject(FExtrusionClr);
   FExtrusionClr = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
+  qmtZEQCommon::MarkBuilt(FExtrusionClr.get());
   return FExtrusionClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_Color* TCT_Shape3D::Create_ContourClr() {
   qmtZEQDOCX::FreeObject(FContourClr);
   FContourClr = std::make_unique<qmtZEQDrawingCommon::TCT_Color>(FOwner);
+  qmtZEQCommon::MarkBuilt(FContourClr.get());
   return FContourClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_Shape3D::Create_ExtLst() {
   qmtZEQDOCX::FreeObject(FExtLst);
   FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FExtLst.get());
   return FExtLst.get();
 }
 
@@ -8361,24 +8458,28 @@ void TCT_ShapeStyle::Write(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_StyleMatrixReference* TCT_ShapeStyle::Create_LnRef() {
   qmtZEQDOCX::FreeObject(FLnRef);
   FLnRef = std::make_unique<qmtZEQDrawingCommon::TCT_StyleMatrixReference>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLnRef.get());
   return FLnRef.get();
 }
 
 qmtZEQDrawingCommon::TCT_StyleMatrixReference* TCT_ShapeStyle::Create_FillRef() {
   qmtZEQDOCX::FreeObject(FFillRef);
   FFillRef = std::make_unique<qmtZEQDrawingCommon::TCT_StyleMatrixReference>(FOwner);
+  qmtZEQCommon::MarkBuilt(FFillRef.get());
   return FFillRef.get();
 }
 
 qmtZEQDrawingCommon::TCT_StyleMatrixReference* TCT_ShapeStyle::Create_EffectRef() {
   qmtZEQDOCX::FreeObject(FEffectRef);
   FEffectRef = std::make_unique<qmtZEQDrawingCommon::TCT_StyleMatrixReference>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEffectRef.get());
   return FEffectRef.get();
 }
 
 qmtZEQDrawingCommon::TCT_FontReference* TCT_ShapeStyle::Create_FontRef() {
   qmtZEQDOCX::FreeObject(FFontRef);
   FFontRef = std::make_unique<qmtZEQDrawingCommon::TCT_FontReference>(FOwner);
+  qmtZEQCommon::MarkBuilt(FFontRef.get());
   return FFontRef.get();
 }
 
@@ -8496,12 +8597,14 @@ void TCT_Hyperlink::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_EmbeddedWAVAudioFile* TCT_Hyperlink::Create_Snd() {
   qmtZEQDOCX::FreeObject(FSnd);
   FSnd = std::make_unique<qmtZEQDrawingCommon::TCT_EmbeddedWAVAudioFile>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSnd.get());
   return FSnd.get();
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_Hyperlink::Create_ExtLst() {
   qmtZEQDOCX::FreeObject(FExtLst);
   FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FExtLst.get());
   return FExtLst.get();
 }
 
@@ -8662,12 +8765,14 @@ void TCT_Transform2D::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_Point2D* TCT_Transform2D::Create_A_Off() {
   qmtZEQDOCX::FreeObject(FA_Off);
   FA_Off = std::make_unique<qmtZEQDrawingCommon::TCT_Point2D>(FOwner);
+  qmtZEQCommon::MarkBuilt(FA_Off.get());
   return FA_Off.get();
 }
 
 qmtZEQDrawingCommon::TCT_PositiveSize2D* TCT_Transform2D::Create_A_Ext() {
   qmtZEQDOCX::FreeObject(FA_Ext);
   FA_Ext = std::make_unique<qmtZEQDrawingCommon::TCT_PositiveSize2D>(FOwner);
+  qmtZEQCommon::MarkBuilt(FA_Ext.get());
   return FA_Ext.get();
 }
 
@@ -8748,6 +8853,7 @@ void TCT_ShapeProperties::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_Transform2D* TCT_ShapeProperties::Create_Xfrm() {
   if (!FXfrm) {
     FXfrm = std::make_unique<qmtZEQDrawingCommon::TCT_Transform2D>(FOwner);
+    qmtZEQCommon::MarkBuilt(FXfrm.get());
   }
   return FXfrm.get();
 }
@@ -8755,6 +8861,7 @@ qmtZEQDrawingCommon::TCT_Transform2D* TCT_ShapeProperties::Create_Xfrm() {
 qmtZEQDrawingCommon::TCT_LineProperties* TCT_ShapeProperties::Create_Ln() {
   if (!FLn) {
     FLn = std::make_unique<qmtZEQDrawingCommon::TCT_LineProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FLn.get());
   }
   return FLn.get();
 }
@@ -8762,6 +8869,7 @@ qmtZEQDrawingCommon::TCT_LineProperties* TCT_ShapeProperties::Create_Ln() {
 qmtZEQDrawingCommon::TCT_Scene3D* TCT_ShapeProperties::Create_Scene3d() {
   if (!FScene3d) {
     FScene3d = std::make_unique<qmtZEQDrawingCommon::TCT_Scene3D>(FOwner);
+    qmtZEQCommon::MarkBuilt(FScene3d.get());
   }
   return FScene3d.get();
 }
@@ -8769,6 +8877,7 @@ qmtZEQDrawingCommon::TCT_Scene3D* TCT_ShapeProperties::Create_Scene3d() {
 qmtZEQDrawingCommon::TCT_Shape3D* TCT_ShapeProperties::Create_Sp3d() {
   if (!FSp3d) {
     FSp3d = std::make_unique<qmtZEQDrawingCommon::TCT_Shape3D>(FOwner);
+    qmtZEQCommon::MarkBuilt(FSp3d.get());
   }
   return FSp3d.get();
 }
@@ -8776,6 +8885,7 @@ qmtZEQDrawingCommon::TCT_Shape3D* TCT_ShapeProperties::Create_Sp3d() {
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_ShapeProperties::Create_ExtLst() {
   if (!FExtLst) {
     FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+    qmtZEQCommon::MarkBuilt(FExtLst.get());
   }
   return FExtLst.get();
 }
@@ -8863,18 +8973,21 @@ void TCT_NonVisualDrawingProps::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_Hyperlink* TCT_NonVisualDrawingProps::Create_A_HlinkClick() {
   qmtZEQDOCX::FreeObject(FA_HlinkClick);
   FA_HlinkClick = std::make_unique<qmtZEQDrawingCommon::TCT_Hyperlink>(FOwner);
+  qmtZEQCommon::MarkBuilt(FA_HlinkClick.get());
   return FA_HlinkClick.get();
 }
 
 qmtZEQDrawingCommon::TCT_Hyperlink* TCT_NonVisualDrawingProps::Create_A_HlinkHover() {
   qmtZEQDOCX::FreeObject(FA_HlinkHover);
   FA_HlinkHover = std::make_unique<qmtZEQDrawingCommon::TCT_Hyperlink>(FOwner);
+  qmtZEQCommon::MarkBuilt(FA_HlinkHover.get());
   return FA_HlinkHover.get();
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_NonVisualDrawingProps::Create_A_ExtLst() {
   qmtZEQDOCX::FreeObject(FA_ExtLst);
   FA_ExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FA_ExtLst.get());
   return FA_ExtLst.get();
 }
 
@@ -8952,6 +9065,7 @@ void TCT_GraphicalObjectFrameLocking::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_GraphicalObjectFrameLocking::Create_ExtLst() {
   qmtZEQDOCX::FreeObject(FExtLst);
   FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FExtLst.get());
   return FExtLst.get();
 }
 
@@ -9013,12 +9127,14 @@ void TCT_NonVisualGraphicFrameProperties::Write(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_GraphicalObjectFrameLocking* TCT_NonVisualGraphicFrameProperties::Create_GraphicFrameLocks() {
   qmtZEQDOCX::FreeObject(FGraphicFrameLocks);
   FGraphicFrameLocks = std::make_unique<qmtZEQDrawingCommon::TCT_GraphicalObjectFrameLocking>(FOwner);
+  qmtZEQCommon::MarkBuilt(FGraphicFrameLocks.get());
   return FGraphicFrameLocks.get();
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_NonVisualGraphicFrameProperties::Create_ExtLst() {
   qmtZEQDOCX::FreeObject(FExtLst);
   FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FExtLst.get());
   return FExtLst.get();
 }
 

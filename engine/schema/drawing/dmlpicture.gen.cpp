@@ -193,6 +193,7 @@ void TCT_PictureLocking::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_PictureLocking::Create_ExtLst() {
   qmtZEQDOCX::FreeObject(FExtLst);
   FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FExtLst.get());
   return FExtLst.get();
 }
 
@@ -268,12 +269,14 @@ void TCT_NonVisualPictureProperties::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawing::TCT_PictureLocking* TCT_NonVisualPictureProperties::Create_A_PicLocks() {
   qmtZEQDOCX::FreeObject(FA_PicLocks);
   FA_PicLocks = std::make_unique<qmtZEQDrawing::TCT_PictureLocking>(FOwner);
+  qmtZEQCommon::MarkBuilt(FA_PicLocks.get());
   return FA_PicLocks.get();
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_NonVisualPictureProperties::Create_ExtLst() {
   qmtZEQDOCX::FreeObject(FExtLst);
   FExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FExtLst.get());
   return FExtLst.get();
 }
 
@@ -328,6 +331,7 @@ void TCT_PictureNonVisual::Write(TQmtWriteXML& AWriter) {
 qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* TCT_PictureNonVisual::Create_CNvPr() {
   if (!FCNvPr) {
     FCNvPr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualDrawingProps>(FOwner);
+    qmtZEQCommon::MarkBuilt(FCNvPr.get());
   }
   return FCNvPr.get();
 }
@@ -335,6 +339,7 @@ qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* TCT_PictureNonVisual::Create_CNv
 qmtZEQDrawing::TCT_NonVisualPictureProperties* TCT_PictureNonVisual::Create_CNvPicPr() {
   if (!FCNvPicPr) {
     FCNvPicPr = std::make_unique<qmtZEQDrawing::TCT_NonVisualPictureProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FCNvPicPr.get());
   }
   return FCNvPicPr.get();
 }
@@ -397,6 +402,7 @@ void TCT_DrwPicture::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQDrawing::TCT_PictureNonVisual* TCT_DrwPicture::Create_NvPicPr() {
   if (!FNvPicPr) {
     FNvPicPr = std::make_unique<qmtZEQDrawing::TCT_PictureNonVisual>(FOwner);
+    qmtZEQCommon::MarkBuilt(FNvPicPr.get());
   }
   return FNvPicPr.get();
 }
@@ -404,6 +410,7 @@ qmtZEQDrawing::TCT_PictureNonVisual* TCT_DrwPicture::Create_NvPicPr() {
 qmtZEQDrawingCommon::TCT_BlipFillProperties* TCT_DrwPicture::Create_BlipFill() {
   if (!FBlipFill) {
     FBlipFill = std::make_unique<qmtZEQDrawingCommon::TCT_BlipFillProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FBlipFill.get());
   }
   return FBlipFill.get();
 }
@@ -411,6 +418,7 @@ qmtZEQDrawingCommon::TCT_BlipFillProperties* TCT_DrwPicture::Create_BlipFill() {
 qmtZEQDrawingCommon::TCT_ShapeProperties* TCT_DrwPicture::Create_SpPr() {
   if (!FSpPr) {
     FSpPr = std::make_unique<qmtZEQDrawingCommon::TCT_ShapeProperties>(FOwner);
+    qmtZEQCommon::MarkBuilt(FSpPr.get());
   }
   return FSpPr.get();
 }
@@ -418,6 +426,7 @@ qmtZEQDrawingCommon::TCT_ShapeProperties* TCT_DrwPicture::Create_SpPr() {
 qmtZEQDrawingCommon::TCT_ShapeStyle* TCT_DrwPicture::Create_Style() {
   qmtZEQDOCX::FreeObject(FStyle);
   FStyle = std::make_unique<qmtZEQDrawingCommon::TCT_ShapeStyle>(FOwner);
+  qmtZEQCommon::MarkBuilt(FStyle.get());
   return FStyle.get();
 }
 
@@ -544,6 +553,7 @@ void TCT_WordprocessingShape::Write(TQmtWriteXML& AWriter) {
 TCT_TextBox* TCT_WordprocessingShape::Create_Txbx() {
   qmtZEQDOCX::FreeObject(FTxbx);
   FTxbx = std::make_unique<TCT_TextBox>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTxbx.get());
   return FTxbx.get();
 }
 
@@ -590,6 +600,7 @@ void TCT_GraphicalObject::Write(TQmtWriteXML& AWriter) {
 qmtZEQDrawing::TCT_GraphicalObjectData* TCT_GraphicalObject::Create_GraphicData() {
   qmtZEQDOCX::FreeObject(FGraphicData);
   FGraphicData = std::make_unique<qmtZEQDrawing::TCT_GraphicalObjectData>(FOwner);
+  qmtZEQCommon::MarkBuilt(FGraphicData.get());
   return FGraphicData.get();
 }
 

@@ -584,12 +584,14 @@ void TCT_PosH::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQWordDrawing::TCT_AlignH* TCT_PosH::Create_Align() {
   qmtZEQDOCX::FreeObject(FAlign);
   FAlign = std::make_unique<qmtZEQWordDrawing::TCT_AlignH>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAlign.get());
   return FAlign.get();
 }
 
 qmtZEQWordDrawing::TCT_PosOffset* TCT_PosH::Create_PosOffset() {
   qmtZEQDOCX::FreeObject(FPosOffset);
   FPosOffset = std::make_unique<qmtZEQWordDrawing::TCT_PosOffset>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPosOffset.get());
   return FPosOffset.get();
 }
 
@@ -648,12 +650,14 @@ void TCT_PosV::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQWordDrawing::TCT_AlignV* TCT_PosV::Create_Align() {
   qmtZEQDOCX::FreeObject(FAlign);
   FAlign = std::make_unique<qmtZEQWordDrawing::TCT_AlignV>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAlign.get());
   return FAlign.get();
 }
 
 qmtZEQWordDrawing::TCT_PosOffset* TCT_PosV::Create_PosOffset() {
   qmtZEQDOCX::FreeObject(FPosOffset);
   FPosOffset = std::make_unique<qmtZEQWordDrawing::TCT_PosOffset>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPosOffset.get());
   return FPosOffset.get();
 }
 
@@ -712,6 +716,7 @@ void TCT_WrapPath::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQWordDrawing::TCT_Point2D* TCT_WrapPath::Create_Start() {
   qmtZEQDOCX::FreeObject(FStart);
   FStart = std::make_unique<qmtZEQWordDrawing::TCT_Point2D>(FOwner);
+  qmtZEQCommon::MarkBuilt(FStart.get());
   return FStart.get();
 }
 
@@ -814,6 +819,7 @@ void TCT_WrapSquare::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQWordDrawing::TCT_EffectExtent* TCT_WrapSquare::Create_EffectExtent() {
   qmtZEQDOCX::FreeObject(FEffectExtent);
   FEffectExtent = std::make_unique<qmtZEQWordDrawing::TCT_EffectExtent>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEffectExtent.get());
   return FEffectExtent.get();
 }
 
@@ -879,6 +885,7 @@ void TCT_WrapTight::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQWordDrawing::TCT_WrapPath* TCT_WrapTight::Create_WrapPolygon() {
   qmtZEQDOCX::FreeObject(FWrapPolygon);
   FWrapPolygon = std::make_unique<qmtZEQWordDrawing::TCT_WrapPath>(FOwner);
+  qmtZEQCommon::MarkBuilt(FWrapPolygon.get());
   return FWrapPolygon.get();
 }
 
@@ -940,6 +947,7 @@ void TCT_WrapThrough::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQWordDrawing::TCT_WrapPath* TCT_WrapThrough::Create_WrapPolygon() {
   qmtZEQDOCX::FreeObject(FWrapPolygon);
   FWrapPolygon = std::make_unique<qmtZEQWordDrawing::TCT_WrapPath>(FOwner);
+  qmtZEQCommon::MarkBuilt(FWrapPolygon.get());
   return FWrapPolygon.get();
 }
 
@@ -999,6 +1007,7 @@ void TCT_WrapTopBottom::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQWordDrawing::TCT_EffectExtent* TCT_WrapTopBottom::Create_EffectExtent() {
   qmtZEQDOCX::FreeObject(FEffectExtent);
   FEffectExtent = std::make_unique<qmtZEQWordDrawing::TCT_EffectExtent>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEffectExtent.get());
   return FEffectExtent.get();
 }
 
@@ -1057,30 +1066,35 @@ void TEG_WrapType::Write(TQmtWriteXML& AWriter) {
 qmtZEQWordDrawing::TCT_WrapNone* TEG_WrapType::Create_WrapNone() {
   qmtZEQDOCX::FreeObject(FWrapNone);
   FWrapNone = std::make_unique<qmtZEQWordDrawing::TCT_WrapNone>(FOwner);
+  qmtZEQCommon::MarkBuilt(FWrapNone.get());
   return FWrapNone.get();
 }
 
 qmtZEQWordDrawing::TCT_WrapSquare* TEG_WrapType::Create_WrapSquare() {
   qmtZEQDOCX::FreeObject(FWrapSquare);
   FWrapSquare = std::make_unique<qmtZEQWordDrawing::TCT_WrapSquare>(FOwner);
+  qmtZEQCommon::MarkBuilt(FWrapSquare.get());
   return FWrapSquare.get();
 }
 
 qmtZEQWordDrawing::TCT_WrapTight* TEG_WrapType::Create_WrapTight() {
   qmtZEQDOCX::FreeObject(FWrapTight);
   FWrapTight = std::make_unique<qmtZEQWordDrawing::TCT_WrapTight>(FOwner);
+  qmtZEQCommon::MarkBuilt(FWrapTight.get());
   return FWrapTight.get();
 }
 
 qmtZEQWordDrawing::TCT_WrapThrough* TEG_WrapType::Create_WrapThrough() {
   qmtZEQDOCX::FreeObject(FWrapThrough);
   FWrapThrough = std::make_unique<qmtZEQWordDrawing::TCT_WrapThrough>(FOwner);
+  qmtZEQCommon::MarkBuilt(FWrapThrough.get());
   return FWrapThrough.get();
 }
 
 qmtZEQWordDrawing::TCT_WrapTopBottom* TEG_WrapType::Create_WrapTopAndBottom() {
   qmtZEQDOCX::FreeObject(FWrapTopAndBottom);
   FWrapTopAndBottom = std::make_unique<qmtZEQWordDrawing::TCT_WrapTopBottom>(FOwner);
+  qmtZEQCommon::MarkBuilt(FWrapTopAndBottom.get());
   return FWrapTopAndBottom.get();
 }
 
@@ -1181,48 +1195,56 @@ void TCT_Anchor::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQWordDrawing::TCT_Point2D* TCT_Anchor::Create_SimplePos() {
   qmtZEQDOCX::FreeObject(FSimplePos);
   FSimplePos = std::make_unique<qmtZEQWordDrawing::TCT_Point2D>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSimplePos.get());
   return FSimplePos.get();
 }
 
 qmtZEQWordDrawing::TCT_PosH* TCT_Anchor::Create_PositionH() {
   qmtZEQDOCX::FreeObject(FPositionH);
   FPositionH = std::make_unique<qmtZEQWordDrawing::TCT_PosH>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPositionH.get());
   return FPositionH.get();
 }
 
 qmtZEQWordDrawing::TCT_PosV* TCT_Anchor::Create_PositionV() {
   qmtZEQDOCX::FreeObject(FPositionV);
   FPositionV = std::make_unique<qmtZEQWordDrawing::TCT_PosV>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPositionV.get());
   return FPositionV.get();
 }
 
 qmtZEQWordDrawing::TCT_PositiveSize2D* TCT_Anchor::Create_Extent() {
   qmtZEQDOCX::FreeObject(FExtent);
   FExtent = std::make_unique<qmtZEQWordDrawing::TCT_PositiveSize2D>(FOwner);
+  qmtZEQCommon::MarkBuilt(FExtent.get());
   return FExtent.get();
 }
 
 qmtZEQWordDrawing::TCT_EffectExtent* TCT_Anchor::Create_EffectExtent() {
   qmtZEQDOCX::FreeObject(FEffectExtent);
   FEffectExtent = std::make_unique<qmtZEQWordDrawing::TCT_EffectExtent>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEffectExtent.get());
   return FEffectExtent.get();
 }
 
 qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* TCT_Anchor::Create_DocPr() {
   qmtZEQDOCX::FreeObject(FDocPr);
   FDocPr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualDrawingProps>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDocPr.get());
   return FDocPr.get();
 }
 
 qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties* TCT_Anchor::Create_CNvGraphicFramePr() {
   qmtZEQDOCX::FreeObject(FCNvGraphicFramePr);
   FCNvGraphicFramePr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCNvGraphicFramePr.get());
   return FCNvGraphicFramePr.get();
 }
 
 qmtZEQDrawing::TCT_GraphicalObject* TCT_Anchor::Create_Graphic() {
   if (!FGraphic) {
     FGraphic = std::make_unique<qmtZEQDrawing::TCT_GraphicalObject>(FOwner);
+    qmtZEQCommon::MarkBuilt(FGraphic.get());
   }
   return FGraphic.get();
 }
@@ -1335,30 +1357,35 @@ void TCT_Inline::WriteAttributes(TQmtWriteXML& AWriter) {
 qmtZEQWordDrawing::TCT_PositiveSize2D* TCT_Inline::Create_Extent() {
   qmtZEQDOCX::FreeObject(FExtent);
   FExtent = std::make_unique<qmtZEQWordDrawing::TCT_PositiveSize2D>(FOwner);
+  qmtZEQCommon::MarkBuilt(FExtent.get());
   return FExtent.get();
 }
 
 qmtZEQWordDrawing::TCT_EffectExtent* TCT_Inline::Create_EffectExtent() {
   qmtZEQDOCX::FreeObject(FEffectExtent);
   FEffectExtent = std::make_unique<qmtZEQWordDrawing::TCT_EffectExtent>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEffectExtent.get());
   return FEffectExtent.get();
 }
 
 qmtZEQDrawingCommon::TCT_NonVisualDrawingProps* TCT_Inline::Create_DocPr() {
   qmtZEQDOCX::FreeObject(FDocPr);
   FDocPr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualDrawingProps>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDocPr.get());
   return FDocPr.get();
 }
 
 qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties* TCT_Inline::Create_CNvGraphicFramePr() {
   qmtZEQDOCX::FreeObject(FCNvGraphicFramePr);
   FCNvGraphicFramePr = std::make_unique<qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCNvGraphicFramePr.get());
   return FCNvGraphicFramePr.get();
 }
 
 qmtZEQDrawing::TCT_GraphicalObject* TCT_Inline::Create_Graphic() {
   if (!FGraphic) {
     FGraphic = std::make_unique<qmtZEQDrawing::TCT_GraphicalObject>(FOwner);
+    qmtZEQCommon::MarkBuilt(FGraphic.get());
   }
   return FGraphic.get();
 }

@@ -962,6 +962,7 @@ void TCT_Fill::Write(TQmtWriteXML& AWriter) {
 TCT_Fill_2* TCT_Fill::Create_O_Fill() {
   qmtZEQDOCX::FreeObject(FO_Fill);
   FO_Fill = std::make_unique<TCT_Fill_2>(FOwner);
+  qmtZEQCommon::MarkBuilt(FO_Fill.get());
   return FO_Fill.get();
 }
 
@@ -1199,30 +1200,35 @@ void TCT_Stroke::Write(TQmtWriteXML& AWriter) {
 TCT_StrokeChild* TCT_Stroke::Create_O_Left() {
   qmtZEQDOCX::FreeObject(FO_Left);
   FO_Left = std::make_unique<TCT_StrokeChild>(FOwner);
+  qmtZEQCommon::MarkBuilt(FO_Left.get());
   return FO_Left.get();
 }
 
 TCT_StrokeChild* TCT_Stroke::Create_O_Top() {
   qmtZEQDOCX::FreeObject(FO_Top);
   FO_Top = std::make_unique<TCT_StrokeChild>(FOwner);
+  qmtZEQCommon::MarkBuilt(FO_Top.get());
   return FO_Top.get();
 }
 
 TCT_StrokeChild* TCT_Stroke::Create_O_Right() {
   qmtZEQDOCX::FreeObject(FO_Right);
   FO_Right = std::make_unique<TCT_StrokeChild>(FOwner);
+  qmtZEQCommon::MarkBuilt(FO_Right.get());
   return FO_Right.get();
 }
 
 TCT_StrokeChild* TCT_Stroke::Create_O_Bottom() {
   qmtZEQDOCX::FreeObject(FO_Bottom);
   FO_Bottom = std::make_unique<TCT_StrokeChild>(FOwner);
+  qmtZEQCommon::MarkBuilt(FO_Bottom.get());
   return FO_Bottom.get();
 }
 
 TCT_StrokeChild* TCT_Stroke::Create_O_Column() {
   qmtZEQDOCX::FreeObject(FO_Column);
   FO_Column = std::make_unique<TCT_StrokeChild>(FOwner);
+  qmtZEQCommon::MarkBuilt(FO_Column.get());
   return FO_Column.get();
 }
 
@@ -2153,6 +2159,7 @@ void TEG_ShapeElements::WriteGenerated(TQmtWriteXML& AWriter) {
 TCT_Path* TEG_ShapeElements::Create_V_Path() {
   qmtZEQDOCX::FreeObject(FV_Path);
   FV_Path = std::make_unique<TCT_Path>(FOwner);
+  qmtZEQCommon::MarkBuilt(FV_Path.get());
   return FV_Path.get();
 }
 
@@ -2165,6 +2172,7 @@ TCT_FillQmtList* TEG_ShapeElements::Create_V_FillQmtList() {
 TCT_Stroke* TEG_ShapeElements::Create_V_Stroke() {
   qmtZEQDOCX::FreeObject(FV_Stroke);
   FV_Stroke = std::make_unique<TCT_Stroke>(FOwner);
+  qmtZEQCommon::MarkBuilt(FV_Stroke.get());
   return FV_Stroke.get();
 }
 

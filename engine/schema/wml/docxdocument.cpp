@@ -55,7 +55,7 @@ void TCT_Document::Write(TQmtWriteXML& AWriter) { qmtZEQCommon::WriteElement(AWr
 TCT_Body* TCT_Document::Create_Body() {
   qmtZEQDOCX::FreeObject(FBody);
   FBody = std::make_unique<TCT_Body>(FOwner);
-  return FBody.get();
+  return qmtZEQCommon::MarkBuilt(FBody.get());
 }
 
 void TCT_Document::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -153,23 +153,24 @@ void T__ROOT__::Write(TQmtWriteXML& AWriter) {
 TCT_Document* T__ROOT__::Create_Document() {
   FreeObject(FDocument);
   FDocument = std::make_unique<TCT_Document>(FOwner);
-  return FDocument.get();
+  return qmtZEQCommon::MarkBuilt(FDocument.get());
 }
 
-TCT_Footnotes* T__ROOT__::Create_Footnotes() {
-  if (!FFootnotes) FFootnotes = std::make_unique<TCT_Footnotes>(FOwner);
-  return FFootnotes.get();
+namespace {
+
+// A new list in AList, in place of the one there is (its items freed).
+template <class L>
+L* NewList(std::unique_ptr<L>& AList, TQMTDocBase* AOwner) {
+  if (AList) AList->FreeItems();
+  AList = std::make_unique<L>(AOwner);
+  return AList.get();
 }
 
-TCT_Footnotes* T__ROOT__::Create_Endnotes() {
-  if (!FEndnotes) FEndnotes = std::make_unique<TCT_Footnotes>(FOwner);
-  return FEndnotes.get();
-}
+}  // namespace
 
-TCT_Comments* T__ROOT__::Create_Comments() {
-  if (!FComments) FComments = std::make_unique<TCT_Comments>(FOwner);
-  return FComments.get();
-}
+TCT_Footnotes* T__ROOT__::Create_Footnotes() { return NewList(FFootnotes, FOwner); }
+TCT_Footnotes* T__ROOT__::Create_Endnotes() { return NewList(FEndnotes, FOwner); }
+TCT_Comments* T__ROOT__::Create_Comments() { return NewList(FComments, FOwner); }
 
 void T__ROOT__::ReleaseChildren(TOwnedObjects& AOut) {
   if (FDocument) AOut.push_back(std::move(FDocument));

@@ -44,7 +44,8 @@ class TCT_Document : public qmtZEQDOCX::TQMTBase {
   // Write side: w:body.
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builder: a new body in place of the one there is.
+  // Builder: a new body in place of the one there is (marked built: written
+  // also while it holds nothing).
   TCT_Body* Create_Body();
   // The canonical dump (wmldump.cpp).
   void Dump(TQmtDump& ADump) const override;
@@ -84,8 +85,8 @@ class T__ROOT__ : public TQMTBase {
   // w:endnotes, w:comments with one w:footnote, w:endnote, w:comment per item.
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
-  // Builders: a new document element / the notes' and comments' lists (the
-  // one there is, else a new one).
+  // Builders, each a new object in place of the one there is: the document
+  // element (marked built), the notes' and comments' lists.
   TCT_Document* Create_Document();
   TCT_Footnotes* Create_Footnotes();
   TCT_Footnotes* Create_Endnotes();

@@ -239,6 +239,16 @@ inline qmtZEQCommon::TQMTBase* MarkRead(qmtZEQCommon::TQMTBase* AResult, const q
 
 // ---- write side -------------------------------------------------------------------
 
+// A child of an element object with the name it is written under: a list
+// (List), or a once-only child (Object, null while there is none). Generated
+// (EachChild, the eachchild line of wml.py) for the writers that walk the
+// children in document order.
+struct TNamedChild {
+  std::string_view Name;
+  qmtZEQCommon::TQMTBaseObjectList* List;
+  qmtZEQCommon::TQMTBase* Object;
+};
+
 // A text that begins or ends with a blank (space, tab, line break) is written
 // with xml:space="preserve", so a reader keeps the blanks.
 bool NeedsPreserve(std::u16string_view AText);
@@ -397,7 +407,10 @@ class TQMTReader : public TQmtReadXML {
 // (TQMTBaseObjectList::CheckGroups). What is saved is the tree: a part
 // is saved whole only when it was read whole (a load without the streaming
 // handlers of TDocxDocument). AClassToWrite, when given, names the one
-// element class the root writes (TDocxDocument: typeid(TCT_Document)).
+// element class the root writes (TDocxDocument: typeid(TCT_Document);
+// TDocxStyles: TCT_Styles; TDocxNumbering: TCT_Numbering); the root writes
+// nothing for another class (but for a notes or comments part, written
+// whatever the class).
 class TDocxPart : public TQMTDocBase {
  public:
   TDocxPart();

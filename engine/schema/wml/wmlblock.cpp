@@ -148,6 +148,37 @@ void TCT_TrPrBase::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttrib
 void TCT_TcPr::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttributes(AReader); }
 void TCT_TcPrInner::BeforeTag(TQmtReadXML& AReader) { qmtZEQDOCX::MendBlockAttributes(AReader); }
 
+// ---- write side ---------------------------------------------------------------------
+
+// A paragraph is an element whatever it holds: one that holds nothing and
+// bears no mark (made outside the builders, or cleared) counts 1 and is
+// written as an empty w:p.
+int TCT_BlockContent::CheckAssigned() {
+  const int e = CheckGenerated();
+  if (!FP || FP->Assigned()) return e;
+  qmtZEQCommon::MarkBuilt(FP.get());
+  return qmtZEQCommon::SetMarks(*this, 0, e + 1);
+}
+
+// ---- row items: the builders by what they make ------------------------------------
+
+TCT_Row* TCT_RowContent::AddTr() { return Create_Tr(); }
+TCT_SdtRow* TCT_RowContent::AddSdt() { return Create_Sdt(); }
+TEG_RangeMarkupElements* TCT_RowContent::AddEG_RangeMarkupElements() {
+  return Create_EG_RunLevelElts()->Create_EG_RangeMarkupElements();
+}
+
+TCT_Row* TCT_RowContentQmtList::AddTr() { return Add()->AddTr(); }
+TCT_SdtRow* TCT_RowContentQmtList::AddSdt() { return Add()->AddSdt(); }
+TEG_RangeMarkupElements* TCT_RowContentQmtList::AddEG_RangeMarkupElements() {
+  return Add()->AddEG_RangeMarkupElements();
+}
+
+TEG_RunLevelElts* TCT_Tbl::AddEG_RunLevelElts() {
+  if (!FRows) FRows = std::make_unique<TCT_RowContentQmtList>(FOwner);
+  return FRows->Add()->Create_EG_RunLevelElts();
+}
+
 // ---- streamed body ----------------------------------------------------------------
 
 qmtZEQCommon::TQMTBase* TCT_Body::HandleElement(TQmtReadXML& AReader) {

@@ -1413,6 +1413,7 @@ void TCT_Body::Write(TQmtWriteXML& AWriter) {
 TCT_SectPr* TCT_Body::Create_SectPr() {
   if (!FSectPr) {
     FSectPr = std::make_unique<TCT_SectPr>(FOwner);
+    qmtZEQCommon::MarkBuilt(FSectPr.get());
   }
   return FSectPr.get();
 }
@@ -1453,7 +1454,7 @@ void TCT_BlockContent::Clear() {
   qmtZEQDOCX::FreeObject(FEG_RunLevelElts);
 }
 
-int TCT_BlockContent::CheckAssigned() {
+int TCT_BlockContent::CheckGenerated() {
   int a = 0, e = 0;
   e += qmtZEQCommon::CheckObject(FCustomXml.get());
   e += qmtZEQCommon::CheckObject(FSdt.get());
@@ -1475,18 +1476,21 @@ void TCT_BlockContent::Write(TQmtWriteXML& AWriter) {
 TCT_CustomXmlBlock* TCT_BlockContent::Create_CustomXml() {
   qmtZEQDOCX::FreeObject(FCustomXml);
   FCustomXml = std::make_unique<TCT_CustomXmlBlock>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCustomXml.get());
   return FCustomXml.get();
 }
 
 TCT_SdtBlock* TCT_BlockContent::Create_Sdt() {
   qmtZEQDOCX::FreeObject(FSdt);
   FSdt = std::make_unique<TCT_SdtBlock>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSdt.get());
   return FSdt.get();
 }
 
 TCT_P* TCT_BlockContent::Create_P() {
   if (!FP) {
     FP = std::make_unique<TCT_P>(FOwner);
+    qmtZEQCommon::MarkBuilt(FP.get());
   }
   return FP.get();
 }
@@ -1494,6 +1498,7 @@ TCT_P* TCT_BlockContent::Create_P() {
 TCT_Tbl* TCT_BlockContent::Create_Tbl() {
   if (!FTbl) {
     FTbl = std::make_unique<TCT_Tbl>(FOwner);
+    qmtZEQCommon::MarkBuilt(FTbl.get());
   }
   return FTbl.get();
 }
@@ -1562,18 +1567,21 @@ void TCT_SdtBlock::Write(TQmtWriteXML& AWriter) {
 TCT_SdtPr* TCT_SdtBlock::Create_SdtPr() {
   qmtZEQDOCX::FreeObject(FSdtPr);
   FSdtPr = std::make_unique<TCT_SdtPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSdtPr.get());
   return FSdtPr.get();
 }
 
 TCT_SdtEndPr* TCT_SdtBlock::Create_SdtEndPr() {
   qmtZEQDOCX::FreeObject(FSdtEndPr);
   FSdtEndPr = std::make_unique<TCT_SdtEndPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSdtEndPr.get());
   return FSdtEndPr.get();
 }
 
 TCT_SdtContentBlock* TCT_SdtBlock::Create_SdtContent() {
   qmtZEQDOCX::FreeObject(FSdtContent);
   FSdtContent = std::make_unique<TCT_SdtContentBlock>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSdtContent.get());
   return FSdtContent.get();
 }
 
@@ -1681,6 +1689,7 @@ void TCT_CustomXmlBlock::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_CustomXmlPr* TCT_CustomXmlBlock::Create_CustomXmlPr() {
   qmtZEQDOCX::FreeObject(FCustomXmlPr);
   FCustomXmlPr = std::make_unique<TCT_CustomXmlPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCustomXmlPr.get());
   return FCustomXmlPr.get();
 }
 
@@ -1738,18 +1747,21 @@ void TCT_SdtRow::Write(TQmtWriteXML& AWriter) {
 TCT_SdtPr* TCT_SdtRow::Create_SdtPr() {
   qmtZEQDOCX::FreeObject(FSdtPr);
   FSdtPr = std::make_unique<TCT_SdtPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSdtPr.get());
   return FSdtPr.get();
 }
 
 TCT_SdtEndPr* TCT_SdtRow::Create_SdtEndPr() {
   qmtZEQDOCX::FreeObject(FSdtEndPr);
   FSdtEndPr = std::make_unique<TCT_SdtEndPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSdtEndPr.get());
   return FSdtEndPr.get();
 }
 
 TCT_SdtContentRow* TCT_SdtRow::Create_SdtContent() {
   qmtZEQDOCX::FreeObject(FSdtContent);
   FSdtContent = std::make_unique<TCT_SdtContentRow>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSdtContent.get());
   return FSdtContent.get();
 }
 
@@ -1857,6 +1869,7 @@ void TCT_CustomXmlRow::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_CustomXmlPr* TCT_CustomXmlRow::Create_CustomXmlPr() {
   qmtZEQDOCX::FreeObject(FCustomXmlPr);
   FCustomXmlPr = std::make_unique<TCT_CustomXmlPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCustomXmlPr.get());
   return FCustomXmlPr.get();
 }
 
@@ -1914,18 +1927,21 @@ void TCT_SdtCell::Write(TQmtWriteXML& AWriter) {
 TCT_SdtPr* TCT_SdtCell::Create_SdtPr() {
   qmtZEQDOCX::FreeObject(FSdtPr);
   FSdtPr = std::make_unique<TCT_SdtPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSdtPr.get());
   return FSdtPr.get();
 }
 
 TCT_SdtEndPr* TCT_SdtCell::Create_SdtEndPr() {
   qmtZEQDOCX::FreeObject(FSdtEndPr);
   FSdtEndPr = std::make_unique<TCT_SdtEndPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSdtEndPr.get());
   return FSdtEndPr.get();
 }
 
 TCT_SdtContentCell* TCT_SdtCell::Create_SdtContent() {
   qmtZEQDOCX::FreeObject(FSdtContent);
   FSdtContent = std::make_unique<TCT_SdtContentCell>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSdtContent.get());
   return FSdtContent.get();
 }
 
@@ -2033,6 +2049,7 @@ void TCT_CustomXmlCell::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_CustomXmlPr* TCT_CustomXmlCell::Create_CustomXmlPr() {
   qmtZEQDOCX::FreeObject(FCustomXmlPr);
   FCustomXmlPr = std::make_unique<TCT_CustomXmlPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCustomXmlPr.get());
   return FCustomXmlPr.get();
 }
 
@@ -2093,18 +2110,21 @@ void TCT_RowContent::Write(TQmtWriteXML& AWriter) {
 TCT_Row* TCT_RowContent::Create_Tr() {
   qmtZEQDOCX::FreeObject(FTr);
   FTr = std::make_unique<TCT_Row>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTr.get());
   return FTr.get();
 }
 
 TCT_SdtRow* TCT_RowContent::Create_Sdt() {
   qmtZEQDOCX::FreeObject(FSdt);
   FSdt = std::make_unique<TCT_SdtRow>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSdt.get());
   return FSdt.get();
 }
 
 TCT_CustomXmlRow* TCT_RowContent::Create_CustomXml() {
   qmtZEQDOCX::FreeObject(FCustomXml);
   FCustomXml = std::make_unique<TCT_CustomXmlRow>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCustomXml.get());
   return FCustomXml.get();
 }
 
@@ -2173,18 +2193,21 @@ void TEG_ContentCellContent::Write(TQmtWriteXML& AWriter) {
 TCT_Tc* TEG_ContentCellContent::Create_Tc() {
   qmtZEQDOCX::FreeObject(FTc);
   FTc = std::make_unique<TCT_Tc>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTc.get());
   return FTc.get();
 }
 
 TCT_SdtCell* TEG_ContentCellContent::Create_Sdt() {
   qmtZEQDOCX::FreeObject(FSdt);
   FSdt = std::make_unique<TCT_SdtCell>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSdt.get());
   return FSdt.get();
 }
 
 TCT_CustomXmlCell* TEG_ContentCellContent::Create_CustomXml() {
   qmtZEQDOCX::FreeObject(FCustomXml);
   FCustomXml = std::make_unique<TCT_CustomXmlCell>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCustomXml.get());
   return FCustomXml.get();
 }
 
@@ -2399,6 +2422,7 @@ void TCT_P::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_PPr* TCT_P::Create_PPr() {
   qmtZEQDOCX::FreeObject(FPPr);
   FPPr = std::make_unique<TCT_PPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPPr.get());
   return FPPr.get();
 }
 
@@ -2471,18 +2495,21 @@ TCT_PPrBase* TCT_PPr::Create_PPrBase() {
 TCT_ParaRPr* TCT_PPr::Create_RPr() {
   qmtZEQDOCX::FreeObject(FRPr);
   FRPr = std::make_unique<TCT_ParaRPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRPr.get());
   return FRPr.get();
 }
 
 TCT_SectPr* TCT_PPr::Create_SectPr() {
   qmtZEQDOCX::FreeObject(FSectPr);
   FSectPr = std::make_unique<TCT_SectPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSectPr.get());
   return FSectPr.get();
 }
 
 TCT_PPrChange* TCT_PPr::Create_PPrChange() {
   qmtZEQDOCX::FreeObject(FPPrChange);
   FPPrChange = std::make_unique<TCT_PPrChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPPrChange.get());
   return FPPrChange.get();
 }
 
@@ -2631,198 +2658,231 @@ void TCT_PPrBase::Write(TQmtWriteXML& AWriter) {
 TCT_String* TCT_PPrBase::Create_PStyle() {
   qmtZEQDOCX::FreeObject(FPStyle);
   FPStyle = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPStyle.get());
   return FPStyle.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_KeepNext() {
   qmtZEQDOCX::FreeObject(FKeepNext);
   FKeepNext = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FKeepNext.get());
   return FKeepNext.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_KeepLines() {
   qmtZEQDOCX::FreeObject(FKeepLines);
   FKeepLines = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FKeepLines.get());
   return FKeepLines.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_PageBreakBefore() {
   qmtZEQDOCX::FreeObject(FPageBreakBefore);
   FPageBreakBefore = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPageBreakBefore.get());
   return FPageBreakBefore.get();
 }
 
 TCT_FramePr* TCT_PPrBase::Create_FramePr() {
   qmtZEQDOCX::FreeObject(FFramePr);
   FFramePr = std::make_unique<TCT_FramePr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FFramePr.get());
   return FFramePr.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_WidowControl() {
   qmtZEQDOCX::FreeObject(FWidowControl);
   FWidowControl = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FWidowControl.get());
   return FWidowControl.get();
 }
 
 TCT_NumPr* TCT_PPrBase::Create_NumPr() {
   qmtZEQDOCX::FreeObject(FNumPr);
   FNumPr = std::make_unique<TCT_NumPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNumPr.get());
   return FNumPr.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_SuppressLineNumbers() {
   qmtZEQDOCX::FreeObject(FSuppressLineNumbers);
   FSuppressLineNumbers = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSuppressLineNumbers.get());
   return FSuppressLineNumbers.get();
 }
 
 TCT_PBdr* TCT_PPrBase::Create_PBdr() {
   qmtZEQDOCX::FreeObject(FPBdr);
   FPBdr = std::make_unique<TCT_PBdr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPBdr.get());
   return FPBdr.get();
 }
 
 TCT_Shd* TCT_PPrBase::Create_Shd() {
   qmtZEQDOCX::FreeObject(FShd);
   FShd = std::make_unique<TCT_Shd>(FOwner);
+  qmtZEQCommon::MarkBuilt(FShd.get());
   return FShd.get();
 }
 
 TCT_Tabs* TCT_PPrBase::Create_Tabs() {
   qmtZEQDOCX::FreeObject(FTabs);
   FTabs = std::make_unique<TCT_Tabs>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTabs.get());
   return FTabs.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_SuppressAutoHyphens() {
   qmtZEQDOCX::FreeObject(FSuppressAutoHyphens);
   FSuppressAutoHyphens = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSuppressAutoHyphens.get());
   return FSuppressAutoHyphens.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_Kinsoku() {
   qmtZEQDOCX::FreeObject(FKinsoku);
   FKinsoku = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FKinsoku.get());
   return FKinsoku.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_WordWrap() {
   qmtZEQDOCX::FreeObject(FWordWrap);
   FWordWrap = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FWordWrap.get());
   return FWordWrap.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_OverflowPunct() {
   qmtZEQDOCX::FreeObject(FOverflowPunct);
   FOverflowPunct = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FOverflowPunct.get());
   return FOverflowPunct.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_TopLinePunct() {
   qmtZEQDOCX::FreeObject(FTopLinePunct);
   FTopLinePunct = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTopLinePunct.get());
   return FTopLinePunct.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_AutoSpaceDE() {
   qmtZEQDOCX::FreeObject(FAutoSpaceDE);
   FAutoSpaceDE = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAutoSpaceDE.get());
   return FAutoSpaceDE.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_AutoSpaceDN() {
   qmtZEQDOCX::FreeObject(FAutoSpaceDN);
   FAutoSpaceDN = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAutoSpaceDN.get());
   return FAutoSpaceDN.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_Bidi() {
   qmtZEQDOCX::FreeObject(FBidi);
   FBidi = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBidi.get());
   return FBidi.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_AdjustRightInd() {
   qmtZEQDOCX::FreeObject(FAdjustRightInd);
   FAdjustRightInd = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAdjustRightInd.get());
   return FAdjustRightInd.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_SnapToGrid() {
   qmtZEQDOCX::FreeObject(FSnapToGrid);
   FSnapToGrid = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSnapToGrid.get());
   return FSnapToGrid.get();
 }
 
 TCT_Spacing* TCT_PPrBase::Create_Spacing() {
   qmtZEQDOCX::FreeObject(FSpacing);
   FSpacing = std::make_unique<TCT_Spacing>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSpacing.get());
   return FSpacing.get();
 }
 
 TCT_Ind* TCT_PPrBase::Create_Ind() {
   qmtZEQDOCX::FreeObject(FInd);
   FInd = std::make_unique<TCT_Ind>(FOwner);
+  qmtZEQCommon::MarkBuilt(FInd.get());
   return FInd.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_ContextualSpacing() {
   qmtZEQDOCX::FreeObject(FContextualSpacing);
   FContextualSpacing = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FContextualSpacing.get());
   return FContextualSpacing.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_MirrorIndents() {
   qmtZEQDOCX::FreeObject(FMirrorIndents);
   FMirrorIndents = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FMirrorIndents.get());
   return FMirrorIndents.get();
 }
 
 TCT_OnOff* TCT_PPrBase::Create_SuppressOverlap() {
   qmtZEQDOCX::FreeObject(FSuppressOverlap);
   FSuppressOverlap = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSuppressOverlap.get());
   return FSuppressOverlap.get();
 }
 
 TCT_Jc* TCT_PPrBase::Create_Jc() {
   qmtZEQDOCX::FreeObject(FJc);
   FJc = std::make_unique<TCT_Jc>(FOwner);
+  qmtZEQCommon::MarkBuilt(FJc.get());
   return FJc.get();
 }
 
 TCT_TextDirection* TCT_PPrBase::Create_TextDirection() {
   qmtZEQDOCX::FreeObject(FTextDirection);
   FTextDirection = std::make_unique<TCT_TextDirection>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTextDirection.get());
   return FTextDirection.get();
 }
 
 TCT_TextAlignment* TCT_PPrBase::Create_TextAlignment() {
   qmtZEQDOCX::FreeObject(FTextAlignment);
   FTextAlignment = std::make_unique<TCT_TextAlignment>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTextAlignment.get());
   return FTextAlignment.get();
 }
 
 TCT_TextboxTightWrap* TCT_PPrBase::Create_TextboxTightWrap() {
   qmtZEQDOCX::FreeObject(FTextboxTightWrap);
   FTextboxTightWrap = std::make_unique<TCT_TextboxTightWrap>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTextboxTightWrap.get());
   return FTextboxTightWrap.get();
 }
 
 TCT_DecimalNumber* TCT_PPrBase::Create_OutlineLvl() {
   qmtZEQDOCX::FreeObject(FOutlineLvl);
   FOutlineLvl = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FOutlineLvl.get());
   return FOutlineLvl.get();
 }
 
 TCT_DecimalNumber* TCT_PPrBase::Create_DivId() {
   qmtZEQDOCX::FreeObject(FDivId);
   FDivId = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDivId.get());
   return FDivId.get();
 }
 
 TCT_Cnf* TCT_PPrBase::Create_CnfStyle() {
   qmtZEQDOCX::FreeObject(FCnfStyle);
   FCnfStyle = std::make_unique<TCT_Cnf>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCnfStyle.get());
   return FCnfStyle.get();
 }
 
@@ -2950,30 +3010,35 @@ void TCT_ParaRPr::Write(TQmtWriteXML& AWriter) {
 TCT_TrackChange* TCT_ParaRPr::Create_Ins() {
   qmtZEQDOCX::FreeObject(FIns);
   FIns = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FIns.get());
   return FIns.get();
 }
 
 TCT_TrackChange* TCT_ParaRPr::Create_Del() {
   qmtZEQDOCX::FreeObject(FDel);
   FDel = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDel.get());
   return FDel.get();
 }
 
 TCT_TrackChange* TCT_ParaRPr::Create_MoveFrom() {
   qmtZEQDOCX::FreeObject(FMoveFrom);
   FMoveFrom = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FMoveFrom.get());
   return FMoveFrom.get();
 }
 
 TCT_TrackChange* TCT_ParaRPr::Create_MoveTo() {
   qmtZEQDOCX::FreeObject(FMoveTo);
   FMoveTo = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FMoveTo.get());
   return FMoveTo.get();
 }
 
 TCT_ParaRPrChange* TCT_ParaRPr::Create_RPrChange() {
   qmtZEQDOCX::FreeObject(FRPrChange);
   FRPrChange = std::make_unique<TCT_ParaRPrChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRPrChange.get());
   return FRPrChange.get();
 }
 
@@ -3042,6 +3107,7 @@ void TCT_ParaRPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_ParaRPrOriginal* TCT_ParaRPrChange::Create_RPr() {
   qmtZEQDOCX::FreeObject(FRPr);
   FRPr = std::make_unique<TCT_ParaRPrOriginal>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRPr.get());
   return FRPr.get();
 }
 
@@ -3105,24 +3171,28 @@ void TCT_ParaRPrOriginal::Write(TQmtWriteXML& AWriter) {
 TCT_TrackChange* TCT_ParaRPrOriginal::Create_Ins() {
   qmtZEQDOCX::FreeObject(FIns);
   FIns = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FIns.get());
   return FIns.get();
 }
 
 TCT_TrackChange* TCT_ParaRPrOriginal::Create_Del() {
   qmtZEQDOCX::FreeObject(FDel);
   FDel = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDel.get());
   return FDel.get();
 }
 
 TCT_TrackChange* TCT_ParaRPrOriginal::Create_MoveFrom() {
   qmtZEQDOCX::FreeObject(FMoveFrom);
   FMoveFrom = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FMoveFrom.get());
   return FMoveFrom.get();
 }
 
 TCT_TrackChange* TCT_ParaRPrOriginal::Create_MoveTo() {
   qmtZEQDOCX::FreeObject(FMoveTo);
   FMoveTo = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FMoveTo.get());
   return FMoveTo.get();
 }
 
@@ -3280,6 +3350,7 @@ void TCT_NumPr::Write(TQmtWriteXML& AWriter) {
 TCT_DecimalNumber* TCT_NumPr::Create_Ilvl() {
   if (!FIlvl) {
     FIlvl = std::make_unique<TCT_DecimalNumber>(FOwner);
+    qmtZEQCommon::MarkBuilt(FIlvl.get());
   }
   return FIlvl.get();
 }
@@ -3287,6 +3358,7 @@ TCT_DecimalNumber* TCT_NumPr::Create_Ilvl() {
 TCT_DecimalNumber* TCT_NumPr::Create_NumId() {
   if (!FNumId) {
     FNumId = std::make_unique<TCT_DecimalNumber>(FOwner);
+    qmtZEQCommon::MarkBuilt(FNumId.get());
   }
   return FNumId.get();
 }
@@ -3294,12 +3366,14 @@ TCT_DecimalNumber* TCT_NumPr::Create_NumId() {
 TCT_TrackChangeNumbering* TCT_NumPr::Create_NumberingChange() {
   qmtZEQDOCX::FreeObject(FNumberingChange);
   FNumberingChange = std::make_unique<TCT_TrackChangeNumbering>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNumberingChange.get());
   return FNumberingChange.get();
 }
 
 TCT_TrackChange* TCT_NumPr::Create_Ins() {
   qmtZEQDOCX::FreeObject(FIns);
   FIns = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FIns.get());
   return FIns.get();
 }
 
@@ -3367,36 +3441,42 @@ void TCT_PBdr::Write(TQmtWriteXML& AWriter) {
 TCT_Border* TCT_PBdr::Create_Top() {
   qmtZEQDOCX::FreeObject(FTop);
   FTop = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTop.get());
   return FTop.get();
 }
 
 TCT_Border* TCT_PBdr::Create_Left() {
   qmtZEQDOCX::FreeObject(FLeft);
   FLeft = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLeft.get());
   return FLeft.get();
 }
 
 TCT_Border* TCT_PBdr::Create_Bottom() {
   qmtZEQDOCX::FreeObject(FBottom);
   FBottom = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBottom.get());
   return FBottom.get();
 }
 
 TCT_Border* TCT_PBdr::Create_Right() {
   qmtZEQDOCX::FreeObject(FRight);
   FRight = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRight.get());
   return FRight.get();
 }
 
 TCT_Border* TCT_PBdr::Create_Between() {
   qmtZEQDOCX::FreeObject(FBetween);
   FBetween = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBetween.get());
   return FBetween.get();
 }
 
 TCT_Border* TCT_PBdr::Create_Bar() {
   qmtZEQDOCX::FreeObject(FBar);
   FBar = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBar.get());
   return FBar.get();
 }
 
@@ -3923,12 +4003,14 @@ void TCT_Tbl::Write(TQmtWriteXML& AWriter) {
 TCT_TblPr* TCT_Tbl::Create_TblPr() {
   qmtZEQDOCX::FreeObject(FTblPr);
   FTblPr = std::make_unique<TCT_TblPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblPr.get());
   return FTblPr.get();
 }
 
 TCT_TblGrid* TCT_Tbl::Create_TblGrid() {
   qmtZEQDOCX::FreeObject(FTblGrid);
   FTblGrid = std::make_unique<TCT_TblGrid>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblGrid.get());
   return FTblGrid.get();
 }
 
@@ -4031,108 +4113,126 @@ void TCT_TblPr::Write(TQmtWriteXML& AWriter) {
 TCT_String* TCT_TblPr::Create_TblStyle() {
   qmtZEQDOCX::FreeObject(FTblStyle);
   FTblStyle = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblStyle.get());
   return FTblStyle.get();
 }
 
 TCT_TblPPr* TCT_TblPr::Create_TblpPr() {
   qmtZEQDOCX::FreeObject(FTblpPr);
   FTblpPr = std::make_unique<TCT_TblPPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblpPr.get());
   return FTblpPr.get();
 }
 
 TCT_TblOverlap* TCT_TblPr::Create_TblOverlap() {
   qmtZEQDOCX::FreeObject(FTblOverlap);
   FTblOverlap = std::make_unique<TCT_TblOverlap>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblOverlap.get());
   return FTblOverlap.get();
 }
 
 TCT_OnOff* TCT_TblPr::Create_BidiVisual() {
   qmtZEQDOCX::FreeObject(FBidiVisual);
   FBidiVisual = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBidiVisual.get());
   return FBidiVisual.get();
 }
 
 TCT_DecimalNumber* TCT_TblPr::Create_TblStyleRowBandSize() {
   qmtZEQDOCX::FreeObject(FTblStyleRowBandSize);
   FTblStyleRowBandSize = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblStyleRowBandSize.get());
   return FTblStyleRowBandSize.get();
 }
 
 TCT_DecimalNumber* TCT_TblPr::Create_TblStyleColBandSize() {
   qmtZEQDOCX::FreeObject(FTblStyleColBandSize);
   FTblStyleColBandSize = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblStyleColBandSize.get());
   return FTblStyleColBandSize.get();
 }
 
 TCT_TblWidth* TCT_TblPr::Create_TblW() {
   qmtZEQDOCX::FreeObject(FTblW);
   FTblW = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblW.get());
   return FTblW.get();
 }
 
 TCT_JcTable* TCT_TblPr::Create_Jc() {
   qmtZEQDOCX::FreeObject(FJc);
   FJc = std::make_unique<TCT_JcTable>(FOwner);
+  qmtZEQCommon::MarkBuilt(FJc.get());
   return FJc.get();
 }
 
 TCT_TblWidth* TCT_TblPr::Create_TblCellSpacing() {
   qmtZEQDOCX::FreeObject(FTblCellSpacing);
   FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblCellSpacing.get());
   return FTblCellSpacing.get();
 }
 
 TCT_TblWidth* TCT_TblPr::Create_TblInd() {
   qmtZEQDOCX::FreeObject(FTblInd);
   FTblInd = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblInd.get());
   return FTblInd.get();
 }
 
 TCT_TblBorders* TCT_TblPr::Create_TblBorders() {
   qmtZEQDOCX::FreeObject(FTblBorders);
   FTblBorders = std::make_unique<TCT_TblBorders>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblBorders.get());
   return FTblBorders.get();
 }
 
 TCT_Shd* TCT_TblPr::Create_Shd() {
   qmtZEQDOCX::FreeObject(FShd);
   FShd = std::make_unique<TCT_Shd>(FOwner);
+  qmtZEQCommon::MarkBuilt(FShd.get());
   return FShd.get();
 }
 
 TCT_TblLayoutType* TCT_TblPr::Create_TblLayout() {
   qmtZEQDOCX::FreeObject(FTblLayout);
   FTblLayout = std::make_unique<TCT_TblLayoutType>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblLayout.get());
   return FTblLayout.get();
 }
 
 TCT_TblCellMar* TCT_TblPr::Create_TblCellMar() {
   qmtZEQDOCX::FreeObject(FTblCellMar);
   FTblCellMar = std::make_unique<TCT_TblCellMar>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblCellMar.get());
   return FTblCellMar.get();
 }
 
 TCT_TblLook* TCT_TblPr::Create_TblLook() {
   qmtZEQDOCX::FreeObject(FTblLook);
   FTblLook = std::make_unique<TCT_TblLook>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblLook.get());
   return FTblLook.get();
 }
 
 TCT_String* TCT_TblPr::Create_TblCaption() {
   qmtZEQDOCX::FreeObject(FTblCaption);
   FTblCaption = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblCaption.get());
   return FTblCaption.get();
 }
 
 TCT_String* TCT_TblPr::Create_TblDescription() {
   qmtZEQDOCX::FreeObject(FTblDescription);
   FTblDescription = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblDescription.get());
   return FTblDescription.get();
 }
 
 TCT_TblPrChange* TCT_TblPr::Create_TblPrChange() {
   qmtZEQDOCX::FreeObject(FTblPrChange);
   FTblPrChange = std::make_unique<TCT_TblPrChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblPrChange.get());
   return FTblPrChange.get();
 }
 
@@ -4261,102 +4361,119 @@ void TCT_TblPrBase::Write(TQmtWriteXML& AWriter) {
 TCT_String* TCT_TblPrBase::Create_TblStyle() {
   qmtZEQDOCX::FreeObject(FTblStyle);
   FTblStyle = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblStyle.get());
   return FTblStyle.get();
 }
 
 TCT_TblPPr* TCT_TblPrBase::Create_TblpPr() {
   qmtZEQDOCX::FreeObject(FTblpPr);
   FTblpPr = std::make_unique<TCT_TblPPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblpPr.get());
   return FTblpPr.get();
 }
 
 TCT_TblOverlap* TCT_TblPrBase::Create_TblOverlap() {
   qmtZEQDOCX::FreeObject(FTblOverlap);
   FTblOverlap = std::make_unique<TCT_TblOverlap>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblOverlap.get());
   return FTblOverlap.get();
 }
 
 TCT_OnOff* TCT_TblPrBase::Create_BidiVisual() {
   qmtZEQDOCX::FreeObject(FBidiVisual);
   FBidiVisual = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBidiVisual.get());
   return FBidiVisual.get();
 }
 
 TCT_DecimalNumber* TCT_TblPrBase::Create_TblStyleRowBandSize() {
   qmtZEQDOCX::FreeObject(FTblStyleRowBandSize);
   FTblStyleRowBandSize = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblStyleRowBandSize.get());
   return FTblStyleRowBandSize.get();
 }
 
 TCT_DecimalNumber* TCT_TblPrBase::Create_TblStyleColBandSize() {
   qmtZEQDOCX::FreeObject(FTblStyleColBandSize);
   FTblStyleColBandSize = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblStyleColBandSize.get());
   return FTblStyleColBandSize.get();
 }
 
 TCT_TblWidth* TCT_TblPrBase::Create_TblW() {
   qmtZEQDOCX::FreeObject(FTblW);
   FTblW = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblW.get());
   return FTblW.get();
 }
 
 TCT_JcTable* TCT_TblPrBase::Create_Jc() {
   qmtZEQDOCX::FreeObject(FJc);
   FJc = std::make_unique<TCT_JcTable>(FOwner);
+  qmtZEQCommon::MarkBuilt(FJc.get());
   return FJc.get();
 }
 
 TCT_TblWidth* TCT_TblPrBase::Create_TblCellSpacing() {
   qmtZEQDOCX::FreeObject(FTblCellSpacing);
   FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblCellSpacing.get());
   return FTblCellSpacing.get();
 }
 
 TCT_TblWidth* TCT_TblPrBase::Create_TblInd() {
   qmtZEQDOCX::FreeObject(FTblInd);
   FTblInd = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblInd.get());
   return FTblInd.get();
 }
 
 TCT_TblBorders* TCT_TblPrBase::Create_TblBorders() {
   qmtZEQDOCX::FreeObject(FTblBorders);
   FTblBorders = std::make_unique<TCT_TblBorders>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblBorders.get());
   return FTblBorders.get();
 }
 
 TCT_Shd* TCT_TblPrBase::Create_Shd() {
   qmtZEQDOCX::FreeObject(FShd);
   FShd = std::make_unique<TCT_Shd>(FOwner);
+  qmtZEQCommon::MarkBuilt(FShd.get());
   return FShd.get();
 }
 
 TCT_TblLayoutType* TCT_TblPrBase::Create_TblLayout() {
   qmtZEQDOCX::FreeObject(FTblLayout);
   FTblLayout = std::make_unique<TCT_TblLayoutType>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblLayout.get());
   return FTblLayout.get();
 }
 
 TCT_TblCellMar* TCT_TblPrBase::Create_TblCellMar() {
   qmtZEQDOCX::FreeObject(FTblCellMar);
   FTblCellMar = std::make_unique<TCT_TblCellMar>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblCellMar.get());
   return FTblCellMar.get();
 }
 
 TCT_TblLook* TCT_TblPrBase::Create_TblLook() {
   qmtZEQDOCX::FreeObject(FTblLook);
   FTblLook = std::make_unique<TCT_TblLook>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblLook.get());
   return FTblLook.get();
 }
 
 TCT_String* TCT_TblPrBase::Create_TblCaption() {
   qmtZEQDOCX::FreeObject(FTblCaption);
   FTblCaption = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblCaption.get());
   return FTblCaption.get();
 }
 
 TCT_String* TCT_TblPrBase::Create_TblDescription() {
   qmtZEQDOCX::FreeObject(FTblDescription);
   FTblDescription = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblDescription.get());
   return FTblDescription.get();
 }
 
@@ -4447,6 +4564,7 @@ void TCT_TblPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_TblPrBase* TCT_TblPrChange::Create_TblPr() {
   qmtZEQDOCX::FreeObject(FTblPr);
   FTblPr = std::make_unique<TCT_TblPrBase>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblPr.get());
   return FTblPr.get();
 }
 
@@ -4523,60 +4641,70 @@ void TCT_TblPrEx::Write(TQmtWriteXML& AWriter) {
 TCT_TblWidth* TCT_TblPrEx::Create_TblW() {
   qmtZEQDOCX::FreeObject(FTblW);
   FTblW = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblW.get());
   return FTblW.get();
 }
 
 TCT_JcTable* TCT_TblPrEx::Create_Jc() {
   qmtZEQDOCX::FreeObject(FJc);
   FJc = std::make_unique<TCT_JcTable>(FOwner);
+  qmtZEQCommon::MarkBuilt(FJc.get());
   return FJc.get();
 }
 
 TCT_TblWidth* TCT_TblPrEx::Create_TblCellSpacing() {
   qmtZEQDOCX::FreeObject(FTblCellSpacing);
   FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblCellSpacing.get());
   return FTblCellSpacing.get();
 }
 
 TCT_TblWidth* TCT_TblPrEx::Create_TblInd() {
   qmtZEQDOCX::FreeObject(FTblInd);
   FTblInd = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblInd.get());
   return FTblInd.get();
 }
 
 TCT_TblBorders* TCT_TblPrEx::Create_TblBorders() {
   qmtZEQDOCX::FreeObject(FTblBorders);
   FTblBorders = std::make_unique<TCT_TblBorders>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblBorders.get());
   return FTblBorders.get();
 }
 
 TCT_Shd* TCT_TblPrEx::Create_Shd() {
   qmtZEQDOCX::FreeObject(FShd);
   FShd = std::make_unique<TCT_Shd>(FOwner);
+  qmtZEQCommon::MarkBuilt(FShd.get());
   return FShd.get();
 }
 
 TCT_TblLayoutType* TCT_TblPrEx::Create_TblLayout() {
   qmtZEQDOCX::FreeObject(FTblLayout);
   FTblLayout = std::make_unique<TCT_TblLayoutType>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblLayout.get());
   return FTblLayout.get();
 }
 
 TCT_TblCellMar* TCT_TblPrEx::Create_TblCellMar() {
   qmtZEQDOCX::FreeObject(FTblCellMar);
   FTblCellMar = std::make_unique<TCT_TblCellMar>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblCellMar.get());
   return FTblCellMar.get();
 }
 
 TCT_TblLook* TCT_TblPrEx::Create_TblLook() {
   qmtZEQDOCX::FreeObject(FTblLook);
   FTblLook = std::make_unique<TCT_TblLook>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblLook.get());
   return FTblLook.get();
 }
 
 TCT_TblPrExChange* TCT_TblPrEx::Create_TblPrExChange() {
   qmtZEQDOCX::FreeObject(FTblPrExChange);
   FTblPrExChange = std::make_unique<TCT_TblPrExChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblPrExChange.get());
   return FTblPrExChange.get();
 }
 
@@ -4665,54 +4793,63 @@ void TCT_TblPrExBase::Write(TQmtWriteXML& AWriter) {
 TCT_TblWidth* TCT_TblPrExBase::Create_TblW() {
   qmtZEQDOCX::FreeObject(FTblW);
   FTblW = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblW.get());
   return FTblW.get();
 }
 
 TCT_JcTable* TCT_TblPrExBase::Create_Jc() {
   qmtZEQDOCX::FreeObject(FJc);
   FJc = std::make_unique<TCT_JcTable>(FOwner);
+  qmtZEQCommon::MarkBuilt(FJc.get());
   return FJc.get();
 }
 
 TCT_TblWidth* TCT_TblPrExBase::Create_TblCellSpacing() {
   qmtZEQDOCX::FreeObject(FTblCellSpacing);
   FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblCellSpacing.get());
   return FTblCellSpacing.get();
 }
 
 TCT_TblWidth* TCT_TblPrExBase::Create_TblInd() {
   qmtZEQDOCX::FreeObject(FTblInd);
   FTblInd = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblInd.get());
   return FTblInd.get();
 }
 
 TCT_TblBorders* TCT_TblPrExBase::Create_TblBorders() {
   qmtZEQDOCX::FreeObject(FTblBorders);
   FTblBorders = std::make_unique<TCT_TblBorders>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblBorders.get());
   return FTblBorders.get();
 }
 
 TCT_Shd* TCT_TblPrExBase::Create_Shd() {
   qmtZEQDOCX::FreeObject(FShd);
   FShd = std::make_unique<TCT_Shd>(FOwner);
+  qmtZEQCommon::MarkBuilt(FShd.get());
   return FShd.get();
 }
 
 TCT_TblLayoutType* TCT_TblPrExBase::Create_TblLayout() {
   qmtZEQDOCX::FreeObject(FTblLayout);
   FTblLayout = std::make_unique<TCT_TblLayoutType>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblLayout.get());
   return FTblLayout.get();
 }
 
 TCT_TblCellMar* TCT_TblPrExBase::Create_TblCellMar() {
   qmtZEQDOCX::FreeObject(FTblCellMar);
   FTblCellMar = std::make_unique<TCT_TblCellMar>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblCellMar.get());
   return FTblCellMar.get();
 }
 
 TCT_TblLook* TCT_TblPrExBase::Create_TblLook() {
   qmtZEQDOCX::FreeObject(FTblLook);
   FTblLook = std::make_unique<TCT_TblLook>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblLook.get());
   return FTblLook.get();
 }
 
@@ -4787,6 +4924,7 @@ void TCT_TblPrExChange::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_TblPrExBase* TCT_TblPrExChange::Create_TblPrEx() {
   qmtZEQDOCX::FreeObject(FTblPrEx);
   FTblPrEx = std::make_unique<TCT_TblPrExBase>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblPrEx.get());
   return FTblPrEx.get();
 }
 
@@ -4846,6 +4984,7 @@ TCT_TblGridColQmtList* TCT_TblGrid::Create_GridColQmtList() {
 TCT_TblGridChange* TCT_TblGrid::Create_TblGridChange() {
   qmtZEQDOCX::FreeObject(FTblGridChange);
   FTblGridChange = std::make_unique<TCT_TblGridChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblGridChange.get());
   return FTblGridChange.get();
 }
 
@@ -4947,6 +5086,7 @@ void TCT_TblGridChange::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_TblGridBase* TCT_TblGridChange::Create_TblGrid() {
   qmtZEQDOCX::FreeObject(FTblGrid);
   FTblGrid = std::make_unique<TCT_TblGridBase>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblGrid.get());
   return FTblGrid.get();
 }
 
@@ -5345,48 +5485,56 @@ void TCT_TblBorders::Write(TQmtWriteXML& AWriter) {
 TCT_Border* TCT_TblBorders::Create_Top() {
   qmtZEQDOCX::FreeObject(FTop);
   FTop = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTop.get());
   return FTop.get();
 }
 
 TCT_Border* TCT_TblBorders::Create_Start() {
   qmtZEQDOCX::FreeObject(FStart);
   FStart = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FStart.get());
   return FStart.get();
 }
 
 TCT_Border* TCT_TblBorders::Create_Left() {
   qmtZEQDOCX::FreeObject(FLeft);
   FLeft = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLeft.get());
   return FLeft.get();
 }
 
 TCT_Border* TCT_TblBorders::Create_Bottom() {
   qmtZEQDOCX::FreeObject(FBottom);
   FBottom = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBottom.get());
   return FBottom.get();
 }
 
 TCT_Border* TCT_TblBorders::Create_End() {
   qmtZEQDOCX::FreeObject(FEnd);
   FEnd = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEnd.get());
   return FEnd.get();
 }
 
 TCT_Border* TCT_TblBorders::Create_Right() {
   qmtZEQDOCX::FreeObject(FRight);
   FRight = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRight.get());
   return FRight.get();
 }
 
 TCT_Border* TCT_TblBorders::Create_InsideH() {
   qmtZEQDOCX::FreeObject(FInsideH);
   FInsideH = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FInsideH.get());
   return FInsideH.get();
 }
 
 TCT_Border* TCT_TblBorders::Create_InsideV() {
   qmtZEQDOCX::FreeObject(FInsideV);
   FInsideV = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FInsideV.get());
   return FInsideV.get();
 }
 
@@ -5474,60 +5622,70 @@ void TCT_TcBorders::Write(TQmtWriteXML& AWriter) {
 TCT_Border* TCT_TcBorders::Create_Top() {
   qmtZEQDOCX::FreeObject(FTop);
   FTop = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTop.get());
   return FTop.get();
 }
 
 TCT_Border* TCT_TcBorders::Create_Start() {
   qmtZEQDOCX::FreeObject(FStart);
   FStart = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FStart.get());
   return FStart.get();
 }
 
 TCT_Border* TCT_TcBorders::Create_Left() {
   qmtZEQDOCX::FreeObject(FLeft);
   FLeft = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLeft.get());
   return FLeft.get();
 }
 
 TCT_Border* TCT_TcBorders::Create_Bottom() {
   qmtZEQDOCX::FreeObject(FBottom);
   FBottom = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBottom.get());
   return FBottom.get();
 }
 
 TCT_Border* TCT_TcBorders::Create_End() {
   qmtZEQDOCX::FreeObject(FEnd);
   FEnd = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEnd.get());
   return FEnd.get();
 }
 
 TCT_Border* TCT_TcBorders::Create_Right() {
   qmtZEQDOCX::FreeObject(FRight);
   FRight = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRight.get());
   return FRight.get();
 }
 
 TCT_Border* TCT_TcBorders::Create_InsideH() {
   qmtZEQDOCX::FreeObject(FInsideH);
   FInsideH = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FInsideH.get());
   return FInsideH.get();
 }
 
 TCT_Border* TCT_TcBorders::Create_InsideV() {
   qmtZEQDOCX::FreeObject(FInsideV);
   FInsideV = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FInsideV.get());
   return FInsideV.get();
 }
 
 TCT_Border* TCT_TcBorders::Create_Tl2br() {
   qmtZEQDOCX::FreeObject(FTl2br);
   FTl2br = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTl2br.get());
   return FTl2br.get();
 }
 
 TCT_Border* TCT_TcBorders::Create_Tr2bl() {
   qmtZEQDOCX::FreeObject(FTr2bl);
   FTr2bl = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTr2bl.get());
   return FTr2bl.get();
 }
 
@@ -5607,36 +5765,42 @@ void TCT_TblCellMar::Write(TQmtWriteXML& AWriter) {
 TCT_TblWidth* TCT_TblCellMar::Create_Top() {
   qmtZEQDOCX::FreeObject(FTop);
   FTop = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTop.get());
   return FTop.get();
 }
 
 TCT_TblWidth* TCT_TblCellMar::Create_Start() {
   qmtZEQDOCX::FreeObject(FStart);
   FStart = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FStart.get());
   return FStart.get();
 }
 
 TCT_TblWidth* TCT_TblCellMar::Create_Left() {
   qmtZEQDOCX::FreeObject(FLeft);
   FLeft = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLeft.get());
   return FLeft.get();
 }
 
 TCT_TblWidth* TCT_TblCellMar::Create_Bottom() {
   qmtZEQDOCX::FreeObject(FBottom);
   FBottom = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBottom.get());
   return FBottom.get();
 }
 
 TCT_TblWidth* TCT_TblCellMar::Create_End() {
   qmtZEQDOCX::FreeObject(FEnd);
   FEnd = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEnd.get());
   return FEnd.get();
 }
 
 TCT_TblWidth* TCT_TblCellMar::Create_Right() {
   qmtZEQDOCX::FreeObject(FRight);
   FRight = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRight.get());
   return FRight.get();
 }
 
@@ -5708,36 +5872,42 @@ void TCT_TcMar::Write(TQmtWriteXML& AWriter) {
 TCT_TblWidth* TCT_TcMar::Create_Top() {
   qmtZEQDOCX::FreeObject(FTop);
   FTop = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTop.get());
   return FTop.get();
 }
 
 TCT_TblWidth* TCT_TcMar::Create_Start() {
   qmtZEQDOCX::FreeObject(FStart);
   FStart = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FStart.get());
   return FStart.get();
 }
 
 TCT_TblWidth* TCT_TcMar::Create_Left() {
   qmtZEQDOCX::FreeObject(FLeft);
   FLeft = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLeft.get());
   return FLeft.get();
 }
 
 TCT_TblWidth* TCT_TcMar::Create_Bottom() {
   qmtZEQDOCX::FreeObject(FBottom);
   FBottom = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBottom.get());
   return FBottom.get();
 }
 
 TCT_TblWidth* TCT_TcMar::Create_End() {
   qmtZEQDOCX::FreeObject(FEnd);
   FEnd = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEnd.get());
   return FEnd.get();
 }
 
 TCT_TblWidth* TCT_TcMar::Create_Right() {
   qmtZEQDOCX::FreeObject(FRight);
   FRight = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRight.get());
   return FRight.get();
 }
 
@@ -5823,12 +5993,14 @@ void TCT_Row::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_TblPrEx* TCT_Row::Create_TblPrEx() {
   qmtZEQDOCX::FreeObject(FTblPrEx);
   FTblPrEx = std::make_unique<TCT_TblPrEx>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblPrEx.get());
   return FTblPrEx.get();
 }
 
 TCT_TrPr* TCT_Row::Create_TrPr() {
   qmtZEQDOCX::FreeObject(FTrPr);
   FTrPr = std::make_unique<TCT_TrPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTrPr.get());
   return FTrPr.get();
 }
 
@@ -5928,90 +6100,105 @@ void TCT_TrPr::Write(TQmtWriteXML& AWriter) {
 TCT_Cnf* TCT_TrPr::Create_CnfStyle() {
   qmtZEQDOCX::FreeObject(FCnfStyle);
   FCnfStyle = std::make_unique<TCT_Cnf>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCnfStyle.get());
   return FCnfStyle.get();
 }
 
 TCT_DecimalNumber* TCT_TrPr::Create_DivId() {
   qmtZEQDOCX::FreeObject(FDivId);
   FDivId = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDivId.get());
   return FDivId.get();
 }
 
 TCT_DecimalNumber* TCT_TrPr::Create_GridBefore() {
   qmtZEQDOCX::FreeObject(FGridBefore);
   FGridBefore = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FGridBefore.get());
   return FGridBefore.get();
 }
 
 TCT_DecimalNumber* TCT_TrPr::Create_GridAfter() {
   qmtZEQDOCX::FreeObject(FGridAfter);
   FGridAfter = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FGridAfter.get());
   return FGridAfter.get();
 }
 
 TCT_TblWidth* TCT_TrPr::Create_WBefore() {
   qmtZEQDOCX::FreeObject(FWBefore);
   FWBefore = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FWBefore.get());
   return FWBefore.get();
 }
 
 TCT_TblWidth* TCT_TrPr::Create_WAfter() {
   qmtZEQDOCX::FreeObject(FWAfter);
   FWAfter = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FWAfter.get());
   return FWAfter.get();
 }
 
 TCT_OnOff* TCT_TrPr::Create_CantSplit() {
   qmtZEQDOCX::FreeObject(FCantSplit);
   FCantSplit = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCantSplit.get());
   return FCantSplit.get();
 }
 
 TCT_Height* TCT_TrPr::Create_TrHeight() {
   qmtZEQDOCX::FreeObject(FTrHeight);
   FTrHeight = std::make_unique<TCT_Height>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTrHeight.get());
   return FTrHeight.get();
 }
 
 TCT_OnOff* TCT_TrPr::Create_TblHeader() {
   qmtZEQDOCX::FreeObject(FTblHeader);
   FTblHeader = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblHeader.get());
   return FTblHeader.get();
 }
 
 TCT_TblWidth* TCT_TrPr::Create_TblCellSpacing() {
   qmtZEQDOCX::FreeObject(FTblCellSpacing);
   FTblCellSpacing = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblCellSpacing.get());
   return FTblCellSpacing.get();
 }
 
 TCT_JcTable* TCT_TrPr::Create_Jc() {
   qmtZEQDOCX::FreeObject(FJc);
   FJc = std::make_unique<TCT_JcTable>(FOwner);
+  qmtZEQCommon::MarkBuilt(FJc.get());
   return FJc.get();
 }
 
 TCT_OnOff* TCT_TrPr::Create_Hidden() {
   qmtZEQDOCX::FreeObject(FHidden);
   FHidden = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FHidden.get());
   return FHidden.get();
 }
 
 TCT_TrackChange* TCT_TrPr::Create_Ins() {
   qmtZEQDOCX::FreeObject(FIns);
   FIns = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FIns.get());
   return FIns.get();
 }
 
 TCT_TrackChange* TCT_TrPr::Create_Del() {
   qmtZEQDOCX::FreeObject(FDel);
   FDel = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDel.get());
   return FDel.get();
 }
 
 TCT_TrPrChange* TCT_TrPr::Create_TrPrChange() {
   qmtZEQDOCX::FreeObject(FTrPrChange);
   FTrPrChange = std::make_unique<TCT_TrPrChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTrPrChange.get());
   return FTrPrChange.get();
 }
 
@@ -6277,6 +6464,7 @@ void TCT_TrPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_TrPrBase* TCT_TrPrChange::Create_TrPr() {
   qmtZEQDOCX::FreeObject(FTrPr);
   FTrPr = std::make_unique<TCT_TrPrBase>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTrPr.get());
   return FTrPr.get();
 }
 
@@ -6379,6 +6567,7 @@ void TCT_Tc::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_TcPr* TCT_Tc::Create_TcPr() {
   qmtZEQDOCX::FreeObject(FTcPr);
   FTcPr = std::make_unique<TCT_TcPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTcPr.get());
   return FTcPr.get();
 }
 
@@ -6477,102 +6666,119 @@ void TCT_TcPr::Write(TQmtWriteXML& AWriter) {
 TCT_Cnf* TCT_TcPr::Create_CnfStyle() {
   qmtZEQDOCX::FreeObject(FCnfStyle);
   FCnfStyle = std::make_unique<TCT_Cnf>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCnfStyle.get());
   return FCnfStyle.get();
 }
 
 TCT_TblWidth* TCT_TcPr::Create_TcW() {
   qmtZEQDOCX::FreeObject(FTcW);
   FTcW = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTcW.get());
   return FTcW.get();
 }
 
 TCT_DecimalNumber* TCT_TcPr::Create_GridSpan() {
   qmtZEQDOCX::FreeObject(FGridSpan);
   FGridSpan = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FGridSpan.get());
   return FGridSpan.get();
 }
 
 TCT_HMerge* TCT_TcPr::Create_HMerge() {
   qmtZEQDOCX::FreeObject(FHMerge);
   FHMerge = std::make_unique<TCT_HMerge>(FOwner);
+  qmtZEQCommon::MarkBuilt(FHMerge.get());
   return FHMerge.get();
 }
 
 TCT_VMerge* TCT_TcPr::Create_VMerge() {
   qmtZEQDOCX::FreeObject(FVMerge);
   FVMerge = std::make_unique<TCT_VMerge>(FOwner);
+  qmtZEQCommon::MarkBuilt(FVMerge.get());
   return FVMerge.get();
 }
 
 TCT_TcBorders* TCT_TcPr::Create_TcBorders() {
   qmtZEQDOCX::FreeObject(FTcBorders);
   FTcBorders = std::make_unique<TCT_TcBorders>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTcBorders.get());
   return FTcBorders.get();
 }
 
 TCT_Shd* TCT_TcPr::Create_Shd() {
   qmtZEQDOCX::FreeObject(FShd);
   FShd = std::make_unique<TCT_Shd>(FOwner);
+  qmtZEQCommon::MarkBuilt(FShd.get());
   return FShd.get();
 }
 
 TCT_OnOff* TCT_TcPr::Create_NoWrap() {
   qmtZEQDOCX::FreeObject(FNoWrap);
   FNoWrap = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNoWrap.get());
   return FNoWrap.get();
 }
 
 TCT_TcMar* TCT_TcPr::Create_TcMar() {
   qmtZEQDOCX::FreeObject(FTcMar);
   FTcMar = std::make_unique<TCT_TcMar>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTcMar.get());
   return FTcMar.get();
 }
 
 TCT_TextDirection* TCT_TcPr::Create_TextDirection() {
   qmtZEQDOCX::FreeObject(FTextDirection);
   FTextDirection = std::make_unique<TCT_TextDirection>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTextDirection.get());
   return FTextDirection.get();
 }
 
 TCT_OnOff* TCT_TcPr::Create_TcFitText() {
   qmtZEQDOCX::FreeObject(FTcFitText);
   FTcFitText = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTcFitText.get());
   return FTcFitText.get();
 }
 
 TCT_VerticalJc* TCT_TcPr::Create_VAlign() {
   qmtZEQDOCX::FreeObject(FVAlign);
   FVAlign = std::make_unique<TCT_VerticalJc>(FOwner);
+  qmtZEQCommon::MarkBuilt(FVAlign.get());
   return FVAlign.get();
 }
 
 TCT_OnOff* TCT_TcPr::Create_HideMark() {
   qmtZEQDOCX::FreeObject(FHideMark);
   FHideMark = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FHideMark.get());
   return FHideMark.get();
 }
 
 TCT_TrackChange* TCT_TcPr::Create_CellIns() {
   qmtZEQDOCX::FreeObject(FCellIns);
   FCellIns = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCellIns.get());
   return FCellIns.get();
 }
 
 TCT_TrackChange* TCT_TcPr::Create_CellDel() {
   qmtZEQDOCX::FreeObject(FCellDel);
   FCellDel = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCellDel.get());
   return FCellDel.get();
 }
 
 TCT_CellMergeTrackChange* TCT_TcPr::Create_CellMerge() {
   qmtZEQDOCX::FreeObject(FCellMerge);
   FCellMerge = std::make_unique<TCT_CellMergeTrackChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCellMerge.get());
   return FCellMerge.get();
 }
 
 TCT_TcPrChange* TCT_TcPr::Create_TcPrChange() {
   qmtZEQDOCX::FreeObject(FTcPrChange);
   FTcPrChange = std::make_unique<TCT_TcPrChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTcPrChange.get());
   return FTcPrChange.get();
 }
 
@@ -6696,96 +6902,112 @@ void TCT_TcPrInner::Write(TQmtWriteXML& AWriter) {
 TCT_Cnf* TCT_TcPrInner::Create_CnfStyle() {
   qmtZEQDOCX::FreeObject(FCnfStyle);
   FCnfStyle = std::make_unique<TCT_Cnf>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCnfStyle.get());
   return FCnfStyle.get();
 }
 
 TCT_TblWidth* TCT_TcPrInner::Create_TcW() {
   qmtZEQDOCX::FreeObject(FTcW);
   FTcW = std::make_unique<TCT_TblWidth>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTcW.get());
   return FTcW.get();
 }
 
 TCT_DecimalNumber* TCT_TcPrInner::Create_GridSpan() {
   qmtZEQDOCX::FreeObject(FGridSpan);
   FGridSpan = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FGridSpan.get());
   return FGridSpan.get();
 }
 
 TCT_HMerge* TCT_TcPrInner::Create_HMerge() {
   qmtZEQDOCX::FreeObject(FHMerge);
   FHMerge = std::make_unique<TCT_HMerge>(FOwner);
+  qmtZEQCommon::MarkBuilt(FHMerge.get());
   return FHMerge.get();
 }
 
 TCT_VMerge* TCT_TcPrInner::Create_VMerge() {
   qmtZEQDOCX::FreeObject(FVMerge);
   FVMerge = std::make_unique<TCT_VMerge>(FOwner);
+  qmtZEQCommon::MarkBuilt(FVMerge.get());
   return FVMerge.get();
 }
 
 TCT_TcBorders* TCT_TcPrInner::Create_TcBorders() {
   qmtZEQDOCX::FreeObject(FTcBorders);
   FTcBorders = std::make_unique<TCT_TcBorders>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTcBorders.get());
   return FTcBorders.get();
 }
 
 TCT_Shd* TCT_TcPrInner::Create_Shd() {
   qmtZEQDOCX::FreeObject(FShd);
   FShd = std::make_unique<TCT_Shd>(FOwner);
+  qmtZEQCommon::MarkBuilt(FShd.get());
   return FShd.get();
 }
 
 TCT_OnOff* TCT_TcPrInner::Create_NoWrap() {
   qmtZEQDOCX::FreeObject(FNoWrap);
   FNoWrap = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNoWrap.get());
   return FNoWrap.get();
 }
 
 TCT_TcMar* TCT_TcPrInner::Create_TcMar() {
   qmtZEQDOCX::FreeObject(FTcMar);
   FTcMar = std::make_unique<TCT_TcMar>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTcMar.get());
   return FTcMar.get();
 }
 
 TCT_TextDirection* TCT_TcPrInner::Create_TextDirection() {
   qmtZEQDOCX::FreeObject(FTextDirection);
   FTextDirection = std::make_unique<TCT_TextDirection>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTextDirection.get());
   return FTextDirection.get();
 }
 
 TCT_OnOff* TCT_TcPrInner::Create_TcFitText() {
   qmtZEQDOCX::FreeObject(FTcFitText);
   FTcFitText = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTcFitText.get());
   return FTcFitText.get();
 }
 
 TCT_VerticalJc* TCT_TcPrInner::Create_VAlign() {
   qmtZEQDOCX::FreeObject(FVAlign);
   FVAlign = std::make_unique<TCT_VerticalJc>(FOwner);
+  qmtZEQCommon::MarkBuilt(FVAlign.get());
   return FVAlign.get();
 }
 
 TCT_OnOff* TCT_TcPrInner::Create_HideMark() {
   qmtZEQDOCX::FreeObject(FHideMark);
   FHideMark = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FHideMark.get());
   return FHideMark.get();
 }
 
 TCT_TrackChange* TCT_TcPrInner::Create_CellIns() {
   qmtZEQDOCX::FreeObject(FCellIns);
   FCellIns = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCellIns.get());
   return FCellIns.get();
 }
 
 TCT_TrackChange* TCT_TcPrInner::Create_CellDel() {
   qmtZEQDOCX::FreeObject(FCellDel);
   FCellDel = std::make_unique<TCT_TrackChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCellDel.get());
   return FCellDel.get();
 }
 
 TCT_CellMergeTrackChange* TCT_TcPrInner::Create_CellMerge() {
   qmtZEQDOCX::FreeObject(FCellMerge);
   FCellMerge = std::make_unique<TCT_CellMergeTrackChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCellMerge.get());
   return FCellMerge.get();
 }
 
@@ -6874,6 +7096,7 @@ void TCT_TcPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_TcPrInner* TCT_TcPrChange::Create_TcPr() {
   qmtZEQDOCX::FreeObject(FTcPr);
   FTcPr = std::make_unique<TCT_TcPrInner>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTcPr.get());
   return FTcPr.get();
 }
 
@@ -7116,6 +7339,7 @@ void TCT_SectPr::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_SectPrChange* TCT_SectPr::Create_SectPrChange() {
   qmtZEQDOCX::FreeObject(FSectPrChange);
   FSectPrChange = std::make_unique<TCT_SectPrChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSectPrChange.get());
   return FSectPrChange.get();
 }
 
@@ -7182,6 +7406,7 @@ void TCT_SectPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_SectPrBase* TCT_SectPrChange::Create_SectPr() {
   qmtZEQDOCX::FreeObject(FSectPr);
   FSectPr = std::make_unique<TCT_SectPrBase>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSectPr.get());
   return FSectPr.get();
 }
 
@@ -7405,114 +7630,133 @@ void TEG_SectPrContents::Write(TQmtWriteXML& AWriter) {
 TCT_FtnProps* TEG_SectPrContents::Create_FootnotePr() {
   qmtZEQDOCX::FreeObject(FFootnotePr);
   FFootnotePr = std::make_unique<TCT_FtnProps>(FOwner);
+  qmtZEQCommon::MarkBuilt(FFootnotePr.get());
   return FFootnotePr.get();
 }
 
 TCT_EdnProps* TEG_SectPrContents::Create_EndnotePr() {
   qmtZEQDOCX::FreeObject(FEndnotePr);
   FEndnotePr = std::make_unique<TCT_EdnProps>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEndnotePr.get());
   return FEndnotePr.get();
 }
 
 TCT_SectType* TEG_SectPrContents::Create_Type() {
   qmtZEQDOCX::FreeObject(FType);
   FType = std::make_unique<TCT_SectType>(FOwner);
+  qmtZEQCommon::MarkBuilt(FType.get());
   return FType.get();
 }
 
 TCT_PageSz* TEG_SectPrContents::Create_PgSz() {
   qmtZEQDOCX::FreeObject(FPgSz);
   FPgSz = std::make_unique<TCT_PageSz>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPgSz.get());
   return FPgSz.get();
 }
 
 TCT_PageMar* TEG_SectPrContents::Create_PgMar() {
   qmtZEQDOCX::FreeObject(FPgMar);
   FPgMar = std::make_unique<TCT_PageMar>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPgMar.get());
   return FPgMar.get();
 }
 
 TCT_PaperSource* TEG_SectPrContents::Create_PaperSrc() {
   qmtZEQDOCX::FreeObject(FPaperSrc);
   FPaperSrc = std::make_unique<TCT_PaperSource>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPaperSrc.get());
   return FPaperSrc.get();
 }
 
 TCT_PageBorders* TEG_SectPrContents::Create_PgBorders() {
   qmtZEQDOCX::FreeObject(FPgBorders);
   FPgBorders = std::make_unique<TCT_PageBorders>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPgBorders.get());
   return FPgBorders.get();
 }
 
 TCT_LineNumber* TEG_SectPrContents::Create_LnNumType() {
   qmtZEQDOCX::FreeObject(FLnNumType);
   FLnNumType = std::make_unique<TCT_LineNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLnNumType.get());
   return FLnNumType.get();
 }
 
 TCT_PageNumber* TEG_SectPrContents::Create_PgNumType() {
   qmtZEQDOCX::FreeObject(FPgNumType);
   FPgNumType = std::make_unique<TCT_PageNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPgNumType.get());
   return FPgNumType.get();
 }
 
 TCT_Columns* TEG_SectPrContents::Create_Cols() {
   qmtZEQDOCX::FreeObject(FCols);
   FCols = std::make_unique<TCT_Columns>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCols.get());
   return FCols.get();
 }
 
 TCT_OnOff* TEG_SectPrContents::Create_FormProt() {
   qmtZEQDOCX::FreeObject(FFormProt);
   FFormProt = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FFormProt.get());
   return FFormProt.get();
 }
 
 TCT_VerticalJc* TEG_SectPrContents::Create_VAlign() {
   qmtZEQDOCX::FreeObject(FVAlign);
   FVAlign = std::make_unique<TCT_VerticalJc>(FOwner);
+  qmtZEQCommon::MarkBuilt(FVAlign.get());
   return FVAlign.get();
 }
 
 TCT_OnOff* TEG_SectPrContents::Create_NoEndnote() {
   qmtZEQDOCX::FreeObject(FNoEndnote);
   FNoEndnote = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNoEndnote.get());
   return FNoEndnote.get();
 }
 
 TCT_OnOff* TEG_SectPrContents::Create_TitlePg() {
   qmtZEQDOCX::FreeObject(FTitlePg);
   FTitlePg = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTitlePg.get());
   return FTitlePg.get();
 }
 
 TCT_TextDirection* TEG_SectPrContents::Create_TextDirection() {
   qmtZEQDOCX::FreeObject(FTextDirection);
   FTextDirection = std::make_unique<TCT_TextDirection>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTextDirection.get());
   return FTextDirection.get();
 }
 
 TCT_OnOff* TEG_SectPrContents::Create_Bidi() {
   qmtZEQDOCX::FreeObject(FBidi);
   FBidi = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBidi.get());
   return FBidi.get();
 }
 
 TCT_OnOff* TEG_SectPrContents::Create_RtlGutter() {
   qmtZEQDOCX::FreeObject(FRtlGutter);
   FRtlGutter = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRtlGutter.get());
   return FRtlGutter.get();
 }
 
 TCT_DocGrid* TEG_SectPrContents::Create_DocGrid() {
   qmtZEQDOCX::FreeObject(FDocGrid);
   FDocGrid = std::make_unique<TCT_DocGrid>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDocGrid.get());
   return FDocGrid.get();
 }
 
 TCT_Rel* TEG_SectPrContents::Create_PrinterSettings() {
   qmtZEQDOCX::FreeObject(FPrinterSettings);
   FPrinterSettings = std::make_unique<TCT_Rel>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPrinterSettings.get());
   return FPrinterSettings.get();
 }
 
@@ -7850,24 +8094,28 @@ void TCT_PageBorders::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_Border* TCT_PageBorders::Create_Top() {
   qmtZEQDOCX::FreeObject(FTop);
   FTop = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTop.get());
   return FTop.get();
 }
 
 TCT_Border* TCT_PageBorders::Create_Left() {
   qmtZEQDOCX::FreeObject(FLeft);
   FLeft = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLeft.get());
   return FLeft.get();
 }
 
 TCT_Border* TCT_PageBorders::Create_Bottom() {
   qmtZEQDOCX::FreeObject(FBottom);
   FBottom = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBottom.get());
   return FBottom.get();
 }
 
 TCT_Border* TCT_PageBorders::Create_Right() {
   qmtZEQDOCX::FreeObject(FRight);
   FRight = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRight.get());
   return FRight.get();
 }
 
@@ -8189,6 +8437,7 @@ void TCT_PPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_PPrBase* TCT_PPrChange::Create_PPr() {
   qmtZEQDOCX::FreeObject(FPPr);
   FPPr = std::make_unique<TCT_PPrBase>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPPr.get());
   return FPPr.get();
 }
 
@@ -8246,12 +8495,14 @@ void TCT_FtnProps::Write(TQmtWriteXML& AWriter) {
 TCT_FtnPos* TCT_FtnProps::Create_Pos() {
   qmtZEQDOCX::FreeObject(FPos);
   FPos = std::make_unique<TCT_FtnPos>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPos.get());
   return FPos.get();
 }
 
 TCT_NumFmt* TCT_FtnProps::Create_NumFmt() {
   qmtZEQDOCX::FreeObject(FNumFmt);
   FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNumFmt.get());
   return FNumFmt.get();
 }
 
@@ -8310,12 +8561,14 @@ void TCT_EdnProps::Write(TQmtWriteXML& AWriter) {
 TCT_EdnPos* TCT_EdnProps::Create_Pos() {
   qmtZEQDOCX::FreeObject(FPos);
   FPos = std::make_unique<TCT_EdnPos>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPos.get());
   return FPos.get();
 }
 
 TCT_NumFmt* TCT_EdnProps::Create_NumFmt() {
   qmtZEQDOCX::FreeObject(FNumFmt);
   FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNumFmt.get());
   return FNumFmt.get();
 }
 
@@ -8378,12 +8631,14 @@ void TCT_FtnDocProps::Write(TQmtWriteXML& AWriter) {
 TCT_FtnPos* TCT_FtnDocProps::Create_Pos() {
   qmtZEQDOCX::FreeObject(FPos);
   FPos = std::make_unique<TCT_FtnPos>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPos.get());
   return FPos.get();
 }
 
 TCT_NumFmt* TCT_FtnDocProps::Create_NumFmt() {
   qmtZEQDOCX::FreeObject(FNumFmt);
   FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNumFmt.get());
   return FNumFmt.get();
 }
 
@@ -8454,12 +8709,14 @@ void TCT_EdnDocProps::Write(TQmtWriteXML& AWriter) {
 TCT_EdnPos* TCT_EdnDocProps::Create_Pos() {
   qmtZEQDOCX::FreeObject(FPos);
   FPos = std::make_unique<TCT_EdnPos>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPos.get());
   return FPos.get();
 }
 
 TCT_NumFmt* TCT_EdnDocProps::Create_NumFmt() {
   qmtZEQDOCX::FreeObject(FNumFmt);
   FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNumFmt.get());
   return FNumFmt.get();
 }
 
@@ -8714,12 +8971,14 @@ void TEG_FtnEdnNumProps::Write(TQmtWriteXML& AWriter) {
 TCT_DecimalNumber* TEG_FtnEdnNumProps::Create_NumStart() {
   qmtZEQDOCX::FreeObject(FNumStart);
   FNumStart = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNumStart.get());
   return FNumStart.get();
 }
 
 TCT_NumRestart* TEG_FtnEdnNumProps::Create_NumRestart() {
   qmtZEQDOCX::FreeObject(FNumRestart);
   FNumRestart = std::make_unique<TCT_NumRestart>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNumRestart.get());
   return FNumRestart.get();
 }
 

@@ -21,6 +21,7 @@ class TCT_TrackChangeNumbering;
 class TEG_PContent;
 class TEG_PContentList;
 class TEG_RPrBase;
+class TEG_RangeMarkupElements;
 class TEG_RunLevelElts;
 
 class TCT_Body;
@@ -187,8 +188,9 @@ class TCT_BlockContent : public qmtZEQDOCX::TQMTBase {
   // Back to the state after construction.
   void Clear();
   // Write side (CheckAssigned, Write, WriteAttributes: qmtzeqcommon.h).
-  int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;  // hand-written beside: CheckGenerated and more
+  int CheckGenerated();
   // Builder: a new one each time, in place of the one there is.
   TCT_CustomXmlBlock* Create_CustomXml();
   // Builder: a new one each time, in place of the one there is.
@@ -461,6 +463,12 @@ class TCT_RowContent : public qmtZEQDOCX::TQMTBase {
   TEG_RunLevelElts* Create_EG_RunLevelElts();
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
+  // Builders of a row item by what it holds (wmlblock.cpp): the row and the
+  // row-level content control as Create_Tr and Create_Sdt; the range markup
+  // between rows, kept in the run-level group.
+  TCT_Row* AddTr();
+  TCT_SdtRow* AddSdt();
+  TEG_RangeMarkupElements* AddEG_RangeMarkupElements();
 
   std::unique_ptr<TCT_Row> FTr;
   std::unique_ptr<TCT_SdtRow> FSdt;
@@ -1173,6 +1181,9 @@ class TCT_Tbl : public qmtZEQDOCX::TQMTBase {
   std::function<void(const TCT_Tbl&, const TCT_RowContent&)> FOnRow;
   bool FRowsGone = false;
   void AfterTag() override;
+  // Builder: the run-level group of a new row item (the run-level elements
+  // directly under the table, such as w:permEnd, are kept in row items).
+  TEG_RunLevelElts* AddEG_RunLevelElts();
 
   std::unique_ptr<TCT_TblPr> FTblPr;
   std::unique_ptr<TCT_TblGrid> FTblGrid;
@@ -3059,36 +3070,52 @@ class TCT_BlockContentQmtList : public qmtZEQDOCX::TQmtList<TCT_BlockContent> {
 class TCT_SdtBlockQmtList : public qmtZEQDOCX::TQmtList<TCT_SdtBlock> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SdtBlock* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_CustomXmlBlockQmtList : public qmtZEQDOCX::TQmtList<TCT_CustomXmlBlock> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_CustomXmlBlock* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SdtRowQmtList : public qmtZEQDOCX::TQmtList<TCT_SdtRow> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SdtRow* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_CustomXmlRowQmtList : public qmtZEQDOCX::TQmtList<TCT_CustomXmlRow> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_CustomXmlRow* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SdtCellQmtList : public qmtZEQDOCX::TQmtList<TCT_SdtCell> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SdtCell* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_CustomXmlCellQmtList : public qmtZEQDOCX::TQmtList<TCT_CustomXmlCell> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_CustomXmlCell* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_RowContentQmtList : public qmtZEQDOCX::TQmtList<TCT_RowContent> {
  public:
   using TQmtList::TQmtList;
+  // A new item, and what its AddTr, AddSdt or AddEG_RangeMarkupElements made.
+  TCT_Row* AddTr();
+  TCT_SdtRow* AddSdt();
+  TEG_RangeMarkupElements* AddEG_RangeMarkupElements();
 };
 
 class TEG_ContentCellContentQmtList : public qmtZEQDOCX::TQmtList<TEG_ContentCellContent> {
@@ -3099,74 +3126,104 @@ class TEG_ContentCellContentQmtList : public qmtZEQDOCX::TQmtList<TEG_ContentCel
 class TCT_FootnoteQmtList : public qmtZEQDOCX::TQmtList<TCT_Footnote> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Footnote* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_CommentQmtList : public qmtZEQDOCX::TQmtList<TCT_Comment> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Comment* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_PQmtList : public qmtZEQDOCX::TQmtList<TCT_P> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_P* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_TabStopQmtList : public qmtZEQDOCX::TQmtList<TCT_TabStop> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_TabStop* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_JcQmtList : public qmtZEQDOCX::TQmtList<TCT_Jc> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Jc* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_CnfQmtList : public qmtZEQDOCX::TQmtList<TCT_Cnf> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Cnf* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_TblQmtList : public qmtZEQDOCX::TQmtList<TCT_Tbl> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Tbl* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_TblGridColQmtList : public qmtZEQDOCX::TQmtList<TCT_TblGridCol> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_TblGridCol* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_TblWidthQmtList : public qmtZEQDOCX::TQmtList<TCT_TblWidth> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_TblWidth* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_RowQmtList : public qmtZEQDOCX::TQmtList<TCT_Row> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Row* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_HeightQmtList : public qmtZEQDOCX::TQmtList<TCT_Height> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Height* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_TcQmtList : public qmtZEQDOCX::TQmtList<TCT_Tc> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Tc* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_HdrFtrRefQmtList : public qmtZEQDOCX::TQmtList<TCT_HdrFtrRef> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_HdrFtrRef* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_ColumnQmtList : public qmtZEQDOCX::TQmtList<TCT_Column> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Column* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_FtnEdnSepRefQmtList : public qmtZEQDOCX::TQmtList<TCT_FtnEdnSepRef> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_FtnEdnSepRef* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };

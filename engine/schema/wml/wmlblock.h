@@ -6,7 +6,14 @@
 // TCT_Jc of a table (w:jc in w:tblPr) is TCT_JcTable, with the table's own
 // values; TEG_CellMarkupElements is the cellIns, cellDel and cellMerge
 // children of TCT_TcPr; TEG_ParaRPrTrackChanges the ins, del, moveFrom and
-// moveTo children of TCT_ParaRPr.
+// moveTo children of TCT_ParaRPr. A table's row items (TCT_RowContent) keep
+// the range markup between rows, and the run-level elements directly under
+// the table (w:permEnd), in their run-level group: AddEG_RangeMarkupElements
+// of an item gives that group's range markup, TCT_Tbl::AddEG_RunLevelElts the
+// group of a new item.
+//
+// Write side: a builder's child is written whatever it holds (xaBuilt); a
+// block item's paragraph always is (TCT_BlockContent::CheckAssigned).
 #pragma once
 
 #include <string_view>

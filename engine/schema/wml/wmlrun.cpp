@@ -138,12 +138,11 @@ TObj* TCT_Object::HandleElement(TQmtReadXML& AReader) {
 
 // ---- write side --------------------------------------------------------------------
 
-// A run object is its properties, its inner content and, last, its text: the
-// w:t that ended it (a run split off the one before it continues that w:r).
+// A run object is its properties, its inner content (the data's children,
+// WriteGenerated) and, last, its text: the w:t that ended it (a run split off
+// the one before it continues that w:r).
 void TCT_R::Write(TQmtWriteXML& AWriter) {
-  if (FEG_RPr) FEG_RPr->Write(AWriter);
-  if (FEG_RunInnerContents)
-    FEG_RunInnerContents->WriteItems(AWriter);
+  WriteGenerated(AWriter);
   if (!FEG_RPr) return;
   for (auto [name, text] : {std::pair<std::string_view, const std::u16string*>{"t", &FEG_RPr->FT},
                             {"delText", &FEG_RPr->FdelText}}) {
@@ -155,7 +154,8 @@ void TCT_R::Write(TQmtWriteXML& AWriter) {
   }
 }
 
-void TEG_RPr::Write(TQmtWriteXML& AWriter) { qmtZEQCommon::WriteElement(AWriter, "rPr", FRPr.get()); }
+// The properties' children; the run writes the text after its inner content.
+void TEG_RPr::Write(TQmtWriteXML& AWriter) { WriteGenerated(AWriter); }
 
 void TCT_RQmtList::Write(TQmtWriteXML& AWriter, std::string_view AName) {
   for (int i = 0; i < Count(); ++i) i = std::max(i, WriteRunAt(AWriter, AName, i));
@@ -174,71 +174,41 @@ int TCT_RQmtList::WriteRunAt(TQmtWriteXML& AWriter, std::string_view AName, int 
 }
 
 // A change's content in document order (FOrder), each object under the name
-// of the list that holds it; the lists are walked alongside (the items of one
-// list stand in FOrder in their list's order), so the cost is the items
-// times the lists. A run and the runs split off it are one w:r. Items that
-// FOrder does not name (added by a caller) follow, list by list.
+// of the child that holds it (the children and their names are the data's,
+// TEG_ContentRunContent::EachChild); the lists are walked alongside (the items
+// of one list stand in FOrder in their list's order), so the cost is the
+// items times the children. A run and the runs split off it are one w:r.
+// Items that FOrder does not name (added by a caller) follow, child by child.
 void TCT_RunTrackChange::Write(TQmtWriteXML& AWriter) {
   TEG_ContentRunContent* g = FEG_ContentRunContent.get();
   if (!g) return;
-  struct TCursor {
-    std::u16string_view Name;
-    qmtZEQCommon::TQMTBaseObjectList* List;
-    int At;
-  };
-  std::vector<TCursor> lists = {{u"customXml", g->FCustomXmlQmtList.get(), 0}, {u"smartTag", g->FSmartTagQmtList.get(), 0},
-                                {u"sdt", g->FSdtQmtList.get(), 0},          {u"dir", g->FDirQmtList.get(), 0},
-                                {u"bdo", g->FBdoQmtList.get(), 0}};
-  TEG_RunLevelElts* level = g->FEG_RunLevelElts.get();
-  if (level) {
-    lists.insert(lists.end(), {{u"proofErr", level->FProofErrQmtList.get(), 0},
-                               {u"permStart", level->FPermStartQmtList.get(), 0},
-                               {u"permEnd", level->FPermEndQmtList.get(), 0},
-                               {u"ins", level->FInsQmtList.get(), 0},
-                               {u"del", level->FDelQmtList.get(), 0},
-                               {u"moveFrom", level->FMoveFromQmtList.get(), 0},
-                               {u"moveTo", level->FMoveToQmtList.get(), 0}});
-    if (TEG_RangeMarkupElements* m = level->FEG_RangeMarkupElements.get())
-      lists.insert(lists.end(), {{u"bookmarkStart", m->FBookmarkStartQmtList.get(), 0},
-                                 {u"bookmarkEnd", m->FBookmarkEndQmtList.get(), 0},
-                                 {u"moveFromRangeStart", m->FMoveFromRangeStartQmtList.get(), 0},
-                                 {u"moveFromRangeEnd", m->FMoveFromRangeEndQmtList.get(), 0},
-                                 {u"moveToRangeStart", m->FMoveToRangeStartQmtList.get(), 0},
-                                 {u"moveToRangeEnd", m->FMoveToRangeEndQmtList.get(), 0},
-                                 {u"commentRangeStart", m->FCommentRangeStartQmtList.get(), 0},
-                                 {u"commentRangeEnd", m->FCommentRangeEndQmtList.get(), 0},
-                                 {u"customXmlInsRangeStart", m->FCustomXmlInsRangeStartQmtList.get(), 0},
-                                 {u"customXmlInsRangeEnd", m->FCustomXmlInsRangeEndQmtList.get(), 0},
-                                 {u"customXmlDelRangeStart", m->FCustomXmlDelRangeStartQmtList.get(), 0},
-                                 {u"customXmlDelRangeEnd", m->FCustomXmlDelRangeEndQmtList.get(), 0},
-                                 {u"customXmlMoveFromRangeStart", m->FCustomXmlMoveFromRangeStartQmtList.get(), 0},
-                                 {u"customXmlMoveFromRangeEnd", m->FCustomXmlMoveFromRangeEndQmtList.get(), 0},
-                                 {u"customXmlMoveToRangeStart", m->FCustomXmlMoveToRangeStartQmtList.get(), 0},
-                                 {u"customXmlMoveToRangeEnd", m->FCustomXmlMoveToRangeEndQmtList.get(), 0}});
-  }
+  std::vector<qmtZEQDOCX::TNamedChild> children;
+  g->EachChild(children);
+  std::vector<int> at(children.size(), 0);  // items of each child written so far
   TCT_RQmtList* runs = g->FRuns.get();
-  int run = 0;
-  for (TObj* o : FOrder) {
-    if (runs && run < runs->Count() && o == runs->GetItems(run)) {
-      run = std::max(run, runs->WriteRunAt(AWriter, "r", run)) + 1;
-      continue;
-    }
-    for (TCursor& c : lists)
-      if (c.List && c.At < c.List->Count() && o == c.List->GetItems(c.At)) {
-        ++c.At;
-        qmtZEQCommon::WriteElement(AWriter, c.Name, o);
+  // Writes the item i of child c (and, of the runs, those split off it); the next item's index.
+  auto write = [&](const qmtZEQDOCX::TNamedChild& c, int i) {
+    if (c.List && c.List == runs) return std::max(i, runs->WriteRunAt(AWriter, c.Name, i)) + 1;
+    qmtZEQCommon::WriteElement(AWriter, c.Name, c.List ? c.List->GetItems(i) : c.Object);
+    return i + 1;
+  };
+  auto count = [](const qmtZEQDOCX::TNamedChild& c) { return c.List ? c.List->Count() : c.Object ? 1 : 0; };
+  for (TObj* o : FOrder)
+    for (size_t k = 0; k < children.size(); ++k) {
+      const qmtZEQDOCX::TNamedChild& c = children[k];
+      if (at[k] < count(c) && o == (c.List ? c.List->GetItems(at[k]) : c.Object)) {
+        at[k] = write(c, at[k]);
         break;
       }
-  }
-  for (; runs && run < runs->Count(); ++run) run = std::max(run, runs->WriteRunAt(AWriter, "r", run));
-  for (TCursor& c : lists)
-    for (; c.List && c.At < c.List->Count(); ++c.At) qmtZEQCommon::WriteElement(AWriter, c.Name, c.List->GetItems(c.At));
+    }
+  for (size_t k = 0; k < children.size(); ++k)
+    while (at[k] < count(children[k])) at[k] = write(children[k], at[k]);
 }
 
 TCT_R* TEG_ContentRunContent::AddRun() {
   auto* run = static_cast<TCT_R*>(qmtZEQDOCX::TakeItem(FRuns, FOwner));
   RunTaken(run);
-  return run;
+  return qmtZEQCommon::MarkBuilt(run);
 }
 
 // A picture writes its VML (the shapes hold their text boxes), then its movie

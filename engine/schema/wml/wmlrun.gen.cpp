@@ -1051,198 +1051,231 @@ void TEG_RPrBase::Write(TQmtWriteXML& AWriter) {
 TCT_String* TEG_RPrBase::Create_RStyle() {
   qmtZEQDOCX::FreeObject(FRStyle);
   FRStyle = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRStyle.get());
   return FRStyle.get();
 }
 
 TCT_Fonts* TEG_RPrBase::Create_RFonts() {
   qmtZEQDOCX::FreeObject(FRFonts);
   FRFonts = std::make_unique<TCT_Fonts>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRFonts.get());
   return FRFonts.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_B() {
   qmtZEQDOCX::FreeObject(FB);
   FB = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FB.get());
   return FB.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_BCs() {
   qmtZEQDOCX::FreeObject(FBCs);
   FBCs = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBCs.get());
   return FBCs.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_I() {
   qmtZEQDOCX::FreeObject(FI);
   FI = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FI.get());
   return FI.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_ICs() {
   qmtZEQDOCX::FreeObject(FICs);
   FICs = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FICs.get());
   return FICs.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Caps() {
   qmtZEQDOCX::FreeObject(FCaps);
   FCaps = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCaps.get());
   return FCaps.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_SmallCaps() {
   qmtZEQDOCX::FreeObject(FSmallCaps);
   FSmallCaps = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSmallCaps.get());
   return FSmallCaps.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Strike() {
   qmtZEQDOCX::FreeObject(FStrike);
   FStrike = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FStrike.get());
   return FStrike.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Dstrike() {
   qmtZEQDOCX::FreeObject(FDstrike);
   FDstrike = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDstrike.get());
   return FDstrike.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Outline() {
   qmtZEQDOCX::FreeObject(FOutline);
   FOutline = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FOutline.get());
   return FOutline.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Shadow() {
   qmtZEQDOCX::FreeObject(FShadow);
   FShadow = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FShadow.get());
   return FShadow.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Emboss() {
   qmtZEQDOCX::FreeObject(FEmboss);
   FEmboss = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEmboss.get());
   return FEmboss.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Imprint() {
   qmtZEQDOCX::FreeObject(FImprint);
   FImprint = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FImprint.get());
   return FImprint.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_NoProof() {
   qmtZEQDOCX::FreeObject(FNoProof);
   FNoProof = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNoProof.get());
   return FNoProof.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_SnapToGrid() {
   qmtZEQDOCX::FreeObject(FSnapToGrid);
   FSnapToGrid = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSnapToGrid.get());
   return FSnapToGrid.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Vanish() {
   qmtZEQDOCX::FreeObject(FVanish);
   FVanish = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FVanish.get());
   return FVanish.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_WebHidden() {
   qmtZEQDOCX::FreeObject(FWebHidden);
   FWebHidden = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FWebHidden.get());
   return FWebHidden.get();
 }
 
 TCT_Color* TEG_RPrBase::Create_Color() {
   qmtZEQDOCX::FreeObject(FColor);
   FColor = std::make_unique<TCT_Color>(FOwner);
+  qmtZEQCommon::MarkBuilt(FColor.get());
   return FColor.get();
 }
 
 TCT_SignedTwipsMeasure* TEG_RPrBase::Create_Spacing() {
   qmtZEQDOCX::FreeObject(FSpacing);
   FSpacing = std::make_unique<TCT_SignedTwipsMeasure>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSpacing.get());
   return FSpacing.get();
 }
 
 TCT_TextScale* TEG_RPrBase::Create_W() {
   qmtZEQDOCX::FreeObject(FW);
   FW = std::make_unique<TCT_TextScale>(FOwner);
+  qmtZEQCommon::MarkBuilt(FW.get());
   return FW.get();
 }
 
 TCT_HpsMeasure* TEG_RPrBase::Create_Kern() {
   qmtZEQDOCX::FreeObject(FKern);
   FKern = std::make_unique<TCT_HpsMeasure>(FOwner);
+  qmtZEQCommon::MarkBuilt(FKern.get());
   return FKern.get();
 }
 
 TCT_SignedHpsMeasure* TEG_RPrBase::Create_Position() {
   qmtZEQDOCX::FreeObject(FPosition);
   FPosition = std::make_unique<TCT_SignedHpsMeasure>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPosition.get());
   return FPosition.get();
 }
 
 TCT_HpsMeasure* TEG_RPrBase::Create_Sz() {
   qmtZEQDOCX::FreeObject(FSz);
   FSz = std::make_unique<TCT_HpsMeasure>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSz.get());
   return FSz.get();
 }
 
 TCT_HpsMeasure* TEG_RPrBase::Create_SzCs() {
   qmtZEQDOCX::FreeObject(FSzCs);
   FSzCs = std::make_unique<TCT_HpsMeasure>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSzCs.get());
   return FSzCs.get();
 }
 
 TCT_Highlight* TEG_RPrBase::Create_Highlight() {
   qmtZEQDOCX::FreeObject(FHighlight);
   FHighlight = std::make_unique<TCT_Highlight>(FOwner);
+  qmtZEQCommon::MarkBuilt(FHighlight.get());
   return FHighlight.get();
 }
 
 TCT_Underline* TEG_RPrBase::Create_U() {
   qmtZEQDOCX::FreeObject(FU);
   FU = std::make_unique<TCT_Underline>(FOwner);
+  qmtZEQCommon::MarkBuilt(FU.get());
   return FU.get();
 }
 
 TCT_TextEffect* TEG_RPrBase::Create_Effect() {
   qmtZEQDOCX::FreeObject(FEffect);
   FEffect = std::make_unique<TCT_TextEffect>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEffect.get());
   return FEffect.get();
 }
 
 TCT_Border* TEG_RPrBase::Create_Bdr() {
   qmtZEQDOCX::FreeObject(FBdr);
   FBdr = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBdr.get());
   return FBdr.get();
 }
 
 TCT_Shd* TEG_RPrBase::Create_Shd() {
   qmtZEQDOCX::FreeObject(FShd);
   FShd = std::make_unique<TCT_Shd>(FOwner);
+  qmtZEQCommon::MarkBuilt(FShd.get());
   return FShd.get();
 }
 
 TCT_FitText* TEG_RPrBase::Create_FitText() {
   qmtZEQDOCX::FreeObject(FFitText);
   FFitText = std::make_unique<TCT_FitText>(FOwner);
+  qmtZEQCommon::MarkBuilt(FFitText.get());
   return FFitText.get();
 }
 
 TCT_VerticalAlignRun* TEG_RPrBase::Create_VertAlign() {
   qmtZEQDOCX::FreeObject(FVertAlign);
   FVertAlign = std::make_unique<TCT_VerticalAlignRun>(FOwner);
+  qmtZEQCommon::MarkBuilt(FVertAlign.get());
   return FVertAlign.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_Rtl() {
   if (!FRtl) {
     FRtl = std::make_unique<TCT_OnOff>(FOwner);
+    qmtZEQCommon::MarkBuilt(FRtl.get());
   }
   return FRtl.get();
 }
@@ -1250,36 +1283,42 @@ TCT_OnOff* TEG_RPrBase::Create_Rtl() {
 TCT_OnOff* TEG_RPrBase::Create_Cs() {
   qmtZEQDOCX::FreeObject(FCs);
   FCs = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCs.get());
   return FCs.get();
 }
 
 TCT_Em* TEG_RPrBase::Create_Em() {
   qmtZEQDOCX::FreeObject(FEm);
   FEm = std::make_unique<TCT_Em>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEm.get());
   return FEm.get();
 }
 
 TCT_Language* TEG_RPrBase::Create_Lang() {
   qmtZEQDOCX::FreeObject(FLang);
   FLang = std::make_unique<TCT_Language>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLang.get());
   return FLang.get();
 }
 
 TCT_EastAsianLayout* TEG_RPrBase::Create_EastAsianLayout() {
   qmtZEQDOCX::FreeObject(FEastAsianLayout);
   FEastAsianLayout = std::make_unique<TCT_EastAsianLayout>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEastAsianLayout.get());
   return FEastAsianLayout.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_SpecVanish() {
   qmtZEQDOCX::FreeObject(FSpecVanish);
   FSpecVanish = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSpecVanish.get());
   return FSpecVanish.get();
 }
 
 TCT_OnOff* TEG_RPrBase::Create_OMath() {
   qmtZEQDOCX::FreeObject(FOMath);
   FOMath = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FOMath.get());
   return FOMath.get();
 }
 
@@ -1406,6 +1445,7 @@ void TEG_RPrContent::Write(TQmtWriteXML& AWriter) {
 TCT_RPrChange* TEG_RPrContent::Create_RPrChange() {
   qmtZEQDOCX::FreeObject(FRPrChange);
   FRPrChange = std::make_unique<TCT_RPrChange>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRPrChange.get());
   return FRPrChange.get();
 }
 
@@ -1466,6 +1506,7 @@ void TCT_RPrChange::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_RPrOriginal* TCT_RPrChange::Create_RPr() {
   qmtZEQDOCX::FreeObject(FRPr);
   FRPr = std::make_unique<TCT_RPrOriginal>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRPr.get());
   return FRPr.get();
 }
 
@@ -1750,6 +1791,25 @@ TCT_MarkupQmtList* TEG_RangeMarkupElements::Create_CustomXmlMoveToRangeEndQmtLis
   if (FCustomXmlMoveToRangeEndQmtList) FCustomXmlMoveToRangeEndQmtList->FreeItems();
   FCustomXmlMoveToRangeEndQmtList = std::make_unique<TCT_MarkupQmtList>(FOwner);
   return FCustomXmlMoveToRangeEndQmtList.get();
+}
+
+void TEG_RangeMarkupElements::EachChild(std::vector<qmtZEQDOCX::TNamedChild>& AOut) const {
+  AOut.push_back({"bookmarkStart", FBookmarkStartQmtList.get(), nullptr});
+  AOut.push_back({"bookmarkEnd", FBookmarkEndQmtList.get(), nullptr});
+  AOut.push_back({"moveFromRangeStart", FMoveFromRangeStartQmtList.get(), nullptr});
+  AOut.push_back({"moveFromRangeEnd", FMoveFromRangeEndQmtList.get(), nullptr});
+  AOut.push_back({"moveToRangeStart", FMoveToRangeStartQmtList.get(), nullptr});
+  AOut.push_back({"moveToRangeEnd", FMoveToRangeEndQmtList.get(), nullptr});
+  AOut.push_back({"commentRangeStart", FCommentRangeStartQmtList.get(), nullptr});
+  AOut.push_back({"commentRangeEnd", FCommentRangeEndQmtList.get(), nullptr});
+  AOut.push_back({"customXmlInsRangeStart", FCustomXmlInsRangeStartQmtList.get(), nullptr});
+  AOut.push_back({"customXmlInsRangeEnd", FCustomXmlInsRangeEndQmtList.get(), nullptr});
+  AOut.push_back({"customXmlDelRangeStart", FCustomXmlDelRangeStartQmtList.get(), nullptr});
+  AOut.push_back({"customXmlDelRangeEnd", FCustomXmlDelRangeEndQmtList.get(), nullptr});
+  AOut.push_back({"customXmlMoveFromRangeStart", FCustomXmlMoveFromRangeStartQmtList.get(), nullptr});
+  AOut.push_back({"customXmlMoveFromRangeEnd", FCustomXmlMoveFromRangeEndQmtList.get(), nullptr});
+  AOut.push_back({"customXmlMoveToRangeStart", FCustomXmlMoveToRangeStartQmtList.get(), nullptr});
+  AOut.push_back({"customXmlMoveToRangeEnd", FCustomXmlMoveToRangeEndQmtList.get(), nullptr});
 }
 
 void TEG_RangeMarkupElements::Dump(TQmtDump& ADump) const {
@@ -2293,6 +2353,7 @@ void TCT_CustomXmlPr::Write(TQmtWriteXML& AWriter) {
 TCT_String* TCT_CustomXmlPr::Create_Placeholder() {
   qmtZEQDOCX::FreeObject(FPlaceholder);
   FPlaceholder = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPlaceholder.get());
   return FPlaceholder.get();
 }
 
@@ -2361,6 +2422,7 @@ void TCT_CustomXmlRun::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_CustomXmlPr* TCT_CustomXmlRun::Create_CustomXmlPr() {
   qmtZEQDOCX::FreeObject(FCustomXmlPr);
   FCustomXmlPr = std::make_unique<TCT_CustomXmlPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCustomXmlPr.get());
   return FCustomXmlPr.get();
 }
 
@@ -2530,18 +2592,21 @@ void TCT_SdtRun::Write(TQmtWriteXML& AWriter) {
 TCT_SdtPr* TCT_SdtRun::Create_SdtPr() {
   qmtZEQDOCX::FreeObject(FSdtPr);
   FSdtPr = std::make_unique<TCT_SdtPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSdtPr.get());
   return FSdtPr.get();
 }
 
 TCT_SdtEndPr* TCT_SdtRun::Create_SdtEndPr() {
   qmtZEQDOCX::FreeObject(FSdtEndPr);
   FSdtEndPr = std::make_unique<TCT_SdtEndPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSdtEndPr.get());
   return FSdtEndPr.get();
 }
 
 TCT_SdtContentRun* TCT_SdtRun::Create_SdtContent() {
   qmtZEQDOCX::FreeObject(FSdtContent);
   FSdtContent = std::make_unique<TCT_SdtContentRun>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSdtContent.get());
   return FSdtContent.get();
 }
 
@@ -3092,24 +3157,28 @@ void TCT_SdtDate::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_String* TCT_SdtDate::Create_DateFormat() {
   qmtZEQDOCX::FreeObject(FDateFormat);
   FDateFormat = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDateFormat.get());
   return FDateFormat.get();
 }
 
 TCT_Lang* TCT_SdtDate::Create_Lid() {
   qmtZEQDOCX::FreeObject(FLid);
   FLid = std::make_unique<TCT_Lang>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLid.get());
   return FLid.get();
 }
 
 TCT_SdtDateMappingType* TCT_SdtDate::Create_StoreMappedDataAs() {
   qmtZEQDOCX::FreeObject(FStoreMappedDataAs);
   FStoreMappedDataAs = std::make_unique<TCT_SdtDateMappingType>(FOwner);
+  qmtZEQCommon::MarkBuilt(FStoreMappedDataAs.get());
   return FStoreMappedDataAs.get();
 }
 
 TCT_CalendarType* TCT_SdtDate::Create_Calendar() {
   qmtZEQDOCX::FreeObject(FCalendar);
   FCalendar = std::make_unique<TCT_CalendarType>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCalendar.get());
   return FCalendar.get();
 }
 
@@ -3169,18 +3238,21 @@ void TCT_SdtDocPart::Write(TQmtWriteXML& AWriter) {
 TCT_String* TCT_SdtDocPart::Create_DocPartGallery() {
   qmtZEQDOCX::FreeObject(FDocPartGallery);
   FDocPartGallery = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDocPartGallery.get());
   return FDocPartGallery.get();
 }
 
 TCT_String* TCT_SdtDocPart::Create_DocPartCategory() {
   qmtZEQDOCX::FreeObject(FDocPartCategory);
   FDocPartCategory = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDocPartCategory.get());
   return FDocPartCategory.get();
 }
 
 TCT_OnOff* TCT_SdtDocPart::Create_DocPartUnique() {
   qmtZEQDOCX::FreeObject(FDocPartUnique);
   FDocPartUnique = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDocPartUnique.get());
   return FDocPartUnique.get();
 }
 
@@ -3315,6 +3387,7 @@ void TCT_Placeholder::Write(TQmtWriteXML& AWriter) {
 TCT_String* TCT_Placeholder::Create_DocPart() {
   qmtZEQDOCX::FreeObject(FDocPart);
   FDocPart = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDocPart.get());
   return FDocPart.get();
 }
 
@@ -3489,6 +3562,7 @@ void TCT_SmartTagRun::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_SmartTagPr* TCT_SmartTagRun::Create_SmartTagPr() {
   qmtZEQDOCX::FreeObject(FSmartTagPr);
   FSmartTagPr = std::make_unique<TCT_SmartTagPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSmartTagPr.get());
   return FSmartTagPr.get();
 }
 
@@ -3704,6 +3778,7 @@ void TCT_SimpleField::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_Text* TCT_SimpleField::Create_FldData() {
   qmtZEQDOCX::FreeObject(FFldData);
   FFldData = std::make_unique<TCT_Text>(FOwner);
+  qmtZEQCommon::MarkBuilt(FFldData.get());
   return FFldData.get();
 }
 
@@ -3783,60 +3858,70 @@ void TCT_FFData::Write(TQmtWriteXML& AWriter) {
 TCT_FFName* TCT_FFData::Create_Name() {
   qmtZEQDOCX::FreeObject(FName);
   FName = std::make_unique<TCT_FFName>(FOwner);
+  qmtZEQCommon::MarkBuilt(FName.get());
   return FName.get();
 }
 
 TCT_OnOff* TCT_FFData::Create_Enabled() {
   qmtZEQDOCX::FreeObject(FEnabled);
   FEnabled = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEnabled.get());
   return FEnabled.get();
 }
 
 TCT_OnOff* TCT_FFData::Create_CalcOnExit() {
   qmtZEQDOCX::FreeObject(FCalcOnExit);
   FCalcOnExit = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCalcOnExit.get());
   return FCalcOnExit.get();
 }
 
 TCT_MacroName* TCT_FFData::Create_EntryMacro() {
   qmtZEQDOCX::FreeObject(FEntryMacro);
   FEntryMacro = std::make_unique<TCT_MacroName>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEntryMacro.get());
   return FEntryMacro.get();
 }
 
 TCT_MacroName* TCT_FFData::Create_ExitMacro() {
   qmtZEQDOCX::FreeObject(FExitMacro);
   FExitMacro = std::make_unique<TCT_MacroName>(FOwner);
+  qmtZEQCommon::MarkBuilt(FExitMacro.get());
   return FExitMacro.get();
 }
 
 TCT_FFHelpText* TCT_FFData::Create_HelpText() {
   qmtZEQDOCX::FreeObject(FHelpText);
   FHelpText = std::make_unique<TCT_FFHelpText>(FOwner);
+  qmtZEQCommon::MarkBuilt(FHelpText.get());
   return FHelpText.get();
 }
 
 TCT_FFStatusText* TCT_FFData::Create_StatusText() {
   qmtZEQDOCX::FreeObject(FStatusText);
   FStatusText = std::make_unique<TCT_FFStatusText>(FOwner);
+  qmtZEQCommon::MarkBuilt(FStatusText.get());
   return FStatusText.get();
 }
 
 TCT_FFCheckBox* TCT_FFData::Create_CheckBox() {
   qmtZEQDOCX::FreeObject(FCheckBox);
   FCheckBox = std::make_unique<TCT_FFCheckBox>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCheckBox.get());
   return FCheckBox.get();
 }
 
 TCT_FFDDList* TCT_FFData::Create_DdList() {
   qmtZEQDOCX::FreeObject(FDdList);
   FDdList = std::make_unique<TCT_FFDDList>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDdList.get());
   return FDdList.get();
 }
 
 TCT_FFTextInput* TCT_FFData::Create_TextInput() {
   qmtZEQDOCX::FreeObject(FTextInput);
   FTextInput = std::make_unique<TCT_FFTextInput>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTextInput.get());
   return FTextInput.get();
 }
 
@@ -3910,24 +3995,28 @@ void TCT_FFCheckBox::Write(TQmtWriteXML& AWriter) {
 TCT_HpsMeasure* TCT_FFCheckBox::Create_Size() {
   qmtZEQDOCX::FreeObject(FSize);
   FSize = std::make_unique<TCT_HpsMeasure>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSize.get());
   return FSize.get();
 }
 
 TCT_OnOff* TCT_FFCheckBox::Create_SizeAuto() {
   qmtZEQDOCX::FreeObject(FSizeAuto);
   FSizeAuto = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSizeAuto.get());
   return FSizeAuto.get();
 }
 
 TCT_OnOff* TCT_FFCheckBox::Create_Default() {
   qmtZEQDOCX::FreeObject(FDefault);
   FDefault = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDefault.get());
   return FDefault.get();
 }
 
 TCT_OnOff* TCT_FFCheckBox::Create_Checked() {
   qmtZEQDOCX::FreeObject(FChecked);
   FChecked = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FChecked.get());
   return FChecked.get();
 }
 
@@ -3987,12 +4076,14 @@ void TCT_FFDDList::Write(TQmtWriteXML& AWriter) {
 TCT_DecimalNumber* TCT_FFDDList::Create_Result() {
   qmtZEQDOCX::FreeObject(FResult);
   FResult = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FResult.get());
   return FResult.get();
 }
 
 TCT_DecimalNumber* TCT_FFDDList::Create_Default() {
   qmtZEQDOCX::FreeObject(FDefault);
   FDefault = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDefault.get());
   return FDefault.get();
 }
 
@@ -4058,24 +4149,28 @@ void TCT_FFTextInput::Write(TQmtWriteXML& AWriter) {
 TCT_FFTextType* TCT_FFTextInput::Create_Type() {
   qmtZEQDOCX::FreeObject(FType);
   FType = std::make_unique<TCT_FFTextType>(FOwner);
+  qmtZEQCommon::MarkBuilt(FType.get());
   return FType.get();
 }
 
 TCT_String* TCT_FFTextInput::Create_Default() {
   qmtZEQDOCX::FreeObject(FDefault);
   FDefault = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDefault.get());
   return FDefault.get();
 }
 
 TCT_DecimalNumber* TCT_FFTextInput::Create_MaxLength() {
   qmtZEQDOCX::FreeObject(FMaxLength);
   FMaxLength = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FMaxLength.get());
   return FMaxLength.get();
 }
 
 TCT_String* TCT_FFTextInput::Create_Format() {
   qmtZEQDOCX::FreeObject(FFormat);
   FFormat = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FFormat.get());
   return FFormat.get();
 }
 
@@ -4396,13 +4491,13 @@ int TEG_RPr::CheckAssigned() {
 }
 
 void TEG_RPr::WriteGenerated(TQmtWriteXML& AWriter) {
-  AWriter.AddText(FT);
   qmtZEQCommon::WriteElement(AWriter, "rPr", FRPr.get());
 }
 
 TCT_RPr* TEG_RPr::Create_RPr() {
   qmtZEQDOCX::FreeObject(FRPr);
   FRPr = std::make_unique<TCT_RPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRPr.get());
   return FRPr.get();
 }
 
@@ -4545,198 +4640,231 @@ void TEG_RunInnerContent::Write(TQmtWriteXML& AWriter) {
 TCT_Br* TEG_RunInnerContent::Create_Br() {
   qmtZEQDOCX::FreeObject(FBr);
   FBr = std::make_unique<TCT_Br>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBr.get());
   return FBr.get();
 }
 
 TCT_Text* TEG_RunInnerContent::Create_T() {
   qmtZEQDOCX::FreeObject(FT);
   FT = std::make_unique<TCT_Text>(FOwner);
+  qmtZEQCommon::MarkBuilt(FT.get());
   return FT.get();
 }
 
 TCT_Rel* TEG_RunInnerContent::Create_ContentPart() {
   qmtZEQDOCX::FreeObject(FContentPart);
   FContentPart = std::make_unique<TCT_Rel>(FOwner);
+  qmtZEQCommon::MarkBuilt(FContentPart.get());
   return FContentPart.get();
 }
 
 TCT_Text* TEG_RunInnerContent::Create_DelText() {
   qmtZEQDOCX::FreeObject(FDelText);
   FDelText = std::make_unique<TCT_Text>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDelText.get());
   return FDelText.get();
 }
 
 TCT_Text* TEG_RunInnerContent::Create_InstrText() {
   qmtZEQDOCX::FreeObject(FInstrText);
   FInstrText = std::make_unique<TCT_Text>(FOwner);
+  qmtZEQCommon::MarkBuilt(FInstrText.get());
   return FInstrText.get();
 }
 
 TCT_Text* TEG_RunInnerContent::Create_DelInstrText() {
   qmtZEQDOCX::FreeObject(FDelInstrText);
   FDelInstrText = std::make_unique<TCT_Text>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDelInstrText.get());
   return FDelInstrText.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_NoBreakHyphen() {
   qmtZEQDOCX::FreeObject(FNoBreakHyphen);
   FNoBreakHyphen = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNoBreakHyphen.get());
   return FNoBreakHyphen.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_SoftHyphen() {
   qmtZEQDOCX::FreeObject(FSoftHyphen);
   FSoftHyphen = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSoftHyphen.get());
   return FSoftHyphen.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_DayShort() {
   qmtZEQDOCX::FreeObject(FDayShort);
   FDayShort = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDayShort.get());
   return FDayShort.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_MonthShort() {
   qmtZEQDOCX::FreeObject(FMonthShort);
   FMonthShort = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQCommon::MarkBuilt(FMonthShort.get());
   return FMonthShort.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_YearShort() {
   qmtZEQDOCX::FreeObject(FYearShort);
   FYearShort = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQCommon::MarkBuilt(FYearShort.get());
   return FYearShort.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_DayLong() {
   qmtZEQDOCX::FreeObject(FDayLong);
   FDayLong = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDayLong.get());
   return FDayLong.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_MonthLong() {
   qmtZEQDOCX::FreeObject(FMonthLong);
   FMonthLong = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQCommon::MarkBuilt(FMonthLong.get());
   return FMonthLong.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_YearLong() {
   qmtZEQDOCX::FreeObject(FYearLong);
   FYearLong = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQCommon::MarkBuilt(FYearLong.get());
   return FYearLong.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_AnnotationRef() {
   qmtZEQDOCX::FreeObject(FAnnotationRef);
   FAnnotationRef = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAnnotationRef.get());
   return FAnnotationRef.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_FootnoteRef() {
   qmtZEQDOCX::FreeObject(FFootnoteRef);
   FFootnoteRef = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQCommon::MarkBuilt(FFootnoteRef.get());
   return FFootnoteRef.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_EndnoteRef() {
   qmtZEQDOCX::FreeObject(FEndnoteRef);
   FEndnoteRef = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEndnoteRef.get());
   return FEndnoteRef.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_Separator() {
   qmtZEQDOCX::FreeObject(FSeparator);
   FSeparator = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSeparator.get());
   return FSeparator.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_ContinuationSeparator() {
   qmtZEQDOCX::FreeObject(FContinuationSeparator);
   FContinuationSeparator = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQCommon::MarkBuilt(FContinuationSeparator.get());
   return FContinuationSeparator.get();
 }
 
 TCT_Sym* TEG_RunInnerContent::Create_Sym() {
   qmtZEQDOCX::FreeObject(FSym);
   FSym = std::make_unique<TCT_Sym>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSym.get());
   return FSym.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_PgNum() {
   qmtZEQDOCX::FreeObject(FPgNum);
   FPgNum = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPgNum.get());
   return FPgNum.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_Cr() {
   qmtZEQDOCX::FreeObject(FCr);
   FCr = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCr.get());
   return FCr.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_Tab() {
   qmtZEQDOCX::FreeObject(FTab);
   FTab = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTab.get());
   return FTab.get();
 }
 
 TCT_Object* TEG_RunInnerContent::Create_Object() {
   qmtZEQDOCX::FreeObject(FObject);
   FObject = std::make_unique<TCT_Object>(FOwner);
+  qmtZEQCommon::MarkBuilt(FObject.get());
   return FObject.get();
 }
 
 TCT_Picture* TEG_RunInnerContent::Create_Pict() {
   qmtZEQDOCX::FreeObject(FPict);
   FPict = std::make_unique<TCT_Picture>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPict.get());
   return FPict.get();
 }
 
 TCT_FldChar* TEG_RunInnerContent::Create_FldChar() {
   qmtZEQDOCX::FreeObject(FFldChar);
   FFldChar = std::make_unique<TCT_FldChar>(FOwner);
+  qmtZEQCommon::MarkBuilt(FFldChar.get());
   return FFldChar.get();
 }
 
 TCT_Ruby* TEG_RunInnerContent::Create_Ruby() {
   qmtZEQDOCX::FreeObject(FRuby);
   FRuby = std::make_unique<TCT_Ruby>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRuby.get());
   return FRuby.get();
 }
 
 TCT_FtnEdnRef* TEG_RunInnerContent::Create_FootnoteReference() {
   qmtZEQDOCX::FreeObject(FFootnoteReference);
   FFootnoteReference = std::make_unique<TCT_FtnEdnRef>(FOwner);
+  qmtZEQCommon::MarkBuilt(FFootnoteReference.get());
   return FFootnoteReference.get();
 }
 
 TCT_FtnEdnRef* TEG_RunInnerContent::Create_EndnoteReference() {
   qmtZEQDOCX::FreeObject(FEndnoteReference);
   FEndnoteReference = std::make_unique<TCT_FtnEdnRef>(FOwner);
+  qmtZEQCommon::MarkBuilt(FEndnoteReference.get());
   return FEndnoteReference.get();
 }
 
 TCT_Markup* TEG_RunInnerContent::Create_CommentReference() {
   qmtZEQDOCX::FreeObject(FCommentReference);
   FCommentReference = std::make_unique<TCT_Markup>(FOwner);
+  qmtZEQCommon::MarkBuilt(FCommentReference.get());
   return FCommentReference.get();
 }
 
 TCT_PTab* TEG_RunInnerContent::Create_Ptab() {
   qmtZEQDOCX::FreeObject(FPtab);
   FPtab = std::make_unique<TCT_PTab>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPtab.get());
   return FPtab.get();
 }
 
 TCT_Empty* TEG_RunInnerContent::Create_LastRenderedPageBreak() {
   qmtZEQDOCX::FreeObject(FLastRenderedPageBreak);
   FLastRenderedPageBreak = std::make_unique<TCT_Empty>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLastRenderedPageBreak.get());
   return FLastRenderedPageBreak.get();
 }
 
 TCT_WordDrawing* TEG_RunInnerContent::Create_WordDrawing() {
   if (!FWordDrawing) {
     FWordDrawing = std::make_unique<TCT_WordDrawing>(FOwner);
+    qmtZEQCommon::MarkBuilt(FWordDrawing.get());
   }
   return FWordDrawing.get();
 }
@@ -5109,18 +5237,21 @@ void TCT_FldChar::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_FFData* TCT_FldChar::Create_FfData() {
   qmtZEQDOCX::FreeObject(FFfData);
   FFfData = std::make_unique<TCT_FFData>(FOwner);
+  qmtZEQCommon::MarkBuilt(FFfData.get());
   return FFfData.get();
 }
 
 TCT_Text* TCT_FldChar::Create_FldData() {
   qmtZEQDOCX::FreeObject(FFldData);
   FFldData = std::make_unique<TCT_Text>(FOwner);
+  qmtZEQCommon::MarkBuilt(FFldData.get());
   return FFldData.get();
 }
 
 TCT_TrackChangeNumbering* TCT_FldChar::Create_NumberingChange() {
   qmtZEQDOCX::FreeObject(FNumberingChange);
   FNumberingChange = std::make_unique<TCT_TrackChangeNumbering>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNumberingChange.get());
   return FNumberingChange.get();
 }
 
@@ -5311,12 +5442,14 @@ void TEG_PContent::Write(TQmtWriteXML& AWriter) {
 TCT_SimpleField* TEG_PContent::Create_FldSimple() {
   qmtZEQDOCX::FreeObject(FFldSimple);
   FFldSimple = std::make_unique<TCT_SimpleField>(FOwner);
+  qmtZEQCommon::MarkBuilt(FFldSimple.get());
   return FFldSimple.get();
 }
 
 TCT_Hyperlink* TEG_PContent::Create_Hyperlink() {
   qmtZEQDOCX::FreeObject(FHyperlink);
   FHyperlink = std::make_unique<TCT_Hyperlink>(FOwner);
+  qmtZEQCommon::MarkBuilt(FHyperlink.get());
   return FHyperlink.get();
 }
 
@@ -5438,6 +5571,16 @@ TEG_RunLevelElts* TEG_ContentRunContent::Create_EG_RunLevelElts() {
     LevelMade(*FEG_RunLevelElts);
   }
   return FEG_RunLevelElts.get();
+}
+
+void TEG_ContentRunContent::EachChild(std::vector<qmtZEQDOCX::TNamedChild>& AOut) const {
+  AOut.push_back({"customXml", FCustomXmlQmtList.get(), nullptr});
+  AOut.push_back({"smartTag", FSmartTagQmtList.get(), nullptr});
+  AOut.push_back({"sdt", FSdtQmtList.get(), nullptr});
+  AOut.push_back({"dir", FDirQmtList.get(), nullptr});
+  AOut.push_back({"bdo", FBdoQmtList.get(), nullptr});
+  AOut.push_back({"r", FRuns.get(), nullptr});
+  if (FEG_RunLevelElts) FEG_RunLevelElts->EachChild(AOut);
 }
 
 void TEG_ContentRunContent::Dump(TQmtDump& ADump) const {
@@ -5570,6 +5713,17 @@ TEG_RangeMarkupElements* TEG_RunLevelElts::Create_EG_RangeMarkupElements() {
   return FEG_RangeMarkupElements.get();
 }
 
+void TEG_RunLevelElts::EachChild(std::vector<qmtZEQDOCX::TNamedChild>& AOut) const {
+  AOut.push_back({"proofErr", FProofErrQmtList.get(), nullptr});
+  AOut.push_back({"permStart", FPermStartQmtList.get(), nullptr});
+  AOut.push_back({"permEnd", FPermEndQmtList.get(), nullptr});
+  AOut.push_back({"ins", FInsQmtList.get(), nullptr});
+  AOut.push_back({"del", FDelQmtList.get(), nullptr});
+  AOut.push_back({"moveFrom", FMoveFromQmtList.get(), nullptr});
+  AOut.push_back({"moveTo", FMoveToQmtList.get(), nullptr});
+  if (FEG_RangeMarkupElements) FEG_RangeMarkupElements->EachChild(AOut);
+}
+
 void TEG_RunLevelElts::Dump(TQmtDump& ADump) const {
   ADump.Class("TEG_RunLevelElts");
   ADump.List("proofErr", FProofErrQmtList.get());
@@ -5694,18 +5848,21 @@ void TCT_Ruby::Write(TQmtWriteXML& AWriter) {
 TCT_RubyPr* TCT_Ruby::Create_RubyPr() {
   qmtZEQDOCX::FreeObject(FRubyPr);
   FRubyPr = std::make_unique<TCT_RubyPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRubyPr.get());
   return FRubyPr.get();
 }
 
 TCT_RubyContent* TCT_Ruby::Create_Rt() {
   qmtZEQDOCX::FreeObject(FRt);
   FRt = std::make_unique<TCT_RubyContent>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRt.get());
   return FRt.get();
 }
 
 TCT_RubyContent* TCT_Ruby::Create_RubyBase() {
   qmtZEQDOCX::FreeObject(FRubyBase);
   FRubyBase = std::make_unique<TCT_RubyContent>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRubyBase.get());
   return FRubyBase.get();
 }
 
@@ -5771,36 +5928,42 @@ void TCT_RubyPr::Write(TQmtWriteXML& AWriter) {
 TCT_RubyAlign* TCT_RubyPr::Create_RubyAlign() {
   qmtZEQDOCX::FreeObject(FRubyAlign);
   FRubyAlign = std::make_unique<TCT_RubyAlign>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRubyAlign.get());
   return FRubyAlign.get();
 }
 
 TCT_HpsMeasure* TCT_RubyPr::Create_Hps() {
   qmtZEQDOCX::FreeObject(FHps);
   FHps = std::make_unique<TCT_HpsMeasure>(FOwner);
+  qmtZEQCommon::MarkBuilt(FHps.get());
   return FHps.get();
 }
 
 TCT_HpsMeasure* TCT_RubyPr::Create_HpsRaise() {
   qmtZEQDOCX::FreeObject(FHpsRaise);
   FHpsRaise = std::make_unique<TCT_HpsMeasure>(FOwner);
+  qmtZEQCommon::MarkBuilt(FHpsRaise.get());
   return FHpsRaise.get();
 }
 
 TCT_HpsMeasure* TCT_RubyPr::Create_HpsBaseText() {
   qmtZEQDOCX::FreeObject(FHpsBaseText);
   FHpsBaseText = std::make_unique<TCT_HpsMeasure>(FOwner);
+  qmtZEQCommon::MarkBuilt(FHpsBaseText.get());
   return FHpsBaseText.get();
 }
 
 TCT_Lang* TCT_RubyPr::Create_Lid() {
   qmtZEQDOCX::FreeObject(FLid);
   FLid = std::make_unique<TCT_Lang>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLid.get());
   return FLid.get();
 }
 
 TCT_OnOff* TCT_RubyPr::Create_Dirty() {
   qmtZEQDOCX::FreeObject(FDirty);
   FDirty = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDirty.get());
   return FDirty.get();
 }
 
@@ -6002,12 +6165,14 @@ void TCT_Picture::WriteGenerated(TQmtWriteXML& AWriter) {
 TCT_Rel* TCT_Picture::Create_Movie() {
   qmtZEQDOCX::FreeObject(FMovie);
   FMovie = std::make_unique<TCT_Rel>(FOwner);
+  qmtZEQCommon::MarkBuilt(FMovie.get());
   return FMovie.get();
 }
 
 TCT_Control* TCT_Picture::Create_Control() {
   qmtZEQDOCX::FreeObject(FControl);
   FControl = std::make_unique<TCT_Control>(FOwner);
+  qmtZEQCommon::MarkBuilt(FControl.get());
   return FControl.get();
 }
 
@@ -6077,6 +6242,7 @@ void TCT_Object::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_Control* TCT_Object::Create_Control() {
   qmtZEQDOCX::FreeObject(FControl);
   FControl = std::make_unique<TCT_Control>(FOwner);
+  qmtZEQCommon::MarkBuilt(FControl.get());
   return FControl.get();
 }
 

@@ -394,6 +394,9 @@ class TEG_RangeMarkupElements : public qmtZEQDOCX::TQMTBase {
   TCT_MarkupQmtList* Create_CustomXmlMoveToRangeEndQmtList();
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
+  // Each child in data order with the name it is written under (a list as
+  // its list, a once-only child as its object), then those of the groups.
+  void EachChild(std::vector<qmtZEQDOCX::TNamedChild>& AOut) const;
   // True when the group holds a bookmarkStart or a commentRangeStart.
   bool IsBegin() const;
 
@@ -1936,6 +1939,9 @@ class TEG_ContentRunContent : public qmtZEQDOCX::TQMTBase {
   TEG_RunLevelElts* Create_EG_RunLevelElts();
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
+  // Each child in data order with the name it is written under (a list as
+  // its list, a once-only child as its object), then those of the groups.
+  void EachChild(std::vector<qmtZEQDOCX::TNamedChild>& AOut) const;
   // Called by the generated dispatch with each object a child or group gave;
   // records or adjusts it and returns the result (written by hand beside).
   qmtZEQCommon::TQMTBase* Record(qmtZEQCommon::TQMTBase* AObject);
@@ -1989,6 +1995,9 @@ class TEG_RunLevelElts : public qmtZEQDOCX::TQMTBase {
   TEG_RangeMarkupElements* Create_EG_RangeMarkupElements();
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
+  // Each child in data order with the name it is written under (a list as
+  // its list, a once-only child as its object), then those of the groups.
+  void EachChild(std::vector<qmtZEQDOCX::TNamedChild>& AOut) const;
   // Called by the generated dispatch with each object a child or group gave;
   // records or adjusts it and returns the result (written by hand beside).
   qmtZEQCommon::TQMTBase* Record(qmtZEQCommon::TQMTBase* AObject);
@@ -2308,136 +2317,190 @@ class TCT_Control : public qmtZEQDOCX::TQMTBase {
 class TCT_RPrQmtList : public qmtZEQDOCX::TQmtList<TCT_RPr> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_RPr* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_BookmarkQmtList : public qmtZEQDOCX::TQmtList<TCT_Bookmark> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Bookmark* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_MarkupRangeQmtList : public qmtZEQDOCX::TQmtList<TCT_MarkupRange> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_MarkupRange* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_MoveBookmarkQmtList : public qmtZEQDOCX::TQmtList<TCT_MoveBookmark> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_MoveBookmark* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_TrackChangeQmtList : public qmtZEQDOCX::TQmtList<TCT_TrackChange> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_TrackChange* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_MarkupQmtList : public qmtZEQDOCX::TQmtList<TCT_Markup> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Markup* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_ProofErrQmtList : public qmtZEQDOCX::TQmtList<TCT_ProofErr> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_ProofErr* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_PermStartQmtList : public qmtZEQDOCX::TQmtList<TCT_PermStart> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_PermStart* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_PermQmtList : public qmtZEQDOCX::TQmtList<TCT_Perm> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Perm* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_RelQmtList : public qmtZEQDOCX::TQmtList<TCT_Rel> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Rel* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AttrQmtList : public qmtZEQDOCX::TQmtList<TCT_Attr> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Attr* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_CustomXmlRunQmtList : public qmtZEQDOCX::TQmtList<TCT_CustomXmlRun> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_CustomXmlRun* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_HyperlinkQmtList : public qmtZEQDOCX::TQmtList<TCT_Hyperlink> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Hyperlink* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SdtListItemQmtList : public qmtZEQDOCX::TQmtList<TCT_SdtListItem> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SdtListItem* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SdtRunQmtList : public qmtZEQDOCX::TQmtList<TCT_SdtRun> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SdtRun* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SdtComboBoxQmtList : public qmtZEQDOCX::TQmtList<TCT_SdtComboBox> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SdtComboBox* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SdtDropDownListQmtList : public qmtZEQDOCX::TQmtList<TCT_SdtDropDownList> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SdtDropDownList* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SdtDateQmtList : public qmtZEQDOCX::TQmtList<TCT_SdtDate> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SdtDate* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SdtDocPartQmtList : public qmtZEQDOCX::TQmtList<TCT_SdtDocPart> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SdtDocPart* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SdtTextQmtList : public qmtZEQDOCX::TQmtList<TCT_SdtText> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SdtText* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_DataBindingQmtList : public qmtZEQDOCX::TQmtList<TCT_DataBinding> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_DataBinding* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_PlaceholderQmtList : public qmtZEQDOCX::TQmtList<TCT_Placeholder> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Placeholder* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_LockQmtList : public qmtZEQDOCX::TQmtList<TCT_Lock> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Lock* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SmartTagRunQmtList : public qmtZEQDOCX::TQmtList<TCT_SmartTagRun> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SmartTagRun* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_DirContentRunQmtList : public qmtZEQDOCX::TQmtList<TCT_DirContentRun> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_DirContentRun* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_BdoContentRunQmtList : public qmtZEQDOCX::TQmtList<TCT_BdoContentRun> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_BdoContentRun* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SimpleFieldQmtList : public qmtZEQDOCX::TQmtList<TCT_SimpleField> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SimpleField* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_RQmtList : public qmtZEQDOCX::TQmtList<TCT_R> {
@@ -2469,6 +2532,8 @@ class TCT_EmptyQmtList : public qmtZEQDOCX::TQmtList<TCT_Empty> {
 class TCT_DecimalNumberQmtList : public qmtZEQDOCX::TQmtList<TCT_DecimalNumber> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_DecimalNumber* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TEG_PContentList : public qmtZEQDOCX::TQmtList<TEG_PContent> {
@@ -2479,4 +2544,6 @@ class TEG_PContentList : public qmtZEQDOCX::TQmtList<TEG_PContent> {
 class TCT_RunTrackChangeQmtList : public qmtZEQDOCX::TQmtList<TCT_RunTrackChange> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_RunTrackChange* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };

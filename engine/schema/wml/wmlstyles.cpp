@@ -59,10 +59,18 @@ bool KeepRootAttributes(TQmtReadXML& AReader, TStringQmtList& AList, qmtZEQDOCX:
   return true;
 }
 
-// The root element, its attributes as read, and the tree below it.
+// Whether a root whose element is of class T writes it: AClass is null or T.
 template <class T>
-void WriteRoot(TQmtWriteXML& AWriter, const TStringQmtList& AList, int AFirst, int ACount, std::u16string_view AName,
-               T* AElement) {
+bool Writes(const std::type_info* AClass) {
+  return !AClass || *AClass == typeid(T);
+}
+
+// The root element, its attributes as read, and the tree below it; nothing
+// when AClass names another class.
+template <class T>
+void WriteRoot(TQmtWriteXML& AWriter, const std::type_info* AClass, const TStringQmtList& AList, int AFirst,
+               int ACount, std::u16string_view AName, T* AElement) {
+  if (!Writes<T>(AClass)) return;
   AWriter.SetAttributes(qmtZEQDOCX::RootAttributesText(AList, AFirst, ACount));
   AWriter.BeginTag(AName);
   if (AElement) AElement->Write(AWriter);
@@ -100,13 +108,20 @@ T__ROOT_Numbering_::T__ROOT_Numbering_(qmtZEQDOCX::TQMTDocBase* AOwner) : qmtZEQ
 
 T__ROOT_Numbering_::~T__ROOT_Numbering_() { FreeChildren(); }
 
-int T__ROOT_Styles_::CheckAssigned() { return qmtZEQCommon::SetMarks(*this, 0, qmtZEQCommon::CheckObject(FStyles.get())); }
-
-void T__ROOT_Styles_::Write(TQmtWriteXML& AWriter) {
-  WriteRoot(AWriter, FRootAttributes, FRootAttributeFirst, FRootAttributeCount, u"styles", FStyles.get());
+int T__ROOT_Styles_::CheckAssigned() {
+  const int e = Writes<TCT_Styles>(FCurrWriteClass) ? qmtZEQCommon::CheckObject(FStyles.get()) : 0;
+  return qmtZEQCommon::SetMarks(*this, 0, e);
 }
 
-TCT_Styles* T__ROOT_Styles_::Create_Styles() { return static_cast<TCT_Styles*>(qmtZEQDOCX::TakeOnce(FStyles, FOwner)); }
+void T__ROOT_Styles_::Write(TQmtWriteXML& AWriter) {
+  WriteRoot(AWriter, FCurrWriteClass, FRootAttributes, FRootAttributeFirst, FRootAttributeCount, u"styles",
+            FStyles.get());
+}
+
+TCT_Styles* T__ROOT_Styles_::Create_Styles() {
+  if (!FStyles) qmtZEQCommon::MarkBuilt(static_cast<TCT_Styles*>(qmtZEQDOCX::TakeOnce(FStyles, FOwner)));
+  return FStyles.get();
+}
 
 qmtZEQCommon::TQMTBase* T__ROOT_Numbering_::HandleElement(TQmtReadXML& AReader) {
   if (!KeepRootAttributes(AReader, FRootAttributes, *this, "numbering", FRootAttributeFirst, FRootAttributeCount)) {
@@ -117,15 +132,18 @@ qmtZEQCommon::TQMTBase* T__ROOT_Numbering_::HandleElement(TQmtReadXML& AReader) 
 }
 
 int T__ROOT_Numbering_::CheckAssigned() {
-  return qmtZEQCommon::SetMarks(*this, 0, qmtZEQCommon::CheckObject(FNumbering.get()));
+  const int e = Writes<TCT_Numbering>(FCurrWriteClass) ? qmtZEQCommon::CheckObject(FNumbering.get()) : 0;
+  return qmtZEQCommon::SetMarks(*this, 0, e);
 }
 
 void T__ROOT_Numbering_::Write(TQmtWriteXML& AWriter) {
-  WriteRoot(AWriter, FRootAttributes, FRootAttributeFirst, FRootAttributeCount, u"numbering", FNumbering.get());
+  WriteRoot(AWriter, FCurrWriteClass, FRootAttributes, FRootAttributeFirst, FRootAttributeCount, u"numbering",
+            FNumbering.get());
 }
 
 TCT_Numbering* T__ROOT_Numbering_::Create_Numbering() {
-  return static_cast<TCT_Numbering*>(qmtZEQDOCX::TakeOnce(FNumbering, FOwner));
+  if (!FNumbering) qmtZEQCommon::MarkBuilt(static_cast<TCT_Numbering*>(qmtZEQDOCX::TakeOnce(FNumbering, FOwner)));
+  return FNumbering.get();
 }
 
 void T__ROOT_Numbering_::Clear() {

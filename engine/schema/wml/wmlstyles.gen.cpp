@@ -331,12 +331,14 @@ void TCT_Styles::Write(TQmtWriteXML& AWriter) {
 TCT_DocDefaults* TCT_Styles::Create_DocDefaults() {
   qmtZEQDOCX::FreeObject(FDocDefaults);
   FDocDefaults = std::make_unique<TCT_DocDefaults>(FOwner);
+  qmtZEQCommon::MarkBuilt(FDocDefaults.get());
   return FDocDefaults.get();
 }
 
 TCT_LatentStyles* TCT_Styles::Create_LatentStyles() {
   qmtZEQDOCX::FreeObject(FLatentStyles);
   FLatentStyles = std::make_unique<TCT_LatentStyles>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLatentStyles.get());
   return FLatentStyles.get();
 }
 
@@ -396,12 +398,14 @@ void TCT_DocDefaults::Write(TQmtWriteXML& AWriter) {
 TCT_RPrDefault* TCT_DocDefaults::Create_RPrDefault() {
   qmtZEQDOCX::FreeObject(FRPrDefault);
   FRPrDefault = std::make_unique<TCT_RPrDefault>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRPrDefault.get());
   return FRPrDefault.get();
 }
 
 TCT_PPrDefault* TCT_DocDefaults::Create_PPrDefault() {
   qmtZEQDOCX::FreeObject(FPPrDefault);
   FPPrDefault = std::make_unique<TCT_PPrDefault>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPPrDefault.get());
   return FPPrDefault.get();
 }
 
@@ -450,6 +454,7 @@ void TCT_RPrDefault::Write(TQmtWriteXML& AWriter) {
 TCT_RPr* TCT_RPrDefault::Create_RPr() {
   qmtZEQDOCX::FreeObject(FRPr);
   FRPr = std::make_unique<TCT_RPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRPr.get());
   return FRPr.get();
 }
 
@@ -496,6 +501,7 @@ void TCT_PPrDefault::Write(TQmtWriteXML& AWriter) {
 TCT_PPr* TCT_PPrDefault::Create_PPr() {
   qmtZEQDOCX::FreeObject(FPPr);
   FPPr = std::make_unique<TCT_PPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPPr.get());
   return FPPr.get();
 }
 
@@ -753,126 +759,147 @@ void TCT_Style::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_String* TCT_Style::Create_Name() {
   qmtZEQDOCX::FreeObject(FName);
   FName = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FName.get());
   return FName.get();
 }
 
 TCT_String* TCT_Style::Create_Aliases() {
   qmtZEQDOCX::FreeObject(FAliases);
   FAliases = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAliases.get());
   return FAliases.get();
 }
 
 TCT_String* TCT_Style::Create_BasedOn() {
   qmtZEQDOCX::FreeObject(FBasedOn);
   FBasedOn = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBasedOn.get());
   return FBasedOn.get();
 }
 
 TCT_String* TCT_Style::Create_Next() {
   qmtZEQDOCX::FreeObject(FNext);
   FNext = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNext.get());
   return FNext.get();
 }
 
 TCT_String* TCT_Style::Create_Link() {
   qmtZEQDOCX::FreeObject(FLink);
   FLink = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLink.get());
   return FLink.get();
 }
 
 TCT_OnOff* TCT_Style::Create_AutoRedefine() {
   qmtZEQDOCX::FreeObject(FAutoRedefine);
   FAutoRedefine = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAutoRedefine.get());
   return FAutoRedefine.get();
 }
 
 TCT_OnOff* TCT_Style::Create_Hidden() {
   qmtZEQDOCX::FreeObject(FHidden);
   FHidden = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FHidden.get());
   return FHidden.get();
 }
 
 TCT_DecimalNumber* TCT_Style::Create_UiPriority() {
   qmtZEQDOCX::FreeObject(FUiPriority);
   FUiPriority = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FUiPriority.get());
   return FUiPriority.get();
 }
 
 TCT_OnOff* TCT_Style::Create_SemiHidden() {
   qmtZEQDOCX::FreeObject(FSemiHidden);
   FSemiHidden = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSemiHidden.get());
   return FSemiHidden.get();
 }
 
 TCT_OnOff* TCT_Style::Create_UnhideWhenUsed() {
   qmtZEQDOCX::FreeObject(FUnhideWhenUsed);
   FUnhideWhenUsed = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FUnhideWhenUsed.get());
   return FUnhideWhenUsed.get();
 }
 
 TCT_OnOff* TCT_Style::Create_QFormat() {
   qmtZEQDOCX::FreeObject(FQFormat);
   FQFormat = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FQFormat.get());
   return FQFormat.get();
 }
 
 TCT_OnOff* TCT_Style::Create_Locked() {
   qmtZEQDOCX::FreeObject(FLocked);
   FLocked = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLocked.get());
   return FLocked.get();
 }
 
 TCT_OnOff* TCT_Style::Create_Personal() {
   qmtZEQDOCX::FreeObject(FPersonal);
   FPersonal = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPersonal.get());
   return FPersonal.get();
 }
 
 TCT_OnOff* TCT_Style::Create_PersonalCompose() {
   qmtZEQDOCX::FreeObject(FPersonalCompose);
   FPersonalCompose = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPersonalCompose.get());
   return FPersonalCompose.get();
 }
 
 TCT_OnOff* TCT_Style::Create_PersonalReply() {
   qmtZEQDOCX::FreeObject(FPersonalReply);
   FPersonalReply = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPersonalReply.get());
   return FPersonalReply.get();
 }
 
 TCT_LongHexNumber* TCT_Style::Create_Rsid() {
   qmtZEQDOCX::FreeObject(FRsid);
   FRsid = std::make_unique<TCT_LongHexNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRsid.get());
   return FRsid.get();
 }
 
 TCT_PPr* TCT_Style::Create_PPr() {
   qmtZEQDOCX::FreeObject(FPPr);
   FPPr = std::make_unique<TCT_PPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPPr.get());
   return FPPr.get();
 }
 
 TCT_RPr* TCT_Style::Create_RPr() {
   qmtZEQDOCX::FreeObject(FRPr);
   FRPr = std::make_unique<TCT_RPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRPr.get());
   return FRPr.get();
 }
 
 TCT_TblPrBase* TCT_Style::Create_TblPr() {
   qmtZEQDOCX::FreeObject(FTblPr);
   FTblPr = std::make_unique<TCT_TblPrBase>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblPr.get());
   return FTblPr.get();
 }
 
 TCT_TrPr* TCT_Style::Create_TrPr() {
   qmtZEQDOCX::FreeObject(FTrPr);
   FTrPr = std::make_unique<TCT_TrPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTrPr.get());
   return FTrPr.get();
 }
 
 TCT_TcPr* TCT_Style::Create_TcPr() {
   qmtZEQDOCX::FreeObject(FTcPr);
   FTcPr = std::make_unique<TCT_TcPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTcPr.get());
   return FTcPr.get();
 }
 
@@ -989,30 +1016,35 @@ void TCT_TblStylePr::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_PPr* TCT_TblStylePr::Create_PPr() {
   qmtZEQDOCX::FreeObject(FPPr);
   FPPr = std::make_unique<TCT_PPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPPr.get());
   return FPPr.get();
 }
 
 TCT_RPr* TCT_TblStylePr::Create_RPr() {
   qmtZEQDOCX::FreeObject(FRPr);
   FRPr = std::make_unique<TCT_RPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRPr.get());
   return FRPr.get();
 }
 
 TCT_TblPrBase* TCT_TblStylePr::Create_TblPr() {
   qmtZEQDOCX::FreeObject(FTblPr);
   FTblPr = std::make_unique<TCT_TblPrBase>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTblPr.get());
   return FTblPr.get();
 }
 
 TCT_TrPr* TCT_TblStylePr::Create_TrPr() {
   qmtZEQDOCX::FreeObject(FTrPr);
   FTrPr = std::make_unique<TCT_TrPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTrPr.get());
   return FTrPr.get();
 }
 
 TCT_TcPr* TCT_TblStylePr::Create_TcPr() {
   qmtZEQDOCX::FreeObject(FTcPr);
   FTcPr = std::make_unique<TCT_TcPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTcPr.get());
   return FTcPr.get();
 }
 
@@ -1098,6 +1130,7 @@ TCT_NumQmtList* TCT_Numbering::Create_NumQmtList() {
 TCT_DecimalNumber* TCT_Numbering::Create_NumIdMacAtCleanup() {
   qmtZEQDOCX::FreeObject(FNumIdMacAtCleanup);
   FNumIdMacAtCleanup = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNumIdMacAtCleanup.get());
   return FNumIdMacAtCleanup.get();
 }
 
@@ -1156,6 +1189,7 @@ void TCT_NumPicBullet::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_Picture* TCT_NumPicBullet::Create_Pict() {
   qmtZEQDOCX::FreeObject(FPict);
   FPict = std::make_unique<TCT_Picture>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPict.get());
   return FPict.get();
 }
 
@@ -1228,36 +1262,42 @@ void TCT_AbstractNum::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_LongHexNumber* TCT_AbstractNum::Create_Nsid() {
   qmtZEQDOCX::FreeObject(FNsid);
   FNsid = std::make_unique<TCT_LongHexNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNsid.get());
   return FNsid.get();
 }
 
 TCT_MultiLevelType* TCT_AbstractNum::Create_MultiLevelType() {
   qmtZEQDOCX::FreeObject(FMultiLevelType);
   FMultiLevelType = std::make_unique<TCT_MultiLevelType>(FOwner);
+  qmtZEQCommon::MarkBuilt(FMultiLevelType.get());
   return FMultiLevelType.get();
 }
 
 TCT_LongHexNumber* TCT_AbstractNum::Create_Tmpl() {
   qmtZEQDOCX::FreeObject(FTmpl);
   FTmpl = std::make_unique<TCT_LongHexNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FTmpl.get());
   return FTmpl.get();
 }
 
 TCT_String* TCT_AbstractNum::Create_Name() {
   qmtZEQDOCX::FreeObject(FName);
   FName = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FName.get());
   return FName.get();
 }
 
 TCT_String* TCT_AbstractNum::Create_StyleLink() {
   qmtZEQDOCX::FreeObject(FStyleLink);
   FStyleLink = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FStyleLink.get());
   return FStyleLink.get();
 }
 
 TCT_String* TCT_AbstractNum::Create_NumStyleLink() {
   qmtZEQDOCX::FreeObject(FNumStyleLink);
   FNumStyleLink = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNumStyleLink.get());
   return FNumStyleLink.get();
 }
 
@@ -1333,6 +1373,7 @@ void TCT_Num::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_DecimalNumber* TCT_Num::Create_AbstractNumId() {
   qmtZEQDOCX::FreeObject(FAbstractNumId);
   FAbstractNumId = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FAbstractNumId.get());
   return FAbstractNumId.get();
 }
 
@@ -1397,12 +1438,14 @@ void TCT_NumLvl::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_DecimalNumber* TCT_NumLvl::Create_StartOverride() {
   qmtZEQDOCX::FreeObject(FStartOverride);
   FStartOverride = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FStartOverride.get());
   return FStartOverride.get();
 }
 
 TCT_Lvl* TCT_NumLvl::Create_Lvl() {
   qmtZEQDOCX::FreeObject(FLvl);
   FLvl = std::make_unique<TCT_Lvl>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLvl.get());
   return FLvl.get();
 }
 
@@ -1497,72 +1540,84 @@ void TCT_Lvl::WriteAttributes(TQmtWriteXML& AWriter) {
 TCT_DecimalNumber* TCT_Lvl::Create_Start() {
   qmtZEQDOCX::FreeObject(FStart);
   FStart = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FStart.get());
   return FStart.get();
 }
 
 TCT_NumFmt* TCT_Lvl::Create_NumFmt() {
   qmtZEQDOCX::FreeObject(FNumFmt);
   FNumFmt = std::make_unique<TCT_NumFmt>(FOwner);
+  qmtZEQCommon::MarkBuilt(FNumFmt.get());
   return FNumFmt.get();
 }
 
 TCT_DecimalNumber* TCT_Lvl::Create_LvlRestart() {
   qmtZEQDOCX::FreeObject(FLvlRestart);
   FLvlRestart = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLvlRestart.get());
   return FLvlRestart.get();
 }
 
 TCT_String* TCT_Lvl::Create_PStyle() {
   qmtZEQDOCX::FreeObject(FPStyle);
   FPStyle = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPStyle.get());
   return FPStyle.get();
 }
 
 TCT_OnOff* TCT_Lvl::Create_IsLgl() {
   qmtZEQDOCX::FreeObject(FIsLgl);
   FIsLgl = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FIsLgl.get());
   return FIsLgl.get();
 }
 
 TCT_LevelSuffix* TCT_Lvl::Create_Suff() {
   qmtZEQDOCX::FreeObject(FSuff);
   FSuff = std::make_unique<TCT_LevelSuffix>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSuff.get());
   return FSuff.get();
 }
 
 TCT_LevelText* TCT_Lvl::Create_LvlText() {
   qmtZEQDOCX::FreeObject(FLvlText);
   FLvlText = std::make_unique<TCT_LevelText>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLvlText.get());
   return FLvlText.get();
 }
 
 TCT_DecimalNumber* TCT_Lvl::Create_LvlPicBulletId() {
   qmtZEQDOCX::FreeObject(FLvlPicBulletId);
   FLvlPicBulletId = std::make_unique<TCT_DecimalNumber>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLvlPicBulletId.get());
   return FLvlPicBulletId.get();
 }
 
 TCT_LvlLegacy* TCT_Lvl::Create_Legacy() {
   qmtZEQDOCX::FreeObject(FLegacy);
   FLegacy = std::make_unique<TCT_LvlLegacy>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLegacy.get());
   return FLegacy.get();
 }
 
 TCT_Jc* TCT_Lvl::Create_LvlJc() {
   qmtZEQDOCX::FreeObject(FLvlJc);
   FLvlJc = std::make_unique<TCT_Jc>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLvlJc.get());
   return FLvlJc.get();
 }
 
 TCT_PPr* TCT_Lvl::Create_PPr() {
   qmtZEQDOCX::FreeObject(FPPr);
   FPPr = std::make_unique<TCT_PPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPPr.get());
   return FPPr.get();
 }
 
 TCT_RPr* TCT_Lvl::Create_RPr() {
   qmtZEQDOCX::FreeObject(FRPr);
   FRPr = std::make_unique<TCT_RPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRPr.get());
   return FRPr.get();
 }
 

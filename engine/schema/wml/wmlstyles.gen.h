@@ -615,39 +615,55 @@ class TCT_MultiLevelType : public qmtZEQDOCX::TQMTBase {
 class TCT_LsdExceptionQmtList : public qmtZEQDOCX::TQmtList<TCT_LsdException> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_LsdException* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_StyleQmtList : public qmtZEQDOCX::TQmtList<TCT_Style> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Style* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_TblStylePrQmtList : public qmtZEQDOCX::TQmtList<TCT_TblStylePr> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_TblStylePr* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_NumPicBulletQmtList : public qmtZEQDOCX::TQmtList<TCT_NumPicBullet> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_NumPicBullet* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AbstractNumQmtList : public qmtZEQDOCX::TQmtList<TCT_AbstractNum> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AbstractNum* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_NumQmtList : public qmtZEQDOCX::TQmtList<TCT_Num> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Num* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_NumLvlQmtList : public qmtZEQDOCX::TQmtList<TCT_NumLvl> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_NumLvl* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_LvlQmtList : public qmtZEQDOCX::TQmtList<TCT_Lvl> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Lvl* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };

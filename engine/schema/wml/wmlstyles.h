@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <typeinfo>
 
 #include "schema/wml/qmtzeqdocx.h"
 #include "schema/wml/wmlstyles.gen.h"
@@ -40,9 +41,11 @@ class T__ROOT_Styles_ : public qmtZEQDOCX::TQMTBase {
   explicit T__ROOT_Styles_(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~T__ROOT_Styles_() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
-  // Write side: w:styles with the attributes it was read with.
+  // Write side: w:styles with the attributes it was read with, when
+  // FCurrWriteClass is null or TCT_Styles (else nothing).
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // Builder: w:styles, the one there is, else a new one (marked built).
   TCT_Styles* Create_Styles();
   void Dump(TQmtDump& ADump) const override;  // wmldump.cpp
   // Empties the attributes and the marks and frees w:styles.
@@ -53,6 +56,8 @@ class T__ROOT_Styles_ : public qmtZEQDOCX::TQMTBase {
   // The items of FRootAttributes that are w:styles' own: from FRootAttributeFirst, FRootAttributeCount of them.
   int FRootAttributeFirst = 0, FRootAttributeCount = 0;
   std::unique_ptr<TCT_Styles> FStyles;  // null until w:styles
+  // Write side: the one class to write (the part document's AClassToWrite); null for any.
+  const std::type_info* FCurrWriteClass = nullptr;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -64,8 +69,10 @@ class T__ROOT_Numbering_ : public qmtZEQDOCX::TQMTBase {
   explicit T__ROOT_Numbering_(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~T__ROOT_Numbering_() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  // Write side: w:numbering, when FCurrWriteClass is null or TCT_Numbering.
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
+  // Builder: w:numbering, the one there is, else a new one (marked built).
   TCT_Numbering* Create_Numbering();
   void Dump(TQmtDump& ADump) const override;  // wmldump.cpp
   // Empties the attributes and the marks and frees w:numbering.
@@ -74,6 +81,7 @@ class T__ROOT_Numbering_ : public qmtZEQDOCX::TQMTBase {
   TStringQmtList FRootAttributes;
   int FRootAttributeFirst = 0, FRootAttributeCount = 0;
   std::unique_ptr<TCT_Numbering> FNumbering;  // null until w:numbering
+  const std::type_info* FCurrWriteClass = nullptr;  // as T__ROOT_Styles_'s
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -86,6 +94,9 @@ class TDocxStyles : public qmtZEQDOCX::TDocxPart {
   T__ROOT_Styles_* Root() const { return static_cast<T__ROOT_Styles_*>(RootObject()); }
   // Null when the part had no w:styles element.
   TCT_Styles* Styles() const { return Root()->FStyles.get(); }
+
+ protected:
+  void SetWriteClass(const std::type_info* AClassToWrite) override { Root()->FCurrWriteClass = AClassToWrite; }
 };
 
 // One parsed numbering part.
@@ -95,4 +106,7 @@ class TDocxNumbering : public qmtZEQDOCX::TDocxPart {
   T__ROOT_Numbering_* Root() const { return static_cast<T__ROOT_Numbering_*>(RootObject()); }
   // Null when the part had no w:numbering element.
   TCT_Numbering* Numbering() const { return Root()->FNumbering.get(); }
+
+ protected:
+  void SetWriteClass(const std::type_info* AClassToWrite) override { Root()->FCurrWriteClass = AClassToWrite; }
 };

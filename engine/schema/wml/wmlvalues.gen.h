@@ -435,9 +435,13 @@ class TCT_Fonts : public qmtZEQDOCX::TQMTBase {
 class TCT_StringQmtList : public qmtZEQDOCX::TQmtList<TCT_String> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_String* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_OnOffQmtList : public qmtZEQDOCX::TQmtList<TCT_OnOff> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_OnOff* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };

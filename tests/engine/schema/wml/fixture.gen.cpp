@@ -166,6 +166,7 @@ void TFx_Document::Write(TQmtWriteXML& AWriter) {
 TFx_Body* TFx_Document::Create_Body() {
   qmtZEQDOCX::FreeObject(FBody);
   FBody = std::make_unique<TFx_Body>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBody.get());
   return FBody.get();
 }
 
@@ -256,6 +257,7 @@ TFx_ChangeQmtList* TFx_Body::Create_InsQmtList() {
 TFx_Body* TFx_Body::Create_OMath() {
   qmtZEQDOCX::FreeObject(FOMath);
   FOMath = std::make_unique<TFx_Body>(FOwner);
+  qmtZEQCommon::MarkBuilt(FOMath.get());
   return FOMath.get();
 }
 
@@ -511,66 +513,77 @@ void TFx_RPr::Write(TQmtWriteXML& AWriter) {
 TCT_String* TFx_RPr::Create_RStyle() {
   qmtZEQDOCX::FreeObject(FRStyle);
   FRStyle = std::make_unique<TCT_String>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRStyle.get());
   return FRStyle.get();
 }
 
 TCT_Fonts* TFx_RPr::Create_RFonts() {
   qmtZEQDOCX::FreeObject(FRFonts);
   FRFonts = std::make_unique<TCT_Fonts>(FOwner);
+  qmtZEQCommon::MarkBuilt(FRFonts.get());
   return FRFonts.get();
 }
 
 TCT_OnOff* TFx_RPr::Create_B() {
   qmtZEQDOCX::FreeObject(FB);
   FB = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FB.get());
   return FB.get();
 }
 
 TCT_OnOff* TFx_RPr::Create_I() {
   qmtZEQDOCX::FreeObject(FI);
   FI = std::make_unique<TCT_OnOff>(FOwner);
+  qmtZEQCommon::MarkBuilt(FI.get());
   return FI.get();
 }
 
 TCT_Color* TFx_RPr::Create_Color() {
   qmtZEQDOCX::FreeObject(FColor);
   FColor = std::make_unique<TCT_Color>(FOwner);
+  qmtZEQCommon::MarkBuilt(FColor.get());
   return FColor.get();
 }
 
 TCT_HpsMeasure* TFx_RPr::Create_Sz() {
   qmtZEQDOCX::FreeObject(FSz);
   FSz = std::make_unique<TCT_HpsMeasure>(FOwner);
+  qmtZEQCommon::MarkBuilt(FSz.get());
   return FSz.get();
 }
 
 TCT_Highlight* TFx_RPr::Create_Highlight() {
   qmtZEQDOCX::FreeObject(FHighlight);
   FHighlight = std::make_unique<TCT_Highlight>(FOwner);
+  qmtZEQCommon::MarkBuilt(FHighlight.get());
   return FHighlight.get();
 }
 
 TCT_Underline* TFx_RPr::Create_U() {
   qmtZEQDOCX::FreeObject(FU);
   FU = std::make_unique<TCT_Underline>(FOwner);
+  qmtZEQCommon::MarkBuilt(FU.get());
   return FU.get();
 }
 
 TCT_Border* TFx_RPr::Create_Bdr() {
   qmtZEQDOCX::FreeObject(FBdr);
   FBdr = std::make_unique<TCT_Border>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBdr.get());
   return FBdr.get();
 }
 
 TCT_Shd* TFx_RPr::Create_Shd() {
   qmtZEQDOCX::FreeObject(FShd);
   FShd = std::make_unique<TCT_Shd>(FOwner);
+  qmtZEQCommon::MarkBuilt(FShd.get());
   return FShd.get();
 }
 
 TCT_Language* TFx_RPr::Create_Lang() {
   qmtZEQDOCX::FreeObject(FLang);
   FLang = std::make_unique<TCT_Language>(FOwner);
+  qmtZEQCommon::MarkBuilt(FLang.get());
   return FLang.get();
 }
 

@@ -321,31 +321,43 @@ class TFx_Content : public qmtZEQDOCX::TQMTBase {
 class TFx_PQmtList : public qmtZEQDOCX::TQmtList<TFx_P> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TFx_P* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TFx_RQmtList : public qmtZEQDOCX::TQmtList<TFx_R> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TFx_R* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TFx_TQmtList : public qmtZEQDOCX::TQmtList<TFx_T> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TFx_T* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TFx_TblQmtList : public qmtZEQDOCX::TQmtList<TFx_Tbl> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TFx_Tbl* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TFx_ChangeQmtList : public qmtZEQDOCX::TQmtList<TFx_Change> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TFx_Change* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TFx_LinkQmtList : public qmtZEQDOCX::TQmtList<TFx_Link> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TFx_Link* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TFx_ContentQmtList : public qmtZEQDOCX::TQmtList<TFx_Content> {

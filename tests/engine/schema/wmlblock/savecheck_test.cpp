@@ -21,9 +21,9 @@ TEST(SaveCheck, GroupItemsCheckedAsWritten) {
   doc.LoadFromStream(in);
   TCT_BlockContentQmtList& blocks = *doc.Document()->FBody->FBlockContents;
   blocks.Add();                                  // holds nothing
-  blocks.Add()->Create_P();                      // an empty paragraph, not written
-  blocks.Add()->Create_P()->FRsidR = 0x1A;       // the first item that holds anything
-  blocks.Add()->Create_P()->FRsidP = 0x2B;       // checked only when written
+  blocks.Add()->Create_P();                      // a built empty paragraph: the first item that holds anything
+  blocks.Add()->Create_P()->FRsidR = 0x1A;       // checked only when written
+  blocks.Add()->Create_P()->FRsidP = 0x2B;
   blocks.Delete(0);
   blocks.Delete(0);  // the read paragraphs: the list starts with the built items
 
@@ -38,7 +38,7 @@ TEST(SaveCheck, GroupItemsCheckedAsWritten) {
   doc.Writer().Finish();
 
   EXPECT_EQ(saved.Bytes(), whole.Bytes());
-  EXPECT_NE(saved.Bytes().find("<w:body><w:p w:rsidR=\"0000001A\"/><w:p w:rsidP=\"0000002B\"/></w:body>"),
+  EXPECT_NE(saved.Bytes().find("<w:body><w:p/><w:p w:rsidR=\"0000001A\"/><w:p w:rsidP=\"0000002B\"/></w:body>"),
             std::string::npos)
       << saved.Bytes();
 }

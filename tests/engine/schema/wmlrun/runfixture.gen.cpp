@@ -71,6 +71,7 @@ void TRx_Document::Write(TQmtWriteXML& AWriter) {
 TRx_Body* TRx_Document::Create_Body() {
   qmtZEQDOCX::FreeObject(FBody);
   FBody = std::make_unique<TRx_Body>(FOwner);
+  qmtZEQCommon::MarkBuilt(FBody.get());
   return FBody.get();
 }
 
@@ -169,6 +170,7 @@ void TRx_P::Write(TQmtWriteXML& AWriter) {
 TRx_PPr* TRx_P::Create_PPr() {
   qmtZEQDOCX::FreeObject(FPPr);
   FPPr = std::make_unique<TRx_PPr>(FOwner);
+  qmtZEQCommon::MarkBuilt(FPPr.get());
   return FPPr.get();
 }
 

@@ -102,4 +102,6 @@ class TRx_PPr : public qmtZEQDOCX::TQMTBase {
 class TRx_PQmtList : public qmtZEQDOCX::TQmtList<TRx_P> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TRx_P* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
