@@ -221,6 +221,9 @@ class Sample:
             out.append(self.element(name, self.vml_attrs(self.vml[cls]), content))
         if self.take(('v', 'TCT_Group')):
             out.append(self.element('v:group', self.vml_attrs(self.vml['TCT_Group']), ''))
+        if self.take(('v', 'TCT_OLEObject')):
+            out.append(self.element('o:OLEObject', self.vml_attrs(self.vml['TCT_OLEObject']),
+                                    '<o:LinkType>s</o:LinkType><o:LockedField/><o:FieldCodes>s</o:FieldCodes>'))
         return ''.join(out)
 
     def shape_elements(self):
@@ -228,8 +231,8 @@ class Sample:
             return ''
         out = [self.vml_children(self.vml['TEG_ShapeElements'])]
         out.append('<v:formulas><v:f eqn="val #0"/></v:formulas>')
-        if self.take(('v', 'TCT_VmlHandle')):
-            out.append('<v:handles>%s</v:handles>' % self.element('v:h', self.vml_attrs(self.vml['TCT_VmlHandle']), ''))
+        if self.take(('v', 'TCT_H')):
+            out.append('<v:handles>%s</v:handles>' % self.element('v:h', self.vml_attrs(self.vml['TCT_H']), ''))
         return ''.join(out)
 
     def vml_children(self, c):

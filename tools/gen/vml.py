@@ -73,11 +73,30 @@ class Cls:
             if o.startswith('base='):
                 self.base = o[5:]
         self.attrs, self.children, self.extras = [], [], []
+        self.comment = []  # the data file's comment lines right above the class line
+
+
+def class_comments(path):
+    """The comment lines right above each class line (no blank line between),
+    by class name: the opening comment of the class in the header."""
+    out, block = {}, []
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            line = line.rstrip('\n')
+            if line.startswith('#'):
+                block.append(line[1:].strip())
+                continue
+            t = line.split('\t')
+            if t[0] == 'class' and len(t) > 1 and block:
+                out[t[1]] = block
+            block = []
+    return out
 
 
 def read_data(path):
     enums, classes = [], []
     cur = None
+    comments = class_comments(path)
     for where, t in data_lines(path):
         k = t[0]
         if k == 'enum':
@@ -86,6 +105,7 @@ def read_data(path):
             enums.append(Enum(t[1], t[2], t[3], t[4], t[5][6:].split(',') if len(t) == 6 else None))
         elif k == 'class':
             cur = Cls(t[1], t[2:])
+            cur.comment = comments.get(t[1], [])
             classes.append(cur)
         elif k == 'attr':
             cur.attrs.append(attr_line(t, where, KINDS, ('tf', 'setter', 'ignore')))
@@ -188,6 +208,7 @@ def gen_classes(classes, enums, data_rel):
                 fail('%s: unknown child class %s' % (c.name, ch['cls']))
         owns = bool(c.children) or c.release
         gen_handle = not c.custom and (not base or c.children)
+        h.extend('// %s\n' % x if x else '//\n' for x in c.comment)
         h.append(class_head(c.name, base or 'qmtZEQDOCX::TQMTBase', owns))
         if gen_handle or c.custom:
             h.append('  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;\n')

@@ -10,6 +10,7 @@ void TVMLReader::Dump(TQmtDump& ADump) const {
   ADump.Child("elements", FElements.get());
   for (const auto& t : FShapetypes) ADump.Child("v:shapetype", t.get());
   for (const qmtZEQVML::TCT_ShapeCommon* s : FOrder) ADump.Child("shape", s);
+  ADump.Child("o:OLEObject", FOLEObject.get());
 }
 
 void TCT_TextBox::Dump(TQmtDump& ADump) const {
@@ -51,6 +52,17 @@ void TCT_Shape::DumpExtra(TQmtDump& ADump) const { ADump.Child("o:ink", FO_Ink.g
 void TCT_PolyLine::DumpExtra(TQmtDump& ADump) const { ADump.Child("o:ink", FO_Ink.get()); }
 
 void TCT_Shapetype::DumpExtra(TQmtDump& ADump) const { ADump.Child("elements", FV_EG_ShapeElements.get()); }
+
+void TVmlTextElement::Dump(TQmtDump& ADump) const {
+  ADump.Class("TVmlTextElement");
+  if (!FText.empty()) ADump.Attr("text", FText);
+}
+
+void TCT_OLEObject::DumpExtra(TQmtDump& ADump) const {
+  ADump.Child("o:LinkType", FO_LinkType.get());
+  ADump.Child("o:LockedField", FO_LockedField.get());
+  ADump.Child("o:FieldCodes", FO_FieldCodes.get());
+}
 
 void TCT_Group::DumpExtra(TQmtDump& ADump) const {
   ADump.Child("elements", FV_EG_ShapeElements.get());

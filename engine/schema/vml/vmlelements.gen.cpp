@@ -40,25 +40,25 @@ constexpr std::array<TVmlAttr<TCT_Path>, 14> kTCT_PathAttributes = {{
      [](TCT_Path& o, std::u16string_view v) { return o.KeepText(o.FO_Extrusionok, v); }},
 }};
 
-constexpr std::array<TVmlAttr<TCT_VmlHandle>, 9> kTCT_VmlHandleAttributes = {{
+constexpr std::array<TVmlAttr<TCT_H>, 9> kTCT_HAttributes = {{
     {"position", zeq::HashA(std::string_view("position")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FPosition, v); }},
+     [](TCT_H& o, std::u16string_view v) { return o.KeepText(o.FPosition, v); }},
     {"polar", zeq::HashA(std::string_view("polar")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FPolar, v); }},
+     [](TCT_H& o, std::u16string_view v) { return o.KeepText(o.FPolar, v); }},
     {"map", zeq::HashA(std::string_view("map")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FMap, v); }},
+     [](TCT_H& o, std::u16string_view v) { return o.KeepText(o.FMap, v); }},
     {"invx", zeq::HashA(std::string_view("invx")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return ReadEnumValue(v, o.FInvx); }},
+     [](TCT_H& o, std::u16string_view v) { return ReadEnumValue(v, o.FInvx); }},
     {"invy", zeq::HashA(std::string_view("invy")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return ReadEnumValue(v, o.FInvy); }},
+     [](TCT_H& o, std::u16string_view v) { return ReadEnumValue(v, o.FInvy); }},
     {"switch", zeq::HashA(std::string_view("switch")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return ReadBool(v, o.FSwitch); }},
+     [](TCT_H& o, std::u16string_view v) { return ReadBool(v, o.FSwitch); }},
     {"xrange", zeq::HashA(std::string_view("xrange")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FXrange, v); }},
+     [](TCT_H& o, std::u16string_view v) { return o.KeepText(o.FXrange, v); }},
     {"yrange", zeq::HashA(std::string_view("yrange")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FYrange, v); }},
+     [](TCT_H& o, std::u16string_view v) { return o.KeepText(o.FYrange, v); }},
     {"radiusrange", zeq::HashA(std::string_view("radiusrange")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return o.KeepText(o.FRadiusrange, v); }},
+     [](TCT_H& o, std::u16string_view v) { return o.KeepText(o.FRadiusrange, v); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Fill_2>, 1> kTCT_Fill_2Attributes = {{
@@ -246,7 +246,7 @@ constexpr std::array<TVmlAttr<TCT_TextPath>, 8> kTCT_TextPathAttributes = {{
      [](TCT_TextPath& o, std::u16string_view v) { return o.KeepText(o.FString, v); }},
 }};
 
-constexpr std::array<TVmlAttr<TCT_ImageData>, 12> kTCT_ImageDataAttributes = {{
+constexpr std::array<TVmlAttr<TCT_ImageData>, 24> kTCT_ImageDataAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
     {"src", zeq::HashA(std::string_view("src")),
@@ -271,6 +271,30 @@ constexpr std::array<TVmlAttr<TCT_ImageData>, 12> kTCT_ImageDataAttributes = {{
      [](TCT_ImageData& o, std::u16string_view v) { return ReadNumber(v, o.FO_Oleid); }},
     {"o:movie", zeq::HashA(std::string_view("o:movie")),
      [](TCT_ImageData& o, std::u16string_view v) { return ReadNumber(v, o.FO_Movie); }},
+    {"cropleft", zeq::HashA(std::string_view("cropleft")),
+     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FCropleft, v); }},
+    {"croptop", zeq::HashA(std::string_view("croptop")),
+     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FCroptop, v); }},
+    {"cropright", zeq::HashA(std::string_view("cropright")),
+     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FCropright, v); }},
+    {"cropbottom", zeq::HashA(std::string_view("cropbottom")),
+     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FCropbottom, v); }},
+    {"gain", zeq::HashA(std::string_view("gain")),
+     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FGain, v); }},
+    {"blacklevel", zeq::HashA(std::string_view("blacklevel")),
+     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FBlacklevel, v); }},
+    {"gamma", zeq::HashA(std::string_view("gamma")),
+     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FGamma, v); }},
+    {"grayscale", zeq::HashA(std::string_view("grayscale")),
+     [](TCT_ImageData& o, std::u16string_view v) { return ReadEnumValue(v, o.FGrayscale); }},
+    {"bilevel", zeq::HashA(std::string_view("bilevel")),
+     [](TCT_ImageData& o, std::u16string_view v) { return ReadEnumValue(v, o.FBilevel); }},
+    {"chromakey", zeq::HashA(std::string_view("chromakey")),
+     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FChromakey, v); }},
+    {"r:pict", zeq::HashA(std::string_view("r:pict")),
+     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FR_Pict, v); }},
+    {"r:href", zeq::HashA(std::string_view("r:href")),
+     [](TCT_ImageData& o, std::u16string_view v) { return o.KeepText(o.FR_Href, v); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Skew>, 5> kTCT_SkewAttributes = {{
@@ -454,6 +478,23 @@ constexpr std::array<TVmlAttr<TCT_Ink>, 2> kTCT_InkAttributes = {{
      [](TCT_Ink& o, std::u16string_view v) { return ReadEnumValue(v, o.FAnnotation); }},
 }};
 
+constexpr std::array<TVmlAttr<TCT_OLEObject>, 7> kTCT_OLEObjectAttributes = {{
+    {"Type", zeq::HashA(std::string_view("Type")),
+     [](TCT_OLEObject& o, std::u16string_view v) { return o.KeepText(o.FType, v); }},
+    {"ProgID", zeq::HashA(std::string_view("ProgID")),
+     [](TCT_OLEObject& o, std::u16string_view v) { return o.KeepText(o.FProgID, v); }},
+    {"ShapeID", zeq::HashA(std::string_view("ShapeID")),
+     [](TCT_OLEObject& o, std::u16string_view v) { return o.KeepText(o.FShapeID, v); }},
+    {"DrawAspect", zeq::HashA(std::string_view("DrawAspect")),
+     [](TCT_OLEObject& o, std::u16string_view v) { return o.KeepText(o.FDrawAspect, v); }},
+    {"ObjectID", zeq::HashA(std::string_view("ObjectID")),
+     [](TCT_OLEObject& o, std::u16string_view v) { return o.KeepText(o.FObjectID, v); }},
+    {"r:id", zeq::HashA(std::string_view("r:id")),
+     [](TCT_OLEObject& o, std::u16string_view v) { return o.KeepText(o.FR_Id, v); }},
+    {"UpdateMode", zeq::HashA(std::string_view("UpdateMode")),
+     [](TCT_OLEObject& o, std::u16string_view v) { return o.KeepText(o.FUpdateMode, v); }},
+}};
+
 constexpr std::array<TChildEntry<TEG_ShapeElements>, 12> kTEG_ShapeElementsChildren = {{
     {"path", zeq::HashA(std::string_view("path")), TNs::V,
      [](TEG_ShapeElements& o) -> TObj* { return qmtZEQDOCX::TakeOnce(o.FV_Path, o.Owner()); }},
@@ -548,25 +589,58 @@ constexpr std::array<TVmlAttr<TCT_ShapeCommon>, 32> kTCT_ShapeCommonAttributes =
      [](TCT_ShapeCommon& o, std::u16string_view v) { return o.KeepText(o.FO_Insetmode, v); }},
 }};
 
-constexpr std::array<TVmlAttr<TCT_ShapeStd>, 9> kTCT_ShapeStdAttributes = {{
+constexpr std::array<TVmlAttr<TCT_ShapeAttributes>, 19> kTCT_ShapeAttributesAttributes = {{
+    {"path", zeq::HashA(std::string_view("path")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FPath, v); }},
+    {"adj", zeq::HashA(std::string_view("adj")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FAdj, v); }},
+    {"fillcolor", zeq::HashA(std::string_view("fillcolor")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FFillColor, v); }},
+    {"strokecolor", zeq::HashA(std::string_view("strokecolor")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FStrokeColor, v); }},
+    {"strokeweight", zeq::HashA(std::string_view("strokeweight")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FStrokeWeight, v); }},
+    {"o:spt", zeq::HashA(std::string_view("o:spt")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FO_Spt, v); }},
+    {"chromakey", zeq::HashA(std::string_view("chromakey")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FChromakey, v); }},
+    {"opacity", zeq::HashA(std::string_view("opacity")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FOpacity, v); }},
+    {"insetpen", zeq::HashA(std::string_view("insetpen")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FInsetpen, v); }},
+    {"o:connectortype", zeq::HashA(std::string_view("o:connectortype")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FO_Connectortype, v); }},
+    {"o:bwmode", zeq::HashA(std::string_view("o:bwmode")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FO_Bwmode, v); }},
+    {"o:bwpure", zeq::HashA(std::string_view("o:bwpure")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FO_Bwpure, v); }},
+    {"o:bwnormal", zeq::HashA(std::string_view("o:bwnormal")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FO_Bwnormal, v); }},
+    {"o:forcedash", zeq::HashA(std::string_view("o:forcedash")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FO_Forcedash, v); }},
+    {"o:oleicon", zeq::HashA(std::string_view("o:oleicon")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FO_Oleicon, v); }},
+    {"o:ole", zeq::HashA(std::string_view("o:ole")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FO_Ole, v); }},
+    {"o:preferrelative", zeq::HashA(std::string_view("o:preferrelative")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FO_Preferrelative, v); }},
+    {"o:cliptowrap", zeq::HashA(std::string_view("o:cliptowrap")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FO_Cliptowrap, v); }},
+    {"o:clip", zeq::HashA(std::string_view("o:clip")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return o.KeepText(o.FO_Clip, v); }},
+}};
+
+constexpr std::array<TVmlAttr<TCT_ShapeStd>, 5> kTCT_ShapeStdAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_ShapeStd& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
     {"type", zeq::HashA(std::string_view("type")),
      [](TCT_ShapeStd& o, std::u16string_view v) { return o.KeepText(o.FType, v); }},
     {"style", zeq::HashA(std::string_view("style")),
      [](TCT_ShapeStd& o, std::u16string_view v) { return o.KeepText(o.FStyle, v); }},
-    {"path", zeq::HashA(std::string_view("path")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return o.KeepText(o.FPath, v); }},
-    {"adj", zeq::HashA(std::string_view("adj")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return o.KeepText(o.FAdj, v); }},
-    {"fillcolor", zeq::HashA(std::string_view("fillcolor")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return o.KeepText(o.FFillColor, v); }},
+    {"filled", zeq::HashA(std::string_view("filled")),
+     [](TCT_ShapeStd& o, std::u16string_view v) { return ReadBool(v, o.FFilled); }},
     {"stroked", zeq::HashA(std::string_view("stroked")),
      [](TCT_ShapeStd& o, std::u16string_view v) { return ReadBool(v, o.FStroked); }},
-    {"strokecolor", zeq::HashA(std::string_view("strokecolor")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return o.KeepText(o.FStrokeColor, v); }},
-    {"strokeweight", zeq::HashA(std::string_view("strokeweight")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return o.KeepText(o.FStrokeWeight, v); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Shape>, 2> kTCT_ShapeAttributes = {{
@@ -616,12 +690,12 @@ constexpr std::array<TVmlAttr<TCT_PolyLine>, 1> kTCT_PolyLineAttributes = {{
 constexpr std::array<TVmlAttr<TCT_Shapetype>, 5> kTCT_ShapetypeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_Shapetype& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
-    {"adj", zeq::HashA(std::string_view("adj")),
-     [](TCT_Shapetype& o, std::u16string_view v) { return o.KeepText(o.FAdj, v); }},
-    {"path", zeq::HashA(std::string_view("path")),
-     [](TCT_Shapetype& o, std::u16string_view v) { return o.KeepText(o.FPath, v); }},
+    {"style", zeq::HashA(std::string_view("style")),
+     [](TCT_Shapetype& o, std::u16string_view v) { return o.KeepText(o.FStyle, v); }},
     {"filled", zeq::HashA(std::string_view("filled")),
-     [](TCT_Shapetype& o, std::u16string_view v) { return ReadLenientBool(v, o.FFilled); }},
+     [](TCT_Shapetype& o, std::u16string_view v) { return o.KeepText(o.FFilled, v); }},
+    {"stroked", zeq::HashA(std::string_view("stroked")),
+     [](TCT_Shapetype& o, std::u16string_view v) { return o.KeepText(o.FStroked, v); }},
     {"o:master", zeq::HashA(std::string_view("o:master")),
      [](TCT_Shapetype& o, std::u16string_view v) { return o.KeepText(o.FO_Master, v); }},
 }};
@@ -733,26 +807,26 @@ void TCT_Path::DumpChildren(TQmtDump& ADump) const {
   (void)ADump;
 }
 
-TCT_VmlHandle::TCT_VmlHandle(qmtZEQDOCX::TQMTDocBase* AOwner)
+TCT_H::TCT_H(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 9) {}
 
-qmtZEQCommon::TQMTBase* TCT_VmlHandle::HandleElement(TQmtReadXML& AReader) {
+qmtZEQCommon::TQMTBase* TCT_H::HandleElement(TQmtReadXML& AReader) {
   return qmtZEQDOCX::UnknownElement(FOwner, AReader);
 }
 
-TAttrResult TCT_VmlHandle::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
-  TAttrResult r = FindAttribute(*this, AName, AValue, kTCT_VmlHandleAttributes);
+TAttrResult TCT_H::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
+  TAttrResult r = FindAttribute(*this, AName, AValue, kTCT_HAttributes);
   return r;
 }
 
-void TCT_VmlHandle::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+void TCT_H::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
     ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
 
-int TCT_VmlHandle::CountAttributes() {
+int TCT_H::CountAttributes() {
   int a = 0;
   if (!FPosition.empty()) ++a;
   if (!FPolar.empty()) ++a;
@@ -766,7 +840,7 @@ int TCT_VmlHandle::CountAttributes() {
   return a;
 }
 
-void TCT_VmlHandle::WriteAttributes(TQmtWriteXML& AWriter) {
+void TCT_H::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FPosition.empty()) AWriter.AddAttribute("position", FPosition);
   if (!FPolar.empty()) AWriter.AddAttribute("polar", FPolar);
   if (!FMap.empty()) AWriter.AddAttribute("map", FMap);
@@ -778,23 +852,23 @@ void TCT_VmlHandle::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FRadiusrange.empty()) AWriter.AddAttribute("radiusrange", FRadiusrange);
 }
 
-int TCT_VmlHandle::CheckAssigned() {
+int TCT_H::CheckAssigned() {
   int a = 0, e = 0;
   a = CountAttributes();
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
-void TCT_VmlHandle::Write(TQmtWriteXML& AWriter) {
+void TCT_H::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
 }
 
-void TCT_VmlHandle::Dump(TQmtDump& ADump) const {
-  ADump.Class("TCT_VmlHandle");
+void TCT_H::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_H");
   DumpAttributes(ADump);
   DumpChildren(ADump);
 }
 
-void TCT_VmlHandle::DumpAttributes(TQmtDump& ADump) const {
+void TCT_H::DumpAttributes(TQmtDump& ADump) const {
   if (!FPosition.empty()) ADump.Attr("position", FPosition);
   if (!FPolar.empty()) ADump.Attr("polar", FPolar);
   if (!FMap.empty()) ADump.Attr("map", FMap);
@@ -806,7 +880,7 @@ void TCT_VmlHandle::DumpAttributes(TQmtDump& ADump) const {
   if (!FRadiusrange.empty()) ADump.Attr("radiusrange", FRadiusrange);
 }
 
-void TCT_VmlHandle::DumpChildren(TQmtDump& ADump) const {
+void TCT_H::DumpChildren(TQmtDump& ADump) const {
   (void)ADump;
 }
 
@@ -1411,7 +1485,7 @@ void TCT_TextPath::DumpChildren(TQmtDump& ADump) const {
 }
 
 TCT_ImageData::TCT_ImageData(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 0, 12) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 0, 24) {}
 
 qmtZEQCommon::TQMTBase* TCT_ImageData::HandleElement(TQmtReadXML& AReader) {
   return qmtZEQDOCX::UnknownElement(FOwner, AReader);
@@ -1443,6 +1517,18 @@ int TCT_ImageData::CountAttributes() {
   if (!FO_Detectmouseclick.empty()) ++a;
   if (!std::isnan(FO_Oleid)) ++a;
   if (!std::isnan(FO_Movie)) ++a;
+  if (!FCropleft.empty()) ++a;
+  if (!FCroptop.empty()) ++a;
+  if (!FCropright.empty()) ++a;
+  if (!FCropbottom.empty()) ++a;
+  if (!FGain.empty()) ++a;
+  if (!FBlacklevel.empty()) ++a;
+  if (!FGamma.empty()) ++a;
+  if (FGrayscale != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (FBilevel != TST_TrueFalse(kUnsetEnum)) ++a;
+  if (!FChromakey.empty()) ++a;
+  if (!FR_Pict.empty()) ++a;
+  if (!FR_Href.empty()) ++a;
   return a;
 }
 
@@ -1459,6 +1545,18 @@ void TCT_ImageData::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FO_Detectmouseclick.empty()) AWriter.AddAttribute("o:detectmouseclick", FO_Detectmouseclick);
   if (!std::isnan(FO_Oleid)) AWriter.AddAttribute("o:oleid", FloatToXmlStr(FO_Oleid));
   if (!std::isnan(FO_Movie)) AWriter.AddAttribute("o:movie", FloatToXmlStr(FO_Movie));
+  if (!FCropleft.empty()) AWriter.AddAttribute("cropleft", FCropleft);
+  if (!FCroptop.empty()) AWriter.AddAttribute("croptop", FCroptop);
+  if (!FCropright.empty()) AWriter.AddAttribute("cropright", FCropright);
+  if (!FCropbottom.empty()) AWriter.AddAttribute("cropbottom", FCropbottom);
+  if (!FGain.empty()) AWriter.AddAttribute("gain", FGain);
+  if (!FBlacklevel.empty()) AWriter.AddAttribute("blacklevel", FBlacklevel);
+  if (!FGamma.empty()) AWriter.AddAttribute("gamma", FGamma);
+  if (FGrayscale != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("grayscale", EnumValue(FGrayscale));
+  if (FBilevel != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("bilevel", EnumValue(FBilevel));
+  if (!FChromakey.empty()) AWriter.AddAttribute("chromakey", FChromakey);
+  if (!FR_Pict.empty()) AWriter.AddAttribute("r:pict", FR_Pict);
+  if (!FR_Href.empty()) AWriter.AddAttribute("r:href", FR_Href);
 }
 
 int TCT_ImageData::CheckAssigned() {
@@ -1490,6 +1588,18 @@ void TCT_ImageData::DumpAttributes(TQmtDump& ADump) const {
   if (!FO_Detectmouseclick.empty()) ADump.Attr("o:detectmouseclick", FO_Detectmouseclick);
   if (!std::isnan(FO_Oleid)) ADump.AttrFloat("o:oleid", FO_Oleid);
   if (!std::isnan(FO_Movie)) ADump.AttrFloat("o:movie", FO_Movie);
+  if (!FCropleft.empty()) ADump.Attr("cropleft", FCropleft);
+  if (!FCroptop.empty()) ADump.Attr("croptop", FCroptop);
+  if (!FCropright.empty()) ADump.Attr("cropright", FCropright);
+  if (!FCropbottom.empty()) ADump.Attr("cropbottom", FCropbottom);
+  if (!FGain.empty()) ADump.Attr("gain", FGain);
+  if (!FBlacklevel.empty()) ADump.Attr("blacklevel", FBlacklevel);
+  if (!FGamma.empty()) ADump.Attr("gamma", FGamma);
+  if (FGrayscale != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("grayscale", EnumValue(FGrayscale), int64_t(FGrayscale));
+  if (FBilevel != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("bilevel", EnumValue(FBilevel), int64_t(FBilevel));
+  if (!FChromakey.empty()) ADump.Attr("chromakey", FChromakey);
+  if (!FR_Pict.empty()) ADump.Attr("r:pict", FR_Pict);
+  if (!FR_Href.empty()) ADump.Attr("r:href", FR_Href);
 }
 
 void TCT_ImageData::DumpChildren(TQmtDump& ADump) const {
@@ -2074,6 +2184,69 @@ void TCT_Ink::DumpChildren(TQmtDump& ADump) const {
   (void)ADump;
 }
 
+TCT_OLEObject::TCT_OLEObject(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : qmtZEQDOCX::TQMTBase(AOwner, 0, 7) {}
+
+TCT_OLEObject::~TCT_OLEObject() { FreeChildren(); }
+
+TAttrResult TCT_OLEObject::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
+  TAttrResult r = FindAttribute(*this, AName, AValue, kTCT_OLEObjectAttributes);
+  return r;
+}
+
+void TCT_OLEObject::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  for (int i = 0; i < AAttributes.Count(); ++i)
+    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+                    TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
+  FAssigneds.Include(xaAttributes);
+}
+
+int TCT_OLEObject::CountAttributes() {
+  int a = 0;
+  if (!FType.empty()) ++a;
+  if (!FProgID.empty()) ++a;
+  if (!FShapeID.empty()) ++a;
+  if (!FDrawAspect.empty()) ++a;
+  if (!FObjectID.empty()) ++a;
+  if (!FR_Id.empty()) ++a;
+  if (!FUpdateMode.empty()) ++a;
+  return a;
+}
+
+void TCT_OLEObject::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FType.empty()) AWriter.AddAttribute("Type", FType);
+  if (!FProgID.empty()) AWriter.AddAttribute("ProgID", FProgID);
+  if (!FShapeID.empty()) AWriter.AddAttribute("ShapeID", FShapeID);
+  if (!FDrawAspect.empty()) AWriter.AddAttribute("DrawAspect", FDrawAspect);
+  if (!FObjectID.empty()) AWriter.AddAttribute("ObjectID", FObjectID);
+  if (!FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
+  if (!FUpdateMode.empty()) AWriter.AddAttribute("UpdateMode", FUpdateMode);
+}
+
+void TCT_OLEObject::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_OLEObject");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_OLEObject::DumpAttributes(TQmtDump& ADump) const {
+  if (!FType.empty()) ADump.Attr("Type", FType);
+  if (!FProgID.empty()) ADump.Attr("ProgID", FProgID);
+  if (!FShapeID.empty()) ADump.Attr("ShapeID", FShapeID);
+  if (!FDrawAspect.empty()) ADump.Attr("DrawAspect", FDrawAspect);
+  if (!FObjectID.empty()) ADump.Attr("ObjectID", FObjectID);
+  if (!FR_Id.empty()) ADump.Attr("r:id", FR_Id);
+  if (!FUpdateMode.empty()) ADump.Attr("UpdateMode", FUpdateMode);
+}
+
+void TCT_OLEObject::DumpChildren(TQmtDump& ADump) const {
+  DumpExtra(ADump);
+}
+
+void TCT_OLEObject::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+  ReleaseExtra(AOut);
+}
+
 TEG_ShapeElements::TEG_ShapeElements(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 12, 0) {}
 
@@ -2398,14 +2571,110 @@ void TCT_ShapeCommon::DumpChildren(TQmtDump& ADump) const {
   (void)ADump;
 }
 
-TCT_ShapeStd::TCT_ShapeStd(qmtZEQDOCX::TQMTDocBase* AOwner)
+TCT_ShapeAttributes::TCT_ShapeAttributes(qmtZEQDOCX::TQMTDocBase* AOwner)
     : TCT_ShapeCommon(AOwner) {}
+
+TAttrResult TCT_ShapeAttributes::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
+  TAttrResult r = FindAttribute(*this, AName, AValue, kTCT_ShapeAttributesAttributes);
+  if (r == TAttrResult::Unknown) r = TCT_ShapeCommon::TakeAttribute(AName, AValue);
+  return r;
+}
+
+void TCT_ShapeAttributes::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  for (int i = 0; i < AAttributes.Count(); ++i)
+    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+                    TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
+  FAssigneds.Include(xaAttributes);
+}
+
+int TCT_ShapeAttributes::CountAttributes() {
+  int a = TCT_ShapeCommon::CountAttributes();
+  if (!FPath.empty()) ++a;
+  if (!FAdj.empty()) ++a;
+  if (!FFillColor.empty()) ++a;
+  if (!FStrokeColor.empty()) ++a;
+  if (!FStrokeWeight.empty()) ++a;
+  if (!FO_Spt.empty()) ++a;
+  if (!FChromakey.empty()) ++a;
+  if (!FOpacity.empty()) ++a;
+  if (!FInsetpen.empty()) ++a;
+  if (!FO_Connectortype.empty()) ++a;
+  if (!FO_Bwmode.empty()) ++a;
+  if (!FO_Bwpure.empty()) ++a;
+  if (!FO_Bwnormal.empty()) ++a;
+  if (!FO_Forcedash.empty()) ++a;
+  if (!FO_Oleicon.empty()) ++a;
+  if (!FO_Ole.empty()) ++a;
+  if (!FO_Preferrelative.empty()) ++a;
+  if (!FO_Cliptowrap.empty()) ++a;
+  if (!FO_Clip.empty()) ++a;
+  return a;
+}
+
+void TCT_ShapeAttributes::WriteAttributes(TQmtWriteXML& AWriter) {
+  TCT_ShapeCommon::WriteAttributes(AWriter);
+  if (!FPath.empty()) AWriter.AddAttribute("path", FPath);
+  if (!FAdj.empty()) AWriter.AddAttribute("adj", FAdj);
+  if (!FFillColor.empty()) AWriter.AddAttribute("fillcolor", FFillColor);
+  if (!FStrokeColor.empty()) AWriter.AddAttribute("strokecolor", FStrokeColor);
+  if (!FStrokeWeight.empty()) AWriter.AddAttribute("strokeweight", FStrokeWeight);
+  if (!FO_Spt.empty()) AWriter.AddAttribute("o:spt", FO_Spt);
+  if (!FChromakey.empty()) AWriter.AddAttribute("chromakey", FChromakey);
+  if (!FOpacity.empty()) AWriter.AddAttribute("opacity", FOpacity);
+  if (!FInsetpen.empty()) AWriter.AddAttribute("insetpen", FInsetpen);
+  if (!FO_Connectortype.empty()) AWriter.AddAttribute("o:connectortype", FO_Connectortype);
+  if (!FO_Bwmode.empty()) AWriter.AddAttribute("o:bwmode", FO_Bwmode);
+  if (!FO_Bwpure.empty()) AWriter.AddAttribute("o:bwpure", FO_Bwpure);
+  if (!FO_Bwnormal.empty()) AWriter.AddAttribute("o:bwnormal", FO_Bwnormal);
+  if (!FO_Forcedash.empty()) AWriter.AddAttribute("o:forcedash", FO_Forcedash);
+  if (!FO_Oleicon.empty()) AWriter.AddAttribute("o:oleicon", FO_Oleicon);
+  if (!FO_Ole.empty()) AWriter.AddAttribute("o:ole", FO_Ole);
+  if (!FO_Preferrelative.empty()) AWriter.AddAttribute("o:preferrelative", FO_Preferrelative);
+  if (!FO_Cliptowrap.empty()) AWriter.AddAttribute("o:cliptowrap", FO_Cliptowrap);
+  if (!FO_Clip.empty()) AWriter.AddAttribute("o:clip", FO_Clip);
+}
+
+void TCT_ShapeAttributes::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_ShapeAttributes");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_ShapeAttributes::DumpAttributes(TQmtDump& ADump) const {
+  TCT_ShapeCommon::DumpAttributes(ADump);
+  if (!FPath.empty()) ADump.Attr("path", FPath);
+  if (!FAdj.empty()) ADump.Attr("adj", FAdj);
+  if (!FFillColor.empty()) ADump.Attr("fillcolor", FFillColor);
+  if (!FStrokeColor.empty()) ADump.Attr("strokecolor", FStrokeColor);
+  if (!FStrokeWeight.empty()) ADump.Attr("strokeweight", FStrokeWeight);
+  if (!FO_Spt.empty()) ADump.Attr("o:spt", FO_Spt);
+  if (!FChromakey.empty()) ADump.Attr("chromakey", FChromakey);
+  if (!FOpacity.empty()) ADump.Attr("opacity", FOpacity);
+  if (!FInsetpen.empty()) ADump.Attr("insetpen", FInsetpen);
+  if (!FO_Connectortype.empty()) ADump.Attr("o:connectortype", FO_Connectortype);
+  if (!FO_Bwmode.empty()) ADump.Attr("o:bwmode", FO_Bwmode);
+  if (!FO_Bwpure.empty()) ADump.Attr("o:bwpure", FO_Bwpure);
+  if (!FO_Bwnormal.empty()) ADump.Attr("o:bwnormal", FO_Bwnormal);
+  if (!FO_Forcedash.empty()) ADump.Attr("o:forcedash", FO_Forcedash);
+  if (!FO_Oleicon.empty()) ADump.Attr("o:oleicon", FO_Oleicon);
+  if (!FO_Ole.empty()) ADump.Attr("o:ole", FO_Ole);
+  if (!FO_Preferrelative.empty()) ADump.Attr("o:preferrelative", FO_Preferrelative);
+  if (!FO_Cliptowrap.empty()) ADump.Attr("o:cliptowrap", FO_Cliptowrap);
+  if (!FO_Clip.empty()) ADump.Attr("o:clip", FO_Clip);
+}
+
+void TCT_ShapeAttributes::DumpChildren(TQmtDump& ADump) const {
+  TCT_ShapeCommon::DumpChildren(ADump);
+}
+
+TCT_ShapeStd::TCT_ShapeStd(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : TCT_ShapeAttributes(AOwner) {}
 
 TCT_ShapeStd::~TCT_ShapeStd() { FreeChildren(); }
 
 TAttrResult TCT_ShapeStd::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
   TAttrResult r = FindAttribute(*this, AName, AValue, kTCT_ShapeStdAttributes);
-  if (r == TAttrResult::Unknown) r = TCT_ShapeCommon::TakeAttribute(AName, AValue);
+  if (r == TAttrResult::Unknown) r = TCT_ShapeAttributes::TakeAttribute(AName, AValue);
   return r;
 }
 
@@ -2417,30 +2686,22 @@ void TCT_ShapeStd::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 }
 
 int TCT_ShapeStd::CountAttributes() {
-  int a = TCT_ShapeCommon::CountAttributes();
+  int a = TCT_ShapeAttributes::CountAttributes();
   if (!FId.empty()) ++a;
   if (!FType.empty()) ++a;
   if (!FStyle.empty()) ++a;
-  if (!FPath.empty()) ++a;
-  if (!FAdj.empty()) ++a;
-  if (!FFillColor.empty()) ++a;
+  if (FFilled != true) ++a;
   if (FStroked != true) ++a;
-  if (!FStrokeColor.empty()) ++a;
-  if (!FStrokeWeight.empty()) ++a;
   return a;
 }
 
 void TCT_ShapeStd::WriteAttributes(TQmtWriteXML& AWriter) {
-  TCT_ShapeCommon::WriteAttributes(AWriter);
+  TCT_ShapeAttributes::WriteAttributes(AWriter);
   if (!FId.empty()) AWriter.AddAttribute("id", FId);
   if (!FType.empty()) AWriter.AddAttribute("type", FType);
   if (!FStyle.empty()) AWriter.AddAttribute("style", FStyle);
-  if (!FPath.empty()) AWriter.AddAttribute("path", FPath);
-  if (!FAdj.empty()) AWriter.AddAttribute("adj", FAdj);
-  if (!FFillColor.empty()) AWriter.AddAttribute("fillcolor", FFillColor);
+  if (FFilled != true) AWriter.AddAttribute("filled", FFilled ? std::u16string_view(u"t") : std::u16string_view(u"f"));
   if (FStroked != true) AWriter.AddAttribute("stroked", FStroked ? std::u16string_view(u"t") : std::u16string_view(u"f"));
-  if (!FStrokeColor.empty()) AWriter.AddAttribute("strokecolor", FStrokeColor);
-  if (!FStrokeWeight.empty()) AWriter.AddAttribute("strokeweight", FStrokeWeight);
 }
 
 void TCT_ShapeStd::Dump(TQmtDump& ADump) const {
@@ -2450,20 +2711,16 @@ void TCT_ShapeStd::Dump(TQmtDump& ADump) const {
 }
 
 void TCT_ShapeStd::DumpAttributes(TQmtDump& ADump) const {
-  TCT_ShapeCommon::DumpAttributes(ADump);
+  TCT_ShapeAttributes::DumpAttributes(ADump);
   if (!FId.empty()) ADump.Attr("id", FId);
   if (!FType.empty()) ADump.Attr("type", FType);
   if (!FStyle.empty()) ADump.Attr("style", FStyle);
-  if (!FPath.empty()) ADump.Attr("path", FPath);
-  if (!FAdj.empty()) ADump.Attr("adj", FAdj);
-  if (!FFillColor.empty()) ADump.Attr("fillcolor", FFillColor);
+  if (FFilled != true) ADump.Attr("filled", int64_t(FFilled));
   if (FStroked != true) ADump.Attr("stroked", int64_t(FStroked));
-  if (!FStrokeColor.empty()) ADump.Attr("strokecolor", FStrokeColor);
-  if (!FStrokeWeight.empty()) ADump.Attr("strokeweight", FStrokeWeight);
 }
 
 void TCT_ShapeStd::DumpChildren(TQmtDump& ADump) const {
-  TCT_ShapeCommon::DumpChildren(ADump);
+  TCT_ShapeAttributes::DumpChildren(ADump);
   DumpExtra(ADump);
 }
 
@@ -2869,13 +3126,13 @@ void TCT_PolyLine::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_Shapetype::TCT_Shapetype(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : TCT_ShapeCommon(AOwner) {}
+    : TCT_ShapeAttributes(AOwner) {}
 
 TCT_Shapetype::~TCT_Shapetype() { FreeChildren(); }
 
 TAttrResult TCT_Shapetype::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
   TAttrResult r = FindAttribute(*this, AName, AValue, kTCT_ShapetypeAttributes);
-  if (r == TAttrResult::Unknown) r = TCT_ShapeCommon::TakeAttribute(AName, AValue);
+  if (r == TAttrResult::Unknown) r = TCT_ShapeAttributes::TakeAttribute(AName, AValue);
   return r;
 }
 
@@ -2887,21 +3144,21 @@ void TCT_Shapetype::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 }
 
 int TCT_Shapetype::CountAttributes() {
-  int a = TCT_ShapeCommon::CountAttributes();
+  int a = TCT_ShapeAttributes::CountAttributes();
   if (!FId.empty()) ++a;
-  if (!FAdj.empty()) ++a;
-  if (!FPath.empty()) ++a;
-  if (FFilled != false) ++a;
+  if (!FStyle.empty()) ++a;
+  if (!FFilled.empty()) ++a;
+  if (!FStroked.empty()) ++a;
   if (!FO_Master.empty()) ++a;
   return a;
 }
 
 void TCT_Shapetype::WriteAttributes(TQmtWriteXML& AWriter) {
-  TCT_ShapeCommon::WriteAttributes(AWriter);
+  TCT_ShapeAttributes::WriteAttributes(AWriter);
   if (!FId.empty()) AWriter.AddAttribute("id", FId);
-  if (!FAdj.empty()) AWriter.AddAttribute("adj", FAdj);
-  if (!FPath.empty()) AWriter.AddAttribute("path", FPath);
-  if (FFilled != false) AWriter.AddAttribute("filled", FFilled ? std::u16string_view(u"t") : std::u16string_view(u"f"));
+  if (!FStyle.empty()) AWriter.AddAttribute("style", FStyle);
+  if (!FFilled.empty()) AWriter.AddAttribute("filled", FFilled);
+  if (!FStroked.empty()) AWriter.AddAttribute("stroked", FStroked);
   if (!FO_Master.empty()) AWriter.AddAttribute("o:master", FO_Master);
 }
 
@@ -2912,16 +3169,16 @@ void TCT_Shapetype::Dump(TQmtDump& ADump) const {
 }
 
 void TCT_Shapetype::DumpAttributes(TQmtDump& ADump) const {
-  TCT_ShapeCommon::DumpAttributes(ADump);
+  TCT_ShapeAttributes::DumpAttributes(ADump);
   if (!FId.empty()) ADump.Attr("id", FId);
-  if (!FAdj.empty()) ADump.Attr("adj", FAdj);
-  if (!FPath.empty()) ADump.Attr("path", FPath);
-  if (FFilled != false) ADump.Attr("filled", int64_t(FFilled));
+  if (!FStyle.empty()) ADump.Attr("style", FStyle);
+  if (!FFilled.empty()) ADump.Attr("filled", FFilled);
+  if (!FStroked.empty()) ADump.Attr("stroked", FStroked);
   if (!FO_Master.empty()) ADump.Attr("o:master", FO_Master);
 }
 
 void TCT_Shapetype::DumpChildren(TQmtDump& ADump) const {
-  TCT_ShapeCommon::DumpChildren(ADump);
+  TCT_ShapeAttributes::DumpChildren(ADump);
   DumpExtra(ADump);
 }
 

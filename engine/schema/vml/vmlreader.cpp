@@ -35,6 +35,8 @@ TObj* TVMLReader::HandleElement(TQmtReadXML& AReader) {
       return qmtZEQDOCX::MarkRead(FShapetypes.back().get(), this);
     }
   }
+  if (qmtZEQDOCX::TagNamespace(AReader) == TNs::O && AReader.TagView() == "OLEObject")
+    return qmtZEQDOCX::MarkRead(qmtZEQDOCX::TakeOnce(FOLEObject, FOwner), this);
   if (!FElements) FElements = std::make_unique<qmtZEQVML::TEG_ShapeElements>(FOwner);
   if (TObj* r = FElements->HandleElement(AReader)) return r;
   return qmtZEQDOCX::UnknownElement(FOwner, AReader);
@@ -49,6 +51,7 @@ void TVMLReader::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   FGroups.clear();
   FOrder.clear();
   if (FElements) AOut.push_back(std::move(FElements));
+  if (FOLEObject) AOut.push_back(std::move(FOLEObject));
 }
 
 // ---- text box -------------------------------------------------------------------------
@@ -109,6 +112,7 @@ int TVMLReader::CheckAssigned() {
   int e = qmtZEQCommon::CheckObject(FElements.get());
   for (auto& t : FShapetypes) e += qmtZEQCommon::CheckObject(t.get());
   for (const qmtZEQVML::TCT_ShapeCommon* s : FOrder) e += qmtZEQCommon::CheckObject(const_cast<qmtZEQVML::TCT_ShapeCommon*>(s));
+  e += qmtZEQCommon::CheckObject(FOLEObject.get());
   return qmtZEQCommon::SetMarks(*this, 0, e);
 }
 
@@ -119,6 +123,7 @@ void TVMLReader::Write(TQmtWriteXML& AWriter) {
     auto* shape = const_cast<qmtZEQVML::TCT_ShapeCommon*>(s);
     qmtZEQCommon::WriteElement(AWriter, shape->ElementName(), shape);
   }
+  qmtZEQCommon::WriteElement(AWriter, u"o:OLEObject", FOLEObject.get());
 }
 
 void TVMLReader::WriteShapeAttributes(TQmtWriteXML& AWriter) {

@@ -17,10 +17,12 @@
 class TCT_BlockContentQmtList;
 
 // Reads the VML children of a w:pict or w:object: shapes, shape types and
-// groups, and the shape elements that stand directly inside (formulas
-// included). Every shape, shape type and group is kept in document order
-// until the tree is freed, so none is freed while it may still be read;
-// ShapeStd is the last shape. Unknown elements are reported and skipped.
+// groups, the shape elements that stand directly inside (formulas
+// included) and the o:OLEObject of an embedded or linked object (a later
+// one is read into the first). Every shape, shape type and group is kept in
+// document order until the tree is freed, so none is freed while it may
+// still be read; ShapeStd is the last shape. Unknown elements are reported
+// and skipped.
 class TVMLReader : public qmtZEQDOCX::TQMTBase {
  public:
   // ATextBoxReader: not owned, the picture or object that owns the reader;
@@ -28,8 +30,8 @@ class TVMLReader : public qmtZEQDOCX::TQMTBase {
   TVMLReader(qmtZEQDOCX::TQMTDocBase* AOwner, qmtZEQCommon::TQMTBase* ATextBoxReader);
   ~TVMLReader() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
-  // Write side: the shape elements directly inside, the shape types, then the
-  // shapes and groups in document order.
+  // Write side: the shape elements directly inside, the shape types, the
+  // shapes and groups in document order, then the OLE object.
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   // The held shape's attributes written / given; nothing without a shape.
@@ -37,8 +39,8 @@ class TVMLReader : public qmtZEQDOCX::TQMTBase {
   void AssignShapeAttributes(TQmtXMLAttributeList& AAttributes);
   // Builder: the last shape when there is one, else a new v:shape.
   qmtZEQVML::TCT_ShapeStd* Create_ShapeStd();
-  // The elements directly inside, the shape types, then the shapes and
-  // groups in document order (vmldump.cpp).
+  // The elements directly inside, the shape types, the shapes and groups in
+  // document order, then the OLE object (vmldump.cpp).
   void Dump(TQmtDump& ADump) const override;
 
   // The last of each; null when there is none.
@@ -52,6 +54,8 @@ class TVMLReader : public qmtZEQDOCX::TQMTBase {
   const qmtZEQCommon::TKeptVector<const qmtZEQVML::TCT_ShapeCommon*>& Order() const { return FOrder; }
   // The shape elements directly inside the picture; null when none.
   qmtZEQVML::TEG_ShapeElements* Elements() const { return FElements.get(); }
+  // The o:OLEObject of an object; null when none.
+  qmtZEQVML::TCT_OLEObject* OLEObject() const { return FOLEObject.get(); }
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -63,6 +67,7 @@ class TVMLReader : public qmtZEQDOCX::TQMTBase {
   qmtZEQCommon::TKeptVector<std::unique_ptr<qmtZEQVML::TCT_Group>> FGroups;
   qmtZEQCommon::TKeptVector<const qmtZEQVML::TCT_ShapeCommon*> FOrder;  // not owned: FShapes' and FGroups' items
   std::unique_ptr<qmtZEQVML::TEG_ShapeElements> FElements;
+  std::unique_ptr<qmtZEQVML::TCT_OLEObject> FOLEObject;
 };
 
 // v:textbox: its attributes and content are matched without prefixes; the

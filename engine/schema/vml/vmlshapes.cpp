@@ -1,5 +1,6 @@
 // Hand-written behaviour of the VML classes: the children of shapes, shape
-// types and groups, formulas and handles, the from and to of lines.
+// types and groups, formulas and handles, the from and to of lines, the
+// OLE object of a w:object and the text elements it holds.
 #include "schema/vml/vmlshapes.h"
 
 #include <cstdio>
@@ -163,6 +164,12 @@ std::u16string TCT_Line::StrTo() const { return FormatPoint(FX2, FY2); }
 
 // ---- shape types and groups --------------------------------------------------------------
 
+bool TCT_Shapetype::Filled() const {
+  bool filled = false;
+  ReadLenientBool(FFilled, filled);
+  return filled;
+}
+
 TObj* TCT_Shapetype::HandleElement(TQmtReadXML& AReader) {
   if (!FV_EG_ShapeElements) FV_EG_ShapeElements = std::make_unique<TEG_ShapeElements>(FOwner);
   if (TObj* r = FV_EG_ShapeElements->HandleElement(AReader)) return r;
@@ -209,6 +216,33 @@ void TCT_Group::ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut) {
   FOrder.clear();
 }
 
+// ---- OLE objects ----------------------------------------------------------------------
+
+void TVmlTextElement::AssignContent(std::u16string_view AText) { KeepText(FText, AText); }
+
+TObj* TVmlTextElement::HandleElement(TQmtReadXML& AReader) { return qmtZEQDOCX::UnknownElement(FOwner, AReader); }
+
+void TVmlTextElement::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  for (int i = 0; i < AAttributes.Count(); ++i) qmtZEQDOCX::ReportUnknownAttribute(FOwner, AAttributes.GetAttributes(i));
+}
+
+// o:LinkType, o:LockedField and o:FieldCodes, each once; a second one is read
+// into the first.
+TObj* TCT_OLEObject::HandleElement(TQmtReadXML& AReader) {
+  TObj* r = nullptr;
+  if (Is(AReader, TNs::O, "LinkType")) r = qmtZEQDOCX::TakeOnce(FO_LinkType, FOwner);
+  else if (Is(AReader, TNs::O, "LockedField")) r = qmtZEQDOCX::TakeOnce(FO_LockedField, FOwner);
+  else if (Is(AReader, TNs::O, "FieldCodes")) r = qmtZEQDOCX::TakeOnce(FO_FieldCodes, FOwner);
+  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
+  return qmtZEQDOCX::MarkRead(r, this);
+}
+
+void TCT_OLEObject::ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FO_LinkType) AOut.push_back(std::move(FO_LinkType));
+  if (FO_LockedField) AOut.push_back(std::move(FO_LockedField));
+  if (FO_FieldCodes) AOut.push_back(std::move(FO_FieldCodes));
+}
+
 }  // namespace qmtZEQVML
 
 // ---- write side ------------------------------------------------------------------------
@@ -220,6 +254,18 @@ namespace {
 int CheckFormulas(const std::vector<std::u16string>& AFormulas, bool AHas) { return AHas ? 1 + int(AFormulas.size()) : 0; }
 
 }  // namespace
+
+TCT_VmlFormulas* TEG_ShapeElements::CreateFormulas() {
+  FFormulas.clear();
+  FHasFormulas = true;
+  return &FFormulas;
+}
+
+TCT_HQmtList* TEG_ShapeElements::Create_V_HandlesQmtList() {
+  if (FV_Handles) FV_Handles->FreeItems();
+  FV_Handles = std::make_unique<TCT_HQmtList>(FOwner);
+  return FV_Handles.get();
+}
 
 // v:formulas with one v:f per formula, v:handles with one v:h per handle,
 // after the generated children.
@@ -275,6 +321,24 @@ int TCT_Shape::CheckOwnChild() { return qmtZEQCommon::CheckObject(FO_Ink.get());
 void TCT_Shape::WriteOwnChild(TQmtWriteXML& AWriter) { qmtZEQCommon::WriteElement(AWriter, u"o:ink", FO_Ink.get()); }
 int TCT_PolyLine::CheckOwnChild() { return qmtZEQCommon::CheckObject(FO_Ink.get()); }
 void TCT_PolyLine::WriteOwnChild(TQmtWriteXML& AWriter) { qmtZEQCommon::WriteElement(AWriter, u"o:ink", FO_Ink.get()); }
+
+// The text as the element's content; an element read empty stays an element.
+int TVmlTextElement::CheckAssigned() { return qmtZEQCommon::SetMarks(*this, 0, 0, !FText.empty()); }
+
+void TVmlTextElement::Write(TQmtWriteXML& AWriter) { AWriter.AddText(FText); }
+
+// The link's type, lock and field codes, in the schema's order.
+int TCT_OLEObject::CheckAssigned() {
+  const int e = qmtZEQCommon::CheckObject(FO_LinkType.get()) + qmtZEQCommon::CheckObject(FO_LockedField.get()) +
+                qmtZEQCommon::CheckObject(FO_FieldCodes.get());
+  return qmtZEQCommon::SetMarks(*this, CountAttributes(), e);
+}
+
+void TCT_OLEObject::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"o:LinkType", FO_LinkType.get());
+  qmtZEQCommon::WriteElement(AWriter, u"o:LockedField", FO_LockedField.get());
+  qmtZEQCommon::WriteElement(AWriter, u"o:FieldCodes", FO_FieldCodes.get());
+}
 
 int TCT_Shapetype::CheckAssigned() {
   return qmtZEQCommon::SetMarks(*this, CountAttributes(), qmtZEQCommon::CheckObject(FV_EG_ShapeElements.get()));
