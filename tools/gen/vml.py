@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Generates the VML element classes and enumerations (namespace qmtZEQVML).
 
-Reads tools/gen/vml.tsv (format in its header). Enumeration values come from
-the ECMA-376 schemas (--schema-dir, default tools/gen/data/ecma-376), in the
-schema's order. Writes
-vmlenums.gen.h/.cpp and vmlelements.gen.h/.cpp.
+Reads tools/gen/vml.tsv (format in its header; the comment lines right above
+a class line become the class's comment in the header). Enumeration values
+come from the ECMA-376 schemas (--schema-dir, default tools/gen/data/ecma-376),
+in the schema's order. Writes vmlenums.gen.h/.cpp and vmlelements.gen.h/.cpp.
 
 Usage: vml.py [--data FILE] [--out DIR] [--schema-dir DIR]
 """
