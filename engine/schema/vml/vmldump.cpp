@@ -15,7 +15,11 @@ void TVMLReader::Dump(TQmtDump& ADump) const {
 
 void TCT_TextBox::Dump(TQmtDump& ADump) const {
   ADump.Class("TCT_TextBox");
+  if (!FId.empty()) ADump.Attr("id", FId);
+  if (!FStyle.empty()) ADump.Attr("style", FStyle);
   if (!Finset.empty()) ADump.Attr("inset", Finset);
+  if (!FO_Singleclick.empty()) ADump.Attr("o:singleclick", FO_Singleclick);
+  if (!FO_Insetmode.empty()) ADump.Attr("o:insetmode", FO_Insetmode);
   if (!FNextTextBox.empty()) ADump.Attr("nextTextBox", FNextTextBox);
   if (FLinkedFallback) ADump.Attr("linkedFallback", int64_t(1));
   if (FBlockContents)

@@ -376,7 +376,7 @@ constexpr std::array<TVmlAttr<TCT_Extrusion>, 33> kTCT_ExtrusionAttributes = {{
     {"lightharsh2", zeq::HashA(std::string_view("lightharsh2")),
      [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FLightharsh2, v); }},
     {"v:ext", zeq::HashA(std::string_view("v:ext")),
-     [](TCT_Extrusion&, std::u16string_view) { return true; }},
+     [](TCT_Extrusion& o, std::u16string_view v) { return o.KeepText(o.FV_Ext, v); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Callout>, 14> kTCT_CalloutAttributes = {{
@@ -407,7 +407,7 @@ constexpr std::array<TVmlAttr<TCT_Callout>, 14> kTCT_CalloutAttributes = {{
     {"minusy", zeq::HashA(std::string_view("minusy")),
      [](TCT_Callout& o, std::u16string_view v) { return o.KeepText(o.FMinusy, v); }},
     {"v:ext", zeq::HashA(std::string_view("v:ext")),
-     [](TCT_Callout&, std::u16string_view) { return true; }},
+     [](TCT_Callout& o, std::u16string_view v) { return o.KeepText(o.FV_Ext, v); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Lock>, 12> kTCT_LockAttributes = {{
@@ -434,7 +434,7 @@ constexpr std::array<TVmlAttr<TCT_Lock>, 12> kTCT_LockAttributes = {{
     {"shapetype", zeq::HashA(std::string_view("shapetype")),
      [](TCT_Lock& o, std::u16string_view v) { return o.KeepText(o.FShapetype, v); }},
     {"v:ext", zeq::HashA(std::string_view("v:ext")),
-     [](TCT_Lock&, std::u16string_view) { return true; }},
+     [](TCT_Lock& o, std::u16string_view v) { return o.KeepText(o.FV_Ext, v); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_ClipPath>, 1> kTCT_ClipPathAttributes = {{
@@ -468,7 +468,7 @@ constexpr std::array<TVmlAttr<TCT_SignatureLine>, 13> kTCT_SignatureLineAttribut
     {"sigprovurl", zeq::HashA(std::string_view("sigprovurl")),
      [](TCT_SignatureLine& o, std::u16string_view v) { return o.KeepText(o.FSigprovurl, v); }},
     {"v:ext", zeq::HashA(std::string_view("v:ext")),
-     [](TCT_SignatureLine&, std::u16string_view) { return true; }},
+     [](TCT_SignatureLine& o, std::u16string_view v) { return o.KeepText(o.FV_Ext, v); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Ink>, 2> kTCT_InkAttributes = {{
@@ -1724,6 +1724,7 @@ int TCT_Extrusion::CountAttributes() {
   if (!FLightposition2.empty()) ++a;
   if (!FLightlevel2.empty()) ++a;
   if (!FLightharsh2.empty()) ++a;
+  if (!FV_Ext.empty()) ++a;
   return a;
 }
 
@@ -1760,6 +1761,7 @@ void TCT_Extrusion::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FLightposition2.empty()) AWriter.AddAttribute("lightposition2", FLightposition2);
   if (!FLightlevel2.empty()) AWriter.AddAttribute("lightlevel2", FLightlevel2);
   if (!FLightharsh2.empty()) AWriter.AddAttribute("lightharsh2", FLightharsh2);
+  if (!FV_Ext.empty()) AWriter.AddAttribute("v:ext", FV_Ext);
 }
 
 int TCT_Extrusion::CheckAssigned() {
@@ -1811,6 +1813,7 @@ void TCT_Extrusion::DumpAttributes(TQmtDump& ADump) const {
   if (!FLightposition2.empty()) ADump.Attr("lightposition2", FLightposition2);
   if (!FLightlevel2.empty()) ADump.Attr("lightlevel2", FLightlevel2);
   if (!FLightharsh2.empty()) ADump.Attr("lightharsh2", FLightharsh2);
+  if (!FV_Ext.empty()) ADump.Attr("v:ext", FV_Ext);
 }
 
 void TCT_Extrusion::DumpChildren(TQmtDump& ADump) const {
@@ -1851,6 +1854,7 @@ int TCT_Callout::CountAttributes() {
   if (!FTextborder.empty()) ++a;
   if (!FMinusx.empty()) ++a;
   if (!FMinusy.empty()) ++a;
+  if (!FV_Ext.empty()) ++a;
   return a;
 }
 
@@ -1868,6 +1872,7 @@ void TCT_Callout::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FTextborder.empty()) AWriter.AddAttribute("textborder", FTextborder);
   if (!FMinusx.empty()) AWriter.AddAttribute("minusx", FMinusx);
   if (!FMinusy.empty()) AWriter.AddAttribute("minusy", FMinusy);
+  if (!FV_Ext.empty()) AWriter.AddAttribute("v:ext", FV_Ext);
 }
 
 int TCT_Callout::CheckAssigned() {
@@ -1900,6 +1905,7 @@ void TCT_Callout::DumpAttributes(TQmtDump& ADump) const {
   if (!FTextborder.empty()) ADump.Attr("textborder", FTextborder);
   if (!FMinusx.empty()) ADump.Attr("minusx", FMinusx);
   if (!FMinusy.empty()) ADump.Attr("minusy", FMinusy);
+  if (!FV_Ext.empty()) ADump.Attr("v:ext", FV_Ext);
 }
 
 void TCT_Callout::DumpChildren(TQmtDump& ADump) const {
@@ -1938,6 +1944,7 @@ int TCT_Lock::CountAttributes() {
   if (!FText.empty()) ++a;
   if (!FAspectratio.empty()) ++a;
   if (!FShapetype.empty()) ++a;
+  if (!FV_Ext.empty()) ++a;
   return a;
 }
 
@@ -1953,6 +1960,7 @@ void TCT_Lock::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FText.empty()) AWriter.AddAttribute("text", FText);
   if (!FAspectratio.empty()) AWriter.AddAttribute("aspectratio", FAspectratio);
   if (!FShapetype.empty()) AWriter.AddAttribute("shapetype", FShapetype);
+  if (!FV_Ext.empty()) AWriter.AddAttribute("v:ext", FV_Ext);
 }
 
 int TCT_Lock::CheckAssigned() {
@@ -1983,6 +1991,7 @@ void TCT_Lock::DumpAttributes(TQmtDump& ADump) const {
   if (!FText.empty()) ADump.Attr("text", FText);
   if (!FAspectratio.empty()) ADump.Attr("aspectratio", FAspectratio);
   if (!FShapetype.empty()) ADump.Attr("shapetype", FShapetype);
+  if (!FV_Ext.empty()) ADump.Attr("v:ext", FV_Ext);
 }
 
 void TCT_Lock::DumpChildren(TQmtDump& ADump) const {
@@ -2075,6 +2084,7 @@ int TCT_SignatureLine::CountAttributes() {
   if (!FSigninginstructions.empty()) ++a;
   if (!FAddlxml.empty()) ++a;
   if (!FSigprovurl.empty()) ++a;
+  if (!FV_Ext.empty()) ++a;
   return a;
 }
 
@@ -2091,6 +2101,7 @@ void TCT_SignatureLine::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!FSigninginstructions.empty()) AWriter.AddAttribute("signinginstructions", FSigninginstructions);
   if (!FAddlxml.empty()) AWriter.AddAttribute("addlxml", FAddlxml);
   if (!FSigprovurl.empty()) AWriter.AddAttribute("sigprovurl", FSigprovurl);
+  if (!FV_Ext.empty()) AWriter.AddAttribute("v:ext", FV_Ext);
 }
 
 int TCT_SignatureLine::CheckAssigned() {
@@ -2122,6 +2133,7 @@ void TCT_SignatureLine::DumpAttributes(TQmtDump& ADump) const {
   if (!FSigninginstructions.empty()) ADump.Attr("signinginstructions", FSigninginstructions);
   if (!FAddlxml.empty()) ADump.Attr("addlxml", FAddlxml);
   if (!FSigprovurl.empty()) ADump.Attr("sigprovurl", FSigprovurl);
+  if (!FV_Ext.empty()) ADump.Attr("v:ext", FV_Ext);
 }
 
 void TCT_SignatureLine::DumpChildren(TQmtDump& ADump) const {

@@ -455,6 +455,7 @@ class TCT_SkewQmtList : public qmtZEQDOCX::TQmtList<TCT_Skew> {
   using TQmtList::TQmtList;
 };
 
+// o:extrusion; like every o: extension it keeps its v:ext (edit, view ...) as read.
 class TCT_Extrusion : public qmtZEQDOCX::TQMTBase {
  public:
   explicit TCT_Extrusion(qmtZEQDOCX::TQMTDocBase* AOwner);
@@ -505,6 +506,7 @@ class TCT_Extrusion : public qmtZEQDOCX::TQMTBase {
   std::u16string FLightposition2;
   std::u16string FLightlevel2;
   std::u16string FLightharsh2;
+  std::u16string FV_Ext;
 };
 
 class TCT_ExtrusionQmtList : public qmtZEQDOCX::TQmtList<TCT_Extrusion> {
@@ -512,6 +514,7 @@ class TCT_ExtrusionQmtList : public qmtZEQDOCX::TQmtList<TCT_Extrusion> {
   using TQmtList::TQmtList;
 };
 
+// o:callout; like every o: extension it keeps its v:ext (edit, view ...) as read.
 class TCT_Callout : public qmtZEQDOCX::TQMTBase {
  public:
   explicit TCT_Callout(qmtZEQDOCX::TQMTDocBase* AOwner);
@@ -543,6 +546,7 @@ class TCT_Callout : public qmtZEQDOCX::TQMTBase {
   std::u16string FTextborder;
   std::u16string FMinusx;
   std::u16string FMinusy;
+  std::u16string FV_Ext;
 };
 
 class TCT_CalloutQmtList : public qmtZEQDOCX::TQmtList<TCT_Callout> {
@@ -550,6 +554,7 @@ class TCT_CalloutQmtList : public qmtZEQDOCX::TQmtList<TCT_Callout> {
   using TQmtList::TQmtList;
 };
 
+// o:lock; like every o: extension it keeps its v:ext (edit, view ...) as read.
 class TCT_Lock : public qmtZEQDOCX::TQMTBase {
  public:
   explicit TCT_Lock(qmtZEQDOCX::TQMTDocBase* AOwner);
@@ -579,6 +584,7 @@ class TCT_Lock : public qmtZEQDOCX::TQMTBase {
   std::u16string FText;
   std::u16string FAspectratio;
   std::u16string FShapetype;
+  std::u16string FV_Ext;
 };
 
 class TCT_LockQmtList : public qmtZEQDOCX::TQmtList<TCT_Lock> {
@@ -612,6 +618,7 @@ class TCT_ClipPathQmtList : public qmtZEQDOCX::TQmtList<TCT_ClipPath> {
   using TQmtList::TQmtList;
 };
 
+// o:signatureline; like every o: extension it keeps its v:ext (edit, view ...) as read.
 class TCT_SignatureLine : public qmtZEQDOCX::TQMTBase {
  public:
   explicit TCT_SignatureLine(qmtZEQDOCX::TQMTDocBase* AOwner);
@@ -642,6 +649,7 @@ class TCT_SignatureLine : public qmtZEQDOCX::TQMTBase {
   std::u16string FSigninginstructions;
   std::u16string FAddlxml;
   std::u16string FSigprovurl;
+  std::u16string FV_Ext;
 };
 
 class TCT_SignatureLineQmtList : public qmtZEQDOCX::TQmtList<TCT_SignatureLine> {

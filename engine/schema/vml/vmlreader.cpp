@@ -96,8 +96,19 @@ std::u16string NextTextBoxOf(std::u16string_view AStyle) {
 void TCT_TextBox::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i) {
     const std::u16string_view name = qmtZEQDOCX::LocalName(AAttributes.GetAttributes(i));
-    if (name == u"inset") Finset = AAttributes.GetValues(i);
-    else if (name == u"style") FNextTextBox = NextTextBoxOf(AAttributes.GetValues(i));
+    const std::u16string_view value = AAttributes.GetValues(i);
+    if (name == u"inset") {
+      KeepText(Finset, value);
+    } else if (name == u"style") {
+      KeepText(FStyle, value);
+      KeepText(FNextTextBox, NextTextBoxOf(value));
+    } else if (name == u"id") {
+      KeepText(FId, value);
+    } else if (name == u"singleclick") {
+      KeepText(FO_Singleclick, value);
+    } else if (name == u"insetmode") {
+      KeepText(FO_Insetmode, value);
+    }
   }
   FAssigneds.Include(xaAttributes);
 }
@@ -143,7 +154,8 @@ qmtZEQVML::TCT_ShapeStd* TVMLReader::Create_ShapeStd() {
 }
 
 int TCT_TextBox::CheckAssigned() {
-  const int a = (Finset.empty() ? 0 : 1) + (FNextTextBox.empty() ? 0 : 1);
+  const int a = int(!FId.empty()) + int(!FStyle.empty() || !FNextTextBox.empty()) + int(!Finset.empty()) +
+                int(!FO_Singleclick.empty()) + int(!FO_Insetmode.empty());
   FBlockContents->CheckAssigned();
   // The box is written with its content element even when it is empty.
   return qmtZEQCommon::SetMarks(*this, a, 1);
@@ -151,7 +163,11 @@ int TCT_TextBox::CheckAssigned() {
 
 void TCT_TextBox::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!Finset.empty()) AWriter.AddAttribute(u"inset", Finset);
-  if (!FNextTextBox.empty()) AWriter.AddAttribute(u"style", u"mso-next-textbox:#" + FNextTextBox);
+  if (!FStyle.empty()) AWriter.AddAttribute(u"style", FStyle);
+  else if (!FNextTextBox.empty()) AWriter.AddAttribute(u"style", u"mso-next-textbox:#" + FNextTextBox);
+  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
+  if (!FO_Singleclick.empty()) AWriter.AddAttribute(u"o:singleclick", FO_Singleclick);
+  if (!FO_Insetmode.empty()) AWriter.AddAttribute(u"o:insetmode", FO_Insetmode);
 }
 
 void TCT_TextBox::Write(TQmtWriteXML& AWriter) {

@@ -80,11 +80,13 @@ class TCT_TextBox : public qmtZEQDOCX::TQMTBase {
   void BeforeTag(TQmtReadXML& AReader) override;
   // w:txbxContent adds no level; every other child is a block item.
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
-  // "inset" and the style's mso-next-textbox are kept; other attributes are
-  // ignored without a report.
+  // "id", "style" (its mso-next-textbox also in FNextTextBox), "inset",
+  // "o:singleclick" and "o:insetmode" are kept, by local name; other
+  // attributes are ignored without a report.
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
-  // Write side: "inset" and the style's mso-next-textbox, then w:txbxContent
-  // holding every block item.
+  // Write side: the attributes kept, the style as read (a box built without
+  // one: mso-next-textbox from FNextTextBox), then w:txbxContent holding
+  // every block item.
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
@@ -93,6 +95,7 @@ class TCT_TextBox : public qmtZEQDOCX::TQMTBase {
   const TCT_BlockContentQmtList* BlockContents() const { return FBlockContents.get(); }
   TCT_BlockContentQmtList* Create_BlockContents() { return FBlockContents.get(); }
   std::u16string Finset;
+  std::u16string FId, FStyle, FO_Singleclick, FO_Insetmode;
   // The id of the shape whose box the text flows on to, without its "#";
   // empty when none is named.
   std::u16string FNextTextBox;

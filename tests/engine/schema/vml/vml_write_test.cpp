@@ -82,6 +82,18 @@ TEST(VmlWrite, AttributesAndObjectsAsRead) {
        "<w:pict><v:shape id=\"p\"><v:imagedata r:id=\"rId5\" o:relid=\"rId8\" o:title=\"t\" cropleft=\"1f\""
        " croptop=\"6554f\" cropright=\"2f\" cropbottom=\"3f\" gain=\"19661f\" blacklevel=\"22938f\" gamma=\"2\""
        " grayscale=\"t\" bilevel=\"f\" chromakey=\"white\" r:pict=\"rId6\" r:href=\"rId7\"/></v:shape></w:pict>"},
+      {"text box: its whole style (vertical text, fit to text), id, click and inset mode",
+       "<w:pict><v:shape id=\"s\"><v:textbox id=\"b\" style=\"layout-flow:vertical;mso-fit-shape-to-text:t;"
+       "mso-next-textbox:#s2\" inset=\"1pt\" o:singleclick=\"f\" o:insetmode=\"custom\"><w:txbxContent><w:p/>"
+       "</w:txbxContent></v:textbox></v:shape></w:pict>",
+       "<w:pict><v:shape id=\"s\"><v:textbox inset=\"1pt\" style=\"layout-flow:vertical;mso-fit-shape-to-text:t;"
+       "mso-next-textbox:#s2\" id=\"b\" o:singleclick=\"f\" o:insetmode=\"custom\"><w:txbxContent><w:p/>"
+       "</w:txbxContent></v:textbox></v:shape></w:pict>"},
+      {"o: extensions: v:ext",
+       "<w:pict><v:shapetype id=\"t\"><o:lock v:ext=\"edit\" aspectratio=\"t\"/>"
+       "<o:signatureline v:ext=\"edit\" issignatureline=\"t\"/></v:shapetype></w:pict>",
+       "<w:pict><v:shapetype id=\"t\"><o:lock aspectratio=\"t\" v:ext=\"edit\"/>"
+       "<o:signatureline issignatureline=\"t\" v:ext=\"edit\"/></v:shapetype></w:pict>"},
       {"embedded object: o:OLEObject after its preview",
        "<w:object w:dxaOrig=\"1440\" w:dyaOrig=\"720\"><v:shape id=\"_x0000_i1025\" type=\"#_x0000_t75\""
        " style=\"width:72pt;height:36pt\"><v:imagedata r:id=\"rId4\" o:title=\"\"/></v:shape>"
