@@ -48,6 +48,8 @@ void TCT_ShapeStd::DumpExtra(TQmtDump& ADump) const {
     ADump.AttrEnum("type", EnumValue(Fw10Wrap), int64_t(Fw10Wrap));
     ADump.Close();
   }
+  ADump.Child("w10:wrap", FW10_Wrap.get());
+  ADump.Child("w10:anchorlock", FW10_Anchorlock.get());
   ADump.Child("v:textbox", FTextBox);
 }
 

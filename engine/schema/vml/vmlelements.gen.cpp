@@ -495,6 +495,17 @@ constexpr std::array<TVmlAttr<TCT_OLEObject>, 7> kTCT_OLEObjectAttributes = {{
      [](TCT_OLEObject& o, std::u16string_view v) { return o.KeepText(o.FUpdateMode, v); }},
 }};
 
+constexpr std::array<TVmlAttr<TCT_W10Wrap>, 4> kTCT_W10WrapAttributes = {{
+    {"type", zeq::HashA(std::string_view("type")),
+     [](TCT_W10Wrap& o, std::u16string_view v) { return o.KeepText(o.FType, v); }},
+    {"side", zeq::HashA(std::string_view("side")),
+     [](TCT_W10Wrap& o, std::u16string_view v) { return o.KeepText(o.FSide, v); }},
+    {"anchorx", zeq::HashA(std::string_view("anchorx")),
+     [](TCT_W10Wrap& o, std::u16string_view v) { return o.KeepText(o.FAnchorx, v); }},
+    {"anchory", zeq::HashA(std::string_view("anchory")),
+     [](TCT_W10Wrap& o, std::u16string_view v) { return o.KeepText(o.FAnchory, v); }},
+}};
+
 constexpr std::array<TChildEntry<TEG_ShapeElements>, 12> kTEG_ShapeElementsChildren = {{
     {"path", zeq::HashA(std::string_view("path")), TNs::V,
      [](TEG_ShapeElements& o) -> TObj* { return qmtZEQDOCX::TakeOnce(o.FV_Path, o.Owner()); }},
@@ -2257,6 +2268,121 @@ void TCT_OLEObject::DumpChildren(TQmtDump& ADump) const {
 
 void TCT_OLEObject::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   ReleaseExtra(AOut);
+}
+
+TCT_W10Wrap::TCT_W10Wrap(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : qmtZEQDOCX::TQMTBase(AOwner, 0, 4) {}
+
+qmtZEQCommon::TQMTBase* TCT_W10Wrap::HandleElement(TQmtReadXML& AReader) {
+  return qmtZEQDOCX::UnknownElement(FOwner, AReader);
+}
+
+TAttrResult TCT_W10Wrap::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
+  TAttrResult r = FindAttribute(*this, AName, AValue, kTCT_W10WrapAttributes);
+  return r;
+}
+
+void TCT_W10Wrap::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  for (int i = 0; i < AAttributes.Count(); ++i)
+    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+                    TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
+  FAssigneds.Include(xaAttributes);
+}
+
+int TCT_W10Wrap::CountAttributes() {
+  int a = 0;
+  if (!FType.empty()) ++a;
+  if (!FSide.empty()) ++a;
+  if (!FAnchorx.empty()) ++a;
+  if (!FAnchory.empty()) ++a;
+  return a;
+}
+
+void TCT_W10Wrap::WriteAttributes(TQmtWriteXML& AWriter) {
+  if (!FType.empty()) AWriter.AddAttribute("type", FType);
+  if (!FSide.empty()) AWriter.AddAttribute("side", FSide);
+  if (!FAnchorx.empty()) AWriter.AddAttribute("anchorx", FAnchorx);
+  if (!FAnchory.empty()) AWriter.AddAttribute("anchory", FAnchory);
+}
+
+int TCT_W10Wrap::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_W10Wrap::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_W10Wrap::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_W10Wrap");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_W10Wrap::DumpAttributes(TQmtDump& ADump) const {
+  if (!FType.empty()) ADump.Attr("type", FType);
+  if (!FSide.empty()) ADump.Attr("side", FSide);
+  if (!FAnchorx.empty()) ADump.Attr("anchorx", FAnchorx);
+  if (!FAnchory.empty()) ADump.Attr("anchory", FAnchory);
+}
+
+void TCT_W10Wrap::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
+}
+
+TCT_W10AnchorLock::TCT_W10AnchorLock(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : qmtZEQDOCX::TQMTBase(AOwner, 0, 0) {}
+
+qmtZEQCommon::TQMTBase* TCT_W10AnchorLock::HandleElement(TQmtReadXML& AReader) {
+  return qmtZEQDOCX::UnknownElement(FOwner, AReader);
+}
+
+TAttrResult TCT_W10AnchorLock::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
+  (void)AName;
+  (void)AValue;
+  return TAttrResult::Unknown;
+}
+
+void TCT_W10AnchorLock::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  for (int i = 0; i < AAttributes.Count(); ++i)
+    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+                    TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
+  FAssigneds.Include(xaAttributes);
+}
+
+int TCT_W10AnchorLock::CountAttributes() {
+  int a = 0;
+  return a;
+}
+
+void TCT_W10AnchorLock::WriteAttributes(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+int TCT_W10AnchorLock::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_W10AnchorLock::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_W10AnchorLock::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_W10AnchorLock");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_W10AnchorLock::DumpAttributes(TQmtDump& ADump) const {
+  (void)ADump;
+}
+
+void TCT_W10AnchorLock::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
 }
 
 TEG_ShapeElements::TEG_ShapeElements(qmtZEQDOCX::TQMTDocBase* AOwner)

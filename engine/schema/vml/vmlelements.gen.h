@@ -43,6 +43,8 @@ class TCT_SignatureLine;
 class TCT_SignatureLineQmtList;
 class TCT_Ink;
 class TCT_OLEObject;
+class TCT_W10Wrap;
+class TCT_W10AnchorLock;
 class TEG_ShapeElements;
 class TCT_ShapeCommon;
 class TCT_ShapeAttributes;
@@ -723,6 +725,53 @@ class TCT_OLEObject : public qmtZEQDOCX::TQMTBase {
   void ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut);
 };
 
+// w10:wrap of a shape: its attributes as read, the wrap kind in "type" (the
+// shape's Fw10Wrap gives the kind the reader takes), the wrapped side and
+// what the position is taken from.
+class TCT_W10Wrap : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit TCT_W10Wrap(qmtZEQDOCX::TQMTDocBase* AOwner);
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  // Takes one attribute by its qualified name; Unknown when no field has it.
+  TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
+
+  std::u16string FType;
+  std::u16string FSide;
+  std::u16string FAnchorx;
+  std::u16string FAnchory;
+};
+
+// w10:anchorlock of a shape: its anchor stays with its paragraph.
+class TCT_W10AnchorLock : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit TCT_W10AnchorLock(qmtZEQDOCX::TQMTDocBase* AOwner);
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  // Takes one attribute by its qualified name; Unknown when no field has it.
+  TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
+};
+
 // Children of every shape, shape type and group; formulas and handles are
 // hand-written, read and written (v:formulas with its v:f, v:handles with its
 // v:h), also directly inside w:pict and w:object.
@@ -914,6 +963,9 @@ class TCT_ShapeStd : public TCT_ShapeAttributes {
   // Asked first for every child.
   std::unique_ptr<TEG_ShapeElements> FV_EG_ShapeElements;
   TST_w10Wrap Fw10Wrap = stw10wNone;
+  // The w10:wrap and w10:anchorlock read; null when none.
+  std::unique_ptr<TCT_W10Wrap> FW10_Wrap;
+  std::unique_ptr<TCT_W10AnchorLock> FW10_Anchorlock;
   // Not owned: the picture or object that reads v:textbox (outlives the shape).
   qmtZEQCommon::TQMTBase* FTextBoxReader = nullptr;
   // Not owned: the text box this shape handed out (the reader keeps it).

@@ -114,15 +114,19 @@ TObj* TCT_ShapeStd::HandleElement(TQmtReadXML& AReader) {
     std::u16string type;
     if (AReader.Attributes().Find(u"type", type) && !ReadEnum(type, Fw10Wrap))
       qmtZEQDOCX::ReportBadValue(FOwner, u"type", type);
-    // nothing becomes current: the element has no content
-    return nullptr;
+    // the element keeps its attributes as read; a second one reads into it
+    return qmtZEQDOCX::MarkRead(qmtZEQDOCX::TakeOnce(FW10_Wrap, FOwner), this);
   }
+  if (Is(AReader, TNs::W10, "anchorlock"))
+    return qmtZEQDOCX::MarkRead(qmtZEQDOCX::TakeOnce(FW10_Anchorlock, FOwner), this);
   if (TObj* r = HandleOwnChild(AReader)) return qmtZEQDOCX::MarkRead(r, this);
   return qmtZEQDOCX::UnknownElement(FOwner, AReader);
 }
 
 void TCT_ShapeStd::ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FV_EG_ShapeElements) AOut.push_back(std::move(FV_EG_ShapeElements));
+  if (FW10_Wrap) AOut.push_back(std::move(FW10_Wrap));
+  if (FW10_Anchorlock) AOut.push_back(std::move(FW10_Anchorlock));
 }
 
 TObj* TCT_Shape::HandleOwnChild(TQmtReadXML& AReader) {
@@ -299,21 +303,27 @@ std::u16string_view TCT_ShapeStd::ElementName() const {
   return kind < std::size(kNames) ? kNames[kind] : u"v:shape";
 }
 
-// The shape elements, the text box the shape handed out, the wrap, the kind's
-// own child.
+// The shape elements, the text box the shape handed out, the wrap (as read;
+// a shape built with a wrap kind and no w10:wrap: its type), the anchor
+// lock, the kind's own child.
 int TCT_ShapeStd::CheckAssigned() {
   int e = qmtZEQCommon::CheckObject(FV_EG_ShapeElements.get()) + qmtZEQCommon::CheckObject(FTextBox) + CheckOwnChild();
-  if (Fw10Wrap != stw10wNone) ++e;
+  if (FW10_Wrap) e += qmtZEQCommon::CheckObject(FW10_Wrap.get());
+  else if (Fw10Wrap != stw10wNone) ++e;
+  e += qmtZEQCommon::CheckObject(FW10_Anchorlock.get());
   return qmtZEQCommon::SetMarks(*this, CountAttributes(), e);
 }
 
 void TCT_ShapeStd::Write(TQmtWriteXML& AWriter) {
   if (FV_EG_ShapeElements) FV_EG_ShapeElements->Write(AWriter);
   qmtZEQCommon::WriteElement(AWriter, u"v:textbox", FTextBox);
-  if (Fw10Wrap != stw10wNone) {
+  if (FW10_Wrap) {
+    qmtZEQCommon::WriteElement(AWriter, u"w10:wrap", FW10_Wrap.get());
+  } else if (Fw10Wrap != stw10wNone) {
     AWriter.AddAttribute(u"type", EnumValue(Fw10Wrap));
     AWriter.SimpleTag(u"w10:wrap");
   }
+  qmtZEQCommon::WriteElement(AWriter, u"w10:anchorlock", FW10_Anchorlock.get());
   WriteOwnChild(AWriter);
 }
 

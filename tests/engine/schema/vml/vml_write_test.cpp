@@ -89,6 +89,13 @@ TEST(VmlWrite, AttributesAndObjectsAsRead) {
        "<w:pict><v:shape id=\"s\"><v:textbox inset=\"1pt\" style=\"layout-flow:vertical;mso-fit-shape-to-text:t;"
        "mso-next-textbox:#s2\" id=\"b\" o:singleclick=\"f\" o:insetmode=\"custom\"><w:txbxContent><w:p/>"
        "</w:txbxContent></v:textbox></v:shape></w:pict>"},
+      {"wrap: its side and anchors, no type, the none type; the anchor lock",
+       "<w:pict><v:shape id=\"a\"><w10:wrap type=\"square\" side=\"left\" anchorx=\"page\" anchory=\"margin\"/>"
+       "<w10:anchorlock/></v:shape><v:shape id=\"b\"><w10:wrap anchorx=\"margin\"/></v:shape><v:shape id=\"c\">"
+       "<w10:wrap type=\"none\"/></v:shape></w:pict>",
+       "<w:pict><v:shape id=\"a\"><w10:wrap type=\"square\" side=\"left\" anchorx=\"page\" anchory=\"margin\"/>"
+       "<w10:anchorlock/></v:shape><v:shape id=\"b\"><w10:wrap anchorx=\"margin\"/></v:shape><v:shape id=\"c\">"
+       "<w10:wrap type=\"none\"/></v:shape></w:pict>"},
       {"o: extensions: v:ext",
        "<w:pict><v:shapetype id=\"t\"><o:lock v:ext=\"edit\" aspectratio=\"t\"/>"
        "<o:signatureline v:ext=\"edit\" issignatureline=\"t\"/></v:shapetype></w:pict>",
