@@ -3,8 +3,8 @@
 // w:txbxContent is block content like a body's. A picture's own formulas
 // and handles (the v:formulas and v:handles directly inside w:pict) are its
 // reader's Elements(): FFormulas (TCT_VmlFormulas) and FV_Handles
-// (TCT_VmlHandlesQmtList); a wps:txbx of a DrawingML shape is read as a
-// v:textbox (TCT_TextBox).
+// (TCT_HQmtList), read and written like a shape type's; a wps:txbx of a
+// DrawingML shape is read as a v:textbox (TCT_TextBox).
 #pragma once
 
 #include <memory>
