@@ -711,11 +711,15 @@ constexpr std::array<TVmlAttr<TCT_Shapetype>, 5> kTCT_ShapetypeAttributes = {{
      [](TCT_Shapetype& o, std::u16string_view v) { return o.KeepText(o.FO_Master, v); }},
 }};
 
-constexpr std::array<TVmlAttr<TCT_Group>, 5> kTCT_GroupAttributes = {{
+constexpr std::array<TVmlAttr<TCT_Group>, 7> kTCT_GroupAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_Group& o, std::u16string_view v) { return o.KeepText(o.FId, v); }},
     {"style", zeq::HashA(std::string_view("style")),
      [](TCT_Group& o, std::u16string_view v) { return o.KeepText(o.FStyle, v); }},
+    {"filled", zeq::HashA(std::string_view("filled")),
+     [](TCT_Group& o, std::u16string_view v) { return ReadBool(v, o.FFilled); }},
+    {"fillcolor", zeq::HashA(std::string_view("fillcolor")),
+     [](TCT_Group& o, std::u16string_view v) { return o.KeepText(o.FFillColor, v); }},
     {"editas", zeq::HashA(std::string_view("editas")),
      [](TCT_Group& o, std::u16string_view v) { return ReadEnumValue(v, o.FEditas); }},
     {"o:tableproperties", zeq::HashA(std::string_view("o:tableproperties")),
@@ -3346,6 +3350,8 @@ int TCT_Group::CountAttributes() {
   int a = TCT_ShapeCommon::CountAttributes();
   if (!FId.empty()) ++a;
   if (!FStyle.empty()) ++a;
+  if (FFilled != true) ++a;
+  if (!FFillColor.empty()) ++a;
   if (FEditas != TST_EditAs(kUnsetEnum)) ++a;
   if (!FO_Tableproperties.empty()) ++a;
   if (!FO_Tablelimits.empty()) ++a;
@@ -3356,6 +3362,8 @@ void TCT_Group::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeCommon::WriteAttributes(AWriter);
   if (!FId.empty()) AWriter.AddAttribute("id", FId);
   if (!FStyle.empty()) AWriter.AddAttribute("style", FStyle);
+  if (FFilled != true) AWriter.AddAttribute("filled", FFilled ? std::u16string_view(u"t") : std::u16string_view(u"f"));
+  if (!FFillColor.empty()) AWriter.AddAttribute("fillcolor", FFillColor);
   if (FEditas != TST_EditAs(kUnsetEnum)) AWriter.AddAttribute("editas", EnumValue(FEditas));
   if (!FO_Tableproperties.empty()) AWriter.AddAttribute("o:tableproperties", FO_Tableproperties);
   if (!FO_Tablelimits.empty()) AWriter.AddAttribute("o:tablelimits", FO_Tablelimits);
@@ -3371,6 +3379,8 @@ void TCT_Group::DumpAttributes(TQmtDump& ADump) const {
   TCT_ShapeCommon::DumpAttributes(ADump);
   if (!FId.empty()) ADump.Attr("id", FId);
   if (!FStyle.empty()) ADump.Attr("style", FStyle);
+  if (FFilled != true) ADump.Attr("filled", int64_t(FFilled));
+  if (!FFillColor.empty()) ADump.Attr("fillcolor", FFillColor);
   if (FEditas != TST_EditAs(kUnsetEnum)) ADump.AttrEnum("editas", EnumValue(FEditas), int64_t(FEditas));
   if (!FO_Tableproperties.empty()) ADump.Attr("o:tableproperties", FO_Tableproperties);
   if (!FO_Tablelimits.empty()) ADump.Attr("o:tablelimits", FO_Tablelimits);

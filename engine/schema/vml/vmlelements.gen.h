@@ -1248,7 +1248,8 @@ class TCT_Shapetype : public TCT_ShapeAttributes {
 };
 
 // A group keeps every shape, nested group and shape type it holds, in
-// document order, and its own id and style.
+// document order, and its own id, style and fill ("filled" a boolean whose
+// absence means true, as on shapes).
 class TCT_Group : public TCT_ShapeCommon {
  public:
   explicit TCT_Group(qmtZEQDOCX::TQMTDocBase* AOwner);
@@ -1285,6 +1286,8 @@ class TCT_Group : public TCT_ShapeCommon {
 
   std::u16string FId;
   std::u16string FStyle;
+  bool FFilled = true;
+  std::u16string FFillColor;
   TST_EditAs FEditas = TST_EditAs(kUnsetEnum);
   std::u16string FO_Tableproperties;
   std::u16string FO_Tablelimits;

@@ -75,6 +75,11 @@ TEST(VmlWrite, AttributesAndObjectsAsRead) {
        "<w:pict><v:shape chromakey=\"white\" opacity=\"32768f\" insetpen=\"t\" o:bwmode=\"white\" o:bwpure=\"black\""
        " o:bwnormal=\"auto\" o:forcedash=\"t\" o:oleicon=\"f\" o:ole=\"t\" o:cliptowrap=\"t\" o:clip=\"t\" id=\"s\"/>"
        "</w:pict>"},
+      {"group: its id, style and fill",
+       "<w:pict><v:group id=\"g\" style=\"width:10pt\" coordsize=\"100,100\" filled=\"f\" fillcolor=\"red\">"
+       "<v:rect id=\"r\" filled=\"f\"/></v:group></w:pict>",
+       "<w:pict><v:group coordsize=\"100,100\" id=\"g\" style=\"width:10pt\" filled=\"f\" fillcolor=\"red\">"
+       "<v:rect id=\"r\" filled=\"f\"/></v:group></w:pict>"},
       {"picture: cropping, colour adjustments, chroma key, every reference",
        "<w:pict><v:shape id=\"p\"><v:imagedata r:id=\"rId5\" o:title=\"t\" cropleft=\"1f\" croptop=\"6554f\""
        " cropright=\"2f\" cropbottom=\"3f\" gain=\"19661f\" blacklevel=\"22938f\" gamma=\"2\" grayscale=\"t\""
