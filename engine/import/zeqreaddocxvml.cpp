@@ -122,18 +122,18 @@ TZEQShapeType* TZEQReadDOCX::ReadVmlShapeType(const TCT_Shapetype& AType) {
   bool wholeAdj = true;
   k->Adjust().SetAsString(VmlValuesLeft(AType.FAdj, wholeAdj));
   CountVmlItems(k->Adjust().Count(), wholeAdj);
-  k->SetFilled(AType.FFilled);
+  k->SetFilled(AType.Filled());
   if (!elements) return k;
   if (const TCT_Path* path = elements->FV_Path.get()) {
     ReadVmlValues(path->FO_Connectlocs, k->ConnectLocs());
     ReadVmlValues(path->FTextboxrect, k->TextBoxRect());
   }
-  if (const TCT_VmlHandlesQmtList* handles = elements->FV_Handles.get()) {
+  if (const TCT_HQmtList* handles = elements->FV_Handles.get()) {
     const int all = handles->Count();
     const int kept = int(std::min<uint32_t>(uint32_t(all), VmlItemsLeft()));
     CountVmlItems(kept, kept == all);
     for (int i = 0; i < kept; ++i) {
-      const TCT_VmlHandle& h = *handles->GetItems(i);
+      const TCT_H& h = *handles->GetItems(i);
       TZEQGraphicHandle* g = k->Handles().Add();
       g->SetInvX(IsTrue(h.FInvx));
       g->SetInvY(IsTrue(h.FInvy));

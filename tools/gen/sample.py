@@ -229,13 +229,20 @@ class Sample:
                 continue
             content = self.shape_elements()
             if cls == 'TCT_Shape':
-                content += self.text_box() + '<w10:wrap type="%s"/>' % pick(
-                    self.vml_enums['TST_w10Wrap'].values, self.vml_enums['TST_w10Wrap'].member, 'stw10wNone')
+                wrap = [(n, v) for n, v in self.vml_attrs(self.vml['TCT_W10Wrap']) if n != 'type']
+                content += self.text_box() + self.element('w10:wrap', [('type', pick(
+                    self.vml_enums['TST_w10Wrap'].values, self.vml_enums['TST_w10Wrap'].member, 'stw10wNone'))] + wrap, '')
+                self.seen.add(('v', 'TCT_W10Wrap'))
+                if self.take(('v', 'TCT_W10AnchorLock')):
+                    content += '<w10:anchorlock/>'
                 if self.take(('v', 'TCT_Ink')):
                     content += self.element('o:ink', self.vml_attrs(self.vml['TCT_Ink']), '')
             out.append(self.element(name, self.vml_attrs(self.vml[cls]), content))
         if self.take(('v', 'TCT_Group')):
             out.append(self.element('v:group', self.vml_attrs(self.vml['TCT_Group']), ''))
+        if self.take(('v', 'TCT_OLEObject')):
+            out.append(self.element('o:OLEObject', self.vml_attrs(self.vml['TCT_OLEObject']),
+                                    '<o:LinkType>s</o:LinkType><o:LockedField/><o:FieldCodes>s</o:FieldCodes>'))
         return ''.join(out)
 
     def shape_elements(self):
@@ -243,8 +250,8 @@ class Sample:
             return ''
         out = [self.vml_children(self.vml['TEG_ShapeElements'])]
         out.append('<v:formulas><v:f eqn="val #0"/></v:formulas>')
-        if self.take(('v', 'TCT_VmlHandle')):
-            out.append('<v:handles>%s</v:handles>' % self.element('v:h', self.vml_attrs(self.vml['TCT_VmlHandle']), ''))
+        if self.take(('v', 'TCT_H')):
+            out.append('<v:handles>%s</v:handles>' % self.element('v:h', self.vml_attrs(self.vml['TCT_H']), ''))
         return ''.join(out)
 
     def vml_children(self, c):
@@ -303,7 +310,8 @@ class Sample:
         styles = self.part('styles', self.wml_content(self.wml['TCT_Styles']))
         numbering = self.part('numbering', self.wml_content(self.wml['TCT_Numbering']))
         missing = sorted(n for n in self.wml if not self.wml[n].header and ('w', n) not in self.seen)
-        missing += sorted(n for n in self.vml if ('v', n) not in self.seen and n not in ('TCT_ShapeCommon', 'TCT_ShapeStd'))
+        missing += sorted(n for n in self.vml if ('v', n) not in self.seen and
+                          n not in ('TCT_ShapeCommon', 'TCT_ShapeAttributes', 'TCT_ShapeStd'))
         missing += sorted(n for n in self.dml if ('a', n) not in self.seen and not self.dml[n].header)
         return {'document': document, 'footnotes': self.part('footnotes', footnote),
                 'comments': self.part('comments', comment), 'styles': styles, 'numbering': numbering}, missing

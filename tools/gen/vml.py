@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Generates the VML element classes and enumerations (namespace qmtZEQVML).
 
-Reads tools/gen/vml.tsv (format in its header). Enumeration values come from
-the ECMA-376 schemas (--schema-dir, default tools/gen/data/ecma-376), in the
-schema's order. Writes
-vmlenums.gen.h/.cpp and vmlelements.gen.h/.cpp.
+Reads tools/gen/vml.tsv (format in its header; the comment lines right above
+a class line become the class's comment in the header). Enumeration values
+come from the ECMA-376 schemas (--schema-dir, default tools/gen/data/ecma-376),
+in the schema's order. Writes vmlenums.gen.h/.cpp and vmlelements.gen.h/.cpp.
 
 Usage: vml.py [--data FILE] [--out DIR] [--schema-dir DIR]
 """
@@ -77,11 +77,30 @@ class Cls:
                 self.base = o[5:]
         self.attrs, self.children, self.extras = [], [], []
         self.read_bits = None  # the type of FAttrsRead (genlib.read_bits)
+        self.comment = []  # the data file's comment lines right above the class line
+
+
+def class_comments(path):
+    """The comment lines right above each class line (no blank line between),
+    by class name: the opening comment of the class in the header."""
+    out, block = {}, []
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            line = line.rstrip('\n')
+            if line.startswith('#'):
+                block.append(line[1:].strip())
+                continue
+            t = line.split('\t')
+            if t[0] == 'class' and len(t) > 1 and block:
+                out[t[1]] = block
+            block = []
+    return out
 
 
 def read_data(path):
     enums, classes = [], []
     cur = None
+    comments = class_comments(path)
     for where, t in data_lines(path):
         k = t[0]
         if k == 'enum':
@@ -90,6 +109,7 @@ def read_data(path):
             enums.append(Enum(t[1], t[2], t[3], t[4], t[5][6:].split(',') if len(t) == 6 else None))
         elif k == 'class':
             cur = Cls(t[1], t[2:])
+            cur.comment = comments.get(t[1], [])
             classes.append(cur)
         elif k == 'attr':
             cur.attrs.append(attr_line(t, where, KINDS, ('tf', 'setter', 'ignore')))
@@ -197,6 +217,7 @@ def gen_classes(classes, enums, data_rel):
                 fail('%s: unknown child class %s' % (c.name, ch['cls']))
         owns = bool(c.children) or c.release
         gen_handle = not c.custom and (not base or c.children)
+        h.extend('// %s\n' % x if x else '//\n' for x in c.comment)
         h.append(class_head(c.name, base or 'qmtZEQDOCX::TQMTBase', owns))
         if gen_handle or c.custom:
             h.append('  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;\n')

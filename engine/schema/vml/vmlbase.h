@@ -41,6 +41,23 @@ class TCT_VmlFormulas : public std::vector<std::u16string> {
   const std::vector<std::u16string>& Formulas() const { return *this; }
 };
 
+// An element that holds text only (o:LinkType, o:LockedField, o:FieldCodes
+// of an o:OLEObject): its text as read, written back as its content; an
+// element read empty is written empty.
+class TVmlTextElement : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit TVmlTextElement(qmtZEQDOCX::TQMTDocBase* AOwner) : qmtZEQDOCX::TQMTBase(AOwner, 0, 0) {}
+  // A child element or an attribute is reported and skipped.
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  void AssignContent(std::u16string_view AText) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  void Dump(TQmtDump& ADump) const override;
+
+  std::u16string FText;
+};
+
 // One attribute of a class: qualified name, its hash A, and the reader that
 // converts the value into the field (false: the value does not convert).
 template <class C>

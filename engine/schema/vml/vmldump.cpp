@@ -10,11 +10,16 @@ void TVMLReader::Dump(TQmtDump& ADump) const {
   ADump.Child("elements", FElements.get());
   for (const auto& t : FShapetypes) ADump.Child("v:shapetype", t.get());
   for (const qmtZEQVML::TCT_ShapeCommon* s : FOrder) ADump.Child("shape", s);
+  ADump.Child("o:OLEObject", FOLEObject.get());
 }
 
 void TCT_TextBox::Dump(TQmtDump& ADump) const {
   ADump.Class("TCT_TextBox");
+  if (!FId.empty()) ADump.Attr("id", FId);
+  if (!FStyle.empty()) ADump.Attr("style", FStyle);
   if (!Finset.empty()) ADump.Attr("inset", Finset);
+  if (!FO_Singleclick.empty()) ADump.Attr("o:singleclick", FO_Singleclick);
+  if (!FO_Insetmode.empty()) ADump.Attr("o:insetmode", FO_Insetmode);
   if (!FNextTextBox.empty()) ADump.Attr("nextTextBox", FNextTextBox);
   if (FLinkedFallback) ADump.Attr("linkedFallback", int64_t(1));
   if (FBlockContents)
@@ -43,6 +48,8 @@ void TCT_ShapeStd::DumpExtra(TQmtDump& ADump) const {
     ADump.AttrEnum("type", EnumValue(Fw10Wrap), int64_t(Fw10Wrap));
     ADump.Close();
   }
+  ADump.Child("w10:wrap", FW10_Wrap.get());
+  ADump.Child("w10:anchorlock", FW10_Anchorlock.get());
   ADump.Child("v:textbox", FTextBox);
 }
 
@@ -51,6 +58,17 @@ void TCT_Shape::DumpExtra(TQmtDump& ADump) const { ADump.Child("o:ink", FO_Ink.g
 void TCT_PolyLine::DumpExtra(TQmtDump& ADump) const { ADump.Child("o:ink", FO_Ink.get()); }
 
 void TCT_Shapetype::DumpExtra(TQmtDump& ADump) const { ADump.Child("elements", FV_EG_ShapeElements.get()); }
+
+void TVmlTextElement::Dump(TQmtDump& ADump) const {
+  ADump.Class("TVmlTextElement");
+  if (!FText.empty()) ADump.Attr("text", FText);
+}
+
+void TCT_OLEObject::DumpExtra(TQmtDump& ADump) const {
+  ADump.Child("o:LinkType", FO_LinkType.get());
+  ADump.Child("o:LockedField", FO_LockedField.get());
+  ADump.Child("o:FieldCodes", FO_FieldCodes.get());
+}
 
 void TCT_Group::DumpExtra(TQmtDump& ADump) const {
   ADump.Child("elements", FV_EG_ShapeElements.get());

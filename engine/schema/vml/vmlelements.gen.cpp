@@ -40,25 +40,25 @@ constexpr std::array<TVmlAttr<TCT_Path>, 14> kTCT_PathAttributes = {{
      [](TCT_Path& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 13, o.KeepText(o.FO_Extrusionok, v)); }},
 }};
 
-constexpr std::array<TVmlAttr<TCT_VmlHandle>, 9> kTCT_VmlHandleAttributes = {{
+constexpr std::array<TVmlAttr<TCT_H>, 9> kTCT_HAttributes = {{
     {"position", zeq::HashA(std::string_view("position")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FPosition, v)); }},
+     [](TCT_H& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FPosition, v)); }},
     {"polar", zeq::HashA(std::string_view("polar")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FPolar, v)); }},
+     [](TCT_H& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FPolar, v)); }},
     {"map", zeq::HashA(std::string_view("map")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FMap, v)); }},
+     [](TCT_H& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FMap, v)); }},
     {"invx", zeq::HashA(std::string_view("invx")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, ReadEnumValue(v, o.FInvx)); }},
+     [](TCT_H& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, ReadEnumValue(v, o.FInvx)); }},
     {"invy", zeq::HashA(std::string_view("invy")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, ReadEnumValue(v, o.FInvy)); }},
+     [](TCT_H& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, ReadEnumValue(v, o.FInvy)); }},
     {"switch", zeq::HashA(std::string_view("switch")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, ReadBool(v, o.FSwitch)); }},
+     [](TCT_H& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, ReadBool(v, o.FSwitch)); }},
     {"xrange", zeq::HashA(std::string_view("xrange")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, o.KeepText(o.FXrange, v)); }},
+     [](TCT_H& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, o.KeepText(o.FXrange, v)); }},
     {"yrange", zeq::HashA(std::string_view("yrange")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, o.KeepText(o.FYrange, v)); }},
+     [](TCT_H& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, o.KeepText(o.FYrange, v)); }},
     {"radiusrange", zeq::HashA(std::string_view("radiusrange")),
-     [](TCT_VmlHandle& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, o.KeepText(o.FRadiusrange, v)); }},
+     [](TCT_H& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, o.KeepText(o.FRadiusrange, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Fill_2>, 1> kTCT_Fill_2Attributes = {{
@@ -246,7 +246,7 @@ constexpr std::array<TVmlAttr<TCT_TextPath>, 8> kTCT_TextPathAttributes = {{
      [](TCT_TextPath& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, o.KeepText(o.FString, v)); }},
 }};
 
-constexpr std::array<TVmlAttr<TCT_ImageData>, 12> kTCT_ImageDataAttributes = {{
+constexpr std::array<TVmlAttr<TCT_ImageData>, 24> kTCT_ImageDataAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FId, v)); }},
     {"src", zeq::HashA(std::string_view("src")),
@@ -271,6 +271,30 @@ constexpr std::array<TVmlAttr<TCT_ImageData>, 12> kTCT_ImageDataAttributes = {{
      [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, ReadNumber(v, o.FO_Oleid)); }},
     {"o:movie", zeq::HashA(std::string_view("o:movie")),
      [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, ReadNumber(v, o.FO_Movie)); }},
+    {"cropleft", zeq::HashA(std::string_view("cropleft")),
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 12, o.KeepText(o.FCropleft, v)); }},
+    {"croptop", zeq::HashA(std::string_view("croptop")),
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 13, o.KeepText(o.FCroptop, v)); }},
+    {"cropright", zeq::HashA(std::string_view("cropright")),
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 14, o.KeepText(o.FCropright, v)); }},
+    {"cropbottom", zeq::HashA(std::string_view("cropbottom")),
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 15, o.KeepText(o.FCropbottom, v)); }},
+    {"gain", zeq::HashA(std::string_view("gain")),
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 16, o.KeepText(o.FGain, v)); }},
+    {"blacklevel", zeq::HashA(std::string_view("blacklevel")),
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 17, o.KeepText(o.FBlacklevel, v)); }},
+    {"gamma", zeq::HashA(std::string_view("gamma")),
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 18, o.KeepText(o.FGamma, v)); }},
+    {"grayscale", zeq::HashA(std::string_view("grayscale")),
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 19, ReadEnumValue(v, o.FGrayscale)); }},
+    {"bilevel", zeq::HashA(std::string_view("bilevel")),
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 20, ReadEnumValue(v, o.FBilevel)); }},
+    {"chromakey", zeq::HashA(std::string_view("chromakey")),
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 21, o.KeepText(o.FChromakey, v)); }},
+    {"r:pict", zeq::HashA(std::string_view("r:pict")),
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 22, o.KeepText(o.FR_Pict, v)); }},
+    {"r:href", zeq::HashA(std::string_view("r:href")),
+     [](TCT_ImageData& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 23, o.KeepText(o.FR_Href, v)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Skew>, 5> kTCT_SkewAttributes = {{
@@ -454,6 +478,34 @@ constexpr std::array<TVmlAttr<TCT_Ink>, 2> kTCT_InkAttributes = {{
      [](TCT_Ink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, ReadEnumValue(v, o.FAnnotation)); }},
 }};
 
+constexpr std::array<TVmlAttr<TCT_OLEObject>, 7> kTCT_OLEObjectAttributes = {{
+    {"Type", zeq::HashA(std::string_view("Type")),
+     [](TCT_OLEObject& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FType, v)); }},
+    {"ProgID", zeq::HashA(std::string_view("ProgID")),
+     [](TCT_OLEObject& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FProgID, v)); }},
+    {"ShapeID", zeq::HashA(std::string_view("ShapeID")),
+     [](TCT_OLEObject& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FShapeID, v)); }},
+    {"DrawAspect", zeq::HashA(std::string_view("DrawAspect")),
+     [](TCT_OLEObject& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FDrawAspect, v)); }},
+    {"ObjectID", zeq::HashA(std::string_view("ObjectID")),
+     [](TCT_OLEObject& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FObjectID, v)); }},
+    {"r:id", zeq::HashA(std::string_view("r:id")),
+     [](TCT_OLEObject& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, o.KeepText(o.FR_Id, v)); }},
+    {"UpdateMode", zeq::HashA(std::string_view("UpdateMode")),
+     [](TCT_OLEObject& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, o.KeepText(o.FUpdateMode, v)); }},
+}};
+
+constexpr std::array<TVmlAttr<TCT_W10Wrap>, 4> kTCT_W10WrapAttributes = {{
+    {"type", zeq::HashA(std::string_view("type")),
+     [](TCT_W10Wrap& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FType, v)); }},
+    {"side", zeq::HashA(std::string_view("side")),
+     [](TCT_W10Wrap& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FSide, v)); }},
+    {"anchorx", zeq::HashA(std::string_view("anchorx")),
+     [](TCT_W10Wrap& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FAnchorx, v)); }},
+    {"anchory", zeq::HashA(std::string_view("anchory")),
+     [](TCT_W10Wrap& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FAnchory, v)); }},
+}};
+
 constexpr std::array<TChildEntry<TEG_ShapeElements>, 12> kTEG_ShapeElementsChildren = {{
     {"path", zeq::HashA(std::string_view("path")), TNs::V,
      [](TEG_ShapeElements& o) -> TObj* { return qmtZEQDOCX::TakeOnce(o.FV_Path, o.Owner()); }},
@@ -548,25 +600,58 @@ constexpr std::array<TVmlAttr<TCT_ShapeCommon>, 32> kTCT_ShapeCommonAttributes =
      [](TCT_ShapeCommon& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 31, o.KeepText(o.FO_Insetmode, v)); }},
 }};
 
-constexpr std::array<TVmlAttr<TCT_ShapeStd>, 9> kTCT_ShapeStdAttributes = {{
+constexpr std::array<TVmlAttr<TCT_ShapeAttributes>, 19> kTCT_ShapeAttributesAttributes = {{
+    {"path", zeq::HashA(std::string_view("path")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FPath, v)); }},
+    {"adj", zeq::HashA(std::string_view("adj")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAdj, v)); }},
+    {"fillcolor", zeq::HashA(std::string_view("fillcolor")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FFillColor, v)); }},
+    {"strokecolor", zeq::HashA(std::string_view("strokecolor")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FStrokeColor, v)); }},
+    {"strokeweight", zeq::HashA(std::string_view("strokeweight")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FStrokeWeight, v)); }},
+    {"o:spt", zeq::HashA(std::string_view("o:spt")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, o.KeepText(o.FO_Spt, v)); }},
+    {"chromakey", zeq::HashA(std::string_view("chromakey")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, o.KeepText(o.FChromakey, v)); }},
+    {"opacity", zeq::HashA(std::string_view("opacity")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, o.KeepText(o.FOpacity, v)); }},
+    {"insetpen", zeq::HashA(std::string_view("insetpen")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, o.KeepText(o.FInsetpen, v)); }},
+    {"o:connectortype", zeq::HashA(std::string_view("o:connectortype")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, o.KeepText(o.FO_Connectortype, v)); }},
+    {"o:bwmode", zeq::HashA(std::string_view("o:bwmode")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, o.KeepText(o.FO_Bwmode, v)); }},
+    {"o:bwpure", zeq::HashA(std::string_view("o:bwpure")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, o.KeepText(o.FO_Bwpure, v)); }},
+    {"o:bwnormal", zeq::HashA(std::string_view("o:bwnormal")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 12, o.KeepText(o.FO_Bwnormal, v)); }},
+    {"o:forcedash", zeq::HashA(std::string_view("o:forcedash")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 13, o.KeepText(o.FO_Forcedash, v)); }},
+    {"o:oleicon", zeq::HashA(std::string_view("o:oleicon")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 14, o.KeepText(o.FO_Oleicon, v)); }},
+    {"o:ole", zeq::HashA(std::string_view("o:ole")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 15, o.KeepText(o.FO_Ole, v)); }},
+    {"o:preferrelative", zeq::HashA(std::string_view("o:preferrelative")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 16, o.KeepText(o.FO_Preferrelative, v)); }},
+    {"o:cliptowrap", zeq::HashA(std::string_view("o:cliptowrap")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 17, o.KeepText(o.FO_Cliptowrap, v)); }},
+    {"o:clip", zeq::HashA(std::string_view("o:clip")),
+     [](TCT_ShapeAttributes& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 18, o.KeepText(o.FO_Clip, v)); }},
+}};
+
+constexpr std::array<TVmlAttr<TCT_ShapeStd>, 5> kTCT_ShapeStdAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FId, v)); }},
     {"type", zeq::HashA(std::string_view("type")),
      [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FType, v)); }},
     {"style", zeq::HashA(std::string_view("style")),
      [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FStyle, v)); }},
-    {"path", zeq::HashA(std::string_view("path")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FPath, v)); }},
-    {"adj", zeq::HashA(std::string_view("adj")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FAdj, v)); }},
-    {"fillcolor", zeq::HashA(std::string_view("fillcolor")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, o.KeepText(o.FFillColor, v)); }},
+    {"filled", zeq::HashA(std::string_view("filled")),
+     [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, ReadBool(v, o.FFilled)); }},
     {"stroked", zeq::HashA(std::string_view("stroked")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, ReadBool(v, o.FStroked)); }},
-    {"strokecolor", zeq::HashA(std::string_view("strokecolor")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, o.KeepText(o.FStrokeColor, v)); }},
-    {"strokeweight", zeq::HashA(std::string_view("strokeweight")),
-     [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, o.KeepText(o.FStrokeWeight, v)); }},
+     [](TCT_ShapeStd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, ReadBool(v, o.FStroked)); }},
 }};
 
 constexpr std::array<TVmlAttr<TCT_Shape>, 2> kTCT_ShapeAttributes = {{
@@ -616,27 +701,31 @@ constexpr std::array<TVmlAttr<TCT_PolyLine>, 1> kTCT_PolyLineAttributes = {{
 constexpr std::array<TVmlAttr<TCT_Shapetype>, 5> kTCT_ShapetypeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_Shapetype& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FId, v)); }},
-    {"adj", zeq::HashA(std::string_view("adj")),
-     [](TCT_Shapetype& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAdj, v)); }},
-    {"path", zeq::HashA(std::string_view("path")),
-     [](TCT_Shapetype& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FPath, v)); }},
+    {"style", zeq::HashA(std::string_view("style")),
+     [](TCT_Shapetype& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FStyle, v)); }},
     {"filled", zeq::HashA(std::string_view("filled")),
-     [](TCT_Shapetype& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, ReadLenientBool(v, o.FFilled)); }},
+     [](TCT_Shapetype& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FFilled, v)); }},
+    {"stroked", zeq::HashA(std::string_view("stroked")),
+     [](TCT_Shapetype& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FStroked, v)); }},
     {"o:master", zeq::HashA(std::string_view("o:master")),
      [](TCT_Shapetype& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FO_Master, v)); }},
 }};
 
-constexpr std::array<TVmlAttr<TCT_Group>, 5> kTCT_GroupAttributes = {{
+constexpr std::array<TVmlAttr<TCT_Group>, 7> kTCT_GroupAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_Group& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FId, v)); }},
     {"style", zeq::HashA(std::string_view("style")),
      [](TCT_Group& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FStyle, v)); }},
+    {"filled", zeq::HashA(std::string_view("filled")),
+     [](TCT_Group& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, ReadBool(v, o.FFilled)); }},
+    {"fillcolor", zeq::HashA(std::string_view("fillcolor")),
+     [](TCT_Group& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FFillColor, v)); }},
     {"editas", zeq::HashA(std::string_view("editas")),
-     [](TCT_Group& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, ReadEnumValue(v, o.FEditas)); }},
+     [](TCT_Group& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, ReadEnumValue(v, o.FEditas)); }},
     {"o:tableproperties", zeq::HashA(std::string_view("o:tableproperties")),
-     [](TCT_Group& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FO_Tableproperties, v)); }},
+     [](TCT_Group& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, o.KeepText(o.FO_Tableproperties, v)); }},
     {"o:tablelimits", zeq::HashA(std::string_view("o:tablelimits")),
-     [](TCT_Group& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FO_Tablelimits, v)); }},
+     [](TCT_Group& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, o.KeepText(o.FO_Tablelimits, v)); }},
 }};
 
 }  // namespace
@@ -733,26 +822,26 @@ void TCT_Path::DumpChildren(TQmtDump& ADump) const {
   (void)ADump;
 }
 
-TCT_VmlHandle::TCT_VmlHandle(qmtZEQDOCX::TQMTDocBase* AOwner)
+TCT_H::TCT_H(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 0, 9) {}
 
-qmtZEQCommon::TQMTBase* TCT_VmlHandle::HandleElement(TQmtReadXML& AReader) {
+qmtZEQCommon::TQMTBase* TCT_H::HandleElement(TQmtReadXML& AReader) {
   return qmtZEQDOCX::UnknownElement(FOwner, AReader);
 }
 
-TAttrResult TCT_VmlHandle::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
-  TAttrResult r = FindAttribute(*this, AName, AValue, kTCT_VmlHandleAttributes);
+TAttrResult TCT_H::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
+  TAttrResult r = FindAttribute(*this, AName, AValue, kTCT_HAttributes);
   return r;
 }
 
-void TCT_VmlHandle::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+void TCT_H::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
     ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
 
-int TCT_VmlHandle::CountAttributes() {
+int TCT_H::CountAttributes() {
   int a = 0;
   if ((FAttrsRead & 0x1u) != 0 || !FPosition.empty()) ++a;
   if ((FAttrsRead & 0x2u) != 0 || !FPolar.empty()) ++a;
@@ -766,7 +855,7 @@ int TCT_VmlHandle::CountAttributes() {
   return a;
 }
 
-void TCT_VmlHandle::WriteAttributes(TQmtWriteXML& AWriter) {
+void TCT_H::WriteAttributes(TQmtWriteXML& AWriter) {
   if ((FAttrsRead & 0x1u) != 0 || !FPosition.empty()) AWriter.AddAttribute("position", FPosition);
   if ((FAttrsRead & 0x2u) != 0 || !FPolar.empty()) AWriter.AddAttribute("polar", FPolar);
   if ((FAttrsRead & 0x4u) != 0 || !FMap.empty()) AWriter.AddAttribute("map", FMap);
@@ -778,23 +867,23 @@ void TCT_VmlHandle::WriteAttributes(TQmtWriteXML& AWriter) {
   if ((FAttrsRead & 0x100u) != 0 || !FRadiusrange.empty()) AWriter.AddAttribute("radiusrange", FRadiusrange);
 }
 
-int TCT_VmlHandle::CheckAssigned() {
+int TCT_H::CheckAssigned() {
   int a = 0, e = 0;
   a = CountAttributes();
   return qmtZEQCommon::SetMarks(*this, a, e);
 }
 
-void TCT_VmlHandle::Write(TQmtWriteXML& AWriter) {
+void TCT_H::Write(TQmtWriteXML& AWriter) {
   (void)AWriter;
 }
 
-void TCT_VmlHandle::Dump(TQmtDump& ADump) const {
-  ADump.Class("TCT_VmlHandle");
+void TCT_H::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_H");
   DumpAttributes(ADump);
   DumpChildren(ADump);
 }
 
-void TCT_VmlHandle::DumpAttributes(TQmtDump& ADump) const {
+void TCT_H::DumpAttributes(TQmtDump& ADump) const {
   if (!FPosition.empty()) ADump.Attr("position", FPosition);
   if (!FPolar.empty()) ADump.Attr("polar", FPolar);
   if (!FMap.empty()) ADump.Attr("map", FMap);
@@ -806,7 +895,7 @@ void TCT_VmlHandle::DumpAttributes(TQmtDump& ADump) const {
   if (!FRadiusrange.empty()) ADump.Attr("radiusrange", FRadiusrange);
 }
 
-void TCT_VmlHandle::DumpChildren(TQmtDump& ADump) const {
+void TCT_H::DumpChildren(TQmtDump& ADump) const {
   (void)ADump;
 }
 
@@ -1417,7 +1506,7 @@ void TCT_TextPath::DumpChildren(TQmtDump& ADump) const {
 }
 
 TCT_ImageData::TCT_ImageData(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 0, 12) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 0, 24) {}
 
 qmtZEQCommon::TQMTBase* TCT_ImageData::HandleElement(TQmtReadXML& AReader) {
   return qmtZEQDOCX::UnknownElement(FOwner, AReader);
@@ -1449,6 +1538,18 @@ int TCT_ImageData::CountAttributes() {
   if ((FAttrsRead & 0x200u) != 0 || !FO_Detectmouseclick.empty()) ++a;
   if ((FAttrsRead & 0x400u) != 0 || !std::isnan(FO_Oleid)) ++a;
   if ((FAttrsRead & 0x800u) != 0 || !std::isnan(FO_Movie)) ++a;
+  if ((FAttrsRead & 0x1000u) != 0 || !FCropleft.empty()) ++a;
+  if ((FAttrsRead & 0x2000u) != 0 || !FCroptop.empty()) ++a;
+  if ((FAttrsRead & 0x4000u) != 0 || !FCropright.empty()) ++a;
+  if ((FAttrsRead & 0x8000u) != 0 || !FCropbottom.empty()) ++a;
+  if ((FAttrsRead & 0x10000u) != 0 || !FGain.empty()) ++a;
+  if ((FAttrsRead & 0x20000u) != 0 || !FBlacklevel.empty()) ++a;
+  if ((FAttrsRead & 0x40000u) != 0 || !FGamma.empty()) ++a;
+  if ((FAttrsRead & 0x80000u) != 0 || FGrayscale != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x100000u) != 0 || FBilevel != TST_TrueFalse(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x200000u) != 0 || !FChromakey.empty()) ++a;
+  if ((FAttrsRead & 0x400000u) != 0 || !FR_Pict.empty()) ++a;
+  if ((FAttrsRead & 0x800000u) != 0 || !FR_Href.empty()) ++a;
   return a;
 }
 
@@ -1465,6 +1566,18 @@ void TCT_ImageData::WriteAttributes(TQmtWriteXML& AWriter) {
   if ((FAttrsRead & 0x200u) != 0 || !FO_Detectmouseclick.empty()) AWriter.AddAttribute("o:detectmouseclick", FO_Detectmouseclick);
   if ((FAttrsRead & 0x400u) != 0 || !std::isnan(FO_Oleid)) AWriter.AddAttribute("o:oleid", FloatToXmlStr(FO_Oleid));
   if ((FAttrsRead & 0x800u) != 0 || !std::isnan(FO_Movie)) AWriter.AddAttribute("o:movie", FloatToXmlStr(FO_Movie));
+  if ((FAttrsRead & 0x1000u) != 0 || !FCropleft.empty()) AWriter.AddAttribute("cropleft", FCropleft);
+  if ((FAttrsRead & 0x2000u) != 0 || !FCroptop.empty()) AWriter.AddAttribute("croptop", FCroptop);
+  if ((FAttrsRead & 0x4000u) != 0 || !FCropright.empty()) AWriter.AddAttribute("cropright", FCropright);
+  if ((FAttrsRead & 0x8000u) != 0 || !FCropbottom.empty()) AWriter.AddAttribute("cropbottom", FCropbottom);
+  if ((FAttrsRead & 0x10000u) != 0 || !FGain.empty()) AWriter.AddAttribute("gain", FGain);
+  if ((FAttrsRead & 0x20000u) != 0 || !FBlacklevel.empty()) AWriter.AddAttribute("blacklevel", FBlacklevel);
+  if ((FAttrsRead & 0x40000u) != 0 || !FGamma.empty()) AWriter.AddAttribute("gamma", FGamma);
+  if ((FAttrsRead & 0x80000u) != 0 || FGrayscale != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("grayscale", EnumValue(FGrayscale));
+  if ((FAttrsRead & 0x100000u) != 0 || FBilevel != TST_TrueFalse(kUnsetEnum)) AWriter.AddAttribute("bilevel", EnumValue(FBilevel));
+  if ((FAttrsRead & 0x200000u) != 0 || !FChromakey.empty()) AWriter.AddAttribute("chromakey", FChromakey);
+  if ((FAttrsRead & 0x400000u) != 0 || !FR_Pict.empty()) AWriter.AddAttribute("r:pict", FR_Pict);
+  if ((FAttrsRead & 0x800000u) != 0 || !FR_Href.empty()) AWriter.AddAttribute("r:href", FR_Href);
 }
 
 int TCT_ImageData::CheckAssigned() {
@@ -1496,6 +1609,18 @@ void TCT_ImageData::DumpAttributes(TQmtDump& ADump) const {
   if (!FO_Detectmouseclick.empty()) ADump.Attr("o:detectmouseclick", FO_Detectmouseclick);
   if (!std::isnan(FO_Oleid)) ADump.AttrFloat("o:oleid", FO_Oleid);
   if (!std::isnan(FO_Movie)) ADump.AttrFloat("o:movie", FO_Movie);
+  if (!FCropleft.empty()) ADump.Attr("cropleft", FCropleft);
+  if (!FCroptop.empty()) ADump.Attr("croptop", FCroptop);
+  if (!FCropright.empty()) ADump.Attr("cropright", FCropright);
+  if (!FCropbottom.empty()) ADump.Attr("cropbottom", FCropbottom);
+  if (!FGain.empty()) ADump.Attr("gain", FGain);
+  if (!FBlacklevel.empty()) ADump.Attr("blacklevel", FBlacklevel);
+  if (!FGamma.empty()) ADump.Attr("gamma", FGamma);
+  if (FGrayscale != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("grayscale", EnumValue(FGrayscale), int64_t(FGrayscale));
+  if (FBilevel != TST_TrueFalse(kUnsetEnum)) ADump.AttrEnum("bilevel", EnumValue(FBilevel), int64_t(FBilevel));
+  if (!FChromakey.empty()) ADump.Attr("chromakey", FChromakey);
+  if (!FR_Pict.empty()) ADump.Attr("r:pict", FR_Pict);
+  if (!FR_Href.empty()) ADump.Attr("r:href", FR_Href);
 }
 
 void TCT_ImageData::DumpChildren(TQmtDump& ADump) const {
@@ -2092,6 +2217,184 @@ void TCT_Ink::DumpChildren(TQmtDump& ADump) const {
   (void)ADump;
 }
 
+TCT_OLEObject::TCT_OLEObject(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : qmtZEQDOCX::TQMTBase(AOwner, 0, 7) {}
+
+TCT_OLEObject::~TCT_OLEObject() { FreeChildren(); }
+
+TAttrResult TCT_OLEObject::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
+  TAttrResult r = FindAttribute(*this, AName, AValue, kTCT_OLEObjectAttributes);
+  return r;
+}
+
+void TCT_OLEObject::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  for (int i = 0; i < AAttributes.Count(); ++i)
+    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+                    TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
+  FAssigneds.Include(xaAttributes);
+}
+
+int TCT_OLEObject::CountAttributes() {
+  int a = 0;
+  if ((FAttrsRead & 0x1u) != 0 || !FType.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FProgID.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FShapeID.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FDrawAspect.empty()) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FObjectID.empty()) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || !FR_Id.empty()) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || !FUpdateMode.empty()) ++a;
+  return a;
+}
+
+void TCT_OLEObject::WriteAttributes(TQmtWriteXML& AWriter) {
+  if ((FAttrsRead & 0x1u) != 0 || !FType.empty()) AWriter.AddAttribute("Type", FType);
+  if ((FAttrsRead & 0x2u) != 0 || !FProgID.empty()) AWriter.AddAttribute("ProgID", FProgID);
+  if ((FAttrsRead & 0x4u) != 0 || !FShapeID.empty()) AWriter.AddAttribute("ShapeID", FShapeID);
+  if ((FAttrsRead & 0x8u) != 0 || !FDrawAspect.empty()) AWriter.AddAttribute("DrawAspect", FDrawAspect);
+  if ((FAttrsRead & 0x10u) != 0 || !FObjectID.empty()) AWriter.AddAttribute("ObjectID", FObjectID);
+  if ((FAttrsRead & 0x20u) != 0 || !FR_Id.empty()) AWriter.AddAttribute("r:id", FR_Id);
+  if ((FAttrsRead & 0x40u) != 0 || !FUpdateMode.empty()) AWriter.AddAttribute("UpdateMode", FUpdateMode);
+}
+
+void TCT_OLEObject::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_OLEObject");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_OLEObject::DumpAttributes(TQmtDump& ADump) const {
+  if (!FType.empty()) ADump.Attr("Type", FType);
+  if (!FProgID.empty()) ADump.Attr("ProgID", FProgID);
+  if (!FShapeID.empty()) ADump.Attr("ShapeID", FShapeID);
+  if (!FDrawAspect.empty()) ADump.Attr("DrawAspect", FDrawAspect);
+  if (!FObjectID.empty()) ADump.Attr("ObjectID", FObjectID);
+  if (!FR_Id.empty()) ADump.Attr("r:id", FR_Id);
+  if (!FUpdateMode.empty()) ADump.Attr("UpdateMode", FUpdateMode);
+}
+
+void TCT_OLEObject::DumpChildren(TQmtDump& ADump) const {
+  DumpExtra(ADump);
+}
+
+void TCT_OLEObject::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+  ReleaseExtra(AOut);
+}
+
+TCT_W10Wrap::TCT_W10Wrap(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : qmtZEQDOCX::TQMTBase(AOwner, 0, 4) {}
+
+qmtZEQCommon::TQMTBase* TCT_W10Wrap::HandleElement(TQmtReadXML& AReader) {
+  return qmtZEQDOCX::UnknownElement(FOwner, AReader);
+}
+
+TAttrResult TCT_W10Wrap::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
+  TAttrResult r = FindAttribute(*this, AName, AValue, kTCT_W10WrapAttributes);
+  return r;
+}
+
+void TCT_W10Wrap::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  for (int i = 0; i < AAttributes.Count(); ++i)
+    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+                    TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
+  FAssigneds.Include(xaAttributes);
+}
+
+int TCT_W10Wrap::CountAttributes() {
+  int a = 0;
+  if ((FAttrsRead & 0x1u) != 0 || !FType.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FSide.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FAnchorx.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FAnchory.empty()) ++a;
+  return a;
+}
+
+void TCT_W10Wrap::WriteAttributes(TQmtWriteXML& AWriter) {
+  if ((FAttrsRead & 0x1u) != 0 || !FType.empty()) AWriter.AddAttribute("type", FType);
+  if ((FAttrsRead & 0x2u) != 0 || !FSide.empty()) AWriter.AddAttribute("side", FSide);
+  if ((FAttrsRead & 0x4u) != 0 || !FAnchorx.empty()) AWriter.AddAttribute("anchorx", FAnchorx);
+  if ((FAttrsRead & 0x8u) != 0 || !FAnchory.empty()) AWriter.AddAttribute("anchory", FAnchory);
+}
+
+int TCT_W10Wrap::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_W10Wrap::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_W10Wrap::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_W10Wrap");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_W10Wrap::DumpAttributes(TQmtDump& ADump) const {
+  if (!FType.empty()) ADump.Attr("type", FType);
+  if (!FSide.empty()) ADump.Attr("side", FSide);
+  if (!FAnchorx.empty()) ADump.Attr("anchorx", FAnchorx);
+  if (!FAnchory.empty()) ADump.Attr("anchory", FAnchory);
+}
+
+void TCT_W10Wrap::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
+}
+
+TCT_W10AnchorLock::TCT_W10AnchorLock(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : qmtZEQDOCX::TQMTBase(AOwner, 0, 0) {}
+
+qmtZEQCommon::TQMTBase* TCT_W10AnchorLock::HandleElement(TQmtReadXML& AReader) {
+  return qmtZEQDOCX::UnknownElement(FOwner, AReader);
+}
+
+TAttrResult TCT_W10AnchorLock::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
+  (void)AName;
+  (void)AValue;
+  return TAttrResult::Unknown;
+}
+
+void TCT_W10AnchorLock::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  for (int i = 0; i < AAttributes.Count(); ++i)
+    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+                    TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
+  FAssigneds.Include(xaAttributes);
+}
+
+int TCT_W10AnchorLock::CountAttributes() {
+  int a = 0;
+  return a;
+}
+
+void TCT_W10AnchorLock::WriteAttributes(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+int TCT_W10AnchorLock::CheckAssigned() {
+  int a = 0, e = 0;
+  a = CountAttributes();
+  return qmtZEQCommon::SetMarks(*this, a, e);
+}
+
+void TCT_W10AnchorLock::Write(TQmtWriteXML& AWriter) {
+  (void)AWriter;
+}
+
+void TCT_W10AnchorLock::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_W10AnchorLock");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_W10AnchorLock::DumpAttributes(TQmtDump& ADump) const {
+  (void)ADump;
+}
+
+void TCT_W10AnchorLock::DumpChildren(TQmtDump& ADump) const {
+  (void)ADump;
+}
+
 TEG_ShapeElements::TEG_ShapeElements(qmtZEQDOCX::TQMTDocBase* AOwner)
     : qmtZEQDOCX::TQMTBase(AOwner, 12, 0) {}
 
@@ -2418,14 +2721,110 @@ void TCT_ShapeCommon::DumpChildren(TQmtDump& ADump) const {
   (void)ADump;
 }
 
-TCT_ShapeStd::TCT_ShapeStd(qmtZEQDOCX::TQMTDocBase* AOwner)
+TCT_ShapeAttributes::TCT_ShapeAttributes(qmtZEQDOCX::TQMTDocBase* AOwner)
     : TCT_ShapeCommon(AOwner) {}
+
+TAttrResult TCT_ShapeAttributes::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
+  TAttrResult r = FindAttribute(*this, AName, AValue, kTCT_ShapeAttributesAttributes);
+  if (r == TAttrResult::Unknown) r = TCT_ShapeCommon::TakeAttribute(AName, AValue);
+  return r;
+}
+
+void TCT_ShapeAttributes::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  for (int i = 0; i < AAttributes.Count(); ++i)
+    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+                    TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
+  FAssigneds.Include(xaAttributes);
+}
+
+int TCT_ShapeAttributes::CountAttributes() {
+  int a = TCT_ShapeCommon::CountAttributes();
+  if ((FAttrsRead & 0x1u) != 0 || !FPath.empty()) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FAdj.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FFillColor.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FStrokeColor.empty()) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || !FStrokeWeight.empty()) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || !FO_Spt.empty()) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || !FChromakey.empty()) ++a;
+  if ((FAttrsRead & 0x80u) != 0 || !FOpacity.empty()) ++a;
+  if ((FAttrsRead & 0x100u) != 0 || !FInsetpen.empty()) ++a;
+  if ((FAttrsRead & 0x200u) != 0 || !FO_Connectortype.empty()) ++a;
+  if ((FAttrsRead & 0x400u) != 0 || !FO_Bwmode.empty()) ++a;
+  if ((FAttrsRead & 0x800u) != 0 || !FO_Bwpure.empty()) ++a;
+  if ((FAttrsRead & 0x1000u) != 0 || !FO_Bwnormal.empty()) ++a;
+  if ((FAttrsRead & 0x2000u) != 0 || !FO_Forcedash.empty()) ++a;
+  if ((FAttrsRead & 0x4000u) != 0 || !FO_Oleicon.empty()) ++a;
+  if ((FAttrsRead & 0x8000u) != 0 || !FO_Ole.empty()) ++a;
+  if ((FAttrsRead & 0x10000u) != 0 || !FO_Preferrelative.empty()) ++a;
+  if ((FAttrsRead & 0x20000u) != 0 || !FO_Cliptowrap.empty()) ++a;
+  if ((FAttrsRead & 0x40000u) != 0 || !FO_Clip.empty()) ++a;
+  return a;
+}
+
+void TCT_ShapeAttributes::WriteAttributes(TQmtWriteXML& AWriter) {
+  TCT_ShapeCommon::WriteAttributes(AWriter);
+  if ((FAttrsRead & 0x1u) != 0 || !FPath.empty()) AWriter.AddAttribute("path", FPath);
+  if ((FAttrsRead & 0x2u) != 0 || !FAdj.empty()) AWriter.AddAttribute("adj", FAdj);
+  if ((FAttrsRead & 0x4u) != 0 || !FFillColor.empty()) AWriter.AddAttribute("fillcolor", FFillColor);
+  if ((FAttrsRead & 0x8u) != 0 || !FStrokeColor.empty()) AWriter.AddAttribute("strokecolor", FStrokeColor);
+  if ((FAttrsRead & 0x10u) != 0 || !FStrokeWeight.empty()) AWriter.AddAttribute("strokeweight", FStrokeWeight);
+  if ((FAttrsRead & 0x20u) != 0 || !FO_Spt.empty()) AWriter.AddAttribute("o:spt", FO_Spt);
+  if ((FAttrsRead & 0x40u) != 0 || !FChromakey.empty()) AWriter.AddAttribute("chromakey", FChromakey);
+  if ((FAttrsRead & 0x80u) != 0 || !FOpacity.empty()) AWriter.AddAttribute("opacity", FOpacity);
+  if ((FAttrsRead & 0x100u) != 0 || !FInsetpen.empty()) AWriter.AddAttribute("insetpen", FInsetpen);
+  if ((FAttrsRead & 0x200u) != 0 || !FO_Connectortype.empty()) AWriter.AddAttribute("o:connectortype", FO_Connectortype);
+  if ((FAttrsRead & 0x400u) != 0 || !FO_Bwmode.empty()) AWriter.AddAttribute("o:bwmode", FO_Bwmode);
+  if ((FAttrsRead & 0x800u) != 0 || !FO_Bwpure.empty()) AWriter.AddAttribute("o:bwpure", FO_Bwpure);
+  if ((FAttrsRead & 0x1000u) != 0 || !FO_Bwnormal.empty()) AWriter.AddAttribute("o:bwnormal", FO_Bwnormal);
+  if ((FAttrsRead & 0x2000u) != 0 || !FO_Forcedash.empty()) AWriter.AddAttribute("o:forcedash", FO_Forcedash);
+  if ((FAttrsRead & 0x4000u) != 0 || !FO_Oleicon.empty()) AWriter.AddAttribute("o:oleicon", FO_Oleicon);
+  if ((FAttrsRead & 0x8000u) != 0 || !FO_Ole.empty()) AWriter.AddAttribute("o:ole", FO_Ole);
+  if ((FAttrsRead & 0x10000u) != 0 || !FO_Preferrelative.empty()) AWriter.AddAttribute("o:preferrelative", FO_Preferrelative);
+  if ((FAttrsRead & 0x20000u) != 0 || !FO_Cliptowrap.empty()) AWriter.AddAttribute("o:cliptowrap", FO_Cliptowrap);
+  if ((FAttrsRead & 0x40000u) != 0 || !FO_Clip.empty()) AWriter.AddAttribute("o:clip", FO_Clip);
+}
+
+void TCT_ShapeAttributes::Dump(TQmtDump& ADump) const {
+  ADump.Class("TCT_ShapeAttributes");
+  DumpAttributes(ADump);
+  DumpChildren(ADump);
+}
+
+void TCT_ShapeAttributes::DumpAttributes(TQmtDump& ADump) const {
+  TCT_ShapeCommon::DumpAttributes(ADump);
+  if (!FPath.empty()) ADump.Attr("path", FPath);
+  if (!FAdj.empty()) ADump.Attr("adj", FAdj);
+  if (!FFillColor.empty()) ADump.Attr("fillcolor", FFillColor);
+  if (!FStrokeColor.empty()) ADump.Attr("strokecolor", FStrokeColor);
+  if (!FStrokeWeight.empty()) ADump.Attr("strokeweight", FStrokeWeight);
+  if (!FO_Spt.empty()) ADump.Attr("o:spt", FO_Spt);
+  if (!FChromakey.empty()) ADump.Attr("chromakey", FChromakey);
+  if (!FOpacity.empty()) ADump.Attr("opacity", FOpacity);
+  if (!FInsetpen.empty()) ADump.Attr("insetpen", FInsetpen);
+  if (!FO_Connectortype.empty()) ADump.Attr("o:connectortype", FO_Connectortype);
+  if (!FO_Bwmode.empty()) ADump.Attr("o:bwmode", FO_Bwmode);
+  if (!FO_Bwpure.empty()) ADump.Attr("o:bwpure", FO_Bwpure);
+  if (!FO_Bwnormal.empty()) ADump.Attr("o:bwnormal", FO_Bwnormal);
+  if (!FO_Forcedash.empty()) ADump.Attr("o:forcedash", FO_Forcedash);
+  if (!FO_Oleicon.empty()) ADump.Attr("o:oleicon", FO_Oleicon);
+  if (!FO_Ole.empty()) ADump.Attr("o:ole", FO_Ole);
+  if (!FO_Preferrelative.empty()) ADump.Attr("o:preferrelative", FO_Preferrelative);
+  if (!FO_Cliptowrap.empty()) ADump.Attr("o:cliptowrap", FO_Cliptowrap);
+  if (!FO_Clip.empty()) ADump.Attr("o:clip", FO_Clip);
+}
+
+void TCT_ShapeAttributes::DumpChildren(TQmtDump& ADump) const {
+  TCT_ShapeCommon::DumpChildren(ADump);
+}
+
+TCT_ShapeStd::TCT_ShapeStd(qmtZEQDOCX::TQMTDocBase* AOwner)
+    : TCT_ShapeAttributes(AOwner) {}
 
 TCT_ShapeStd::~TCT_ShapeStd() { FreeChildren(); }
 
 TAttrResult TCT_ShapeStd::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
   TAttrResult r = FindAttribute(*this, AName, AValue, kTCT_ShapeStdAttributes);
-  if (r == TAttrResult::Unknown) r = TCT_ShapeCommon::TakeAttribute(AName, AValue);
+  if (r == TAttrResult::Unknown) r = TCT_ShapeAttributes::TakeAttribute(AName, AValue);
   return r;
 }
 
@@ -2437,30 +2836,22 @@ void TCT_ShapeStd::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 }
 
 int TCT_ShapeStd::CountAttributes() {
-  int a = TCT_ShapeCommon::CountAttributes();
+  int a = TCT_ShapeAttributes::CountAttributes();
   if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) ++a;
   if ((FAttrsRead & 0x2u) != 0 || !FType.empty()) ++a;
   if ((FAttrsRead & 0x4u) != 0 || !FStyle.empty()) ++a;
-  if ((FAttrsRead & 0x8u) != 0 || !FPath.empty()) ++a;
-  if ((FAttrsRead & 0x10u) != 0 || !FAdj.empty()) ++a;
-  if ((FAttrsRead & 0x20u) != 0 || !FFillColor.empty()) ++a;
-  if ((FAttrsRead & 0x40u) != 0 || FStroked != true) ++a;
-  if ((FAttrsRead & 0x80u) != 0 || !FStrokeColor.empty()) ++a;
-  if ((FAttrsRead & 0x100u) != 0 || !FStrokeWeight.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || FFilled != true) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FStroked != true) ++a;
   return a;
 }
 
 void TCT_ShapeStd::WriteAttributes(TQmtWriteXML& AWriter) {
-  TCT_ShapeCommon::WriteAttributes(AWriter);
+  TCT_ShapeAttributes::WriteAttributes(AWriter);
   if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) AWriter.AddAttribute("id", FId);
   if ((FAttrsRead & 0x2u) != 0 || !FType.empty()) AWriter.AddAttribute("type", FType);
   if ((FAttrsRead & 0x4u) != 0 || !FStyle.empty()) AWriter.AddAttribute("style", FStyle);
-  if ((FAttrsRead & 0x8u) != 0 || !FPath.empty()) AWriter.AddAttribute("path", FPath);
-  if ((FAttrsRead & 0x10u) != 0 || !FAdj.empty()) AWriter.AddAttribute("adj", FAdj);
-  if ((FAttrsRead & 0x20u) != 0 || !FFillColor.empty()) AWriter.AddAttribute("fillcolor", FFillColor);
-  if ((FAttrsRead & 0x40u) != 0 || FStroked != true) AWriter.AddAttribute("stroked", FStroked ? std::u16string_view(u"t") : std::u16string_view(u"f"));
-  if ((FAttrsRead & 0x80u) != 0 || !FStrokeColor.empty()) AWriter.AddAttribute("strokecolor", FStrokeColor);
-  if ((FAttrsRead & 0x100u) != 0 || !FStrokeWeight.empty()) AWriter.AddAttribute("strokeweight", FStrokeWeight);
+  if ((FAttrsRead & 0x8u) != 0 || FFilled != true) AWriter.AddAttribute("filled", FFilled ? std::u16string_view(u"t") : std::u16string_view(u"f"));
+  if ((FAttrsRead & 0x10u) != 0 || FStroked != true) AWriter.AddAttribute("stroked", FStroked ? std::u16string_view(u"t") : std::u16string_view(u"f"));
 }
 
 void TCT_ShapeStd::Dump(TQmtDump& ADump) const {
@@ -2470,20 +2861,16 @@ void TCT_ShapeStd::Dump(TQmtDump& ADump) const {
 }
 
 void TCT_ShapeStd::DumpAttributes(TQmtDump& ADump) const {
-  TCT_ShapeCommon::DumpAttributes(ADump);
+  TCT_ShapeAttributes::DumpAttributes(ADump);
   if (!FId.empty()) ADump.Attr("id", FId);
   if (!FType.empty()) ADump.Attr("type", FType);
   if (!FStyle.empty()) ADump.Attr("style", FStyle);
-  if (!FPath.empty()) ADump.Attr("path", FPath);
-  if (!FAdj.empty()) ADump.Attr("adj", FAdj);
-  if (!FFillColor.empty()) ADump.Attr("fillcolor", FFillColor);
+  if (FFilled != true) ADump.Attr("filled", int64_t(FFilled));
   if (FStroked != true) ADump.Attr("stroked", int64_t(FStroked));
-  if (!FStrokeColor.empty()) ADump.Attr("strokecolor", FStrokeColor);
-  if (!FStrokeWeight.empty()) ADump.Attr("strokeweight", FStrokeWeight);
 }
 
 void TCT_ShapeStd::DumpChildren(TQmtDump& ADump) const {
-  TCT_ShapeCommon::DumpChildren(ADump);
+  TCT_ShapeAttributes::DumpChildren(ADump);
   DumpExtra(ADump);
 }
 
@@ -2889,13 +3276,13 @@ void TCT_PolyLine::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_Shapetype::TCT_Shapetype(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : TCT_ShapeCommon(AOwner) {}
+    : TCT_ShapeAttributes(AOwner) {}
 
 TCT_Shapetype::~TCT_Shapetype() { FreeChildren(); }
 
 TAttrResult TCT_Shapetype::TakeAttribute(std::u16string_view AName, std::u16string_view AValue) {
   TAttrResult r = FindAttribute(*this, AName, AValue, kTCT_ShapetypeAttributes);
-  if (r == TAttrResult::Unknown) r = TCT_ShapeCommon::TakeAttribute(AName, AValue);
+  if (r == TAttrResult::Unknown) r = TCT_ShapeAttributes::TakeAttribute(AName, AValue);
   return r;
 }
 
@@ -2907,21 +3294,21 @@ void TCT_Shapetype::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 }
 
 int TCT_Shapetype::CountAttributes() {
-  int a = TCT_ShapeCommon::CountAttributes();
+  int a = TCT_ShapeAttributes::CountAttributes();
   if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) ++a;
-  if ((FAttrsRead & 0x2u) != 0 || !FAdj.empty()) ++a;
-  if ((FAttrsRead & 0x4u) != 0 || !FPath.empty()) ++a;
-  if ((FAttrsRead & 0x8u) != 0 || FFilled != false) ++a;
+  if ((FAttrsRead & 0x2u) != 0 || !FStyle.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || !FFilled.empty()) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FStroked.empty()) ++a;
   if ((FAttrsRead & 0x10u) != 0 || !FO_Master.empty()) ++a;
   return a;
 }
 
 void TCT_Shapetype::WriteAttributes(TQmtWriteXML& AWriter) {
-  TCT_ShapeCommon::WriteAttributes(AWriter);
+  TCT_ShapeAttributes::WriteAttributes(AWriter);
   if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) AWriter.AddAttribute("id", FId);
-  if ((FAttrsRead & 0x2u) != 0 || !FAdj.empty()) AWriter.AddAttribute("adj", FAdj);
-  if ((FAttrsRead & 0x4u) != 0 || !FPath.empty()) AWriter.AddAttribute("path", FPath);
-  if ((FAttrsRead & 0x8u) != 0 || FFilled != false) AWriter.AddAttribute("filled", FFilled ? std::u16string_view(u"t") : std::u16string_view(u"f"));
+  if ((FAttrsRead & 0x2u) != 0 || !FStyle.empty()) AWriter.AddAttribute("style", FStyle);
+  if ((FAttrsRead & 0x4u) != 0 || !FFilled.empty()) AWriter.AddAttribute("filled", FFilled);
+  if ((FAttrsRead & 0x8u) != 0 || !FStroked.empty()) AWriter.AddAttribute("stroked", FStroked);
   if ((FAttrsRead & 0x10u) != 0 || !FO_Master.empty()) AWriter.AddAttribute("o:master", FO_Master);
 }
 
@@ -2932,16 +3319,16 @@ void TCT_Shapetype::Dump(TQmtDump& ADump) const {
 }
 
 void TCT_Shapetype::DumpAttributes(TQmtDump& ADump) const {
-  TCT_ShapeCommon::DumpAttributes(ADump);
+  TCT_ShapeAttributes::DumpAttributes(ADump);
   if (!FId.empty()) ADump.Attr("id", FId);
-  if (!FAdj.empty()) ADump.Attr("adj", FAdj);
-  if (!FPath.empty()) ADump.Attr("path", FPath);
-  if (FFilled != false) ADump.Attr("filled", int64_t(FFilled));
+  if (!FStyle.empty()) ADump.Attr("style", FStyle);
+  if (!FFilled.empty()) ADump.Attr("filled", FFilled);
+  if (!FStroked.empty()) ADump.Attr("stroked", FStroked);
   if (!FO_Master.empty()) ADump.Attr("o:master", FO_Master);
 }
 
 void TCT_Shapetype::DumpChildren(TQmtDump& ADump) const {
-  TCT_ShapeCommon::DumpChildren(ADump);
+  TCT_ShapeAttributes::DumpChildren(ADump);
   DumpExtra(ADump);
 }
 
@@ -2971,9 +3358,11 @@ int TCT_Group::CountAttributes() {
   int a = TCT_ShapeCommon::CountAttributes();
   if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) ++a;
   if ((FAttrsRead & 0x2u) != 0 || !FStyle.empty()) ++a;
-  if ((FAttrsRead & 0x4u) != 0 || FEditas != TST_EditAs(kUnsetEnum)) ++a;
-  if ((FAttrsRead & 0x8u) != 0 || !FO_Tableproperties.empty()) ++a;
-  if ((FAttrsRead & 0x10u) != 0 || !FO_Tablelimits.empty()) ++a;
+  if ((FAttrsRead & 0x4u) != 0 || FFilled != true) ++a;
+  if ((FAttrsRead & 0x8u) != 0 || !FFillColor.empty()) ++a;
+  if ((FAttrsRead & 0x10u) != 0 || FEditas != TST_EditAs(kUnsetEnum)) ++a;
+  if ((FAttrsRead & 0x20u) != 0 || !FO_Tableproperties.empty()) ++a;
+  if ((FAttrsRead & 0x40u) != 0 || !FO_Tablelimits.empty()) ++a;
   return a;
 }
 
@@ -2981,9 +3370,11 @@ void TCT_Group::WriteAttributes(TQmtWriteXML& AWriter) {
   TCT_ShapeCommon::WriteAttributes(AWriter);
   if ((FAttrsRead & 0x1u) != 0 || !FId.empty()) AWriter.AddAttribute("id", FId);
   if ((FAttrsRead & 0x2u) != 0 || !FStyle.empty()) AWriter.AddAttribute("style", FStyle);
-  if ((FAttrsRead & 0x4u) != 0 || FEditas != TST_EditAs(kUnsetEnum)) AWriter.AddAttribute("editas", EnumValue(FEditas));
-  if ((FAttrsRead & 0x8u) != 0 || !FO_Tableproperties.empty()) AWriter.AddAttribute("o:tableproperties", FO_Tableproperties);
-  if ((FAttrsRead & 0x10u) != 0 || !FO_Tablelimits.empty()) AWriter.AddAttribute("o:tablelimits", FO_Tablelimits);
+  if ((FAttrsRead & 0x4u) != 0 || FFilled != true) AWriter.AddAttribute("filled", FFilled ? std::u16string_view(u"t") : std::u16string_view(u"f"));
+  if ((FAttrsRead & 0x8u) != 0 || !FFillColor.empty()) AWriter.AddAttribute("fillcolor", FFillColor);
+  if ((FAttrsRead & 0x10u) != 0 || FEditas != TST_EditAs(kUnsetEnum)) AWriter.AddAttribute("editas", EnumValue(FEditas));
+  if ((FAttrsRead & 0x20u) != 0 || !FO_Tableproperties.empty()) AWriter.AddAttribute("o:tableproperties", FO_Tableproperties);
+  if ((FAttrsRead & 0x40u) != 0 || !FO_Tablelimits.empty()) AWriter.AddAttribute("o:tablelimits", FO_Tablelimits);
 }
 
 void TCT_Group::Dump(TQmtDump& ADump) const {
@@ -2996,6 +3387,8 @@ void TCT_Group::DumpAttributes(TQmtDump& ADump) const {
   TCT_ShapeCommon::DumpAttributes(ADump);
   if (!FId.empty()) ADump.Attr("id", FId);
   if (!FStyle.empty()) ADump.Attr("style", FStyle);
+  if (FFilled != true) ADump.Attr("filled", int64_t(FFilled));
+  if (!FFillColor.empty()) ADump.Attr("fillcolor", FFillColor);
   if (FEditas != TST_EditAs(kUnsetEnum)) ADump.AttrEnum("editas", EnumValue(FEditas), int64_t(FEditas));
   if (!FO_Tableproperties.empty()) ADump.Attr("o:tableproperties", FO_Tableproperties);
   if (!FO_Tablelimits.empty()) ADump.Attr("o:tablelimits", FO_Tablelimits);

@@ -16,8 +16,8 @@ class TCT_TextBox;
 namespace qmtZEQVML {
 
 class TCT_Path;
-class TCT_VmlHandle;
-class TCT_VmlHandleQmtList;
+class TCT_H;
+class TCT_HQmtList;
 class TCT_Fill_2;
 class TCT_Fill;
 class TCT_FillQmtList;
@@ -42,8 +42,12 @@ class TCT_ClipPathQmtList;
 class TCT_SignatureLine;
 class TCT_SignatureLineQmtList;
 class TCT_Ink;
+class TCT_OLEObject;
+class TCT_W10Wrap;
+class TCT_W10AnchorLock;
 class TEG_ShapeElements;
 class TCT_ShapeCommon;
+class TCT_ShapeAttributes;
 class TCT_ShapeStd;
 class TCT_Shape;
 class TCT_Rect;
@@ -93,9 +97,15 @@ class TCT_Path : public qmtZEQDOCX::TQMTBase {
   uint16_t FAttrsRead = 0;
 };
 
-class TCT_VmlHandle : public qmtZEQDOCX::TQMTBase {
+// v:h, one handle of a v:handles (TCT_HQmtList: the handles of one shape
+// type, TEG_ShapeElements::FV_Handles). v:handles adds no object of its own:
+// what a TCT_Handles would hold is that list, built by
+// TEG_ShapeElements::Create_V_HandlesQmtList, which also stands for a
+// Create_V_HQmtList of v:handles. TCT_VmlHandle and TCT_VmlHandlesQmtList
+// name the same classes (vmlshapes.h).
+class TCT_H : public qmtZEQDOCX::TQMTBase {
  public:
-  explicit TCT_VmlHandle(qmtZEQDOCX::TQMTDocBase* AOwner);
+  explicit TCT_H(qmtZEQDOCX::TQMTDocBase* AOwner);
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Takes one attribute by its qualified name; Unknown when no field has it.
@@ -124,7 +134,7 @@ class TCT_VmlHandle : public qmtZEQDOCX::TQMTBase {
   uint16_t FAttrsRead = 0;
 };
 
-class TCT_VmlHandleQmtList : public qmtZEQDOCX::TQmtList<TCT_VmlHandle> {
+class TCT_HQmtList : public qmtZEQDOCX::TQmtList<TCT_H> {
  public:
   using TQmtList::TQmtList;
 };
@@ -341,6 +351,8 @@ class TCT_ShadowQmtList : public qmtZEQDOCX::TQmtList<TCT_Shadow> {
   using TQmtList::TQmtList;
 };
 
+// The style of the text (font family and size of word-art and watermarks)
+// is kept as written.
 class TCT_TextPath : public qmtZEQDOCX::TQMTBase {
  public:
   explicit TCT_TextPath(qmtZEQDOCX::TQMTDocBase* AOwner);
@@ -376,6 +388,10 @@ class TCT_TextPathQmtList : public qmtZEQDOCX::TQmtList<TCT_TextPath> {
   using TQmtList::TQmtList;
 };
 
+// Every attribute of the schema's image data is kept and written back: the
+// picture's references (r:id, o:relid, r:pict, r:href; the reader takes
+// o:relid before r:id), its title, cropping and colour adjustments.
+// Attributes outside the schema are dropped without a report.
 class TCT_ImageData : public qmtZEQDOCX::TQMTBase {
  public:
   explicit TCT_ImageData(qmtZEQDOCX::TQMTDocBase* AOwner);
@@ -406,8 +422,20 @@ class TCT_ImageData : public qmtZEQDOCX::TQMTBase {
   std::u16string FO_Detectmouseclick;
   double FO_Oleid = kUnsetNumber;
   double FO_Movie = kUnsetNumber;
+  std::u16string FCropleft;
+  std::u16string FCroptop;
+  std::u16string FCropright;
+  std::u16string FCropbottom;
+  std::u16string FGain;
+  std::u16string FBlacklevel;
+  std::u16string FGamma;
+  TST_TrueFalse FGrayscale = TST_TrueFalse(kUnsetEnum);
+  TST_TrueFalse FBilevel = TST_TrueFalse(kUnsetEnum);
+  std::u16string FChromakey;
+  std::u16string FR_Pict;
+  std::u16string FR_Href;
   // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
+  uint32_t FAttrsRead = 0;
 };
 
 class TCT_ImageDataQmtList : public qmtZEQDOCX::TQmtList<TCT_ImageData> {
@@ -447,6 +475,7 @@ class TCT_SkewQmtList : public qmtZEQDOCX::TQmtList<TCT_Skew> {
   using TQmtList::TQmtList;
 };
 
+// o:extrusion; like every o: extension it keeps its v:ext (edit, view ...) as read.
 class TCT_Extrusion : public qmtZEQDOCX::TQMTBase {
  public:
   explicit TCT_Extrusion(qmtZEQDOCX::TQMTDocBase* AOwner);
@@ -507,6 +536,7 @@ class TCT_ExtrusionQmtList : public qmtZEQDOCX::TQmtList<TCT_Extrusion> {
   using TQmtList::TQmtList;
 };
 
+// o:callout; like every o: extension it keeps its v:ext (edit, view ...) as read.
 class TCT_Callout : public qmtZEQDOCX::TQMTBase {
  public:
   explicit TCT_Callout(qmtZEQDOCX::TQMTDocBase* AOwner);
@@ -548,6 +578,7 @@ class TCT_CalloutQmtList : public qmtZEQDOCX::TQmtList<TCT_Callout> {
   using TQmtList::TQmtList;
 };
 
+// o:lock; like every o: extension it keeps its v:ext (edit, view ...) as read.
 class TCT_Lock : public qmtZEQDOCX::TQMTBase {
  public:
   explicit TCT_Lock(qmtZEQDOCX::TQMTDocBase* AOwner);
@@ -615,6 +646,7 @@ class TCT_ClipPathQmtList : public qmtZEQDOCX::TQmtList<TCT_ClipPath> {
   using TQmtList::TQmtList;
 };
 
+// o:signatureline; like every o: extension it keeps its v:ext (edit, view ...) as read.
 class TCT_SignatureLine : public qmtZEQDOCX::TQMTBase {
  public:
   explicit TCT_SignatureLine(qmtZEQDOCX::TQMTDocBase* AOwner);
@@ -655,6 +687,9 @@ class TCT_SignatureLineQmtList : public qmtZEQDOCX::TQmtList<TCT_SignatureLine> 
   using TQmtList::TQmtList;
 };
 
+// o:ink: "i" is the ink itself (serialized ink data, text in the schema),
+// so it stays text, not a number; "annotation" is a true/false value of the
+// schema and keeps the spelling read.
 class TCT_Ink : public qmtZEQDOCX::TQMTBase {
  public:
   explicit TCT_Ink(qmtZEQDOCX::TQMTDocBase* AOwner);
@@ -679,6 +714,101 @@ class TCT_Ink : public qmtZEQDOCX::TQMTBase {
   uint8_t FAttrsRead = 0;
 };
 
+// o:OLEObject of a w:object: the embedded or linked object its shape shows
+// (r:id names the embedding or the link), with a link's o:LinkType,
+// o:LockedField and o:FieldCodes, each kept as its text.
+class TCT_OLEObject : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit TCT_OLEObject(qmtZEQDOCX::TQMTDocBase* AOwner);
+  ~TCT_OLEObject() override;
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  // Takes one attribute by its qualified name; Unknown when no field has it.
+  TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  std::unique_ptr<TVmlTextElement> FO_LinkType;
+  std::unique_ptr<TVmlTextElement> FO_LockedField;
+  std::unique_ptr<TVmlTextElement> FO_FieldCodes;
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;  // hand-written
+  void Write(TQmtWriteXML& AWriter) override;  // hand-written
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
+  // The hand-written owned fields (vmlshapes.cpp).
+  void DumpExtra(TQmtDump& ADump) const;
+
+  std::u16string FType;
+  std::u16string FProgID;
+  std::u16string FShapeID;
+  std::u16string FDrawAspect;
+  std::u16string FObjectID;
+  std::u16string FR_Id;
+  std::u16string FUpdateMode;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
+
+ protected:
+  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
+  // The hand-written owned fields (vmlshapes.cpp).
+  void ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut);
+};
+
+// w10:wrap of a shape: its attributes as read, the wrap kind in "type" (the
+// shape's Fw10Wrap gives the kind the reader takes), the wrapped side and
+// what the position is taken from.
+class TCT_W10Wrap : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit TCT_W10Wrap(qmtZEQDOCX::TQMTDocBase* AOwner);
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  // Takes one attribute by its qualified name; Unknown when no field has it.
+  TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
+
+  std::u16string FType;
+  std::u16string FSide;
+  std::u16string FAnchorx;
+  std::u16string FAnchory;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint8_t FAttrsRead = 0;
+};
+
+// w10:anchorlock of a shape: its anchor stays with its paragraph.
+class TCT_W10AnchorLock : public qmtZEQDOCX::TQMTBase {
+ public:
+  explicit TCT_W10AnchorLock(qmtZEQDOCX::TQMTDocBase* AOwner);
+  qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  // Takes one attribute by its qualified name; Unknown when no field has it.
+  TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  virtual int CountAttributes();
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  int CheckAssigned() override;
+  void Write(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
+};
+
+// Children of every shape, shape type and group; formulas and handles are
+// hand-written, read and written (v:formulas with its v:f, v:handles with its
+// v:h), also directly inside w:pict and w:object.
 class TEG_ShapeElements : public qmtZEQDOCX::TQMTBase {
  public:
   explicit TEG_ShapeElements(qmtZEQDOCX::TQMTDocBase* AOwner);
@@ -691,9 +821,13 @@ class TEG_ShapeElements : public qmtZEQDOCX::TQMTBase {
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
   TCT_VmlFormulas FFormulas;  // the v:f of a v:formulas
   bool FHasFormulas = false;
-  std::unique_ptr<TCT_VmlHandleQmtList> FV_Handles;  // the v:h of v:handles
+  std::unique_ptr<TCT_HQmtList> FV_Handles;  // the v:h of v:handles
   // Whether one more formula or handle fits past ASize of its list.
   bool TakeListItem(size_t ASize);
+  // Builders: the formula list emptied (written as v:formulas even when
+  // empty); a new handle list in place of the one there is.
+  TCT_VmlFormulas* CreateFormulas();
+  TCT_HQmtList* Create_V_HandlesQmtList();
   // Write side: the attributes of the class and its bases, counted / written.
   virtual int CountAttributes();
   void WriteAttributes(TQmtWriteXML& AWriter) override;
@@ -809,7 +943,52 @@ class TCT_ShapeCommon : public qmtZEQDOCX::TQMTBase {
   uint32_t FAttrsRead = 0;
 };
 
-class TCT_ShapeStd : public TCT_ShapeCommon {
+// The attributes shapes and shape types share besides: path, adjustments,
+// colours, "o:spt" (the kind of a shape: 136 a watermark's word-art; a shape
+// that names no shape type gives its own) and the rest of the schema's shape
+// attributes (opacity, chroma key, connector kind, OLE marks ...), all kept
+// as texts.
+class TCT_ShapeAttributes : public TCT_ShapeCommon {
+ public:
+  explicit TCT_ShapeAttributes(qmtZEQDOCX::TQMTDocBase* AOwner);
+  void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
+  // Takes one attribute by its qualified name; Unknown when no field has it.
+  TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
+  // Write side: the attributes of the class and its bases, counted / written.
+  int CountAttributes() override;
+  void WriteAttributes(TQmtWriteXML& AWriter) override;
+  // The canonical dump of what reading filled (qmtzeqdump.h): the class, the
+  // attributes of the class and its bases, then their children.
+  void Dump(TQmtDump& ADump) const override;
+  void DumpAttributes(TQmtDump& ADump) const;
+  void DumpChildren(TQmtDump& ADump) const;
+
+  std::u16string FPath;
+  std::u16string FAdj;
+  std::u16string FFillColor;
+  std::u16string FStrokeColor;
+  std::u16string FStrokeWeight;
+  std::u16string FO_Spt;
+  std::u16string FChromakey;
+  std::u16string FOpacity;
+  std::u16string FInsetpen;
+  std::u16string FO_Connectortype;
+  std::u16string FO_Bwmode;
+  std::u16string FO_Bwpure;
+  std::u16string FO_Bwnormal;
+  std::u16string FO_Forcedash;
+  std::u16string FO_Oleicon;
+  std::u16string FO_Ole;
+  std::u16string FO_Preferrelative;
+  std::u16string FO_Cliptowrap;
+  std::u16string FO_Clip;
+  // Bit k: attribute k of the table was read (written whatever its value).
+  uint32_t FAttrsRead = 0;
+};
+
+// A shape. "filled" and "stroked" are VML's booleans whose absence means
+// true (FFilled and FStroked start true).
+class TCT_ShapeStd : public TCT_ShapeAttributes {
  public:
   explicit TCT_ShapeStd(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~TCT_ShapeStd() override;
@@ -822,6 +1001,9 @@ class TCT_ShapeStd : public TCT_ShapeCommon {
   // Asked first for every child.
   std::unique_ptr<TEG_ShapeElements> FV_EG_ShapeElements;
   TST_w10Wrap Fw10Wrap = stw10wNone;
+  // The w10:wrap and w10:anchorlock read; null when none.
+  std::unique_ptr<TCT_W10Wrap> FW10_Wrap;
+  std::unique_ptr<TCT_W10AnchorLock> FW10_Anchorlock;
   // Not owned: the picture or object that reads v:textbox (outlives the shape).
   qmtZEQCommon::TQMTBase* FTextBoxReader = nullptr;
   // Not owned: the text box this shape handed out (the reader keeps it).
@@ -849,14 +1031,10 @@ class TCT_ShapeStd : public TCT_ShapeCommon {
   std::u16string FId;
   std::u16string FType;
   std::u16string FStyle;
-  std::u16string FPath;
-  std::u16string FAdj;
-  std::u16string FFillColor;
+  bool FFilled = true;
   bool FStroked = true;
-  std::u16string FStrokeColor;
-  std::u16string FStrokeWeight;
   // Bit k: attribute k of the table was read (written whatever its value).
-  uint16_t FAttrsRead = 0;
+  uint8_t FAttrsRead = 0;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -1077,7 +1255,13 @@ class TCT_PolyLine : public TCT_ShapeStd {
   void ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut);
 };
 
-class TCT_Shapetype : public TCT_ShapeCommon {
+// A shape type. "filled", "stroked" and "o:spt" (TCT_ShapeAttributes) are
+// kept as read, as texts: VML fills and strokes a shape whose type says
+// nothing, so a picture frame (filled="f" stroked="f") or a connector
+// (filled="f") keeps its meaning only when the value is written back.
+// Filled() gives the value the reader takes: true for "true", "t" and "1" in
+// any case, false for anything else or nothing.
+class TCT_Shapetype : public TCT_ShapeAttributes {
  public:
   explicit TCT_Shapetype(qmtZEQDOCX::TQMTDocBase* AOwner);
   ~TCT_Shapetype() override;
@@ -1087,6 +1271,7 @@ class TCT_Shapetype : public TCT_ShapeCommon {
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
   std::unique_ptr<TEG_ShapeElements> FV_EG_ShapeElements;
   std::u16string_view ElementName() const override { return u"v:shapetype"; }
+  bool Filled() const;
   // Write side: the attributes of the class and its bases, counted / written.
   int CountAttributes() override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
@@ -1101,9 +1286,9 @@ class TCT_Shapetype : public TCT_ShapeCommon {
   void DumpExtra(TQmtDump& ADump) const;
 
   std::u16string FId;
-  std::u16string FAdj;
-  std::u16string FPath;
-  bool FFilled = false;
+  std::u16string FStyle;
+  std::u16string FFilled;
+  std::u16string FStroked;
   std::u16string FO_Master;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1114,6 +1299,9 @@ class TCT_Shapetype : public TCT_ShapeCommon {
   void ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut);
 };
 
+// A group keeps every shape, nested group and shape type it holds, in
+// document order, and its own id, style and fill ("filled" a boolean whose
+// absence means true, as on shapes).
 class TCT_Group : public TCT_ShapeCommon {
  public:
   explicit TCT_Group(qmtZEQDOCX::TQMTDocBase* AOwner);
@@ -1150,6 +1338,8 @@ class TCT_Group : public TCT_ShapeCommon {
 
   std::u16string FId;
   std::u16string FStyle;
+  bool FFilled = true;
+  std::u16string FFillColor;
   TST_EditAs FEditas = TST_EditAs(kUnsetEnum);
   std::u16string FO_Tableproperties;
   std::u16string FO_Tablelimits;

@@ -35,6 +35,8 @@ TObj* TVMLReader::HandleElement(TQmtReadXML& AReader) {
       return qmtZEQDOCX::MarkRead(FShapetypes.back().get(), this);
     }
   }
+  if (qmtZEQDOCX::TagNamespace(AReader) == TNs::O && AReader.TagView() == "OLEObject")
+    return qmtZEQDOCX::MarkRead(qmtZEQDOCX::TakeOnce(FOLEObject, FOwner), this);
   if (!FElements) FElements = std::make_unique<qmtZEQVML::TEG_ShapeElements>(FOwner);
   if (TObj* r = FElements->HandleElement(AReader)) return r;
   return qmtZEQDOCX::UnknownElement(FOwner, AReader);
@@ -49,6 +51,7 @@ void TVMLReader::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   FGroups.clear();
   FOrder.clear();
   if (FElements) AOut.push_back(std::move(FElements));
+  if (FOLEObject) AOut.push_back(std::move(FOLEObject));
 }
 
 // ---- text box -------------------------------------------------------------------------
@@ -93,8 +96,19 @@ std::u16string NextTextBoxOf(std::u16string_view AStyle) {
 void TCT_TextBox::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i) {
     const std::u16string_view name = qmtZEQDOCX::LocalName(AAttributes.GetAttributes(i));
-    if (name == u"inset") Finset = AAttributes.GetValues(i);
-    else if (name == u"style") FNextTextBox = NextTextBoxOf(AAttributes.GetValues(i));
+    const std::u16string_view value = AAttributes.GetValues(i);
+    if (name == u"inset") {
+      KeepText(Finset, value);
+    } else if (name == u"style") {
+      KeepText(FStyle, value);
+      KeepText(FNextTextBox, NextTextBoxOf(value));
+    } else if (name == u"id") {
+      KeepText(FId, value);
+    } else if (name == u"singleclick") {
+      KeepText(FO_Singleclick, value);
+    } else if (name == u"insetmode") {
+      KeepText(FO_Insetmode, value);
+    }
   }
   FAssigneds.Include(xaAttributes);
 }
@@ -109,6 +123,7 @@ int TVMLReader::CheckAssigned() {
   int e = qmtZEQCommon::CheckObject(FElements.get());
   for (auto& t : FShapetypes) e += qmtZEQCommon::CheckObject(t.get());
   for (const qmtZEQVML::TCT_ShapeCommon* s : FOrder) e += qmtZEQCommon::CheckObject(const_cast<qmtZEQVML::TCT_ShapeCommon*>(s));
+  e += qmtZEQCommon::CheckObject(FOLEObject.get());
   return qmtZEQCommon::SetMarks(*this, 0, e);
 }
 
@@ -119,6 +134,7 @@ void TVMLReader::Write(TQmtWriteXML& AWriter) {
     auto* shape = const_cast<qmtZEQVML::TCT_ShapeCommon*>(s);
     qmtZEQCommon::WriteElement(AWriter, shape->ElementName(), shape);
   }
+  qmtZEQCommon::WriteElement(AWriter, u"o:OLEObject", FOLEObject.get());
 }
 
 void TVMLReader::WriteShapeAttributes(TQmtWriteXML& AWriter) {
@@ -138,7 +154,8 @@ qmtZEQVML::TCT_ShapeStd* TVMLReader::Create_ShapeStd() {
 }
 
 int TCT_TextBox::CheckAssigned() {
-  const int a = (Finset.empty() ? 0 : 1) + (FNextTextBox.empty() ? 0 : 1);
+  const int a = int(!FId.empty()) + int(!FStyle.empty() || !FNextTextBox.empty()) + int(!Finset.empty()) +
+                int(!FO_Singleclick.empty()) + int(!FO_Insetmode.empty());
   FBlockContents->CheckAssigned();
   // The box is written with its content element even when it is empty.
   return qmtZEQCommon::SetMarks(*this, a, 1);
@@ -146,7 +163,11 @@ int TCT_TextBox::CheckAssigned() {
 
 void TCT_TextBox::WriteAttributes(TQmtWriteXML& AWriter) {
   if (!Finset.empty()) AWriter.AddAttribute(u"inset", Finset);
-  if (!FNextTextBox.empty()) AWriter.AddAttribute(u"style", u"mso-next-textbox:#" + FNextTextBox);
+  if (!FStyle.empty()) AWriter.AddAttribute(u"style", FStyle);
+  else if (!FNextTextBox.empty()) AWriter.AddAttribute(u"style", u"mso-next-textbox:#" + FNextTextBox);
+  if (!FId.empty()) AWriter.AddAttribute(u"id", FId);
+  if (!FO_Singleclick.empty()) AWriter.AddAttribute(u"o:singleclick", FO_Singleclick);
+  if (!FO_Insetmode.empty()) AWriter.AddAttribute(u"o:insetmode", FO_Insetmode);
 }
 
 void TCT_TextBox::Write(TQmtWriteXML& AWriter) {

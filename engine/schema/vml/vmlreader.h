@@ -3,8 +3,8 @@
 // w:txbxContent is block content like a body's. A picture's own formulas
 // and handles (the v:formulas and v:handles directly inside w:pict) are its
 // reader's Elements(): FFormulas (TCT_VmlFormulas) and FV_Handles
-// (TCT_VmlHandlesQmtList); a wps:txbx of a DrawingML shape is read as a
-// v:textbox (TCT_TextBox).
+// (TCT_HQmtList), read and written like a shape type's; a wps:txbx of a
+// DrawingML shape is read as a v:textbox (TCT_TextBox).
 #pragma once
 
 #include <memory>
@@ -17,10 +17,12 @@
 class TCT_BlockContentQmtList;
 
 // Reads the VML children of a w:pict or w:object: shapes, shape types and
-// groups, and the shape elements that stand directly inside (formulas
-// included). Every shape, shape type and group is kept in document order
-// until the tree is freed, so none is freed while it may still be read;
-// ShapeStd is the last shape. Unknown elements are reported and skipped.
+// groups, the shape elements that stand directly inside (formulas
+// included) and the o:OLEObject of an embedded or linked object (a later
+// one is read into the first). Every shape, shape type and group is kept in
+// document order until the tree is freed, so none is freed while it may
+// still be read; ShapeStd is the last shape. Unknown elements are reported
+// and skipped.
 class TVMLReader : public qmtZEQDOCX::TQMTBase {
  public:
   // ATextBoxReader: not owned, the picture or object that owns the reader;
@@ -28,8 +30,8 @@ class TVMLReader : public qmtZEQDOCX::TQMTBase {
   TVMLReader(qmtZEQDOCX::TQMTDocBase* AOwner, qmtZEQCommon::TQMTBase* ATextBoxReader);
   ~TVMLReader() override;
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
-  // Write side: the shape elements directly inside, the shape types, then the
-  // shapes and groups in document order.
+  // Write side: the shape elements directly inside, the shape types, the
+  // shapes and groups in document order, then the OLE object.
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   // The held shape's attributes written / given; nothing without a shape.
@@ -37,8 +39,8 @@ class TVMLReader : public qmtZEQDOCX::TQMTBase {
   void AssignShapeAttributes(TQmtXMLAttributeList& AAttributes);
   // Builder: the last shape when there is one, else a new v:shape.
   qmtZEQVML::TCT_ShapeStd* Create_ShapeStd();
-  // The elements directly inside, the shape types, then the shapes and
-  // groups in document order (vmldump.cpp).
+  // The elements directly inside, the shape types, the shapes and groups in
+  // document order, then the OLE object (vmldump.cpp).
   void Dump(TQmtDump& ADump) const override;
 
   // The last of each; null when there is none.
@@ -52,6 +54,8 @@ class TVMLReader : public qmtZEQDOCX::TQMTBase {
   const qmtZEQCommon::TKeptVector<const qmtZEQVML::TCT_ShapeCommon*>& Order() const { return FOrder; }
   // The shape elements directly inside the picture; null when none.
   qmtZEQVML::TEG_ShapeElements* Elements() const { return FElements.get(); }
+  // The o:OLEObject of an object; null when none.
+  qmtZEQVML::TCT_OLEObject* OLEObject() const { return FOLEObject.get(); }
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -63,6 +67,7 @@ class TVMLReader : public qmtZEQDOCX::TQMTBase {
   qmtZEQCommon::TKeptVector<std::unique_ptr<qmtZEQVML::TCT_Group>> FGroups;
   qmtZEQCommon::TKeptVector<const qmtZEQVML::TCT_ShapeCommon*> FOrder;  // not owned: FShapes' and FGroups' items
   std::unique_ptr<qmtZEQVML::TEG_ShapeElements> FElements;
+  std::unique_ptr<qmtZEQVML::TCT_OLEObject> FOLEObject;
 };
 
 // v:textbox: its attributes and content are matched without prefixes; the
@@ -75,11 +80,13 @@ class TCT_TextBox : public qmtZEQDOCX::TQMTBase {
   void BeforeTag(TQmtReadXML& AReader) override;
   // w:txbxContent adds no level; every other child is a block item.
   qmtZEQCommon::TQMTBase* HandleElement(TQmtReadXML& AReader) override;
-  // "inset" and the style's mso-next-textbox are kept; other attributes are
-  // ignored without a report.
+  // "id", "style" (its mso-next-textbox also in FNextTextBox), "inset",
+  // "o:singleclick" and "o:insetmode" are kept, by local name; other
+  // attributes are ignored without a report.
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
-  // Write side: "inset" and the style's mso-next-textbox, then w:txbxContent
-  // holding every block item.
+  // Write side: the attributes kept, the style as read (a box built without
+  // one: mso-next-textbox from FNextTextBox), then w:txbxContent holding
+  // every block item.
   int CheckAssigned() override;
   void Write(TQmtWriteXML& AWriter) override;
   void WriteAttributes(TQmtWriteXML& AWriter) override;
@@ -88,6 +95,7 @@ class TCT_TextBox : public qmtZEQDOCX::TQMTBase {
   const TCT_BlockContentQmtList* BlockContents() const { return FBlockContents.get(); }
   TCT_BlockContentQmtList* Create_BlockContents() { return FBlockContents.get(); }
   std::u16string Finset;
+  std::u16string FId, FStyle, FO_Singleclick, FO_Insetmode;
   // The id of the shape whose box the text flows on to, without its "#";
   // empty when none is named.
   std::u16string FNextTextBox;

@@ -1,5 +1,6 @@
 // Hand-written behaviour of the VML classes: the children of shapes, shape
-// types and groups, formulas and handles, the from and to of lines.
+// types and groups, formulas and handles, the from and to of lines, the
+// OLE object of a w:object and the text elements it holds.
 #include "schema/vml/vmlshapes.h"
 
 #include <cstdio>
@@ -113,15 +114,19 @@ TObj* TCT_ShapeStd::HandleElement(TQmtReadXML& AReader) {
     std::u16string type;
     if (AReader.Attributes().Find(u"type", type) && !ReadEnum(type, Fw10Wrap))
       qmtZEQDOCX::ReportBadValue(FOwner, u"type", type);
-    // nothing becomes current: the element has no content
-    return nullptr;
+    // the element keeps its attributes as read; a second one reads into it
+    return qmtZEQDOCX::MarkRead(qmtZEQDOCX::TakeOnce(FW10_Wrap, FOwner), this);
   }
+  if (Is(AReader, TNs::W10, "anchorlock"))
+    return qmtZEQDOCX::MarkRead(qmtZEQDOCX::TakeOnce(FW10_Anchorlock, FOwner), this);
   if (TObj* r = HandleOwnChild(AReader)) return qmtZEQDOCX::MarkRead(r, this);
   return qmtZEQDOCX::UnknownElement(FOwner, AReader);
 }
 
 void TCT_ShapeStd::ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FV_EG_ShapeElements) AOut.push_back(std::move(FV_EG_ShapeElements));
+  if (FW10_Wrap) AOut.push_back(std::move(FW10_Wrap));
+  if (FW10_Anchorlock) AOut.push_back(std::move(FW10_Anchorlock));
 }
 
 TObj* TCT_Shape::HandleOwnChild(TQmtReadXML& AReader) {
@@ -162,6 +167,12 @@ std::u16string TCT_Line::StrFrom() const { return FormatPoint(FX1, FY1); }
 std::u16string TCT_Line::StrTo() const { return FormatPoint(FX2, FY2); }
 
 // ---- shape types and groups --------------------------------------------------------------
+
+bool TCT_Shapetype::Filled() const {
+  bool filled = false;
+  ReadLenientBool(FFilled, filled);
+  return filled;
+}
 
 TObj* TCT_Shapetype::HandleElement(TQmtReadXML& AReader) {
   if (!FV_EG_ShapeElements) FV_EG_ShapeElements = std::make_unique<TEG_ShapeElements>(FOwner);
@@ -209,6 +220,33 @@ void TCT_Group::ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut) {
   FOrder.clear();
 }
 
+// ---- OLE objects ----------------------------------------------------------------------
+
+void TVmlTextElement::AssignContent(std::u16string_view AText) { KeepText(FText, AText); }
+
+TObj* TVmlTextElement::HandleElement(TQmtReadXML& AReader) { return qmtZEQDOCX::UnknownElement(FOwner, AReader); }
+
+void TVmlTextElement::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
+  for (int i = 0; i < AAttributes.Count(); ++i) qmtZEQDOCX::ReportUnknownAttribute(FOwner, AAttributes.GetAttributes(i));
+}
+
+// o:LinkType, o:LockedField and o:FieldCodes, each once; a second one is read
+// into the first.
+TObj* TCT_OLEObject::HandleElement(TQmtReadXML& AReader) {
+  TObj* r = nullptr;
+  if (Is(AReader, TNs::O, "LinkType")) r = qmtZEQDOCX::TakeOnce(FO_LinkType, FOwner);
+  else if (Is(AReader, TNs::O, "LockedField")) r = qmtZEQDOCX::TakeOnce(FO_LockedField, FOwner);
+  else if (Is(AReader, TNs::O, "FieldCodes")) r = qmtZEQDOCX::TakeOnce(FO_FieldCodes, FOwner);
+  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
+  return qmtZEQDOCX::MarkRead(r, this);
+}
+
+void TCT_OLEObject::ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut) {
+  if (FO_LinkType) AOut.push_back(std::move(FO_LinkType));
+  if (FO_LockedField) AOut.push_back(std::move(FO_LockedField));
+  if (FO_FieldCodes) AOut.push_back(std::move(FO_FieldCodes));
+}
+
 }  // namespace qmtZEQVML
 
 // ---- write side ------------------------------------------------------------------------
@@ -220,6 +258,18 @@ namespace {
 int CheckFormulas(const std::vector<std::u16string>& AFormulas, bool AHas) { return AHas ? 1 + int(AFormulas.size()) : 0; }
 
 }  // namespace
+
+TCT_VmlFormulas* TEG_ShapeElements::CreateFormulas() {
+  FFormulas.clear();
+  FHasFormulas = true;
+  return &FFormulas;
+}
+
+TCT_HQmtList* TEG_ShapeElements::Create_V_HandlesQmtList() {
+  if (FV_Handles) FV_Handles->FreeItems();
+  FV_Handles = std::make_unique<TCT_HQmtList>(FOwner);
+  return FV_Handles.get();
+}
 
 // v:formulas with one v:f per formula, v:handles with one v:h per handle,
 // after the generated children.
@@ -253,21 +303,27 @@ std::u16string_view TCT_ShapeStd::ElementName() const {
   return kind < std::size(kNames) ? kNames[kind] : u"v:shape";
 }
 
-// The shape elements, the text box the shape handed out, the wrap, the kind's
-// own child.
+// The shape elements, the text box the shape handed out, the wrap (as read;
+// a shape built with a wrap kind and no w10:wrap: its type), the anchor
+// lock, the kind's own child.
 int TCT_ShapeStd::CheckAssigned() {
   int e = qmtZEQCommon::CheckObject(FV_EG_ShapeElements.get()) + qmtZEQCommon::CheckObject(FTextBox) + CheckOwnChild();
-  if (Fw10Wrap != stw10wNone) ++e;
+  if (FW10_Wrap) e += qmtZEQCommon::CheckObject(FW10_Wrap.get());
+  else if (Fw10Wrap != stw10wNone) ++e;
+  e += qmtZEQCommon::CheckObject(FW10_Anchorlock.get());
   return qmtZEQCommon::SetMarks(*this, CountAttributes(), e);
 }
 
 void TCT_ShapeStd::Write(TQmtWriteXML& AWriter) {
   if (FV_EG_ShapeElements) FV_EG_ShapeElements->Write(AWriter);
   qmtZEQCommon::WriteElement(AWriter, u"v:textbox", FTextBox);
-  if (Fw10Wrap != stw10wNone) {
+  if (FW10_Wrap) {
+    qmtZEQCommon::WriteElement(AWriter, u"w10:wrap", FW10_Wrap.get());
+  } else if (Fw10Wrap != stw10wNone) {
     AWriter.AddAttribute(u"type", EnumValue(Fw10Wrap));
     AWriter.SimpleTag(u"w10:wrap");
   }
+  qmtZEQCommon::WriteElement(AWriter, u"w10:anchorlock", FW10_Anchorlock.get());
   WriteOwnChild(AWriter);
 }
 
@@ -275,6 +331,24 @@ int TCT_Shape::CheckOwnChild() { return qmtZEQCommon::CheckObject(FO_Ink.get());
 void TCT_Shape::WriteOwnChild(TQmtWriteXML& AWriter) { qmtZEQCommon::WriteElement(AWriter, u"o:ink", FO_Ink.get()); }
 int TCT_PolyLine::CheckOwnChild() { return qmtZEQCommon::CheckObject(FO_Ink.get()); }
 void TCT_PolyLine::WriteOwnChild(TQmtWriteXML& AWriter) { qmtZEQCommon::WriteElement(AWriter, u"o:ink", FO_Ink.get()); }
+
+// The text as the element's content; an element read empty stays an element.
+int TVmlTextElement::CheckAssigned() { return qmtZEQCommon::SetMarks(*this, 0, 0, !FText.empty()); }
+
+void TVmlTextElement::Write(TQmtWriteXML& AWriter) { AWriter.AddText(FText); }
+
+// The link's type, lock and field codes, in the schema's order.
+int TCT_OLEObject::CheckAssigned() {
+  const int e = qmtZEQCommon::CheckObject(FO_LinkType.get()) + qmtZEQCommon::CheckObject(FO_LockedField.get()) +
+                qmtZEQCommon::CheckObject(FO_FieldCodes.get());
+  return qmtZEQCommon::SetMarks(*this, CountAttributes(), e);
+}
+
+void TCT_OLEObject::Write(TQmtWriteXML& AWriter) {
+  qmtZEQCommon::WriteElement(AWriter, u"o:LinkType", FO_LinkType.get());
+  qmtZEQCommon::WriteElement(AWriter, u"o:LockedField", FO_LockedField.get());
+  qmtZEQCommon::WriteElement(AWriter, u"o:FieldCodes", FO_FieldCodes.get());
+}
 
 int TCT_Shapetype::CheckAssigned() {
   return qmtZEQCommon::SetMarks(*this, CountAttributes(), qmtZEQCommon::CheckObject(FV_EG_ShapeElements.get()));

@@ -9,8 +9,11 @@
 
 namespace qmtZEQVML {
 
-// The handles of a v:handles (TEG_ShapeElements::FV_Handles).
-using TCT_VmlHandlesQmtList = TCT_VmlHandleQmtList;
+// The handle classes under their other names: TCT_VmlHandle is a v:h
+// (TCT_H), TCT_VmlHandlesQmtList the handles of a v:handles
+// (TEG_ShapeElements::FV_Handles, a TCT_HQmtList).
+using TCT_VmlHandle = TCT_H;
+using TCT_VmlHandlesQmtList = TCT_HQmtList;
 
 // A new shape of the kind named by a VML local name ("rect", "shape" ...);
 // null for any other name.

@@ -75,7 +75,8 @@ TEST(VmlShapes, ShapeTypeWithPathFormulasAndHandles) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->FId, u"_x0000_t136");
   EXPECT_EQ(t->FCoordsize, u"21600,21600");
-  EXPECT_FALSE(t->FFilled);  // "yes" is no boolean: lenient false, no report
+  EXPECT_EQ(t->FFilled, u"yes");  // kept as read
+  EXPECT_FALSE(t->Filled());  // "yes" is no boolean: lenient false, no report
   const TEG_ShapeElements& e = *t->FV_EG_ShapeElements;
   const TCT_VmlFormulas& formulas = e.FFormulas;
   ASSERT_EQ(formulas.Formulas().size(), 3u);
@@ -85,17 +86,17 @@ TEST(VmlShapes, ShapeTypeWithPathFormulasAndHandles) {
   EXPECT_EQ(e.FV_Path->FO_Connectlocs, u"@9,0;@10,10800");
   EXPECT_EQ(e.FV_Path->FArrowok, sttfTrue);
   EXPECT_EQ(e.FV_Path->FTextpathok, sttfT);
-  const TCT_VmlHandlesQmtList* handles = e.FV_Handles.get();
+  const TCT_HQmtList* handles = e.FV_Handles.get();
   ASSERT_EQ(handles->Count(), 2);
-  const TCT_VmlHandle& h0 = *handles->GetItems(0);
+  const TCT_H& h0 = *handles->GetItems(0);
   EXPECT_EQ(h0.FPosition, u"#0,bottomRight");
   EXPECT_EQ(e.FV_Handles->GetItems(0)->FXrange, u"6629,14971");
   EXPECT_TRUE(IsTrue(e.FV_Handles->GetItems(0)->FInvx));
   EXPECT_TRUE(IsTrue(e.FV_Handles->GetItems(1)->FInvy));
   EXPECT_EQ(e.FO_LockQmtList->GetItems(0)->FShapetype, u"t");
+  EXPECT_EQ(t->FO_Spt, u"136");
   EXPECT_NE(part.Vml()->ShapeStd(), nullptr);
-  // the only attribute no class knows
-  EXPECT_EQ(part.Messages, std::vector<std::string>{"o:spt"});
+  EXPECT_EQ(part.Messages, std::vector<std::string>{});
 }
 
 TEST(VmlShapes, ShapeElementsOfAShape) {
@@ -180,7 +181,10 @@ TEST(VmlShapes, UnknownChildrenAreSkippedWithTheirAttributes) {
   ASSERT_EQ(s.FV_EG_ShapeElements->FV_FillQmtList->Count(), 1);
   EXPECT_EQ(s.FV_EG_ShapeElements->FV_FillQmtList->GetItems(0)->FColor, u"blue");
   EXPECT_TRUE(part.Reported("x:extra"));
-  EXPECT_TRUE(part.Reported("o:OLEObject"));
+  // the OLE object is kept; a shape inside it is no child of it
+  ASSERT_NE(part.Vml()->OLEObject(), nullptr);
+  EXPECT_EQ(part.Vml()->OLEObject()->FType, u"Embed");
+  EXPECT_TRUE(part.Reported("v:oval"));
   EXPECT_EQ(part.Vml()->Shapes().size(), 1u);
 }
 

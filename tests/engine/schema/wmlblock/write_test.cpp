@@ -120,7 +120,7 @@ TEST(WriteSide, ClassRules) {
             "</v:shapetype><v:shape id=\"s\" type=\"#t\" style=\"width:1pt\"><v:textbox inset=\"1pt\">"
             "<w:txbxContent><w:p/></w:txbxContent></v:textbox><w10:wrap type=\"square\"/></v:shape>"
             "</w:pict></w:r></w:p>"),
-       "<w:pict><v:shapetype id=\"t\"><v:formulas><v:f eqn=\"val #0\"/></v:formulas></v:shapetype>"
+       "<w:pict><v:shapetype o:spt=\"202\" id=\"t\"><v:formulas><v:f eqn=\"val #0\"/></v:formulas></v:shapetype>"
        "<v:shape id=\"s\" type=\"#t\" style=\"width:1pt\"><v:textbox inset=\"1pt\"><w:txbxContent><w:p/>"
        "</w:txbxContent></v:textbox><w10:wrap type=\"square\"/></v:shape></w:pict>"},
       {"a linked box's fallback: w:object kept in its choice", D,
