@@ -44,7 +44,7 @@ TEST(VmlResave, ShapesKeepTheirMeaningAndObjectsTheirParts) {
       {"shapes-word.docx", "word/header1.xml", "o:spt=\"136\" id=\"_x0000_t136\">"},
       {"shapes-libreoffice.docx", "word/document.xml", t75},
       {"shapes-libreoffice.docx", "word/document.xml",
-       "<v:shape id=\"ole_rId4\" type=\"_x0000_tole_rId4\" style=\"width:72pt;height:36pt;"
+       "<v:shape o:ole=\"\" id=\"ole_rId4\" type=\"_x0000_tole_rId4\" style=\"width:72pt;height:36pt;"
        "mso-wrap-distance-right:0pt\" filled=\"f\">"},
       {"shapes-libreoffice.docx", "word/document.xml",
        "<o:OLEObject Type=\"Embed\" ProgID=\"Word.Document.8\" ShapeID=\"ole_rId4\" DrawAspect=\"Content\""

@@ -112,7 +112,7 @@ TEST(VmlWrite, AttributesAndObjectsAsRead) {
        "<o:OLEObject Type=\"Embed\" ProgID=\"Equation.3\" ShapeID=\"_x0000_i1025\" DrawAspect=\"Content\""
        " ObjectID=\"_1234567890\" r:id=\"rId5\"/></w:object>",
        "<w:object w:dxaOrig=\"1440\" w:dyaOrig=\"720\"><v:shape id=\"_x0000_i1025\" type=\"#_x0000_t75\""
-       " style=\"width:72pt;height:36pt\"><v:imagedata r:id=\"rId4\"/></v:shape><o:OLEObject Type=\"Embed\""
+       " style=\"width:72pt;height:36pt\"><v:imagedata r:id=\"rId4\" o:title=\"\"/></v:shape><o:OLEObject Type=\"Embed\""
        " ProgID=\"Equation.3\" ShapeID=\"_x0000_i1025\" DrawAspect=\"Content\" ObjectID=\"_1234567890\""
        " r:id=\"rId5\"/></w:object>"},
       {"linked object: its update mode, link type, lock and field codes",
