@@ -2081,11 +2081,12 @@ void TCT_OfficeArtExtension::AssignAttributes(TQmtXMLAttributeList& AAttributes)
 int TCT_OfficeArtExtension::CheckAssigned() {
   int a = 0, e = 0;
   if (!FUri.empty()) ++a;
+  e += qmtZEQCommon::CheckList(FAnyElements.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
 void TCT_OfficeArtExtension::Write(TQmtWriteXML& AWriter) {
-  (void)AWriter;
+  FAnyElements->Write(AWriter);
 }
 
 void TCT_OfficeArtExtension::WriteAttributes(TQmtWriteXML& AWriter) {
@@ -2101,6 +2102,7 @@ void TCT_OfficeArtExtension::Dump(TQmtDump& ADump) const {
 void TCT_OfficeArtExtension::Clear() {
   FAssigneds.Clear();
   FUri = std::u16string{};
+  FAnyElements->FreeItems();
 }
 
 TCT_OfficeArtExtensionList::TCT_OfficeArtExtensionList(qmtZEQDOCX::TQMTDocBase* AOwner)
