@@ -1,11 +1,11 @@
 // w:drawing: its anchors and inlines in document order, and the attributes
 // of every child tag as the document writes them.
 //
-// Write side: each anchor or inline in document order, with the entries of
-// its own tag's attributes that it does not write itself added to its tag
-// (wp14:anchorId, wp14:editId, declarations): those with a prefix. The
-// unprefixed ones are the schema's attributes of wp:anchor and wp:inline,
-// which the classes read and write; writing them again would repeat them.
+// Write side: each anchor or inline in document order, its tag carrying its
+// own attributes as the class writes them and then the entries read for
+// that tag that the class did not write (wp14:anchorId, wp14:editId,
+// declarations, a value the class leaves out), so none is lost and none is
+// written twice.
 #include "schema/drawing/dmlworddrawing.gen.h"
 
 #include "schema/drawing/dmlword.gen.h"
@@ -33,7 +33,9 @@ void TCT_WordDrawing::Write(TQmtWriteXML& AWriter) {
       ++inlines, name = "wp:inline";
     else
       continue;
-    if (!o->Assigned()) continue;
+    const TQmtAssigneds marks = o->Assigneds();
+    if (marks.Empty()) continue;
+    if (marks.Contains(xaAttributes)) o->WriteAttributes(AWriter);
     if (i < FRootAttributeRanges.size()) {
       const auto [first, end] = FRootAttributeRanges[i];
       for (uint32_t k = first; k < end && int(k) < FRootAttributes.Count(); ++k) {
@@ -41,11 +43,15 @@ void TCT_WordDrawing::Write(TQmtWriteXML& AWriter) {
         const size_t eq = item.find(u"=\"");
         if (eq == std::u16string_view::npos || eq == 0 || item.size() < eq + 3 || item.back() != u'"') continue;
         std::u16string_view attr = item.substr(0, eq);
-        const size_t colon = attr.find(u':');
-        if (colon == std::u16string_view::npos || colon == 0) continue;
-        AWriter.AddAttribute(attr, item.substr(eq + 2, item.size() - eq - 3));
+        if (!AWriter.HasPendingAttribute(attr)) AWriter.AddAttribute(attr, item.substr(eq + 2, item.size() - eq - 3));
       }
     }
-    qmtZEQCommon::WriteElement(AWriter, name, o);
+    if (marks.Contains(xaElements) || marks.Contains(xaContent)) {
+      AWriter.BeginTag(name);
+      o->Write(AWriter);
+      AWriter.EndTag();
+    } else {
+      AWriter.SimpleTag(name);
+    }
   }
 }

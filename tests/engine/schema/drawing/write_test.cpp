@@ -92,9 +92,13 @@ TEST(DrawingWrite, WhatWasReadComesBack) {
        Picture("<a:extLst>\n <a:ext uri=\"u\">\n  <x:t xmlns:x=\"urn:x\">k</x:t>\n </a:ext>\n</a:extLst>"),
        "<a:ext uri=\"u\"><x:t xmlns:x=\"urn:x\">k</x:t></a:ext>"},
       {"anchor: the prefixed attributes of its tag",
-       Anchored("<a:graphicData uri=\"" + kPicUri + "\"/>").insert(21, " wp14:anchorId=\"3A1F2B4C\" "
-                                                                        "wp14:editId=\"0000ABCD\""),
-       "<wp:anchor wp14:anchorId=\"3A1F2B4C\" wp14:editId=\"0000ABCD\" distT=\"0\""},
+       Anchored("<a:graphicData uri=\"" + kPicUri + "\"/>")
+           .insert(Anchored("").find('>', 11), " wp14:anchorId=\"3A1F2B4C\" wp14:editId=\"0000ABCD\""),
+       "allowOverlap=\"1\" wp14:anchorId=\"3A1F2B4C\" wp14:editId=\"0000ABCD\">"},
+      {"inline: a distance its class leaves out, from its tag",
+       "<w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"1\" cy=\"1\"/>"
+       "</wp:inline></w:drawing>",
+       "<wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent"},
       {"inline: the prefixed attributes of its tag, each drawing its own",
        "<w:drawing><wp:inline wp14:anchorId=\"11111111\"><wp:extent cx=\"1\" cy=\"1\"/></wp:inline><wp:inline "
        "wp14:anchorId=\"22222222\"><wp:extent cx=\"2\" cy=\"2\"/></wp:inline></w:drawing>",
