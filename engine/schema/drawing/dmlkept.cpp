@@ -56,6 +56,7 @@ void TKeptXml::Clear() {
   FOpen = 0;
   FBaseDepth = 0;
   FDeclared.clear();
+  FDeclaredNames.clear();
 }
 
 // The room grows by half again, at least to what is asked; each growth is
@@ -85,23 +86,25 @@ void TKeptXml::PutString(std::u16string_view AText) {
 void TKeptXml::Start(const TQmtReadXML& AReader) {
   const auto* scope = dynamic_cast<const TKeptScope*>(&AReader);
   if (FData.empty() && scope) FBaseDepth = scope->OpenDepth();
-  while (!FDeclared.empty() && FDeclared.back().second > FOpen) FDeclared.pop_back();
+  while (!FDeclared.empty() && FDeclared.back().second > FOpen) {
+    FDeclaredNames.erase(FDeclared.back().first);
+    FDeclared.pop_back();
+  }
   std::u16string name;
   zeq::DecodeXmlName(AReader.NameAsWritten(), name);
   const TQmtXMLAttributeList& attrs = AReader.Attributes();
 
-  // Prefixes of the element and its attributes declared above the record.
+  // Prefixes of the element and its attributes declared above the record;
+  // each prefix is looked at once (the sets keep the work linear).
   std::vector<std::pair<std::u16string, const std::u16string*>> declare;
+  std::unordered_set<std::u16string> seen;
+  if (scope)
+    for (int i = 0; i < attrs.Count(); ++i)
+      if (const std::u16string& a = attrs.GetAttributes(i); zeq::StartsWith(a, u"xmlns:")) seen.insert(a.substr(6));
   auto need = [&](std::u16string_view APrefix) {
     if (APrefix.empty() || APrefix == u"xml" || APrefix == u"xmlns" || !scope) return;
-    for (const auto& d : FDeclared)
-      if (d.first == APrefix) return;
-    for (const auto& d : declare)
-      if (d.first == APrefix) return;
-    for (int i = 0; i < attrs.Count(); ++i) {
-      const std::u16string& a = attrs.GetAttributes(i);
-      if (a.size() == APrefix.size() + 6 && zeq::StartsWith(a, u"xmlns:") && a.substr(6) == APrefix) return;
-    }
+    const std::u16string key(APrefix);
+    if (FDeclaredNames.count(key) || !seen.insert(key).second) return;
     const std::string prefix = zeq::ToUtf8(APrefix);
     size_t depth = 0;
     const std::u16string* uri = scope->InheritedUri(prefix, depth);
@@ -130,6 +133,7 @@ void TKeptXml::Start(const TQmtReadXML& AReader) {
     PutString(u"xmlns:" + d.first);
     PutString(*d.second);
     FDeclared.emplace_back(d.first, FOpen);
+    FDeclaredNames.insert(d.first);
   }
   std::u16string text;
   if (AReader.HasText()) AReader.TextTo(text);

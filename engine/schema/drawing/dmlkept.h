@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -72,9 +73,11 @@ class TKeptXml {
   size_t FCharged = 0;
   uint32_t FOpen = 0;
   // Depth, in the reader, of the record's first element; and the prefixes the
-  // record declared again, each with the level (FOpen) of the element that did.
+  // record declared again, each with the level (FOpen) of the element that
+  // did, innermost last, and the same looked up by prefix.
   size_t FBaseDepth = 0;
   std::vector<std::pair<std::u16string, uint32_t>> FDeclared;
+  std::unordered_set<std::u16string> FDeclaredNames;
 };
 
 }  // namespace qmtZEQDrawingCommon
