@@ -1,6 +1,8 @@
 #include "schema/drawing/dmlkept.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include "base/zeqcore.h"
 #include "base/zeqloadbudget.h"
@@ -24,6 +26,33 @@ std::u16string_view PrefixOf(std::u16string_view AName) {
 bool AllBlanks(std::u16string_view AText) {
   return std::all_of(AText.begin(), AText.end(), [](char16_t c) { return zeq::IsXmlBlank(c); });
 }
+
+// Prefixes met on one start tag: a few, scanned; past kSmall, hashed, so the
+// work stays linear in the tag's attributes.
+class TPrefixSet {
+ public:
+  void Clear() {
+    FSmall.clear();
+    FLarge.clear();
+  }
+  // False when it was there.
+  bool Insert(std::u16string_view APrefix) {
+    if (FLarge.empty()) {
+      if (std::find(FSmall.begin(), FSmall.end(), APrefix) != FSmall.end()) return false;
+      if (FSmall.size() < kSmall) {
+        FSmall.push_back(APrefix);
+        return true;
+      }
+      FLarge.insert(FSmall.begin(), FSmall.end());
+    }
+    return FLarge.insert(APrefix).second;
+  }
+
+ private:
+  static constexpr size_t kSmall = 16;
+  std::vector<std::u16string_view> FSmall;
+  std::unordered_set<std::u16string_view> FLarge;
+};
 
 // Reads the record back: marks, counts and length-prefixed strings.
 struct TCursor {
@@ -90,28 +119,34 @@ void TKeptXml::Start(const TQmtReadXML& AReader) {
     FDeclaredNames.erase(FDeclared.back().first);
     FDeclared.pop_back();
   }
-  std::u16string name;
+  // Scratch of every record of the thread: a start tag allocates nothing
+  // that a record does not keep.
+  thread_local std::u16string name, text;
+  thread_local TPrefixSet seen;
   zeq::DecodeXmlName(AReader.NameAsWritten(), name);
   const TQmtXMLAttributeList& attrs = AReader.Attributes();
 
   // Prefixes of the element and its attributes declared above the record;
-  // each prefix is looked at once (the sets keep the work linear).
-  std::vector<std::pair<std::u16string, const std::u16string*>> declare;
-  std::unordered_set<std::u16string> seen;
+  // each prefix is looked at once.
+  std::vector<std::pair<std::u16string_view, const std::u16string*>> declare;
+  seen.Clear();
   if (scope)
     for (int i = 0; i < attrs.Count(); ++i)
-      if (const std::u16string& a = attrs.GetAttributes(i); zeq::StartsWith(a, u"xmlns:")) seen.insert(a.substr(6));
+      if (const std::u16string& a = attrs.GetAttributes(i); zeq::StartsWith(a, u"xmlns:"))
+        seen.Insert(std::u16string_view(a).substr(6));
   auto need = [&](std::u16string_view APrefix) {
-    if (APrefix.empty() || APrefix == u"xml" || APrefix == u"xmlns" || !scope) return;
-    const std::u16string key(APrefix);
-    if (FDeclaredNames.count(key) || !seen.insert(key).second) return;
-    const std::string prefix = zeq::ToUtf8(APrefix);
+    if (APrefix.empty() || APrefix == u"xml" || APrefix == u"xmlns" || !scope || !seen.Insert(APrefix)) return;
+    if (!FDeclaredNames.empty() && FDeclaredNames.count(std::u16string(APrefix))) return;
+    char buf[32];
+    if (APrefix.size() > sizeof buf) return;  // no declaration names such a prefix
+    for (size_t i = 0; i < APrefix.size(); ++i) buf[i] = char(APrefix[i]);
+    const std::string_view prefix(buf, APrefix.size());
     size_t depth = 0;
     const std::u16string* uri = scope->InheritedUri(prefix, depth);
     if (!uri || depth >= FBaseDepth) return;
     const qmtZEQDOCX::TNs ns = qmtZEQDOCX::NamespaceOfPrefix(prefix);
     if (ns != qmtZEQDOCX::TNs::Unknown && ns == qmtZEQDOCX::NamespaceOfUri(*uri)) return;
-    declare.emplace_back(std::u16string(APrefix), uri);
+    declare.emplace_back(APrefix, uri);
   };
   need(PrefixOf(name));
   for (int i = 0; i < attrs.Count(); ++i) need(PrefixOf(attrs.GetAttributes(i)));
@@ -130,12 +165,12 @@ void TKeptXml::Start(const TQmtReadXML& AReader) {
   }
   ++FOpen;
   for (const auto& d : declare) {
-    PutString(u"xmlns:" + d.first);
+    PutString(u"xmlns:" + std::u16string(d.first));
     PutString(*d.second);
-    FDeclared.emplace_back(d.first, FOpen);
-    FDeclaredNames.insert(d.first);
+    FDeclared.emplace_back(std::u16string(d.first), FOpen);
+    FDeclaredNames.insert(std::u16string(d.first));
   }
-  std::u16string text;
+  text.clear();
   if (AReader.HasText()) AReader.TextTo(text);
   PutString(preserve || !AllBlanks(text) ? std::u16string_view(text) : std::u16string_view());
 }
