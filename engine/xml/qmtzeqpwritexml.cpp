@@ -253,6 +253,16 @@ void TQmtWriteXML::AddAttribute(std::string_view AName, std::u16string_view AVal
   FAttributes += '"';
 }
 
+// Values are escaped, so ' name="' stands in the pending text only where
+// an attribute of that name begins.
+bool TQmtWriteXML::HasPendingAttribute(std::u16string_view AName) {
+  if (AName.empty()) return false;
+  std::string key = " ";
+  key += Narrow(AName);
+  key += "=\"";
+  return FAttributes.find(key) != std::string::npos;
+}
+
 void TQmtWriteXML::AddIntAttribute(std::string_view AName, int64_t AValue) {
   if (AName.empty()) return;
   PutAttributeName(AName);

@@ -114,6 +114,9 @@ class TQmtReadXML {
   std::u16string Tag() const;
   std::u16string Namespace() const;
   std::u16string QName() const;
+  // The whole name as the document writes it, prefix included even after
+  // ClearNamespace.
+  std::string_view NameAsWritten() const { return FName; }
   bool HasNamespace() const { return FHasNamespace; }
   // The namespace a subclass resolved for the current tag through the
   // declarations in scope, as its own code; -1 when it resolves none.

@@ -20,13 +20,22 @@ Classes: tools/gen/dml.tsv (tab-separated, '#' starts a comment line):
   attr    <xml name> <field> <kind> [initial value] [always] [rid=<member>] [digits=<n>]
               (genlib.attr_line)
   child   <xml name> <field> <class> <once|list> [namespace] [cap=<zeq::Limits member>]
-          [geometry[=<zeq::Limits member>]] [build=new|existing|choice]
+          [geometry[=<zeq::Limits member>]] [build=new|existing|choice] [as=<builder name>]
               namespace a by default; a list child over its cap is reported and skipped;
               build: how Create_<field> answers (genlib.build_mode; new by default);
+              as: the builder is also given under that name (Create_A_Glow for Create_Glow);
               geometry: each item counts against the part's geometry items and, with a
               member, against that cap for the custom geometry being read (TakeGeometryItem)
   group   <field> <class>
   text    <field> <kind>                          the element's text, converted
+  keep    <field>                                 a tag no child takes is kept whole (TKeptElement,
+                                                  dmlany.h) in the list <field> and written back in
+                                                  its place (needs order)
+  check   <statement>                             CheckAssigned runs it after the children (it adds
+                                                  to e, the elements counted)
+  write   <statement>                             Write runs it after the children
+  clear   <statement>                             Clear runs it after the rest
+  customwrite                                     Write is hand-written beside
   extra   <declaration>                           hand-written member, defined beside
   init    <statement>                             runs at the end of the constructor
   custom                                          HandleElement is hand-written; the
@@ -59,7 +68,7 @@ import argparse
 import os
 import xml.etree.ElementTree as ET
 
-from genlib import (build_mode, dump_attr, dump_body, dump_decls,
+from genlib import (build_mode, list_name, dump_attr, dump_body, dump_decls,
                     HERE, RELEASE_DECL, ROOT, SCHEMA_DIR, UNKNOWN_ELEMENT, XSD_NS, assign_attributes, attr_line,
                     builder_bodies, builder_decls, check_body, check_child_order, schema_order_keys, split_qualified,
                     write_attributes_body, write_body, write_decls, attr_written, read_bits, read_bits_decl,
@@ -241,6 +250,9 @@ class Cls:
         self.attrs, self.children, self.groups, self.extras, self.inits = [], [], [], [], []
         self.text = None
         self.custom = False
+        self.keep = None
+        self.checks, self.writes, self.clears = [], [], []
+        self.custom_write = False
         self.dump_extra = False
         self.header = None
         self.read_bits = None  # the type of FAttrsRead (genlib.read_bits)
@@ -250,7 +262,7 @@ class Cls:
         return '%s::%s' % (self.ns, self.name) if self.ns else self.name
 
     def owns(self):
-        return bool(self.children or self.groups)
+        return bool(self.children or self.groups or self.keep)
 
 
 def read_data(path):
@@ -286,18 +298,27 @@ def read_data(path):
                     cap = o[4:]
                 elif o.split('=')[0] == 'geometry' and mode == 'list':
                     geometry = 'zeq::Limits::' + o[9:] if '=' in o else '0'
-                elif o.startswith('build='):
+                elif o.startswith('build=') or o.startswith('as='):
                     pass
                 elif o:
                     fail(where + ': unknown option ' + o)
             cur.children.append({'name': t[1], 'field': t[2], 'cls': t[3], 'mode': mode, 'ns': ns, 'cap': cap,
-                                 'geometry': geometry, 'build': build_mode(t[6:], where)})
+                                 'geometry': geometry, 'build': build_mode(t[6:], where),
+                                 'as': next((o[3:] for o in t[6:] if o.startswith('as=')), None)})
             cur.items.append(('child', cur.children[-1]))
         elif k == 'group':
             cur.groups.append({'field': t[1], 'cls': t[2]})
             cur.items.append(('group', cur.groups[-1]))
         elif k == 'text':
             cur.text = {'field': t[1], 'kind': t[2]}
+        elif k == 'keep':
+            if not cur.order:
+                fail(where + ': keep needs the class option order')
+            cur.keep = t[1]
+        elif k in ('check', 'write', 'clear'):
+            {'check': cur.checks, 'write': cur.writes, 'clear': cur.clears}[k].append(t[1])
+        elif k == 'customwrite':
+            cur.custom_write = True
         elif member_line(cur, k, t):
             pass
         elif k == 'dumpextra':
@@ -341,6 +362,8 @@ def gen_classes(f, enums, data_rel):
          '#include <string>\n#include <vector>\n\n#include "schema/drawing/dmlenums.gen.h"\n'
          '#include "schema/drawing/dmlvalues.h"\n#include "schema/wml/qmtzeqdocx.h"\n']
     h += ['#include "%s"\n' % i for i in f.get('includes', [])]
+    if any(c.keep for c in f['classes']) and 'schema/drawing/dmlany.h' not in f.get('includes', []):
+        h.append('#include "schema/drawing/dmlany.h"\n')
     h.append('\n')
     foreign, foreign_lists, foreign_heads = {}, set(), set()
     for c in own:
@@ -389,6 +412,13 @@ def gen_classes(f, enums, data_rel):
         witems = write_items(c, classes)
         h.append(write_decls(wattrs, False))
         h.append(builder_decls(witems_q(witems, classes), classes, {x['field']: x['build'] for x in c.children}))
+        for ch in c.children:
+            if ch['as']:
+                typ = classes[ch['cls']].q()
+                typ = typ[:-len(classes[ch['cls']].name)] + list_name(classes[ch['cls']].name) \
+                    if ch['mode'] == 'list' else typ
+                h.append('  // The same builder under its other name.\n  %s* %s() { return Create_%s(); }\n'
+                         % (typ, ch['as'], ch['field'][1:] if ch['field'].startswith('F') else ch['field']))
         h.append(dump_decls(c.dump_extra))
         for x in c.extras:
             h.append('  %s\n' % x)
@@ -400,6 +430,9 @@ def gen_classes(f, enums, data_rel):
             h.append(owned_field(classes[ch['cls']].q(), ch['field'], ch['mode'] == 'list'))
         for grp in c.groups:
             h.append(owned_field(classes[grp['cls']].q(), grp['field'], False, '  // created with the object'))
+        if c.keep:
+            h.append('  // The tags no child takes, each kept whole.\n'
+                     '  std::unique_ptr<qmtZEQDrawingCommon::TKeptElementQmtList> %s;\n' % c.keep)
         if c.order:
             h.append('  // Not owned: the children taken, in document order.\n'
                      '  qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*> FOrder;\n')
@@ -424,6 +457,8 @@ def gen_classes(f, enums, data_rel):
         unknown = ''
         if c.kind == 'ct':
             unknown = '  if (!r) return nullptr;\n' if c.absorb else UNKNOWN_ELEMENT
+            if c.keep:
+                unknown = '  if (!r) r = qmtZEQDrawingCommon::KeepElement(%s, FOwner, AReader);\n' % c.keep
         b.append(dispatch_tail(c.custom, unknown, '  if (r) FOrder.push_back(r);\n' if c.order else ''))
         b.append(assign_attributes(c.name))
         if c.text:
@@ -439,14 +474,21 @@ def gen_classes(f, enums, data_rel):
             cond, fmt, _ = WRITE_KINDS[kind_of(c.text['kind'])]
             _, unset, _ = attr_info(c.text['kind'], enums, c.name)
             text = {'set': cond.format(x=c.text['field'], i=unset), 'fmt': fmt.format(x=c.text['field'], d=None)}
-        b.append(check_body(c.name, wattrs, witems, None).replace(
+        extra_e = ''.join('  %s\n' % x for x in c.checks)
+        if c.keep:
+            extra_e += '  e += qmtZEQCommon::CheckList(%s.get());\n' % c.keep
+        b.append(check_body(c.name, wattrs, witems, None, extra_elements=extra_e).replace(
             'return qmtZEQCommon::SetMarks(*this, a, e);', 'return qmtZEQCommon::SetMarks(*this, a, e, %s);'
             % (text['set'] if text else 'false')))
         before = '  if (%s) AWriter.AddText(%s);\n' % (text['set'], text['fmt']) if text else ''
-        if c.order:
-            b.append(order_write_body(c.name, witems, before))
+        after = ''.join('  %s\n' % x for x in c.writes)
+        if c.custom_write:
+            pass
+        elif c.order:
+            b.append(order_write_body(c.name, witems, before, c.keep, after))
         else:
-            b.append(write_body(c.name, witems, None, before=before))
+            b.append(write_body(c.name, witems, None, before=before).replace(
+                '  (void)AWriter;\n', '' if after else '  (void)AWriter;\n')[:-3] + after + '}\n\n')
         if wattrs:
             b.append(write_attributes_body(c.name, wattrs))
         b.append(builder_bodies(c.name, witems_q(witems, classes), {x['field']: x['build'] for x in c.children},
@@ -462,10 +504,16 @@ def gen_classes(f, enums, data_rel):
             b.append(free_field(ch['field'], ch['mode'] == 'list'))
         for grp in c.groups:
             b.append('  %s->Clear();\n' % grp['field'])
+        if c.keep:
+            b.append(free_field(c.keep, True))
+        for x in c.clears:
+            b.append('  %s\n' % x)
         b.append('}\n\n')
         if c.owns():
             owned = [(ch['field'], ch['mode'] == 'list') for ch in c.children]
             owned += [(grp['field'], False) for grp in c.groups]
+            if c.keep:
+                owned.append((c.keep, True))
             b.append(release_children(c.name, owned, '  FOrder.clear();\n' if c.order else ''))
         bodies.append(''.join(b))
     for c in own:
@@ -532,12 +580,14 @@ def witems_q(witems, classes):
     return [(it[0], it[1], it[2], it[3], classes[it[4]].q()) if it[0] == 'child' else it for it in witems]
 
 
-def order_write_body(cls, witems, before):
+def order_write_body(cls, witems, before, keep=None, after=''):
     """Write of an order class: the children taken, in document order (FOrder),
-    each under the name of the field that holds it; the lists are walked
-    alongside, so the cost is linear."""
+    each under the name of the field that holds it (a kept one as it was
+    read); the lists are walked alongside, so the cost is linear."""
     b = ['void %s::Write(TQmtWriteXML& AWriter) {\n' % cls, before]
     lists = [it for it in witems if it[0] == 'child' and it[3] == 'list']
+    if keep:
+        lists = lists + [('child', None, keep, 'list', None)]
     for k, it in enumerate(lists):
         b.append('  int at%d = 0;\n' % k)
     # A once-only child read twice stands twice in FOrder: it is written at
@@ -550,14 +600,16 @@ def order_write_body(cls, witems, before):
         b.append('    if (o == %s.get()) {\n      if (!once%d) qmtZEQCommon::WriteElement(AWriter, %s, o);\n'
                  '      once%d = true;\n      continue;\n    }\n' % (it[2], k, write_name(it[1]), k))
     for k, it in enumerate(lists):
+        call = ('qmtZEQCommon::WriteElement(AWriter, %s, o)' % write_name(it[1]) if it[1]
+                else 'if (o->Assigned()) o->Write(AWriter)')
         b.append('    if (%s && at%d < %s->Count() && o == %s->GetItems(at%d)) {\n'
-                 '      ++at%d;\n      qmtZEQCommon::WriteElement(AWriter, %s, o);\n      continue;\n    }\n'
-                 % (it[2], k, it[2], it[2], k, k, write_name(it[1])))
+                 '      ++at%d;\n      %s;\n      continue;\n    }\n'
+                 % (it[2], k, it[2], it[2], k, k, call))
     b.append('  }\n')
     for it in witems:
         if it[0] == 'group':
             b.append('  if (%s) %s->Write(AWriter);\n' % (it[1], it[1]))
-    b.append('}\n\n')
+    b.append(after + '}\n\n')
     return ''.join(b)
 
 
@@ -605,6 +657,8 @@ def dump_class(c, enums):
             dattrs.append(dump_attr('text', value, how, cond or '%s != %s' % (c.text['field'], unset)))
     ditems = [('child', '%s:%s' % (PREFIXES[x['ns']], x['name']), x['field'], x['mode']) if k == 'child'
               else ('group', x['field']) for k, x in c.items]
+    if c.keep:
+        ditems.append(('child', 'kept', c.keep, 'list'))
     if not c.order:
         return dump_body(c.name, dattrs, text, ditems, c.dump_extra)
     body = dump_body(c.name, dattrs, text, [it for it in ditems if it[0] == 'group'], c.dump_extra)

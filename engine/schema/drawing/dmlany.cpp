@@ -8,7 +8,25 @@
 
 namespace qmtZEQDrawingCommon {
 
-void TQMTAnyElement::BeforeTag(TQmtReadXML& /*AReader*/) { FInChild = true; }
+void TQMTAnyElement::BeforeTag(TQmtReadXML& AReader) {
+  FInChild = true;
+  FKept.Start(AReader);
+}
+
+void TQMTAnyElement::Write(TQmtWriteXML& AWriter) {
+  if (!FKept.Empty()) {
+    FKept.Write(AWriter);
+    return;
+  }
+  for (int i = 0; i < FAttributes.Count(); ++i) AWriter.AddAttribute(FAttributes.GetAttributes(i), FAttributes.GetValues(i));
+  if (FContent.empty()) {
+    AWriter.SimpleTag(FElementName);
+    return;
+  }
+  AWriter.BeginTag(FElementName);
+  AWriter.AddText(FContent);
+  AWriter.EndTag();
+}
 
 // What is kept counts against the load's budget as it takes: the records'
 // room (made just large enough, not doubled) and each name's and value's heap.
@@ -36,6 +54,17 @@ void TQMTAnyElement::AssignContent(std::u16string_view AText) {
   if (!FInChild) KeepText(FContent, AText);
 }
 
+void TQMTAnyElements::Write(TQmtWriteXML& AWriter) {
+  for (int i = 0; i < Count(); ++i) GetItems(i)->Write(AWriter);
+}
+
+TKeptElement* KeepElement(std::unique_ptr<TKeptElementQmtList>& AList, qmtZEQDOCX::TQMTDocBase* AOwner,
+                          TQmtReadXML& AReader) {
+  TKeptElement* item = static_cast<TKeptElement*>(qmtZEQDOCX::TakeItem(AList, AOwner));
+  item->FKept.Start(AReader);
+  return item;
+}
+
 TQMTAnyElement* TQMTAnyElements::Add(std::u16string_view AElementName, std::u16string_view AContent) {
   TQMTAnyElement* item = TQmtList::Add();
   item->KeepText(item->FElementName, AElementName);
@@ -46,6 +75,7 @@ TQMTAnyElement* TQMTAnyElements::Add(std::u16string_view AElementName, std::u16s
 // Every child of an extension, whatever its name, is kept as it stands.
 qmtZEQCommon::TQMTBase* TCT_OfficeArtExtension::HandleElement(TQmtReadXML& AReader) {
   TQMTAnyElement* item = FAnyElements->Add(zeq::Widen(AReader.TagView()), u"");
+  item->FKept.Start(AReader);
   return qmtZEQDOCX::MarkRead(item, this);
 }
 

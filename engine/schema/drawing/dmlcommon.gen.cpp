@@ -2094,11 +2094,12 @@ void TCT_OfficeArtExtension::AssignAttributes(TQmtXMLAttributeList& AAttributes)
 int TCT_OfficeArtExtension::CheckAssigned() {
   int a = 0, e = 0;
   ++a;
+  e += qmtZEQCommon::CheckList(FAnyElements.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
 void TCT_OfficeArtExtension::Write(TQmtWriteXML& AWriter) {
-  (void)AWriter;
+  FAnyElements->Write(AWriter);
 }
 
 void TCT_OfficeArtExtension::WriteAttributes(TQmtWriteXML& AWriter) {
@@ -2115,6 +2116,7 @@ void TCT_OfficeArtExtension::Clear() {
   FAssigneds.Clear();
   FAttrsRead = 0;
   FUri = std::u16string{};
+  FAnyElements->FreeItems();
 }
 
 TCT_OfficeArtExtensionList::TCT_OfficeArtExtensionList(qmtZEQDOCX::TQMTDocBase* AOwner)

@@ -538,6 +538,8 @@ class TCT_AlphaModulateEffect : public qmtZEQDOCX::TQMTBase {
   void Write(TQmtWriteXML& AWriter) override;
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_EffectContainer* Create_Container();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_EffectContainer* Create_A_Cont() { return Create_Container(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -884,6 +886,9 @@ class TCT_Blip : public qmtZEQDOCX::TQMTBase {
   // Not owned, set by a writing caller: the object whose relationship id the
   // part document gives r:embed (TQMTDocBase::GetRId) in place of FR_Embed.
   const void* FRelObj = nullptr;
+  // Free that child when there is one (out of FOrder too); the field is null after (dmlblip.cpp).
+  void Free_AlphaModFix();
+  void Free_Lum();
 
   std::u16string FR_Embed;
   std::u16string FR_Link;
@@ -952,6 +957,8 @@ class TCT_StretchInfoProperties : public qmtZEQDOCX::TQMTBase {
   void Write(TQmtWriteXML& AWriter) override;
   // Builder: the one there is, else a new one.
   qmtZEQDrawingCommon::TCT_RelativeRect* Create_FillRect();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_RelativeRect* Create_A_FillRect() { return Create_FillRect(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -1084,6 +1091,8 @@ class TCT_GradientStopList : public qmtZEQDOCX::TQMTBase {
   void Write(TQmtWriteXML& AWriter) override;
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_GradientStopQmtList* Create_Gs();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_GradientStopQmtList* Create_A_GsQmtList() { return Create_Gs(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -1670,6 +1679,8 @@ class TCT_BlendEffect : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_EffectContainer* Create_Cont();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_EffectContainer* Create_A_Cont() { return Create_Cont(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -1729,6 +1740,22 @@ class TCT_EffectList : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TCT_ReflectionEffect* Create_Reflection();
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_SoftEdgesEffect* Create_SoftEdge();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_BlurEffect* Create_A_Blur() { return Create_Blur(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_FillOverlayEffect* Create_A_FillOverlay() { return Create_FillOverlay(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_GlowEffect* Create_A_Glow() { return Create_Glow(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_InnerShadowEffect* Create_A_InnerShdw() { return Create_InnerShdw(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_OuterShadowEffect* Create_A_OuterShdw() { return Create_OuterShdw(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_PresetShadowEffect* Create_A_PrstShdw() { return Create_PrstShdw(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_ReflectionEffect* Create_A_Reflection() { return Create_Reflection(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_SoftEdgesEffect* Create_A_SoftEdge() { return Create_SoftEdge(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -1819,6 +1846,66 @@ class TCT_EffectContainer : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TCT_TintEffectQmtList* Create_Tint();
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_TransformEffectQmtList* Create_Xfrm();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_EffectContainerQmtList* Create_A_ContQmtList() { return Create_Cont(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_EffectReferenceQmtList* Create_A_EffectQmtList() { return Create_Effect(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_AlphaBiLevelEffectQmtList* Create_A_AlphaBiLevelQmtList() { return Create_AlphaBiLevel(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_AlphaCeilingEffectQmtList* Create_A_AlphaCeilingQmtList() { return Create_AlphaCeiling(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_AlphaFloorEffectQmtList* Create_A_AlphaFloorQmtList() { return Create_AlphaFloor(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_AlphaInverseEffectQmtList* Create_A_AlphaInvQmtList() { return Create_AlphaInv(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_AlphaModulateEffectQmtList* Create_A_AlphaModQmtList() { return Create_AlphaMod(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffectQmtList* Create_A_AlphaModFixQmtList() { return Create_AlphaModFix(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_AlphaOutsetEffectQmtList* Create_A_AlphaOutsetQmtList() { return Create_AlphaOutset(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_AlphaReplaceEffectQmtList* Create_A_AlphaReplQmtList() { return Create_AlphaRepl(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_BiLevelEffectQmtList* Create_A_BiLevelQmtList() { return Create_BiLevel(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_BlendEffectQmtList* Create_A_BlendQmtList() { return Create_Blend(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_BlurEffectQmtList* Create_A_BlurQmtList() { return Create_Blur(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_ColorChangeEffectQmtList* Create_A_ClrChangeQmtList() { return Create_ClrChange(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_ColorReplaceEffectQmtList* Create_A_ClrReplQmtList() { return Create_ClrRepl(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_DuotoneEffectQmtList* Create_A_DuotoneQmtList() { return Create_Duotone(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_FillEffectQmtList* Create_A_FillQmtList() { return Create_Fill(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_FillOverlayEffectQmtList* Create_A_FillOverlayQmtList() { return Create_FillOverlay(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_GlowEffectQmtList* Create_A_GlowQmtList() { return Create_Glow(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_GrayscaleEffectQmtList* Create_A_GraysclQmtList() { return Create_Grayscl(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_HSLEffectQmtList* Create_A_HslQmtList() { return Create_Hsl(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_InnerShadowEffectQmtList* Create_A_InnerShdwQmtList() { return Create_InnerShdw(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_LuminanceEffectQmtList* Create_A_LumQmtList() { return Create_Lum(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_OuterShadowEffectQmtList* Create_A_OuterShdwQmtList() { return Create_OuterShdw(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_PresetShadowEffectQmtList* Create_A_PrstShdwQmtList() { return Create_PrstShdw(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_ReflectionEffectQmtList* Create_A_ReflectionQmtList() { return Create_Reflection(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_RelativeOffsetEffectQmtList* Create_A_RelOffQmtList() { return Create_RelOff(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_SoftEdgesEffectQmtList* Create_A_SoftEdgeQmtList() { return Create_SoftEdge(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_TintEffectQmtList* Create_A_TintQmtList() { return Create_Tint(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_TransformEffectQmtList* Create_A_XfrmQmtList() { return Create_Xfrm(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -1878,6 +1965,10 @@ class TEG_EffectProperties : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TCT_EffectList* Create_EffectLst();
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_EffectContainer* Create_EffectDag();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_EffectList* Create_A_EffectLst() { return Create_EffectLst(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_EffectContainer* Create_A_EffectDag() { return Create_EffectDag(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -1921,6 +2012,8 @@ class TCT_GeomGuideList : public qmtZEQDOCX::TQMTBase {
   void Write(TQmtWriteXML& AWriter) override;
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_GeomGuideQmtList* Create_Gd();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_GeomGuideQmtList* Create_A_GdQmtList() { return Create_Gd(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -1964,6 +2057,8 @@ class TCT_XYAdjustHandle : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_Pos();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_A_Pos() { return Create_Pos(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -1995,6 +2090,8 @@ class TCT_PolarAdjustHandle : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_Pos();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_A_Pos() { return Create_Pos(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -2027,6 +2124,10 @@ class TCT_AdjustHandleList : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TCT_XYAdjustHandleQmtList* Create_AhXY();
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_PolarAdjustHandleQmtList* Create_AhPolar();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_XYAdjustHandleQmtList* Create_A_AhXYQmtList() { return Create_AhXY(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_PolarAdjustHandleQmtList* Create_A_AhPolarQmtList() { return Create_AhPolar(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -2053,6 +2154,8 @@ class TCT_ConnectionSite : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_Pos();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_A_Pos() { return Create_Pos(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -2078,6 +2181,8 @@ class TCT_ConnectionSiteList : public qmtZEQDOCX::TQMTBase {
   void Write(TQmtWriteXML& AWriter) override;
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_ConnectionSiteQmtList* Create_Cxn();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_ConnectionSiteQmtList* Create_A_CxnQmtList() { return Create_Cxn(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -2137,6 +2242,8 @@ class TCT_Path2DMoveTo : public qmtZEQDOCX::TQMTBase {
   void Write(TQmtWriteXML& AWriter) override;
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_Pt();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_A_Pt() { return Create_Pt(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -2159,6 +2266,8 @@ class TCT_Path2DLineTo : public qmtZEQDOCX::TQMTBase {
   void Write(TQmtWriteXML& AWriter) override;
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_Pt();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_AdjPoint2D* Create_A_Pt() { return Create_Pt(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -2298,6 +2407,8 @@ class TCT_Path2DList : public qmtZEQDOCX::TQMTBase {
   void Write(TQmtWriteXML& AWriter) override;
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Path2DQmtList* Create_Path();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_Path2DQmtList* Create_A_PathQmtList() { return Create_Path(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -2330,6 +2441,18 @@ class TCT_CustomGeometry2D : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TCT_GeomRect* Create_Rect();
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_Path2DList* Create_PathLst();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_GeomGuideList* Create_A_AvLst() { return Create_AvLst(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_GeomGuideList* Create_A_GdLst() { return Create_GdLst(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_AdjustHandleList* Create_A_AhLst() { return Create_AhLst(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_ConnectionSiteList* Create_A_CxnLst() { return Create_CxnLst(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_GeomRect* Create_A_Rect() { return Create_Rect(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_Path2DList* Create_A_PathLst() { return Create_PathLst(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -2358,6 +2481,8 @@ class TCT_PresetGeometry2D : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_GeomGuideList* Create_AvLst();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_GeomGuideList* Create_A_AvLst() { return Create_AvLst(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -2430,6 +2555,8 @@ class TCT_Camera : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_SphereCoords* Create_Rot();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_SphereCoords* Create_A_Rot() { return Create_Rot(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -2458,6 +2585,8 @@ class TCT_LightRig : public qmtZEQDOCX::TQMTBase {
   void WriteAttributes(TQmtWriteXML& AWriter) override;
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_SphereCoords* Create_Rot();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_SphereCoords* Create_A_Rot() { return Create_Rot(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -2532,6 +2661,12 @@ class TCT_Backdrop : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TCT_Vector3D* Create_Up();
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_Point3D* Create_A_Anchor() { return Create_Anchor(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_Vector3D* Create_A_Norm() { return Create_Norm(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_Vector3D* Create_A_Up() { return Create_Up(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -2563,6 +2698,12 @@ class TCT_Scene3D : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TCT_Backdrop* Create_Backdrop();
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_Camera* Create_A_Camera() { return Create_Camera(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_LightRig* Create_A_LightRig() { return Create_LightRig(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_Backdrop* Create_A_Backdrop() { return Create_Backdrop(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -2618,6 +2759,14 @@ class TCT_Shape3D : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TCT_Color* Create_ContourClr();
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_Bevel* Create_A_BevelT() { return Create_BevelT(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_Bevel* Create_A_BevelB() { return Create_BevelB(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_Color* Create_A_ExtrusionClr() { return Create_ExtrusionClr(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_Color* Create_A_ContourClr() { return Create_ContourClr(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -2704,6 +2853,14 @@ class TCT_ShapeStyle : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TCT_StyleMatrixReference* Create_EffectRef();
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_FontReference* Create_FontRef();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_StyleMatrixReference* Create_A_LnRef() { return Create_LnRef(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_StyleMatrixReference* Create_A_FillRef() { return Create_FillRef(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_StyleMatrixReference* Create_A_EffectRef() { return Create_EffectRef(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_FontReference* Create_A_FontRef() { return Create_FontRef(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -2752,6 +2909,8 @@ class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TCT_EmbeddedWAVAudioFile* Create_Snd();
   // Builder: a new one each time, in place of the one there is.
   qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* Create_ExtLst();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_EmbeddedWAVAudioFile* Create_A_Snd() { return Create_Snd(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 

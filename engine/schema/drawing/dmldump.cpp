@@ -1,6 +1,7 @@
 // The canonical dump (xml/qmtzeqdump.h) of what the hand-written DrawingML
-// reading keeps: elements kept whole, colour transforms, the attributes of a
-// drawing's child tags.
+// reading keeps: elements kept whole (an extension's any-elements in their
+// flat form, a kept child as its XML text), colour transforms, the
+// attributes of a drawing's child tags.
 #include "schema/drawing/dmlany.h"
 #include "schema/drawing/dmlcolor.h"
 #include "schema/drawing/dmlcommon.gen.h"
@@ -14,6 +15,11 @@ void TQMTAnyElement::Dump(TQmtDump& ADump) const {
   for (int i = 0; i < FAttributes.Count(); ++i)
     ADump.Attr("@" + zeq::ToUtf8(FAttributes.GetAttributes(i)), FAttributes.GetValues(i));
   if (!FContent.empty()) ADump.Content(FContent);
+}
+
+void TKeptElement::Dump(TQmtDump& ADump) const {
+  ADump.Class("TKeptElement");
+  ADump.Content(FKept.AsText());
 }
 
 void TCT_ColorTransformItem::Dump(TQmtDump& ADump) const {

@@ -465,7 +465,8 @@ TCT_GraphicalObjectData::~TCT_GraphicalObjectData() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_GraphicalObjectData::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_GraphicalObjectDataChildren);
-  if (!r) return nullptr;
+  if (!r) r = qmtZEQDrawingCommon::KeepElement(FKept, FOwner, AReader);
+  if (r) FOrder.push_back(r);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -478,12 +479,31 @@ int TCT_GraphicalObjectData::CheckAssigned() {
   ++a;
   e += qmtZEQCommon::CheckList(FPics.get());
   e += qmtZEQCommon::CheckList(FWsps.get());
+  e += qmtZEQCommon::CheckList(FKept.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
 void TCT_GraphicalObjectData::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteList(AWriter, "pic:pic", FPics.get());
-  qmtZEQCommon::WriteList(AWriter, "wps:wsp", FWsps.get());
+  int at0 = 0;
+  int at1 = 0;
+  int at2 = 0;
+  for (qmtZEQCommon::TQMTBase* o : FOrder) {
+    if (FPics && at0 < FPics->Count() && o == FPics->GetItems(at0)) {
+      ++at0;
+      qmtZEQCommon::WriteElement(AWriter, "pic:pic", o);
+      continue;
+    }
+    if (FWsps && at1 < FWsps->Count() && o == FWsps->GetItems(at1)) {
+      ++at1;
+      qmtZEQCommon::WriteElement(AWriter, "wps:wsp", o);
+      continue;
+    }
+    if (FKept && at2 < FKept->Count() && o == FKept->GetItems(at2)) {
+      ++at2;
+      if (o->Assigned()) o->Write(AWriter);
+      continue;
+    }
+  }
 }
 
 void TCT_GraphicalObjectData::WriteAttributes(TQmtWriteXML& AWriter) {
@@ -505,23 +525,48 @@ qmtZEQDrawing::TCT_WordprocessingShapeQmtList* TCT_GraphicalObjectData::Create_W
 void TCT_GraphicalObjectData::Dump(TQmtDump& ADump) const {
   ADump.Class("TCT_GraphicalObjectData");
   if (!FUri.empty()) ADump.Attr("uri", FUri);
-  ADump.List("pic:pic", FPics.get());
-  ADump.List("wps:wsp", FWsps.get());
+  {
+    int at0 = 0;
+    int at1 = 0;
+    int at2 = 0;
+    for (const qmtZEQCommon::TQMTBase* o : FOrder) {
+      if (FPics && at0 < FPics->Count() && o == FPics->GetItems(at0)) {
+        ++at0;
+        ADump.Child("pic:pic", o);
+        continue;
+      }
+      if (FWsps && at1 < FWsps->Count() && o == FWsps->GetItems(at1)) {
+        ++at1;
+        ADump.Child("wps:wsp", o);
+        continue;
+      }
+      if (FKept && at2 < FKept->Count() && o == FKept->GetItems(at2)) {
+        ++at2;
+        ADump.Child("kept", o);
+        continue;
+      }
+    }
+  }
 }
 
 void TCT_GraphicalObjectData::Clear() {
   FAssigneds.Clear();
   FAttrsRead = 0;
   FUri = std::u16string{};
+  FOrder.clear();
   if (FPics) FPics->FreeItems();
   FPics.reset();
   if (FWsps) FWsps->FreeItems();
   FWsps.reset();
+  if (FKept) FKept->FreeItems();
+  FKept.reset();
 }
 
 void TCT_GraphicalObjectData::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+  FOrder.clear();
   if (FPics) FPics->ReleaseItems(AOut);
   if (FWsps) FWsps->ReleaseItems(AOut);
+  if (FKept) FKept->ReleaseItems(AOut);
 }
 
 TCT_WordprocessingShape::TCT_WordprocessingShape(qmtZEQDOCX::TQMTDocBase* AOwner)
@@ -531,7 +576,8 @@ TCT_WordprocessingShape::~TCT_WordprocessingShape() { FreeChildren(); }
 
 qmtZEQCommon::TQMTBase* TCT_WordprocessingShape::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_WordprocessingShapeChildren);
-  if (!r) return nullptr;
+  if (!r) r = qmtZEQDrawingCommon::KeepElement(FKept, FOwner, AReader);
+  if (r) FOrder.push_back(r);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -542,33 +588,70 @@ void TCT_WordprocessingShape::AssignAttributes(TQmtXMLAttributeList& AAttributes
 int TCT_WordprocessingShape::CheckAssigned() {
   int a = 0, e = 0;
   e += qmtZEQCommon::CheckObject(FTxbx.get());
+  e += qmtZEQCommon::CheckList(FKept.get());
   (void)a;
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
 void TCT_WordprocessingShape::Write(TQmtWriteXML& AWriter) {
-  qmtZEQCommon::WriteElement(AWriter, "wps:txbx", FTxbx.get());
+  int at0 = 0;
+  bool once0 = false;
+  for (qmtZEQCommon::TQMTBase* o : FOrder) {
+    if (o == FTxbx.get()) {
+      if (!once0) qmtZEQCommon::WriteElement(AWriter, "wps:txbx", o);
+      once0 = true;
+      continue;
+    }
+    if (FKept && at0 < FKept->Count() && o == FKept->GetItems(at0)) {
+      ++at0;
+      if (o->Assigned()) o->Write(AWriter);
+      continue;
+    }
+  }
 }
 
 TCT_TextBox* TCT_WordprocessingShape::Create_Txbx() {
+  for (size_t i = 0; i < FOrder.size(); ++i)
+    if (FTxbx && FOrder[i] == FTxbx.get()) FOrder.erase(i--);
   qmtZEQDOCX::FreeObject(FTxbx);
   FTxbx = std::make_unique<TCT_TextBox>(FOwner);
   qmtZEQCommon::MarkBuilt(FTxbx.get());
+  FOrder.push_back(FTxbx.get());
   return FTxbx.get();
 }
 
 void TCT_WordprocessingShape::Dump(TQmtDump& ADump) const {
   ADump.Class("TCT_WordprocessingShape");
-  ADump.Child("wps:txbx", FTxbx.get());
+  {
+    int at0 = 0;
+    bool once0 = false;
+    for (const qmtZEQCommon::TQMTBase* o : FOrder) {
+      if (o == FTxbx.get()) {
+        if (!once0) ADump.Child("wps:txbx", o);
+        once0 = true;
+        continue;
+      }
+      if (FKept && at0 < FKept->Count() && o == FKept->GetItems(at0)) {
+        ++at0;
+        ADump.Child("kept", o);
+        continue;
+      }
+    }
+  }
 }
 
 void TCT_WordprocessingShape::Clear() {
   FAssigneds.Clear();
+  FOrder.clear();
   qmtZEQDOCX::FreeObject(FTxbx);
+  if (FKept) FKept->FreeItems();
+  FKept.reset();
 }
 
 void TCT_WordprocessingShape::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
+  FOrder.clear();
   if (FTxbx) AOut.push_back(std::move(FTxbx));
+  if (FKept) FKept->ReleaseItems(AOut);
 }
 
 TCT_GraphicalObject::TCT_GraphicalObject(qmtZEQDOCX::TQMTDocBase* AOwner)

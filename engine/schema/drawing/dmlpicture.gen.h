@@ -10,6 +10,7 @@
 #include "schema/drawing/dmlenums.gen.h"
 #include "schema/drawing/dmlvalues.h"
 #include "schema/wml/qmtzeqdocx.h"
+#include "schema/drawing/dmlany.h"
 
 class TCT_TextBox;
 namespace qmtZEQDrawingCommon {
@@ -182,6 +183,10 @@ class TCT_GraphicalObjectData : public qmtZEQDOCX::TQMTBase {
   uint8_t FAttrsRead = 0;
   std::unique_ptr<qmtZEQDrawing::TCT_DrwPictureQmtList> FPics;
   std::unique_ptr<qmtZEQDrawing::TCT_WordprocessingShapeQmtList> FWsps;
+  // The tags no child takes, each kept whole.
+  std::unique_ptr<qmtZEQDrawingCommon::TKeptElementQmtList> FKept;
+  // Not owned: the children taken, in document order.
+  qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*> FOrder;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -204,6 +209,10 @@ class TCT_WordprocessingShape : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   std::unique_ptr<TCT_TextBox> FTxbx;
+  // The tags no child takes, each kept whole.
+  std::unique_ptr<qmtZEQDrawingCommon::TKeptElementQmtList> FKept;
+  // Not owned: the children taken, in document order.
+  qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*> FOrder;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;

@@ -3,6 +3,21 @@
 // the text does not convert or lies outside its type's range, so the
 // attribute is reported and stays unset. Numbers are read as 64-bit first,
 // so a value past 32 bits is refused, never wrapped.
+//
+// Adjustable coordinates and angles (ParseAdjCoordinate, ParseAdjAngle) read
+// a decimal number as a number and any other token as a guide name: "$1A" is
+// the guide named "$1A", not the hexadecimal 26. The schema's type is the
+// union of ST_Coordinate (decimal only) and ST_GeomGuideName (any token), so
+// reading "$" as hexadecimal would give a guide's name another meaning and
+// write it back as another value.
+//
+// Enumerations: there is no process-wide name registry filled at start-up
+// (DrawingMLEnumNames, RegisterDrawingMLEnumNames). The generated kEnumInfos
+// (dmlenums.gen.h) hold each enumeration's prefix and schema values, made
+// from the schemas; FindDrawingMLEnum looks a value up in its own
+// enumeration (so a value of another enumeration with the same prefix never
+// matches) and DrawingMLEnumName gives an ordinal's registry name
+// ("stscvBg1").
 #pragma once
 
 #include <cstdint>

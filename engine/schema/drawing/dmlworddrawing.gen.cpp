@@ -49,23 +49,6 @@ int TCT_WordDrawing::CheckAssigned() {
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
-void TCT_WordDrawing::Write(TQmtWriteXML& AWriter) {
-  int at0 = 0;
-  int at1 = 0;
-  for (qmtZEQCommon::TQMTBase* o : FOrder) {
-    if (FAnchors && at0 < FAnchors->Count() && o == FAnchors->GetItems(at0)) {
-      ++at0;
-      qmtZEQCommon::WriteElement(AWriter, "wp:anchor", o);
-      continue;
-    }
-    if (FInlines && at1 < FInlines->Count() && o == FInlines->GetItems(at1)) {
-      ++at1;
-      qmtZEQCommon::WriteElement(AWriter, "wp:inline", o);
-      continue;
-    }
-  }
-}
-
 qmtZEQWordDrawing::TCT_AnchorQmtList* TCT_WordDrawing::Create_Anchors() {
   if (FAnchors) FAnchors->FreeItems();
   FAnchors = std::make_unique<qmtZEQWordDrawing::TCT_AnchorQmtList>(FOwner);
@@ -107,6 +90,8 @@ void TCT_WordDrawing::Clear() {
   FAnchors.reset();
   if (FInlines) FInlines->FreeItems();
   FInlines.reset();
+  FRootAttributes.Clear();
+  FRootAttributeRanges.clear();
 }
 
 void TCT_WordDrawing::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {

@@ -43,6 +43,8 @@ class TCT_WordDrawing : public qmtZEQDOCX::TQMTBase {
   void DumpExtra(TQmtDump& ADump) const;
   // The attributes of every child tag, name="value" as written (prefixes kept: wp14:anchorId).
   TStringQmtList FRootAttributes;
+  // Per child taken (FOrder), its entries in FRootAttributes: [first, end).
+  qmtZEQCommon::TKeptVector<std::pair<uint32_t, uint32_t>> FRootAttributeRanges;
 
   std::unique_ptr<qmtZEQWordDrawing::TCT_AnchorQmtList> FAnchors;
   std::unique_ptr<qmtZEQWordDrawing::TCT_InlineQmtList> FInlines;

@@ -179,17 +179,25 @@ void TCT_TextBox::Write(TQmtWriteXML& AWriter) {
 void WriteLinkedFallback(TQmtWriteXML& AWriter, std::u16string_view AName, qmtZEQCommon::TQMTBase* AObject,
                          const TCT_TextBoxQmtList* ATextBoxes) {
   bool linked = false;
+  const qmtZEQDrawingCommon::TKeptXml* choice = nullptr;
   if (AObject && ATextBoxes)
-    for (int i = 0; i < ATextBoxes->Count() && !linked; ++i) linked = ATextBoxes->GetItems(i)->FLinkedFallback;
+    for (int i = 0; i < ATextBoxes->Count() && !linked; ++i) {
+      linked = ATextBoxes->GetItems(i)->FLinkedFallback;
+      choice = ATextBoxes->GetItems(i)->FLinkedChoice.get();
+    }
   if (!linked) {
     qmtZEQCommon::WriteElement(AWriter, AName, AObject);
     return;
   }
   AWriter.BeginTag(u"mc:AlternateContent");
-  AWriter.AddAttribute(u"Requires", u"wps");
-  AWriter.BeginTag(u"mc:Choice");
-  AWriter.SimpleTag(u"wps:linkedTxbx");
-  AWriter.EndTag();
+  if (choice && !choice->Empty()) {
+    choice->Write(AWriter);  // the choice as read, its shape whole
+  } else {
+    AWriter.AddAttribute(u"Requires", u"wps");
+    AWriter.BeginTag(u"mc:Choice");
+    AWriter.SimpleTag(u"wps:linkedTxbx");
+    AWriter.EndTag();
+  }
   AWriter.BeginTag(u"mc:Fallback");
   qmtZEQCommon::WriteElement(AWriter, AName, AObject);
   AWriter.EndTag();

@@ -101,6 +101,8 @@ class TCT_TextBox : public qmtZEQDOCX::TQMTBase {
   std::u16string FNextTextBox;
   // The box is the fallback of a DrawingML box that continues a chain.
   bool FLinkedFallback = false;
+  // That choice, kept whole (dmlkept.h), written back before the fallback.
+  std::unique_ptr<qmtZEQDrawingCommon::TKeptXml> FLinkedChoice;
   // A shape took the box: the shape writes it, the picture does not.
   bool FInShape = false;
 
@@ -119,7 +121,8 @@ class TCT_TextBoxQmtList : public qmtZEQDOCX::TQmtList<TCT_TextBox> {
 // Writes AObject (a w:pict or w:object) as the element AName. When one of
 // its text boxes was read as the fallback of a choice that held a
 // wps:linkedTxbx (a box continuing a chain of linked DrawingML boxes), it
-// is written so again, inside mc:AlternateContent with the choice holding
-// the link alone, so it reads as it was read.
+// is written so again, inside mc:AlternateContent after that choice as it
+// was read (FLinkedChoice; a built box without one: the link alone), so it
+// reads as it was read.
 void WriteLinkedFallback(TQmtWriteXML& AWriter, std::u16string_view AName, qmtZEQCommon::TQMTBase* AObject,
                          const TCT_TextBoxQmtList* ATextBoxes);

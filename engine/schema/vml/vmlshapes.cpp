@@ -105,8 +105,9 @@ TObj* TCT_ShapeStd::HandleElement(TQmtReadXML& AReader) {
     if (auto* box = dynamic_cast<TCT_TextBox*>(r)) {
       FTextBox = box;
       box->FInShape = true;
-      const auto* reader = dynamic_cast<const qmtZEQDOCX::TQMTReader*>(&AReader);
+      auto* reader = dynamic_cast<qmtZEQDOCX::TQMTReader*>(&AReader);
       box->FLinkedFallback = reader && reader->InLinkedBoxFallback();
+      if (box->FLinkedFallback) box->FLinkedChoice = reader->TakeLinkedChoice();
     }
     return r;
   }

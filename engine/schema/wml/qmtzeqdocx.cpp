@@ -286,6 +286,10 @@ bool TQMTReader::ChoiceSupported(TNs ANs) const { return (FChoiceSupported & Bit
 void TQMTReader::Restart() {
   FStack.clear();
   FBindings.Clear();
+  FUris.Clear();
+  FChoiceRecord.reset();
+  FRecordDepth = 0;
+  FLinkedRecord.reset();
   FResolvedValid = false;
   FCurrent = FRoot;
   FMode = TMode::Normal;
@@ -333,8 +337,21 @@ void TQMTReader::ScanDeclarations() {
       continue;  // an attribute that only begins with "xmlns"
     }
     FBindings.Push(prefix, NamespaceOfUri(attrs.GetValues(i)));
+    FUris.Push(prefix, {attrs.GetValues(i), FStack.size()});
     FResolvedValid = false;
   }
+}
+
+std::unique_ptr<qmtZEQDrawingCommon::TKeptXml> TQMTReader::TakeLinkedChoice() {
+  if (!FLinkedChoice) return nullptr;
+  return std::move(FLinkedRecord);
+}
+
+const std::u16string* TQMTReader::InheritedUri(std::string_view APrefix, size_t& ADepth) const {
+  const TBoundUri* b = FUris.Find(APrefix);
+  if (!b || b->Depth <= 1) return nullptr;
+  ADepth = b->Depth;
+  return &b->Uri;
 }
 
 TNs TQMTReader::Resolve(std::string_view APrefix) const {
@@ -432,6 +449,7 @@ void TQMTReader::BeginTag() {
   if (FStack.size() > FMaxElementDepth) throw zeq::Exception("XML nesting over the depth limit");
   if (FMode == TMode::Skip) {
     if (FTagNs == TNs::WPS && TagView() == "linkedTxbx") FLinkedChoice = true;
+    if (FChoiceRecord) FChoiceRecord->Start(*this);
     return;
   }
 
@@ -446,6 +464,11 @@ void TQMTReader::BeginTag() {
       FMode = TMode::Normal;
     } else {
       FMode = TMode::Skip;
+      if (choice && FTagNs == TNs::MC && !FChoiceRecord) {
+        FChoiceRecord = std::make_unique<qmtZEQDrawingCommon::TKeptXml>();
+        FRecordDepth = FStack.size();
+        FChoiceRecord->Start(*this);
+      }
     }
     return;
   }
@@ -456,6 +479,7 @@ void TQMTReader::BeginTag() {
     FMode = TMode::Alternate;
     FBranchTaken = false;
     FLinkedChoice = false;
+    FLinkedRecord.reset();
     return;
   }
 
@@ -499,6 +523,14 @@ void TQMTReader::BeginTag() {
 
 void TQMTReader::EndTag() {
   if (FStack.empty()) return;  // the XML reader rejects unbalanced end tags
+  if (FChoiceRecord) {
+    if (FStack.size() > FRecordDepth) {
+      FChoiceRecord->End();
+    } else {
+      if (FLinkedChoice) FLinkedRecord = std::move(FChoiceRecord);
+      FChoiceRecord.reset();
+    }
+  }
   TFrame f = FStack.back();
   FStack.pop_back();
   FCurrent = f.Current;
@@ -510,6 +542,7 @@ void TQMTReader::EndTag() {
   SetIncludeNamespace(f.IncludeNamespace);
   if (FBindings.Size() != f.Bindings) {
     FBindings.PopTo(f.Bindings);
+    FUris.PopTo(f.Bindings);
     FResolvedValid = false;
   }
   if (f.Before) FCurrent->AfterTag();

@@ -41,6 +41,7 @@
 #include "xml/qmtzeqpwritexml.h"
 #include "xml/qmtzeqpsimpledom.h"
 #include "xml/zeqprefixbindings.h"
+#include "schema/drawing/dmlkept.h"
 #include "schema/wml/wmlenums.gen.h"
 
 namespace qmtZEQDOCX {
@@ -306,7 +307,7 @@ namespace qmtZEQDOCX {
 
 // ---- the dispatcher --------------------------------------------------------------------
 
-class TQMTReader : public TQmtReadXML {
+class TQMTReader : public TQmtReadXML, public qmtZEQDrawingCommon::TKeptScope {
  public:
   // Element nesting the dispatcher follows, the XML reader's own cap: a
   // deeper element ends the load with the reader's nesting error, so no
@@ -342,6 +343,14 @@ class TQMTReader : public TQmtReadXML {
   // Inside an mc:Fallback whose mc:Choice, not read, holds a wps:linkedTxbx:
   // the fallback's text box continues a chain of linked boxes.
   bool InLinkedBoxFallback() const { return FLinkedChoice; }
+  // The skipped mc:Choice of the mc:AlternateContent being read, kept whole
+  // when it held a wps:linkedTxbx (null otherwise): handed to the fallback's
+  // text box, which writes it back (dmlkept.h). Every skipped Choice is
+  // recorded while it is walked and dropped at its end unless it holds one.
+  std::unique_ptr<qmtZEQDrawingCommon::TKeptXml> TakeLinkedChoice();
+  // TKeptScope: declarations in scope.
+  const std::u16string* InheritedUri(std::string_view APrefix, size_t& ADepth) const override;
+  size_t OpenDepth() const override { return FStack.size(); }
 
  private:
   enum class TMode : uint8_t {
@@ -380,6 +389,18 @@ class TQMTReader : public TQmtReadXML {
   bool FLinkedChoice = false;
   std::vector<TFrame> FStack;
   zeq::TPrefixBindings<TNs> FBindings;
+  // The same declarations with their URIs and the depth of the element that
+  // made them (1: the document element).
+  struct TBoundUri {
+    std::u16string Uri;
+    size_t Depth;
+  };
+  zeq::TPrefixBindings<TBoundUri> FUris;
+  // The skipped mc:Choice being walked (FRecordDepth: its depth), and the
+  // last one that held a wps:linkedTxbx, until its fallback takes it.
+  std::unique_ptr<qmtZEQDrawingCommon::TKeptXml> FChoiceRecord;
+  size_t FRecordDepth = 0;
+  std::unique_ptr<qmtZEQDrawingCommon::TKeptXml> FLinkedRecord;
   // The last prefix resolved through FBindings, while they stay as they are.
   mutable std::string FResolvedPrefix;
   mutable TNs FResolvedNs = TNs::Unknown;

@@ -129,7 +129,8 @@ TEST(WriteSide, ClassRules) {
             "id=\"1\" seq=\"1\"/></wps:wsp></wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:object><v:rect>"
             "<v:textbox><w:txbxContent><w:p/></w:txbxContent></v:textbox></v:rect></w:object></mc:Fallback>"
             "</mc:AlternateContent></w:r></w:p>"),
-       "<mc:AlternateContent><mc:Choice Requires=\"wps\"><wps:linkedTxbx/></mc:Choice><mc:Fallback><w:object>"},
+       "<mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor><wps:wsp><wps:linkedTxbx id=\"1\" "
+       "seq=\"1\"/></wps:wsp></wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:object>"},
       {"DrawingML: inline picture with extent, docPr and graphic data", D,
        Body("<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"10\" cy=\"20\"/><wp:docPr id=\"1\" name=\"P\"/>"
             "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
