@@ -2,6 +2,9 @@
 // reading keeps: elements kept whole (an extension's any-elements in their
 // flat form, a kept child as its XML text), colour transforms, the
 // attributes of a drawing's child tags.
+#include <algorithm>
+#include <vector>
+
 #include "schema/drawing/dmlany.h"
 #include "schema/drawing/dmlcolor.h"
 #include "schema/drawing/dmlcommon.gen.h"
@@ -37,6 +40,14 @@ void TCT_OfficeArtExtension::DumpExtra(TQmtDump& ADump) const { ADump.List("any"
 
 }  // namespace qmtZEQDrawingCommon
 
+// The attributes kept for each child tag, sorted: their order on the tag means nothing, and a save writes the
+// ones the class knows in its own order.
 void TCT_WordDrawing::DumpExtra(TQmtDump& ADump) const {
-  for (int i = 0; i < FRootAttributes.Count(); ++i) ADump.Attr("attr", FRootAttributes.GetItems(i));
+  std::vector<std::u16string_view> tag;
+  for (const auto& [first, end] : FRootAttributeRanges) {
+    tag.clear();
+    for (uint32_t k = first; k < end && int(k) < FRootAttributes.Count(); ++k) tag.push_back(FRootAttributes.GetItems(int(k)));
+    std::sort(tag.begin(), tag.end());
+    for (std::u16string_view a : tag) ADump.Attr("attr", a);
+  }
 }
