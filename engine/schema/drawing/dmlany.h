@@ -36,7 +36,14 @@ class TQMTAnyElement : public qmtZEQDOCX::TQMTBase {
   void AssignAttributes(TQmtXMLAttributeList& AAttributes) override;
   // Keeps the text after its own start tag; its descendants' is dropped.
   void AssignContent(std::u16string_view AText) override;
-  int CheckAssigned() override { return qmtZEQCommon::SetMarks(*this, 0, 1); }
+  // Read and not kept (its name would not read back), it is not written.
+  int CheckAssigned() override {
+    if (FKept.Empty() && !TKeptXml::NameReadsBack(FElementName)) {
+      SetAssigneds({});
+      return 0;
+    }
+    return qmtZEQCommon::SetMarks(*this, 0, 1);
+  }
   // The whole element as read; built, its attributes, content and name.
   void Write(TQmtWriteXML& AWriter) override;
 
@@ -75,7 +82,11 @@ class TKeptElement : public qmtZEQDOCX::TQMTBase {
   // Absorbs its subtree, keeping each tag whole.
   void BeforeTag(TQmtReadXML& AReader) override { FKept.Start(AReader); }
   void AfterTag() override { FKept.End(); }
-  int CheckAssigned() override { return qmtZEQCommon::SetMarks(*this, 0, FKept.Empty() ? 0 : 1); }
+  // An element not kept (its name would not read back) is not written.
+  int CheckAssigned() override {
+    if (FKept.Empty()) SetAssigneds({});
+    return FKept.Empty() ? 0 : qmtZEQCommon::SetMarks(*this, 0, 1);
+  }
   // Writes the element itself, its tag included.
   void Write(TQmtWriteXML& AWriter) override { FKept.Write(AWriter); }
   void Dump(TQmtDump& ADump) const override;  // dmldump.cpp

@@ -76,6 +76,21 @@ struct TCursor {
 
 }  // namespace
 
+// A name the reader gives back as itself when it is written: not empty, no
+// markup or blank in it, at most one colon and not at either end.
+bool TKeptXml::NameReadsBack(std::u16string_view AName) {
+  if (AName.empty() || AName.front() == u':' || AName.back() == u':') return false;
+  if (AName.front() == u'-' || AName.front() == u'.' || (AName.front() >= u'0' && AName.front() <= u'9')) return false;
+  int colons = 0;
+  for (char16_t c : AName) {
+    if (c == u':') ++colons;
+    if (c <= u' ' || c == u'"' || c == u'\'' || c == u'<' || c == u'>' || c == u'=' || c == u'/' || c == u'&' ||
+        c == u'?' || c == u'!')
+      return false;
+  }
+  return colons <= 1;
+}
+
 TKeptXml::~TKeptXml() { zeq::CreditLoad(FCharged); }
 
 void TKeptXml::Clear() {
@@ -83,6 +98,7 @@ void TKeptXml::Clear() {
   FCharged = 0;
   FData = std::u16string();
   FOpen = 0;
+  FSkipped = 0;
   FBaseDepth = 0;
   FDeclared.clear();
   FDeclaredNames.clear();
@@ -113,6 +129,10 @@ void TKeptXml::PutString(std::u16string_view AText) {
 }
 
 void TKeptXml::Start(const TQmtReadXML& AReader) {
+  if (FSkipped) {
+    ++FSkipped;
+    return;
+  }
   const auto* scope = dynamic_cast<const TKeptScope*>(&AReader);
   if (FData.empty() && scope) FBaseDepth = scope->OpenDepth();
   while (!FDeclared.empty() && FDeclared.back().second > FOpen) {
@@ -124,6 +144,10 @@ void TKeptXml::Start(const TQmtReadXML& AReader) {
   thread_local std::u16string name, text;
   thread_local TPrefixSet seen;
   zeq::DecodeXmlName(AReader.NameAsWritten(), name);
+  if (!NameReadsBack(name)) {
+    FSkipped = 1;
+    return;
+  }
   const TQmtXMLAttributeList& attrs = AReader.Attributes();
 
   // Prefixes of the element and its attributes declared above the record;
@@ -149,16 +173,19 @@ void TKeptXml::Start(const TQmtReadXML& AReader) {
     declare.emplace_back(APrefix, uri);
   };
   need(PrefixOf(name));
-  for (int i = 0; i < attrs.Count(); ++i) need(PrefixOf(attrs.GetAttributes(i)));
+  int kept = 0;
+  for (int i = 0; i < attrs.Count(); ++i)
+    if (NameReadsBack(attrs.GetAttributes(i))) ++kept, need(PrefixOf(attrs.GetAttributes(i)));
 
   const char16_t start = kStart;
   Put(std::u16string_view(&start, 1));
   PutString(name);
-  const size_t count = size_t(attrs.Count()) + declare.size();
+  const size_t count = size_t(kept) + declare.size();
   const char16_t n[2] = {char16_t(count & 0xFFFF), char16_t(count >> 16)};
   Put(std::u16string_view(n, 2));
   bool preserve = false;
   for (int i = 0; i < attrs.Count(); ++i) {
+    if (!NameReadsBack(attrs.GetAttributes(i))) continue;
     PutString(attrs.GetAttributes(i));
     PutString(attrs.GetValues(i));
     if (attrs.GetAttributes(i) == u"xml:space" && attrs.GetValues(i) == u"preserve") preserve = true;
@@ -176,6 +203,10 @@ void TKeptXml::Start(const TQmtReadXML& AReader) {
 }
 
 void TKeptXml::End() {
+  if (FSkipped) {
+    --FSkipped;
+    return;
+  }
   if (!FOpen) return;
   const char16_t end = kEnd;
   Put(std::u16string_view(&end, 1));

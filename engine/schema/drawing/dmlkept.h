@@ -13,6 +13,11 @@
 // declared again on the element that uses it, so the written copy stands on
 // its own.
 //
+// An element whose name, or an attribute whose name, would not read back as
+// the same name (a lenient read of broken markup: a quote, blank or '=' in
+// it, an empty name) is not kept: the element with its subtree, the attribute
+// alone. So a second save gives the first one's bytes.
+//
 // The record is one flat text (per element: a start mark, the name, the
 // attributes, the text; an end mark), written back by one loop without
 // recursion; its room counts against the load's budget as it grows and is
@@ -36,7 +41,8 @@ class TKeptScope {
  public:
   virtual ~TKeptScope() = default;
   // The namespace URI of APrefix when an element below the part's root
-  // declared it; null when the root did or nothing did.
+  // declared it, or the root did with a namespace its save does not keep
+  // (a standard prefix bound elsewhere); null otherwise.
   virtual const std::u16string* InheritedUri(std::string_view APrefix, size_t& ADepth) const = 0;
   // Elements open, the current one included.
   virtual size_t OpenDepth() const = 0;
@@ -64,6 +70,9 @@ class TKeptXml {
   std::u16string_view FirstName() const;
   // The record as XML text, for the canonical dump.
   std::u16string AsText() const;
+  // Whether a name written as it stands reads back as itself: not empty, no
+  // markup or blank in it, at most one colon and not at either end.
+  static bool NameReadsBack(std::u16string_view AName);
 
  private:
   void Put(std::u16string_view AText);
@@ -72,6 +81,7 @@ class TKeptXml {
   std::u16string FData;
   size_t FCharged = 0;
   uint32_t FOpen = 0;
+  uint32_t FSkipped = 0;  // elements open below one that is not kept
   // Depth, in the reader, of the record's first element; and the prefixes the
   // record declared again, each with the level (FOpen) of the element that
   // did, innermost last, and the same looked up by prefix.

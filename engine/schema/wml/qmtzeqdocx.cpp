@@ -347,9 +347,43 @@ std::unique_ptr<qmtZEQDrawingCommon::TKeptXml> TQMTReader::TakeLinkedChoice() {
   return std::move(FLinkedRecord);
 }
 
+namespace {
+
+struct TStdPrefix {
+  std::u16string_view Prefix;
+  std::u16string_view Uri;
+};
+constexpr TStdPrefix kStdPrefixes[] = {
+    {u"w", u"http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
+    {u"r", u"http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+    {u"m", u"http://schemas.openxmlformats.org/officeDocument/2006/math"},
+    {u"wp", u"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
+    {u"a", u"http://schemas.openxmlformats.org/drawingml/2006/main"},
+    {u"pic", u"http://schemas.openxmlformats.org/drawingml/2006/picture"},
+    {u"v", u"urn:schemas-microsoft-com:vml"},
+    {u"o", u"urn:schemas-microsoft-com:office:office"},
+    {u"w10", u"urn:schemas-microsoft-com:office:word"},
+    {u"w14", u"http://schemas.microsoft.com/office/word/2010/wordml"},
+    {u"mc", u"http://schemas.openxmlformats.org/markup-compatibility/2006"},
+    {u"wps", u"http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
+};
+
+// Whether the root, saved, binds APrefix to another namespace than AUri: a
+// prefix the classes write stays bound to their vocabulary there.
+bool RootRebinds(std::string_view APrefix, std::u16string_view AUri) {
+  for (const TStdPrefix& p : kStdPrefixes)
+    if (std::equal(APrefix.begin(), APrefix.end(), p.Prefix.begin(), p.Prefix.end()))
+      return NamespaceOfUri(AUri) != NamespaceOfUri(p.Uri);
+  return false;
+}
+
+}  // namespace
+
 const std::u16string* TQMTReader::InheritedUri(std::string_view APrefix, size_t& ADepth) const {
   const TBoundUri* b = FUris.Find(APrefix);
-  if (!b || b->Depth <= 1) return nullptr;
+  // The root's declarations are saved as read, but for the prefixes the
+  // classes write: one the root bound elsewhere is declared again.
+  if (!b || (b->Depth <= 1 && !RootRebinds(APrefix, b->Uri))) return nullptr;
   ADepth = b->Depth;
   return &b->Uri;
 }
@@ -605,28 +639,6 @@ void TDocxPart::Save(const std::type_info* AClassToWrite, const std::function<vo
   saving.Done = true;
 }
 
-namespace {
-
-struct TStdPrefix {
-  std::u16string_view Prefix;
-  std::u16string_view Uri;
-};
-constexpr TStdPrefix kStdPrefixes[] = {
-    {u"w", u"http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
-    {u"r", u"http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
-    {u"m", u"http://schemas.openxmlformats.org/officeDocument/2006/math"},
-    {u"wp", u"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
-    {u"a", u"http://schemas.openxmlformats.org/drawingml/2006/main"},
-    {u"pic", u"http://schemas.openxmlformats.org/drawingml/2006/picture"},
-    {u"v", u"urn:schemas-microsoft-com:vml"},
-    {u"o", u"urn:schemas-microsoft-com:office:office"},
-    {u"w10", u"urn:schemas-microsoft-com:office:word"},
-    {u"w14", u"http://schemas.microsoft.com/office/word/2010/wordml"},
-    {u"mc", u"http://schemas.openxmlformats.org/markup-compatibility/2006"},
-    {u"wps", u"http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
-};
-
-}  // namespace
 
 std::u16string RootAttributesText(const TStringQmtList& AList, int AFirst, int ACount) {
   std::u16string out;

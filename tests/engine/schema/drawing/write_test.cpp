@@ -129,6 +129,26 @@ TEST(DrawingWrite, WhatWasReadComesBack) {
   }
 }
 
+// Kept content read from broken markup saves as markup that reads back the
+// same: a name the reader made of garbage is not kept, and a standard prefix
+// the root bound elsewhere (the saved root binds it to its own namespace) is
+// declared again on the kept element.
+TEST(DrawingWrite, KeptContentOfBrokenMarkupSavesStable) {
+  const std::string cases[] = {
+      "<document><p><r><drawing><wp:anchor><a:graphic><a:graphicData><<>",
+      "<document><p><r><drawing><wp:anchor><a:graphic><a:graphicData><c:chart xmlns:c=\"urn:c\">"
+      "<x\" name=\"n\"/><y a\"b=\"1\" z=\"2\"/></c:chart></a:graphicData></a:graphic></wp:anchor></drawing>",
+      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" xmlns:pic=\"urn:other\">"
+      "<w:body><w:p><w:r><w:drawing><wp:anchor><a:graphic><a:graphicData uri=\"u\"><pic:pic><icnt>",
+  };
+  for (const std::string& xml : cases) {
+    const std::string once = ResaveWordPart(TWordPartKind::Document, xml);
+    EXPECT_EQ(ResaveWordPart(TWordPartKind::Document, once), once) << xml << "\n" << once;
+  }
+  const std::string rebound = ResaveWordPart(TWordPartKind::Document, cases[2]);
+  EXPECT_NE(rebound.find("<pic:pic xmlns:pic=\"urn:other\"><icnt/></pic:pic>"), std::string::npos) << rebound;
+}
+
 // An extension element built, not read: its attributes, content and name.
 TEST(DrawingWrite, BuiltAnyElement) {
   qmtZEQDrawingCommon::TQMTAnyElements list(nullptr);
