@@ -2,11 +2,13 @@
 """Writes the parts of a document that holds one instance of every element
 class of the data files (wml*.tsv, vml.tsv, dml.tsv), every attribute set to a
 value of its kind, in the form the write side gives them: the attributes in
-data order (a VML class's base classes first), children in data order, the
-values as the writer formats them, the root declaring the prefixes the classes
-write. A value differs from the one after construction, except the ids
-(decimal attributes named id or ...Id), which are 0, an initial value that an
-attribute read keeps; hexadecimal numbers have leading zeros at their schema
+data order (a VML class's base classes first), children in data order (a run's
+note reference last, before the text that is its custom mark), the values as
+the writer formats them, the root declaring the prefixes the classes write. A
+value differs from the one after construction, except the ids (decimal
+attributes named id or ...Id), which are 0, an initial value that an attribute
+read keeps, and FIXED_VALUES (w:br's type, which LibreOffice needs);
+hexadecimal numbers have leading zeros at their schema
 length (00A1B2C3 for 8 digits, 0A for 2). Reading a part and
 saving it gives its bytes again (tests/engine/schema/wmlblock/everyclass_test.cpp).
 
@@ -67,6 +69,9 @@ ROOT_NS = ' '.join('xmlns:%s="%s"' % p for p in [
 
 WML_VALUES = {'string': 's', 'int': '7', 'date': '2024-03-01T10:00:00Z', 'hexcolor': 'FF0000', 'lang': 'en-US'}
 DML_VALUES = {'string': 's', 'adjcoord': '100', 'adjangle': '100'}
+# Values fixed by hand: LibreOffice fails on the sample's run (a field's start and a
+# custom-mark note reference) with a page or column break in it.
+FIXED_VALUES = {('TCT_Br', 'type'): 'textWrapping'}
 # A hexadecimal number with leading zeros, by its length.
 HEX_VALUES = {2: '0A', 4: '0A1B', 6: '00A1B2', 8: '00A1B2C3'}
 DML_PREFIXES = ['a', 'wp', 'pic']
@@ -250,7 +255,9 @@ class Sample:
             if a['kind'] == 'ignore' or (required_only and not a.get('required')):
                 continue
             kind = 'enum:TST_OnOff' if a['kind'] == 'onoff' else a['kind']
-            if kind.startswith('enum:'):
+            if (c.name, a['name']) in FIXED_VALUES:
+                v = FIXED_VALUES[(c.name, a['name'])]
+            elif kind.startswith('enum:'):
                 e = self.wml_enums[kind[5:]]
                 v = pick(e.values, e.member, a['init'])
             elif kind == 'hex':
@@ -502,6 +509,11 @@ class Sample:
     def run(self, c):
         rpr = self.wml_inline('TEG_RPr', c)
         inner = self.wml_inline('TEG_RunInnerContent', c, [rpr])
+        # A note reference with customMarkFollows is followed by its mark, the run's text (LibreOffice
+        # fails on a document whose custom mark is another element: a w:ptab).
+        pieces = top_elements(inner)
+        inner = ''.join(t for n, t in pieces if not n.endswith('noteReference')) + \
+            ''.join(t for n, t in pieces if n.endswith('noteReference'))
         return rpr + inner + '<w:t>x</w:t>'
 
     def picture(self, c):
