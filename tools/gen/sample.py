@@ -373,7 +373,7 @@ class Sample:
         kids = self.children(c, vocab)
         pieces = top_elements(fragment)
         extra = [n for n, (x, owner) in kids.items() if (owner, n) in fill]
-        for o in {k[0] for k in fill} - {kids[n][1] for n in extra}:
+        for o in sorted({k[0] for k in fill} - {kids[n][1] for n in extra}):
             # the child on the shortest way to the class of a fill
             far = [(self.reach(vocab, x['cls']).get(o, 1 << 30), n) for n, (x, _) in kids.items()
                    if n in model or not model]  # an empty model: the schema's xsd:any
@@ -615,7 +615,8 @@ class Sample:
         styles = self.part('styles', self.wml_content(self.wml['TCT_Styles']))
         numbering = self.part('numbering', self.wml_content(self.wml['TCT_Numbering']))
         if self.deferred:
-            sys.exit('sample.py: no instance holds %s' % ', '.join('%s of %s' % (d[1]['name'], d[0]) for d in self.deferred))
+            sys.exit('sample.py: no instance holds %s'
+                     % ', '.join('%s of %s' % (d[1]['name'], d[0]) for d in self.deferred))
         missing = sorted(n for n in self.wml if not self.wml[n].header and ('w', n) not in self.seen)
         missing += sorted(n for n in self.vml if ('v', n) not in self.seen and n not in ('TCT_ShapeCommon', 'TCT_ShapeStd'))
         missing += sorted(n for n in self.dml if ('a', n) not in self.seen and not self.dml[n].header)
