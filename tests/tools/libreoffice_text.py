@@ -7,7 +7,7 @@ so must what LibreOffice reads of it beyond the body's text (converted to
 flat ODF, class Content: headers, footers, comments and their ranges,
 bookmarks, notes, pictures, text boxes, shapes and Fontwork, charts,
 embedded objects, each object's size, fill and line). An input LibreOffice
-does not open is not judged. Each set (inputs, saved files) is converted in
+does not open is not judged, except the every-class sample: that fails. Each set (inputs, saved files) is converted in
 one soffice run per format, under a profile of its own made for the run.
 
 usage: libreoffice_text.py ZEQDUMP DATA KNOWN_FAILURES   (exit status 1 on a
@@ -305,6 +305,8 @@ def main():
             after = text(os.path.join(work, 'out.txt', '%d.txt' % n))
             if before is None:
                 print('not judged: %s: LibreOffice does not open the input' % name)
+                if name == peer_common.EVERYCLASS_NAME:  # the generated sample is made to open
+                    failures[(name, PART)] = 'LibreOffice does not open the input'
                 continue
             judged += 1
             if after is None:

@@ -6,7 +6,8 @@ Inputs: every .docx under the data folder (recursively, by path; also
 .docx.held, a fixture held apart from the engine's own tests while it fails
 them), and the
 every-class sample of write/ (everyclass_*.gen.xml) packaged as one .docx,
-named write/everyclass.docx. Each is resaved with `zeqdump --resave`.
+named write/everyclass.docx, with a header part for the sample's relationship
+id "s". Each is resaved with `zeqdump --resave`.
 
 Known failures (tests/data/peers/known_failures.txt): one a line,
 "FILE PART REASON", FILE the input's path under the data folder, PART what
@@ -33,6 +34,11 @@ EVERYCLASS = [
     ('everyclass_comments.gen.xml', 'word/comments.xml', _CT + 'comments+xml', _OD + 'comments'),
 ]
 EVERYCLASS_NAME = 'write/everyclass.docx'
+# The sample's relationship ids are all "s": in the package, a header part (LibreOffice fails on
+# a header reference that names no relationship).
+EVERYCLASS_HEADER = ('word/header1.xml', _CT + 'header+xml', _OD + 'header',
+                     '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w:hdr xmlns:w='
+                     '"http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:p/></w:hdr>')
 
 
 def everyclass_package(data, out):
@@ -40,7 +46,9 @@ def everyclass_package(data, out):
     rels = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n' \
         '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">%s</Relationships>'
     rel = '<Relationship Id="rId%d" Type="%s" Target="%s"/>'
-    types = ''.join('<Override PartName="/%s" ContentType="%s"/>' % (p[1], p[2]) for p in EVERYCLASS)
+    header, header_type, header_rel, header_xml = EVERYCLASS_HEADER
+    types = ''.join('<Override PartName="/%s" ContentType="%s"/>' % (p[1], p[2])
+                    for p in EVERYCLASS + [(None, header, header_type)])
     with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:
         z.writestr('[Content_Types].xml',
                    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
@@ -49,7 +57,9 @@ def everyclass_package(data, out):
                    '<Default Extension="xml" ContentType="application/xml"/>%s</Types>' % types)
         z.writestr('_rels/.rels', rels % (rel % (1, EVERYCLASS[0][3], 'word/document.xml')))
         z.writestr('word/_rels/document.xml.rels',
-                   rels % ''.join(rel % (i, p[3], os.path.basename(p[1])) for i, p in enumerate(EVERYCLASS[1:], 1)))
+                   rels % (''.join(rel % (i, p[3], os.path.basename(p[1])) for i, p in enumerate(EVERYCLASS[1:], 1)) +
+                           '<Relationship Id="s" Type="%s" Target="%s"/>' % (header_rel, os.path.basename(header))))
+        z.writestr(header, header_xml)
         for src, name, _, _ in EVERYCLASS:
             with open(os.path.join(data, 'write', src), 'rb') as f:
                 z.writestr(name, f.read())

@@ -5,7 +5,8 @@ with `zeqdump --resave`, and each of its WordprocessingML parts (by content
 type: main document, headers, footers, notes, comments, styles, numbering,
 settings, font table, web settings) and package parts (content types,
 relationships) that validates in the input must be in the saved package and
-validate there. A part the input already breaks is not judged.
+validate there. A part the input already breaks is not judged, except that
+every part of the every-class sample must validate in the input.
 
 Before validation a part drops what the 2006 schemas do not know: attributes
 and elements of other namespaces (w14, w15, wps, mc, ...), an element with
@@ -167,6 +168,8 @@ def main():
         judged = valid = 0
         for name, part, before, after, _ in pairs:
             if not before.startswith(work + os.sep) or verdict[before] is not None:
+                if name == peer_common.EVERYCLASS_NAME:  # tools/gen/sample.py writes valid parts
+                    failures[(name, part)] = 'invalid in the input: %s' % verdict.get(before, before)
                 if verbose:
                     print('not judged: %s %s: in the input: %s' % (name, part, verdict.get(before, before)))
                 continue
