@@ -255,12 +255,18 @@ void TQmtWriteXML::AddAttribute(std::string_view AName, std::u16string_view AVal
 
 // Values are escaped, so ' name="' stands in the pending text only where
 // an attribute of that name begins.
-bool TQmtWriteXML::HasPendingAttribute(std::u16string_view AName) {
-  if (AName.empty()) return false;
-  std::string key = " ";
-  key += Narrow(AName);
-  key += "=\"";
-  return FAttributes.find(key) != std::string::npos;
+// The pending text is a run of ` name="value"`; values are escaped, so a
+// quote only ends one.
+void TQmtWriteXML::PendingAttributeNames(std::unordered_set<std::string>& ANames) const {
+  size_t i = 0;
+  while (i < FAttributes.size()) {
+    const size_t eq = FAttributes.find("=\"", i);
+    if (eq == std::string::npos) break;
+    ANames.emplace(FAttributes, i + 1, eq - i - 1);
+    const size_t close = FAttributes.find('"', eq + 2);
+    if (close == std::string::npos) break;
+    i = close + 1;
+  }
 }
 
 void TQmtWriteXML::AddIntAttribute(std::string_view AName, int64_t AValue) {

@@ -33,6 +33,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/zeqreplacingfile.h"
@@ -76,8 +77,8 @@ class TQmtWriteXML {
   // 32-bit pattern with at least ADigits digits (IntToXmlStr, IntToXmlHex).
   void AddIntAttribute(std::string_view AName, int64_t AValue);
   void AddHexAttribute(std::string_view AName, int32_t AValue, int ADigits = 6);
-  // Whether an attribute of that name waits for the next tag.
-  bool HasPendingAttribute(std::u16string_view AName);
+  // Adds to ANames the name of each attribute waiting for the next tag.
+  void PendingAttributeNames(std::unordered_set<std::string>& ANames) const;
   void BeginTag(std::u16string_view AName);
   void BeginTag(std::string_view AName);
   // Ends the element the last open BeginTag started; raises "XML writer: end

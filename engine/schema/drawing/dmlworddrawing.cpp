@@ -8,6 +8,9 @@
 // written twice.
 #include "schema/drawing/dmlworddrawing.gen.h"
 
+#include <string>
+#include <unordered_set>
+
 #include "schema/drawing/dmlword.gen.h"
 
 // The attributes still carry their prefixes here: the dispatcher drops them
@@ -24,6 +27,7 @@ qmtZEQCommon::TQMTBase* TCT_WordDrawing::HandleElement(TQmtReadXML& AReader) {
 
 void TCT_WordDrawing::Write(TQmtWriteXML& AWriter) {
   int anchors = 0, inlines = 0;
+  std::unordered_set<std::string> written;  // the names on the tag being written
   for (size_t i = 0; i < FOrder.size(); ++i) {
     qmtZEQCommon::TQMTBase* o = FOrder[i];
     std::string_view name;
@@ -38,12 +42,14 @@ void TCT_WordDrawing::Write(TQmtWriteXML& AWriter) {
     if (marks.Contains(xaAttributes)) o->WriteAttributes(AWriter);
     if (i < FRootAttributeRanges.size()) {
       const auto [first, end] = FRootAttributeRanges[i];
+      written.clear();
+      AWriter.PendingAttributeNames(written);
       for (uint32_t k = first; k < end && int(k) < FRootAttributes.Count(); ++k) {
         std::u16string_view item = FRootAttributes.GetItems(int(k));
         const size_t eq = item.find(u"=\"");
         if (eq == std::u16string_view::npos || eq == 0 || item.size() < eq + 3 || item.back() != u'"') continue;
         std::u16string_view attr = item.substr(0, eq);
-        if (!AWriter.HasPendingAttribute(attr)) AWriter.AddAttribute(attr, item.substr(eq + 2, item.size() - eq - 3));
+        if (written.insert(zeq::ToUtf8(attr)).second) AWriter.AddAttribute(attr, item.substr(eq + 2, item.size() - eq - 3));
       }
     }
     if (marks.Contains(xaElements) || marks.Contains(xaContent)) {
