@@ -409,7 +409,10 @@ class TstChooser : public QObject {
     QFETCH(QStringList, chosen);
     QFETCH(QString, note);
     QFETCH(QString, listedAfter);
-    const QByteArray home = qgetenv("HOME");
+    struct THome {  // HOME is Keys() while the row runs
+      const QByteArray old = qgetenv("HOME");
+      ~THome() { qputenv("HOME", old); }
+    } home;
     qputenv("HOME", QFile::encodeName(Keys()));
     TFileChooser d(FMain, QStringLiteral("t"), folders ? TFileChooser::TMode::kFolder : TFileChooser::TMode::kFiles,
                    folders ? QString() : QStringLiteral("*.txt"));
@@ -424,7 +427,6 @@ class TstChooser : public QObject {
       QTest::mouseClick(d.Ok, Qt::LeftButton);
     else
       QTest::keyClick(d.Location, Qt::Key_Return);
-    qputenv("HOME", home);
     QStringList want;
     for (const QString& path : chosen) want << Expand(path);
     QCOMPARE(d.result() == QDialog::Accepted ? d.Chosen() : QStringList(), want);
