@@ -342,6 +342,26 @@ TEST(CopyGraphics, BoxesGoWithTheirGraphics) {
   }
 }
 
+// A box AppendTextBox places copies with its text, as a program using the
+// editor sees it: the copy reads as the source does.
+TEST(CopyGraphics, AppendedTextBoxCopiesWithItsText) {
+  TDoc s, d, clip;
+  TZEQLogPara* p = AddPara(*s.Ed.Paras(), u"anchor");
+  TZEQGraphicShape* shape = p->AppendTextBox();
+  static_cast<TZEQLogDocEditor*>(shape->TextBox()->Owner())->Paras()->GetParas(0)->AppendPlainText(u"inline box");
+  const std::u16string text = s.Ed.PlainText();
+  EXPECT_EQ(text.substr(0, 18), u"anchor\r\ninline box");
+  d.Ed.Paras()->Assign(*s.Ed.Paras(), true);
+  EXPECT_EQ(d.Ed.PlainText(), text);
+  TZEQLogSelection sel;
+  sel.FirstPos().Assign(p, 1);
+  sel.LastPos().Assign(p, p->EndOfParaPos());
+  ASSERT_TRUE(sel.CopyContent(clip.Ed.Paras()));
+  EXPECT_EQ(clip.Ed.PlainText().substr(0, 18), text.substr(0, 18));
+  ExpectBoxesSound(d.Ed);
+  ExpectBoxesSound(clip.Ed);
+}
+
 // Without its text a copy gets boxes of its own, empty; a list with no
 // owner holds no graphics to copy into.
 TEST(CopyGraphics, WithoutTextAndWithoutAnOwner) {
