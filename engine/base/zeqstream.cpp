@@ -29,6 +29,20 @@ void TZEQMemoryStream::SetBytes(std::string ABytes) {
   FPosition = 0;
 }
 
+bool zeq::ReadToEnd(TZEQStream& AStream, uint64_t ACap, std::string& AOut) {
+  AOut.clear();
+  char piece[65536];
+  while (const size_t n = AStream.Read(piece, sizeof piece)) {
+    if (n > ACap - AOut.size()) {
+      AOut.clear();
+      AOut.shrink_to_fit();
+      return false;
+    }
+    AOut.append(piece, n);
+  }
+  return true;
+}
+
 std::string TZEQMemoryStream::TakeBytes() {
   std::string out = std::move(FBytes);
   FBytes.clear();

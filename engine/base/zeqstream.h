@@ -73,3 +73,10 @@ class TZEQFileStream : public TZEQStream {
   uint64_t FSize = 0;
   uint64_t FPosition = 0;
 };
+
+namespace zeq {
+// Reads AStream from its position until a Read gives 0, growing AOut as the
+// bytes come (never sized from the stream's claim). False, with AOut empty,
+// once the stream has given more than ACap bytes.
+bool ReadToEnd(TZEQStream& AStream, uint64_t ACap, std::string& AOut);
+}  // namespace zeq

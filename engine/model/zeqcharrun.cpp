@@ -453,14 +453,8 @@ TZEQCharRunPicture::TZEQCharRunPicture(TZEQCharRuns* AParent, TZEQStream* AStrea
   if (AStream) {
     FOrigType = APictType;
     AStream->Seek(0);
-    if (AStream->Size() > zeq::Limits::MaxPartSize) throw zeq::Exception("Picture data over size limit");
-    std::string buffer(1u << 20, '\0');
-    for (;;) {
-      const size_t n = AStream->Read(buffer.data(), buffer.size());
-      if (n == 0) break;
-      if (FOrigdata.size() + n > zeq::Limits::MaxPartSize) throw zeq::Exception("Picture data over size limit");
-      FOrigdata.append(buffer.data(), n);
-    }
+    if (AStream->Size() > zeq::Limits::MaxPartSize || !zeq::ReadToEnd(*AStream, zeq::Limits::MaxPartSize, FOrigdata))
+      throw zeq::Exception("Picture data over size limit");
     AStream->Seek(0);
   }
   FText.assign(1, ObjectChar);

@@ -1152,6 +1152,13 @@ bool TZEQGraphicObjList::Assign(const TZEQGraphicObjList& AList, std::vector<con
   return hasTextBox;
 }
 
+void TZEQGraphicObjList::TakeAll(TZEQGraphicObjList& AList) {
+  if (&AList == this) return;
+  FItems.reserve(FItems.size() + AList.FItems.size());  // nothing moves when this fails
+  FItems.insert(FItems.end(), AList.FItems.begin(), AList.FItems.end());
+  AList.FItems.clear();
+}
+
 TZEQGraphicShape* TZEQGraphicObjList::FindShapeById(std::u16string_view AId) const {
   for (TZEQGraphicObj* obj : FItems)
     if (auto* shape = dynamic_cast<TZEQGraphicShape*>(obj); shape && shape->ShapeId() == AId) return shape;

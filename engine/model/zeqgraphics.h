@@ -400,21 +400,33 @@ class TZEQGraphicLine : public TZEQGraphicObj {
   TZEQGrLineDashStyle FLineDashStyle = agldsSolid;
 };
 
+class TZEQGrTextBox;
+
+// What holds a text box's text (an editor's sub-document), told when the
+// box is freed so that the text goes with it.
+class TZEQTextBoxHolder {
+ public:
+  // ABox is being freed. Allocates nothing and raises nothing.
+  virtual void TextBoxGone(const TZEQGrTextBox* ABox) noexcept = 0;
+
+ protected:
+  ~TZEQTextBoxHolder() = default;
+};
+
 class TZEQGrTextBox {
  public:
   explicit TZEQGrTextBox(TZEQGraphicRotate* AGrObj) : FGrObj(AGrObj) {}
-  // Clears the owner's link to this box: an edit may free the box first.
+  // Tells the holder: an edit may free the box first.
   ~TZEQGrTextBox() {
-    if (FOwnerLink && *FOwnerLink == this) *FOwnerLink = nullptr;
+    if (FHolder) FHolder->TextBoxGone(this);
   }
   void Assign(const TZEQGrTextBox& ABox);
   TZEQGraphicRotate* GrObj() const { return FGrObj; }
   void* Owner() const { return FOwner; }
-  // ALink: the owner's pointer to this box (nil: none), outliving the box
-  // or unset by the owner first.
-  void SetOwner(void* A, TZEQGrTextBox** ALink = nullptr) {
+  // AHolder (nil: none) outlives the box or is unset by SetOwner first.
+  void SetOwner(void* A, TZEQTextBoxHolder* AHolder = nullptr) {
     FOwner = A;
-    FOwnerLink = ALink;
+    FHolder = AHolder;
   }
   TZEQGrTextBoxType Type_() const { return FType; }
   void SetType(TZEQGrTextBoxType A);
@@ -441,7 +453,7 @@ class TZEQGrTextBox {
   double HalfStroke() const;
 
   void* FOwner = nullptr;  // the editor's sub-document; set and kept by the editor
-  TZEQGrTextBox** FOwnerLink = nullptr;  // not owned: the owner's pointer to this box
+  TZEQTextBoxHolder* FHolder = nullptr;  // not owned
   TZEQGrTextBoxType FType = atbtNormal;
   TZEQGraphicRotate* FGrObj;  // the object owning this box
 };
@@ -642,6 +654,8 @@ class TZEQGraphicObjList {
   TZEQGraphicObj* Selected() const;
   // Removes without freeing; true when it was in the list.
   bool Snatch(TZEQGraphicObj* AObj);
+  // Moves AList's objects after this list's, in their order (both owning).
+  void TakeAll(TZEQGraphicObjList& AList);
 
  private:
   std::vector<TZEQGraphicObj*> FItems;  // owned when FOwnsObjects

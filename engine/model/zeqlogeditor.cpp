@@ -196,10 +196,48 @@ void TZEQLogDocEditors::Delete(TZEQLogDocEditor* ADoc) {
   // From the end: the newest entry goes in constant time.
   for (auto it = FItems.end(); it != FItems.begin();)
     if ((--it)->get() == ADoc) {
+      // Out of the list before it is freed: its boxes drop entries of this list.
+      std::unique_ptr<TZEQLogDocEditor> doc = std::move(*it);
       FItems.erase(it);
+      if (doc->FDropped) --FDropped;
+      Hold();
+      doc.reset();
+      Release();
       return;
     }
 }
+
+void TZEQLogDocEditors::Drop(TZEQLogDocEditor* ADoc) noexcept {
+  if (!ADoc || ADoc->FDropped) return;
+  ADoc->FDropped = true;
+  ++FDropped;
+  if (FHolds == 0) Sweep();
+}
+
+void TZEQLogDocEditors::Release() noexcept {
+  if (--FHolds == 0 && FDropped > 0) Sweep();
+}
+
+void TZEQLogDocEditors::Sweep() noexcept {
+  ++FHolds;
+  while (FDropped > 0) {
+    // The kept entries to the front in their order, the marked ones behind.
+    size_t kept = 0;
+    for (size_t i = 0; i < FItems.size(); ++i)
+      if (!FItems[i]->FDropped) std::swap(FItems[kept++], FItems[i]);
+    FDropped = 0;
+    // Freeing one marks the entries of the boxes in its text: the next round.
+    while (FItems.size() > kept) {
+      std::unique_ptr<TZEQLogDocEditor> doc = std::move(FItems.back());
+      FItems.pop_back();
+      doc.reset();
+    }
+  }
+  --FHolds;
+}
+
+TZEQTextBoxHold::TZEQTextBoxHold(const TZEQLogParas* AParas) noexcept
+    : TZEQTextBoxHold(AParas && AParas->MainEditor() ? AParas->MainEditor()->TextBoxes() : nullptr) {}
 
 TZEQLogDocEditor* TZEQLogDocEditors::GetItems(int32_t AIndex) const {
   if (AIndex < 0 || AIndex >= Count())
@@ -208,7 +246,14 @@ TZEQLogDocEditor* TZEQLogDocEditors::GetItems(int32_t AIndex) const {
 }
 
 void TZEQLogDocEditors::Clear() {
-  while (!FItems.empty()) FItems.pop_back();
+  ++FHolds;
+  while (!FItems.empty()) {
+    std::unique_ptr<TZEQLogDocEditor> doc = std::move(FItems.back());
+    FItems.pop_back();
+    doc.reset();
+  }
+  FDropped = 0;
+  --FHolds;
 }
 
 // ---- editor --------------------------------------------------------------------------------
@@ -276,6 +321,13 @@ TZEQLogDocEditor::~TZEQLogDocEditor() {
   FPages.reset();
   // The document part frees the registries; the revision registry and the
   // observers go last.
+}
+
+void TZEQLogDocEditor::TextBoxGone(const TZEQGrTextBox* ABox) noexcept {
+  if (FTextBox != ABox) return;
+  FTextBox = nullptr;
+  // May free this editor: nothing follows.
+  if (FParent && FParent->FTextBoxes) FParent->FTextBoxes->Drop(this);
 }
 
 void TZEQLogDocEditor::InstallHooks() {
@@ -362,7 +414,7 @@ TZEQLogDocEditor* TZEQLogDocEditor::CreateTextBoxDoc(TZEQLogPara* AOwnerPara, TZ
   auto doc = std::make_unique<TZEQLogDocEditor>(aldtTextBox, this, Errors());
   doc->FOwnerPara = AOwnerPara;
   doc->FTextBox = ATextBox;
-  if (ATextBox) ATextBox->SetOwner(doc.get(), &doc->FTextBox);
+  if (ATextBox) ATextBox->SetOwner(doc.get(), doc.get());
   // A text box's owner is always the editor that holds its text.
   if (ASource && ASource->Owner())
     doc->Paras()->Assign(*static_cast<TZEQLogDocEditor*>(ASource->Owner())->Paras(), true);

@@ -8,7 +8,8 @@
 // properties. Teardown runs sub-documents first, then the body, then the
 // registries, then the style sheet that owns the property masters. A
 // text-box sub-document and its box (owned by a graphic in some flow) point
-// at each other; whichever goes first clears the other's link.
+// at each other: a sub-document that goes first clears the box's link, a box
+// that goes first takes its sub-document with it (TZEQLogDocEditors).
 #pragma once
 
 #include <cstdint>
@@ -167,7 +168,13 @@ class TZEQHeadersFooters {
   std::unique_ptr<TZEQLogDocEditor> FEven;
 };
 
-// Owning list of text-box sub-documents.
+// Owning list of text-box sub-documents. A sub-document goes with its box:
+// the box, when freed, drops it (Drop). While the list is held (TZEQTextBoxHold)
+// a dropped entry stays, marked, and every marked one is freed when the last
+// hold ends: a copy reading from a box's text is never left reading freed text
+// when the copy's target frees that box first. Freeing an entry frees the
+// boxes in its text, which drop their entries in turn: the list is
+// consistent whenever an entry is being freed, and nothing here allocates.
 class TZEQLogDocEditors {
  public:
   explicit TZEQLogDocEditors(TZEQLogDocEditor* /*AOwner*/) {}
@@ -178,6 +185,11 @@ class TZEQLogDocEditors {
   TZEQLogDocEditor* Add(std::unique_ptr<TZEQLogDocEditor> ADoc);
   // Frees the entry that is ADoc (entries are distinct); nothing when absent.
   void Delete(TZEQLogDocEditor* ADoc);
+  // Frees ADoc's entry now, or when the last hold ends.
+  void Drop(TZEQLogDocEditor* ADoc) noexcept;
+  void Hold() noexcept { ++FHolds; }
+  void Release() noexcept;
+  // Dropped entries count until they are freed.
   int32_t Count() const { return int32_t(FItems.size()); }
   // Raises the list index error outside 0..Count-1.
   TZEQLogDocEditor* GetItems(int32_t AIndex) const;
@@ -185,7 +197,30 @@ class TZEQLogDocEditors {
   void Clear();
 
  private:
+  // Frees the marked entries, those their text marks too.
+  void Sweep() noexcept;
+
   std::vector<std::unique_ptr<TZEQLogDocEditor>> FItems;
+  uint32_t FHolds = 0;
+  uint32_t FDropped = 0;  // entries marked and not yet freed
+};
+
+// Holds a main editor's text boxes (AList; nil: nothing) for a scope.
+class TZEQTextBoxHold {
+ public:
+  explicit TZEQTextBoxHold(TZEQLogDocEditors* AList) noexcept : FList(AList) {
+    if (FList) FList->Hold();
+  }
+  // The text boxes of AParas's main editor (TZEQLogParas::MainEditor).
+  explicit TZEQTextBoxHold(const TZEQLogParas* AParas) noexcept;
+  ~TZEQTextBoxHold() {
+    if (FList) FList->Release();
+  }
+  TZEQTextBoxHold(const TZEQTextBoxHold&) = delete;
+  TZEQTextBoxHold& operator=(const TZEQTextBoxHold&) = delete;
+
+ private:
+  TZEQLogDocEditors* FList;  // not owned: the main editor's, outliving the scope
 };
 
 using TZEQEditorNotifyEvent = std::function<void(TZEQLogDocEditor* ASender)>;
@@ -220,7 +255,7 @@ class TZEQEditorObservers {
   std::vector<std::function<void()>> FItems;
 };
 
-class TZEQLogDocEditor : public TZEQLogDocument {
+class TZEQLogDocEditor : public TZEQLogDocument, private TZEQTextBoxHolder {
  public:
   // AParentDoc: the main editor (not owned, outlives this one) or nil.
   // AErrors: not owned, outlives the editor.
@@ -286,8 +321,11 @@ class TZEQLogDocEditor : public TZEQLogDocument {
                                      TZEQGrTextBox* ASource) override;
 
  private:
+  friend class TZEQLogDocEditors;
   void InstallHooks();
   void RemoveHooks();
+  // A text box's sub-document goes with its box.
+  void TextBoxGone(const TZEQGrTextBox* ABox) noexcept override;
 
   TZEQLogDocType FType;
   TZEQLogDocEditor* FParent;  // not owned
@@ -312,6 +350,7 @@ class TZEQLogDocEditor : public TZEQLogDocument {
   std::unique_ptr<TZEQIterateData> FIterateData;
   std::unique_ptr<TZEQEditorObservers> FObservers;
   bool FHooked = false;
+  bool FDropped = false;  // marked in the main editor's text boxes, to be freed
 };
 
 // Ends an editor's update however the scope is left (a failed load too).

@@ -193,8 +193,10 @@ bool TZEQLogPara::Insert(int32_t ADestCharPos, const TZEQLogPara& ASrcPara, int3
   if (Count() == 0 || !Runs()->FindAbsolute(ADestCharPos, false)) return false;
   // Copied before anything changes here: the source may be this paragraph.
   std::vector<std::unique_ptr<TZEQCharRun>> copies;
-  ASrcPara.CopyRuns(ASrcCharPos1, ASrcCharPos2,
-                    [&copies](std::unique_ptr<TZEQCharRun> r) { copies.push_back(std::move(r)); });
+  ASrcPara.CopyRuns(ASrcCharPos1, ASrcCharPos2, [this, &copies](std::unique_ptr<TZEQCharRun> r, const TZEQCharRun& AFrom) {
+    copies.push_back(std::move(r));
+    CopyRunBox(*copies.back(), AFrom);
+  });
   int32_t at = BoundaryIndex(ADestCharPos);
   for (auto& r : copies) {
     r->SetParent(Runs());
@@ -243,6 +245,7 @@ void TZEQLogPara::DeleteText(int32_t ACharPos1, int32_t ACharPos2, const TZEQRev
   ACharPos1 = std::max(ACharPos1, 1);
   ACharPos2 = std::min(ACharPos2, eop);
   if (Count() == 0 || ACharPos2 <= ACharPos1) return;
+  TZEQTextBoxHold hold(Paras());  // the boxes' sub-documents go together, at the end
   if (ProtectionOn(RootData())) {
     const TZEQCharRun* r1 = Runs()->FindAbsolute(ACharPos1, true);
     const TZEQCharRun* r2 = Runs()->FindAbsolute(ACharPos2 - 1, true);

@@ -463,6 +463,7 @@ void TZEQLogPara::Append(const TZEQLogPara& APara) {
   TZEQCharRun* before = Runs()->Last();
   const int32_t from = Runs()->Count();
   Runs()->Append(*APara.Runs());
+  CopyRunBoxes(*Runs(), from, *APara.Runs());
   Runs()->UpdatePositions(std::max(0, from - 1));
   if (before && from < Runs()->Count()) Runs()->Combine(before, Runs()->GetItems(from));
 }
@@ -572,9 +573,13 @@ void TZEQLogPara::SetupParaData(TZEQParaData& AParaData) const {
 // ---- copies ----
 
 void TZEQLogPara::Assign(const TZEQLogPara& APara, bool AAssignText) {
+  // APara may be text of a box this paragraph holds: the box's text stays
+  // until the copy is made.
+  TZEQTextBoxHold hold(Paras());
   if (AAssignText) {
     Runs()->Assign(*APara.Runs());
     Runs()->UpdatePositions(0);
+    CopyRunBoxes(*Runs(), 0, *APara.Runs());
     FPilcrow = APara.FPilcrow;
   }
   AssignProps(APara);
@@ -597,45 +602,75 @@ void TZEQLogPara::AssignProps(const TZEQLogPara& APara) {
 }
 
 namespace {
-// The main editor of the flow APara's list belongs to: every text box is a
-// sub-document of it, the boxes of headers, notes and boxes too. Nil outside
-// an editor.
+// The main editor of the flow APara's list belongs to (TZEQLogParas::MainEditor).
 TZEQLogDocEditor* MainEditorOf(const TZEQLogPara& APara) {
-  const TZEQLogParas* root = APara.Paras() ? APara.Paras()->RootParas() : nullptr;
-  auto* doc = root ? dynamic_cast<TZEQLogDocument*>(root->Iterator()) : nullptr;
-  while (doc && doc->ParentDoc()) doc = doc->ParentDoc();
-  auto* editor = dynamic_cast<TZEQLogDocEditor*>(doc);
-  return editor && editor->TextBoxes() ? editor : nullptr;
+  return APara.Paras() ? APara.Paras()->MainEditor() : nullptr;
 }
 
 // Boxes copied inside boxes being copied; past the cap a box comes without text.
 thread_local uint32_t GBoxCopyDepth = 0;
 }  // namespace
 
-void TZEQLogPara::AssignGraphics(const TZEQLogPara& APara, bool ACopyBoxText) {
+TZEQLogDocEditor* TZEQLogParas::MainEditor() const {
+  // Every text box is a sub-document of the main editor, the boxes of
+  // headers, notes and boxes too.
+  auto* doc = dynamic_cast<TZEQLogDocument*>(RootParas()->Iterator());
+  while (doc && doc->ParentDoc()) doc = doc->ParentDoc();
+  auto* editor = dynamic_cast<TZEQLogDocEditor*>(doc);
+  return editor && editor->TextBoxes() ? editor : nullptr;
+}
+
+void TZEQLogPara::AssignGraphics(const TZEQLogPara& APara, bool ACopyBoxText, bool AKeepOwn) {
   if (&APara == this || !Iterator() || !APara.Graphics()) return;
   TZEQRootData* root = RootData();
   auto list = std::make_unique<TZEQGraphicObjList>(root->Pictures(), root->ShapeTypes());
   std::vector<const TZEQGraphicObj*> sources;
   const bool boxes = list->Assign(*APara.Graphics(), &sources);
-  TZEQGraphicObjList& graphics = *list;
-  Extra().Graphics = std::move(list);
-  for (int32_t i = 0; i < graphics.Count(); ++i) graphics.Items(i)->SetOwner(this);
+  // The graphics replaced go last: APara may be text of one of their boxes.
+  std::unique_ptr<TZEQGraphicObjList> replaced;
+  int32_t first = 0;
+  if (AKeepOwn && Graphics()) {
+    first = Graphics()->Count();
+    Graphics()->TakeAll(*list);
+  } else {
+    replaced = std::move(Extra().Graphics);
+    Extra().Graphics = std::move(list);
+  }
+  TZEQGraphicObjList& graphics = *Graphics();
+  for (int32_t i = first; i < graphics.Count(); ++i) graphics.Items(i)->SetOwner(this);
   TZEQLogDocEditor* editor = boxes ? MainEditorOf(*this) : nullptr;
   if (!editor) return;  // no editor to hold the boxes' text: the boxes stay empty
-  for (int32_t i = 0; i < graphics.Count(); ++i) {
-    auto* box = dynamic_cast<TZEQGraphicRotate*>(graphics.Items(i));
-    if (!box || !box->TextBox()) continue;
-    const auto* from = dynamic_cast<const TZEQGraphicRotate*>(sources[size_t(i)]);
-    TZEQGrTextBox* source =
-        from && ACopyBoxText && GBoxCopyDepth < zeq::Limits::MaxTextBoxDepth ? from->TextBox() : nullptr;
-    ++GBoxCopyDepth;
-    struct TLeave {
-      ~TLeave() { --GBoxCopyDepth; }
-    } leave;
-    TZEQLogDocEditor* sub = editor->CreateTextBoxDoc(this, box->TextBox(), source);
-    if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();
-  }
+  for (int32_t i = first; i < graphics.Count(); ++i)
+    GiveCopiedBox(*editor, *graphics.Items(i), sources[size_t(i - first)], ACopyBoxText);
+}
+
+void TZEQLogPara::GiveCopiedBox(TZEQLogDocEditor& AEditor, TZEQGraphicObj& ACopy, const TZEQGraphicObj* ASource,
+                                bool ACopyBoxText) {
+  auto* box = dynamic_cast<TZEQGraphicRotate*>(&ACopy);
+  if (!box || !box->TextBox()) return;
+  const auto* from = dynamic_cast<const TZEQGraphicRotate*>(ASource);
+  TZEQGrTextBox* source =
+      from && ACopyBoxText && GBoxCopyDepth < zeq::Limits::MaxTextBoxDepth ? from->TextBox() : nullptr;
+  ++GBoxCopyDepth;
+  struct TLeave {
+    ~TLeave() { --GBoxCopyDepth; }
+  } leave;
+  TZEQLogDocEditor* sub = AEditor.CreateTextBoxDoc(this, box->TextBox(), source);
+  if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();
+}
+
+void TZEQLogPara::CopyRunBox(const TZEQCharRun& ACopy, const TZEQCharRun& ASource) {
+  if (ACopy.Type_() != acrtGraphic || ASource.Type_() != acrtGraphic) return;
+  TZEQGraphicObj* copy = static_cast<const TZEQCharRunGraphic&>(ACopy).Graphic();
+  const auto* rotate = dynamic_cast<const TZEQGraphicRotate*>(copy);
+  if (!rotate || !rotate->TextBox() || rotate->TextBox()->Owner()) return;
+  if (TZEQLogDocEditor* editor = MainEditorOf(*this))
+    GiveCopiedBox(*editor, *copy, static_cast<const TZEQCharRunGraphic&>(ASource).Graphic(), true);
+}
+
+void TZEQLogPara::CopyRunBoxes(const TZEQCharRuns& ACopies, int32_t AFrom, const TZEQCharRuns& ASource) {
+  for (int32_t i = 0; i < ASource.Count() && AFrom + i < ACopies.Count(); ++i)
+    CopyRunBox(*ACopies.GetItems(AFrom + i), *ASource.GetItems(i));
 }
 
 void TZEQLogPara::Clone(TZEQLogParas* AParas) const { AParas->_Add()->Assign(*this, true); }
@@ -646,9 +681,11 @@ void TZEQLogPara::Clone(TZEQLogParas* AParas, int32_t ACharPos1, int32_t ACharPo
   p->AssignProps(*this);
   p->AssignGraphics(*this, true);
   p->FPilcrow = FPilcrow;
-  CopyRuns(ACharPos1, ACharPos2, [p](std::unique_ptr<TZEQCharRun> r) {
+  CopyRuns(ACharPos1, ACharPos2, [p](std::unique_ptr<TZEQCharRun> r, const TZEQCharRun& AFrom) {
     r->SetParent(p->Runs());
+    const TZEQCharRun& copy = *r;
     p->AppendRun(std::move(r));
+    p->CopyRunBox(copy, AFrom);
   });
 }
 
@@ -657,7 +694,7 @@ void TZEQLogPara::Clone(TZEQLogParas* AParas, const TZEQLogPos& ALogPos1, const 
 }
 
 void TZEQLogPara::CopyRuns(int32_t ACharPos1, int32_t ACharPos2,
-                           const std::function<void(std::unique_ptr<TZEQCharRun>)>& APut) const {
+                           const std::function<void(std::unique_ptr<TZEQCharRun>, const TZEQCharRun&)>& APut) const {
   if (Count() == 0) return;
   const TZEQCharRun* r1 = Runs()->FindAbsolute(ACharPos1, false);
   // The run holding the last character itself: an empty run before it
@@ -668,13 +705,13 @@ void TZEQLogPara::CopyRuns(int32_t ACharPos1, int32_t ACharPos2,
   // before the range (an empty text-like run still carries the formatting).
   if (r1->EndPos() <= ACharPos1 && !(r1->Len() == 0 && r1->IsNotAtom())) return;
   if (r1 == r2) {
-    APut(r1->Clone(ACharPos1, ACharPos2));
+    APut(r1->Clone(ACharPos1, ACharPos2), *r1);
     return;
   }
-  APut(r1->Clone(ACharPos1, MaxPos));
+  APut(r1->Clone(ACharPos1, MaxPos), *r1);
   const int32_t end = r2 ? r2->Index() : Count();
-  for (int32_t i = r1->Index() + 1; i < end; ++i) APut(GetItems(i)->Clone());
-  if (r2) APut(r2->Clone(r2->StartPos(), ACharPos2));
+  for (int32_t i = r1->Index() + 1; i < end; ++i) APut(GetItems(i)->Clone(), *GetItems(i));
+  if (r2) APut(r2->Clone(r2->StartPos(), ACharPos2), *r2);
 }
 
 // ---- paragraph list ----------------------------------------------------------------------
@@ -1248,6 +1285,8 @@ double TZEQLogParas::SpaceAfter() const {
 
 void TZEQLogParas::Assign(const TZEQLogParas& AParas, bool AAssignText) {
   if (&AParas == this) return;
+  // AParas may be text of a box this list holds: it stays until copied.
+  TZEQTextBoxHold hold(this);
   Clear();
   for (int32_t i = 0; i < AParas.Count(); ++i) {
     const TZEQLogParaItem* it = AParas.GetItems(i);
@@ -1433,6 +1472,8 @@ void TZEQTable::Assign(const TZEQTable& ATable, bool AAssignText) {
 
 void TZEQTable::Assign(const TZEQTable& ATable, int32_t ARow1, int32_t ARow2, bool AAssignText) {
   if (&ATable == this) return;
+  // ATable may stand in a box this table holds: it stays until copied.
+  TZEQTextBoxHold hold(FParas);
   FTAPX->Assign(ATable.TAPX(), FParas->RootData()->Styles(), ATable.FParas->RootData()->Styles());
   FRows->Assign(*ATable.FRows, ARow1, ARow2, AAssignText);
 }

@@ -27,13 +27,17 @@
 // list tell their owner directly, without handlers of their own.
 //
 // Copies: a paragraph's copy (Assign, Clone, the lists', cells' and tables'
-// copies, paste) takes its floating graphics; each text box of them gets a
-// new sub-document of the main editor of the copy's flow (as a reader puts
-// every box there, the boxes of cells, headers, notes and boxes too), holding
-// a copy of the source box's text whenever the paragraph's text is copied,
-// down to zeq::Limits::MaxTextBoxDepth boxes in boxes. A list outside an
-// editor's flows takes the graphics without their boxes' text; one with no
-// owner takes none.
+// copies, paste) takes its floating graphics; each text box of them, and of
+// the graphic runs copied with its text, gets a new sub-document of the main
+// editor of the copy's flow (as a reader puts every box there, the boxes of
+// cells, headers, notes and boxes too), holding a copy of the source box's
+// text whenever the paragraph's text is copied, down to
+// zeq::Limits::MaxTextBoxDepth boxes in boxes. A list outside an editor's
+// flows takes the graphics without their boxes' text; one with no owner
+// takes none. A paste adds each pasted paragraph's graphics to those of the
+// paragraph it joins, the last pasted paragraph's too. A box that goes (its
+// paragraph deleted or assigned again, its run deleted) takes its
+// sub-document along, once the copy or deletion that freed it is done.
 //
 // Editing: zeqlogparaedit.cpp within one paragraph, zeqlogparasedit.cpp
 // between positions of a flow (the items a deletion or a paste spans go or
@@ -67,6 +71,7 @@ class TZEQStream;
 class TZEQLogPara;
 class TZEQGraphicObj;
 class TZEQGraphicObjList;
+class TZEQLogDocEditor;
 class TZEQLogParas;
 class TZEQLogPos;
 class TZEQLogSelection;
@@ -313,9 +318,10 @@ class TZEQLogPara final : public TZEQLogParaItem {
   // The same between the positions' character positions.
   void Clone(TZEQLogParas* AParas, const TZEQLogPos& ALogPos1, const TZEQLogPos& ALogPos2) const override;
   // Copies of the runs of [ACharPos1, ACharPos2), each of its own kind, text
-  // cut at the positions, handed to APut in order (parented to this run list).
+  // cut at the positions, handed to APut in order (parented to this run list)
+  // with the run each was made from.
   void CopyRuns(int32_t ACharPos1, int32_t ACharPos2,
-                const std::function<void(std::unique_ptr<TZEQCharRun>)>& APut) const;
+                const std::function<void(std::unique_ptr<TZEQCharRun>, const TZEQCharRun&)>& APut) const;
 
   // Remaining item slots.
   TZEQLogParaType Type_() const override { return alptPara; }
@@ -529,11 +535,24 @@ class TZEQLogPara final : public TZEQLogParaItem {
                                     std::u16string_view AResult);
   void HyperlinkStyleStep(TZEQCharRun& ARun) const;
   // Steps of Assign: the properties (PAPX, tab stops, SEP, frame); the
-  // floating graphics, which become copies of APara's; each copied text box
-  // gets a sub-document of the main editor, holding a copy of its source
-  // box's text when ACopyBoxText. Nothing without an iterator.
+  // floating graphics, which become copies of APara's (AKeepOwn: the copies
+  // follow the paragraph's own); each copied text box gets a sub-document
+  // of the main editor, holding a copy of its source box's text when
+  // ACopyBoxText. Nothing without an iterator.
   void AssignProps(const TZEQLogPara& APara);
-  void AssignGraphics(const TZEQLogPara& APara, bool ACopyBoxText);
+  void AssignGraphics(const TZEQLogPara& APara, bool ACopyBoxText, bool AKeepOwn = false);
+  // ACopy, placed in this paragraph or about to be, a copy of ASource: when
+  // both are graphic runs and the copy's graphic has a text box, the box gets
+  // a sub-document of the main editor holding a copy of ASource's box text
+  // (as a floating graphic's box does; nothing outside an editor).
+  void CopyRunBox(const TZEQCharRun& ACopy, const TZEQCharRun& ASource);
+  // CopyRunBox for each run of ACopies from AFrom on, copies in order of
+  // ASource's runs.
+  void CopyRunBoxes(const TZEQCharRuns& ACopies, int32_t AFrom, const TZEQCharRuns& ASource);
+  // The copy's box (ACopy's, a copy of ASource or of nothing) gets its
+  // sub-document of AEditor.
+  void GiveCopiedBox(TZEQLogDocEditor& AEditor, TZEQGraphicObj& ACopy, const TZEQGraphicObj* ASource,
+                     bool ACopyBoxText);
   void SetListParagraphStyle(bool AOn);
 
   TZEQCharRuns* MakeRuns() const;
@@ -664,6 +683,9 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   bool Empty() const { return Count() == 0; }
   int32_t Level() const;
   TZEQLogParas* RootParas() const;
+  // The main editor whose text boxes hold the text of this flow's boxes (of
+  // a header's, a note's or a box's flow too); nil outside an editor.
+  TZEQLogDocEditor* MainEditor() const;
 
   // Text of the flow.
   std::u16string PlainText() const;

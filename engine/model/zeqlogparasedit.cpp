@@ -11,6 +11,7 @@
 
 #include "base/zeqcore.h"
 #include "model/zeqdocdata.h"
+#include "model/zeqlogeditor.h"
 #include "model/zeqlogparas.h"
 #include "model/zeqlogpos.h"
 #include "model/zeqlogselection.h"
@@ -59,6 +60,7 @@ void TZEQLogParas::DeleteText(const TZEQLogPos& AFirstPos, const TZEQLogPos& ALa
 
 void TZEQLogParas::DeleteText(const TZEQLogPos& AFirstPos, const TZEQLogPos& ALastPos,
                               const TZEQRevisionData* ARevision, TZEQLogPos& AStart, TZEQLogPos& AEnd) {
+  TZEQTextBoxHold hold(this);  // the boxes' sub-documents go together, at the end
   TZEQLogPos first, last;
   if (!Ordered(AFirstPos, ALastPos, first, last)) {
     AStart.Assign(AFirstPos);
@@ -204,10 +206,11 @@ void TZEQLogParas::Insert(const TZEQLogPos& ALogPos, const TZEQLogParas& AParas)
   const TZEQLogParaItem* tail = AParas._Last();
   const bool tailWhole = tail->Type_() == alptPara && static_cast<const TZEQLogPara*>(tail)->Pilcrow();
   const int32_t n = tailWhole ? AParas.Count() : AParas.Count() - 1;
-  // The pasted paragraph's text comes with its boxes' text.
+  // The pasted paragraph's text comes with its boxes' text; the graphics
+  // follow those the target holds already.
   auto fill = [](TZEQLogPara& ATarget, const TZEQLogPara& ASrc) {
     ATarget.AssignProps(ASrc);
-    ATarget.AssignGraphics(ASrc, true);
+    ATarget.AssignGraphics(ASrc, true, true);
     ATarget.Append(ASrc);
     if (ATarget.Count() == 0) ATarget.AppendTextUncond(nullptr, u"");
     ATarget.CombineCharRuns();
@@ -250,10 +253,14 @@ void TZEQLogParas::Insert(const TZEQLogPos& ALogPos, const TZEQLogParas& AParas)
     Insert(p, *static_cast<const TZEQTable*>(tail));
     return;
   }
+  // The last paragraph's text joins the position's paragraph, with its
+  // floating graphics and their boxes' text.
   const auto& src = *static_cast<const TZEQLogPara*>(tail);
+  p.Para()->AssignGraphics(src, true, true);
   if (src.Count() == 0) return;
   TZEQCharRuns copies(FRootManager);
   copies.Append(*src.Runs());
+  p.Para()->CopyRunBoxes(copies, 0, *src.Runs());
   p.Para()->InsertCharRuns(p.CharPos(), copies);
   p.Para()->Runs()->UpdatePositions(0);
   p.Para()->CombineCharRuns();

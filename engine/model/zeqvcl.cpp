@@ -711,13 +711,7 @@ bool TZEQBitmapVcl::LoadFromStream(TZEQStream& AStream, TZEQPictureType AType) {
     if (bytes.size() > zeq::Limits::MaxPartSize) return false;
   } else {
     AStream.Seek(0);
-    char buf[65536];
-    for (;;) {
-      size_t n = AStream.Read(buf, sizeof buf);
-      if (n == 0) break;
-      if (data.size() + n > zeq::Limits::MaxPartSize) return false;
-      data.append(buf, n);
-    }
+    if (!zeq::ReadToEnd(AStream, zeq::Limits::MaxPartSize, data)) return false;
     AStream.Seek(0);
     bytes = data;
   }
@@ -761,18 +755,8 @@ std::unique_ptr<TZEQBitmap> TZEQBitmapVcl::CreateSame() const {
 }
 
 void TZEQMetafileVcl::LoadFromStream(TZEQStream& AStream) {
-  FData.clear();
   AStream.Seek(0);
-  char buf[65536];
-  for (;;) {
-    size_t n = AStream.Read(buf, sizeof buf);
-    if (n == 0) break;
-    if (FData.size() + n > zeq::Limits::MaxPartSize) {
-      FData.clear();
-      break;
-    }
-    FData.append(buf, n);
-  }
+  zeq::ReadToEnd(AStream, zeq::Limits::MaxPartSize, FData);  // past the cap: no data
   AStream.Seek(0);
 }
 

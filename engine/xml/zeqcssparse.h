@@ -234,9 +234,10 @@ class TZqCSSParser {
   // are cut at ","; a selector with an attribute part or an unknown
   // pseudo-class is skipped. Nothing raises.
   void Parse(std::u16string_view AText);
-  // The whole stream, from its start whatever its position, as 8-bit text
-  // in the ANSI code page (zeq::FromAnsi); more than Limits::MaxPartSize
-  // bytes raise "CSS style sheet too large".
+  // The whole stream, from its start whatever its position, read until it
+  // ends (whatever each read gives and the stream's Size claims), as 8-bit
+  // text in the ANSI code page (zeq::FromAnsi); more than
+  // Limits::MaxPartSize bytes raise "CSS style sheet too large".
   void LoadFromStream(TZEQStream& AStream);
   // Raises the file stream's "Cannot open file ..." when it cannot be opened.
   void LoadFromFile(const std::filesystem::path& AFileName);

@@ -244,11 +244,9 @@ TZqCSSSelector* TZqCSSParser::AddSubject(std::u16string_view ASelector, TZqCSSSe
 }
 
 void TZqCSSParser::LoadFromStream(TZEQStream& AStream) {
-  const uint64_t size = AStream.Size();
-  if (size > zeq::Limits::MaxPartSize) throw zeq::Exception("CSS style sheet too large");
   AStream.Seek(0);
-  std::string bytes(size_t(size), '\0');
-  bytes.resize(AStream.Read(bytes.data(), bytes.size()));
+  std::string bytes;
+  if (!zeq::ReadToEnd(AStream, zeq::Limits::MaxPartSize, bytes)) throw zeq::Exception("CSS style sheet too large");
   Parse(zeq::FromAnsi(bytes));
 }
 

@@ -3,7 +3,7 @@
 // from a comma text): after every step each paragraph's positions follow
 // its runs, its plain text is its runs' own, the marks of every bookmark are
 // still in the document, and every text box's sub-document points at a box
-// that is there.
+// that is there (a box that goes takes its sub-document).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -66,7 +66,8 @@ void Check(TZEQLogDocEditor& AEditor) {
   }
   for (int32_t i = 0; i < AEditor.TextBoxes()->Count(); ++i) {
     TZEQLogDocEditor* sub = AEditor.TextBoxes()->GetItems(i);
-    if (sub->TextBox() && sub->TextBox()->Owner() != sub) std::abort();
+    // A box that went took its sub-document along.
+    if (!sub->TextBox() || sub->TextBox()->Owner() != sub) std::abort();
   }
   (void)AEditor.Paras()->PlainText();
 }

@@ -578,9 +578,9 @@ TEST(ParaMarks, TextBoxesAreSubDocumentsOfTheMainEditor) {
   EXPECT_EQ(d.Editor->TextBoxes()->Count(), 1);
   d.Editor->Headers()->Clear();  // no box points at the freed header
   EXPECT_EQ(d.Editor->TextBoxes()->GetItems(0)->OwnerPara(), p);
-  // The box's run deleted: its sub-document no longer points at it.
+  // The box's run deleted: its sub-document goes with it.
   p->DeleteText(2, 3);
-  EXPECT_EQ(sub->TextBox(), nullptr);
+  EXPECT_EQ(d.Editor->TextBoxes()->Count(), 0);
   EXPECT_EQ(d.Body().PlainText(), u"ab");
 
   // A flow of a document that holds no sub-documents.
