@@ -31,6 +31,10 @@ TZEQReplacingFile::TZEQReplacingFile(const std::filesystem::path& ATarget) : FTa
   if (exists && !S_ISREG(st.st_mode))
     zeq::RaiseStorageError("file " + FTarget.native() + ": " +
                            (S_ISDIR(st.st_mode) ? Reason(EISDIR) : std::string("not a regular file")));
+  // A target the process may not write is refused, as a plain write would
+  // refuse it (with the effective ids: root may write any file).
+  if (exists && ::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0)
+    zeq::RaiseStorageError("file " + FTarget.native() + ": " + Reason(errno));
   // A name of its own in the target's folder, so the rename never crosses a
   // file system; the target's name cut so the new one stays within a file
   // name's 255 bytes. Over an existing target only the owner may read it

@@ -17,8 +17,9 @@
 // replaced (a link to nothing is refused). A target with other hard links:
 // the target's name gets the new file (a new inode), the other names keep
 // the old file and its old bytes. A target that is no regular file (a
-// folder, a device, a pipe) is refused. Extended attributes and ACLs are not
-// carried over.
+// folder, a device, a pipe) is refused, and so is one the process may not
+// write (a plain write would say "Permission denied"; the rename would not
+// ask). Extended attributes and ACLs are not carried over.
 #pragma once
 
 #include <cstddef>
