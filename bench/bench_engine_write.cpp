@@ -85,6 +85,10 @@ BENCHMARK(BM_ReadThenSave)->Arg(0)->Arg(240)->UseManualTime()->Unit(benchmark::k
 class TCountingSink final : public TZEQByteSink {
  public:
   void Write(const char*, size_t ACount) override { FBytes += ACount; }
+  bool Unwrite(uint64_t ACount) override {
+    FBytes -= ACount;
+    return true;
+  }
   uint64_t FBytes = 0;
 };
 

@@ -87,7 +87,20 @@ void TZEQReplacingFile::WriteOut(const char* AData, size_t ACount) {
     if (n <= 0) Fail("write of", n < 0 ? errno : EIO);
     AData += n;
     ACount -= size_t(n);
+    FOut += uint64_t(n);
   }
+}
+
+bool TZEQReplacingFile::Unwrite(uint64_t ACount) {
+  if (FFd < 0 || ACount > FOut + FBuffer.size()) return false;
+  if (ACount <= FBuffer.size()) {
+    FBuffer.resize(FBuffer.size() - size_t(ACount));
+    return true;
+  }
+  FOut -= ACount - FBuffer.size();
+  FBuffer.clear();
+  if (::ftruncate(FFd, off_t(FOut)) != 0 || ::lseek(FFd, off_t(FOut), SEEK_SET) < 0) Fail("write of", errno);
+  return true;
 }
 
 void TZEQReplacingFile::Write(const char* AData, size_t ACount) {
