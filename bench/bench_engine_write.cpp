@@ -162,24 +162,35 @@ std::string RootDeclarationsPackage(int ACount) {
 }
 
 // Resaving a root of 25k and of 100k declarations, in one run: counters
-// ms_25k, ms_100k (the process's CPU time, the least of the rounds: on a
-// shared machine others' work only adds to a round, and to wall time more
-// than to CPU time) and ratio (100k over 25k); goal <= 5, linear in the
-// declarations.
+// ms_25k, ms_100k and ratio (100k over 25k); goal <= 5, linear in the
+// declarations. Each resave runs in a child of its own, on a fresh heap as
+// a `zeqdump --resave` has, and is timed by its processor time; of the
+// rounds the least counts (on a shared machine others' work only adds).
 void BM_ResaveRootDeclarations(benchmark::State& state) {
   const std::string p25 = RootDeclarationsPackage(25000), p100 = RootDeclarationsPackage(100000);
   auto cpuMs = [](const std::string& APackage) {
-    TZEQMemoryStream in(APackage);
-    TCountingSink out;
-    timespec t0{}, t1{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
-    WriteDocxAgain(in, out);
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
-    return double(t1.tv_sec - t0.tv_sec) * 1e3 + double(t1.tv_nsec - t0.tv_nsec) / 1e6;
+    benchpeak::TChildReport report;
+    benchpeak::ChildPeakMb(
+        [&] {
+          TZEQMemoryStream in(APackage);
+          TCountingSink out;
+          timespec t0{}, t1{};
+          clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
+          WriteDocxAgain(in, out);
+          clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
+          return double(t1.tv_sec - t0.tv_sec) * 1e3 + double(t1.tv_nsec - t0.tv_nsec) / 1e6;
+        },
+        &report);
+    // The child's answer is the resave's processor time; -1 when it failed.
+    return report.Refused ? -1.0 : report.HeldMb;
   };
   double t25 = 1e300, t100 = 1e300;
   for (auto _ : state) {
     const double a = cpuMs(p25), b = cpuMs(p100);
+    if (a < 0 || b < 0) {
+      state.SkipWithError("a resave failed");
+      return;
+    }
     t25 = std::min(t25, a);
     t100 = std::min(t100, b);
     state.SetIterationTime((a + b) / 1000.0);
