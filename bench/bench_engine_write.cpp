@@ -8,7 +8,8 @@
 // (peak_MB / read_peak_MB; goal <= 1.2: the save adds almost nothing).
 //
 // Then a package written again (WriteDocxAgain): the time of 10k, 20k and
-// 40k picture parts (ratio per doubling, goal <= 2.3), and the peak resident
+// 40k picture parts (ratio per doubling, goal <= 2.3), of a main document
+// whose root declares 25k and 100k prefixes (ratio, goal <= 5), and the peak resident
 // size of resaving the hostile inputs (runs in one cell, bookmarks, wps text
 // boxes), each in a child (goal <= 256 MB or refused).
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -85,6 +87,10 @@ BENCHMARK(BM_ReadThenSave)->Arg(0)->Arg(240)->UseManualTime()->Unit(benchmark::k
 class TCountingSink final : public TZEQByteSink {
  public:
   void Write(const char*, size_t ACount) override { FBytes += ACount; }
+  bool Unwrite(uint64_t ACount) override {
+    FBytes -= ACount;
+    return true;
+  }
   uint64_t FBytes = 0;
 };
 
@@ -143,6 +149,58 @@ void BM_ResavePictureParts(benchmark::State& state) {
   state.counters["goal"] = 2.3;
 }
 BENCHMARK(BM_ResavePictureParts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A package whose main document's root declares ACount prefixes of its own.
+std::string RootDeclarationsPackage(int ACount) {
+  std::string decls;
+  for (int i = 0; i < ACount; ++i) decls += " xmlns:p" + std::to_string(i) + "=\"urn:p" + std::to_string(i) + "\"";
+  std::string xml = docxtest::DocumentXml("<w:p><w:r><w:t>declared</w:t></w:r></w:p>");
+  xml.insert(xml.find("<w:document") + std::string_view("<w:document").size(), decls);
+  return pkgtest::MakeZip({{"[Content_Types].xml", pkgtest::ContentTypes()},
+                           {"_rels/.rels", pkgtest::Rels({{"rId1", "officeDocument", "word/document.xml"}})},
+                           {"word/document.xml", xml}});
+}
+
+// Resaving a root of 25k and of 100k declarations, in one run: counters
+// ms_25k, ms_100k and ratio (100k over 25k); goal <= 5, linear in the
+// declarations. Each resave runs in a child of its own, on a fresh heap as
+// a `zeqdump --resave` has, and is timed by its processor time; of the
+// rounds the least counts (on a shared machine others' work only adds).
+void BM_ResaveRootDeclarations(benchmark::State& state) {
+  const std::string p25 = RootDeclarationsPackage(25000), p100 = RootDeclarationsPackage(100000);
+  auto cpuMs = [](const std::string& APackage) {
+    benchpeak::TChildReport report;
+    benchpeak::ChildPeakMb(
+        [&] {
+          TZEQMemoryStream in(APackage);
+          TCountingSink out;
+          timespec t0{}, t1{};
+          clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
+          WriteDocxAgain(in, out);
+          clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
+          return double(t1.tv_sec - t0.tv_sec) * 1e3 + double(t1.tv_nsec - t0.tv_nsec) / 1e6;
+        },
+        &report);
+    // The child's answer is the resave's processor time; -1 when it failed.
+    return report.Refused ? -1.0 : report.HeldMb;
+  };
+  double t25 = 1e300, t100 = 1e300;
+  for (auto _ : state) {
+    const double a = cpuMs(p25), b = cpuMs(p100);
+    if (a < 0 || b < 0) {
+      state.SkipWithError("a resave failed");
+      return;
+    }
+    t25 = std::min(t25, a);
+    t100 = std::min(t100, b);
+    state.SetIterationTime((a + b) / 1000.0);
+  }
+  state.counters["ms_25k"] = t25;
+  state.counters["ms_100k"] = t100;
+  state.counters["ratio"] = t100 / t25;
+  state.counters["goal"] = 5;
+}
+BENCHMARK(BM_ResaveRootDeclarations)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 std::string Repeat(std::string_view AItem, int64_t ACount) {
   std::string s;

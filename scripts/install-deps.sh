@@ -15,6 +15,7 @@ pkgs=(
   unzip
   libxml2-utils
   libreoffice-writer-nogui
+  openjdk-17-jdk-headless
 )
 missing=()
 for p in "${pkgs[@]}"; do

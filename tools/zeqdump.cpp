@@ -11,7 +11,8 @@
 // body's block items one at a time, WriteDocxAgain), every other part a
 // relationship reaches copied as it is, all through the OPC writer, straight
 // into a new file that replaces OUT only when whole; a part that does not
-// read ends it with OUT untouched.
+// read or whose XML is not well-formed ends it with OUT untouched, and an OUT
+// the process may not write is refused.
 #include <malloc.h>
 #include <unistd.h>
 

@@ -89,6 +89,10 @@ int WriteFull(int fd, std::string_view bytes) {
 }
 
 TFileReplacer::TFileReplacer(std::string target, TOldTarget old) : FTarget(std::move(target)), FOld(old) {
+  // A target the process may not write is refused, as a plain write would refuse
+  // it (with the effective ids: root may write any file).
+  if (::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+    throw TxtError(FileErrorText(TMsg::kWriteFile, FTarget, errno));
   static std::atomic<unsigned> counter{0};
   const std::string folder = FolderOfPath(FTarget);
   for (int attempt = 0; !FFd.IsOpen(); ++attempt) {

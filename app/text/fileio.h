@@ -56,7 +56,9 @@ enum class TOldTarget { kOverwrite, kTrash };
 
 // A file written under a temporary name in the target's folder; Commit moves it over
 // the target. Without Commit the temporary file is removed and the target untouched.
-// Every failure throws TxtError naming the target and the reason.
+// A target there that the process may not write is refused (TMsg::kWriteFile), as a
+// plain write would refuse it. Every failure throws TxtError naming the target and
+// the reason.
 class TFileReplacer {
  public:
   explicit TFileReplacer(std::string target, TOldTarget old = TOldTarget::kOverwrite);

@@ -31,6 +31,10 @@ TZEQReplacingFile::TZEQReplacingFile(const std::filesystem::path& ATarget) : FTa
   if (exists && !S_ISREG(st.st_mode))
     zeq::RaiseStorageError("file " + FTarget.native() + ": " +
                            (S_ISDIR(st.st_mode) ? Reason(EISDIR) : std::string("not a regular file")));
+  // A target the process may not write is refused, as a plain write would
+  // refuse it (with the effective ids: root may write any file).
+  if (exists && ::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0)
+    zeq::RaiseStorageError("file " + FTarget.native() + ": " + Reason(errno));
   // A name of its own in the target's folder, so the rename never crosses a
   // file system; the target's name cut so the new one stays within a file
   // name's 255 bytes. Over an existing target only the owner may read it
@@ -83,7 +87,20 @@ void TZEQReplacingFile::WriteOut(const char* AData, size_t ACount) {
     if (n <= 0) Fail("write of", n < 0 ? errno : EIO);
     AData += n;
     ACount -= size_t(n);
+    FOut += uint64_t(n);
   }
+}
+
+bool TZEQReplacingFile::Unwrite(uint64_t ACount) {
+  if (FFd < 0 || ACount > FOut + FBuffer.size()) return false;
+  if (ACount <= FBuffer.size()) {
+    FBuffer.resize(FBuffer.size() - size_t(ACount));
+    return true;
+  }
+  FOut -= ACount - FBuffer.size();
+  FBuffer.clear();
+  if (::ftruncate(FFd, off_t(FOut)) != 0 || ::lseek(FFd, off_t(FOut), SEEK_SET) < 0) Fail("write of", errno);
+  return true;
 }
 
 void TZEQReplacingFile::Write(const char* AData, size_t ACount) {

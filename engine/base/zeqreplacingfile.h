@@ -17,11 +17,13 @@
 // replaced (a link to nothing is refused). A target with other hard links:
 // the target's name gets the new file (a new inode), the other names keep
 // the old file and its old bytes. A target that is no regular file (a
-// folder, a device, a pipe) is refused. Extended attributes and ACLs are not
-// carried over.
+// folder, a device, a pipe) is refused, and so is one the process may not
+// write (a plain write would say "Permission denied"; the rename would not
+// ask). Extended attributes and ACLs are not carried over.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -55,11 +57,19 @@ class TZEQByteSink {
  public:
   virtual ~TZEQByteSink() = default;
   virtual void Write(const char* AData, size_t ACount) = 0;
+  // Takes back the last ACount bytes written, so that the next write follows
+  // what came before them; false, the bytes kept, where the sink cannot.
+  virtual bool Unwrite(uint64_t ACount) { return false; }
 };
 
 class TZEQStringSink : public TZEQByteSink {
  public:
   void Write(const char* AData, size_t ACount) override { FBytes.append(AData, ACount); }
+  bool Unwrite(uint64_t ACount) override {
+    if (ACount > FBytes.size()) return false;
+    FBytes.resize(FBytes.size() - size_t(ACount));
+    return true;
+  }
   std::string& Bytes() { return FBytes; }
 
  private:
@@ -78,6 +88,8 @@ class TZEQReplacingFile : public TZEQByteSink {
   TZEQReplacingFile& operator=(const TZEQReplacingFile&) = delete;
   void Write(const char* AData, size_t ACount) override;
   void Write(std::string_view ABytes) { Write(ABytes.data(), ABytes.size()); }
+  // Drops the bytes from the buffer or cuts the new file back.
+  bool Unwrite(uint64_t ACount) override;
   // Writes out what is buffered, syncs, closes and renames over the target.
   void Commit();
   // The name the bytes are written under until Commit; empty once the file
@@ -90,6 +102,7 @@ class TZEQReplacingFile : public TZEQByteSink {
   void Discard() noexcept;
   std::filesystem::path FTarget, FTemp;
   int FFd = -1;
+  uint64_t FOut = 0;  // bytes written to the new file
   std::string FBuffer;
 };
 

@@ -8,6 +8,7 @@
 #include "import/zeqreadlimits.h"
 #include "model/zeqgraphics.h"
 #include "package/zeqcompoundfile.h"
+#include "xml/qmtzeqpxml.h"
 
 namespace {
 
@@ -285,6 +286,9 @@ constexpr size_t kCopyStep = 256 * 1024;
 
 void WriteDocxAgain(TZEQStream& AIn, TZEQByteSink& AOut, const TSavedPartEvent& AOnSaved, const TReadLimits& ALimits) {
   zeq::TLoadBudget budget;
+  // The reader's leniency serves reading, never a save: a part whose XML is
+  // not well-formed would be saved as what the reader took of it.
+  const TQmtWellFormedScope wellFormed;
   ReadWithinBudget(budget, ALimits, [&] {
     TOPC_DOCX opc;
     opc.SetWholeGraph(true);

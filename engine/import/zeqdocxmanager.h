@@ -167,8 +167,8 @@ class TDocxManager {
 // part copied as it inflates. The reading is one load within ALimits'
 // budget: past it "Document is too large: " and the part. A part that does
 // not read (its entry fails its CRC or does not inflate, its XML does not
-// parse) ends the save with the engine's exception "part ", the part's name
-// and the reason; a failing sink with its own error; AOut then holds part of an archive, for
+// parse or is not well-formed: TQmtWellFormedScope) ends the save with the
+// engine's exception "part ", the part's name and the reason; a failing sink with its own error; AOut then holds part of an archive, for
 // the caller to drop (TZEQReplacingFile: not committed). A relationship
 // whose part the archive lacks stays as read. AOnSaved sees each part with
 // element classes as saved.

@@ -115,24 +115,28 @@ class TQMTBase {
   }
   // The root element's attributes as the writer takes them. The elements
   // are written without a prefix: a part whose elements were read under a
-  // prefix bound to the unit's namespace (ns0:Relationships) and that
-  // declares no default namespace gets the unit's as its default, first.
+  // prefix bound to the unit's namespace (ns0:Relationships) gets the unit's
+  // as its default, first, in place of any other default it declares.
   static std::u16string JoinRootAttributes(const TStringQmtList& AList) {
     const std::u16string own = u"xmlns=\"" + std::u16string(Unit::Namespace) + u"\"";
-    std::u16string text;
-    bool hasDefault = false, prefixed = false;
+    bool ownDefault = false, prefixed = false;
     for (int i = 0; i < AList.Count(); ++i) {
       std::u16string_view item = AList.GetItems(i);
-      if (item.starts_with(u"xmlns=")) hasDefault = true;
+      if (item == own) ownDefault = true;
       const size_t eq = item.find(u"=\"");
       if (item.starts_with(u"xmlns:") && eq != std::u16string_view::npos &&
           item.substr(eq + 2) == std::u16string(Unit::Namespace) + u"\"")
         prefixed = true;
+    }
+    const bool rebind = prefixed && !ownDefault;
+    std::u16string text = rebind ? own : std::u16string();
+    for (int i = 0; i < AList.Count(); ++i) {
+      std::u16string_view item = AList.GetItems(i);
+      if (rebind && item.starts_with(u"xmlns=")) continue;
       if (!text.empty()) text += u' ';
       text += item;
     }
-    if (hasDefault || !prefixed) return text;
-    return own + u' ' + text;
+    return text;
   }
   // FAssigneds from what CheckAssigned found, xaRead kept.
   void SetWritten(bool AElements, bool AAttributes, bool AContent) {

@@ -313,7 +313,13 @@ void TOPCContainer::ReadContentTypes() {
   auto stream = FZIP->OpenStream(kContentTypesPart);
   const zeq::TLoadPartScope named("[Content_Types].xml");
   TQMTDocContentType doc;
-  doc.LoadFromStream(*stream);
+  try {
+    doc.LoadFromStream(*stream);
+  } catch (const zeq::Exception& e) {
+    // Writing the package again, the part is named.
+    if (!FWholeGraph) throw;
+    zeq::RaiseBrokenPackage("content types [Content_Types].xml: " + zeq::ErrorText(e));
+  }
   const TCT_Types* types = doc.Types();
   // Each kept entry counts against the load's budget as it is made: the
   // entry, its slot, its index entry and its texts (the key twice).
@@ -383,8 +389,9 @@ void TOPCContainer::LoadRelationships() {
       doc.LoadFromStream(*stream);
     } catch (const zeq::Exception& e) {
       // The package's and its main parts' relationships are needed; those of
-      // a part further down are left out when damaged.
-      if (at.Depth <= 1) throw;
+      // a part further down are left out when damaged. Writing the package
+      // again, each names the part.
+      if (at.Depth <= 1 && !FWholeGraph) throw;
       if (FWholeGraph) zeq::RaiseBrokenPackage("relationships " + zeq::ToUtf8(rels) + ": " + zeq::ErrorText(e));
       Report("relationships " + zeq::ToUtf8(rels) + " left out: " + zeq::ErrorText(e));
       continue;

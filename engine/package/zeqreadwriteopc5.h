@@ -342,7 +342,8 @@ class TOPCContainer {
   // package again): the relationship parts of the parts no reader looks
   // into are read too (pictures, fonts, embedded objects, custom XML, the
   // glossary), and a relationship part that does not read or lies deeper
-  // than the cap raises, naming it, where a load leaves it out.
+  // than the cap raises, naming it, where a load leaves it out; the
+  // package's own relationships and content types are named as well.
   void SetWholeGraph(bool AValue) { FWholeGraph = AValue; }
   bool WholeGraph() const { return FWholeGraph; }
 

@@ -125,9 +125,10 @@ struct ZipWriting {
   explicit ZipWriting(int ALevel) : Deflater(ALevel) {}
   TZEQByteSink* Sink = nullptr;           // not owned; outlives the writing
   std::unique_ptr<TZEQByteSink> OwnSink;  // the adapter over a memory stream, when one is the target
-  TZEQMemoryStream* Memory = nullptr;     // that stream (not owned): an abandoned entry is cut off it
-  uint64_t Start = 0;                     // the memory stream's position where the archive begins
   uint64_t Written = 0;                   // bytes handed to the sink
+  // An abandoned entry's bytes stayed in a sink that could not take them
+  // back: they would stand as an entry of their own before the next one.
+  bool Stray = false;
   std::vector<TEntry> Entries;
   std::unordered_set<std::u16string> Names;  // folded
   uint64_t Total = 0;                        // uncompressed bytes written
@@ -190,6 +191,16 @@ class TMemorySink final : public TZEQByteSink {
  public:
   explicit TMemorySink(TZEQMemoryStream& AStream) : FStream(AStream) {}
   void Write(const char* AData, size_t ACount) override { FStream.Write(AData, ACount); }
+  // Cuts the stream back (what followed its position goes too).
+  bool Unwrite(uint64_t ACount) override {
+    if (ACount > FStream.Position()) return false;
+    const uint64_t at = FStream.Position() - ACount;
+    std::string bytes = FStream.TakeBytes();
+    if (bytes.size() > at) bytes.resize(size_t(at));
+    FStream.SetBytes(std::move(bytes));
+    FStream.Seek(at);
+    return true;
+  }
 
  private:
   TZEQMemoryStream& FStream;
@@ -788,6 +799,7 @@ void TZRBZipArchiveIntfRtl::Close() {
   std::unique_ptr<zeq::ZipWriting> w = std::move(FWriting);
   FWriteStream = nullptr;
   FCurrFilename.clear();
+  if (w->Stray) throw zeq::Exception("ZIP archive: an abandoned entry's bytes could not be taken back");
   const uint64_t directory = w->Written;
   std::string cd;
   for (const zeq::ZipWriting::TEntry& e : w->Entries) {
@@ -820,8 +832,6 @@ void TZRBZipArchiveIntfRtl::SaveToStream(TZEQMemoryStream& AStream) {
   auto sink = std::make_unique<TMemorySink>(AStream);
   SaveToSink(*sink);
   FWriting->OwnSink = std::move(sink);
-  FWriting->Memory = &AStream;
-  FWriting->Start = AStream.Position();
   FWriteStream = &AStream;
 }
 
@@ -999,16 +1009,15 @@ void TZRBZipArchiveIntfRtl::AbandonEntry() {
   if (!FWriting || !FWriting->Open) return;
   zeq::ZipWriting& w = *FWriting;
   w.Deflater.Abandon();
-  if (w.Streaming && w.Memory) {
-    // A memory stream goes back to where the entry's local header began.
-    const uint64_t at = w.Start + w.Current.Offset;
-    std::string bytes = w.Memory->TakeBytes();
-    if (bytes.size() > at) bytes.resize(size_t(at));
-    w.Memory->SetBytes(std::move(bytes));
-    w.Memory->Seek(at);
-    w.Written = w.Current.Offset;
+  // The sink goes back to where the entry's local header began: a streaming
+  // reader, which walks the local headers, would take what was written of it
+  // for an entry (and fail in its cut data).
+  if (w.Streaming) {
+    if (w.Sink->Unwrite(w.Written - w.Current.Offset))
+      w.Written = w.Current.Offset;
+    else
+      w.Stray = true;
   }
-  // Bytes a sink took stay, named by no directory record.
   w.Held = std::string();
   w.Names.erase(w.CurrentFolded);
   w.Current = {};

@@ -131,7 +131,9 @@ class TZRBZipArchiveIntf {
   // An entry written in pieces, one at a time: BeginEntry names it (as
   // CreateStream), WriteEntry adds bytes (deflated as they come), EndEntry
   // adds it; AbandonEntry drops what was written of it (nothing when no entry
-  // is open). Any error of WriteEntry or EndEntry leaves the entry to be
+  // is open), taking back what went to the target already (TZEQByteSink::
+  // Unwrite; where the target cannot, Close raises rather than end the
+  // archive). Any error of WriteEntry or EndEntry leaves the entry to be
   // abandoned.
   virtual void BeginEntry(std::u16string_view AFolderName, std::u16string_view AFilename) = 0;
   virtual void WriteEntry(std::string_view ABytes) = 0;

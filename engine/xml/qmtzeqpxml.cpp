@@ -73,6 +73,36 @@ bool AllBlank(const char* p, size_t n) {
   return true;
 }
 
+// Bytes passed over outside the root: blanks, or the UTF-8 mark at the start.
+bool BlankOrMark(const char* p, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (!Is(p[i], kSpace) && uint8_t(p[i]) != 0xEF && uint8_t(p[i]) != 0xBB && uint8_t(p[i]) != 0xBF) return false;
+  return true;
+}
+
+// Every "&" of ABytes starts a reference XML defines without a document type:
+// the five named ones, &#N; or &#xH;.
+bool ReferencesDefined(std::string_view ABytes) {
+  constexpr size_t kLongest = 32;  // a numeric reference with its leading zeros
+  for (size_t i = ABytes.find('&'); i != std::string_view::npos; i = ABytes.find('&', i + 1)) {
+    const std::string_view after = ABytes.substr(i + 1, kLongest);
+    const size_t semi = after.find(';');
+    if (semi == std::string_view::npos || semi == 0) return false;
+    const std::string_view ref = after.substr(0, semi);
+    if (ref == "lt" || ref == "gt" || ref == "amp" || ref == "apos" || ref == "quot") continue;
+    if (ref[0] != '#' || ref.size() < 2) return false;
+    const bool hex = ref[1] == 'x';
+    const std::string_view digits = ref.substr(hex ? 2 : 1);
+    if (digits.empty()) return false;
+    for (char c : digits)
+      if (!(c >= '0' && c <= '9') && !(hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))) return false;
+  }
+  return true;
+}
+
+// Loads on this thread raise at markup that is not well-formed.
+thread_local bool gRefuseMalformed = false;
+
 [[noreturn]] void RaiseEncoding(std::string_view declared) {
   throw zeq::Exception("Unsupported encoding of xml: \"" + std::string(declared) + "\". Must be utf-8");
 }
@@ -87,6 +117,10 @@ struct TQmtReadXML::TTag {
   bool SelfClosing = false;
   size_t After = 0;  // position after the ">"
 };
+
+TQmtWellFormedScope::TQmtWellFormedScope() : FOuter(gRefuseMalformed) { gRefuseMalformed = true; }
+
+TQmtWellFormedScope::~TQmtWellFormedScope() { gRefuseMalformed = FOuter; }
 
 TQmtReadXML::TQmtReadXML()
     : FMaxSize(zeq::Limits::MaxPartSize), FMaxDepth(uint32_t(zeq::Limits::MaxElementDepth)) {
@@ -127,9 +161,12 @@ uint64_t TQmtReadXML::LoadFromStream(TZEQStream& AStream) {
       R.FTag = R.FNamespace = R.FName = R.FComment = std::string_view();
       R.FAttrCount = 0;
       R.FHasText = false;
-      if (R.FBudget) R.FBudget->Credit(R.FCharged);
+      R.FOpen = std::vector<uint64_t>();
+      R.FSorted = std::vector<std::pair<uint64_t, size_t>>();
+      if (R.FBudget) R.FBudget->Credit(R.FCharged + R.FScratchCharged);
       R.FBudget = nullptr;
       R.FCharged = 0;
+      R.FScratchCharged = 0;
     }
   } load{*this};
   FBudget = zeq::TLoadBudget::Current();
@@ -144,6 +181,9 @@ uint64_t TQmtReadXML::LoadFromStream(TZEQStream& AStream) {
   uint64_t size = AStream.Size(), at = AStream.Position();
   FClaimed = size > at ? size - at : 0;
   FDepth = 0;
+  FWellFormed = true;
+  FRootSeen = false;
+  FOpen.clear();
   FEncodingKnown = false;
   FUtf16 = 0;
   FCarry.clear();
@@ -174,7 +214,64 @@ uint64_t TQmtReadXML::LoadFromStream(TZEQStream& AStream) {
     if (s == TStep::End) break;
     if (s == TStep::NeedMore) Fill();
   }
+  if (!FAborted && !FRootSeen) Malformed("no root element");
+  else if (!FAborted && !FOpen.empty()) Malformed("element not closed");
   return FTotal;
+}
+
+void TQmtReadXML::Malformed(const char* AWhat) {
+  FWellFormed = false;
+  if (gRefuseMalformed)
+    throw zeq::Exception(std::string("XML is not well-formed: ") + AWhat + " at line " + std::to_string(Row() + 1));
+}
+
+template <class V>
+void TQmtReadXML::Reserve(V& AVector, size_t ACount) {
+  if (ACount <= AVector.capacity()) return;
+  const size_t grown = std::max(ACount, 2 * AVector.capacity());
+  const size_t more = (grown - AVector.capacity()) * sizeof(typename V::value_type);
+  if (FBudget) {
+    FBudget->Charge(more);
+    FScratchCharged += more;
+  }
+  AVector.reserve(grown);
+}
+
+void TQmtReadXML::DropRepeatedAttributes() {
+  const size_t n = FAttrCount;
+  if (n < 2) return;
+  if (n <= 8) {
+    // A few attributes are compared pairwise.
+    bool repeated = false;
+    for (size_t i = 1; i < n && !repeated; ++i)
+      for (size_t k = 0; k < i && !repeated; ++k) repeated = FAttributes[i].Name == FAttributes[k].Name;
+    if (!repeated) return;
+  }
+  // Many are sorted by their names' hashes, then by place: names of one
+  // hash stand together, the first of a name ahead.
+  Reserve(FSorted, n);
+  FSorted.clear();
+  for (size_t i = 0; i < n; ++i) FSorted.emplace_back(std::hash<std::string_view>{}(FAttributes[i].Name), i);
+  std::sort(FSorted.begin(), FSorted.end());
+  bool dropped = false;
+  for (size_t from = 0, to = 0; from < n; from = to) {
+    while (to < n && FSorted[to].first == FSorted[from].first) ++to;
+    for (size_t i = from + 1; i < to; ++i)
+      for (size_t k = from; k < i; ++k) {
+        const std::string_view earlier = FAttributes[FSorted[k].second].Name;
+        if (!earlier.empty() && earlier == FAttributes[FSorted[i].second].Name) {
+          FAttributes[FSorted[i].second].Name = std::string_view();
+          dropped = true;
+          break;
+        }
+      }
+  }
+  if (!dropped) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (!FAttributes[i].Name.empty()) FAttributes[kept++] = FAttributes[i];
+  FAttrCount = kept;
+  if (!FPending) FPending = "attribute given twice";
 }
 
 // Reads more of the stream into the window. Bytes already walked are dropped
@@ -320,8 +417,18 @@ int64_t TQmtReadXML::Row() const {
 TQmtReadXML::TStep TQmtReadXML::ParseNext() {
   if (!FEncodingKnown && !FEof) return TStep::NeedMore;
   size_t n = FWin.size();
-  if (n - FPos < 3) return FEof ? TStep::End : TStep::NeedMore;
   const char* b = FWin.data();
+  if (n - FPos < 3) {
+    if (!FEof) return TStep::NeedMore;
+    if (const void* lt = std::memchr(b + FPos, '<', n - FPos)) {
+      FConstruct = size_t(static_cast<const char*>(lt) - b);
+      Malformed("unfinished tag");
+    } else if (FOpen.empty() && !BlankOrMark(b + FPos, n - FPos)) {
+      FConstruct = FPos;
+      Malformed("text outside the root element");
+    }
+    return TStep::End;
+  }
   const char* hit = b[FPos] == '<' ? b + FPos : static_cast<const char*>(std::memchr(b + FPos, '<', n - FPos));
   if (!hit) {
     if (!FEof) return TStep::NeedMore;
@@ -330,25 +437,37 @@ TQmtReadXML::TStep TQmtReadXML::ParseNext() {
     throw zeq::Exception("Syntax error in XML: can not find \"<\"");
   }
   size_t p = size_t(hit - b);
+  if (FOpen.empty() && !BlankOrMark(b + FPos, p - FPos)) {
+    FConstruct = FPos;
+    Malformed("text outside the root element");
+  }
   FPos = p;
-  if (n - p < 3) return FEof ? TStep::End : TStep::NeedMore;
+  if (n - p < 3) {
+    if (!FEof) return TStep::NeedMore;
+    FConstruct = p;
+    Malformed("unfinished tag");
+    return TStep::End;
+  }
   return ParseMarkup(p);
 }
 
 TQmtReadXML::TStep TQmtReadXML::ParseMarkup(size_t p) {
   size_t n = FWin.size();
   const char* b = FWin.data();
+  FConstruct = p;
+  FPending = nullptr;
   if (b[p + 1] == '!') {
     switch (Classify(b + p, n - p)) {
       case TMark::Partial:
         if (!FEof) return TStep::NeedMore;
         FPos = n;
+        Malformed("unfinished markup");
         return TStep::End;
       case TMark::Comment: {
         size_t close = FindLiteral(FWin, p + kComment.size(), "-->");
         if (close == std::string::npos && !FEof) return TStep::NeedMore;
+        if (close == std::string::npos) Malformed("unfinished comment");
         size_t end = close == std::string::npos ? n : close;
-        FConstruct = p;
         FComment = std::string_view(b + p + kComment.size(), end - p - kComment.size());
         FPos = close == std::string::npos ? n : close + 3;
         Comment();
@@ -359,6 +478,8 @@ TQmtReadXML::TStep TQmtReadXML::ParseMarkup(size_t p) {
         // Its content is text of the start tag before it, if any; no event.
         size_t close = FindLiteral(FWin, p + kCData.size(), "]]>");
         if (close == std::string::npos && !FEof) return TStep::NeedMore;
+        if (close == std::string::npos) Malformed("unfinished CDATA section");
+        else if (FOpen.empty()) Malformed("text outside the root element");
         FPos = close == std::string::npos ? n : close + 3;
         return TStep::Done;
       }
@@ -374,9 +495,14 @@ TQmtReadXML::TStep TQmtReadXML::ParseMarkup(size_t p) {
   if (tag.Kind == TTag::Start) {
     s = ScanText(tag.After, next);
     if (s != TStep::Done) return s;
+    // The text after a self-closing root lies outside it.
+    if (tag.SelfClosing && FOpen.empty() && !FPending)
+      for (const TSegment& t : FText)
+        if (t.Raw || !AllBlank(t.Bytes.data(), t.Bytes.size())) FPending = "text outside the root element";
+    DropRepeatedAttributes();
   }
-  FConstruct = p;
   FPos = next;
+  if (FPending) Malformed(FPending);
   if (!tag.Name.empty()) Report(tag);
   return TStep::Done;
 }
@@ -392,7 +518,13 @@ TQmtReadXML::TStep TQmtReadXML::ScanTag(size_t p, TTag& tag) {
   auto unfinishedStep = [&] {
     if (!FEof) return TStep::NeedMore;
     if (FTotal < FClaimed) throw zeq::Exception("Unexcpected end of file in XML");
+    Malformed("unfinished tag");
     return TStep::End;
+  };
+  // What is not well-formed is told once the tag is whole: a window that
+  // ends inside it is scanned again with more bytes.
+  auto bad = [&](const char* AWhat) {
+    if (!FPending) FPending = AWhat;
   };
   FAttrCount = 0;
   size_t i = p + 1;
@@ -405,6 +537,7 @@ TQmtReadXML::TStep TQmtReadXML::ScanTag(size_t p, TTag& tag) {
     nameStop = kDeclStop;
     ++i;
   }
+  const size_t named = i;
   while (Is(b[i], kSpace)) ++i;
   size_t nameStart = i, colon = std::string_view::npos;
   while (true) {
@@ -413,14 +546,19 @@ TQmtReadXML::TStep TQmtReadXML::ScanTag(size_t p, TTag& tag) {
     colon = i++;
   }
   if (i >= n) return unfinishedStep();
+  if (nameStart != named || i == nameStart) bad("tag without a name");
   tag.Name = std::string_view(b + nameStart, i - nameStart);
   if (colon != std::string_view::npos) tag.Colon = colon - nameStart;
   if (tag.Kind == TTag::End) {
     const char* gt = FindByte(b + i, n - i, '>');
     if (!gt) return unfinishedStep();
+    if (!AllBlank(b + i, size_t(gt - b) - i)) bad("end tag with more than its name");
     tag.After = size_t(gt - b) + 1;
     return TStep::Done;
   }
+  // A declaration or processing instruction holds what its target takes;
+  // only a start tag's attributes are checked.
+  const bool start = tag.Kind == TTag::Start;
   while (true) {
     while (Is(b[i], kSpace)) ++i;
     if (i >= n) return unfinishedStep();
@@ -428,10 +566,12 @@ TQmtReadXML::TStep TQmtReadXML::ScanTag(size_t p, TTag& tag) {
     if (c == '>') break;
     if (c == '/') {
       tag.SelfClosing = true;
+      if (start && b[i + 1] != '>') bad("\"/\" inside a tag");
       ++i;
       continue;
     }
     if (c == '?' || c == '\0') {
+      if (start || c == '\0') bad(c == '?' ? "\"?\" inside a tag" : "zero byte inside a tag");
       ++i;
       continue;
     }
@@ -439,6 +579,7 @@ TQmtReadXML::TStep TQmtReadXML::ScanTag(size_t p, TTag& tag) {
       // A value without a name is passed over.
       const char* q = FindByte(b + i + 1, n - i - 1, c);
       if (!q) return unfinishedStep();
+      if (start) bad("attribute value without a name");
       i = size_t(q - b) + 1;
       continue;
     }
@@ -447,22 +588,34 @@ TQmtReadXML::TStep TQmtReadXML::ScanTag(size_t p, TTag& tag) {
     size_t attrEnd = i;
     while (Is(b[i], kSpace)) ++i;
     if (i >= n) return unfinishedStep();
-    if (b[i] != '=') continue;  // a name without a value is passed over
+    if (b[i] != '=') {  // a name without a value is passed over
+      if (start) bad("attribute without a value");
+      continue;
+    }
     ++i;
     while (Is(b[i], kSpace)) ++i;
     if (i >= n) return unfinishedStep();
     char quote = b[i];
-    if (!Is(quote, kQuote)) continue;  // unquoted values are not recorded
+    if (!Is(quote, kQuote)) {  // unquoted values are not recorded
+      if (start) bad("attribute value without quotes");
+      continue;
+    }
     const char* q = FindByte(b + i + 1, n - i - 1, quote);
     if (!q) return unfinishedStep();
     size_t close = size_t(q - b);
+    const std::string_view value(b + i + 1, close - i - 1);
     if (attrEnd > attrStart) {  // a value without a name is passed over
       if (FAttrCount == FAttributes.size()) FAttributes.resize(FAttributes.size() + 255);
       TQmtXmlRange& a = FAttributes[FAttrCount++];
       a.Name = std::string_view(b + attrStart, attrEnd - attrStart);
-      a.Value = std::string_view(b + i + 1, close - i - 1);
+      a.Value = value;
+    } else if (start) {
+      bad("attribute value without a name");
     }
+    if (start && value.find('<') != std::string_view::npos) bad("\"<\" in an attribute value");
+    if (start && !ReferencesDefined(value)) bad("undefined entity reference");
     i = close + 1;
+    if (start && !Is(b[i], kSpace) && b[i] != '>' && b[i] != '/' && i < n) bad("no blank between attributes");
   }
   tag.After = i + 1;
   return TStep::Done;
@@ -486,6 +639,7 @@ TQmtReadXML::TStep TQmtReadXML::ScanText(size_t from, size_t& next) {
     }
     size_t q = size_t(hit - b);
     if (q > k) FText.push_back({std::string_view(b + k, q - k), false});
+    if (q > k && !FPending && !ReferencesDefined(FText.back().Bytes)) FPending = "undefined entity reference";
     if (next == std::string::npos) next = q;
     if (q + 1 < n && b[q + 1] == '?') {
       // A processing instruction is no character data: the text goes on after it.
@@ -540,13 +694,24 @@ void TQmtReadXML::Report(const TTag& tag) {
       break;
     case TTag::End:
       if (FDepth > 0) --FDepth;
+      // Names are compared by a 64-bit hash: the stack holds no copies.
+      if (FOpen.empty()) {
+        Malformed("end tag without a start tag");
+      } else {
+        if (FOpen.back() != std::hash<std::string_view>{}(tag.Name)) Malformed("end tag that does not match its start tag");
+        FOpen.pop_back();
+      }
       FHasText = false;
       EndTag();
       break;
     case TTag::Start: {
+      if (FRootSeen && FOpen.empty()) Malformed("second root element");
+      FRootSeen = true;
       if (!tag.SelfClosing) {
         if (FDepth >= FMaxDepth) throw zeq::Exception("XML nesting over the depth limit");
         ++FDepth;
+        Reserve(FOpen, FOpen.size() + 1);
+        FOpen.push_back(std::hash<std::string_view>{}(tag.Name));
       }
       // A self-closing tag holds no text: what follows it is its parent's
       // (the indentation of a pretty-printed part, say).

@@ -7,6 +7,16 @@
 // event that reports them. Within a load's budget (zeq::TLoadBudget) the
 // window's room counts against it while the load runs, and the room a long
 // construct took goes back once the construct is walked.
+//
+// The reader is lenient: markup that is not well-formed is read as far as it
+// goes (an unfinished tag at the end is dropped, an unquoted value passed
+// over, a mismatched end tag taken as the end of the open element, of an
+// attribute given twice on one tag the first kept), which serves reading.
+// WellFormed tells afterwards whether the load met any such markup; within a
+// TQmtWellFormedScope the first one raises instead, for a save, which would
+// otherwise write what was taken as if it were the part. Not checked: the
+// characters names and text may hold, and what a declaration or processing
+// instruction holds.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +24,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/zeqloadbudget.h"
@@ -77,6 +88,20 @@ constexpr uint32_t HashD(std::u16string_view s) { return HashD<char16_t>(s); }
 
 enum TZqBOM { zqbomNone, zqbomUTF8, zqbomUTF16BE, zqbomUTF16LE, zqbomUTF32BE, zqbomUTF32LE };
 
+// While one lives, every load on its thread that meets markup that is not
+// well-formed raises the engine's exception "XML is not well-formed: ", what
+// was met and its line, where a load outside one goes on leniently.
+class TQmtWellFormedScope {
+ public:
+  TQmtWellFormedScope();
+  ~TQmtWellFormedScope();
+  TQmtWellFormedScope(const TQmtWellFormedScope&) = delete;
+  TQmtWellFormedScope& operator=(const TQmtWellFormedScope&) = delete;
+
+ private:
+  bool FOuter;
+};
+
 class TQmtReadXML {
  public:
   TQmtReadXML();
@@ -102,6 +127,9 @@ class TQmtReadXML {
   // until Clear.
   void Abort() { FAborted = true; }
   bool Aborted() const { return FAborted; }
+  // The last load met no markup that is not well-formed XML (within the
+  // checks of the file's opening comment).
+  bool WellFormed() const { return FWellFormed; }
   // Forgets the current tag's prefix; HasNamespace keeps its value.
   void ClearNamespace() { FNamespace = std::string_view(); }
 
@@ -191,6 +219,15 @@ class TQmtReadXML {
   TStep ScanTag(size_t p, TTag& tag);
   TStep ScanText(size_t from, size_t& next);
   void Report(const TTag& tag);
+  // Markup that is not well-formed: noted, or raised within a
+  // TQmtWellFormedScope.
+  void Malformed(const char* AWhat);
+  // Of attributes of one name on the current tag the first stays.
+  void DropRepeatedAttributes();
+  // Room for ACount items in scratch that grows with a part's nesting or a
+  // tag's attributes, charged to the load's budget before it is taken.
+  template <class V>
+  void Reserve(V& AVector, size_t ACount);
   void SetName(std::string_view AName, size_t AColon);
   void CountRows(size_t AUpTo) const;
   void Fill();
@@ -232,6 +269,12 @@ class TQmtReadXML {
   uint64_t FTotal = 0;   // bytes delivered by the stream
   uint64_t FClaimed = 0; // bytes the stream said it held from the start position
   uint32_t FDepth = 0;
+  bool FWellFormed = true;
+  bool FRootSeen = false;       // a root element began
+  std::vector<uint64_t> FOpen;  // hashes of the open elements' names, outermost first
+  std::vector<std::pair<uint64_t, size_t>> FSorted;  // hashes of a tag's attribute names with their places
+  size_t FScratchCharged = 0;   // FOpen's and FSorted's room charged to FBudget
+  const char* FPending = nullptr;  // what the construct being scanned holds that is not well-formed
   bool FEncodingKnown = false;
   int FUtf16 = 0;        // 0: bytes as read; 1: UTF-16LE, 2: UTF-16BE transcoded
   std::string FCarry;    // UTF-16 bytes not yet transcoded

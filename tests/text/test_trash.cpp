@@ -1,6 +1,8 @@
 // The desktop trash on a file's bytes, and the old file a written output replaces.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -155,6 +157,58 @@ TEST_F(Trash, ReplacedOutputGoesToTheTrashUnlessTheSame) {
   EXPECT_THROW(write("text"), TxtError);
   EXPECT_TRUE(fs::is_directory(target));
   EXPECT_FALSE(fs::exists(trash + "/files/out.2.txt"));
+}
+
+// A target the process may not write is refused by either kind of replacement, as a
+// plain write refuses it, and kept: the user's own read-only file, another user's file
+// in a shared folder, with the sticky bit and without. Run as nobody where the tests
+// run as root.
+TEST_F(Trash, ReplacerRefusesATargetTheProcessMayNotWrite) {
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* name;
+    mode_t folderMode;
+    bool othersFile;  // owned by root, the writing process being nobody
+    TOldTarget old;
+  } cases[] = {
+      {"own read-only", 0755, false, TOldTarget::kOverwrite},
+      {"own read-only, to trash", 0755, false, TOldTarget::kTrash},
+      {"other user's, sticky", 01777, true, TOldTarget::kOverwrite},
+      {"other user's, sticky, to trash", 01777, true, TOldTarget::kTrash},
+      {"other user's, shared", 0777, true, TOldTarget::kOverwrite},
+  };
+  for (const Case& c : cases) {
+    if (c.othersFile && !root) continue;  // needs a second user
+    const std::string folder = Path(c.name), target = folder + "/out.txt";
+    fs::create_directories(folder);
+    Spit(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), c.othersFile ? 0644 : 0444), 0);
+    if (root && !c.othersFile) {
+      ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    const std::string expected = FileErrorText(TMsg::kWriteFile, target, EACCES);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int code = 1;
+      if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+      try {
+        TFileReplacer out(target, c.old);
+        out.Write("new");
+        out.Commit();
+      } catch (const TxtError& e) {
+        code = e.what() == expected ? 0 : 2;
+      } catch (...) {
+      }
+      ::_exit(code);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": " << status;
+    EXPECT_EQ(Slurp(target), "old") << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << c.name;
+  }
 }
 
 // A file on another file system than the home trash goes to that file system's own

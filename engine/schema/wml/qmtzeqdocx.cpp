@@ -1,6 +1,7 @@
 #include "schema/wml/qmtzeqdocx.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "schema/wml/wmlenums.gen.h"
 #include "xml/qmtzeqputils.h"
@@ -322,7 +323,6 @@ bool TQMTReader::ChoiceSupported(TNs ANs) const { return (FChoiceSupported & Bit
 void TQMTReader::Restart() {
   FStack.clear();
   FBindings.Clear();
-  FUris.Clear();
   FChoiceRecord.reset();
   FRecordDepth = 0;
   FLinkedRecord.reset();
@@ -355,8 +355,14 @@ uint64_t TQMTReader::LoadFromStream(TZEQStream& AStream) {
 
 // Namespace declarations of the current tag become bindings in scope until
 // its end tag.
+namespace {
+bool IsStdPrefix(std::string_view APrefix);
+}  // namespace
+
 void TQMTReader::ScanDeclarations() {
   TQmtXMLAttributeList& attrs = Attributes();
+  // A root may make many thousands of declarations.
+  if (attrs.Count() > 64) FBindings.Reserve(size_t(attrs.Count()));
   for (int i = 0; i < attrs.Count(); ++i) {
     // Only names that begin with "xml" concern the scan: the bytes as
     // written tell, without decoding the attribute.
@@ -377,8 +383,11 @@ void TQMTReader::ScanDeclarations() {
     } else {
       continue;  // an attribute that only begins with "xmlns"
     }
-    FBindings.Push(prefix, NamespaceOfUri(attrs.GetValues(i)));
-    FUris.Push(prefix, {attrs.GetValues(i), FStack.size()});
+    // The URI of a declaration on the document element serves only a prefix
+    // the classes write (InheritedUri): of any other it is not kept.
+    const std::u16string& uri = attrs.GetValues(i);
+    const bool keepUri = FStack.size() > 1 || IsStdPrefix(prefix);
+    FBindings.Push(prefix, {NamespaceOfUri(uri), keepUri ? uri : std::u16string(), FStack.size()});
     FResolvedValid = false;
   }
 }
@@ -409,6 +418,13 @@ constexpr TStdPrefix kStdPrefixes[] = {
     {u"wps", u"http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
 };
 
+// A prefix the classes write.
+bool IsStdPrefix(std::string_view APrefix) {
+  for (const TStdPrefix& p : kStdPrefixes)
+    if (std::equal(APrefix.begin(), APrefix.end(), p.Prefix.begin(), p.Prefix.end())) return true;
+  return false;
+}
+
 // Whether the root, saved, binds APrefix to another namespace than AUri: a
 // prefix the classes write stays bound to their vocabulary there.
 bool RootRebinds(std::string_view APrefix, std::u16string_view AUri) {
@@ -421,7 +437,7 @@ bool RootRebinds(std::string_view APrefix, std::u16string_view AUri) {
 }  // namespace
 
 const std::u16string* TQMTReader::InheritedUri(std::string_view APrefix, size_t& ADepth) const {
-  const TBoundUri* b = FUris.Find(APrefix);
+  const TBoundUri* b = FBindings.Find(APrefix);
   // The root's declarations are saved as read, but for the prefixes the
   // classes write: one the root bound elsewhere is declared again.
   if (!b || (b->Depth <= 1 && !RootRebinds(APrefix, b->Uri))) return nullptr;
@@ -432,8 +448,8 @@ const std::u16string* TQMTReader::InheritedUri(std::string_view APrefix, size_t&
 TNs TQMTReader::Resolve(std::string_view APrefix) const {
   // Most tags and attributes of a part share one prefix.
   if (FResolvedValid && FResolvedPrefix == APrefix) return FResolvedNs;
-  const TNs* bound = FBindings.Find(APrefix);
-  const TNs ns = bound ? *bound : NamespaceOfPrefix(APrefix);
+  const TBoundUri* bound = FBindings.Find(APrefix);
+  const TNs ns = bound ? bound->Ns : NamespaceOfPrefix(APrefix);
   FResolvedPrefix.assign(APrefix);
   FResolvedNs = ns;
   FResolvedValid = true;
@@ -617,7 +633,6 @@ void TQMTReader::EndTag() {
   SetIncludeNamespace(f.IncludeNamespace);
   if (FBindings.Size() != f.Bindings) {
     FBindings.PopTo(f.Bindings);
-    FUris.PopTo(f.Bindings);
     FResolvedValid = false;
   }
   if (f.Before) FCurrent->AfterTag();
@@ -684,15 +699,20 @@ void TDocxPart::Save(const std::type_info* AClassToWrite, const std::function<vo
 std::u16string RootAttributesText(const TStringQmtList& AList, int AFirst, int ACount) {
   std::u16string out;
   std::string escaped;
-  std::vector<std::u16string_view> names;
+  // The names written so far, looked up in constant time: a root may carry
+  // many thousands of declarations.
+  std::unordered_set<std::u16string_view> names;
   const int end = std::min(AList.Count(), AFirst + std::max(ACount, 0));
+  names.reserve(size_t(std::max(end - std::max(AFirst, 0), 0)) + std::size(kStdPrefixes));
+  size_t room = 0;
+  for (int i = std::max(AFirst, 0); i < end; ++i) room += AList.GetItems(i).size() + 1;
+  out.reserve(room);
   for (int i = std::max(AFirst, 0); i < end; ++i) {
     std::u16string_view item = AList.GetItems(i);
     const size_t eq = item.find(u"=\"");
     if (eq == std::u16string_view::npos || eq == 0 || item.size() < eq + 3 || item.back() != u'"') continue;
     std::u16string_view name = item.substr(0, eq);
-    if (std::find(names.begin(), names.end(), name) != names.end()) continue;  // never twice
-    names.push_back(name);
+    if (!names.insert(name).second) continue;  // never twice
     std::u16string_view value = item.substr(eq + 2, item.size() - eq - 3);
     // A prefix the classes write stays bound to their vocabulary: a declaration
     // read with another namespace would make the saved elements unknown.
@@ -701,18 +721,26 @@ std::u16string RootAttributesText(const TStringQmtList& AList, int AFirst, int A
         if (name.substr(6) == p.Prefix && NamespaceOfUri(value) != NamespaceOfUri(p.Uri)) value = p.Uri;
       }
     }
-    escaped.clear();
-    AppendXmlEscaped(escaped, value, true);
     if (!out.empty()) out += u' ';
     out += name;
     out += u"=\"";
-    out += zeq::FromUtf8(escaped);
+    // Most values are printable ASCII that needs no escape: they go as they are.
+    const bool plain = std::all_of(value.begin(), value.end(), [](char16_t c) {
+      return c >= 0x20 && c < 0x7F && c != u'&' && c != u'<' && c != u'>' && c != u'"';
+    });
+    if (plain) {
+      out += value;
+    } else {
+      escaped.clear();
+      AppendXmlEscaped(escaped, value, true);
+      out += zeq::FromUtf8(escaped);
+    }
     out += u'"';
   }
   for (const TStdPrefix& p : kStdPrefixes) {
     std::u16string decl = u"xmlns:";
     decl += p.Prefix;
-    if (std::find(names.begin(), names.end(), std::u16string_view(decl)) != names.end()) continue;
+    if (names.count(std::u16string_view(decl))) continue;
     if (!out.empty()) out += u' ';
     out += decl;
     out += u"=\"";

@@ -401,14 +401,14 @@ class TQMTReader : public TQmtReadXML, public qmtZEQDrawingCommon::TKeptScope {
   // wps:linkedTxbx; restored only at the end of elements read as normal.
   bool FLinkedChoice = false;
   std::vector<TFrame> FStack;
-  zeq::TPrefixBindings<TNs> FBindings;
-  // The same declarations with their URIs and the depth of the element that
-  // made them (1: the document element).
+  // The declarations in scope: each prefix's namespace, its URI and the
+  // depth of the element that made it (1: the document element).
   struct TBoundUri {
+    TNs Ns;
     std::u16string Uri;
     size_t Depth;
   };
-  zeq::TPrefixBindings<TBoundUri> FUris;
+  zeq::TPrefixBindings<TBoundUri> FBindings;
   // The skipped mc:Choice being walked (FRecordDepth: its depth), and the
   // last one that held a wps:linkedTxbx, until its fallback takes it.
   std::unique_ptr<qmtZEQDrawingCommon::TKeptXml> FChoiceRecord;

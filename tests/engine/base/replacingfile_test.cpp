@@ -1,6 +1,6 @@
 // TZEQReplacingFile: targets it refuses, the steps that fail after the new
-// file is made, what a process without privileges keeps, and bytes written
-// in pieces of every size.
+// file is made, what a process without privileges keeps and may not replace,
+// and bytes written in pieces of every size.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,13 +121,13 @@ TEST_F(ReplacingFile, KeepsOwnerAndSpecialBits) {
   EXPECT_EQ(Slurp(target), "new");
 }
 
-// A process that may not give the file the target's owner saves all the
-// same, with the target's mode.
+// A process that may not give the file the target's owner, but may write the
+// target, saves all the same, with the target's mode.
 TEST_F(ReplacingFile, AnUnprivilegedProcessKeepsTheMode) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs a second user to save as";
   const fs::path target = dir / "t";
   Put(target, "old");
-  ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 0606), 0);
   ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
   const int code = faildisk::InChild([&] {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 10;
@@ -138,9 +138,47 @@ TEST_F(ReplacingFile, AnUnprivilegedProcessKeepsTheMode) {
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 65534u);
-  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  EXPECT_EQ(st.st_mode & 07777, 0606u);
   EXPECT_EQ(Slurp(target), "new");
   EXPECT_EQ(Names(dir), std::vector<std::string>{"t"});
+}
+
+// A file the process may not write is refused before anything is written,
+// as a plain write refuses it: the user's own read-only file and another
+// user's file in a shared folder, which the rename would replace, and
+// another user's file in a shared folder with the sticky bit. Run as nobody
+// where the tests run as root.
+TEST_F(ReplacingFile, RefusesATargetTheProcessMayNotWrite) {
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* name;
+    mode_t folderMode;
+    bool othersFile;  // owned by root, the saving process being nobody
+  } cases[] = {
+      {"read-only own file", 0755, false},
+      {"other user's file, sticky folder", 01777, true},
+      {"other user's file, shared folder", 0777, true},
+  };
+  for (const Case& c : cases) {
+    if (c.othersFile && !root) continue;  // needs a second user
+    const fs::path folder = dir / c.name, target = folder / "t";
+    fs::create_directories(folder);
+    Put(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), c.othersFile ? 0644 : 0444), 0);
+    if (root && !c.othersFile) {
+      ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    const std::string expected = "file " + target.string() + ": Permission denied";
+    const int code = faildisk::InChild([&] {
+      if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 10;
+      return Detail([&] { zeq::ReplaceFile(target, "new"); }) == expected ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0) << c.name;
+    EXPECT_EQ(Slurp(target), "old") << c.name;
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"t"}) << c.name;
+  }
 }
 
 }  // namespace

@@ -180,6 +180,70 @@ TEST(Resave, PartThatDoesNotReadIsNamed) {
   EXPECT_EQ(Message(pkgtest::MakeZip(entries)).rfind("Broken package", 0), 0u);
 }
 
+// The reader's leniency serves reading, never a save: a part whose XML is
+// not well-formed ends the resave naming it and what was met, where a load of
+// the same package reads what it can. Before, a relationships part cut in
+// its second relationship saved with one (the part it named gone) and an
+// unquoted style id saved the style without its id.
+TEST(Resave, PartWhoseXmlIsNotWellFormedIsNamed) {
+  auto with = [](const std::string& AName, const std::string& AData) {
+    std::vector<pkgtest::Entry> entries = GlossaryPackage();
+    bool found = false;
+    for (pkgtest::Entry& e : entries)
+      if (e.name == AName) {
+        e.data = AData;
+        found = true;
+      }
+    EXPECT_TRUE(found) << AName;
+    return pkgtest::MakeZip(entries);
+  };
+  auto replaced = [](std::string AText, const std::string& AFrom, const std::string& ATo) {
+    const size_t at = AText.find(AFrom);
+    EXPECT_NE(at, std::string::npos) << AFrom;
+    return at == std::string::npos ? AText : AText.replace(at, AFrom.size(), ATo);
+  };
+  const std::string rels = pkgtest::Rels({{"rId1", "glossaryDocument", "glossary/document.xml"},
+                                          {"rId3", "styles", "styles.xml"}});
+  const std::string styles = Styles(2);
+  const struct {
+    std::string Zip, Part, What;
+  } cases[] = {
+      {with("word/_rels/document.xml.rels", rels.substr(0, rels.find("<Relationship Id=\"rId3\"") + 20)),
+       "word/_rels/document.xml.rels", "unfinished tag"},
+      {with("word/styles.xml", replaced(styles, "w:styleId=\"S1\"", "w:styleId=style15")), "word/styles.xml",
+       "attribute value without quotes"},
+      {with("word/document.xml", docxtest::DocumentXml("<w:p><w:r><w:t>x</w:r></w:t></w:p>")), "word/document.xml",
+       "end tag that does not match its start tag"},
+      {with("word/document.xml", docxtest::DocumentXml("<w:p/>") + "<w:document xmlns:w=\"" + docxtest::kWNs + "\"/>"),
+       "word/document.xml", "second root element"},
+      {with("word/document.xml", docxtest::DocumentXml("<w:p><w:r><w:t>a&nbsp;b</w:t></w:r></w:p>")),
+       "word/document.xml", "undefined entity reference"},
+      {with("word/glossary/_rels/document.xml.rels",
+            replaced(pkgtest::Rels({{"rId1", "styles", "styles.xml"}}), "Id=\"rId1\"", "Id=\"rId1\" Id=\"rId9\"")),
+       "word/glossary/_rels/document.xml.rels", "attribute given twice"},
+      {with("[Content_Types].xml", replaced(Types({{"word/document.xml", kMain}}), "</Types>", "")),
+       "[Content_Types].xml", "element not closed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Part);
+    TZEQMemoryStream in(c.Zip);
+    TZEQStringSink out;
+    std::string error = "(no exception)";
+    try {
+      WriteDocxAgain(in, out);
+    } catch (const zeq::Exception& e) {
+      error = zeq::ErrorText(e);
+    }
+    EXPECT_NE(error.find(c.Part), std::string::npos) << error;
+    EXPECT_NE(error.find("XML is not well-formed: " + c.What + " at line "), std::string::npos) << error;
+    // The load stays lenient.
+    TDocxManager manager;
+    TZEQMemoryStream again(c.Zip);
+    EXPECT_NO_THROW(manager.LoadFromStream(again));
+    EXPECT_NO_THROW(manager.ReadDocument([](const TCT_BlockContent&) {}));
+  }
+}
+
 // The parts with element classes are read within the budget: a styles part
 // held whole passes it and is refused; a long body streamed block by block
 // does not.

@@ -427,7 +427,8 @@ TEST(OPCPackageMend, PartReachedTwiceShowsItsRelationshipsThroughEach) {
 
 // Root attribute values are written escaped as they were read, in both
 // bookkeeping parts; a relationship part read under a prefix is saved in the
-// relationships namespace (xmllint: the elements' namespace).
+// relationships namespace, whatever default namespace it declared (xmllint:
+// the elements' namespace).
 TEST(OPCWrite, RootAttributesEscapedAndPrefixedPartKeepsItsNamespace) {
   TQMTDocOPC rels;
   TZEQMemoryStream r(Xml(std::string("<Relationships xmlns=\"") + pkgtest::kRelsNs +
@@ -441,25 +442,34 @@ TEST(OPCWrite, RootAttributesEscapedAndPrefixedPartKeepsItsNamespace) {
   types.SaveToStream(typesOut);
   EXPECT_NE(typesOut.Bytes().find("a=\"a&amp;b\""), std::string::npos) << typesOut.Bytes();
 
-  TQMTDocOPC prefixed;
-  TZEQMemoryStream p(Xml(std::string("<ns0:Relationships xmlns:ns0=\"") + pkgtest::kRelsNs +
-                         "\"><ns0:Relationship Id=\"a\" Target=\"x\"/><ns0:Relationship Id=\"b\" Target=\"y\"/>"
-                         "</ns0:Relationships>"));
-  prefixed.LoadFromStream(p);
-  const std::string saved = Saved(prefixed);
-  TQMTDocOPC back;
-  TZEQMemoryStream b(saved);
-  back.LoadFromStream(b);
-  EXPECT_EQ(back.Relationships()->FRelationshipQmtList.Count(), 2);
-  EXPECT_EQ(Saved(back), saved);
+  // Prefixed parts, one declaring another default namespace, one declaring
+  // the relationships namespace as its default too.
+  std::vector<std::string> prefixed;
+  for (const std::string defaults : {std::string(), std::string(" xmlns=\"urn:other\""),
+                                     " xmlns=\"" + std::string(pkgtest::kRelsNs) + "\""}) {
+    TQMTDocOPC read;
+    TZEQMemoryStream p(Xml(std::string("<ns0:Relationships xmlns:ns0=\"") + pkgtest::kRelsNs + "\"" + defaults +
+                           "><ns0:Relationship Id=\"a\" Target=\"x\"/><ns0:Relationship Id=\"b\" Target=\"y\"/>"
+                           "</ns0:Relationships>"));
+    read.LoadFromStream(p);
+    const std::string saved = Saved(read);
+    TQMTDocOPC back;
+    TZEQMemoryStream b(saved);
+    back.LoadFromStream(b);
+    EXPECT_EQ(back.Relationships()->FRelationshipQmtList.Count(), 2) << saved;
+    EXPECT_EQ(Saved(back), saved);
+    prefixed.push_back(saved);
+  }
   if (!pkgtest::HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed";
-  for (const std::string& part : {Saved(rels), saved}) {
+  std::vector<std::string> parts = prefixed;
+  parts.insert(parts.begin(), Saved(rels));
+  for (const std::string& part : parts) {
     pkgtest::ArchiveFile file(part, "part.rels");
     const pkgtest::ToolRun run = pkgtest::RunTool(
         "xmllint --xpath \"count(/*[local-name()='Relationships' and namespace-uri()='" + std::string(pkgtest::kRelsNs) +
         "']/*[namespace-uri()='" + pkgtest::kRelsNs + "'])\" " + file.Path().string());
     EXPECT_EQ(run.Status, 0) << run.Output;
-    EXPECT_EQ(run.Output.substr(0, 1), part == saved ? "2" : "1") << part;
+    EXPECT_EQ(run.Output.substr(0, 1), part == parts[0] ? "1" : "2") << part;
   }
 }
 

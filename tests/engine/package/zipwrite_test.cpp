@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "../base/failing_disk.h"
+#include "base/zeqreplacingfile.h"
 #include "package/zeqcompoundfile.h"
 #include "package/zeqreadwritezip5.h"
 #include "package_checks.h"
@@ -188,6 +190,84 @@ TEST(ZipWrite, EntryInPiecesEqualsWholeAndAbandonLeavesNoTrace) {
   EXPECT_EQ(py.Output, "None " + std::to_string(mixed.size()) + "\n");
   if (!pkgtest::HaveTool("unzip")) GTEST_SKIP() << "unzip is not installed";
   EXPECT_EQ(pkgtest::RunTool("unzip -tq " + file.Path().string()).Status, 0);
+}
+
+// A sink that cannot take bytes back.
+class TKeepingSink final : public TZEQByteSink {
+ public:
+  void Write(const char* AData, size_t ACount) override { FBytes.append(AData, ACount); }
+  std::string FBytes;
+};
+
+// An entry abandoned after its bytes began to stream into the target (more
+// than the writer holds back) is taken back from each kind of target: the
+// archive is the one written without it, byte for byte, and a streaming
+// reader (Java's ZipInputStream, which walks the local headers) finds
+// exactly its entries. A target that cannot take bytes back ends the archive
+// with an error, not with a stray entry.
+TEST(ZipWrite, AbandonedStreamingEntryIsTakenBackFromTheTarget) {
+  std::string random(3 << 20, '\0');
+  uint32_t x = 7;
+  for (char& c : random) {
+    x = x * 1103515245u + 12345u;
+    c = char(x >> 24);
+  }
+  auto write = [&](TZRBZipArchiveIntfRtl& zip, bool AAttempt) {
+    TZEQMemoryStream a("<a/>");
+    zip.Write(u"a.xml", a);
+    if (AAttempt) {
+      zip.BeginEntry(u"word", u"document.xml");
+      zip.WriteEntry(random);
+      zip.AbandonEntry();
+    }
+    zip.BeginEntry(u"word", u"document.xml");
+    zip.WriteEntry("<w:document/>");
+    zip.EndEntry();
+    TZEQMemoryStream c("<c/>");
+    zip.Write(u"c.xml", c);
+    zip.Close();
+  };
+  TZEQMemoryStream expected;
+  {
+    TZRBZipArchiveIntfRtl zip;
+    zip.SaveToStream(expected);
+    write(zip, false);
+  }
+  TZEQMemoryStream memory("prefix");
+  memory.Seek(6);
+  {
+    TZRBZipArchiveIntfRtl zip;
+    zip.SaveToStream(memory);
+    write(zip, true);
+  }
+  EXPECT_TRUE(memory.Bytes() == "prefix" + expected.Bytes()) << "memory stream";
+  TZEQStringSink text;
+  {
+    TZRBZipArchiveIntfRtl zip;
+    zip.SaveToSink(text);
+    write(zip, true);
+  }
+  EXPECT_TRUE(text.Bytes() == expected.Bytes()) << "string sink";
+  pkgtest::ArchiveFile file("", "replaced.zip");
+  {
+    TZEQReplacingFile target(file.Path());
+    TZRBZipArchiveIntfRtl zip;
+    zip.SaveToSink(target);
+    write(zip, true);
+    target.Commit();
+  }
+  EXPECT_TRUE(faildisk::Slurp(file.Path()) == expected.Bytes()) << "replacing file";
+  TKeepingSink keeping;
+  {
+    TZRBZipArchiveIntfRtl zip;
+    zip.SaveToSink(keeping);
+    EXPECT_EQ(Message([&] { write(zip, true); }), "ZIP archive: an abandoned entry's bytes could not be taken back");
+  }
+  if (!pkgtest::HaveTool("java")) GTEST_SKIP() << "java is not installed";
+  const pkgtest::ToolRun run =
+      pkgtest::RunTool("java " ZEQ_TEST_DATA "/../tools/ZipStreamList.java " + file.Path().string());
+  EXPECT_EQ(run.Output, "a.xml\nword/document.xml\nc.xml\n");
+  EXPECT_EQ(run.Status, 0);
 }
 
 TEST(ZipWrite, RefusesWhatItsReaderWouldRefuse) {

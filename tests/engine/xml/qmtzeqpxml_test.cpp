@@ -165,6 +165,79 @@ TEST(QmtReadXML, Refusals) {
   for (const auto& c : cases) EXPECT_EQ(ReadError(c.Xml), c.Error) << c.Xml;
 }
 
+// Markup that is not well-formed is read leniently and told by WellFormed;
+// within a TQmtWellFormedScope the load raises at it, naming it and its
+// line, however the stream delivers the bytes. Of an attribute given twice
+// the first is read.
+TEST(QmtReadXML, WellFormedness) {
+  struct {
+    const char* Name;
+    std::string Xml;
+    std::string Error;  // after "XML is not well-formed: "; empty: well-formed
+    std::string Log;    // the lenient reading; empty: not compared
+  } cases[] = {
+      {"whole part", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!--c--><a x=\"1\" y='&lt;&#65;&#x42;'><b/>t<?pi any thing?></a>\n<!--end-->",
+       "", "<?xml?><!--c--><a x=1 y=<AB><b>'t'</b><?pi?></a><!--end-->"},
+      {"blanks in tags", "<a x = \"1\"\n y='2' ></a >", "", "<a x=1 y=2></a>"},
+      {"relationship cut in the second", "<R><r Id=\"1\"/><r Id=", "unfinished tag at line 1", "<R><r Id=1></r>"},
+      {"cut after a lone byte", "<a>\n\n<", "unfinished tag at line 3", "<a>'\n\n'"},
+      {"unquoted value", "<s w:styleId=style15 w:type=\"p\"/>", "attribute value without quotes at line 1",
+       "<s w:type=p></s>"},
+      {"value without a name", "<a =\"1\"/>", "attribute value without a name at line 1", "<a></a>"},
+      {"bare value", "<a \"1\"/>", "attribute value without a name at line 1", ""},
+      {"name without a value", "<a x/>", "attribute without a value at line 1", "<a></a>"},
+      {"no blank between attributes", "<a x=\"1\"y=\"2\"/>", "no blank between attributes at line 1", ""},
+      {"stray slash", "<a / x=\"1\"></a>", "\"/\" inside a tag at line 1", ""},
+      {"question mark", "<a ? x=\"1\"></a>", "\"?\" inside a tag at line 1", ""},
+      {"less-than in a value", "<a x=\"<\"/>", "\"<\" in an attribute value at line 1", ""},
+      {"undefined entity in text", "<a>&nbsp;</a>", "undefined entity reference at line 1", ""},
+      {"ampersand in a value", "<a x=\"AT&T\"/>", "undefined entity reference at line 1", ""},
+      {"prefix declared twice", "<a xmlns:p=\"u1\" xmlns:p=\"u2\" p:x=\"1\" p:x=\"2\"/>",
+       "attribute given twice at line 1", "<a xmlns:p=u1 p:x=1></a>"},
+      {"many attributes, one twice",
+       [] {
+         std::string t = "<a";
+         for (int i = 0; i < 40; ++i) t += " x" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+         return t + " x7=\"again\"/>";
+       }(),
+       "attribute given twice at line 1", ""},
+      {"mismatched end tag", "<a><b>\n</a></b>", "end tag that does not match its start tag at line 2", ""},
+      {"stray end tag", "<a/></b>", "end tag without a start tag at line 1", ""},
+      {"end tag with attributes", "<a></a x=\"1\">", "end tag with more than its name at line 1", ""},
+      {"element not closed", "<a><b></b>", "element not closed at line 1", ""},
+      {"second root", "<a/><b/>", "second root element at line 1", ""},
+      {"text before the root", "x<a/>", "text outside the root element at line 1", ""},
+      {"text after the root", "<a></a>x<!--c-->", "text outside the root element at line 1", ""},
+      {"text after a self-closing root", "<a/>x<!--c-->", "text outside the root element at line 1", ""},
+      {"empty tag name", "<a><></a>", "tag without a name at line 1", ""},
+      {"unfinished comment", "<a/><!-- open", "unfinished comment at line 1", ""},
+      {"no root", "<?xml version=\"1.0\"?>", "no root element at line 1", ""},
+  };
+  for (const auto& c : cases) {
+    TRecorder lenient;
+    TZEQMemoryStream in(c.Xml);
+    lenient.LoadFromStream(in);
+    EXPECT_EQ(lenient.WellFormed(), c.Error.empty()) << c.Name;
+    if (!c.Log.empty()) {
+      EXPECT_EQ(lenient.Log, c.Log) << c.Name;
+    }
+    const TQmtWellFormedScope strict;
+    const std::string error = c.Error.empty() ? "" : "XML is not well-formed: " + c.Error;
+    EXPECT_EQ(ReadError(c.Xml), error) << c.Name;
+    for (size_t step = 1; step <= c.Xml.size(); ++step) {
+      std::string got;
+      try {
+        ReadLog(c.Xml, step, step);
+      } catch (const zeq::Exception& e) {
+        got = e.what();
+      }
+      ASSERT_EQ(got, error) << c.Name << ", " << step << " at a time";
+    }
+  }
+  // Outside the scope the same load raises nothing.
+  EXPECT_EQ(ReadError("<a><b>"), "");
+}
+
 TEST(QmtReadXML, LimitsRaise) {
   // Depth of any size is read without recursion up to the cap.
   const size_t depth = 200000;

@@ -101,13 +101,14 @@ TEST(QmtXMLAttributeList, SnatchingPerTag) {
 
 TEST(QmtXMLAttributeList, TextFormsAndCopies) {
   TQmtXMLAttributeList copy;
+  // Of equal names the reader hands on the first only.
   WithAttributes("<a w:x=\"1\" wp:y=\"2\" z=\"3\" w:x=\"dup\"/>", [&](TQmtXMLAttributeList& l) {
     EXPECT_EQ(l.AsXmlText2(0), u"w:x=\"1\"");
-    EXPECT_EQ(l.AsXmlText(), u"w:x=\"1\" wp:y=\"2\" z=\"3\" w:x=\"dup\"");
-    EXPECT_EQ(l.AsString(u"w:x"), u"1");  // of equal names, the first
+    EXPECT_EQ(l.AsXmlText(), u"w:x=\"1\" wp:y=\"2\" z=\"3\"");
+    EXPECT_EQ(l.AsString(u"w:x"), u"1");
     std::vector<std::u16string> lines;
     l.CollectPrefixed(u"w", lines);
-    EXPECT_EQ(lines, (std::vector<std::u16string>{u"w:x=1", u"wp:y=2", u"w:x=dup"}));
+    EXPECT_EQ(lines, (std::vector<std::u16string>{u"w:x=1", u"wp:y=2"}));
     copy.Assign(l, 2);
   });
   // The copy owns its strings after the reader is gone.

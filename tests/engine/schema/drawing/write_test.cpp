@@ -149,6 +149,28 @@ TEST(DrawingWrite, KeptContentOfBrokenMarkupSavesStable) {
   EXPECT_NE(rebound.find("<pic:pic xmlns:pic=\"urn:other\"><icnt/></pic:pic>"), std::string::npos) << rebound;
 }
 
+// A prefix declared twice on one tag is bound by its first declaration, the
+// one the save keeps: the drawing of an inline whose tag declares "a" twice,
+// either way round, reads the same from the part and from its save (before,
+// the last declaration bound it, the first was saved and the next load lost
+// the drawing's graphic).
+TEST(DrawingWrite, PrefixDeclaredTwiceReadsAsItSaves) {
+  const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+  const std::string graphic = "<wp:extent cx=\"1\" cy=\"1\"/><wp:docPr id=\"1\" name=\"P\"/><a:graphic><a:graphicData "
+                              "uri=\"" + kPicUri + "\"><pic:pic/></a:graphicData></a:graphic>";
+  const std::string cases[] = {
+      Body("<w:drawing><wp:inline xmlns:a=\"urn:example:other\" xmlns:a=\"" + a + "\">" + graphic +
+           "</wp:inline></w:drawing>"),
+      Body("<w:drawing><wp:inline xmlns:a=\"" + a + "\" xmlns:a=\"urn:example:other\">" + graphic +
+           "</wp:inline></w:drawing>"),
+  };
+  for (const std::string& xml : cases) {
+    const std::string once = ResaveWordPart(TWordPartKind::Document, xml);
+    EXPECT_EQ(DumpWordPart(TWordPartKind::Document, once), DumpWordPart(TWordPartKind::Document, xml)) << xml << "\n" << once;
+    EXPECT_EQ(ResaveWordPart(TWordPartKind::Document, once), once) << xml;
+  }
+}
+
 // An extension element built, not read: its attributes, content and name.
 TEST(DrawingWrite, BuiltAnyElement) {
   qmtZEQDrawingCommon::TQMTAnyElements list(nullptr);
