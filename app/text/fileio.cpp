@@ -93,17 +93,22 @@ TFileReplacer::TFileReplacer(std::string target, TOldTarget old) : FTarget(std::
   // it (with the effective ids: root may write any file).
   if (::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
     throw TxtError(FileErrorText(TMsg::kWriteFile, FTarget, errno));
+  // Over an existing file the new one takes its mode; until then only the owner
+  // may read it.
+  struct stat st {};
+  const bool keepMode = ::stat(FTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   static std::atomic<unsigned> counter{0};
   const std::string folder = FolderOfPath(FTarget);
   for (int attempt = 0; !FFd.IsOpen(); ++attempt) {
     FTempPath = folder + ".txttool-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-    FFd = TFd(::open(FTempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    FFd = TFd(::open(FTempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, keepMode ? 0600 : 0666));
     if (!FFd.IsOpen() && (errno != EEXIST || attempt == 100)) {
       const int err = errno;
       FTempPath.clear();
       Fail(TMsg::kCreateFile, err);
     }
   }
+  if (keepMode && ::fchmod(FFd.Get(), st.st_mode & 07777) != 0) Fail(TMsg::kCreateFile, errno);
 }
 
 TFileReplacer::~TFileReplacer() { Discard(); }

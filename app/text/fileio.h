@@ -55,7 +55,8 @@ int WriteFull(int fd, std::string_view bytes);
 enum class TOldTarget { kOverwrite, kTrash };
 
 // A file written under a temporary name in the target's folder; Commit moves it over
-// the target. Without Commit the temporary file is removed and the target untouched.
+// the target, whose mode it takes. Without Commit the temporary file is removed and the
+// target untouched.
 // A target there that the process may not write is refused (TMsg::kWriteFile), as a
 // plain write would refuse it. Every failure throws TxtError naming the target and
 // the reason.

@@ -159,6 +159,37 @@ TEST_F(Trash, ReplacedOutputGoesToTheTrashUnlessTheSame) {
   EXPECT_FALSE(fs::exists(trash + "/files/out.2.txt"));
 }
 
+// A replaced file keeps its mode, whether it is overwritten or sent to the trash; a new
+// one takes the process's default.
+TEST_F(Trash, ReplacedFileKeepsItsMode) {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  struct {
+    const char* name;
+    mode_t mode;  // 0: no file there
+    TOldTarget old;
+    mode_t expected;
+  } cases[] = {
+      {"private", 0600, TOldTarget::kOverwrite, 0600},
+      {"private, to trash", 0600, TOldTarget::kTrash, 0600},
+      {"group-writable", 0664, TOldTarget::kOverwrite, 0664},
+      {"executable", 0750, TOldTarget::kOverwrite, 0750},
+      {"new", 0, TOldTarget::kOverwrite, 0666 & ~mask},
+  };
+  for (const auto& c : cases) {
+    const std::string target = Path(std::string(c.name) + ".txt");
+    if (c.mode) {
+      Spit(target, "old");
+      ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+    }
+    TFileReplacer out(target, c.old);
+    out.Write("new");
+    out.Commit();
+    EXPECT_EQ(Slurp(target), "new") << c.name;
+    EXPECT_EQ(ModeOf(target), c.expected) << c.name;
+  }
+}
+
 // A target the process may not write is refused by either kind of replacement, as a
 // plain write refuses it, and kept: the user's own read-only file, another user's file
 // in a shared folder, with the sticky bit and without. Run as nobody where the tests
