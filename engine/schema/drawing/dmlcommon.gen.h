@@ -194,6 +194,19 @@ class TCT_ScRgbColor : public qmtZEQDOCX::TQMTBase {
   uint32_t RGB() const;
   void SetRGB(uint32_t AValue);
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetR(int32_t AValue) {
+    FR = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetG(int32_t AValue) {
+    FG = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetB(int32_t AValue) {
+    FB = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   int32_t FR = qmtZEQDOCX::kUnsetInt;
   int32_t FG = qmtZEQDOCX::kUnsetInt;
   int32_t FB = qmtZEQDOCX::kUnsetInt;
@@ -220,6 +233,11 @@ class TCT_SRgbColor : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -247,6 +265,19 @@ class TCT_HslColor : public qmtZEQDOCX::TQMTBase {
   uint32_t HSL() const;
   void SetHSL(uint32_t AValue);
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetHue(int32_t AValue) {
+    FHue = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetSat(int32_t AValue) {
+    FSat = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetLum(int32_t AValue) {
+    FLum = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   int32_t FHue = qmtZEQDOCX::kUnsetInt;
   int32_t FSat = qmtZEQDOCX::kUnsetInt;
   int32_t FLum = qmtZEQDOCX::kUnsetInt;
@@ -273,6 +304,15 @@ class TCT_SystemColor : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(qmtZEQDrawingCommon::TST_SystemColorVal AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetLastClr(int32_t AValue) {
+    FLastClr = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   qmtZEQDrawingCommon::TST_SystemColorVal FVal = qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum);
   int32_t FLastClr = qmtZEQDOCX::kUnsetHex;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -298,6 +338,11 @@ class TCT_SchemeColor : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(qmtZEQDrawingCommon::TST_SchemeColorVal AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   qmtZEQDrawingCommon::TST_SchemeColorVal FVal = qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -322,6 +367,11 @@ class TCT_PresetColor : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(qmtZEQDrawingCommon::TST_PresetColorVal AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   qmtZEQDrawingCommon::TST_PresetColorVal FVal = qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -354,6 +404,18 @@ class TEG_ColorChoice : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TCT_SchemeColor* Create_A_SchemeClr();
   // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_PresetColor* Create_A_PrstClr();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_ScRgbColor* Create_ScrgbClr() { return Create_A_ScrgbClr(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_SRgbColor* Create_SrgbClr() { return Create_A_SrgbClr(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_HslColor* Create_HslClr() { return Create_A_HslClr(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_SystemColor* Create_SysClr() { return Create_A_SysClr(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_SchemeColor* Create_SchemeClr() { return Create_A_SchemeClr(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_PresetColor* Create_PrstClr() { return Create_A_PrstClr(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -402,6 +464,23 @@ class TCT_RelativeRect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetL(int32_t AValue) {
+    FL = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetT(int32_t AValue) {
+    FT = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetR(int32_t AValue) {
+    FR = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetB(int32_t AValue) {
+    FB = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
   int32_t FL = 0;
   int32_t FT = 0;
   int32_t FR = 0;
@@ -429,6 +508,11 @@ class TCT_OfficeArtExtension : public qmtZEQDOCX::TQMTBase {
   void DumpExtra(TQmtDump& ADump) const;
   std::unique_ptr<TQMTAnyElements> FAnyElements = std::make_unique<TQMTAnyElements>(FOwner);
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetUri(std::u16string_view AValue) {
+    KeepText(FUri, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   std::u16string FUri;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -470,6 +554,11 @@ class TCT_AlphaBiLevelEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetThresh(int32_t AValue) {
+    FThresh = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FThresh = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -563,6 +652,11 @@ class TCT_AlphaModulateFixedEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetAmt(int32_t AValue) {
+    FAmt = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FAmt = 100000;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -582,6 +676,11 @@ class TCT_AlphaOutsetEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRad(int64_t AValue) {
+    FRad = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int64_t FRad = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -601,6 +700,11 @@ class TCT_AlphaReplaceEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetA(int32_t AValue) {
+    FA = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FA = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -620,6 +724,11 @@ class TCT_BiLevelEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetThresh(int32_t AValue) {
+    FThresh = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FThresh = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -639,6 +748,15 @@ class TCT_BlurEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRad(int64_t AValue) {
+    FRad = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetGrow(uint8_t AValue) {
+    FGrow = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int64_t FRad = 0;
   uint8_t FGrow = 1;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -664,6 +782,11 @@ class TCT_ColorChangeEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetUseA(uint8_t AValue) {
+    FUseA = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   uint8_t FUseA = 1;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -748,6 +871,11 @@ class TCT_FillOverlayEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetBlend(qmtZEQDrawingCommon::TST_BlendMode AValue) {
+    FBlend = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   qmtZEQDrawingCommon::TST_BlendMode FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -786,6 +914,19 @@ class TCT_HSLEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetHue(int32_t AValue) {
+    FHue = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetSat(int32_t AValue) {
+    FSat = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetLum(int32_t AValue) {
+    FLum = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   int32_t FHue = 0;
   int32_t FSat = 0;
   int32_t FLum = 0;
@@ -807,6 +948,15 @@ class TCT_LuminanceEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetBright(int32_t AValue) {
+    FBright = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetContrast(int32_t AValue) {
+    FContrast = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int32_t FBright = 0;
   int32_t FContrast = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -827,6 +977,15 @@ class TCT_TintEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetHue(int32_t AValue) {
+    FHue = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetAmt(int32_t AValue) {
+    FAmt = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int32_t FHue = 0;
   int32_t FAmt = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -890,6 +1049,19 @@ class TCT_Blip : public qmtZEQDOCX::TQMTBase {
   void Free_AlphaModFix();
   void Free_Lum();
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetR_Embed(std::u16string_view AValue) {
+    KeepText(FR_Embed, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetR_Link(std::u16string_view AValue) {
+    KeepText(FR_Link, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetCstate(qmtZEQDrawingCommon::TST_BlipCompression AValue) {
+    FCstate = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   std::u16string FR_Embed;
   std::u16string FR_Link;
   qmtZEQDrawingCommon::TST_BlipCompression FCstate = qmtZEQDrawingCommon::stbcNone;
@@ -934,6 +1106,31 @@ class TCT_TileInfoProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetTx(int64_t AValue) {
+    FTx = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetTy(int64_t AValue) {
+    FTy = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetSx(int32_t AValue) {
+    FSx = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetSy(int32_t AValue) {
+    FSy = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetFlip(qmtZEQDrawingCommon::TST_TileFlipMode AValue) {
+    FFlip = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
+  void SetAlgn(qmtZEQDrawingCommon::TST_RectAlignment AValue) {
+    FAlgn = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
+  }
   int64_t FTx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FTy = qmtZEQDrawingCommon::kUnsetLong;
   int32_t FSx = qmtZEQDOCX::kUnsetInt;
@@ -991,6 +1188,15 @@ class TCT_BlipFillProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetDpi(int32_t AValue) {
+    FDpi = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetRotWithShape(uint8_t AValue) {
+    FRotWithShape = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int32_t FDpi = qmtZEQDOCX::kUnsetInt;
   uint8_t FRotWithShape = qmtZEQDrawingCommon::kUnsetBool;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1069,6 +1275,11 @@ class TCT_GradientStop : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetPos(int32_t AValue) {
+    FPos = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FPos = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1116,6 +1327,15 @@ class TCT_LinearShadeProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetAng(int32_t AValue) {
+    FAng = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetScaled(uint8_t AValue) {
+    FScaled = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int32_t FAng = qmtZEQDOCX::kUnsetInt;
   uint8_t FScaled = qmtZEQDrawingCommon::kUnsetBool;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1139,6 +1359,11 @@ class TCT_PathShadeProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetPath(qmtZEQDrawingCommon::TST_PathShadeType AValue) {
+    FPath = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   qmtZEQDrawingCommon::TST_PathShadeType FPath = qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1171,6 +1396,15 @@ class TCT_GradientFillProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetFlip(qmtZEQDrawingCommon::TST_TileFlipMode AValue) {
+    FFlip = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetRotWithShape(uint8_t AValue) {
+    FRotWithShape = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   qmtZEQDrawingCommon::TST_TileFlipMode FFlip = qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum);
   uint8_t FRotWithShape = qmtZEQDrawingCommon::kUnsetBool;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1203,6 +1437,11 @@ class TCT_PatternFillProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetPrst(qmtZEQDrawingCommon::TST_PresetPatternVal AValue) {
+    FPrst = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   qmtZEQDrawingCommon::TST_PresetPatternVal FPrst = qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1264,6 +1503,11 @@ class TCT_PresetLineDashProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(qmtZEQDrawingCommon::TST_PresetLineDashVal AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   qmtZEQDrawingCommon::TST_PresetLineDashVal FVal = qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1283,6 +1527,15 @@ class TCT_DashStop : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetD(int32_t AValue) {
+    FD = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetSp(int32_t AValue) {
+    FSp = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int32_t FD = qmtZEQDOCX::kUnsetInt;
   int32_t FSp = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1355,6 +1608,11 @@ class TCT_LineJoinMiterProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetLim(int32_t AValue) {
+    FLim = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FLim = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1374,6 +1632,19 @@ class TCT_LineEndProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(qmtZEQDrawingCommon::TST_LineEndType AValue) {
+    FType = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetW(qmtZEQDrawingCommon::TST_LineEndWidth AValue) {
+    FW = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetLen(qmtZEQDrawingCommon::TST_LineEndLength AValue) {
+    FLen = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   qmtZEQDrawingCommon::TST_LineEndType FType = qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LineEndWidth FW = qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LineEndLength FLen = qmtZEQDrawingCommon::TST_LineEndLength(qmtZEQDOCX::kUnsetEnum);
@@ -1420,6 +1691,23 @@ class TCT_LineProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetW(int32_t AValue) {
+    FW = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetCap(qmtZEQDrawingCommon::TST_LineCap AValue) {
+    FCap = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetCmpd(qmtZEQDrawingCommon::TST_CompoundLine AValue) {
+    FCmpd = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetAlgn(qmtZEQDrawingCommon::TST_PenAlignment AValue) {
+    FAlgn = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   qmtZEQDrawingCommon::TST_LineCap FCap = qmtZEQDrawingCommon::TST_LineCap(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_CompoundLine FCmpd = qmtZEQDrawingCommon::TST_CompoundLine(qmtZEQDOCX::kUnsetEnum);
@@ -1458,6 +1746,11 @@ class TCT_GlowEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRad(int64_t AValue) {
+    FRad = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int64_t FRad = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1482,6 +1775,19 @@ class TCT_InnerShadowEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetBlurRad(int64_t AValue) {
+    FBlurRad = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetDist(int64_t AValue) {
+    FDist = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDir(int32_t AValue) {
+    FDir = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   int64_t FBlurRad = 0;
   int64_t FDist = 0;
   int32_t FDir = 0;
@@ -1508,6 +1814,43 @@ class TCT_OuterShadowEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetBlurRad(int64_t AValue) {
+    FBlurRad = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x1u);
+  }
+  void SetDist(int64_t AValue) {
+    FDist = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x2u);
+  }
+  void SetDir(int32_t AValue) {
+    FDir = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x4u);
+  }
+  void SetSx(int32_t AValue) {
+    FSx = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x8u);
+  }
+  void SetSy(int32_t AValue) {
+    FSy = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x10u);
+  }
+  void SetKx(int32_t AValue) {
+    FKx = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x20u);
+  }
+  void SetKy(int32_t AValue) {
+    FKy = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x40u);
+  }
+  void SetAlgn(qmtZEQDrawingCommon::TST_RectAlignment AValue) {
+    FAlgn = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x80u);
+  }
+  void SetRotWithShape(uint8_t AValue) {
+    FRotWithShape = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x100u);
+  }
   int64_t FBlurRad = 0;
   int64_t FDist = 0;
   int32_t FDir = 0;
@@ -1540,6 +1883,19 @@ class TCT_PresetShadowEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetPrst(qmtZEQDrawingCommon::TST_PresetShadowVal AValue) {
+    FPrst = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetDist(int64_t AValue) {
+    FDist = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDir(int32_t AValue) {
+    FDir = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   qmtZEQDrawingCommon::TST_PresetShadowVal FPrst = qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum);
   int64_t FDist = 0;
   int32_t FDir = 0;
@@ -1565,6 +1921,63 @@ class TCT_ReflectionEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetBlurRad(int64_t AValue) {
+    FBlurRad = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x1u);
+  }
+  void SetStA(int32_t AValue) {
+    FStA = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x2u);
+  }
+  void SetStPos(int32_t AValue) {
+    FStPos = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x4u);
+  }
+  void SetEndA(int32_t AValue) {
+    FEndA = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x8u);
+  }
+  void SetEndPos(int32_t AValue) {
+    FEndPos = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x10u);
+  }
+  void SetDist(int64_t AValue) {
+    FDist = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x20u);
+  }
+  void SetDir(int32_t AValue) {
+    FDir = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x40u);
+  }
+  void SetFadeDir(int32_t AValue) {
+    FFadeDir = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x80u);
+  }
+  void SetSx(int32_t AValue) {
+    FSx = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x100u);
+  }
+  void SetSy(int32_t AValue) {
+    FSy = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x200u);
+  }
+  void SetKx(int32_t AValue) {
+    FKx = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x400u);
+  }
+  void SetKy(int32_t AValue) {
+    FKy = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x800u);
+  }
+  void SetAlgn(qmtZEQDrawingCommon::TST_RectAlignment AValue) {
+    FAlgn = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x1000u);
+  }
+  void SetRotWithShape(uint8_t AValue) {
+    FRotWithShape = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x2000u);
+  }
   int64_t FBlurRad = 0;
   int32_t FStA = 100000;
   int32_t FStPos = 0;
@@ -1597,6 +2010,11 @@ class TCT_SoftEdgesEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRad(int64_t AValue) {
+    FRad = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int64_t FRad = qmtZEQDrawingCommon::kUnsetLong;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1616,6 +2034,15 @@ class TCT_RelativeOffsetEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetTx(int32_t AValue) {
+    FTx = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetTy(int32_t AValue) {
+    FTy = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int32_t FTx = 0;
   int32_t FTy = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1636,6 +2063,31 @@ class TCT_TransformEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetSx(int32_t AValue) {
+    FSx = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetSy(int32_t AValue) {
+    FSy = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetKx(int32_t AValue) {
+    FKx = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetKy(int32_t AValue) {
+    FKy = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetTx(int64_t AValue) {
+    FTx = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
+  void SetTy(int64_t AValue) {
+    FTy = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
+  }
   int32_t FSx = 100000;
   int32_t FSy = 100000;
   int32_t FKx = 0;
@@ -1660,6 +2112,11 @@ class TCT_EffectReference : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRef(std::u16string_view AValue) {
+    KeepText(FRef, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   std::u16string FRef;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1684,6 +2141,11 @@ class TCT_BlendEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetBlend(qmtZEQDrawingCommon::TST_BlendMode AValue) {
+    FBlend = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   qmtZEQDrawingCommon::TST_BlendMode FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1909,6 +2371,15 @@ class TCT_EffectContainer : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(qmtZEQDrawingCommon::TST_EffectContainerType AValue) {
+    FType = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetName(std::u16string_view AValue) {
+    KeepText(FName, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   qmtZEQDrawingCommon::TST_EffectContainerType FType = qmtZEQDrawingCommon::stectSib;
   std::u16string FName;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1993,6 +2464,15 @@ class TCT_GeomGuide : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetName(std::u16string_view AValue) {
+    KeepText(FName, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetFmla(std::u16string_view AValue) {
+    KeepText(FFmla, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   std::u16string FName;
   std::u16string FFmla;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2037,6 +2517,15 @@ class TCT_AdjPoint2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetX(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
+    FX = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetY(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
+    FY = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   qmtZEQDrawingCommon::TST_AdjCoordinate FX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FY;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2062,6 +2551,31 @@ class TCT_XYAdjustHandle : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetGdRefX(std::u16string_view AValue) {
+    KeepText(FGdRefX, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetMinX(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
+    FMinX = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetMaxX(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
+    FMaxX = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetGdRefY(std::u16string_view AValue) {
+    KeepText(FGdRefY, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetMinY(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
+    FMinY = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
+  void SetMaxY(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
+    FMaxY = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
+  }
   std::u16string FGdRefX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMinX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMaxX;
@@ -2095,6 +2609,31 @@ class TCT_PolarAdjustHandle : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetGdRefR(std::u16string_view AValue) {
+    KeepText(FGdRefR, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetMinR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
+    FMinR = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetMaxR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
+    FMaxR = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetGdRefAng(std::u16string_view AValue) {
+    KeepText(FGdRefAng, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetMinAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) {
+    FMinAng = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
+  void SetMaxAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) {
+    FMaxAng = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
+  }
   std::u16string FGdRefR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMinR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMaxR;
@@ -2159,6 +2698,11 @@ class TCT_ConnectionSite : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) {
+    FAng = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   qmtZEQDrawingCommon::TST_AdjAngle FAng;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2206,6 +2750,23 @@ class TCT_GeomRect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetL(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
+    FL = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetT(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
+    FT = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
+    FR = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetB(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
+    FB = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
   qmtZEQDrawingCommon::TST_AdjCoordinate FL;
   qmtZEQDrawingCommon::TST_AdjCoordinate FT;
   qmtZEQDrawingCommon::TST_AdjCoordinate FR;
@@ -2291,6 +2852,23 @@ class TCT_Path2DArcTo : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetWR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
+    FWR = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetHR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
+    FHR = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetStAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) {
+    FStAng = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetSwAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) {
+    FSwAng = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
   qmtZEQDrawingCommon::TST_AdjCoordinate FWR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FHR;
   qmtZEQDrawingCommon::TST_AdjAngle FStAng;
@@ -2374,6 +2952,27 @@ class TCT_Path2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetW(int64_t AValue) {
+    FW = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetH(int64_t AValue) {
+    FH = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetFill(qmtZEQDrawingCommon::TST_PathFillMode AValue) {
+    FFill = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetStroke(uint8_t AValue) {
+    FStroke = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetExtrusionOk(uint8_t AValue) {
+    FExtrusionOk = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
   int64_t FW = 0;
   int64_t FH = 0;
   qmtZEQDrawingCommon::TST_PathFillMode FFill = qmtZEQDrawingCommon::stpfmNorm;
@@ -2486,6 +3085,11 @@ class TCT_PresetGeometry2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetPrst(qmtZEQDrawingCommon::TST_ShapeType AValue) {
+    FPrst = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   qmtZEQDrawingCommon::TST_ShapeType FPrst = qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2534,6 +3138,19 @@ class TCT_SphereCoords : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetLat(int32_t AValue) {
+    FLat = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetLon(int32_t AValue) {
+    FLon = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetRev(int32_t AValue) {
+    FRev = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   int32_t FLat = qmtZEQDOCX::kUnsetInt;
   int32_t FLon = qmtZEQDOCX::kUnsetInt;
   int32_t FRev = qmtZEQDOCX::kUnsetInt;
@@ -2560,6 +3177,19 @@ class TCT_Camera : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetPrst(qmtZEQDrawingCommon::TST_PresetCameraType AValue) {
+    FPrst = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetFov(int32_t AValue) {
+    FFov = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetZoom(int32_t AValue) {
+    FZoom = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   qmtZEQDrawingCommon::TST_PresetCameraType FPrst = qmtZEQDrawingCommon::TST_PresetCameraType(qmtZEQDOCX::kUnsetEnum);
   int32_t FFov = qmtZEQDOCX::kUnsetInt;
   int32_t FZoom = 100000;
@@ -2590,6 +3220,15 @@ class TCT_LightRig : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRig(qmtZEQDrawingCommon::TST_LightRigType AValue) {
+    FRig = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetDir(qmtZEQDrawingCommon::TST_LightRigDirection AValue) {
+    FDir = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   qmtZEQDrawingCommon::TST_LightRigType FRig = qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LightRigDirection FDir = qmtZEQDrawingCommon::TST_LightRigDirection(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2614,6 +3253,19 @@ class TCT_Point3D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetX(int64_t AValue) {
+    FX = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetY(int64_t AValue) {
+    FY = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetZ(int64_t AValue) {
+    FZ = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   int64_t FX = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FY = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FZ = qmtZEQDrawingCommon::kUnsetLong;
@@ -2635,6 +3287,19 @@ class TCT_Vector3D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetDx(int64_t AValue) {
+    FDx = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetDy(int64_t AValue) {
+    FDy = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDz(int64_t AValue) {
+    FDz = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   int64_t FDx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FDy = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FDz = qmtZEQDrawingCommon::kUnsetLong;
@@ -2730,6 +3395,19 @@ class TCT_Bevel : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetW(int64_t AValue) {
+    FW = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetH(int64_t AValue) {
+    FH = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetPrst(qmtZEQDrawingCommon::TST_BevelPresetType AValue) {
+    FPrst = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   int64_t FW = 76200;
   int64_t FH = 76200;
   qmtZEQDrawingCommon::TST_BevelPresetType FPrst = qmtZEQDrawingCommon::stbptCircle;
@@ -2770,6 +3448,23 @@ class TCT_Shape3D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetZ(int64_t AValue) {
+    FZ = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetExtrusionH(int64_t AValue) {
+    FExtrusionH = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetContourW(int64_t AValue) {
+    FContourW = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetPrstMaterial(qmtZEQDrawingCommon::TST_PresetMaterialType AValue) {
+    FPrstMaterial = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
   int64_t FZ = 0;
   int64_t FExtrusionH = 0;
   int64_t FContourW = 0;
@@ -2801,6 +3496,11 @@ class TCT_StyleMatrixReference : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetIdx(int32_t AValue) {
+    FIdx = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FIdx = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2825,6 +3525,11 @@ class TCT_FontReference : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetIdx(qmtZEQDrawingCommon::TST_FontCollectionIndex AValue) {
+    FIdx = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   qmtZEQDrawingCommon::TST_FontCollectionIndex FIdx = qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2887,6 +3592,15 @@ class TCT_EmbeddedWAVAudioFile : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetR_Embed(std::u16string_view AValue) {
+    KeepText(FR_Embed, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetName(std::u16string_view AValue) {
+    KeepText(FName, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   std::u16string FR_Embed;
   std::u16string FName;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2914,6 +3628,39 @@ class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetR_Id(std::u16string_view AValue) {
+    KeepText(FR_Id, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetInvalidUrl(std::u16string_view AValue) {
+    KeepText(FInvalidUrl, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetAction(std::u16string_view AValue) {
+    KeepText(FAction, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetTgtFrame(std::u16string_view AValue) {
+    KeepText(FTgtFrame, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetTooltip(std::u16string_view AValue) {
+    KeepText(FTooltip, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
+  void SetHistory(uint8_t AValue) {
+    FHistory = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
+  }
+  void SetHighlightClick(uint8_t AValue) {
+    FHighlightClick = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x40u);
+  }
+  void SetEndSnd(uint8_t AValue) {
+    FEndSnd = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x80u);
+  }
   std::u16string FR_Id;
   std::u16string FInvalidUrl;
   std::u16string FAction;
@@ -2945,6 +3692,15 @@ class TCT_Point2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetX(int64_t AValue) {
+    FX = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetY(int64_t AValue) {
+    FY = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int64_t FX = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FY = qmtZEQDrawingCommon::kUnsetLong;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2965,6 +3721,15 @@ class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetCx(int64_t AValue) {
+    FCx = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetCy(int64_t AValue) {
+    FCy = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int64_t FCx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FCy = qmtZEQDrawingCommon::kUnsetLong;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2990,6 +3755,19 @@ class TCT_Transform2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRot(int32_t AValue) {
+    FRot = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetFlipH(uint8_t AValue) {
+    FFlipH = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetFlipV(uint8_t AValue) {
+    FFlipV = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   int32_t FRot = 0;
   uint8_t FFlipH = 0;
   uint8_t FFlipV = 0;
@@ -3027,6 +3805,11 @@ class TCT_ShapeProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetBwMode(qmtZEQDrawingCommon::TST_BlackWhiteMode AValue) {
+    FBwMode = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   qmtZEQDrawingCommon::TST_BlackWhiteMode FBwMode = qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -3064,6 +3847,27 @@ class TCT_NonVisualDrawingProps : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int64_t AValue) {
+    FId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetName(std::u16string_view AValue) {
+    KeepText(FName, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDescr(std::u16string_view AValue) {
+    KeepText(FDescr, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetHidden(uint8_t AValue) {
+    FHidden = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetTitle(std::u16string_view AValue) {
+    KeepText(FTitle, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
   int64_t FId = qmtZEQDrawingCommon::kUnsetLong;
   std::u16string FName;
   std::u16string FDescr;
@@ -3096,6 +3900,31 @@ class TCT_GraphicalObjectFrameLocking : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetNoGrp(uint8_t AValue) {
+    FNoGrp = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetNoDrilldown(uint8_t AValue) {
+    FNoDrilldown = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetNoSelect(uint8_t AValue) {
+    FNoSelect = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetNoChangeAspect(uint8_t AValue) {
+    FNoChangeAspect = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetNoMove(uint8_t AValue) {
+    FNoMove = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
+  void SetNoResize(uint8_t AValue) {
+    FNoResize = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
+  }
   uint8_t FNoGrp = 0;
   uint8_t FNoDrilldown = 0;
   uint8_t FNoSelect = 0;
@@ -3138,256 +3967,358 @@ class TCT_NonVisualGraphicFrameProperties : public qmtZEQDOCX::TQMTBase {
 class TCT_ScRgbColorQmtList : public qmtZEQDOCX::TQmtList<TCT_ScRgbColor> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_ScRgbColor* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SRgbColorQmtList : public qmtZEQDOCX::TQmtList<TCT_SRgbColor> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SRgbColor* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_HslColorQmtList : public qmtZEQDOCX::TQmtList<TCT_HslColor> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_HslColor* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SystemColorQmtList : public qmtZEQDOCX::TQmtList<TCT_SystemColor> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SystemColor* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SchemeColorQmtList : public qmtZEQDOCX::TQmtList<TCT_SchemeColor> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SchemeColor* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_PresetColorQmtList : public qmtZEQDOCX::TQmtList<TCT_PresetColor> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_PresetColor* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_OfficeArtExtensionQmtList : public qmtZEQDOCX::TQmtList<TCT_OfficeArtExtension> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_OfficeArtExtension* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AlphaBiLevelEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_AlphaBiLevelEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AlphaBiLevelEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AlphaCeilingEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_AlphaCeilingEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AlphaCeilingEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AlphaFloorEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_AlphaFloorEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AlphaFloorEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AlphaInverseEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_AlphaInverseEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AlphaInverseEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AlphaModulateEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_AlphaModulateEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AlphaModulateEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AlphaModulateFixedEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_AlphaModulateFixedEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AlphaModulateFixedEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AlphaOutsetEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_AlphaOutsetEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AlphaOutsetEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AlphaReplaceEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_AlphaReplaceEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AlphaReplaceEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_BiLevelEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_BiLevelEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_BiLevelEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_BlurEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_BlurEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_BlurEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_ColorChangeEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_ColorChangeEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_ColorChangeEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_ColorReplaceEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_ColorReplaceEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_ColorReplaceEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_DuotoneEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_DuotoneEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_DuotoneEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_FillOverlayEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_FillOverlayEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_FillOverlayEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_GrayscaleEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_GrayscaleEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_GrayscaleEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_HSLEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_HSLEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_HSLEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_LuminanceEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_LuminanceEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_LuminanceEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_TintEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_TintEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_TintEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_GradientStopQmtList : public qmtZEQDOCX::TQmtList<TCT_GradientStop> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_GradientStop* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_DashStopQmtList : public qmtZEQDOCX::TQmtList<TCT_DashStop> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_DashStop* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_GlowEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_GlowEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_GlowEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_InnerShadowEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_InnerShadowEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_InnerShadowEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_OuterShadowEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_OuterShadowEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_OuterShadowEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_PresetShadowEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_PresetShadowEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_PresetShadowEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_ReflectionEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_ReflectionEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_ReflectionEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SoftEdgesEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_SoftEdgesEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SoftEdgesEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_RelativeOffsetEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_RelativeOffsetEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_RelativeOffsetEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_TransformEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_TransformEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_TransformEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_EffectReferenceQmtList : public qmtZEQDOCX::TQmtList<TCT_EffectReference> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_EffectReference* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_BlendEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_BlendEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_BlendEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_FillEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_FillEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_FillEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_EffectContainerQmtList : public qmtZEQDOCX::TQmtList<TCT_EffectContainer> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_EffectContainer* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_GeomGuideQmtList : public qmtZEQDOCX::TQmtList<TCT_GeomGuide> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_GeomGuide* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AdjPoint2DQmtList : public qmtZEQDOCX::TQmtList<TCT_AdjPoint2D> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AdjPoint2D* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_XYAdjustHandleQmtList : public qmtZEQDOCX::TQmtList<TCT_XYAdjustHandle> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_XYAdjustHandle* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_PolarAdjustHandleQmtList : public qmtZEQDOCX::TQmtList<TCT_PolarAdjustHandle> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_PolarAdjustHandle* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_ConnectionSiteQmtList : public qmtZEQDOCX::TQmtList<TCT_ConnectionSite> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_ConnectionSite* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_Path2DCloseQmtList : public qmtZEQDOCX::TQmtList<TCT_Path2DClose> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Path2DClose* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_Path2DMoveToQmtList : public qmtZEQDOCX::TQmtList<TCT_Path2DMoveTo> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Path2DMoveTo* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_Path2DLineToQmtList : public qmtZEQDOCX::TQmtList<TCT_Path2DLineTo> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Path2DLineTo* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_Path2DArcToQmtList : public qmtZEQDOCX::TQmtList<TCT_Path2DArcTo> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Path2DArcTo* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_Path2DQuadBezierToQmtList : public qmtZEQDOCX::TQmtList<TCT_Path2DQuadBezierTo> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Path2DQuadBezierTo* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_Path2DCubicBezierToQmtList : public qmtZEQDOCX::TQmtList<TCT_Path2DCubicBezierTo> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Path2DCubicBezierTo* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_Path2DQmtList : public qmtZEQDOCX::TQmtList<TCT_Path2D> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Path2D* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 }  // namespace qmtZEQDrawingCommon

@@ -50,6 +50,51 @@ class TCT_PictureLocking : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetNoGrp(uint8_t AValue) {
+    FNoGrp = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x1u);
+  }
+  void SetNoSelect(uint8_t AValue) {
+    FNoSelect = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x2u);
+  }
+  void SetNoRot(uint8_t AValue) {
+    FNoRot = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x4u);
+  }
+  void SetNoChangeAspect(uint8_t AValue) {
+    FNoChangeAspect = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x8u);
+  }
+  void SetNoMove(uint8_t AValue) {
+    FNoMove = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x10u);
+  }
+  void SetNoResize(uint8_t AValue) {
+    FNoResize = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x20u);
+  }
+  void SetNoEditPoints(uint8_t AValue) {
+    FNoEditPoints = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x40u);
+  }
+  void SetNoAdjustHandles(uint8_t AValue) {
+    FNoAdjustHandles = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x80u);
+  }
+  void SetNoChangeArrowheads(uint8_t AValue) {
+    FNoChangeArrowheads = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x100u);
+  }
+  void SetNoChangeShapeType(uint8_t AValue) {
+    FNoChangeShapeType = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x200u);
+  }
+  void SetNoCrop(uint8_t AValue) {
+    FNoCrop = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x400u);
+  }
   uint8_t FNoGrp = 0;
   uint8_t FNoSelect = 0;
   uint8_t FNoRot = 0;
@@ -88,6 +133,11 @@ class TCT_NonVisualPictureProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetPreferRelativeResize(uint8_t AValue) {
+    FPreferRelativeResize = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   uint8_t FPreferRelativeResize = 1;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -146,6 +196,15 @@ class TCT_DrwPicture : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetMacro(std::u16string_view AValue) {
+    KeepText(FMacro, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetFPublished(uint8_t AValue) {
+    FFPublished = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   std::u16string FMacro;
   uint8_t FFPublished = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -178,6 +237,11 @@ class TCT_GraphicalObjectData : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetUri(std::u16string_view AValue) {
+    KeepText(FUri, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   std::u16string FUri;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -243,11 +307,15 @@ class TCT_GraphicalObject : public qmtZEQDOCX::TQMTBase {
 class TCT_DrwPictureQmtList : public qmtZEQDOCX::TQmtList<TCT_DrwPicture> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_DrwPicture* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_WordprocessingShapeQmtList : public qmtZEQDOCX::TQmtList<TCT_WordprocessingShape> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_WordprocessingShape* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 }  // namespace qmtZEQDrawing

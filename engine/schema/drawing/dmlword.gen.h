@@ -56,6 +56,15 @@ class TCT_Point2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetX(int64_t AValue) {
+    FX = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetY(int64_t AValue) {
+    FY = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int64_t FX = 0;
   int64_t FY = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -76,6 +85,15 @@ class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetCx(int64_t AValue) {
+    FCx = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetCy(int64_t AValue) {
+    FCy = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int64_t FCx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FCy = qmtZEQDrawingCommon::kUnsetLong;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -96,6 +114,23 @@ class TCT_EffectExtent : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetL(int64_t AValue) {
+    FL = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetT(int64_t AValue) {
+    FT = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetR(int64_t AValue) {
+    FR = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetB(int64_t AValue) {
+    FB = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
   int64_t FL = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FT = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FR = qmtZEQDrawingCommon::kUnsetLong;
@@ -174,6 +209,11 @@ class TCT_PosH : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRelativeFrom(qmtZEQDrawingCommon::TST_RelFromH AValue) {
+    FRelativeFrom = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   qmtZEQDrawingCommon::TST_RelFromH FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -203,6 +243,11 @@ class TCT_PosV : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRelativeFrom(qmtZEQDrawingCommon::TST_RelFromV AValue) {
+    FRelativeFrom = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   qmtZEQDrawingCommon::TST_RelFromV FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -232,6 +277,11 @@ class TCT_WrapPath : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetEdited(uint8_t AValue) {
+    FEdited = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   uint8_t FEdited = qmtZEQDrawingCommon::kUnsetBool;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -274,6 +324,27 @@ class TCT_WrapSquare : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetWrapText(qmtZEQDrawingCommon::TST_WrapText AValue) {
+    FWrapText = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetDistT(int32_t AValue) {
+    FDistT = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDistB(int32_t AValue) {
+    FDistB = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetDistL(int32_t AValue) {
+    FDistL = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetDistR(int32_t AValue) {
+    FDistR = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
@@ -304,6 +375,19 @@ class TCT_WrapTight : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetWrapText(qmtZEQDrawingCommon::TST_WrapText AValue) {
+    FWrapText = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetDistL(int32_t AValue) {
+    FDistL = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDistR(int32_t AValue) {
+    FDistR = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
   int32_t FDistR = qmtZEQDOCX::kUnsetInt;
@@ -332,6 +416,19 @@ class TCT_WrapThrough : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetWrapText(qmtZEQDrawingCommon::TST_WrapText AValue) {
+    FWrapText = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetDistL(int32_t AValue) {
+    FDistL = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDistR(int32_t AValue) {
+    FDistR = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
   int32_t FDistR = qmtZEQDOCX::kUnsetInt;
@@ -360,6 +457,15 @@ class TCT_WrapTopBottom : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetDistT(int32_t AValue) {
+    FDistT = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetDistB(int32_t AValue) {
+    FDistB = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -434,7 +540,55 @@ class TCT_Anchor : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawing::TCT_GraphicalObject* Create_Graphic();
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
+  // Its tag's attributes as read: entries [FTagFirst, FTagEnd) of the w:drawing's
+  // FRootAttributes (TCT_WordDrawing); none for one built.
+  uint32_t FTagFirst = 0, FTagEnd = 0;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetDistT(int32_t AValue) {
+    FDistT = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x1u);
+  }
+  void SetDistB(int32_t AValue) {
+    FDistB = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x2u);
+  }
+  void SetDistL(int32_t AValue) {
+    FDistL = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x4u);
+  }
+  void SetDistR(int32_t AValue) {
+    FDistR = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x8u);
+  }
+  void SetSimplePosUsed(uint8_t AValue) {
+    FSimplePosUsed = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x10u);
+  }
+  void SetRelativeHeight(int64_t AValue) {
+    FRelativeHeight = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x20u);
+  }
+  void SetBehindDoc(uint8_t AValue) {
+    FBehindDoc = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x40u);
+  }
+  void SetLocked(uint8_t AValue) {
+    FLocked = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x80u);
+  }
+  void SetLayoutInCell(uint8_t AValue) {
+    FLayoutInCell = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x100u);
+  }
+  void SetHidden(uint8_t AValue) {
+    FHidden = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x200u);
+  }
+  void SetAllowOverlap(uint8_t AValue) {
+    FAllowOverlap = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x400u);
+  }
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
@@ -486,7 +640,27 @@ class TCT_Inline : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawing::TCT_GraphicalObject* Create_Graphic();
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
+  // Its tag's attributes as read: entries [FTagFirst, FTagEnd) of the w:drawing's
+  // FRootAttributes (TCT_WordDrawing); none for one built.
+  uint32_t FTagFirst = 0, FTagEnd = 0;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetDistT(int32_t AValue) {
+    FDistT = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetDistB(int32_t AValue) {
+    FDistB = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDistL(int32_t AValue) {
+    FDistL = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetDistR(int32_t AValue) {
+    FDistR = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
   int32_t FDistT = 0;
   int32_t FDistB = 0;
   int32_t FDistL = 0;
@@ -506,16 +680,22 @@ class TCT_Inline : public qmtZEQDOCX::TQMTBase {
 class TCT_Point2DQmtList : public qmtZEQDOCX::TQmtList<TCT_Point2D> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Point2D* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AnchorQmtList : public qmtZEQDOCX::TQmtList<TCT_Anchor> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Anchor* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_InlineQmtList : public qmtZEQDOCX::TQmtList<TCT_Inline> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Inline* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 }  // namespace qmtZEQWordDrawing

@@ -173,7 +173,7 @@ class TCT_Body : public qmtZEQDOCX::TQMTBase {
   void DeliverBlocks();
 
   std::unique_ptr<TCT_SectPr> FSectPr;
-  std::unique_ptr<TCT_BlockContentQmtList> FBlockContents;  // one group object per tag taken
+  std::unique_ptr<TCT_BlockContentQmtList> FBlockContents;  // one group object per tag taken; made with the object
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -279,6 +279,15 @@ class TCT_CustomXmlBlock : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetUri(std::u16string_view AValue) {
+    KeepText(FUri, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetElement(std::u16string_view AValue) {
+    KeepText(FElement, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   std::u16string FUri;
   std::u16string FElement;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -355,6 +364,15 @@ class TCT_CustomXmlRow : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetUri(std::u16string_view AValue) {
+    KeepText(FUri, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetElement(std::u16string_view AValue) {
+    KeepText(FElement, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   std::u16string FUri;
   std::u16string FElement;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -431,6 +449,15 @@ class TCT_CustomXmlCell : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetUri(std::u16string_view AValue) {
+    KeepText(FUri, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetElement(std::u16string_view AValue) {
+    KeepText(FElement, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   std::u16string FUri;
   std::u16string FElement;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -527,6 +554,15 @@ class TCT_Footnote : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) {
+    FId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetType(TST_FootnoteType AValue) {
+    FType = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int32_t FId = -1;
   TST_FootnoteType FType = stftNormal;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -554,6 +590,23 @@ class TCT_Comment : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) {
+    FId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetAuthor(std::u16string_view AValue) {
+    KeepText(FAuthor, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDate(zeq::TDateTime AValue) {
+    FDate = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetInitials(std::u16string_view AValue) {
+    KeepText(FInitials, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -587,6 +640,35 @@ class TCT_P : public qmtZEQDOCX::TQMTBase {
   std::function<void(const TCT_P&, const TEG_PContent&)> FOnContent;
   void AfterTag() override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRsidRPr(int32_t AValue) {
+    FRsidRPr = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetRsidR(int32_t AValue) {
+    FRsidR = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetRsidDel(int32_t AValue) {
+    FRsidDel = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetRsidP(int32_t AValue) {
+    FRsidP = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetRsidRDefault(int32_t AValue) {
+    FRsidRDefault = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
+  void SetParaId(int32_t AValue) {
+    FParaId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
+  }
+  void SetTextId(int32_t AValue) {
+    FTextId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x40u);
+  }
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
@@ -808,6 +890,19 @@ class TCT_ParaRPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) {
+    FId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetAuthor(std::u16string_view AValue) {
+    KeepText(FAuthor, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDate(zeq::TDateTime AValue) {
+    FDate = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -865,6 +960,67 @@ class TCT_FramePr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetDropCap(TST_DropCap AValue) {
+    FDropCap = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x1u);
+  }
+  void SetLines(int32_t AValue) {
+    FLines = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x2u);
+  }
+  void SetW(int32_t AValue) {
+    FW = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x4u);
+  }
+  void SetH(int32_t AValue) {
+    FH = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x8u);
+  }
+  void SetVSpace(int32_t AValue) {
+    FVSpace = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x10u);
+  }
+  void SetHSpace(int32_t AValue) {
+    FHSpace = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x20u);
+  }
+  void SetWrap(TST_Wrap AValue) {
+    FWrap = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x40u);
+  }
+  void SetHAnchor(TST_HAnchor AValue) {
+    FHAnchor = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x80u);
+  }
+  void SetVAnchor(TST_VAnchor AValue) {
+    FVAnchor = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x100u);
+  }
+  void SetX(int32_t AValue) {
+    FX = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x200u);
+  }
+  void SetXAlign(TST_XAlign AValue) {
+    FXAlign = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x400u);
+  }
+  void SetY(int32_t AValue) {
+    FY = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x800u);
+  }
+  void SetYAlign(TST_YAlign AValue) {
+    FYAlign = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x1000u);
+  }
+  void SetHRule(TST_HeightRule AValue) {
+    FHRule = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x2000u);
+  }
+  void SetAnchorLock(TST_OnOff AValue) {
+    FAnchorLock = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x4000u);
+  }
   TST_DropCap FDropCap = TST_DropCap(qmtZEQDOCX::kUnsetEnum);
   int32_t FLines = qmtZEQDOCX::kUnsetInt;
   int32_t FW = qmtZEQDOCX::kUnsetInt;
@@ -989,6 +1145,19 @@ class TCT_TabStop : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_TabJc AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetLeader(TST_TabTlc AValue) {
+    FLeader = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetPos(int32_t AValue) {
+    FPos = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   TST_TabJc FVal = TST_TabJc(qmtZEQDOCX::kUnsetEnum);
   TST_TabTlc FLeader = TST_TabTlc(qmtZEQDOCX::kUnsetEnum);
   int32_t FPos = qmtZEQDOCX::kUnsetInt;
@@ -1010,6 +1179,39 @@ class TCT_Spacing : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetBefore(int32_t AValue) {
+    FBefore = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetBeforeLines(int32_t AValue) {
+    FBeforeLines = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetBeforeAutospacing(TST_OnOff AValue) {
+    FBeforeAutospacing = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetAfter(int32_t AValue) {
+    FAfter = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetAfterLines(int32_t AValue) {
+    FAfterLines = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
+  void SetAfterAutospacing(TST_OnOff AValue) {
+    FAfterAutospacing = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
+  }
+  void SetLine(int32_t AValue) {
+    FLine = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x40u);
+  }
+  void SetLineRule(TST_LineSpacingRule AValue) {
+    FLineRule = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x80u);
+  }
   int32_t FBefore = qmtZEQDOCX::kUnsetInt;
   int32_t FBeforeLines = qmtZEQDOCX::kUnsetInt;
   TST_OnOff FBeforeAutospacing = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1036,6 +1238,39 @@ class TCT_Ind : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetLeft(int32_t AValue) {
+    FLeft = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetLeftChars(int32_t AValue) {
+    FLeftChars = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetRight(int32_t AValue) {
+    FRight = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetRightChars(int32_t AValue) {
+    FRightChars = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetHanging(int32_t AValue) {
+    FHanging = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
+  void SetHangingChars(int32_t AValue) {
+    FHangingChars = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
+  }
+  void SetFirstLine(int32_t AValue) {
+    FFirstLine = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x40u);
+  }
+  void SetFirstLineChars(int32_t AValue) {
+    FFirstLineChars = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x80u);
+  }
   int32_t FLeft = qmtZEQDOCX::kUnsetInt;
   int32_t FLeftChars = qmtZEQDOCX::kUnsetInt;
   int32_t FRight = qmtZEQDOCX::kUnsetInt;
@@ -1062,6 +1297,11 @@ class TCT_Jc : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Jc AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_Jc FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1081,6 +1321,11 @@ class TCT_TextDirection : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_TextDirection AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_TextDirection FVal = TST_TextDirection(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1100,6 +1345,11 @@ class TCT_TextAlignment : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_TextAlignment AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_TextAlignment FVal = TST_TextAlignment(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1119,6 +1369,11 @@ class TCT_TextboxTightWrap : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_TextboxTightWrap AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_TextboxTightWrap FVal = TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1138,6 +1393,59 @@ class TCT_Cnf : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(std::u16string_view AValue) {
+    KeepText(FVal, AValue);
+    FAttrsRead = uint16_t(FAttrsRead | 0x1u);
+  }
+  void SetFirstRow(TST_OnOff AValue) {
+    FFirstRow = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x2u);
+  }
+  void SetLastRow(TST_OnOff AValue) {
+    FLastRow = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x4u);
+  }
+  void SetFirstColumn(TST_OnOff AValue) {
+    FFirstColumn = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x8u);
+  }
+  void SetLastColumn(TST_OnOff AValue) {
+    FLastColumn = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x10u);
+  }
+  void SetOddVBand(TST_OnOff AValue) {
+    FOddVBand = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x20u);
+  }
+  void SetEvenVBand(TST_OnOff AValue) {
+    FEvenVBand = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x40u);
+  }
+  void SetOddHBand(TST_OnOff AValue) {
+    FOddHBand = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x80u);
+  }
+  void SetEvenHBand(TST_OnOff AValue) {
+    FEvenHBand = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x100u);
+  }
+  void SetFirstRowFirstColumn(TST_OnOff AValue) {
+    FFirstRowFirstColumn = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x200u);
+  }
+  void SetFirstRowLastColumn(TST_OnOff AValue) {
+    FFirstRowLastColumn = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x400u);
+  }
+  void SetLastRowFirstColumn(TST_OnOff AValue) {
+    FLastRowFirstColumn = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x800u);
+  }
+  void SetLastRowLastColumn(TST_OnOff AValue) {
+    FLastRowLastColumn = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x1000u);
+  }
   std::u16string FVal;
   TST_OnOff FFirstRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FLastRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1355,6 +1663,19 @@ class TCT_TblPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) {
+    FId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetAuthor(std::u16string_view AValue) {
+    KeepText(FAuthor, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDate(zeq::TDateTime AValue) {
+    FDate = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -1480,6 +1801,19 @@ class TCT_TblPrExChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) {
+    FId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetAuthor(std::u16string_view AValue) {
+    KeepText(FAuthor, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDate(zeq::TDateTime AValue) {
+    FDate = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -1555,6 +1889,11 @@ class TCT_TblGridChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) {
+    FId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1578,6 +1917,11 @@ class TCT_TblGridCol : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetW(int32_t AValue) {
+    FW = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1597,6 +1941,15 @@ class TCT_TblWidth : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetW(int32_t AValue) {
+    FW = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetType(TST_TblWidth AValue) {
+    FType = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   TST_TblWidth FType = TST_TblWidth(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1617,6 +1970,11 @@ class TCT_JcTable : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Jc AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_Jc FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1636,6 +1994,47 @@ class TCT_TblPPr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetLeftFromText(int32_t AValue) {
+    FLeftFromText = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x1u);
+  }
+  void SetRightFromText(int32_t AValue) {
+    FRightFromText = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x2u);
+  }
+  void SetTopFromText(int32_t AValue) {
+    FTopFromText = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x4u);
+  }
+  void SetBottomFromText(int32_t AValue) {
+    FBottomFromText = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x8u);
+  }
+  void SetVertAnchor(TST_VAnchor AValue) {
+    FVertAnchor = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x10u);
+  }
+  void SetHorzAnchor(TST_HAnchor AValue) {
+    FHorzAnchor = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x20u);
+  }
+  void SetTblpXSpec(TST_XAlign AValue) {
+    FTblpXSpec = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x40u);
+  }
+  void SetTblpX(int32_t AValue) {
+    FTblpX = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x80u);
+  }
+  void SetTblpYSpec(TST_YAlign AValue) {
+    FTblpYSpec = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x100u);
+  }
+  void SetTblpY(int32_t AValue) {
+    FTblpY = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x200u);
+  }
   int32_t FLeftFromText = qmtZEQDOCX::kUnsetInt;
   int32_t FRightFromText = qmtZEQDOCX::kUnsetInt;
   int32_t FTopFromText = qmtZEQDOCX::kUnsetInt;
@@ -1664,6 +2063,11 @@ class TCT_TblOverlap : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_TblOverlap AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_TblOverlap FVal = TST_TblOverlap(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1683,6 +2087,11 @@ class TCT_TblLayoutType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(TST_TblLayoutType AValue) {
+    FType = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_TblLayoutType FType = TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1702,6 +2111,35 @@ class TCT_TblLook : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetFirstRow(TST_OnOff AValue) {
+    FFirstRow = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetLastRow(TST_OnOff AValue) {
+    FLastRow = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetFirstColumn(TST_OnOff AValue) {
+    FFirstColumn = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetLastColumn(TST_OnOff AValue) {
+    FLastColumn = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
+  void SetNoHBand(TST_OnOff AValue) {
+    FNoHBand = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
+  }
+  void SetNoVBand(TST_OnOff AValue) {
+    FNoVBand = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x40u);
+  }
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
   TST_OnOff FFirstRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FLastRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1900,6 +2338,31 @@ class TCT_Row : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRsidRPr(int32_t AValue) {
+    FRsidRPr = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetRsidR(int32_t AValue) {
+    FRsidR = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetRsidDel(int32_t AValue) {
+    FRsidDel = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetRsidTr(int32_t AValue) {
+    FRsidTr = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetParaId(int32_t AValue) {
+    FParaId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
+  void SetTextId(int32_t AValue) {
+    FTextId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
+  }
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
@@ -2054,6 +2517,19 @@ class TCT_TrPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) {
+    FId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetAuthor(std::u16string_view AValue) {
+    KeepText(FAuthor, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDate(zeq::TDateTime AValue) {
+    FDate = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2079,6 +2555,15 @@ class TCT_Height : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetHRule(TST_HeightRule AValue) {
+    FHRule = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   TST_HeightRule FHRule = TST_HeightRule(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2102,11 +2587,16 @@ class TCT_Tc : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(std::u16string_view AValue) {
+    KeepText(FId, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   std::u16string FId;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_TcPr> FTcPr;
-  std::unique_ptr<TCT_BlockContentQmtList> FBlockContents;  // one group object per tag taken
+  std::unique_ptr<TCT_BlockContentQmtList> FBlockContents;  // one group object per tag taken; made with the object
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -2268,6 +2758,19 @@ class TCT_TcPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) {
+    FId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetAuthor(std::u16string_view AValue) {
+    KeepText(FAuthor, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDate(zeq::TDateTime AValue) {
+    FDate = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2293,6 +2796,27 @@ class TCT_CellMergeTrackChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) {
+    FId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetAuthor(std::u16string_view AValue) {
+    KeepText(FAuthor, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDate(zeq::TDateTime AValue) {
+    FDate = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetVMerge(TST_AnnotationVMerge AValue) {
+    FVMerge = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetVMergeOrig(TST_AnnotationVMerge AValue) {
+    FVMergeOrig = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2316,6 +2840,11 @@ class TCT_HMerge : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Merge AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_Merge FVal = stmContinue;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2335,6 +2864,11 @@ class TCT_VMerge : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Merge AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_Merge FVal = stmContinue;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2354,6 +2888,11 @@ class TCT_VerticalJc : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_VerticalJc AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_VerticalJc FVal = TST_VerticalJc(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2376,6 +2915,23 @@ class TCT_SectPr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRsidRPr(int32_t AValue) {
+    FRsidRPr = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetRsidDel(int32_t AValue) {
+    FRsidDel = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetRsidR(int32_t AValue) {
+    FRsidR = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetRsidSect(int32_t AValue) {
+    FRsidSect = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
@@ -2407,6 +2963,19 @@ class TCT_SectPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) {
+    FId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetAuthor(std::u16string_view AValue) {
+    KeepText(FAuthor, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDate(zeq::TDateTime AValue) {
+    FDate = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2433,6 +3002,23 @@ class TCT_SectPrBase : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRsidRPr(int32_t AValue) {
+    FRsidRPr = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetRsidDel(int32_t AValue) {
+    FRsidDel = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetRsidR(int32_t AValue) {
+    FRsidR = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetRsidSect(int32_t AValue) {
+    FRsidSect = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
@@ -2560,6 +3146,15 @@ class TCT_HdrFtrRef : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(TST_HdrFtr AValue) {
+    FType = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetId(std::u16string_view AValue) {
+    KeepText(FId, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   TST_HdrFtr FType = TST_HdrFtr(qmtZEQDOCX::kUnsetEnum);
   std::u16string FId;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2580,6 +3175,11 @@ class TCT_SectType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_SectionMark AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_SectionMark FVal = TST_SectionMark(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2599,6 +3199,23 @@ class TCT_PageSz : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetW(int32_t AValue) {
+    FW = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetH(int32_t AValue) {
+    FH = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetOrient(TST_PageOrientation AValue) {
+    FOrient = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetCode(int32_t AValue) {
+    FCode = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   int32_t FH = qmtZEQDOCX::kUnsetInt;
   TST_PageOrientation FOrient = TST_PageOrientation(qmtZEQDOCX::kUnsetEnum);
@@ -2621,6 +3238,35 @@ class TCT_PageMar : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetTop(int32_t AValue) {
+    FTop = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetRight(int32_t AValue) {
+    FRight = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetBottom(int32_t AValue) {
+    FBottom = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetLeft(int32_t AValue) {
+    FLeft = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetHeader(int32_t AValue) {
+    FHeader = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
+  void SetFooter(int32_t AValue) {
+    FFooter = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
+  }
+  void SetGutter(int32_t AValue) {
+    FGutter = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x40u);
+  }
   int32_t FTop = qmtZEQDOCX::kUnsetInt;
   int32_t FRight = qmtZEQDOCX::kUnsetInt;
   int32_t FBottom = qmtZEQDOCX::kUnsetInt;
@@ -2646,6 +3292,15 @@ class TCT_PaperSource : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetFirst(int32_t AValue) {
+    FFirst = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetOther(int32_t AValue) {
+    FOther = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int32_t FFirst = qmtZEQDOCX::kUnsetInt;
   int32_t FOther = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2675,6 +3330,19 @@ class TCT_PageBorders : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetZOrder(TST_PageBorderZOrder AValue) {
+    FZOrder = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetDisplay(TST_PageBorderDisplay AValue) {
+    FDisplay = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetOffsetFrom(TST_PageBorderOffset AValue) {
+    FOffsetFrom = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   TST_PageBorderZOrder FZOrder = TST_PageBorderZOrder(qmtZEQDOCX::kUnsetEnum);
   TST_PageBorderDisplay FDisplay = TST_PageBorderDisplay(qmtZEQDOCX::kUnsetEnum);
   TST_PageBorderOffset FOffsetFrom = TST_PageBorderOffset(qmtZEQDOCX::kUnsetEnum);
@@ -2703,6 +3371,23 @@ class TCT_LineNumber : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetCountBy(int32_t AValue) {
+    FCountBy = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetStart(int32_t AValue) {
+    FStart = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDistance(int32_t AValue) {
+    FDistance = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetRestart(TST_LineNumberRestart AValue) {
+    FRestart = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
   int32_t FCountBy = qmtZEQDOCX::kUnsetInt;
   int32_t FStart = qmtZEQDOCX::kUnsetInt;
   int32_t FDistance = qmtZEQDOCX::kUnsetInt;
@@ -2725,6 +3410,23 @@ class TCT_PageNumber : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetFmt(TST_NumberFormat AValue) {
+    FFmt = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetStart(int32_t AValue) {
+    FStart = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetChapStyle(int32_t AValue) {
+    FChapStyle = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetChapSep(TST_ChapterSep AValue) {
+    FChapSep = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
   TST_NumberFormat FFmt = TST_NumberFormat(qmtZEQDOCX::kUnsetEnum);
   int32_t FStart = qmtZEQDOCX::kUnsetInt;
   int32_t FChapStyle = qmtZEQDOCX::kUnsetInt;
@@ -2750,6 +3452,23 @@ class TCT_Columns : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetEqualWidth(TST_OnOff AValue) {
+    FEqualWidth = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetSpace(int32_t AValue) {
+    FSpace = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetNum(int32_t AValue) {
+    FNum = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetSep(TST_OnOff AValue) {
+    FSep = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
   TST_OnOff FEqualWidth = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FSpace = qmtZEQDOCX::kUnsetInt;
   int32_t FNum = 1;
@@ -2776,6 +3495,15 @@ class TCT_Column : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetW(int32_t AValue) {
+    FW = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetSpace(int32_t AValue) {
+    FSpace = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   int32_t FSpace = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2796,6 +3524,19 @@ class TCT_DocGrid : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(TST_DocGrid AValue) {
+    FType = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetLinePitch(int32_t AValue) {
+    FLinePitch = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetCharSpace(int32_t AValue) {
+    FCharSpace = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   TST_DocGrid FType = TST_DocGrid(qmtZEQDOCX::kUnsetEnum);
   int32_t FLinePitch = qmtZEQDOCX::kUnsetInt;
   int32_t FCharSpace = qmtZEQDOCX::kUnsetInt;
@@ -2820,6 +3561,19 @@ class TCT_PPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) {
+    FId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetAuthor(std::u16string_view AValue) {
+    KeepText(FAuthor, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDate(zeq::TDateTime AValue) {
+    FDate = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2955,6 +3709,11 @@ class TCT_FtnEdnSepRef : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) {
+    FId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2974,6 +3733,11 @@ class TCT_FtnPos : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_FtnPos AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_FtnPos FVal = TST_FtnPos(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2993,6 +3757,11 @@ class TCT_EdnPos : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_EdnPos AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_EdnPos FVal = TST_EdnPos(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -3012,6 +3781,15 @@ class TCT_NumFmt : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_NumberFormat AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetFormat(std::u16string_view AValue) {
+    KeepText(FFormat, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   TST_NumberFormat FVal = TST_NumberFormat(qmtZEQDOCX::kUnsetEnum);
   std::u16string FFormat;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -3032,6 +3810,11 @@ class TCT_NumRestart : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_RestartNumber AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_RestartNumber FVal = TST_RestartNumber(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;

@@ -161,6 +161,31 @@ class TCT_LatentStyles : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetDefLockedState(TST_OnOff AValue) {
+    FDefLockedState = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetDefUIPriority(int32_t AValue) {
+    FDefUIPriority = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDefSemiHidden(TST_OnOff AValue) {
+    FDefSemiHidden = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetDefUnhideWhenUsed(TST_OnOff AValue) {
+    FDefUnhideWhenUsed = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetDefQFormat(TST_OnOff AValue) {
+    FDefQFormat = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
+  void SetCount(int32_t AValue) {
+    FCount = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
+  }
   TST_OnOff FDefLockedState = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FDefUIPriority = qmtZEQDOCX::kUnsetInt;
   TST_OnOff FDefSemiHidden = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -189,6 +214,31 @@ class TCT_LsdException : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetName(std::u16string_view AValue) {
+    KeepText(FName, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetLocked(TST_OnOff AValue) {
+    FLocked = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetUiPriority(int32_t AValue) {
+    FUiPriority = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetSemiHidden(TST_OnOff AValue) {
+    FSemiHidden = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetUnhideWhenUsed(TST_OnOff AValue) {
+    FUnhideWhenUsed = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
+  void SetQFormat(TST_OnOff AValue) {
+    FQFormat = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
+  }
   std::u16string FName;
   TST_OnOff FLocked = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FUiPriority = qmtZEQDOCX::kUnsetInt;
@@ -258,6 +308,23 @@ class TCT_Style : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(TST_StyleType AValue) {
+    FType = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetStyleId(std::u16string_view AValue) {
+    KeepText(FStyleId, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDefault(TST_OnOff AValue) {
+    FDefault = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetCustomStyle(TST_OnOff AValue) {
+    FCustomStyle = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
   TST_StyleType FType = TST_StyleType(qmtZEQDOCX::kUnsetEnum);
   std::u16string FStyleId;
   TST_OnOff FDefault = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -316,6 +383,11 @@ class TCT_TblStylePr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(TST_TblStyleOverrideType AValue) {
+    FType = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_TblStyleOverrideType FType = TST_TblStyleOverrideType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -379,6 +451,11 @@ class TCT_NumPicBullet : public qmtZEQDOCX::TQMTBase {
   // Writes the child pict (written by hand beside).
   void WritePict(TQmtWriteXML& AWriter);
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetNumPicBulletId(int32_t AValue) {
+    FNumPicBulletId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FNumPicBulletId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -417,6 +494,11 @@ class TCT_AbstractNum : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetAbstractNumId(int32_t AValue) {
+    FAbstractNumId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FAbstractNumId = -1;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -451,6 +533,11 @@ class TCT_Num : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetNumId(int32_t AValue) {
+    FNumId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FNumId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -480,6 +567,11 @@ class TCT_NumLvl : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetIlvl(int32_t AValue) {
+    FIlvl = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FIlvl = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -530,6 +622,19 @@ class TCT_Lvl : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
   void BeforeTag(TQmtReadXML& AReader) override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetIlvl(int32_t AValue) {
+    FIlvl = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetTplc(int32_t AValue) {
+    FTplc = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetTentative(TST_OnOff AValue) {
+    FTentative = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   int32_t FIlvl = qmtZEQDOCX::kUnsetInt;
   int32_t FTplc = qmtZEQDOCX::kUnsetHex;
   TST_OnOff FTentative = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -566,6 +671,15 @@ class TCT_LevelText : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(std::u16string_view AValue) {
+    KeepText(FVal, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetNull(TST_OnOff AValue) {
+    FNull = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   std::u16string FVal;
   TST_OnOff FNull = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -586,6 +700,19 @@ class TCT_LvlLegacy : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetLegacy(TST_OnOff AValue) {
+    FLegacy = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetLegacySpace(int32_t AValue) {
+    FLegacySpace = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetLegacyIndent(int32_t AValue) {
+    FLegacyIndent = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   TST_OnOff FLegacy = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FLegacySpace = qmtZEQDOCX::kUnsetInt;
   int32_t FLegacyIndent = qmtZEQDOCX::kUnsetInt;
@@ -607,6 +734,11 @@ class TCT_MultiLevelType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_MultiLevelType AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_MultiLevelType FVal = TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;

@@ -45,6 +45,11 @@ class TCT_String : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(std::u16string_view AValue) {
+    KeepText(FVal, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   std::u16string FVal;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -64,6 +69,11 @@ class TCT_LongHexNumber : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -90,6 +100,11 @@ class TCT_OnOff : public qmtZEQDOCX::TQMTBase {
   // val as read: it is written when it is not "on").
   static void WriteOnOffElement(TQmtWriteXML& AWriter, const TCT_OnOff* AOnOff, std::u16string_view AName);
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_OnOff AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_OnOff FVal = stooOn;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -109,6 +124,23 @@ class TCT_Color : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_HexColor AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetThemeColor(TST_ThemeColor AValue) {
+    FThemeColor = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetThemeTint(int32_t AValue) {
+    FThemeTint = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetThemeShade(int32_t AValue) {
+    FThemeShade = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
   TST_HexColor FVal;
   TST_ThemeColor FThemeColor = TST_ThemeColor(qmtZEQDOCX::kUnsetEnum);
   int32_t FThemeTint = qmtZEQDOCX::kUnsetHex;
@@ -131,6 +163,11 @@ class TCT_SignedTwipsMeasure : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -150,6 +187,11 @@ class TCT_TextScale : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -169,6 +211,11 @@ class TCT_HpsMeasure : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -188,6 +235,11 @@ class TCT_SignedHpsMeasure : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -207,6 +259,11 @@ class TCT_Highlight : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_HighlightColor AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_HighlightColor FVal = TST_HighlightColor(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -226,6 +283,27 @@ class TCT_Underline : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Underline AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetColor(TST_HexColor AValue) {
+    FColor = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetThemeColor(TST_ThemeColor AValue) {
+    FThemeColor = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetThemeTint(int32_t AValue) {
+    FThemeTint = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetThemeShade(int32_t AValue) {
+    FThemeShade = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
   TST_Underline FVal = TST_Underline(qmtZEQDOCX::kUnsetEnum);
   TST_HexColor FColor;
   TST_ThemeColor FThemeColor = TST_ThemeColor(qmtZEQDOCX::kUnsetEnum);
@@ -249,6 +327,11 @@ class TCT_TextEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_TextEffect AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_TextEffect FVal = TST_TextEffect(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -268,6 +351,43 @@ class TCT_Border : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Border AValue) {
+    FVal = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x1u);
+  }
+  void SetColor(TST_HexColor AValue) {
+    FColor = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x2u);
+  }
+  void SetThemeColor(TST_ThemeColor AValue) {
+    FThemeColor = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x4u);
+  }
+  void SetThemeTint(int32_t AValue) {
+    FThemeTint = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x8u);
+  }
+  void SetThemeShade(int32_t AValue) {
+    FThemeShade = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x10u);
+  }
+  void SetSz(int32_t AValue) {
+    FSz = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x20u);
+  }
+  void SetSpace(int32_t AValue) {
+    FSpace = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x40u);
+  }
+  void SetShadow(TST_OnOff AValue) {
+    FShadow = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x80u);
+  }
+  void SetFrame(TST_OnOff AValue) {
+    FFrame = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x100u);
+  }
   TST_Border FVal = TST_Border(qmtZEQDOCX::kUnsetEnum8);
   TST_HexColor FColor;
   TST_ThemeColor FThemeColor = TST_ThemeColor(qmtZEQDOCX::kUnsetEnum);
@@ -296,6 +416,11 @@ class TCT_Shd : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Shd AValue) {
+    FVal = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x1u);
+  }
   TST_Shd FVal = stsClear;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint16_t FAttrsRead = 0;
@@ -317,6 +442,15 @@ class TCT_FitText : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetId(int32_t AValue) {
+    FId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -337,6 +471,11 @@ class TCT_VerticalAlignRun : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_VerticalAlignRun AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_VerticalAlignRun FVal = TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -356,6 +495,11 @@ class TCT_Em : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Em AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_Em FVal = TST_Em(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -375,6 +519,19 @@ class TCT_Language : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Lang AValue) {
+    FVal = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetEastAsia(TST_Lang AValue) {
+    FEastAsia = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetBidi(TST_Lang AValue) {
+    FBidi = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   TST_Lang FVal;
   TST_Lang FEastAsia;
   TST_Lang FBidi;
@@ -396,6 +553,27 @@ class TCT_EastAsianLayout : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) {
+    FId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetCombine(TST_OnOff AValue) {
+    FCombine = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetCombineBrackets(TST_CombineBrackets AValue) {
+    FCombineBrackets = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
+  void SetVert(TST_OnOff AValue) {
+    FVert = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
+  }
+  void SetVertCompress(TST_OnOff AValue) {
+    FVertCompress = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
+  }
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   TST_OnOff FCombine = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_CombineBrackets FCombineBrackets = TST_CombineBrackets(qmtZEQDOCX::kUnsetEnum);
@@ -419,6 +597,43 @@ class TCT_Fonts : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetHint(TST_Hint AValue) {
+    FHint = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x1u);
+  }
+  void SetAscii(std::u16string_view AValue) {
+    KeepText(FAscii, AValue);
+    FAttrsRead = uint16_t(FAttrsRead | 0x2u);
+  }
+  void SetHAnsi(std::u16string_view AValue) {
+    KeepText(FHAnsi, AValue);
+    FAttrsRead = uint16_t(FAttrsRead | 0x4u);
+  }
+  void SetEastAsia(std::u16string_view AValue) {
+    KeepText(FEastAsia, AValue);
+    FAttrsRead = uint16_t(FAttrsRead | 0x8u);
+  }
+  void SetCs(std::u16string_view AValue) {
+    KeepText(FCs, AValue);
+    FAttrsRead = uint16_t(FAttrsRead | 0x10u);
+  }
+  void SetAsciiTheme(TST_Theme AValue) {
+    FAsciiTheme = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x20u);
+  }
+  void SetHAnsiTheme(TST_Theme AValue) {
+    FHAnsiTheme = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x40u);
+  }
+  void SetEastAsiaTheme(TST_Theme AValue) {
+    FEastAsiaTheme = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x80u);
+  }
+  void SetCstheme(TST_Theme AValue) {
+    FCstheme = AValue;
+    FAttrsRead = uint16_t(FAttrsRead | 0x100u);
+  }
   TST_Hint FHint = TST_Hint(qmtZEQDOCX::kUnsetEnum);
   std::u16string FAscii;
   std::u16string FHAnsi;

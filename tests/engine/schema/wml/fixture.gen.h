@@ -104,6 +104,15 @@ class TFx_P : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRsidR(int32_t AValue) {
+    FRsidR = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetRsidRDefault(int32_t AValue) {
+    FRsidRDefault = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidRDefault = qmtZEQDOCX::kUnsetHex;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -153,6 +162,11 @@ class TFx_T : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetSpace(std::u16string_view AValue) {
+    KeepText(FSpace, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   std::u16string FSpace;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -230,6 +244,11 @@ class TFx_Tbl : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetStyle(TST_Jc AValue) {
+    FStyle = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
   TST_Jc FStyle = TST_Jc(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -257,6 +276,19 @@ class TFx_Change : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) {
+    FId = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetAuthor(std::u16string_view AValue) {
+    KeepText(FAuthor, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
+  void SetDate(zeq::TDateTime AValue) {
+    FDate = AValue;
+    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
+  }
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -283,6 +315,15 @@ class TFx_Link : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(std::u16string_view AValue) {
+    KeepText(FId, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
+  }
+  void SetAnchor(std::u16string_view AValue) {
+    KeepText(FAnchor, AValue);
+    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
+  }
   std::u16string FId;
   std::u16string FAnchor;
   // Bit k: attribute k of the table was read (written whatever its value).
