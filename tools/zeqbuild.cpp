@@ -251,74 +251,96 @@ L* ListOf(std::unique_ptr<L>& AList, C* AObject, L* (C::*ABuilder)()) {
   return AList ? AList.get() : (AObject->*ABuilder)();
 }
 
-// Builds one child into AObject when it is of an order class; gives the
-// class's name then, else null.
-const char* BuildOne(qmtZEQCommon::TQMTBase* AObject) {
+// What builds one child into AObject when it is of an order class, giving
+// the class's name (null when it builds nothing); empty for another class.
+std::function<const char*()> ChildBuilder(qmtZEQCommon::TQMTBase* AObject) {
   if (auto* d = dynamic_cast<TCT_WordDrawing*>(AObject)) {
-    TCT_Inline* in = ListOf(d->FInlines, d, &TCT_WordDrawing::Create_Inlines)->Add();
-    in->Create_Extent()->SetCx(1);
-    in->FExtent->SetCy(1);
-    DocPr(in->Create_DocPr(), 9);
-    in->Create_Graphic()->Create_GraphicData()->SetUri(kPicUri);
-    return "TCT_WordDrawing";
-  } else if (auto* g = dynamic_cast<qmtZEQDrawing::TCT_GraphicalObjectData*>(AObject)) {
-    MinimalPicture(ListOf(g->FPics, g, &qmtZEQDrawing::TCT_GraphicalObjectData::Create_Pics)->Add());
-    return "TCT_GraphicalObjectData";
-  } else if (auto* p = dynamic_cast<TCT_Path2D*>(AObject)) {
-    Point(ListOf(p->FLnTo, p, &TCT_Path2D::Create_LnTo)->Add()->Create_A_Pt(), 5, 6);
-    return "TCT_Path2D";
-  } else if (auto* q = dynamic_cast<TCT_Path2DQuadBezierTo*>(AObject)) {
-    auto* points = q->Create_Pt();
-    for (int i = 0; i < 2; ++i) Point(points->Add(), i, 7);
-    return "TCT_Path2DQuadBezierTo";
-  } else if (auto* c = dynamic_cast<TCT_Path2DCubicBezierTo*>(AObject)) {
-    auto* points = c->Create_Pt();
-    for (int i = 0; i < 3; ++i) Point(points->Add(), i, 8);
-    return "TCT_Path2DCubicBezierTo";
-  } else if (auto* t = dynamic_cast<TCT_DuotoneEffect*>(AObject)) {
-    t->Create_A_ScrgbClr();
-    t->Create_A_SrgbClr();
-    t->Create_A_HslClr();
-    t->Create_A_SysClr();
-    t->Create_A_PrstClr();
-    auto* scheme = t->Create_A_SchemeClr();
-    scheme->Add()->SetVal(stscvBg1);
-    scheme->Add()->SetVal(stscvTx1);
-    return "TCT_DuotoneEffect";
-  } else if (auto* e = dynamic_cast<TCT_EffectContainer*>(AObject)) {
-    ListOf(e->FBlur, e, &TCT_EffectContainer::Create_Blur)->Add()->SetRad(0);
-    return "TCT_EffectContainer";
-  } else if (auto* h = dynamic_cast<TCT_AdjustHandleList*>(AObject)) {
-    auto* handle = ListOf(h->FAhXY, h, &TCT_AdjustHandleList::Create_AhXY)->Add();
-    Point(handle->Create_Pos(), 1, 2);
-    return "TCT_AdjustHandleList";
-  } else if (auto* l = dynamic_cast<TCT_EffectList*>(AObject)) {
-    if (!l->FBlur && !l->FOrder.empty()) return nullptr;  // a new one goes last, out of the sequence
-    l->Create_Blur()->SetRad(0);
-    return "TCT_EffectList";
-  } else if (auto* b = dynamic_cast<TCT_Blip*>(AObject)) {
-    // The first effect read, built again through its builder.
-    const std::vector<std::pair<const qmtZEQCommon::TQMTBase*, std::function<void()>>> effects = {
-        {b->FAlphaBiLevel.get(), [b] { b->Create_AlphaBiLevel()->SetThresh(0); }},
-        {b->FAlphaCeiling.get(), [b] { b->Create_AlphaCeiling(); }},
-        {b->FAlphaFloor.get(), [b] { b->Create_AlphaFloor(); }},
-        {b->FBlur.get(), [b] { b->Create_Blur()->SetRad(0); }},
-        {b->FGrayscl.get(), [b] { b->Create_Grayscl(); }},
-        {b->FTint.get(), [b] { b->Create_Tint()->SetHue(0); }},
+    return [d]() -> const char* {
+      TCT_Inline* in = ListOf(d->FInlines, d, &TCT_WordDrawing::Create_Inlines)->Add();
+      in->Create_Extent()->SetCx(1);
+      in->FExtent->SetCy(1);
+      DocPr(in->Create_DocPr(), 9);
+      in->Create_Graphic()->Create_GraphicData()->SetUri(kPicUri);
+      return "TCT_WordDrawing";
     };
-    const std::function<void()>* build = nullptr;
-    for (size_t i = 0; i < b->FOrder.size() && !build; ++i)
-      for (const auto& [effect, builder] : effects)
-        if (b->FOrder[i] == effect) build = &builder;
-    if (!build) return nullptr;
-    (*build)();
-    return "TCT_Blip";
+  } else if (auto* g = dynamic_cast<qmtZEQDrawing::TCT_GraphicalObjectData*>(AObject)) {
+    return [g]() -> const char* {
+      MinimalPicture(ListOf(g->FPics, g, &qmtZEQDrawing::TCT_GraphicalObjectData::Create_Pics)->Add());
+      return "TCT_GraphicalObjectData";
+    };
+  } else if (auto* p = dynamic_cast<TCT_Path2D*>(AObject)) {
+    return [p]() -> const char* {
+      Point(ListOf(p->FLnTo, p, &TCT_Path2D::Create_LnTo)->Add()->Create_A_Pt(), 5, 6);
+      return "TCT_Path2D";
+    };
+  } else if (auto* q = dynamic_cast<TCT_Path2DQuadBezierTo*>(AObject)) {
+    return [q]() -> const char* {
+      auto* points = q->Create_Pt();
+      for (int i = 0; i < 2; ++i) Point(points->Add(), i, 7);
+      return "TCT_Path2DQuadBezierTo";
+    };
+  } else if (auto* c = dynamic_cast<TCT_Path2DCubicBezierTo*>(AObject)) {
+    return [c]() -> const char* {
+      auto* points = c->Create_Pt();
+      for (int i = 0; i < 3; ++i) Point(points->Add(), i, 8);
+      return "TCT_Path2DCubicBezierTo";
+    };
+  } else if (auto* t = dynamic_cast<TCT_DuotoneEffect*>(AObject)) {
+    return [t]() -> const char* {
+      t->Create_A_ScrgbClr();
+      t->Create_A_SrgbClr();
+      t->Create_A_HslClr();
+      t->Create_A_SysClr();
+      t->Create_A_PrstClr();
+      auto* scheme = t->Create_A_SchemeClr();
+      scheme->Add()->SetVal(stscvBg1);
+      scheme->Add()->SetVal(stscvTx1);
+      return "TCT_DuotoneEffect";
+    };
+  } else if (auto* e = dynamic_cast<TCT_EffectContainer*>(AObject)) {
+    return [e]() -> const char* {
+      ListOf(e->FBlur, e, &TCT_EffectContainer::Create_Blur)->Add()->SetRad(0);
+      return "TCT_EffectContainer";
+    };
+  } else if (auto* h = dynamic_cast<TCT_AdjustHandleList*>(AObject)) {
+    return [h]() -> const char* {
+      auto* handle = ListOf(h->FAhXY, h, &TCT_AdjustHandleList::Create_AhXY)->Add();
+      Point(handle->Create_Pos(), 1, 2);
+      return "TCT_AdjustHandleList";
+    };
+  } else if (auto* l = dynamic_cast<TCT_EffectList*>(AObject)) {
+    return [l]() -> const char* {
+      if (!l->FBlur && !l->FOrder.empty()) return nullptr;  // a new one goes last, out of the sequence
+      l->Create_Blur()->SetRad(0);
+      return "TCT_EffectList";
+    };
+  } else if (auto* b = dynamic_cast<TCT_Blip*>(AObject)) {
+    return [b]() -> const char* {
+      // The first effect read, built again through its builder.
+      const std::vector<std::pair<const qmtZEQCommon::TQMTBase*, std::function<void()>>> effects = {
+          {b->FAlphaBiLevel.get(), [b] { b->Create_AlphaBiLevel()->SetThresh(0); }},
+          {b->FAlphaCeiling.get(), [b] { b->Create_AlphaCeiling(); }},
+          {b->FAlphaFloor.get(), [b] { b->Create_AlphaFloor(); }},
+          {b->FBlur.get(), [b] { b->Create_Blur()->SetRad(0); }},
+          {b->FGrayscl.get(), [b] { b->Create_Grayscl(); }},
+          {b->FTint.get(), [b] { b->Create_Tint()->SetHue(0); }},
+      };
+      const std::function<void()>* build = nullptr;
+      for (size_t i = 0; i < b->FOrder.size() && !build; ++i)
+        for (const auto& [effect, builder] : effects)
+          if (b->FOrder[i] == effect) build = &builder;
+      if (!build) return nullptr;
+      (*build)();
+      return "TCT_Blip";
+    };
   } else if (auto* w = dynamic_cast<qmtZEQDrawing::TCT_WordprocessingShape*>(AObject)) {
-    if (!w->FTxbx && !w->FOrder.empty()) return nullptr;
-    w->Create_Txbx();
-    return "TCT_WordprocessingShape";
+    return [w]() -> const char* {
+      if (!w->FTxbx && !w->FOrder.empty()) return nullptr;
+      w->Create_Txbx();
+      return "TCT_WordprocessingShape";
+    };
   }
-  return nullptr;
+  return {};
 }
 
 void BuildIntoEveryOrderClass(const char* AOut, const char* AIn) {
@@ -330,19 +352,19 @@ void BuildIntoEveryOrderClass(const char* AOut, const char* AIn) {
     objects.push_back(const_cast<qmtZEQCommon::TQMTBase*>(&AObject));
   });
   walk.Root(doc.RootObject());
-  // The first object of each class, taken before anything is built: a
-  // builder frees what it replaces. A shape's new text box frees the old one
-  // with what it holds, so shapes come last.
+  // What builds into the first object of each order class, taken before
+  // anything is built: a builder frees what it replaces. A shape's new text
+  // box frees the old one with what it holds, so shapes come last.
   std::set<std::type_index> seen;
-  std::vector<qmtZEQCommon::TQMTBase*> firsts;
+  std::vector<std::function<const char*()>> builders, last;
   for (qmtZEQCommon::TQMTBase* o : objects)
-    if (seen.insert(typeid(*o)).second) firsts.push_back(o);
-  std::stable_partition(firsts.begin(), firsts.end(), [](qmtZEQCommon::TQMTBase* o) {
-    return !dynamic_cast<qmtZEQDrawing::TCT_WordprocessingShape*>(o);
-  });
+    if (seen.insert(typeid(*o)).second)
+      if (auto build = ChildBuilder(o))
+        (dynamic_cast<qmtZEQDrawing::TCT_WordprocessingShape*>(o) ? last : builders).push_back(std::move(build));
+  builders.insert(builders.end(), last.begin(), last.end());
   std::vector<std::string> built;
-  for (qmtZEQCommon::TQMTBase* o : firsts)
-    if (const char* name = BuildOne(o)) built.push_back(name);
+  for (const auto& build : builders)
+    if (const char* name = build()) built.push_back(name);
   TZEQMemoryStream out;
   doc.SaveToStream(out);
   zeq::ReplaceFile(AOut, out.Bytes());
