@@ -878,21 +878,23 @@ def attr_setters(attrs, types, bits):
     Set<field without F> stores the value and records the attribute as set,
     like one read (FAttrsRead), so it is written whatever the value (a value
     at its initial one included). types: field -> C++ type; bits: the type
-    of FAttrsRead."""
+    of FAttrsRead, None when the class has no attribute read into a field."""
+    if not bits:
+        return ''
     h = []
     for a in attrs:
         field = a['field']
         if a.get('bit') is None or '.' in field or field not in types:
             continue
-        typ, mask = types[field], hex(1 << a['bit']) + ('u' if a['bit'] < 32 else 'ull')
+        typ = types[field]
         name = 'Set' + (field[1:] if field.startswith('F') else field)
         if typ == 'std::u16string':
             store = 'KeepText(%s, AValue);' % field
             typ = 'std::u16string_view'
         else:
             store = '%s = AValue;' % field
-        h.append('  void %s(%s AValue) {\n    %s\n    FAttrsRead = %s(FAttrsRead | %s);\n  }\n'
-                 % (name, typ, store, bits, mask))
+        h.append('  void %s(%s AValue) { %s qmtZEQDOCX::AttrRead(FAttrsRead, %d, true); }\n'
+                 % (name, typ, store, a['bit']))
     if not h:
         return ''
     return '  // Setters: the value is written whatever it is, as one read.\n' + ''.join(h)

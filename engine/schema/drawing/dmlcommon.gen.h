@@ -195,18 +195,9 @@ class TCT_ScRgbColor : public qmtZEQDOCX::TQMTBase {
   void SetRGB(uint32_t AValue);
 
   // Setters: the value is written whatever it is, as one read.
-  void SetR(int32_t AValue) {
-    FR = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetG(int32_t AValue) {
-    FG = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetB(int32_t AValue) {
-    FB = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetR(int32_t AValue) { FR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetG(int32_t AValue) { FG = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetB(int32_t AValue) { FB = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FR = qmtZEQDOCX::kUnsetInt;
   int32_t FG = qmtZEQDOCX::kUnsetInt;
   int32_t FB = qmtZEQDOCX::kUnsetInt;
@@ -234,10 +225,7 @@ class TCT_SRgbColor : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(int32_t AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(int32_t AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -266,18 +254,9 @@ class TCT_HslColor : public qmtZEQDOCX::TQMTBase {
   void SetHSL(uint32_t AValue);
 
   // Setters: the value is written whatever it is, as one read.
-  void SetHue(int32_t AValue) {
-    FHue = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetSat(int32_t AValue) {
-    FSat = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetLum(int32_t AValue) {
-    FLum = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetHue(int32_t AValue) { FHue = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetSat(int32_t AValue) { FSat = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetLum(int32_t AValue) { FLum = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FHue = qmtZEQDOCX::kUnsetInt;
   int32_t FSat = qmtZEQDOCX::kUnsetInt;
   int32_t FLum = qmtZEQDOCX::kUnsetInt;
@@ -305,14 +284,8 @@ class TCT_SystemColor : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(qmtZEQDrawingCommon::TST_SystemColorVal AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetLastClr(int32_t AValue) {
-    FLastClr = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetVal(qmtZEQDrawingCommon::TST_SystemColorVal AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetLastClr(int32_t AValue) { FLastClr = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   qmtZEQDrawingCommon::TST_SystemColorVal FVal = qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum);
   int32_t FLastClr = qmtZEQDOCX::kUnsetHex;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -339,10 +312,7 @@ class TCT_SchemeColor : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(qmtZEQDrawingCommon::TST_SchemeColorVal AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(qmtZEQDrawingCommon::TST_SchemeColorVal AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_SchemeColorVal FVal = qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -368,10 +338,7 @@ class TCT_PresetColor : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(qmtZEQDrawingCommon::TST_PresetColorVal AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(qmtZEQDrawingCommon::TST_PresetColorVal AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_PresetColorVal FVal = qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -465,22 +432,10 @@ class TCT_RelativeRect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetL(int32_t AValue) {
-    FL = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetT(int32_t AValue) {
-    FT = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetR(int32_t AValue) {
-    FR = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetB(int32_t AValue) {
-    FB = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
+  void SetL(int32_t AValue) { FL = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetT(int32_t AValue) { FT = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetR(int32_t AValue) { FR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetB(int32_t AValue) { FB = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int32_t FL = 0;
   int32_t FT = 0;
   int32_t FR = 0;
@@ -509,10 +464,7 @@ class TCT_OfficeArtExtension : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TQMTAnyElements> FAnyElements = std::make_unique<TQMTAnyElements>(FOwner);
 
   // Setters: the value is written whatever it is, as one read.
-  void SetUri(std::u16string_view AValue) {
-    KeepText(FUri, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetUri(std::u16string_view AValue) { KeepText(FUri, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FUri;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -555,10 +507,7 @@ class TCT_AlphaBiLevelEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetThresh(int32_t AValue) {
-    FThresh = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetThresh(int32_t AValue) { FThresh = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FThresh = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -653,10 +602,7 @@ class TCT_AlphaModulateFixedEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetAmt(int32_t AValue) {
-    FAmt = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetAmt(int32_t AValue) { FAmt = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FAmt = 100000;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -677,10 +623,7 @@ class TCT_AlphaOutsetEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetRad(int64_t AValue) {
-    FRad = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetRad(int64_t AValue) { FRad = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int64_t FRad = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -701,10 +644,7 @@ class TCT_AlphaReplaceEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetA(int32_t AValue) {
-    FA = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetA(int32_t AValue) { FA = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FA = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -725,10 +665,7 @@ class TCT_BiLevelEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetThresh(int32_t AValue) {
-    FThresh = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetThresh(int32_t AValue) { FThresh = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FThresh = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -749,14 +686,8 @@ class TCT_BlurEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetRad(int64_t AValue) {
-    FRad = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetGrow(uint8_t AValue) {
-    FGrow = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetRad(int64_t AValue) { FRad = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetGrow(uint8_t AValue) { FGrow = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int64_t FRad = 0;
   uint8_t FGrow = 1;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -783,10 +714,7 @@ class TCT_ColorChangeEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetUseA(uint8_t AValue) {
-    FUseA = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetUseA(uint8_t AValue) { FUseA = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   uint8_t FUseA = 1;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -872,10 +800,7 @@ class TCT_FillOverlayEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetBlend(qmtZEQDrawingCommon::TST_BlendMode AValue) {
-    FBlend = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetBlend(qmtZEQDrawingCommon::TST_BlendMode AValue) { FBlend = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_BlendMode FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -915,18 +840,9 @@ class TCT_HSLEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetHue(int32_t AValue) {
-    FHue = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetSat(int32_t AValue) {
-    FSat = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetLum(int32_t AValue) {
-    FLum = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetHue(int32_t AValue) { FHue = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetSat(int32_t AValue) { FSat = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetLum(int32_t AValue) { FLum = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FHue = 0;
   int32_t FSat = 0;
   int32_t FLum = 0;
@@ -949,14 +865,8 @@ class TCT_LuminanceEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetBright(int32_t AValue) {
-    FBright = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetContrast(int32_t AValue) {
-    FContrast = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetBright(int32_t AValue) { FBright = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetContrast(int32_t AValue) { FContrast = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FBright = 0;
   int32_t FContrast = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -978,14 +888,8 @@ class TCT_TintEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetHue(int32_t AValue) {
-    FHue = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetAmt(int32_t AValue) {
-    FAmt = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetHue(int32_t AValue) { FHue = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAmt(int32_t AValue) { FAmt = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FHue = 0;
   int32_t FAmt = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1050,18 +954,9 @@ class TCT_Blip : public qmtZEQDOCX::TQMTBase {
   void Free_Lum();
 
   // Setters: the value is written whatever it is, as one read.
-  void SetR_Embed(std::u16string_view AValue) {
-    KeepText(FR_Embed, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetR_Link(std::u16string_view AValue) {
-    KeepText(FR_Link, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetCstate(qmtZEQDrawingCommon::TST_BlipCompression AValue) {
-    FCstate = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetR_Embed(std::u16string_view AValue) { KeepText(FR_Embed, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetR_Link(std::u16string_view AValue) { KeepText(FR_Link, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetCstate(qmtZEQDrawingCommon::TST_BlipCompression AValue) { FCstate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   std::u16string FR_Embed;
   std::u16string FR_Link;
   qmtZEQDrawingCommon::TST_BlipCompression FCstate = qmtZEQDrawingCommon::stbcNone;
@@ -1107,30 +1002,12 @@ class TCT_TileInfoProperties : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetTx(int64_t AValue) {
-    FTx = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetTy(int64_t AValue) {
-    FTy = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetSx(int32_t AValue) {
-    FSx = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetSy(int32_t AValue) {
-    FSy = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetFlip(qmtZEQDrawingCommon::TST_TileFlipMode AValue) {
-    FFlip = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
-  void SetAlgn(qmtZEQDrawingCommon::TST_RectAlignment AValue) {
-    FAlgn = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
-  }
+  void SetTx(int64_t AValue) { FTx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetTy(int64_t AValue) { FTy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetSx(int32_t AValue) { FSx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetSy(int32_t AValue) { FSy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetFlip(qmtZEQDrawingCommon::TST_TileFlipMode AValue) { FFlip = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetAlgn(qmtZEQDrawingCommon::TST_RectAlignment AValue) { FAlgn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
   int64_t FTx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FTy = qmtZEQDrawingCommon::kUnsetLong;
   int32_t FSx = qmtZEQDOCX::kUnsetInt;
@@ -1189,14 +1066,8 @@ class TCT_BlipFillProperties : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetDpi(int32_t AValue) {
-    FDpi = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetRotWithShape(uint8_t AValue) {
-    FRotWithShape = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetDpi(int32_t AValue) { FDpi = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRotWithShape(uint8_t AValue) { FRotWithShape = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FDpi = qmtZEQDOCX::kUnsetInt;
   uint8_t FRotWithShape = qmtZEQDrawingCommon::kUnsetBool;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1276,10 +1147,7 @@ class TCT_GradientStop : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetPos(int32_t AValue) {
-    FPos = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetPos(int32_t AValue) { FPos = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FPos = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1328,14 +1196,8 @@ class TCT_LinearShadeProperties : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetAng(int32_t AValue) {
-    FAng = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetScaled(uint8_t AValue) {
-    FScaled = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetAng(int32_t AValue) { FAng = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetScaled(uint8_t AValue) { FScaled = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FAng = qmtZEQDOCX::kUnsetInt;
   uint8_t FScaled = qmtZEQDrawingCommon::kUnsetBool;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1360,10 +1222,7 @@ class TCT_PathShadeProperties : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetPath(qmtZEQDrawingCommon::TST_PathShadeType AValue) {
-    FPath = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetPath(qmtZEQDrawingCommon::TST_PathShadeType AValue) { FPath = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_PathShadeType FPath = qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1397,14 +1256,8 @@ class TCT_GradientFillProperties : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetFlip(qmtZEQDrawingCommon::TST_TileFlipMode AValue) {
-    FFlip = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetRotWithShape(uint8_t AValue) {
-    FRotWithShape = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetFlip(qmtZEQDrawingCommon::TST_TileFlipMode AValue) { FFlip = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRotWithShape(uint8_t AValue) { FRotWithShape = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   qmtZEQDrawingCommon::TST_TileFlipMode FFlip = qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum);
   uint8_t FRotWithShape = qmtZEQDrawingCommon::kUnsetBool;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1438,10 +1291,7 @@ class TCT_PatternFillProperties : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetPrst(qmtZEQDrawingCommon::TST_PresetPatternVal AValue) {
-    FPrst = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetPrst(qmtZEQDrawingCommon::TST_PresetPatternVal AValue) { FPrst = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_PresetPatternVal FPrst = qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1504,10 +1354,7 @@ class TCT_PresetLineDashProperties : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(qmtZEQDrawingCommon::TST_PresetLineDashVal AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(qmtZEQDrawingCommon::TST_PresetLineDashVal AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_PresetLineDashVal FVal = qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1528,14 +1375,8 @@ class TCT_DashStop : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetD(int32_t AValue) {
-    FD = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetSp(int32_t AValue) {
-    FSp = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetD(int32_t AValue) { FD = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetSp(int32_t AValue) { FSp = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FD = qmtZEQDOCX::kUnsetInt;
   int32_t FSp = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1609,10 +1450,7 @@ class TCT_LineJoinMiterProperties : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetLim(int32_t AValue) {
-    FLim = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetLim(int32_t AValue) { FLim = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FLim = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1633,18 +1471,9 @@ class TCT_LineEndProperties : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetType(qmtZEQDrawingCommon::TST_LineEndType AValue) {
-    FType = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetW(qmtZEQDrawingCommon::TST_LineEndWidth AValue) {
-    FW = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetLen(qmtZEQDrawingCommon::TST_LineEndLength AValue) {
-    FLen = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetType(qmtZEQDrawingCommon::TST_LineEndType AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetW(qmtZEQDrawingCommon::TST_LineEndWidth AValue) { FW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetLen(qmtZEQDrawingCommon::TST_LineEndLength AValue) { FLen = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   qmtZEQDrawingCommon::TST_LineEndType FType = qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LineEndWidth FW = qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LineEndLength FLen = qmtZEQDrawingCommon::TST_LineEndLength(qmtZEQDOCX::kUnsetEnum);
@@ -1692,22 +1521,10 @@ class TCT_LineProperties : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetW(int32_t AValue) {
-    FW = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetCap(qmtZEQDrawingCommon::TST_LineCap AValue) {
-    FCap = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetCmpd(qmtZEQDrawingCommon::TST_CompoundLine AValue) {
-    FCmpd = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetAlgn(qmtZEQDrawingCommon::TST_PenAlignment AValue) {
-    FAlgn = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
+  void SetW(int32_t AValue) { FW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetCap(qmtZEQDrawingCommon::TST_LineCap AValue) { FCap = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetCmpd(qmtZEQDrawingCommon::TST_CompoundLine AValue) { FCmpd = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetAlgn(qmtZEQDrawingCommon::TST_PenAlignment AValue) { FAlgn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   qmtZEQDrawingCommon::TST_LineCap FCap = qmtZEQDrawingCommon::TST_LineCap(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_CompoundLine FCmpd = qmtZEQDrawingCommon::TST_CompoundLine(qmtZEQDOCX::kUnsetEnum);
@@ -1747,10 +1564,7 @@ class TCT_GlowEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetRad(int64_t AValue) {
-    FRad = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetRad(int64_t AValue) { FRad = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int64_t FRad = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1776,18 +1590,9 @@ class TCT_InnerShadowEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetBlurRad(int64_t AValue) {
-    FBlurRad = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetDist(int64_t AValue) {
-    FDist = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDir(int32_t AValue) {
-    FDir = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetBlurRad(int64_t AValue) { FBlurRad = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDist(int64_t AValue) { FDist = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDir(int32_t AValue) { FDir = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int64_t FBlurRad = 0;
   int64_t FDist = 0;
   int32_t FDir = 0;
@@ -1815,42 +1620,15 @@ class TCT_OuterShadowEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetBlurRad(int64_t AValue) {
-    FBlurRad = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x1u);
-  }
-  void SetDist(int64_t AValue) {
-    FDist = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x2u);
-  }
-  void SetDir(int32_t AValue) {
-    FDir = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x4u);
-  }
-  void SetSx(int32_t AValue) {
-    FSx = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x8u);
-  }
-  void SetSy(int32_t AValue) {
-    FSy = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x10u);
-  }
-  void SetKx(int32_t AValue) {
-    FKx = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x20u);
-  }
-  void SetKy(int32_t AValue) {
-    FKy = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x40u);
-  }
-  void SetAlgn(qmtZEQDrawingCommon::TST_RectAlignment AValue) {
-    FAlgn = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x80u);
-  }
-  void SetRotWithShape(uint8_t AValue) {
-    FRotWithShape = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x100u);
-  }
+  void SetBlurRad(int64_t AValue) { FBlurRad = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDist(int64_t AValue) { FDist = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDir(int32_t AValue) { FDir = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetSx(int32_t AValue) { FSx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetSy(int32_t AValue) { FSy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetKx(int32_t AValue) { FKx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetKy(int32_t AValue) { FKy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetAlgn(qmtZEQDrawingCommon::TST_RectAlignment AValue) { FAlgn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetRotWithShape(uint8_t AValue) { FRotWithShape = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
   int64_t FBlurRad = 0;
   int64_t FDist = 0;
   int32_t FDir = 0;
@@ -1884,18 +1662,9 @@ class TCT_PresetShadowEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetPrst(qmtZEQDrawingCommon::TST_PresetShadowVal AValue) {
-    FPrst = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetDist(int64_t AValue) {
-    FDist = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDir(int32_t AValue) {
-    FDir = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetPrst(qmtZEQDrawingCommon::TST_PresetShadowVal AValue) { FPrst = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDist(int64_t AValue) { FDist = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDir(int32_t AValue) { FDir = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   qmtZEQDrawingCommon::TST_PresetShadowVal FPrst = qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum);
   int64_t FDist = 0;
   int32_t FDir = 0;
@@ -1922,62 +1691,20 @@ class TCT_ReflectionEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetBlurRad(int64_t AValue) {
-    FBlurRad = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x1u);
-  }
-  void SetStA(int32_t AValue) {
-    FStA = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x2u);
-  }
-  void SetStPos(int32_t AValue) {
-    FStPos = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x4u);
-  }
-  void SetEndA(int32_t AValue) {
-    FEndA = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x8u);
-  }
-  void SetEndPos(int32_t AValue) {
-    FEndPos = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x10u);
-  }
-  void SetDist(int64_t AValue) {
-    FDist = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x20u);
-  }
-  void SetDir(int32_t AValue) {
-    FDir = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x40u);
-  }
-  void SetFadeDir(int32_t AValue) {
-    FFadeDir = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x80u);
-  }
-  void SetSx(int32_t AValue) {
-    FSx = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x100u);
-  }
-  void SetSy(int32_t AValue) {
-    FSy = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x200u);
-  }
-  void SetKx(int32_t AValue) {
-    FKx = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x400u);
-  }
-  void SetKy(int32_t AValue) {
-    FKy = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x800u);
-  }
-  void SetAlgn(qmtZEQDrawingCommon::TST_RectAlignment AValue) {
-    FAlgn = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x1000u);
-  }
-  void SetRotWithShape(uint8_t AValue) {
-    FRotWithShape = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x2000u);
-  }
+  void SetBlurRad(int64_t AValue) { FBlurRad = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetStA(int32_t AValue) { FStA = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetStPos(int32_t AValue) { FStPos = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetEndA(int32_t AValue) { FEndA = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetEndPos(int32_t AValue) { FEndPos = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetDist(int64_t AValue) { FDist = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetDir(int32_t AValue) { FDir = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetFadeDir(int32_t AValue) { FFadeDir = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetSx(int32_t AValue) { FSx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetSy(int32_t AValue) { FSy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetKx(int32_t AValue) { FKx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
+  void SetKy(int32_t AValue) { FKy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 11, true); }
+  void SetAlgn(qmtZEQDrawingCommon::TST_RectAlignment AValue) { FAlgn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 12, true); }
+  void SetRotWithShape(uint8_t AValue) { FRotWithShape = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 13, true); }
   int64_t FBlurRad = 0;
   int32_t FStA = 100000;
   int32_t FStPos = 0;
@@ -2011,10 +1738,7 @@ class TCT_SoftEdgesEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetRad(int64_t AValue) {
-    FRad = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetRad(int64_t AValue) { FRad = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int64_t FRad = qmtZEQDrawingCommon::kUnsetLong;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2035,14 +1759,8 @@ class TCT_RelativeOffsetEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetTx(int32_t AValue) {
-    FTx = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetTy(int32_t AValue) {
-    FTy = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetTx(int32_t AValue) { FTx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetTy(int32_t AValue) { FTy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FTx = 0;
   int32_t FTy = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2064,30 +1782,12 @@ class TCT_TransformEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetSx(int32_t AValue) {
-    FSx = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetSy(int32_t AValue) {
-    FSy = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetKx(int32_t AValue) {
-    FKx = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetKy(int32_t AValue) {
-    FKy = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetTx(int64_t AValue) {
-    FTx = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
-  void SetTy(int64_t AValue) {
-    FTy = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
-  }
+  void SetSx(int32_t AValue) { FSx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetSy(int32_t AValue) { FSy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetKx(int32_t AValue) { FKx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetKy(int32_t AValue) { FKy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetTx(int64_t AValue) { FTx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetTy(int64_t AValue) { FTy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
   int32_t FSx = 100000;
   int32_t FSy = 100000;
   int32_t FKx = 0;
@@ -2113,10 +1813,7 @@ class TCT_EffectReference : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetRef(std::u16string_view AValue) {
-    KeepText(FRef, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetRef(std::u16string_view AValue) { KeepText(FRef, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FRef;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2142,10 +1839,7 @@ class TCT_BlendEffect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetBlend(qmtZEQDrawingCommon::TST_BlendMode AValue) {
-    FBlend = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetBlend(qmtZEQDrawingCommon::TST_BlendMode AValue) { FBlend = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_BlendMode FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2372,14 +2066,8 @@ class TCT_EffectContainer : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetType(qmtZEQDrawingCommon::TST_EffectContainerType AValue) {
-    FType = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetName(std::u16string_view AValue) {
-    KeepText(FName, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetType(qmtZEQDrawingCommon::TST_EffectContainerType AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetName(std::u16string_view AValue) { KeepText(FName, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   qmtZEQDrawingCommon::TST_EffectContainerType FType = qmtZEQDrawingCommon::stectSib;
   std::u16string FName;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2465,14 +2153,8 @@ class TCT_GeomGuide : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetName(std::u16string_view AValue) {
-    KeepText(FName, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetFmla(std::u16string_view AValue) {
-    KeepText(FFmla, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetName(std::u16string_view AValue) { KeepText(FName, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetFmla(std::u16string_view AValue) { KeepText(FFmla, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FName;
   std::u16string FFmla;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2518,14 +2200,8 @@ class TCT_AdjPoint2D : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetX(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
-    FX = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetY(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
-    FY = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetX(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FX = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetY(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FY = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   qmtZEQDrawingCommon::TST_AdjCoordinate FX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FY;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2552,30 +2228,12 @@ class TCT_XYAdjustHandle : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetGdRefX(std::u16string_view AValue) {
-    KeepText(FGdRefX, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetMinX(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
-    FMinX = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetMaxX(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
-    FMaxX = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetGdRefY(std::u16string_view AValue) {
-    KeepText(FGdRefY, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetMinY(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
-    FMinY = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
-  void SetMaxY(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
-    FMaxY = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
-  }
+  void SetGdRefX(std::u16string_view AValue) { KeepText(FGdRefX, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetMinX(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FMinX = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetMaxX(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FMaxX = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetGdRefY(std::u16string_view AValue) { KeepText(FGdRefY, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetMinY(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FMinY = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetMaxY(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FMaxY = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
   std::u16string FGdRefX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMinX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMaxX;
@@ -2610,30 +2268,12 @@ class TCT_PolarAdjustHandle : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetGdRefR(std::u16string_view AValue) {
-    KeepText(FGdRefR, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetMinR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
-    FMinR = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetMaxR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
-    FMaxR = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetGdRefAng(std::u16string_view AValue) {
-    KeepText(FGdRefAng, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetMinAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) {
-    FMinAng = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
-  void SetMaxAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) {
-    FMaxAng = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
-  }
+  void SetGdRefR(std::u16string_view AValue) { KeepText(FGdRefR, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetMinR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FMinR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetMaxR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FMaxR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetGdRefAng(std::u16string_view AValue) { KeepText(FGdRefAng, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetMinAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) { FMinAng = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetMaxAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) { FMaxAng = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
   std::u16string FGdRefR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMinR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMaxR;
@@ -2699,10 +2339,7 @@ class TCT_ConnectionSite : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) {
-    FAng = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) { FAng = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_AdjAngle FAng;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2751,22 +2388,10 @@ class TCT_GeomRect : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetL(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
-    FL = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetT(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
-    FT = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
-    FR = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetB(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
-    FB = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
+  void SetL(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FL = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetT(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FT = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetB(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FB = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   qmtZEQDrawingCommon::TST_AdjCoordinate FL;
   qmtZEQDrawingCommon::TST_AdjCoordinate FT;
   qmtZEQDrawingCommon::TST_AdjCoordinate FR;
@@ -2853,22 +2478,10 @@ class TCT_Path2DArcTo : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetWR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
-    FWR = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetHR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) {
-    FHR = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetStAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) {
-    FStAng = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetSwAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) {
-    FSwAng = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
+  void SetWR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FWR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetHR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FHR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetStAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) { FStAng = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetSwAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) { FSwAng = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   qmtZEQDrawingCommon::TST_AdjCoordinate FWR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FHR;
   qmtZEQDrawingCommon::TST_AdjAngle FStAng;
@@ -2953,26 +2566,11 @@ class TCT_Path2D : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetW(int64_t AValue) {
-    FW = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetH(int64_t AValue) {
-    FH = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetFill(qmtZEQDrawingCommon::TST_PathFillMode AValue) {
-    FFill = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetStroke(uint8_t AValue) {
-    FStroke = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetExtrusionOk(uint8_t AValue) {
-    FExtrusionOk = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
+  void SetW(int64_t AValue) { FW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetH(int64_t AValue) { FH = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetFill(qmtZEQDrawingCommon::TST_PathFillMode AValue) { FFill = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetStroke(uint8_t AValue) { FStroke = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetExtrusionOk(uint8_t AValue) { FExtrusionOk = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
   int64_t FW = 0;
   int64_t FH = 0;
   qmtZEQDrawingCommon::TST_PathFillMode FFill = qmtZEQDrawingCommon::stpfmNorm;
@@ -3086,10 +2684,7 @@ class TCT_PresetGeometry2D : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetPrst(qmtZEQDrawingCommon::TST_ShapeType AValue) {
-    FPrst = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetPrst(qmtZEQDrawingCommon::TST_ShapeType AValue) { FPrst = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_ShapeType FPrst = qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -3139,18 +2734,9 @@ class TCT_SphereCoords : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetLat(int32_t AValue) {
-    FLat = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetLon(int32_t AValue) {
-    FLon = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetRev(int32_t AValue) {
-    FRev = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetLat(int32_t AValue) { FLat = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetLon(int32_t AValue) { FLon = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetRev(int32_t AValue) { FRev = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FLat = qmtZEQDOCX::kUnsetInt;
   int32_t FLon = qmtZEQDOCX::kUnsetInt;
   int32_t FRev = qmtZEQDOCX::kUnsetInt;
@@ -3178,18 +2764,9 @@ class TCT_Camera : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetPrst(qmtZEQDrawingCommon::TST_PresetCameraType AValue) {
-    FPrst = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetFov(int32_t AValue) {
-    FFov = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetZoom(int32_t AValue) {
-    FZoom = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetPrst(qmtZEQDrawingCommon::TST_PresetCameraType AValue) { FPrst = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetFov(int32_t AValue) { FFov = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetZoom(int32_t AValue) { FZoom = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   qmtZEQDrawingCommon::TST_PresetCameraType FPrst = qmtZEQDrawingCommon::TST_PresetCameraType(qmtZEQDOCX::kUnsetEnum);
   int32_t FFov = qmtZEQDOCX::kUnsetInt;
   int32_t FZoom = 100000;
@@ -3221,14 +2798,8 @@ class TCT_LightRig : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetRig(qmtZEQDrawingCommon::TST_LightRigType AValue) {
-    FRig = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetDir(qmtZEQDrawingCommon::TST_LightRigDirection AValue) {
-    FDir = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetRig(qmtZEQDrawingCommon::TST_LightRigType AValue) { FRig = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDir(qmtZEQDrawingCommon::TST_LightRigDirection AValue) { FDir = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   qmtZEQDrawingCommon::TST_LightRigType FRig = qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LightRigDirection FDir = qmtZEQDrawingCommon::TST_LightRigDirection(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -3254,18 +2825,9 @@ class TCT_Point3D : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetX(int64_t AValue) {
-    FX = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetY(int64_t AValue) {
-    FY = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetZ(int64_t AValue) {
-    FZ = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetX(int64_t AValue) { FX = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetY(int64_t AValue) { FY = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetZ(int64_t AValue) { FZ = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int64_t FX = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FY = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FZ = qmtZEQDrawingCommon::kUnsetLong;
@@ -3288,18 +2850,9 @@ class TCT_Vector3D : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetDx(int64_t AValue) {
-    FDx = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetDy(int64_t AValue) {
-    FDy = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDz(int64_t AValue) {
-    FDz = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetDx(int64_t AValue) { FDx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDy(int64_t AValue) { FDy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDz(int64_t AValue) { FDz = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int64_t FDx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FDy = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FDz = qmtZEQDrawingCommon::kUnsetLong;
@@ -3396,18 +2949,9 @@ class TCT_Bevel : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetW(int64_t AValue) {
-    FW = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetH(int64_t AValue) {
-    FH = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetPrst(qmtZEQDrawingCommon::TST_BevelPresetType AValue) {
-    FPrst = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetW(int64_t AValue) { FW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetH(int64_t AValue) { FH = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetPrst(qmtZEQDrawingCommon::TST_BevelPresetType AValue) { FPrst = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int64_t FW = 76200;
   int64_t FH = 76200;
   qmtZEQDrawingCommon::TST_BevelPresetType FPrst = qmtZEQDrawingCommon::stbptCircle;
@@ -3449,22 +2993,10 @@ class TCT_Shape3D : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetZ(int64_t AValue) {
-    FZ = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetExtrusionH(int64_t AValue) {
-    FExtrusionH = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetContourW(int64_t AValue) {
-    FContourW = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetPrstMaterial(qmtZEQDrawingCommon::TST_PresetMaterialType AValue) {
-    FPrstMaterial = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
+  void SetZ(int64_t AValue) { FZ = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetExtrusionH(int64_t AValue) { FExtrusionH = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetContourW(int64_t AValue) { FContourW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetPrstMaterial(qmtZEQDrawingCommon::TST_PresetMaterialType AValue) { FPrstMaterial = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int64_t FZ = 0;
   int64_t FExtrusionH = 0;
   int64_t FContourW = 0;
@@ -3497,10 +3029,7 @@ class TCT_StyleMatrixReference : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetIdx(int32_t AValue) {
-    FIdx = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetIdx(int32_t AValue) { FIdx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FIdx = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -3526,10 +3055,7 @@ class TCT_FontReference : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetIdx(qmtZEQDrawingCommon::TST_FontCollectionIndex AValue) {
-    FIdx = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetIdx(qmtZEQDrawingCommon::TST_FontCollectionIndex AValue) { FIdx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_FontCollectionIndex FIdx = qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -3593,14 +3119,8 @@ class TCT_EmbeddedWAVAudioFile : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetR_Embed(std::u16string_view AValue) {
-    KeepText(FR_Embed, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetName(std::u16string_view AValue) {
-    KeepText(FName, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetR_Embed(std::u16string_view AValue) { KeepText(FR_Embed, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetName(std::u16string_view AValue) { KeepText(FName, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FR_Embed;
   std::u16string FName;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -3629,38 +3149,14 @@ class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetR_Id(std::u16string_view AValue) {
-    KeepText(FR_Id, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetInvalidUrl(std::u16string_view AValue) {
-    KeepText(FInvalidUrl, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetAction(std::u16string_view AValue) {
-    KeepText(FAction, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetTgtFrame(std::u16string_view AValue) {
-    KeepText(FTgtFrame, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetTooltip(std::u16string_view AValue) {
-    KeepText(FTooltip, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
-  void SetHistory(uint8_t AValue) {
-    FHistory = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
-  }
-  void SetHighlightClick(uint8_t AValue) {
-    FHighlightClick = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x40u);
-  }
-  void SetEndSnd(uint8_t AValue) {
-    FEndSnd = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x80u);
-  }
+  void SetR_Id(std::u16string_view AValue) { KeepText(FR_Id, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetInvalidUrl(std::u16string_view AValue) { KeepText(FInvalidUrl, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetAction(std::u16string_view AValue) { KeepText(FAction, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetTgtFrame(std::u16string_view AValue) { KeepText(FTgtFrame, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetTooltip(std::u16string_view AValue) { KeepText(FTooltip, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetHistory(uint8_t AValue) { FHistory = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetHighlightClick(uint8_t AValue) { FHighlightClick = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetEndSnd(uint8_t AValue) { FEndSnd = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
   std::u16string FR_Id;
   std::u16string FInvalidUrl;
   std::u16string FAction;
@@ -3693,14 +3189,8 @@ class TCT_Point2D : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetX(int64_t AValue) {
-    FX = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetY(int64_t AValue) {
-    FY = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetX(int64_t AValue) { FX = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetY(int64_t AValue) { FY = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int64_t FX = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FY = qmtZEQDrawingCommon::kUnsetLong;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -3722,14 +3212,8 @@ class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetCx(int64_t AValue) {
-    FCx = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetCy(int64_t AValue) {
-    FCy = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetCx(int64_t AValue) { FCx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetCy(int64_t AValue) { FCy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int64_t FCx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FCy = qmtZEQDrawingCommon::kUnsetLong;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -3756,18 +3240,9 @@ class TCT_Transform2D : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetRot(int32_t AValue) {
-    FRot = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetFlipH(uint8_t AValue) {
-    FFlipH = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetFlipV(uint8_t AValue) {
-    FFlipV = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetRot(int32_t AValue) { FRot = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetFlipH(uint8_t AValue) { FFlipH = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetFlipV(uint8_t AValue) { FFlipV = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FRot = 0;
   uint8_t FFlipH = 0;
   uint8_t FFlipV = 0;
@@ -3806,10 +3281,7 @@ class TCT_ShapeProperties : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetBwMode(qmtZEQDrawingCommon::TST_BlackWhiteMode AValue) {
-    FBwMode = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetBwMode(qmtZEQDrawingCommon::TST_BlackWhiteMode AValue) { FBwMode = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_BlackWhiteMode FBwMode = qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -3848,26 +3320,11 @@ class TCT_NonVisualDrawingProps : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(int64_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetName(std::u16string_view AValue) {
-    KeepText(FName, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDescr(std::u16string_view AValue) {
-    KeepText(FDescr, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetHidden(uint8_t AValue) {
-    FHidden = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetTitle(std::u16string_view AValue) {
-    KeepText(FTitle, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
+  void SetId(int64_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetName(std::u16string_view AValue) { KeepText(FName, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDescr(std::u16string_view AValue) { KeepText(FDescr, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetHidden(uint8_t AValue) { FHidden = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetTitle(std::u16string_view AValue) { KeepText(FTitle, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
   int64_t FId = qmtZEQDrawingCommon::kUnsetLong;
   std::u16string FName;
   std::u16string FDescr;
@@ -3901,30 +3358,12 @@ class TCT_GraphicalObjectFrameLocking : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetNoGrp(uint8_t AValue) {
-    FNoGrp = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetNoDrilldown(uint8_t AValue) {
-    FNoDrilldown = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetNoSelect(uint8_t AValue) {
-    FNoSelect = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetNoChangeAspect(uint8_t AValue) {
-    FNoChangeAspect = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetNoMove(uint8_t AValue) {
-    FNoMove = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
-  void SetNoResize(uint8_t AValue) {
-    FNoResize = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
-  }
+  void SetNoGrp(uint8_t AValue) { FNoGrp = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetNoDrilldown(uint8_t AValue) { FNoDrilldown = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetNoSelect(uint8_t AValue) { FNoSelect = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetNoChangeAspect(uint8_t AValue) { FNoChangeAspect = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetNoMove(uint8_t AValue) { FNoMove = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetNoResize(uint8_t AValue) { FNoResize = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
   uint8_t FNoGrp = 0;
   uint8_t FNoDrilldown = 0;
   uint8_t FNoSelect = 0;

@@ -51,50 +51,17 @@ class TCT_PictureLocking : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetNoGrp(uint8_t AValue) {
-    FNoGrp = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x1u);
-  }
-  void SetNoSelect(uint8_t AValue) {
-    FNoSelect = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x2u);
-  }
-  void SetNoRot(uint8_t AValue) {
-    FNoRot = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x4u);
-  }
-  void SetNoChangeAspect(uint8_t AValue) {
-    FNoChangeAspect = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x8u);
-  }
-  void SetNoMove(uint8_t AValue) {
-    FNoMove = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x10u);
-  }
-  void SetNoResize(uint8_t AValue) {
-    FNoResize = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x20u);
-  }
-  void SetNoEditPoints(uint8_t AValue) {
-    FNoEditPoints = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x40u);
-  }
-  void SetNoAdjustHandles(uint8_t AValue) {
-    FNoAdjustHandles = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x80u);
-  }
-  void SetNoChangeArrowheads(uint8_t AValue) {
-    FNoChangeArrowheads = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x100u);
-  }
-  void SetNoChangeShapeType(uint8_t AValue) {
-    FNoChangeShapeType = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x200u);
-  }
-  void SetNoCrop(uint8_t AValue) {
-    FNoCrop = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x400u);
-  }
+  void SetNoGrp(uint8_t AValue) { FNoGrp = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetNoSelect(uint8_t AValue) { FNoSelect = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetNoRot(uint8_t AValue) { FNoRot = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetNoChangeAspect(uint8_t AValue) { FNoChangeAspect = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetNoMove(uint8_t AValue) { FNoMove = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetNoResize(uint8_t AValue) { FNoResize = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetNoEditPoints(uint8_t AValue) { FNoEditPoints = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetNoAdjustHandles(uint8_t AValue) { FNoAdjustHandles = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetNoChangeArrowheads(uint8_t AValue) { FNoChangeArrowheads = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetNoChangeShapeType(uint8_t AValue) { FNoChangeShapeType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetNoCrop(uint8_t AValue) { FNoCrop = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
   uint8_t FNoGrp = 0;
   uint8_t FNoSelect = 0;
   uint8_t FNoRot = 0;
@@ -134,10 +101,7 @@ class TCT_NonVisualPictureProperties : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetPreferRelativeResize(uint8_t AValue) {
-    FPreferRelativeResize = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetPreferRelativeResize(uint8_t AValue) { FPreferRelativeResize = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   uint8_t FPreferRelativeResize = 1;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -197,14 +161,8 @@ class TCT_DrwPicture : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetMacro(std::u16string_view AValue) {
-    KeepText(FMacro, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetFPublished(uint8_t AValue) {
-    FFPublished = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetMacro(std::u16string_view AValue) { KeepText(FMacro, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetFPublished(uint8_t AValue) { FFPublished = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FMacro;
   uint8_t FFPublished = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -238,10 +196,7 @@ class TCT_GraphicalObjectData : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetUri(std::u16string_view AValue) {
-    KeepText(FUri, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetUri(std::u16string_view AValue) { KeepText(FUri, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FUri;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;

@@ -57,14 +57,8 @@ class TCT_Point2D : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetX(int64_t AValue) {
-    FX = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetY(int64_t AValue) {
-    FY = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetX(int64_t AValue) { FX = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetY(int64_t AValue) { FY = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int64_t FX = 0;
   int64_t FY = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -86,14 +80,8 @@ class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetCx(int64_t AValue) {
-    FCx = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetCy(int64_t AValue) {
-    FCy = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetCx(int64_t AValue) { FCx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetCy(int64_t AValue) { FCy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int64_t FCx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FCy = qmtZEQDrawingCommon::kUnsetLong;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -115,22 +103,10 @@ class TCT_EffectExtent : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetL(int64_t AValue) {
-    FL = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetT(int64_t AValue) {
-    FT = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetR(int64_t AValue) {
-    FR = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetB(int64_t AValue) {
-    FB = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
+  void SetL(int64_t AValue) { FL = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetT(int64_t AValue) { FT = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetR(int64_t AValue) { FR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetB(int64_t AValue) { FB = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int64_t FL = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FT = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FR = qmtZEQDrawingCommon::kUnsetLong;
@@ -210,10 +186,7 @@ class TCT_PosH : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetRelativeFrom(qmtZEQDrawingCommon::TST_RelFromH AValue) {
-    FRelativeFrom = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetRelativeFrom(qmtZEQDrawingCommon::TST_RelFromH AValue) { FRelativeFrom = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_RelFromH FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -244,10 +217,7 @@ class TCT_PosV : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetRelativeFrom(qmtZEQDrawingCommon::TST_RelFromV AValue) {
-    FRelativeFrom = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetRelativeFrom(qmtZEQDrawingCommon::TST_RelFromV AValue) { FRelativeFrom = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_RelFromV FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -278,10 +248,7 @@ class TCT_WrapPath : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetEdited(uint8_t AValue) {
-    FEdited = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetEdited(uint8_t AValue) { FEdited = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   uint8_t FEdited = qmtZEQDrawingCommon::kUnsetBool;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -325,26 +292,11 @@ class TCT_WrapSquare : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetWrapText(qmtZEQDrawingCommon::TST_WrapText AValue) {
-    FWrapText = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetDistT(int32_t AValue) {
-    FDistT = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDistB(int32_t AValue) {
-    FDistB = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetDistL(int32_t AValue) {
-    FDistL = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetDistR(int32_t AValue) {
-    FDistR = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
+  void SetWrapText(qmtZEQDrawingCommon::TST_WrapText AValue) { FWrapText = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDistT(int32_t AValue) { FDistT = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDistB(int32_t AValue) { FDistB = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetDistL(int32_t AValue) { FDistL = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetDistR(int32_t AValue) { FDistR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
@@ -376,18 +328,9 @@ class TCT_WrapTight : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetWrapText(qmtZEQDrawingCommon::TST_WrapText AValue) {
-    FWrapText = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetDistL(int32_t AValue) {
-    FDistL = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDistR(int32_t AValue) {
-    FDistR = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetWrapText(qmtZEQDrawingCommon::TST_WrapText AValue) { FWrapText = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDistL(int32_t AValue) { FDistL = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDistR(int32_t AValue) { FDistR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
   int32_t FDistR = qmtZEQDOCX::kUnsetInt;
@@ -417,18 +360,9 @@ class TCT_WrapThrough : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetWrapText(qmtZEQDrawingCommon::TST_WrapText AValue) {
-    FWrapText = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetDistL(int32_t AValue) {
-    FDistL = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDistR(int32_t AValue) {
-    FDistR = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetWrapText(qmtZEQDrawingCommon::TST_WrapText AValue) { FWrapText = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDistL(int32_t AValue) { FDistL = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDistR(int32_t AValue) { FDistR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
   int32_t FDistR = qmtZEQDOCX::kUnsetInt;
@@ -458,14 +392,8 @@ class TCT_WrapTopBottom : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetDistT(int32_t AValue) {
-    FDistT = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetDistB(int32_t AValue) {
-    FDistB = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetDistT(int32_t AValue) { FDistT = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDistB(int32_t AValue) { FDistB = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -545,50 +473,17 @@ class TCT_Anchor : public qmtZEQDOCX::TQMTBase {
   uint32_t FTagFirst = 0, FTagEnd = 0;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetDistT(int32_t AValue) {
-    FDistT = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x1u);
-  }
-  void SetDistB(int32_t AValue) {
-    FDistB = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x2u);
-  }
-  void SetDistL(int32_t AValue) {
-    FDistL = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x4u);
-  }
-  void SetDistR(int32_t AValue) {
-    FDistR = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x8u);
-  }
-  void SetSimplePosUsed(uint8_t AValue) {
-    FSimplePosUsed = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x10u);
-  }
-  void SetRelativeHeight(int64_t AValue) {
-    FRelativeHeight = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x20u);
-  }
-  void SetBehindDoc(uint8_t AValue) {
-    FBehindDoc = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x40u);
-  }
-  void SetLocked(uint8_t AValue) {
-    FLocked = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x80u);
-  }
-  void SetLayoutInCell(uint8_t AValue) {
-    FLayoutInCell = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x100u);
-  }
-  void SetHidden(uint8_t AValue) {
-    FHidden = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x200u);
-  }
-  void SetAllowOverlap(uint8_t AValue) {
-    FAllowOverlap = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x400u);
-  }
+  void SetDistT(int32_t AValue) { FDistT = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDistB(int32_t AValue) { FDistB = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDistL(int32_t AValue) { FDistL = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetDistR(int32_t AValue) { FDistR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetSimplePosUsed(uint8_t AValue) { FSimplePosUsed = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetRelativeHeight(int64_t AValue) { FRelativeHeight = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetBehindDoc(uint8_t AValue) { FBehindDoc = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetLocked(uint8_t AValue) { FLocked = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetLayoutInCell(uint8_t AValue) { FLayoutInCell = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetHidden(uint8_t AValue) { FHidden = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetAllowOverlap(uint8_t AValue) { FAllowOverlap = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
@@ -645,22 +540,10 @@ class TCT_Inline : public qmtZEQDOCX::TQMTBase {
   uint32_t FTagFirst = 0, FTagEnd = 0;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetDistT(int32_t AValue) {
-    FDistT = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetDistB(int32_t AValue) {
-    FDistB = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDistL(int32_t AValue) {
-    FDistL = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetDistR(int32_t AValue) {
-    FDistR = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
+  void SetDistT(int32_t AValue) { FDistT = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDistB(int32_t AValue) { FDistB = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDistL(int32_t AValue) { FDistL = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetDistR(int32_t AValue) { FDistR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int32_t FDistT = 0;
   int32_t FDistB = 0;
   int32_t FDistL = 0;

@@ -280,14 +280,8 @@ class TCT_CustomXmlBlock : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetUri(std::u16string_view AValue) {
-    KeepText(FUri, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetElement(std::u16string_view AValue) {
-    KeepText(FElement, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetUri(std::u16string_view AValue) { KeepText(FUri, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetElement(std::u16string_view AValue) { KeepText(FElement, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FUri;
   std::u16string FElement;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -365,14 +359,8 @@ class TCT_CustomXmlRow : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetUri(std::u16string_view AValue) {
-    KeepText(FUri, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetElement(std::u16string_view AValue) {
-    KeepText(FElement, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetUri(std::u16string_view AValue) { KeepText(FUri, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetElement(std::u16string_view AValue) { KeepText(FElement, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FUri;
   std::u16string FElement;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -450,14 +438,8 @@ class TCT_CustomXmlCell : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetUri(std::u16string_view AValue) {
-    KeepText(FUri, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetElement(std::u16string_view AValue) {
-    KeepText(FElement, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetUri(std::u16string_view AValue) { KeepText(FUri, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetElement(std::u16string_view AValue) { KeepText(FElement, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FUri;
   std::u16string FElement;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -555,14 +537,8 @@ class TCT_Footnote : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetType(TST_FootnoteType AValue) {
-    FType = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetType(TST_FootnoteType AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FId = -1;
   TST_FootnoteType FType = stftNormal;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -591,22 +567,10 @@ class TCT_Comment : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetAuthor(std::u16string_view AValue) {
-    KeepText(FAuthor, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDate(zeq::TDateTime AValue) {
-    FDate = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetInitials(std::u16string_view AValue) {
-    KeepText(FInitials, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetInitials(std::u16string_view AValue) { KeepText(FInitials, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -641,34 +605,13 @@ class TCT_P : public qmtZEQDOCX::TQMTBase {
   void AfterTag() override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetRsidRPr(int32_t AValue) {
-    FRsidRPr = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetRsidR(int32_t AValue) {
-    FRsidR = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetRsidDel(int32_t AValue) {
-    FRsidDel = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetRsidP(int32_t AValue) {
-    FRsidP = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetRsidRDefault(int32_t AValue) {
-    FRsidRDefault = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
-  void SetParaId(int32_t AValue) {
-    FParaId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
-  }
-  void SetTextId(int32_t AValue) {
-    FTextId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x40u);
-  }
+  void SetRsidRPr(int32_t AValue) { FRsidRPr = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRsidR(int32_t AValue) { FRsidR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetRsidDel(int32_t AValue) { FRsidDel = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetRsidP(int32_t AValue) { FRsidP = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetRsidRDefault(int32_t AValue) { FRsidRDefault = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetParaId(int32_t AValue) { FParaId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetTextId(int32_t AValue) { FTextId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
@@ -891,18 +834,9 @@ class TCT_ParaRPrChange : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetAuthor(std::u16string_view AValue) {
-    KeepText(FAuthor, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDate(zeq::TDateTime AValue) {
-    FDate = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -961,66 +895,21 @@ class TCT_FramePr : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetDropCap(TST_DropCap AValue) {
-    FDropCap = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x1u);
-  }
-  void SetLines(int32_t AValue) {
-    FLines = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x2u);
-  }
-  void SetW(int32_t AValue) {
-    FW = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x4u);
-  }
-  void SetH(int32_t AValue) {
-    FH = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x8u);
-  }
-  void SetVSpace(int32_t AValue) {
-    FVSpace = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x10u);
-  }
-  void SetHSpace(int32_t AValue) {
-    FHSpace = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x20u);
-  }
-  void SetWrap(TST_Wrap AValue) {
-    FWrap = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x40u);
-  }
-  void SetHAnchor(TST_HAnchor AValue) {
-    FHAnchor = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x80u);
-  }
-  void SetVAnchor(TST_VAnchor AValue) {
-    FVAnchor = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x100u);
-  }
-  void SetX(int32_t AValue) {
-    FX = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x200u);
-  }
-  void SetXAlign(TST_XAlign AValue) {
-    FXAlign = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x400u);
-  }
-  void SetY(int32_t AValue) {
-    FY = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x800u);
-  }
-  void SetYAlign(TST_YAlign AValue) {
-    FYAlign = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x1000u);
-  }
-  void SetHRule(TST_HeightRule AValue) {
-    FHRule = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x2000u);
-  }
-  void SetAnchorLock(TST_OnOff AValue) {
-    FAnchorLock = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x4000u);
-  }
+  void SetDropCap(TST_DropCap AValue) { FDropCap = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetLines(int32_t AValue) { FLines = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetW(int32_t AValue) { FW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetH(int32_t AValue) { FH = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetVSpace(int32_t AValue) { FVSpace = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetHSpace(int32_t AValue) { FHSpace = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetWrap(TST_Wrap AValue) { FWrap = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetHAnchor(TST_HAnchor AValue) { FHAnchor = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetVAnchor(TST_VAnchor AValue) { FVAnchor = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetX(int32_t AValue) { FX = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetXAlign(TST_XAlign AValue) { FXAlign = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
+  void SetY(int32_t AValue) { FY = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 11, true); }
+  void SetYAlign(TST_YAlign AValue) { FYAlign = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 12, true); }
+  void SetHRule(TST_HeightRule AValue) { FHRule = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 13, true); }
+  void SetAnchorLock(TST_OnOff AValue) { FAnchorLock = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 14, true); }
   TST_DropCap FDropCap = TST_DropCap(qmtZEQDOCX::kUnsetEnum);
   int32_t FLines = qmtZEQDOCX::kUnsetInt;
   int32_t FW = qmtZEQDOCX::kUnsetInt;
@@ -1146,18 +1035,9 @@ class TCT_TabStop : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_TabJc AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetLeader(TST_TabTlc AValue) {
-    FLeader = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetPos(int32_t AValue) {
-    FPos = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetVal(TST_TabJc AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetLeader(TST_TabTlc AValue) { FLeader = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetPos(int32_t AValue) { FPos = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   TST_TabJc FVal = TST_TabJc(qmtZEQDOCX::kUnsetEnum);
   TST_TabTlc FLeader = TST_TabTlc(qmtZEQDOCX::kUnsetEnum);
   int32_t FPos = qmtZEQDOCX::kUnsetInt;
@@ -1180,38 +1060,14 @@ class TCT_Spacing : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetBefore(int32_t AValue) {
-    FBefore = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetBeforeLines(int32_t AValue) {
-    FBeforeLines = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetBeforeAutospacing(TST_OnOff AValue) {
-    FBeforeAutospacing = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetAfter(int32_t AValue) {
-    FAfter = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetAfterLines(int32_t AValue) {
-    FAfterLines = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
-  void SetAfterAutospacing(TST_OnOff AValue) {
-    FAfterAutospacing = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
-  }
-  void SetLine(int32_t AValue) {
-    FLine = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x40u);
-  }
-  void SetLineRule(TST_LineSpacingRule AValue) {
-    FLineRule = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x80u);
-  }
+  void SetBefore(int32_t AValue) { FBefore = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetBeforeLines(int32_t AValue) { FBeforeLines = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetBeforeAutospacing(TST_OnOff AValue) { FBeforeAutospacing = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetAfter(int32_t AValue) { FAfter = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetAfterLines(int32_t AValue) { FAfterLines = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetAfterAutospacing(TST_OnOff AValue) { FAfterAutospacing = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetLine(int32_t AValue) { FLine = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetLineRule(TST_LineSpacingRule AValue) { FLineRule = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
   int32_t FBefore = qmtZEQDOCX::kUnsetInt;
   int32_t FBeforeLines = qmtZEQDOCX::kUnsetInt;
   TST_OnOff FBeforeAutospacing = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1239,38 +1095,14 @@ class TCT_Ind : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetLeft(int32_t AValue) {
-    FLeft = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetLeftChars(int32_t AValue) {
-    FLeftChars = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetRight(int32_t AValue) {
-    FRight = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetRightChars(int32_t AValue) {
-    FRightChars = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetHanging(int32_t AValue) {
-    FHanging = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
-  void SetHangingChars(int32_t AValue) {
-    FHangingChars = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
-  }
-  void SetFirstLine(int32_t AValue) {
-    FFirstLine = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x40u);
-  }
-  void SetFirstLineChars(int32_t AValue) {
-    FFirstLineChars = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x80u);
-  }
+  void SetLeft(int32_t AValue) { FLeft = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetLeftChars(int32_t AValue) { FLeftChars = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetRight(int32_t AValue) { FRight = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetRightChars(int32_t AValue) { FRightChars = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetHanging(int32_t AValue) { FHanging = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetHangingChars(int32_t AValue) { FHangingChars = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetFirstLine(int32_t AValue) { FFirstLine = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetFirstLineChars(int32_t AValue) { FFirstLineChars = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
   int32_t FLeft = qmtZEQDOCX::kUnsetInt;
   int32_t FLeftChars = qmtZEQDOCX::kUnsetInt;
   int32_t FRight = qmtZEQDOCX::kUnsetInt;
@@ -1298,10 +1130,7 @@ class TCT_Jc : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_Jc AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_Jc AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Jc FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1322,10 +1151,7 @@ class TCT_TextDirection : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_TextDirection AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_TextDirection AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_TextDirection FVal = TST_TextDirection(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1346,10 +1172,7 @@ class TCT_TextAlignment : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_TextAlignment AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_TextAlignment AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_TextAlignment FVal = TST_TextAlignment(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1370,10 +1193,7 @@ class TCT_TextboxTightWrap : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_TextboxTightWrap AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_TextboxTightWrap AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_TextboxTightWrap FVal = TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1394,58 +1214,19 @@ class TCT_Cnf : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(std::u16string_view AValue) {
-    KeepText(FVal, AValue);
-    FAttrsRead = uint16_t(FAttrsRead | 0x1u);
-  }
-  void SetFirstRow(TST_OnOff AValue) {
-    FFirstRow = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x2u);
-  }
-  void SetLastRow(TST_OnOff AValue) {
-    FLastRow = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x4u);
-  }
-  void SetFirstColumn(TST_OnOff AValue) {
-    FFirstColumn = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x8u);
-  }
-  void SetLastColumn(TST_OnOff AValue) {
-    FLastColumn = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x10u);
-  }
-  void SetOddVBand(TST_OnOff AValue) {
-    FOddVBand = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x20u);
-  }
-  void SetEvenVBand(TST_OnOff AValue) {
-    FEvenVBand = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x40u);
-  }
-  void SetOddHBand(TST_OnOff AValue) {
-    FOddHBand = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x80u);
-  }
-  void SetEvenHBand(TST_OnOff AValue) {
-    FEvenHBand = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x100u);
-  }
-  void SetFirstRowFirstColumn(TST_OnOff AValue) {
-    FFirstRowFirstColumn = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x200u);
-  }
-  void SetFirstRowLastColumn(TST_OnOff AValue) {
-    FFirstRowLastColumn = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x400u);
-  }
-  void SetLastRowFirstColumn(TST_OnOff AValue) {
-    FLastRowFirstColumn = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x800u);
-  }
-  void SetLastRowLastColumn(TST_OnOff AValue) {
-    FLastRowLastColumn = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x1000u);
-  }
+  void SetVal(std::u16string_view AValue) { KeepText(FVal, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetFirstRow(TST_OnOff AValue) { FFirstRow = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetLastRow(TST_OnOff AValue) { FLastRow = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetFirstColumn(TST_OnOff AValue) { FFirstColumn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetLastColumn(TST_OnOff AValue) { FLastColumn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetOddVBand(TST_OnOff AValue) { FOddVBand = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetEvenVBand(TST_OnOff AValue) { FEvenVBand = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetOddHBand(TST_OnOff AValue) { FOddHBand = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetEvenHBand(TST_OnOff AValue) { FEvenHBand = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetFirstRowFirstColumn(TST_OnOff AValue) { FFirstRowFirstColumn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetFirstRowLastColumn(TST_OnOff AValue) { FFirstRowLastColumn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
+  void SetLastRowFirstColumn(TST_OnOff AValue) { FLastRowFirstColumn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 11, true); }
+  void SetLastRowLastColumn(TST_OnOff AValue) { FLastRowLastColumn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 12, true); }
   std::u16string FVal;
   TST_OnOff FFirstRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FLastRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1664,18 +1445,9 @@ class TCT_TblPrChange : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetAuthor(std::u16string_view AValue) {
-    KeepText(FAuthor, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDate(zeq::TDateTime AValue) {
-    FDate = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -1802,18 +1574,9 @@ class TCT_TblPrExChange : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetAuthor(std::u16string_view AValue) {
-    KeepText(FAuthor, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDate(zeq::TDateTime AValue) {
-    FDate = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -1890,10 +1653,7 @@ class TCT_TblGridChange : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1918,10 +1678,7 @@ class TCT_TblGridCol : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetW(int32_t AValue) {
-    FW = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetW(int32_t AValue) { FW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1942,14 +1699,8 @@ class TCT_TblWidth : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetW(int32_t AValue) {
-    FW = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetType(TST_TblWidth AValue) {
-    FType = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetW(int32_t AValue) { FW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetType(TST_TblWidth AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   TST_TblWidth FType = TST_TblWidth(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1971,10 +1722,7 @@ class TCT_JcTable : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_Jc AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_Jc AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Jc FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1995,46 +1743,16 @@ class TCT_TblPPr : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetLeftFromText(int32_t AValue) {
-    FLeftFromText = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x1u);
-  }
-  void SetRightFromText(int32_t AValue) {
-    FRightFromText = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x2u);
-  }
-  void SetTopFromText(int32_t AValue) {
-    FTopFromText = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x4u);
-  }
-  void SetBottomFromText(int32_t AValue) {
-    FBottomFromText = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x8u);
-  }
-  void SetVertAnchor(TST_VAnchor AValue) {
-    FVertAnchor = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x10u);
-  }
-  void SetHorzAnchor(TST_HAnchor AValue) {
-    FHorzAnchor = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x20u);
-  }
-  void SetTblpXSpec(TST_XAlign AValue) {
-    FTblpXSpec = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x40u);
-  }
-  void SetTblpX(int32_t AValue) {
-    FTblpX = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x80u);
-  }
-  void SetTblpYSpec(TST_YAlign AValue) {
-    FTblpYSpec = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x100u);
-  }
-  void SetTblpY(int32_t AValue) {
-    FTblpY = AValue;
-    FAttrsRead = uint16_t(FAttrsRead | 0x200u);
-  }
+  void SetLeftFromText(int32_t AValue) { FLeftFromText = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRightFromText(int32_t AValue) { FRightFromText = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetTopFromText(int32_t AValue) { FTopFromText = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetBottomFromText(int32_t AValue) { FBottomFromText = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetVertAnchor(TST_VAnchor AValue) { FVertAnchor = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetHorzAnchor(TST_HAnchor AValue) { FHorzAnchor = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetTblpXSpec(TST_XAlign AValue) { FTblpXSpec = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetTblpX(int32_t AValue) { FTblpX = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetTblpYSpec(TST_YAlign AValue) { FTblpYSpec = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetTblpY(int32_t AValue) { FTblpY = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
   int32_t FLeftFromText = qmtZEQDOCX::kUnsetInt;
   int32_t FRightFromText = qmtZEQDOCX::kUnsetInt;
   int32_t FTopFromText = qmtZEQDOCX::kUnsetInt;
@@ -2064,10 +1782,7 @@ class TCT_TblOverlap : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_TblOverlap AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_TblOverlap AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_TblOverlap FVal = TST_TblOverlap(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2088,10 +1803,7 @@ class TCT_TblLayoutType : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetType(TST_TblLayoutType AValue) {
-    FType = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetType(TST_TblLayoutType AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_TblLayoutType FType = TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2112,34 +1824,13 @@ class TCT_TblLook : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(int32_t AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetFirstRow(TST_OnOff AValue) {
-    FFirstRow = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetLastRow(TST_OnOff AValue) {
-    FLastRow = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetFirstColumn(TST_OnOff AValue) {
-    FFirstColumn = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetLastColumn(TST_OnOff AValue) {
-    FLastColumn = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
-  void SetNoHBand(TST_OnOff AValue) {
-    FNoHBand = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
-  }
-  void SetNoVBand(TST_OnOff AValue) {
-    FNoVBand = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x40u);
-  }
+  void SetVal(int32_t AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetFirstRow(TST_OnOff AValue) { FFirstRow = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetLastRow(TST_OnOff AValue) { FLastRow = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetFirstColumn(TST_OnOff AValue) { FFirstColumn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetLastColumn(TST_OnOff AValue) { FLastColumn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetNoHBand(TST_OnOff AValue) { FNoHBand = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetNoVBand(TST_OnOff AValue) { FNoVBand = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
   TST_OnOff FFirstRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FLastRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -2339,30 +2030,12 @@ class TCT_Row : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetRsidRPr(int32_t AValue) {
-    FRsidRPr = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetRsidR(int32_t AValue) {
-    FRsidR = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetRsidDel(int32_t AValue) {
-    FRsidDel = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetRsidTr(int32_t AValue) {
-    FRsidTr = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetParaId(int32_t AValue) {
-    FParaId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
-  void SetTextId(int32_t AValue) {
-    FTextId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
-  }
+  void SetRsidRPr(int32_t AValue) { FRsidRPr = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRsidR(int32_t AValue) { FRsidR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetRsidDel(int32_t AValue) { FRsidDel = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetRsidTr(int32_t AValue) { FRsidTr = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetParaId(int32_t AValue) { FParaId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetTextId(int32_t AValue) { FTextId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
@@ -2518,18 +2191,9 @@ class TCT_TrPrChange : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetAuthor(std::u16string_view AValue) {
-    KeepText(FAuthor, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDate(zeq::TDateTime AValue) {
-    FDate = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2556,14 +2220,8 @@ class TCT_Height : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(int32_t AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetHRule(TST_HeightRule AValue) {
-    FHRule = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetVal(int32_t AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetHRule(TST_HeightRule AValue) { FHRule = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   TST_HeightRule FHRule = TST_HeightRule(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2588,10 +2246,7 @@ class TCT_Tc : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(std::u16string_view AValue) {
-    KeepText(FId, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FId;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2759,18 +2414,9 @@ class TCT_TcPrChange : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetAuthor(std::u16string_view AValue) {
-    KeepText(FAuthor, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDate(zeq::TDateTime AValue) {
-    FDate = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2797,26 +2443,11 @@ class TCT_CellMergeTrackChange : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetAuthor(std::u16string_view AValue) {
-    KeepText(FAuthor, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDate(zeq::TDateTime AValue) {
-    FDate = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetVMerge(TST_AnnotationVMerge AValue) {
-    FVMerge = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetVMergeOrig(TST_AnnotationVMerge AValue) {
-    FVMergeOrig = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetVMerge(TST_AnnotationVMerge AValue) { FVMerge = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetVMergeOrig(TST_AnnotationVMerge AValue) { FVMergeOrig = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2841,10 +2472,7 @@ class TCT_HMerge : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_Merge AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_Merge AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Merge FVal = stmContinue;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2865,10 +2493,7 @@ class TCT_VMerge : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_Merge AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_Merge AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Merge FVal = stmContinue;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2889,10 +2514,7 @@ class TCT_VerticalJc : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_VerticalJc AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_VerticalJc AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_VerticalJc FVal = TST_VerticalJc(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2916,22 +2538,10 @@ class TCT_SectPr : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetRsidRPr(int32_t AValue) {
-    FRsidRPr = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetRsidDel(int32_t AValue) {
-    FRsidDel = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetRsidR(int32_t AValue) {
-    FRsidR = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetRsidSect(int32_t AValue) {
-    FRsidSect = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
+  void SetRsidRPr(int32_t AValue) { FRsidRPr = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRsidDel(int32_t AValue) { FRsidDel = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetRsidR(int32_t AValue) { FRsidR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetRsidSect(int32_t AValue) { FRsidSect = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
@@ -2964,18 +2574,9 @@ class TCT_SectPrChange : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetAuthor(std::u16string_view AValue) {
-    KeepText(FAuthor, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDate(zeq::TDateTime AValue) {
-    FDate = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -3003,22 +2604,10 @@ class TCT_SectPrBase : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetRsidRPr(int32_t AValue) {
-    FRsidRPr = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetRsidDel(int32_t AValue) {
-    FRsidDel = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetRsidR(int32_t AValue) {
-    FRsidR = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetRsidSect(int32_t AValue) {
-    FRsidSect = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
+  void SetRsidRPr(int32_t AValue) { FRsidRPr = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRsidDel(int32_t AValue) { FRsidDel = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetRsidR(int32_t AValue) { FRsidR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetRsidSect(int32_t AValue) { FRsidSect = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
@@ -3147,14 +2736,8 @@ class TCT_HdrFtrRef : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetType(TST_HdrFtr AValue) {
-    FType = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetId(std::u16string_view AValue) {
-    KeepText(FId, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetType(TST_HdrFtr AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   TST_HdrFtr FType = TST_HdrFtr(qmtZEQDOCX::kUnsetEnum);
   std::u16string FId;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -3176,10 +2759,7 @@ class TCT_SectType : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_SectionMark AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_SectionMark AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_SectionMark FVal = TST_SectionMark(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -3200,22 +2780,10 @@ class TCT_PageSz : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetW(int32_t AValue) {
-    FW = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetH(int32_t AValue) {
-    FH = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetOrient(TST_PageOrientation AValue) {
-    FOrient = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetCode(int32_t AValue) {
-    FCode = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
+  void SetW(int32_t AValue) { FW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetH(int32_t AValue) { FH = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetOrient(TST_PageOrientation AValue) { FOrient = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetCode(int32_t AValue) { FCode = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   int32_t FH = qmtZEQDOCX::kUnsetInt;
   TST_PageOrientation FOrient = TST_PageOrientation(qmtZEQDOCX::kUnsetEnum);
@@ -3239,34 +2807,13 @@ class TCT_PageMar : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetTop(int32_t AValue) {
-    FTop = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetRight(int32_t AValue) {
-    FRight = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetBottom(int32_t AValue) {
-    FBottom = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetLeft(int32_t AValue) {
-    FLeft = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetHeader(int32_t AValue) {
-    FHeader = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
-  void SetFooter(int32_t AValue) {
-    FFooter = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
-  }
-  void SetGutter(int32_t AValue) {
-    FGutter = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x40u);
-  }
+  void SetTop(int32_t AValue) { FTop = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRight(int32_t AValue) { FRight = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetBottom(int32_t AValue) { FBottom = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetLeft(int32_t AValue) { FLeft = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetHeader(int32_t AValue) { FHeader = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetFooter(int32_t AValue) { FFooter = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetGutter(int32_t AValue) { FGutter = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
   int32_t FTop = qmtZEQDOCX::kUnsetInt;
   int32_t FRight = qmtZEQDOCX::kUnsetInt;
   int32_t FBottom = qmtZEQDOCX::kUnsetInt;
@@ -3293,14 +2840,8 @@ class TCT_PaperSource : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetFirst(int32_t AValue) {
-    FFirst = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetOther(int32_t AValue) {
-    FOther = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetFirst(int32_t AValue) { FFirst = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetOther(int32_t AValue) { FOther = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FFirst = qmtZEQDOCX::kUnsetInt;
   int32_t FOther = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -3331,18 +2872,9 @@ class TCT_PageBorders : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetZOrder(TST_PageBorderZOrder AValue) {
-    FZOrder = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetDisplay(TST_PageBorderDisplay AValue) {
-    FDisplay = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetOffsetFrom(TST_PageBorderOffset AValue) {
-    FOffsetFrom = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetZOrder(TST_PageBorderZOrder AValue) { FZOrder = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDisplay(TST_PageBorderDisplay AValue) { FDisplay = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetOffsetFrom(TST_PageBorderOffset AValue) { FOffsetFrom = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   TST_PageBorderZOrder FZOrder = TST_PageBorderZOrder(qmtZEQDOCX::kUnsetEnum);
   TST_PageBorderDisplay FDisplay = TST_PageBorderDisplay(qmtZEQDOCX::kUnsetEnum);
   TST_PageBorderOffset FOffsetFrom = TST_PageBorderOffset(qmtZEQDOCX::kUnsetEnum);
@@ -3372,22 +2904,10 @@ class TCT_LineNumber : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetCountBy(int32_t AValue) {
-    FCountBy = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetStart(int32_t AValue) {
-    FStart = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDistance(int32_t AValue) {
-    FDistance = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetRestart(TST_LineNumberRestart AValue) {
-    FRestart = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
+  void SetCountBy(int32_t AValue) { FCountBy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetStart(int32_t AValue) { FStart = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDistance(int32_t AValue) { FDistance = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetRestart(TST_LineNumberRestart AValue) { FRestart = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int32_t FCountBy = qmtZEQDOCX::kUnsetInt;
   int32_t FStart = qmtZEQDOCX::kUnsetInt;
   int32_t FDistance = qmtZEQDOCX::kUnsetInt;
@@ -3411,22 +2931,10 @@ class TCT_PageNumber : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetFmt(TST_NumberFormat AValue) {
-    FFmt = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetStart(int32_t AValue) {
-    FStart = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetChapStyle(int32_t AValue) {
-    FChapStyle = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetChapSep(TST_ChapterSep AValue) {
-    FChapSep = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
+  void SetFmt(TST_NumberFormat AValue) { FFmt = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetStart(int32_t AValue) { FStart = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetChapStyle(int32_t AValue) { FChapStyle = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetChapSep(TST_ChapterSep AValue) { FChapSep = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   TST_NumberFormat FFmt = TST_NumberFormat(qmtZEQDOCX::kUnsetEnum);
   int32_t FStart = qmtZEQDOCX::kUnsetInt;
   int32_t FChapStyle = qmtZEQDOCX::kUnsetInt;
@@ -3453,22 +2961,10 @@ class TCT_Columns : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetEqualWidth(TST_OnOff AValue) {
-    FEqualWidth = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetSpace(int32_t AValue) {
-    FSpace = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetNum(int32_t AValue) {
-    FNum = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetSep(TST_OnOff AValue) {
-    FSep = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
+  void SetEqualWidth(TST_OnOff AValue) { FEqualWidth = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetSpace(int32_t AValue) { FSpace = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetNum(int32_t AValue) { FNum = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetSep(TST_OnOff AValue) { FSep = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   TST_OnOff FEqualWidth = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FSpace = qmtZEQDOCX::kUnsetInt;
   int32_t FNum = 1;
@@ -3496,14 +2992,8 @@ class TCT_Column : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetW(int32_t AValue) {
-    FW = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetSpace(int32_t AValue) {
-    FSpace = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetW(int32_t AValue) { FW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetSpace(int32_t AValue) { FSpace = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   int32_t FSpace = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -3525,18 +3015,9 @@ class TCT_DocGrid : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetType(TST_DocGrid AValue) {
-    FType = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetLinePitch(int32_t AValue) {
-    FLinePitch = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetCharSpace(int32_t AValue) {
-    FCharSpace = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetType(TST_DocGrid AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetLinePitch(int32_t AValue) { FLinePitch = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetCharSpace(int32_t AValue) { FCharSpace = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   TST_DocGrid FType = TST_DocGrid(qmtZEQDOCX::kUnsetEnum);
   int32_t FLinePitch = qmtZEQDOCX::kUnsetInt;
   int32_t FCharSpace = qmtZEQDOCX::kUnsetInt;
@@ -3562,18 +3043,9 @@ class TCT_PPrChange : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetAuthor(std::u16string_view AValue) {
-    KeepText(FAuthor, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDate(zeq::TDateTime AValue) {
-    FDate = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -3710,10 +3182,7 @@ class TCT_FtnEdnSepRef : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -3734,10 +3203,7 @@ class TCT_FtnPos : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_FtnPos AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_FtnPos AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_FtnPos FVal = TST_FtnPos(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -3758,10 +3224,7 @@ class TCT_EdnPos : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_EdnPos AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_EdnPos AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_EdnPos FVal = TST_EdnPos(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -3782,14 +3245,8 @@ class TCT_NumFmt : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_NumberFormat AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetFormat(std::u16string_view AValue) {
-    KeepText(FFormat, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetVal(TST_NumberFormat AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetFormat(std::u16string_view AValue) { KeepText(FFormat, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   TST_NumberFormat FVal = TST_NumberFormat(qmtZEQDOCX::kUnsetEnum);
   std::u16string FFormat;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -3811,10 +3268,7 @@ class TCT_NumRestart : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_RestartNumber AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_RestartNumber AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_RestartNumber FVal = TST_RestartNumber(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;

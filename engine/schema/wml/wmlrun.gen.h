@@ -299,18 +299,9 @@ class TCT_RPrChange : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetAuthor(std::u16string_view AValue) {
-    KeepText(FAuthor, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDate(zeq::TDateTime AValue) {
-    FDate = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -449,26 +440,11 @@ class TCT_Bookmark : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetName(std::u16string_view AValue) {
-    KeepText(FName, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetColFirst(int32_t AValue) {
-    FColFirst = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetColLast(int32_t AValue) {
-    FColLast = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetDisplacedByCustomXml(TST_DisplacedByCustomXml AValue) {
-    FDisplacedByCustomXml = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
+  void SetName(std::u16string_view AValue) { KeepText(FName, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetColFirst(int32_t AValue) { FColFirst = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetColLast(int32_t AValue) { FColLast = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetDisplacedByCustomXml(TST_DisplacedByCustomXml AValue) { FDisplacedByCustomXml = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
   std::u16string FName;
   int32_t FId = 0;
   int32_t FColFirst = -1;
@@ -493,14 +469,8 @@ class TCT_MarkupRange : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetDisplacedByCustomXml(TST_DisplacedByCustomXml AValue) {
-    FDisplacedByCustomXml = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetDisplacedByCustomXml(TST_DisplacedByCustomXml AValue) { FDisplacedByCustomXml = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
   int32_t FId = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -522,34 +492,13 @@ class TCT_MoveBookmark : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetDate(zeq::TDateTime AValue) {
-    FDate = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetName(std::u16string_view AValue) {
-    KeepText(FName, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetAuthor(std::u16string_view AValue) {
-    KeepText(FAuthor, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetColFirst(int32_t AValue) {
-    FColFirst = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
-  void SetColLast(int32_t AValue) {
-    FColLast = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
-  }
-  void SetDisplacedByCustomXml(TST_DisplacedByCustomXml AValue) {
-    FDisplacedByCustomXml = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x40u);
-  }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetName(std::u16string_view AValue) { KeepText(FName, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetColFirst(int32_t AValue) { FColFirst = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetColLast(int32_t AValue) { FColLast = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetDisplacedByCustomXml(TST_DisplacedByCustomXml AValue) { FDisplacedByCustomXml = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
   int32_t FId = 0;
   zeq::TDateTime FDate = 0;
   std::u16string FName;
@@ -576,18 +525,9 @@ class TCT_TrackChange : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetDate(zeq::TDateTime AValue) {
-    FDate = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetAuthor(std::u16string_view AValue) {
-    KeepText(FAuthor, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   zeq::TDateTime FDate = 0;
   std::u16string FAuthor;
@@ -610,10 +550,7 @@ class TCT_Markup : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -634,10 +571,7 @@ class TCT_ProofErr : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetType(TST_ProofErr AValue) {
-    FType = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetType(TST_ProofErr AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_ProofErr FType = TST_ProofErr(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -658,30 +592,12 @@ class TCT_PermStart : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetEd(std::u16string_view AValue) {
-    KeepText(FEd, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetId(std::u16string_view AValue) {
-    KeepText(FId, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetEdGrp(TST_EdGrp AValue) {
-    FEdGrp = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetColFirst(int32_t AValue) {
-    FColFirst = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetColLast(int32_t AValue) {
-    FColLast = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
-  void SetDisplacedByCustomXml(TST_DisplacedByCustomXml AValue) {
-    FDisplacedByCustomXml = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
-  }
+  void SetEd(std::u16string_view AValue) { KeepText(FEd, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetEdGrp(TST_EdGrp AValue) { FEdGrp = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetColFirst(int32_t AValue) { FColFirst = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetColLast(int32_t AValue) { FColLast = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetDisplacedByCustomXml(TST_DisplacedByCustomXml AValue) { FDisplacedByCustomXml = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
   std::u16string FEd;
   std::u16string FId;
   TST_EdGrp FEdGrp = TST_EdGrp(qmtZEQDOCX::kUnsetEnum);
@@ -707,14 +623,8 @@ class TCT_Perm : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(std::u16string_view AValue) {
-    KeepText(FId, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetDisplacedByCustomXml(TST_DisplacedByCustomXml AValue) {
-    FDisplacedByCustomXml = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDisplacedByCustomXml(TST_DisplacedByCustomXml AValue) { FDisplacedByCustomXml = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FId;
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -736,10 +646,7 @@ class TCT_Rel : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetR_Id(std::u16string_view AValue) {
-    KeepText(FR_Id, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetR_Id(std::u16string_view AValue) { KeepText(FR_Id, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FR_Id;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -760,18 +667,9 @@ class TCT_Attr : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(std::u16string_view AValue) {
-    KeepText(FVal, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetUri(std::u16string_view AValue) {
-    KeepText(FUri, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetName(std::u16string_view AValue) {
-    KeepText(FName, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetVal(std::u16string_view AValue) { KeepText(FVal, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetUri(std::u16string_view AValue) { KeepText(FUri, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetName(std::u16string_view AValue) { KeepText(FName, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   std::u16string FVal;
   std::u16string FUri;
   std::u16string FName;
@@ -822,14 +720,8 @@ class TCT_CustomXmlRun : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetUri(std::u16string_view AValue) {
-    KeepText(FUri, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetElement(std::u16string_view AValue) {
-    KeepText(FElement, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetUri(std::u16string_view AValue) { KeepText(FUri, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetElement(std::u16string_view AValue) { KeepText(FElement, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FUri;
   std::u16string FElement;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -857,30 +749,12 @@ class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetTgtFrame(std::u16string_view AValue) {
-    KeepText(FTgtFrame, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetTooltip(std::u16string_view AValue) {
-    KeepText(FTooltip, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDocLocation(std::u16string_view AValue) {
-    KeepText(FDocLocation, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetHistory(TST_OnOff AValue) {
-    FHistory = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
-  void SetAnchor(std::u16string_view AValue) {
-    KeepText(FAnchor, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x10u);
-  }
-  void SetR_Id(std::u16string_view AValue) {
-    KeepText(FR_Id, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x20u);
-  }
+  void SetTgtFrame(std::u16string_view AValue) { KeepText(FTgtFrame, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetTooltip(std::u16string_view AValue) { KeepText(FTooltip, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDocLocation(std::u16string_view AValue) { KeepText(FDocLocation, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetHistory(TST_OnOff AValue) { FHistory = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetAnchor(std::u16string_view AValue) { KeepText(FAnchor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetR_Id(std::u16string_view AValue) { KeepText(FR_Id, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
   std::u16string FTgtFrame;
   std::u16string FTooltip;
   std::u16string FDocLocation;
@@ -910,14 +784,8 @@ class TCT_SdtListItem : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetDisplayText(std::u16string_view AValue) {
-    KeepText(FDisplayText, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetValue(std::u16string_view AValue) {
-    KeepText(FValue, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetDisplayText(std::u16string_view AValue) { KeepText(FDisplayText, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetValue(std::u16string_view AValue) { KeepText(FValue, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FDisplayText;
   std::u16string FValue;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1094,10 +962,7 @@ class TCT_SdtComboBox : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetLastValue(std::u16string_view AValue) {
-    KeepText(FLastValue, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetLastValue(std::u16string_view AValue) { KeepText(FLastValue, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FLastValue;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1125,10 +990,7 @@ class TCT_SdtDropDownList : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetLastValue(std::u16string_view AValue) {
-    KeepText(FLastValue, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetLastValue(std::u16string_view AValue) { KeepText(FLastValue, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FLastValue;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1162,10 +1024,7 @@ class TCT_SdtDate : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetFullDate(zeq::TDateTime AValue) {
-    FFullDate = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetFullDate(zeq::TDateTime AValue) { FFullDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   zeq::TDateTime FFullDate = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1221,10 +1080,7 @@ class TCT_SdtText : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetMultiLine(TST_OnOff AValue) {
-    FMultiLine = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetMultiLine(TST_OnOff AValue) { FMultiLine = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_OnOff FMultiLine = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1245,18 +1101,9 @@ class TCT_DataBinding : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetPrefixMappings(std::u16string_view AValue) {
-    KeepText(FPrefixMappings, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetXpath(std::u16string_view AValue) {
-    KeepText(FXpath, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetStoreItemID(std::u16string_view AValue) {
-    KeepText(FStoreItemID, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetPrefixMappings(std::u16string_view AValue) { KeepText(FPrefixMappings, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetXpath(std::u16string_view AValue) { KeepText(FXpath, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetStoreItemID(std::u16string_view AValue) { KeepText(FStoreItemID, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   std::u16string FPrefixMappings;
   std::u16string FXpath;
   std::u16string FStoreItemID;
@@ -1301,10 +1148,7 @@ class TCT_Lock : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_Lock AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_Lock AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Lock FVal = TST_Lock(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1325,10 +1169,7 @@ class TCT_SdtDateMappingType : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_SdtDateMappingType AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_SdtDateMappingType AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_SdtDateMappingType FVal = TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1349,10 +1190,7 @@ class TCT_CalendarType : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_CalendarType AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_CalendarType AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_CalendarType FVal = TST_CalendarType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1376,14 +1214,8 @@ class TCT_SmartTagRun : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetUri(std::u16string_view AValue) {
-    KeepText(FUri, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetElement(std::u16string_view AValue) {
-    KeepText(FElement, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetUri(std::u16string_view AValue) { KeepText(FUri, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetElement(std::u16string_view AValue) { KeepText(FElement, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FUri;
   std::u16string FElement;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1433,10 +1265,7 @@ class TCT_DirContentRun : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_Direction AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_Direction AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Direction FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1462,10 +1291,7 @@ class TCT_BdoContentRun : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_Direction AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_Direction AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Direction FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1493,18 +1319,9 @@ class TCT_SimpleField : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetInstr(std::u16string_view AValue) {
-    KeepText(FInstr, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetFldLock(TST_OnOff AValue) {
-    FFldLock = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDirty(TST_OnOff AValue) {
-    FDirty = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetInstr(std::u16string_view AValue) { KeepText(FInstr, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetFldLock(TST_OnOff AValue) { FFldLock = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDirty(TST_OnOff AValue) { FDirty = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   std::u16string FInstr;
   TST_OnOff FFldLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FDirty = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1671,10 +1488,7 @@ class TCT_FFName : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(std::u16string_view AValue) {
-    KeepText(FVal, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(std::u16string_view AValue) { KeepText(FVal, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FVal;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1695,10 +1509,7 @@ class TCT_MacroName : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(std::u16string_view AValue) {
-    KeepText(FVal, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(std::u16string_view AValue) { KeepText(FVal, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FVal;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1719,14 +1530,8 @@ class TCT_FFHelpText : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetType(TST_InfoTextType AValue) {
-    FType = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetVal(std::u16string_view AValue) {
-    KeepText(FVal, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetType(TST_InfoTextType AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetVal(std::u16string_view AValue) { KeepText(FVal, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   TST_InfoTextType FType = TST_InfoTextType(qmtZEQDOCX::kUnsetEnum);
   std::u16string FVal;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1748,14 +1553,8 @@ class TCT_FFStatusText : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetType(TST_InfoTextType AValue) {
-    FType = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetVal(std::u16string_view AValue) {
-    KeepText(FVal, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetType(TST_InfoTextType AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetVal(std::u16string_view AValue) { KeepText(FVal, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   TST_InfoTextType FType = stittText;
   std::u16string FVal;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1777,10 +1576,7 @@ class TCT_FFTextType : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_FFTextType AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_FFTextType AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_FFTextType FVal = TST_FFTextType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1816,18 +1612,9 @@ class TCT_R : public qmtZEQDOCX::TQMTBase {
   bool FAssignCHPX = false;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetRsidRPr(int32_t AValue) {
-    FRsidRPr = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetRsidDel(int32_t AValue) {
-    FRsidDel = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetRsidR(int32_t AValue) {
-    FRsidR = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetRsidRPr(int32_t AValue) { FRsidRPr = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRsidDel(int32_t AValue) { FRsidDel = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetRsidR(int32_t AValue) { FRsidR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
@@ -2039,14 +1826,8 @@ class TCT_Br : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetType(TST_BrType AValue) {
-    FType = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetClear(TST_BrClear AValue) {
-    FClear = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetType(TST_BrType AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetClear(TST_BrClear AValue) { FClear = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   TST_BrType FType = TST_BrType(qmtZEQDOCX::kUnsetEnum);
   TST_BrClear FClear = TST_BrClear(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2068,14 +1849,8 @@ class TCT_Sym : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetFont(std::u16string_view AValue) {
-    KeepText(FFont, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetChar(int32_t AValue) {
-    FChar = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetFont(std::u16string_view AValue) { KeepText(FFont, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetChar(int32_t AValue) { FChar = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FFont;
   int32_t FChar = qmtZEQDOCX::kUnsetHex;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2097,18 +1872,9 @@ class TCT_PTab : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetAlignment(TST_PTabAlignment AValue) {
-    FAlignment = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetRelativeTo(TST_PTabRelativeTo AValue) {
-    FRelativeTo = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetLeader(TST_PTabLeader AValue) {
-    FLeader = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetAlignment(TST_PTabAlignment AValue) { FAlignment = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRelativeTo(TST_PTabRelativeTo AValue) { FRelativeTo = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetLeader(TST_PTabLeader AValue) { FLeader = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   TST_PTabAlignment FAlignment = TST_PTabAlignment(qmtZEQDOCX::kUnsetEnum);
   TST_PTabRelativeTo FRelativeTo = TST_PTabRelativeTo(qmtZEQDOCX::kUnsetEnum);
   TST_PTabLeader FLeader = TST_PTabLeader(qmtZEQDOCX::kUnsetEnum);
@@ -2131,14 +1897,8 @@ class TCT_FtnEdnRef : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetCustomMarkFollows(TST_OnOff AValue) {
-    FCustomMarkFollows = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetCustomMarkFollows(TST_OnOff AValue) { FCustomMarkFollows = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   TST_OnOff FCustomMarkFollows = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2167,18 +1927,9 @@ class TCT_FldChar : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetFldCharType(TST_FldCharType AValue) {
-    FFldCharType = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetFldLock(TST_OnOff AValue) {
-    FFldLock = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDirty(TST_OnOff AValue) {
-    FDirty = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetFldCharType(TST_FldCharType AValue) { FFldCharType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetFldLock(TST_OnOff AValue) { FFldLock = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDirty(TST_OnOff AValue) { FDirty = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   TST_FldCharType FFldCharType = TST_FldCharType(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FFldLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FDirty = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -2207,22 +1958,10 @@ class TCT_TrackChangeNumbering : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetOriginal(std::u16string_view AValue) {
-    KeepText(FOriginal, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetAuthor(std::u16string_view AValue) {
-    KeepText(FAuthor, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
-  void SetDate(zeq::TDateTime AValue) {
-    FDate = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x8u);
-  }
+  void SetOriginal(std::u16string_view AValue) { KeepText(FOriginal, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   std::u16string FOriginal;
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -2246,10 +1985,7 @@ class TCT_DecimalNumber : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(int32_t AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(int32_t AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2270,10 +2006,7 @@ class TCT_Lang : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_Lang AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_Lang AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Lang FVal;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2441,18 +2174,9 @@ class TCT_RunTrackChange : public qmtZEQDOCX::TQMTBase {
   qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*> FOrder;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetId(int32_t AValue) {
-    FId = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetAuthor(std::u16string_view AValue) {
-    KeepText(FAuthor, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetDate(zeq::TDateTime AValue) {
-    FDate = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2589,10 +2313,7 @@ class TCT_RubyAlign : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetVal(TST_RubyAlign AValue) {
-    FVal = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
+  void SetVal(TST_RubyAlign AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_RubyAlign FVal = TST_RubyAlign(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2697,14 +2418,8 @@ class TCT_Object : public qmtZEQDOCX::TQMTBase {
   TQmtReadXML* FXMLReader = nullptr;  // not owned: the reader loading the part
 
   // Setters: the value is written whatever it is, as one read.
-  void SetDxaOrig(int32_t AValue) {
-    FDxaOrig = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetDyaOrig(int32_t AValue) {
-    FDyaOrig = AValue;
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
+  void SetDxaOrig(int32_t AValue) { FDxaOrig = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDyaOrig(int32_t AValue) { FDyaOrig = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FDxaOrig = qmtZEQDOCX::kUnsetInt;
   int32_t FDyaOrig = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2731,18 +2446,9 @@ class TCT_Control : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
 
   // Setters: the value is written whatever it is, as one read.
-  void SetName(std::u16string_view AValue) {
-    KeepText(FName, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x1u);
-  }
-  void SetShapeid(std::u16string_view AValue) {
-    KeepText(FShapeid, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x2u);
-  }
-  void SetR_Id(std::u16string_view AValue) {
-    KeepText(FR_Id, AValue);
-    FAttrsRead = uint8_t(FAttrsRead | 0x4u);
-  }
+  void SetName(std::u16string_view AValue) { KeepText(FName, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetShapeid(std::u16string_view AValue) { KeepText(FShapeid, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetR_Id(std::u16string_view AValue) { KeepText(FR_Id, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   std::u16string FName;
   std::u16string FShapeid;
   std::u16string FR_Id;
