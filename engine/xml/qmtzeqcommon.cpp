@@ -223,11 +223,16 @@ void TQMTBaseObjectList::OutOfBounds(int AIndex) {
 
 TQMTBase* TQMTBaseObjectList::Add(std::unique_ptr<TQMTBase> AItem) {
   FItems.push_back(std::move(AItem));
-  return FItems.back().get();
+  TQMTBase* item = FItems.back().get();
+  if (FOrder) FOrder->push_back(item);
+  return item;
 }
 
 void TQMTBaseObjectList::Delete(int AIndex) {
-  GetItems(AIndex);
+  const TQMTBase* item = GetItems(AIndex);
+  if (FOrder)
+    for (size_t i = 0; i < FOrder->size(); ++i)
+      if ((*FOrder)[i] == item) FOrder->erase(i--);
   FItems.erase(size_t(AIndex));
 }
 

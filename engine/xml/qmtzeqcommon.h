@@ -137,6 +137,10 @@ class TKeptVector {
   auto begin() const { return FItems.begin(); }
   auto end() const { return FItems.end(); }
   void erase(size_t AIndex) { FItems.erase(FItems.begin() + std::ptrdiff_t(AIndex)); }
+  // Keeps the first ASize items (at most the size).
+  void truncate(size_t ASize) {
+    if (ASize < FItems.size()) FItems.erase(FItems.begin() + std::ptrdiff_t(ASize), FItems.end());
+  }
   // Empties the vector; its room stays (and stays counted).
   void clear() { FItems.clear(); }
 
@@ -302,9 +306,15 @@ class TQMTBaseObjectList : public TRecycled {
     if (AIndex < 0 || size_t(AIndex) >= FItems.size()) OutOfBounds(AIndex);
     return FItems[size_t(AIndex)].get();
   }
+  // An item added joins the write order the list is tied to (SetOrder);
+  // one deleted leaves it.
   TQMTBase* Add(std::unique_ptr<TQMTBase> AItem);
   void Delete(int AIndex);
   void Clear() { FItems.clear(); }
+  // Ties the list to the write order of the object that holds it (the FOrder
+  // of a class that writes its children in document order), so that an item
+  // a builder adds is written where it was added, after what was there.
+  void SetOrder(TKeptVector<TQMTBase*>* AOrder) { FOrder = AOrder; }
 
   // Write side: the sum of the items' counts (CheckObject), FAssigned when
   // positive; each item written as an element named AName (WriteElement).
@@ -334,6 +344,8 @@ class TQMTBaseObjectList : public TRecycled {
   bool FAssigned = false;
   uint32_t FCheckedTo = 0;  // the items [0, FCheckedTo) are checked (CheckGroups)
   TKeptVector<std::unique_ptr<TQMTBase>> FItems;
+  // Not owned: the holder's write order, or null; the holder owns both it and the list.
+  TKeptVector<TQMTBase*>* FOrder = nullptr;
 };
 
 // The count of an object for its parent's CheckAssigned: its own count, and

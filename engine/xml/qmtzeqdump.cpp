@@ -91,6 +91,7 @@ void TQmtDump::Content(std::u16string_view AText) {
 
 void TQmtDump::Child(std::string_view AName, const qmtZEQCommon::TQMTBase* AObject) {
   if (!AObject) return;
+  if (FOnObject) FOnObject(*AObject);
   Line(AName);
   ++FDepth;
   AObject->Dump(*this);
@@ -104,6 +105,7 @@ void TQmtDump::List(std::string_view AName, const qmtZEQCommon::TQMTBaseObjectLi
 
 void TQmtDump::Group(const qmtZEQCommon::TQMTBase* AGroup) {
   if (!AGroup) return;
+  if (FOnObject) FOnObject(*AGroup);
   const size_t start = FText.size();
   Line("+");
   const size_t name = FText.size() + 1;  // the class after "+ "

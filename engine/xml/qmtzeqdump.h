@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qmtZEQCommon {
 class TQMTBase;
@@ -43,6 +45,9 @@ class TQmtDump {
   void List(std::string_view AName, const qmtZEQCommon::TQMTBaseObjectList* AList);
   // An element group: a line "+" when it holds anything, else nothing.
   void Group(const qmtZEQCommon::TQMTBase* AGroup);
+  // Called with each element object the dump reaches (children, list items,
+  // groups) before it dumps it: a walk over what reading filled.
+  void SetOnObject(std::function<void(const qmtZEQCommon::TQMTBase&)> AOnObject) { FOnObject = std::move(AOnObject); }
   // A hand-made line under AName (a DOM node, a formula), one level down;
   // Close ends its level.
   void Open(std::string_view AName);
@@ -54,4 +59,5 @@ class TQmtDump {
 
   std::string FText;
   int FDepth = 0;
+  std::function<void(const qmtZEQCommon::TQMTBase&)> FOnObject;
 };

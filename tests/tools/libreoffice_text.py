@@ -11,7 +11,12 @@ and columns' widths and cells' padding). An input LibreOffice
 does not open is not judged, except the every-class sample: that fails. Each set (inputs, saved files) is converted in
 one soffice run per format, under a profile of its own made for the run.
 
-usage: libreoffice_text.py ZEQDUMP DATA KNOWN_FAILURES   (exit status 1 on a
+With ZEQBUILD, what it builds through the API is checked too (peer_common.py):
+it must open, and the pictures of built/picture.docx must stand in the
+input's flat ODF as they were built (anchor, reference, position, size, and
+their image data), and the same in the saved file's.
+
+usage: libreoffice_text.py ZEQDUMP DATA KNOWN_FAILURES [ZEQBUILD]   (exit status 1 on a
 failure not in the list, or on a listed one that passes)
 """
 import os
@@ -270,6 +275,30 @@ def same_content(a, b):
     return len(a) == len(b) and all(same_line(x, y) for x, y in zip(a, b))
 
 
+def picture_frames(path):
+    """The frames of the pictures in a flat ODF file, in document order: anchor type, horizontal and
+    vertical reference, x, y, width and height (inches, '-' for none); a frame whose image holds no
+    data gives 'no image data' in place of its anchor."""
+    import xml.etree.ElementTree as ET
+    root = ET.parse(path).getroot()
+    styles = {st.get(q('style:name')): st for st in root.iter(q('style:style'))}
+    out = []
+    for frame in root.iter(q('draw:frame')):
+        image = frame.find(q('draw:image'))
+        if image is None:
+            continue
+        st = styles.get(frame.get(q('draw:style-name')))
+        g = st.find(q('style:graphic-properties')) if st is not None else None
+        rel = [g.get(q(k), '-') if g is not None else '-' for k in ('style:horizontal-rel', 'style:vertical-rel')]
+        if frame.get(q('text:anchor-type')) == 'as-char':
+            rel = ['-', '-']
+        data = image.find('{%s}binary-data' % NS['office'])
+        has_data = (data is not None and (data.text or '').strip()) or image.get('{http://www.w3.org/1999/xlink}href')
+        out.append((frame.get(q('text:anchor-type'), '-') if has_data else 'no image data', rel[0], rel[1]) +
+                   tuple(length(frame.get(q(k))) for k in ('svg:x', 'svg:y', 'svg:width', 'svg:height')))
+    return out
+
+
 def content(path):
     """Content(path).lines, or None when there is no such file."""
     return Content(path).lines if os.path.exists(path) else None
@@ -308,15 +337,16 @@ def content_difference(a, b):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
-    zeqdump, data, known_path = sys.argv[1:]
+    zeqdump, data, known_path = sys.argv[1:4]
+    zeqbuild = sys.argv[4] if len(sys.argv) == 5 else None
     if shutil.which('soffice') is None:
         sys.exit('soffice not found (Debian: libreoffice-writer-nogui)')
     known = peer_common.known_failures(known_path)
     failures = {}
     with tempfile.TemporaryDirectory() as work:
-        docs = peer_common.inputs(data, work)
+        docs = peer_common.inputs(data, work, zeqbuild)
         os.makedirs(os.path.join(work, 'in'))
         os.makedirs(os.path.join(work, 'out'))
         saved = []
@@ -340,7 +370,7 @@ def main():
             after = text(os.path.join(work, 'out.txt', '%d.txt' % n))
             if before is None:
                 print('not judged: %s: LibreOffice does not open the input' % name)
-                if name == peer_common.EVERYCLASS_NAME:  # the generated sample is made to open
+                if name in peer_common.MADE_VALID:  # the generated sample and what zeqbuild builds are made to open
                     failures[(name, PART)] = 'LibreOffice does not open the input'
                 continue
             judged += 1
@@ -354,6 +384,13 @@ def main():
                 if read is not None and (again is None or not same_content(read, again)):
                     failures[(name, PART)] = 'LibreOffice reads other content: ' + (
                         content_difference(read, again) if again is not None else 'no flat ODF of the saved file')
+                elif name == peer_common.BUILT_PICTURE_NAME:
+                    for side in ('in', 'out'):
+                        frames = picture_frames(os.path.join(work, side + '.fodt', '%d.fodt' % n))
+                        if frames != peer_common.BUILT_PICTURE_FRAMES:
+                            failures[(name, PART)] = 'the pictures of the %s are %s, not as built: %s' % (
+                                'input' if side == 'in' else 'saved file', frames, peer_common.BUILT_PICTURE_FRAMES)
+                            break
         if not judged:
             sys.exit('LibreOffice opened no input:\n' + logs[-4000:])
     print('%d inputs, %d opened by LibreOffice, %d of them read the same after the save'

@@ -9,6 +9,13 @@ every-class sample of write/ (everyclass_*.gen.xml) packaged as one .docx,
 named write/everyclass.docx, with a header part for the sample's relationship
 id "s". Each is resaved with `zeqdump --resave`.
 
+With the tool zeqbuild (tools/zeqbuild.cpp), the inputs also hold what
+it builds through the element classes' API: write/everyclass-built.docx,
+the every-class sample with one child built into each class that writes its
+children in document order (its document part built, the other parts the
+sample's), and built/picture.docx, a document with an inline and an anchored
+picture whose frames LibreOffice must show as built (BUILT_PICTURE_FRAMES).
+
 Known failures (tests/data/peers/known_failures.txt): one a line,
 "FILE PART REASON", FILE the input's path under the data folder, PART what
 fails (a part name for the schema check, "libreoffice" for LibreOffice's
@@ -41,8 +48,21 @@ EVERYCLASS_HEADER = ('word/header1.xml', _CT + 'header+xml', _OD + 'header',
                      '"http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:p/></w:hdr>')
 
 
-def everyclass_package(data, out):
-    """Packages the every-class sample's parts as the .docx out."""
+EVERYCLASS_BUILT_NAME = 'write/everyclass-built.docx'
+BUILT_PICTURE_NAME = 'built/picture.docx'
+# The pictures of built/picture.docx as zeqbuild builds them, as LibreOffice's flat ODF
+# gives their frames (libreoffice_text.py picture_frames): anchor, horizontal and
+# vertical reference, x, y, width, height in inches.
+BUILT_PICTURE_FRAMES = [('as-char', '-', '-', '-', '-', '1.0000', '0.5000'),
+                        ('char', 'page', 'page', '1.0000', '2.0000', '2.0000', '1.0000')]
+# The inputs whose parts are made to be valid and to open in LibreOffice: a failure there is the
+# writer's, never the input's.
+MADE_VALID = {EVERYCLASS_NAME, EVERYCLASS_BUILT_NAME, BUILT_PICTURE_NAME}
+
+
+def everyclass_package(data, out, document=None):
+    """Packages the every-class sample's parts as the .docx out; document: a file
+    whose bytes stand for the sample's document part."""
     rels = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n' \
         '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">%s</Relationships>'
     rel = '<Relationship Id="rId%d" Type="%s" Target="%s"/>'
@@ -61,12 +81,34 @@ def everyclass_package(data, out):
                            '<Relationship Id="s" Type="%s" Target="%s"/>' % (header_rel, os.path.basename(header))))
         z.writestr(header, header_xml)
         for src, name, _, _ in EVERYCLASS:
-            with open(os.path.join(data, 'write', src), 'rb') as f:
+            path = document if document and name == EVERYCLASS[0][1] else os.path.join(data, 'write', src)
+            with open(path, 'rb') as f:
                 z.writestr(name, f.read())
 
 
-def inputs(data, work):
-    """[(name under data, path)]: every .docx under data, then the every-class package (made in work)."""
+def built(zeqbuild, data, work):
+    """[(name, path)] of what zeqbuild builds (made in work); exits naming what failed."""
+    document = os.path.join(work, 'everyclass-built_document.xml')
+    picture = os.path.join(work, 'built-picture.docx')
+    for args in (['everyclass', document, os.path.join(data, 'write', EVERYCLASS[0][0])], ['picture', picture]):
+        r = subprocess.run([zeqbuild] + args, capture_output=True, text=True, errors='replace')
+        if r.returncode != 0:
+            sys.exit('zeqbuild %s failed: %s' % (args[0], r.stderr.strip() or 'exit status %d' % r.returncode))
+        if args[0] == 'everyclass':
+            # each class of the sample that writes its children in document order (tools/gen/sample.py)
+            with open(os.path.join(data, 'write', 'everyclass_order.gen.txt'), encoding='utf-8') as f:
+                wanted = f.read().split()
+            if r.stdout.split() != wanted:
+                sys.exit('zeqbuild everyclass built into %s, not into each of %s'
+                         % (' '.join(r.stdout.split()) or 'nothing', ' '.join(wanted)))
+    package = os.path.join(work, 'everyclass-built.docx')
+    everyclass_package(data, package, document)
+    return [(EVERYCLASS_BUILT_NAME, package), (BUILT_PICTURE_NAME, picture)]
+
+
+def inputs(data, work, zeqbuild=None):
+    """[(name under data, path)]: every .docx under data, then the every-class package (made in work),
+    then, with zeqbuild, what it builds."""
     found = []
     for top, dirs, files in os.walk(data):
         dirs.sort()
@@ -78,6 +120,8 @@ def inputs(data, work):
         path = os.path.join(work, 'everyclass.docx')
         everyclass_package(data, path)
         found.append((EVERYCLASS_NAME, path))
+        if zeqbuild:
+            found += built(zeqbuild, data, work)
     return found
 
 

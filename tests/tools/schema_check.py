@@ -15,8 +15,11 @@ everything under it (so an mc:AlternateContent goes whole). Validation is
 opc-relationships.xsd for the package parts, which drop nothing), all parts
 of a schema in one call.
 
-usage: schema_check.py [-v] ZEQDUMP DATA KNOWN_FAILURES   (-v: each part's verdict; exit status 1 on a failure
-not in the list, or on a listed one that passes)
+With ZEQBUILD, what it builds through the API is checked too (peer_common.py), its parts made to
+validate in the input like the every-class sample's.
+
+usage: schema_check.py [-v] ZEQDUMP DATA KNOWN_FAILURES [ZEQBUILD]   (-v: each part's verdict; exit status 1
+on a failure not in the list, or on a listed one that passes)
 """
 import os
 import subprocess
@@ -142,13 +145,14 @@ def validate(files, xsd):
 def main():
     args = [a for a in sys.argv[1:] if a != '-v']
     verbose = len(args) < len(sys.argv) - 1
-    if len(args) != 3:
+    if len(args) not in (3, 4):
         sys.exit(__doc__)
-    zeqdump, data, known_path = args
+    zeqdump, data, known_path = args[:3]
+    zeqbuild = args[3] if len(args) == 4 else None
     known = peer_common.known_failures(known_path)
     failures = {}
     with tempfile.TemporaryDirectory() as work:
-        docs = peer_common.inputs(data, work)
+        docs = peer_common.inputs(data, work, zeqbuild)
         pairs = []  # (name, part, input's file or reason, saved file or reason)
         for n, (name, path) in enumerate(docs):
             out = os.path.join(work, '%d.out.docx' % n)
@@ -168,7 +172,7 @@ def main():
         judged = valid = 0
         for name, part, before, after, _ in pairs:
             if not before.startswith(work + os.sep) or verdict[before] is not None:
-                if name == peer_common.EVERYCLASS_NAME:  # tools/gen/sample.py writes valid parts
+                if name in peer_common.MADE_VALID:  # tools/gen/sample.py and zeqbuild write valid parts
                     failures[(name, part)] = 'invalid in the input: %s' % verdict.get(before, before)
                 if verbose:
                     print('not judged: %s %s: in the input: %s' % (name, part, verdict.get(before, before)))

@@ -15,15 +15,19 @@ Classes: tools/gen/dml.tsv (tab-separated, '#' starts a comment line):
   file    <stem> <namespace>                      file of the classes below
   class   <TCT_X|TEG_X> <ct|eg> [list] [order] [absorb]
               eg: a tag no child takes gives null (the owner reports it)
-              order: FOrder lists the children taken, in document order
+              order: FOrder lists the children taken, in document order, and
+              those built where they were built (builders, the lists' Add)
               absorb: a tag no child takes is skipped without a report
   attr    <xml name> <field> <kind> [initial value] [always] [rid=<member>] [digits=<n>]
               (genlib.attr_line)
   child   <xml name> <field> <class> <once|list> [namespace] [cap=<zeq::Limits member>]
           [geometry[=<zeq::Limits member>]] [build=new|existing|choice] [as=<builder name>]
+          [item=<builder name>[:first]]
               namespace a by default; a list child over its cap is reported and skipped;
               build: how Create_<field> answers (genlib.build_mode; new by default);
               as: the builder is also given under that name (Create_A_Glow for Create_Glow);
+              item: a list child's builder of one item under that name: a new item each
+              call (first: the first item there is, else a new one), in the write order;
               geometry: each item counts against the part's geometry items and, with a
               member, against that cap for the custom geometry being read (TakeGeometryItem)
   group   <field> <class>
@@ -79,7 +83,7 @@ from genlib import (build_mode, list_name, dump_attr, dump_body, dump_decls,
                     fail, field_decl, field_reset, fill, forward_decl, free_field, list_class, member_line,
                     namespace, owned_field, read_by_index, rel, release_children, table_members, take_call,
                     text_array, values_array, write_outputs, write_text)
-from genlib import write_name  # the write side's calls
+from genlib import write_name, attr_setters, built_add  # the write side's calls
 
 SCHEMAS = ['dml-main.xsd', 'dml-wordprocessingDrawing.xsd', 'dml-picture.xsd']
 V = 'qmtZEQDrawingCommon::'
@@ -112,8 +116,9 @@ PREFIXES = {v: k for k, v in NAMESPACES.items()}
 # Write side, by kind: (the condition under which a value x set through the
 # API is written, given its initial value i; its text, a hexadecimal number
 # with d digits; the condition that x holds a value, for a kind without a
-# neutral text). An attribute is written when it was read, whatever its value
-# (FAttrsRead), or when its value differs from the value after construction;
+# neutral text). An attribute is written when it was read or set through its
+# setter (Set<field without F>), whatever its value (FAttrsRead), or when its
+# value differs from the value after construction;
 # always where the schema requires it or the line says always (an unset number
 # as 0, an enumeration or union whenever it holds a value: genlib.attr_written),
 # under its name as the data gives it ("r:embed"; no prefix otherwise).
@@ -298,13 +303,14 @@ def read_data(path):
                     cap = o[4:]
                 elif o.split('=')[0] == 'geometry' and mode == 'list':
                     geometry = 'zeq::Limits::' + o[9:] if '=' in o else '0'
-                elif o.startswith('build=') or o.startswith('as='):
+                elif o.startswith('build=') or o.startswith('as=') or (o.startswith('item=') and mode == 'list'):
                     pass
                 elif o:
                     fail(where + ': unknown option ' + o)
             cur.children.append({'name': t[1], 'field': t[2], 'cls': t[3], 'mode': mode, 'ns': ns, 'cap': cap,
                                  'geometry': geometry, 'build': build_mode(t[6:], where),
-                                 'as': next((o[3:] for o in t[6:] if o.startswith('as=')), None)})
+                                 'as': next((o[3:] for o in t[6:] if o.startswith('as=')), None),
+                                 'item': next((o[5:] for o in t[6:] if o.startswith('item=')), None)})
             cur.items.append(('child', cur.children[-1]))
         elif k == 'group':
             cur.groups.append({'field': t[1], 'cls': t[2]})
@@ -417,10 +423,12 @@ def gen_classes(f, enums, data_rel):
                     if ch['mode'] == 'list' else typ
                 h.append('  // The same builder under its other name.\n  %s* %s() { return Create_%s(); }\n'
                          % (typ, ch['as'], ch['field'][1:] if ch['field'].startswith('F') else ch['field']))
+        h.append(item_builder_decls(c, classes))
         h.append(dump_decls(c.dump_extra))
         for x in c.extras:
             h.append('  %s\n' % x)
         h.append('\n')
+        h.append(attr_setters(c.attrs, {f: t for t, f, _, _ in value_fields(c, enums)}, c.read_bits))
         for typ, field, init, note in value_fields(c, enums):
             h.append(field_decl(typ, field, init, note))
         h.append(read_bits_decl(c.read_bits))
@@ -439,7 +447,7 @@ def gen_classes(f, enums, data_rel):
         h.append('};\n\n')
 
         if c.children:
-            cpp.append(child_table(c.name, c.children, lambda ch: child_factory(c.name, ch)))
+            cpp.append(child_table(c.name, c.children, lambda ch: child_factory(c.name, ch, c.order)))
         cpp.append(attr_table('TAttrEntry', c.name, c.attrs, lambda a: attr_take(a, enums, c.name)))
 
         b = []
@@ -457,7 +465,7 @@ def gen_classes(f, enums, data_rel):
             unknown = '  if (!r) return nullptr;\n' if c.absorb else UNKNOWN_ELEMENT
             if c.keep:
                 unknown = '  if (!r) r = qmtZEQDrawingCommon::KeepElement(%s, FOwner, AReader);\n' % c.keep
-        b.append(dispatch_tail(c.custom, unknown, '  if (r) FOrder.push_back(r);\n' if c.order else ''))
+        b.append(dispatch_tail(c.custom, unknown, ORDER_TAKEN if c.order else ''))
         b.append(assign_attributes(c.name))
         if c.text:
             typ, _, reader = attr_info(c.text['kind'], enums, c.name)
@@ -493,6 +501,7 @@ def gen_classes(f, enums, data_rel):
             b.append(write_attributes_body(c.name, wattrs))
         b.append(builder_bodies(c.name, witems_q(witems, classes), {x['field']: x['build'] for x in c.children},
                                 c.order))
+        b.append(item_builder_bodies(c, classes))
         b.append(dump_class(c, enums))
         b.append('void %s::Clear() {\n  FAssigneds.Clear();\n' % c.name)
         b.append(read_bits_reset(c.read_bits))
@@ -518,7 +527,7 @@ def gen_classes(f, enums, data_rel):
         bodies.append(''.join(b))
     for c in own:
         if c.with_list:
-            h.append(list_class(c.name))
+            h.append(list_class(c.name, built_add(c.name) if c.kind == 'ct' else ()))
     if ns:
         h.append('}  // namespace %s\n' % ns)
     cpp.append('}  // namespace\n\n')
@@ -692,8 +701,9 @@ def dump_class(c, enums):
     return body[:at] + ''.join(walk) + body[at:]
 
 
-def child_factory(cls, ch):
-    """A list child over its cap or the geometry's gives null: the tag is reported and skipped."""
+def child_factory(cls, ch, order=False):
+    """A list child over its cap or the geometry's gives null: the tag is reported and skipped.
+    order: a list item joins the class's write order as the list adds it."""
     guard = ''
     if ch['cap']:
         guard = ('if (o.%s && o.%s->Count() >= int(zeq::Limits::%s)) return nullptr;\n       '
@@ -701,7 +711,48 @@ def child_factory(cls, ch):
     if ch['geometry']:
         guard += ('if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), %s)) return nullptr;\n       '
                   % ch['geometry'])
-    return '[](%s& o) -> TQMTBase* {\n       %sreturn %s;\n     }' % (cls, guard, take_call(ch))
+    take = take_call(ch)
+    if order and ch['mode'] == 'list':
+        take = 'qmtZEQDOCX::TakeOrderedItem(o.%s, o.Owner(), o.FOrder)' % ch['field']
+    return '[](%s& o) -> TQMTBase* {\n       %sreturn %s;\n     }' % (cls, guard, take)
+
+
+# What the dispatch of an order class adds to its write order: the child
+# taken, unless it stands there last already (a list item joins it as its
+# list adds it; a once-only child read twice in a row is written once).
+ORDER_TAKEN = '  if (r && (FOrder.empty() || FOrder.back() != r)) FOrder.push_back(r);\n'
+
+
+def item_builders(c, classes):
+    """(name, item class, field, first) of the list children's item builders (item=)."""
+    for ch in c.children:
+        if ch['item']:
+            name, _, how = ch['item'].partition(':')
+            if how not in ('', 'first'):
+                fail('%s: item=%s: only :first may follow the name' % (c.name, ch['item']))
+            yield name, classes[ch['cls']].q(), ch['field'], how == 'first', list_q(classes[ch['cls']])
+
+
+def list_q(cls):
+    q = cls.q()
+    return q[:-len(cls.name)] + list_name(cls.name)
+
+
+def item_builder_decls(c, classes):
+    return ''.join('  // Builder of one item: %s, in the write order.\n  %s* %s();\n'
+                   % ('the first there is, else a new one' if first else 'a new one each call', typ, name)
+                   for name, typ, _, first, _ in item_builders(c, classes))
+
+
+def item_builder_bodies(c, classes):
+    b = []
+    for name, typ, field, first, ltyp in item_builders(c, classes):
+        body = '  if (%s && %s->Count() > 0) return %s->GetItems(0);\n' % (field, field, field) if first else ''
+        body += '  if (!%s) {\n    %s = std::make_unique<%s>(FOwner);\n' % (field, field, ltyp)
+        if c.order:
+            body += '    %s->SetOrder(&FOrder);\n' % field
+        b.append('%s* %s::%s() {\n%s  }\n  return %s->Add();\n}\n\n' % (typ, c.name, name, body, field))
+    return ''.join(b)
 
 
 def attr_take(a, enums, cls):

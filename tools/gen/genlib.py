@@ -289,6 +289,13 @@ def owned_field(cls, field, is_list, note=''):
 RELEASE_DECL = '\n protected:\n  void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;\n'
 
 
+def built_add(name):
+    """The Add of an element list: its item marked built, as a builder's child
+    is (reading marks the items it takes read)."""
+    return ['// A new item, marked built: written whatever it holds.',
+            '%s* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }' % name]
+
+
 def list_class(name, extras=()):
     return ('class %s : public qmtZEQDOCX::TQmtList<%s> {\n public:\n  using TQmtList::TQmtList;\n'
             % (list_name(name), name) + ''.join('  %s\n' % x for x in extras) + '};\n\n')
@@ -462,8 +469,11 @@ def builder_decls(items, classes_of, modes=None):
 
 def builder_bodies(cls, items, modes=None, order=False):
     """A once-only child a builder makes is marked built (xaBuilt), which its
-    CheckAssigned keeps, so it is written whatever it holds. order: the class keeps its children in document order (FOrder): a new
-    child is put last there, the one it replaces taken out."""
+    CheckAssigned keeps, so it is written whatever it holds. order: the class
+    keeps its children in document order (FOrder): a new once-only child takes
+    the place of the one it replaces, else it is put last; a new list is tied
+    to the order (its items join it as they are added), the items of the
+    list it replaces taken out."""
     b = []
     for it in items:
         if it[0] == 'group' and len(it) > 3 and it[2]:
@@ -479,14 +489,21 @@ def builder_bodies(cls, items, modes=None, order=False):
         how = how.split(':')[0]
         make = '%s = std::make_unique<%s>(FOwner);' % (field, typ)
         kept = '\n  FOrder.push_back(%s.get());' % field if order and mode == 'once' else ''
+        if order and mode == 'list':
+            # a new list is tied to the write order: the items added join it
+            kept = '\n  %s->SetOrder(&FOrder);' % field
         if mode == 'once':
             # marked built: written also while it holds nothing
             kept = '\n  qmtZEQCommon::MarkBuilt(%s.get());' % field + kept
         if how == 'new':
             drop = ''
             if order and mode == 'once':
-                drop = ('  for (size_t i = 0; i < FOrder.size(); ++i)\n'
-                        '    if (%s && FOrder[i] == %s.get()) FOrder.erase(i--);\n' % (field, field))
+                # the new child takes the old one's place in the write order
+                drop = '  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, %s.get());\n' % field
+                kept = kept.replace('\n  FOrder.push_back(%s.get());' % field,
+                                    '\n  qmtZEQDOCX::FillPlace(FOrder, at, %s.get());' % field)
+            elif order:
+                drop = '  qmtZEQDOCX::LeaveOrder(FOrder, %s.get());\n' % field
             free = free_field(field, mode == 'list').replace('  %s.reset();\n' % field, '')
             body = '%s%s  %s%s\n' % (drop, free, make, kept)
         elif how == 'existing':
@@ -854,6 +871,33 @@ def read_bits(attrs):
 def read_bits_decl(typ):
     return ('  // Bit k: attribute k of the table was read (written whatever its value).\n'
             '  %s FAttrsRead = 0;\n' % typ) if typ else ''
+
+
+def attr_setters(attrs, types, bits):
+    """The setter of each attribute read into a field of the class's own:
+    Set<field without F> stores the value and records the attribute as set,
+    like one read (FAttrsRead), so it is written whatever the value (a value
+    at its initial one included). types: field -> C++ type; bits: the type
+    of FAttrsRead, None when the class has no attribute read into a field."""
+    if not bits:
+        return ''
+    h = []
+    for a in attrs:
+        field = a['field']
+        if a.get('bit') is None or '.' in field or field not in types:
+            continue
+        typ = types[field]
+        name = 'Set' + (field[1:] if field.startswith('F') else field)
+        if typ == 'std::u16string':
+            store = 'KeepText(%s, AValue);' % field
+            typ = 'std::u16string_view'
+        else:
+            store = '%s = AValue;' % field
+        h.append('  void %s(%s AValue) { %s qmtZEQDOCX::AttrRead(FAttrsRead, %d, true); }\n'
+                 % (name, typ, store, a['bit']))
+    if not h:
+        return ''
+    return '  // Setters: the value is written whatever it is, as one read.\n' + ''.join(h)
 
 
 def read_bits_reset(typ):

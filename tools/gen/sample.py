@@ -34,7 +34,8 @@ whose content models the generator reads (ContentModels):
 Later places of a class hold no instance of it otherwise.
 
 Usage: sample.py [--out DIR]   (default tests/data/write; files everyclass_*.gen.xml, the
-classes they hold in everyclass_classes.gen.txt)
+classes they hold in everyclass_classes.gen.txt, those of them that write their children in
+document order in everyclass_order.gen.txt)
 """
 
 import argparse
@@ -644,6 +645,11 @@ def main():
         write_text(os.path.join(args.out, 'everyclass_%s.gen.xml' % name), text)
     # The classes the parts hold: their trees' dumps must name each one.
     write_text(os.path.join(args.out, 'everyclass_classes.gen.txt'), ''.join('%s\n' % n for n in held))
+    # The classes of the parts that write their children in document order: zeqbuild builds a child
+    # into each (tests/tools/peer_common.py), which this list keeps complete.
+    write_text(os.path.join(args.out, 'everyclass_order.gen.txt'),
+               ''.join('%s\n' % n for n in sorted(n for n, c in sample.dml.items()
+                                                  if c.order and ('a', n) in sample.seen)))
     # The classes no root reaches: listed, so a new class is not left out unseen.
     write_text(os.path.join(args.out, 'everyclass_unreached.gen.txt'),
                ''.join('%s\n' % n for n in missing))

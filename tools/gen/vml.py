@@ -21,6 +21,7 @@ from genlib import (build_mode, dump_attr,
                     list_class, namespace, owned_field, rel, release_children, take_call, values_array,
                     write_outputs)
 from genlib import add_attribute_call, attr_written, read_bits, read_bits_decl, schema_rules  # the write side's
+from genlib import attr_setters  # the API setters
 
 KINDS = {
     # kind: (C++ type, unset value, reader)
@@ -252,6 +253,8 @@ def gen_classes(classes, enums, data_rel):
                 continue
             typ, unset, _ = attr_type(a, enums)
             h.append(field_decl(typ, a['field'], a['init'] or unset))
+        h.append(attr_setters(c.attrs, {a['field']: attr_type(a, enums)[0] for a in c.attrs
+                                        if a['kind'] not in ('setter', 'ignore')}, c.read_bits))
         h.append(read_bits_decl(c.read_bits))
         for ch in c.children:
             h.append(owned_field(ch['cls'], ch['field'], ch['mode'] == 'list'))

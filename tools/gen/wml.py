@@ -34,7 +34,9 @@ enumerations of all files go into the one file named by the enums line.
   group   <field> <class> [hook=<member>] [lazy] [made=<member>]
                                                   lazy: made when a tag needs it, not with
                                                   the object; made= runs on the new group
-  groups  <field> <class>                         a new group object per tag it takes
+  groups  <field> <class> [made]                  a new group object per tag it takes;
+                                                  made: the list is made by the constructor
+                                                  and emptied by Clear, never null
   text    <field>                                 keeps the element's text content
   extra   <declaration>                           hand-written member, defined beside
   init    <statement>                             runs at the end of the constructor
@@ -73,11 +75,12 @@ keep (field "-": taken without a field and written back as read). A value that
 does not convert is written back as read too.
 An attribute field "FColor.FVal" writes into a part object. An attribute is
 read by its local name; its name is written with the prefix "w" unless the data
-gives one ("r:id", "w14:paraId"). It is written when it was read (whatever its
-value, FAttrsRead), when its value differs from the value after construction
-(set through the API), and always where the schema type CT_X of the class
-requires it or the line says always (after the initial value; an unset number
-is then written as 0, an enumeration or union whenever it holds a value):
+gives one ("r:id", "w14:paraId"). It is written when it was read or set through
+its setter Set<field without F> (whatever its value, FAttrsRead), when its value
+differs from the value after construction (a field set directly), and always
+where the schema type CT_X of the class requires it or the line says always
+(after the initial value; an unset number is then written as 0, an enumeration
+or union whenever it holds a value):
 genlib.schema_rules, which also fails on a w: name the schema type does not
 declare. A hexadecimal number is written at its schema type's length
 (digits=<n> where the schema does not know it). Children, groups and group
@@ -102,6 +105,7 @@ import os
 import re
 import xml.etree.ElementTree as ET
 
+from genlib import attr_setters, built_add as genlib_built_add, list_name  # API setters, built lists
 from genlib import (build_mode, dump_attr, dump_body, dump_decls,
                     HERE, LIST_NAMES, RELEASE_DECL, ROOT, SCHEMA_DIR, UNKNOWN_ELEMENT, XSD_NS, assign_attributes, attr_line,
                     builder_bodies, builder_decls, check_body, check_child_order, schema_order_keys, split_qualified,
@@ -261,7 +265,9 @@ def read_data(path):
                                'made': made[0] if made else None})
             cur.items.append(('group', cur.groups[-1]))
         elif k == 'groups':
-            cur.grouplists.append({'field': t[1], 'cls': t[2]})
+            if any(o not in ('', 'made') for o in t[3:]):
+                fail(where + ': groups takes only the option made')
+            cur.grouplists.append({'field': t[1], 'cls': t[2], 'made': 'made' in t[3:]})
             cur.items.append(('groups', cur.grouplists[-1]))
         elif k == 'writecustom':
             cur.write_custom = True
@@ -510,6 +516,7 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         for x in c.extras:
             h.append('  %s\n' % x)
         h.append('\n')
+        h.append(attr_setters(c.attrs, {f: t for t, f, _ in value_fields(c, enums, classes)}, c.read_bits))
         for typ, field, init in value_fields(c, enums, classes):
             h.append(field_decl(typ, field, init))
         h.append(read_bits_decl(c.read_bits))
@@ -523,7 +530,8 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
             h.append(owned_field(g['cls'], g['field'], False, '  // null until a tag needs it' if g['lazy']
                                  else '  // created with the object'))
         for g in c.grouplists:
-            h.append(owned_field(g['cls'], g['field'], True, '  // one group object per tag taken'))
+            h.append(owned_field(g['cls'], g['field'], True, '  // one group object per tag taken' +
+                                 ('; made with the object' if g['made'] else '')))
         if c.owns():
             h.append(RELEASE_DECL)
         h.append('};\n\n')
@@ -540,6 +548,9 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         for g in c.groups:
             if not g['lazy']:
                 inits.append('%s(std::make_unique<%s>(AOwner))' % (g['field'], g['cls']))
+        for g in c.grouplists:
+            if g['made']:
+                inits.append('%s(std::make_unique<%s>(AOwner))' % (g['field'], list_name(g['cls'])))
         b.append(constructor(c.name, inits, c.inits))
         if c.owns() or c.parts:
             b.append(destructor(c.name, c.owns()))
@@ -575,7 +586,7 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
         for g in c.groups:
             b.append(free_field(g['field'], False) if g['lazy'] else '  %s->Clear();\n' % g['field'])
         for g in c.grouplists:
-            b.append(free_field(g['field'], True))
+            b.append('  %s->FreeItems();\n' % g['field'] if g['made'] else free_field(g['field'], True))
         for x in c.clears:
             b.append('  %s\n' % x)
         b.append('}\n\n')
@@ -616,8 +627,7 @@ def built_add(c):
     tag of their own, and a list with a hand-written Add keeps it."""
     if c.kind != 'ct' or any(re.search(r'\bAdd\s*\(', x) for x in c.listextras):
         return []
-    return ['// A new item, marked built: written whatever it holds.',
-            '%s* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }' % c.name]
+    return genlib_built_add(c.name)
 
 
 def value_fields(c, enums, classes):

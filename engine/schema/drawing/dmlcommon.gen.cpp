@@ -185,27 +185,27 @@ constexpr std::array<TAttrEntry<TCT_ColorReplaceEffect>, 0> kTCT_ColorReplaceEff
 constexpr std::array<TChildEntry<TCT_DuotoneEffect>, 6> kTCT_DuotoneEffectChildren = {{
     {"scrgbClr", zeq::HashA(std::string_view("scrgbClr")), TNs::A,
      [](TCT_DuotoneEffect& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FA_ScrgbClr, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FA_ScrgbClr, o.Owner(), o.FOrder);
      }},
     {"srgbClr", zeq::HashA(std::string_view("srgbClr")), TNs::A,
      [](TCT_DuotoneEffect& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FA_SrgbClr, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FA_SrgbClr, o.Owner(), o.FOrder);
      }},
     {"hslClr", zeq::HashA(std::string_view("hslClr")), TNs::A,
      [](TCT_DuotoneEffect& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FA_HslClr, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FA_HslClr, o.Owner(), o.FOrder);
      }},
     {"sysClr", zeq::HashA(std::string_view("sysClr")), TNs::A,
      [](TCT_DuotoneEffect& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FA_SysClr, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FA_SysClr, o.Owner(), o.FOrder);
      }},
     {"schemeClr", zeq::HashA(std::string_view("schemeClr")), TNs::A,
      [](TCT_DuotoneEffect& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FA_SchemeClr, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FA_SchemeClr, o.Owner(), o.FOrder);
      }},
     {"prstClr", zeq::HashA(std::string_view("prstClr")), TNs::A,
      [](TCT_DuotoneEffect& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FA_PrstClr, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FA_PrstClr, o.Owner(), o.FOrder);
      }},
 }};
 
@@ -760,123 +760,123 @@ constexpr std::array<TAttrEntry<TCT_EffectList>, 0> kTCT_EffectListAttributes = 
 constexpr std::array<TChildEntry<TCT_EffectContainer>, 30> kTCT_EffectContainerChildren = {{
     {"cont", zeq::HashA(std::string_view("cont")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FCont, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FCont, o.Owner(), o.FOrder);
      }},
     {"effect", zeq::HashA(std::string_view("effect")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FEffect, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FEffect, o.Owner(), o.FOrder);
      }},
     {"alphaBiLevel", zeq::HashA(std::string_view("alphaBiLevel")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FAlphaBiLevel, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FAlphaBiLevel, o.Owner(), o.FOrder);
      }},
     {"alphaCeiling", zeq::HashA(std::string_view("alphaCeiling")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FAlphaCeiling, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FAlphaCeiling, o.Owner(), o.FOrder);
      }},
     {"alphaFloor", zeq::HashA(std::string_view("alphaFloor")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FAlphaFloor, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FAlphaFloor, o.Owner(), o.FOrder);
      }},
     {"alphaInv", zeq::HashA(std::string_view("alphaInv")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FAlphaInv, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FAlphaInv, o.Owner(), o.FOrder);
      }},
     {"alphaMod", zeq::HashA(std::string_view("alphaMod")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FAlphaMod, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FAlphaMod, o.Owner(), o.FOrder);
      }},
     {"alphaModFix", zeq::HashA(std::string_view("alphaModFix")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FAlphaModFix, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FAlphaModFix, o.Owner(), o.FOrder);
      }},
     {"alphaOutset", zeq::HashA(std::string_view("alphaOutset")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FAlphaOutset, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FAlphaOutset, o.Owner(), o.FOrder);
      }},
     {"alphaRepl", zeq::HashA(std::string_view("alphaRepl")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FAlphaRepl, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FAlphaRepl, o.Owner(), o.FOrder);
      }},
     {"biLevel", zeq::HashA(std::string_view("biLevel")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FBiLevel, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FBiLevel, o.Owner(), o.FOrder);
      }},
     {"blend", zeq::HashA(std::string_view("blend")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FBlend, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FBlend, o.Owner(), o.FOrder);
      }},
     {"blur", zeq::HashA(std::string_view("blur")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FBlur, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FBlur, o.Owner(), o.FOrder);
      }},
     {"clrChange", zeq::HashA(std::string_view("clrChange")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FClrChange, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FClrChange, o.Owner(), o.FOrder);
      }},
     {"clrRepl", zeq::HashA(std::string_view("clrRepl")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FClrRepl, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FClrRepl, o.Owner(), o.FOrder);
      }},
     {"duotone", zeq::HashA(std::string_view("duotone")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FDuotone, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FDuotone, o.Owner(), o.FOrder);
      }},
     {"fill", zeq::HashA(std::string_view("fill")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FFill, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FFill, o.Owner(), o.FOrder);
      }},
     {"fillOverlay", zeq::HashA(std::string_view("fillOverlay")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FFillOverlay, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FFillOverlay, o.Owner(), o.FOrder);
      }},
     {"glow", zeq::HashA(std::string_view("glow")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FGlow, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FGlow, o.Owner(), o.FOrder);
      }},
     {"grayscl", zeq::HashA(std::string_view("grayscl")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FGrayscl, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FGrayscl, o.Owner(), o.FOrder);
      }},
     {"hsl", zeq::HashA(std::string_view("hsl")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FHsl, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FHsl, o.Owner(), o.FOrder);
      }},
     {"innerShdw", zeq::HashA(std::string_view("innerShdw")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FInnerShdw, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FInnerShdw, o.Owner(), o.FOrder);
      }},
     {"lum", zeq::HashA(std::string_view("lum")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FLum, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FLum, o.Owner(), o.FOrder);
      }},
     {"outerShdw", zeq::HashA(std::string_view("outerShdw")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FOuterShdw, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FOuterShdw, o.Owner(), o.FOrder);
      }},
     {"prstShdw", zeq::HashA(std::string_view("prstShdw")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FPrstShdw, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FPrstShdw, o.Owner(), o.FOrder);
      }},
     {"reflection", zeq::HashA(std::string_view("reflection")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FReflection, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FReflection, o.Owner(), o.FOrder);
      }},
     {"relOff", zeq::HashA(std::string_view("relOff")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FRelOff, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FRelOff, o.Owner(), o.FOrder);
      }},
     {"softEdge", zeq::HashA(std::string_view("softEdge")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FSoftEdge, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FSoftEdge, o.Owner(), o.FOrder);
      }},
     {"tint", zeq::HashA(std::string_view("tint")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FTint, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FTint, o.Owner(), o.FOrder);
      }},
     {"xfrm", zeq::HashA(std::string_view("xfrm")), TNs::A,
      [](TCT_EffectContainer& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FXfrm, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FXfrm, o.Owner(), o.FOrder);
      }},
 }};
 
@@ -975,12 +975,12 @@ constexpr std::array<TChildEntry<TCT_AdjustHandleList>, 2> kTCT_AdjustHandleList
     {"ahXY", zeq::HashA(std::string_view("ahXY")), TNs::A,
      [](TCT_AdjustHandleList& o) -> TQMTBase* {
        if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
-       return qmtZEQDOCX::TakeItem(o.FAhXY, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FAhXY, o.Owner(), o.FOrder);
      }},
     {"ahPolar", zeq::HashA(std::string_view("ahPolar")), TNs::A,
      [](TCT_AdjustHandleList& o) -> TQMTBase* {
        if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
-       return qmtZEQDOCX::TakeItem(o.FAhPolar, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FAhPolar, o.Owner(), o.FOrder);
      }},
 }};
 
@@ -1059,7 +1059,7 @@ constexpr std::array<TChildEntry<TCT_Path2DQuadBezierTo>, 1> kTCT_Path2DQuadBezi
     {"pt", zeq::HashA(std::string_view("pt")), TNs::A,
      [](TCT_Path2DQuadBezierTo& o) -> TQMTBase* {
        if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
-       return qmtZEQDOCX::TakeItem(o.FPt, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FPt, o.Owner(), o.FOrder);
      }},
 }};
 
@@ -1070,7 +1070,7 @@ constexpr std::array<TChildEntry<TCT_Path2DCubicBezierTo>, 1> kTCT_Path2DCubicBe
     {"pt", zeq::HashA(std::string_view("pt")), TNs::A,
      [](TCT_Path2DCubicBezierTo& o) -> TQMTBase* {
        if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
-       return qmtZEQDOCX::TakeItem(o.FPt, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FPt, o.Owner(), o.FOrder);
      }},
 }};
 
@@ -1081,32 +1081,32 @@ constexpr std::array<TChildEntry<TCT_Path2D>, 6> kTCT_Path2DChildren = {{
     {"close", zeq::HashA(std::string_view("close")), TNs::A,
      [](TCT_Path2D& o) -> TQMTBase* {
        if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
-       return qmtZEQDOCX::TakeItem(o.FClose, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FClose, o.Owner(), o.FOrder);
      }},
     {"moveTo", zeq::HashA(std::string_view("moveTo")), TNs::A,
      [](TCT_Path2D& o) -> TQMTBase* {
        if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
-       return qmtZEQDOCX::TakeItem(o.FMoveTo, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FMoveTo, o.Owner(), o.FOrder);
      }},
     {"lnTo", zeq::HashA(std::string_view("lnTo")), TNs::A,
      [](TCT_Path2D& o) -> TQMTBase* {
        if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
-       return qmtZEQDOCX::TakeItem(o.FLnTo, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FLnTo, o.Owner(), o.FOrder);
      }},
     {"arcTo", zeq::HashA(std::string_view("arcTo")), TNs::A,
      [](TCT_Path2D& o) -> TQMTBase* {
        if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
-       return qmtZEQDOCX::TakeItem(o.FArcTo, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FArcTo, o.Owner(), o.FOrder);
      }},
     {"quadBezTo", zeq::HashA(std::string_view("quadBezTo")), TNs::A,
      [](TCT_Path2D& o) -> TQMTBase* {
        if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
-       return qmtZEQDOCX::TakeItem(o.FQuadBezTo, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FQuadBezTo, o.Owner(), o.FOrder);
      }},
     {"cubicBezTo", zeq::HashA(std::string_view("cubicBezTo")), TNs::A,
      [](TCT_Path2D& o) -> TQMTBase* {
        if (!qmtZEQDrawingCommon::TakeGeometryItem(o.Owner(), zeq::Limits::MaxPathCommands)) return nullptr;
-       return qmtZEQDOCX::TakeItem(o.FCubicBezTo, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FCubicBezTo, o.Owner(), o.FOrder);
      }},
 }};
 
@@ -2665,7 +2665,7 @@ TCT_DuotoneEffect::~TCT_DuotoneEffect() { FreeChildren(); }
 qmtZEQCommon::TQMTBase* TCT_DuotoneEffect::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_DuotoneEffectChildren);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
-  if (r) FOrder.push_back(r);
+  if (r && (FOrder.empty() || FOrder.back() != r)) FOrder.push_back(r);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -2727,38 +2727,50 @@ void TCT_DuotoneEffect::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_ScRgbColorQmtList* TCT_DuotoneEffect::Create_A_ScrgbClr() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FA_ScrgbClr.get());
   if (FA_ScrgbClr) FA_ScrgbClr->FreeItems();
   FA_ScrgbClr = std::make_unique<qmtZEQDrawingCommon::TCT_ScRgbColorQmtList>(FOwner);
+  FA_ScrgbClr->SetOrder(&FOrder);
   return FA_ScrgbClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_SRgbColorQmtList* TCT_DuotoneEffect::Create_A_SrgbClr() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FA_SrgbClr.get());
   if (FA_SrgbClr) FA_SrgbClr->FreeItems();
   FA_SrgbClr = std::make_unique<qmtZEQDrawingCommon::TCT_SRgbColorQmtList>(FOwner);
+  FA_SrgbClr->SetOrder(&FOrder);
   return FA_SrgbClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_HslColorQmtList* TCT_DuotoneEffect::Create_A_HslClr() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FA_HslClr.get());
   if (FA_HslClr) FA_HslClr->FreeItems();
   FA_HslClr = std::make_unique<qmtZEQDrawingCommon::TCT_HslColorQmtList>(FOwner);
+  FA_HslClr->SetOrder(&FOrder);
   return FA_HslClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_SystemColorQmtList* TCT_DuotoneEffect::Create_A_SysClr() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FA_SysClr.get());
   if (FA_SysClr) FA_SysClr->FreeItems();
   FA_SysClr = std::make_unique<qmtZEQDrawingCommon::TCT_SystemColorQmtList>(FOwner);
+  FA_SysClr->SetOrder(&FOrder);
   return FA_SysClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_SchemeColorQmtList* TCT_DuotoneEffect::Create_A_SchemeClr() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FA_SchemeClr.get());
   if (FA_SchemeClr) FA_SchemeClr->FreeItems();
   FA_SchemeClr = std::make_unique<qmtZEQDrawingCommon::TCT_SchemeColorQmtList>(FOwner);
+  FA_SchemeClr->SetOrder(&FOrder);
   return FA_SchemeClr.get();
 }
 
 qmtZEQDrawingCommon::TCT_PresetColorQmtList* TCT_DuotoneEffect::Create_A_PrstClr() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FA_PrstClr.get());
   if (FA_PrstClr) FA_PrstClr->FreeItems();
   FA_PrstClr = std::make_unique<qmtZEQDrawingCommon::TCT_PresetColorQmtList>(FOwner);
+  FA_PrstClr->SetOrder(&FOrder);
   return FA_PrstClr.get();
 }
 
@@ -3051,7 +3063,7 @@ TCT_Blip::~TCT_Blip() { FreeChildren(); }
 qmtZEQCommon::TQMTBase* TCT_Blip::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_BlipChildren);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
-  if (r) FOrder.push_back(r);
+  if (r && (FOrder.empty() || FOrder.back() != r)) FOrder.push_back(r);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -3205,52 +3217,47 @@ void TCT_Blip::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_AlphaBiLevelEffect* TCT_Blip::Create_AlphaBiLevel() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FAlphaBiLevel && FOrder[i] == FAlphaBiLevel.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FAlphaBiLevel.get());
   qmtZEQDOCX::FreeObject(FAlphaBiLevel);
   FAlphaBiLevel = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaBiLevelEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FAlphaBiLevel.get());
-  FOrder.push_back(FAlphaBiLevel.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FAlphaBiLevel.get());
   return FAlphaBiLevel.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaCeilingEffect* TCT_Blip::Create_AlphaCeiling() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FAlphaCeiling && FOrder[i] == FAlphaCeiling.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FAlphaCeiling.get());
   qmtZEQDOCX::FreeObject(FAlphaCeiling);
   FAlphaCeiling = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaCeilingEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FAlphaCeiling.get());
-  FOrder.push_back(FAlphaCeiling.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FAlphaCeiling.get());
   return FAlphaCeiling.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaFloorEffect* TCT_Blip::Create_AlphaFloor() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FAlphaFloor && FOrder[i] == FAlphaFloor.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FAlphaFloor.get());
   qmtZEQDOCX::FreeObject(FAlphaFloor);
   FAlphaFloor = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaFloorEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FAlphaFloor.get());
-  FOrder.push_back(FAlphaFloor.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FAlphaFloor.get());
   return FAlphaFloor.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaInverseEffect* TCT_Blip::Create_AlphaInv() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FAlphaInv && FOrder[i] == FAlphaInv.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FAlphaInv.get());
   qmtZEQDOCX::FreeObject(FAlphaInv);
   FAlphaInv = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaInverseEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FAlphaInv.get());
-  FOrder.push_back(FAlphaInv.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FAlphaInv.get());
   return FAlphaInv.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaModulateEffect* TCT_Blip::Create_AlphaMod() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FAlphaMod && FOrder[i] == FAlphaMod.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FAlphaMod.get());
   qmtZEQDOCX::FreeObject(FAlphaMod);
   FAlphaMod = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaModulateEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FAlphaMod.get());
-  FOrder.push_back(FAlphaMod.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FAlphaMod.get());
   return FAlphaMod.get();
 }
 
@@ -3264,92 +3271,83 @@ qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffect* TCT_Blip::Create_AlphaModFix(
 }
 
 qmtZEQDrawingCommon::TCT_AlphaReplaceEffect* TCT_Blip::Create_AlphaRepl() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FAlphaRepl && FOrder[i] == FAlphaRepl.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FAlphaRepl.get());
   qmtZEQDOCX::FreeObject(FAlphaRepl);
   FAlphaRepl = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaReplaceEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FAlphaRepl.get());
-  FOrder.push_back(FAlphaRepl.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FAlphaRepl.get());
   return FAlphaRepl.get();
 }
 
 qmtZEQDrawingCommon::TCT_BiLevelEffect* TCT_Blip::Create_BiLevel() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FBiLevel && FOrder[i] == FBiLevel.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FBiLevel.get());
   qmtZEQDOCX::FreeObject(FBiLevel);
   FBiLevel = std::make_unique<qmtZEQDrawingCommon::TCT_BiLevelEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FBiLevel.get());
-  FOrder.push_back(FBiLevel.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FBiLevel.get());
   return FBiLevel.get();
 }
 
 qmtZEQDrawingCommon::TCT_BlurEffect* TCT_Blip::Create_Blur() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FBlur && FOrder[i] == FBlur.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FBlur.get());
   qmtZEQDOCX::FreeObject(FBlur);
   FBlur = std::make_unique<qmtZEQDrawingCommon::TCT_BlurEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FBlur.get());
-  FOrder.push_back(FBlur.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FBlur.get());
   return FBlur.get();
 }
 
 qmtZEQDrawingCommon::TCT_ColorChangeEffect* TCT_Blip::Create_ClrChange() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FClrChange && FOrder[i] == FClrChange.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FClrChange.get());
   qmtZEQDOCX::FreeObject(FClrChange);
   FClrChange = std::make_unique<qmtZEQDrawingCommon::TCT_ColorChangeEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FClrChange.get());
-  FOrder.push_back(FClrChange.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FClrChange.get());
   return FClrChange.get();
 }
 
 qmtZEQDrawingCommon::TCT_ColorReplaceEffect* TCT_Blip::Create_ClrRepl() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FClrRepl && FOrder[i] == FClrRepl.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FClrRepl.get());
   qmtZEQDOCX::FreeObject(FClrRepl);
   FClrRepl = std::make_unique<qmtZEQDrawingCommon::TCT_ColorReplaceEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FClrRepl.get());
-  FOrder.push_back(FClrRepl.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FClrRepl.get());
   return FClrRepl.get();
 }
 
 qmtZEQDrawingCommon::TCT_DuotoneEffect* TCT_Blip::Create_Duotone() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FDuotone && FOrder[i] == FDuotone.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FDuotone.get());
   qmtZEQDOCX::FreeObject(FDuotone);
   FDuotone = std::make_unique<qmtZEQDrawingCommon::TCT_DuotoneEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FDuotone.get());
-  FOrder.push_back(FDuotone.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FDuotone.get());
   return FDuotone.get();
 }
 
 qmtZEQDrawingCommon::TCT_FillOverlayEffect* TCT_Blip::Create_FillOverlay() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FFillOverlay && FOrder[i] == FFillOverlay.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FFillOverlay.get());
   qmtZEQDOCX::FreeObject(FFillOverlay);
   FFillOverlay = std::make_unique<qmtZEQDrawingCommon::TCT_FillOverlayEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FFillOverlay.get());
-  FOrder.push_back(FFillOverlay.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FFillOverlay.get());
   return FFillOverlay.get();
 }
 
 qmtZEQDrawingCommon::TCT_GrayscaleEffect* TCT_Blip::Create_Grayscl() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FGrayscl && FOrder[i] == FGrayscl.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FGrayscl.get());
   qmtZEQDOCX::FreeObject(FGrayscl);
   FGrayscl = std::make_unique<qmtZEQDrawingCommon::TCT_GrayscaleEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FGrayscl.get());
-  FOrder.push_back(FGrayscl.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FGrayscl.get());
   return FGrayscl.get();
 }
 
 qmtZEQDrawingCommon::TCT_HSLEffect* TCT_Blip::Create_Hsl() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FHsl && FOrder[i] == FHsl.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FHsl.get());
   qmtZEQDOCX::FreeObject(FHsl);
   FHsl = std::make_unique<qmtZEQDrawingCommon::TCT_HSLEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FHsl.get());
-  FOrder.push_back(FHsl.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FHsl.get());
   return FHsl.get();
 }
 
@@ -3363,22 +3361,20 @@ qmtZEQDrawingCommon::TCT_LuminanceEffect* TCT_Blip::Create_Lum() {
 }
 
 qmtZEQDrawingCommon::TCT_TintEffect* TCT_Blip::Create_Tint() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FTint && FOrder[i] == FTint.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FTint.get());
   qmtZEQDOCX::FreeObject(FTint);
   FTint = std::make_unique<qmtZEQDrawingCommon::TCT_TintEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FTint.get());
-  FOrder.push_back(FTint.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FTint.get());
   return FTint.get();
 }
 
 qmtZEQDrawingCommon::TCT_OfficeArtExtensionList* TCT_Blip::Create_A_ExtLst() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FA_ExtLst && FOrder[i] == FA_ExtLst.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FA_ExtLst.get());
   qmtZEQDOCX::FreeObject(FA_ExtLst);
   FA_ExtLst = std::make_unique<qmtZEQDrawingCommon::TCT_OfficeArtExtensionList>(FOwner);
   qmtZEQCommon::MarkBuilt(FA_ExtLst.get());
-  FOrder.push_back(FA_ExtLst.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FA_ExtLst.get());
   return FA_ExtLst.get();
 }
 
@@ -5438,7 +5434,7 @@ TCT_EffectList::~TCT_EffectList() { FreeChildren(); }
 qmtZEQCommon::TQMTBase* TCT_EffectList::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_EffectListChildren);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
-  if (r) FOrder.push_back(r);
+  if (r && (FOrder.empty() || FOrder.back() != r)) FOrder.push_back(r);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -5514,82 +5510,74 @@ void TCT_EffectList::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_BlurEffect* TCT_EffectList::Create_Blur() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FBlur && FOrder[i] == FBlur.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FBlur.get());
   qmtZEQDOCX::FreeObject(FBlur);
   FBlur = std::make_unique<qmtZEQDrawingCommon::TCT_BlurEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FBlur.get());
-  FOrder.push_back(FBlur.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FBlur.get());
   return FBlur.get();
 }
 
 qmtZEQDrawingCommon::TCT_FillOverlayEffect* TCT_EffectList::Create_FillOverlay() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FFillOverlay && FOrder[i] == FFillOverlay.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FFillOverlay.get());
   qmtZEQDOCX::FreeObject(FFillOverlay);
   FFillOverlay = std::make_unique<qmtZEQDrawingCommon::TCT_FillOverlayEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FFillOverlay.get());
-  FOrder.push_back(FFillOverlay.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FFillOverlay.get());
   return FFillOverlay.get();
 }
 
 qmtZEQDrawingCommon::TCT_GlowEffect* TCT_EffectList::Create_Glow() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FGlow && FOrder[i] == FGlow.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FGlow.get());
   qmtZEQDOCX::FreeObject(FGlow);
   FGlow = std::make_unique<qmtZEQDrawingCommon::TCT_GlowEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FGlow.get());
-  FOrder.push_back(FGlow.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FGlow.get());
   return FGlow.get();
 }
 
 qmtZEQDrawingCommon::TCT_InnerShadowEffect* TCT_EffectList::Create_InnerShdw() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FInnerShdw && FOrder[i] == FInnerShdw.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FInnerShdw.get());
   qmtZEQDOCX::FreeObject(FInnerShdw);
   FInnerShdw = std::make_unique<qmtZEQDrawingCommon::TCT_InnerShadowEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FInnerShdw.get());
-  FOrder.push_back(FInnerShdw.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FInnerShdw.get());
   return FInnerShdw.get();
 }
 
 qmtZEQDrawingCommon::TCT_OuterShadowEffect* TCT_EffectList::Create_OuterShdw() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FOuterShdw && FOrder[i] == FOuterShdw.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FOuterShdw.get());
   qmtZEQDOCX::FreeObject(FOuterShdw);
   FOuterShdw = std::make_unique<qmtZEQDrawingCommon::TCT_OuterShadowEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FOuterShdw.get());
-  FOrder.push_back(FOuterShdw.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FOuterShdw.get());
   return FOuterShdw.get();
 }
 
 qmtZEQDrawingCommon::TCT_PresetShadowEffect* TCT_EffectList::Create_PrstShdw() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FPrstShdw && FOrder[i] == FPrstShdw.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FPrstShdw.get());
   qmtZEQDOCX::FreeObject(FPrstShdw);
   FPrstShdw = std::make_unique<qmtZEQDrawingCommon::TCT_PresetShadowEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FPrstShdw.get());
-  FOrder.push_back(FPrstShdw.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FPrstShdw.get());
   return FPrstShdw.get();
 }
 
 qmtZEQDrawingCommon::TCT_ReflectionEffect* TCT_EffectList::Create_Reflection() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FReflection && FOrder[i] == FReflection.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FReflection.get());
   qmtZEQDOCX::FreeObject(FReflection);
   FReflection = std::make_unique<qmtZEQDrawingCommon::TCT_ReflectionEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FReflection.get());
-  FOrder.push_back(FReflection.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FReflection.get());
   return FReflection.get();
 }
 
 qmtZEQDrawingCommon::TCT_SoftEdgesEffect* TCT_EffectList::Create_SoftEdge() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FSoftEdge && FOrder[i] == FSoftEdge.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FSoftEdge.get());
   qmtZEQDOCX::FreeObject(FSoftEdge);
   FSoftEdge = std::make_unique<qmtZEQDrawingCommon::TCT_SoftEdgesEffect>(FOwner);
   qmtZEQCommon::MarkBuilt(FSoftEdge.get());
-  FOrder.push_back(FSoftEdge.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FSoftEdge.get());
   return FSoftEdge.get();
 }
 
@@ -5682,7 +5670,7 @@ TCT_EffectContainer::~TCT_EffectContainer() { FreeChildren(); }
 qmtZEQCommon::TQMTBase* TCT_EffectContainer::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_EffectContainerChildren);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
-  if (r) FOrder.push_back(r);
+  if (r && (FOrder.empty() || FOrder.back() != r)) FOrder.push_back(r);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -5918,182 +5906,242 @@ void TCT_EffectContainer::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_EffectContainerQmtList* TCT_EffectContainer::Create_Cont() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FCont.get());
   if (FCont) FCont->FreeItems();
   FCont = std::make_unique<qmtZEQDrawingCommon::TCT_EffectContainerQmtList>(FOwner);
+  FCont->SetOrder(&FOrder);
   return FCont.get();
 }
 
 qmtZEQDrawingCommon::TCT_EffectReferenceQmtList* TCT_EffectContainer::Create_Effect() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FEffect.get());
   if (FEffect) FEffect->FreeItems();
   FEffect = std::make_unique<qmtZEQDrawingCommon::TCT_EffectReferenceQmtList>(FOwner);
+  FEffect->SetOrder(&FOrder);
   return FEffect.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaBiLevelEffectQmtList* TCT_EffectContainer::Create_AlphaBiLevel() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FAlphaBiLevel.get());
   if (FAlphaBiLevel) FAlphaBiLevel->FreeItems();
   FAlphaBiLevel = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaBiLevelEffectQmtList>(FOwner);
+  FAlphaBiLevel->SetOrder(&FOrder);
   return FAlphaBiLevel.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaCeilingEffectQmtList* TCT_EffectContainer::Create_AlphaCeiling() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FAlphaCeiling.get());
   if (FAlphaCeiling) FAlphaCeiling->FreeItems();
   FAlphaCeiling = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaCeilingEffectQmtList>(FOwner);
+  FAlphaCeiling->SetOrder(&FOrder);
   return FAlphaCeiling.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaFloorEffectQmtList* TCT_EffectContainer::Create_AlphaFloor() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FAlphaFloor.get());
   if (FAlphaFloor) FAlphaFloor->FreeItems();
   FAlphaFloor = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaFloorEffectQmtList>(FOwner);
+  FAlphaFloor->SetOrder(&FOrder);
   return FAlphaFloor.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaInverseEffectQmtList* TCT_EffectContainer::Create_AlphaInv() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FAlphaInv.get());
   if (FAlphaInv) FAlphaInv->FreeItems();
   FAlphaInv = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaInverseEffectQmtList>(FOwner);
+  FAlphaInv->SetOrder(&FOrder);
   return FAlphaInv.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaModulateEffectQmtList* TCT_EffectContainer::Create_AlphaMod() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FAlphaMod.get());
   if (FAlphaMod) FAlphaMod->FreeItems();
   FAlphaMod = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaModulateEffectQmtList>(FOwner);
+  FAlphaMod->SetOrder(&FOrder);
   return FAlphaMod.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffectQmtList* TCT_EffectContainer::Create_AlphaModFix() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FAlphaModFix.get());
   if (FAlphaModFix) FAlphaModFix->FreeItems();
   FAlphaModFix = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaModulateFixedEffectQmtList>(FOwner);
+  FAlphaModFix->SetOrder(&FOrder);
   return FAlphaModFix.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaOutsetEffectQmtList* TCT_EffectContainer::Create_AlphaOutset() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FAlphaOutset.get());
   if (FAlphaOutset) FAlphaOutset->FreeItems();
   FAlphaOutset = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaOutsetEffectQmtList>(FOwner);
+  FAlphaOutset->SetOrder(&FOrder);
   return FAlphaOutset.get();
 }
 
 qmtZEQDrawingCommon::TCT_AlphaReplaceEffectQmtList* TCT_EffectContainer::Create_AlphaRepl() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FAlphaRepl.get());
   if (FAlphaRepl) FAlphaRepl->FreeItems();
   FAlphaRepl = std::make_unique<qmtZEQDrawingCommon::TCT_AlphaReplaceEffectQmtList>(FOwner);
+  FAlphaRepl->SetOrder(&FOrder);
   return FAlphaRepl.get();
 }
 
 qmtZEQDrawingCommon::TCT_BiLevelEffectQmtList* TCT_EffectContainer::Create_BiLevel() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FBiLevel.get());
   if (FBiLevel) FBiLevel->FreeItems();
   FBiLevel = std::make_unique<qmtZEQDrawingCommon::TCT_BiLevelEffectQmtList>(FOwner);
+  FBiLevel->SetOrder(&FOrder);
   return FBiLevel.get();
 }
 
 qmtZEQDrawingCommon::TCT_BlendEffectQmtList* TCT_EffectContainer::Create_Blend() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FBlend.get());
   if (FBlend) FBlend->FreeItems();
   FBlend = std::make_unique<qmtZEQDrawingCommon::TCT_BlendEffectQmtList>(FOwner);
+  FBlend->SetOrder(&FOrder);
   return FBlend.get();
 }
 
 qmtZEQDrawingCommon::TCT_BlurEffectQmtList* TCT_EffectContainer::Create_Blur() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FBlur.get());
   if (FBlur) FBlur->FreeItems();
   FBlur = std::make_unique<qmtZEQDrawingCommon::TCT_BlurEffectQmtList>(FOwner);
+  FBlur->SetOrder(&FOrder);
   return FBlur.get();
 }
 
 qmtZEQDrawingCommon::TCT_ColorChangeEffectQmtList* TCT_EffectContainer::Create_ClrChange() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FClrChange.get());
   if (FClrChange) FClrChange->FreeItems();
   FClrChange = std::make_unique<qmtZEQDrawingCommon::TCT_ColorChangeEffectQmtList>(FOwner);
+  FClrChange->SetOrder(&FOrder);
   return FClrChange.get();
 }
 
 qmtZEQDrawingCommon::TCT_ColorReplaceEffectQmtList* TCT_EffectContainer::Create_ClrRepl() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FClrRepl.get());
   if (FClrRepl) FClrRepl->FreeItems();
   FClrRepl = std::make_unique<qmtZEQDrawingCommon::TCT_ColorReplaceEffectQmtList>(FOwner);
+  FClrRepl->SetOrder(&FOrder);
   return FClrRepl.get();
 }
 
 qmtZEQDrawingCommon::TCT_DuotoneEffectQmtList* TCT_EffectContainer::Create_Duotone() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FDuotone.get());
   if (FDuotone) FDuotone->FreeItems();
   FDuotone = std::make_unique<qmtZEQDrawingCommon::TCT_DuotoneEffectQmtList>(FOwner);
+  FDuotone->SetOrder(&FOrder);
   return FDuotone.get();
 }
 
 qmtZEQDrawingCommon::TCT_FillEffectQmtList* TCT_EffectContainer::Create_Fill() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FFill.get());
   if (FFill) FFill->FreeItems();
   FFill = std::make_unique<qmtZEQDrawingCommon::TCT_FillEffectQmtList>(FOwner);
+  FFill->SetOrder(&FOrder);
   return FFill.get();
 }
 
 qmtZEQDrawingCommon::TCT_FillOverlayEffectQmtList* TCT_EffectContainer::Create_FillOverlay() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FFillOverlay.get());
   if (FFillOverlay) FFillOverlay->FreeItems();
   FFillOverlay = std::make_unique<qmtZEQDrawingCommon::TCT_FillOverlayEffectQmtList>(FOwner);
+  FFillOverlay->SetOrder(&FOrder);
   return FFillOverlay.get();
 }
 
 qmtZEQDrawingCommon::TCT_GlowEffectQmtList* TCT_EffectContainer::Create_Glow() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FGlow.get());
   if (FGlow) FGlow->FreeItems();
   FGlow = std::make_unique<qmtZEQDrawingCommon::TCT_GlowEffectQmtList>(FOwner);
+  FGlow->SetOrder(&FOrder);
   return FGlow.get();
 }
 
 qmtZEQDrawingCommon::TCT_GrayscaleEffectQmtList* TCT_EffectContainer::Create_Grayscl() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FGrayscl.get());
   if (FGrayscl) FGrayscl->FreeItems();
   FGrayscl = std::make_unique<qmtZEQDrawingCommon::TCT_GrayscaleEffectQmtList>(FOwner);
+  FGrayscl->SetOrder(&FOrder);
   return FGrayscl.get();
 }
 
 qmtZEQDrawingCommon::TCT_HSLEffectQmtList* TCT_EffectContainer::Create_Hsl() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FHsl.get());
   if (FHsl) FHsl->FreeItems();
   FHsl = std::make_unique<qmtZEQDrawingCommon::TCT_HSLEffectQmtList>(FOwner);
+  FHsl->SetOrder(&FOrder);
   return FHsl.get();
 }
 
 qmtZEQDrawingCommon::TCT_InnerShadowEffectQmtList* TCT_EffectContainer::Create_InnerShdw() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FInnerShdw.get());
   if (FInnerShdw) FInnerShdw->FreeItems();
   FInnerShdw = std::make_unique<qmtZEQDrawingCommon::TCT_InnerShadowEffectQmtList>(FOwner);
+  FInnerShdw->SetOrder(&FOrder);
   return FInnerShdw.get();
 }
 
 qmtZEQDrawingCommon::TCT_LuminanceEffectQmtList* TCT_EffectContainer::Create_Lum() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FLum.get());
   if (FLum) FLum->FreeItems();
   FLum = std::make_unique<qmtZEQDrawingCommon::TCT_LuminanceEffectQmtList>(FOwner);
+  FLum->SetOrder(&FOrder);
   return FLum.get();
 }
 
 qmtZEQDrawingCommon::TCT_OuterShadowEffectQmtList* TCT_EffectContainer::Create_OuterShdw() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FOuterShdw.get());
   if (FOuterShdw) FOuterShdw->FreeItems();
   FOuterShdw = std::make_unique<qmtZEQDrawingCommon::TCT_OuterShadowEffectQmtList>(FOwner);
+  FOuterShdw->SetOrder(&FOrder);
   return FOuterShdw.get();
 }
 
 qmtZEQDrawingCommon::TCT_PresetShadowEffectQmtList* TCT_EffectContainer::Create_PrstShdw() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FPrstShdw.get());
   if (FPrstShdw) FPrstShdw->FreeItems();
   FPrstShdw = std::make_unique<qmtZEQDrawingCommon::TCT_PresetShadowEffectQmtList>(FOwner);
+  FPrstShdw->SetOrder(&FOrder);
   return FPrstShdw.get();
 }
 
 qmtZEQDrawingCommon::TCT_ReflectionEffectQmtList* TCT_EffectContainer::Create_Reflection() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FReflection.get());
   if (FReflection) FReflection->FreeItems();
   FReflection = std::make_unique<qmtZEQDrawingCommon::TCT_ReflectionEffectQmtList>(FOwner);
+  FReflection->SetOrder(&FOrder);
   return FReflection.get();
 }
 
 qmtZEQDrawingCommon::TCT_RelativeOffsetEffectQmtList* TCT_EffectContainer::Create_RelOff() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FRelOff.get());
   if (FRelOff) FRelOff->FreeItems();
   FRelOff = std::make_unique<qmtZEQDrawingCommon::TCT_RelativeOffsetEffectQmtList>(FOwner);
+  FRelOff->SetOrder(&FOrder);
   return FRelOff.get();
 }
 
 qmtZEQDrawingCommon::TCT_SoftEdgesEffectQmtList* TCT_EffectContainer::Create_SoftEdge() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FSoftEdge.get());
   if (FSoftEdge) FSoftEdge->FreeItems();
   FSoftEdge = std::make_unique<qmtZEQDrawingCommon::TCT_SoftEdgesEffectQmtList>(FOwner);
+  FSoftEdge->SetOrder(&FOrder);
   return FSoftEdge.get();
 }
 
 qmtZEQDrawingCommon::TCT_TintEffectQmtList* TCT_EffectContainer::Create_Tint() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FTint.get());
   if (FTint) FTint->FreeItems();
   FTint = std::make_unique<qmtZEQDrawingCommon::TCT_TintEffectQmtList>(FOwner);
+  FTint->SetOrder(&FOrder);
   return FTint.get();
 }
 
 qmtZEQDrawingCommon::TCT_TransformEffectQmtList* TCT_EffectContainer::Create_Xfrm() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FXfrm.get());
   if (FXfrm) FXfrm->FreeItems();
   FXfrm = std::make_unique<qmtZEQDrawingCommon::TCT_TransformEffectQmtList>(FOwner);
+  FXfrm->SetOrder(&FOrder);
   return FXfrm.get();
 }
 
@@ -6734,7 +6782,7 @@ TCT_AdjustHandleList::~TCT_AdjustHandleList() { FreeChildren(); }
 qmtZEQCommon::TQMTBase* TCT_AdjustHandleList::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_AdjustHandleListChildren);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
-  if (r) FOrder.push_back(r);
+  if (r && (FOrder.empty() || FOrder.back() != r)) FOrder.push_back(r);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -6768,14 +6816,18 @@ void TCT_AdjustHandleList::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_XYAdjustHandleQmtList* TCT_AdjustHandleList::Create_AhXY() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FAhXY.get());
   if (FAhXY) FAhXY->FreeItems();
   FAhXY = std::make_unique<qmtZEQDrawingCommon::TCT_XYAdjustHandleQmtList>(FOwner);
+  FAhXY->SetOrder(&FOrder);
   return FAhXY.get();
 }
 
 qmtZEQDrawingCommon::TCT_PolarAdjustHandleQmtList* TCT_AdjustHandleList::Create_AhPolar() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FAhPolar.get());
   if (FAhPolar) FAhPolar->FreeItems();
   FAhPolar = std::make_unique<qmtZEQDrawingCommon::TCT_PolarAdjustHandleQmtList>(FOwner);
+  FAhPolar->SetOrder(&FOrder);
   return FAhPolar.get();
 }
 
@@ -7148,7 +7200,7 @@ TCT_Path2DQuadBezierTo::~TCT_Path2DQuadBezierTo() { FreeChildren(); }
 qmtZEQCommon::TQMTBase* TCT_Path2DQuadBezierTo::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_Path2DQuadBezierToChildren);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
-  if (r) FOrder.push_back(r);
+  if (r && (FOrder.empty() || FOrder.back() != r)) FOrder.push_back(r);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -7175,8 +7227,10 @@ void TCT_Path2DQuadBezierTo::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList* TCT_Path2DQuadBezierTo::Create_Pt() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FPt.get());
   if (FPt) FPt->FreeItems();
   FPt = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList>(FOwner);
+  FPt->SetOrder(&FOrder);
   return FPt.get();
 }
 
@@ -7214,7 +7268,7 @@ TCT_Path2DCubicBezierTo::~TCT_Path2DCubicBezierTo() { FreeChildren(); }
 qmtZEQCommon::TQMTBase* TCT_Path2DCubicBezierTo::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_Path2DCubicBezierToChildren);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
-  if (r) FOrder.push_back(r);
+  if (r && (FOrder.empty() || FOrder.back() != r)) FOrder.push_back(r);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -7241,8 +7295,10 @@ void TCT_Path2DCubicBezierTo::Write(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList* TCT_Path2DCubicBezierTo::Create_Pt() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FPt.get());
   if (FPt) FPt->FreeItems();
   FPt = std::make_unique<qmtZEQDrawingCommon::TCT_AdjPoint2DQmtList>(FOwner);
+  FPt->SetOrder(&FOrder);
   return FPt.get();
 }
 
@@ -7280,7 +7336,7 @@ TCT_Path2D::~TCT_Path2D() { FreeChildren(); }
 qmtZEQCommon::TQMTBase* TCT_Path2D::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_Path2DChildren);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
-  if (r) FOrder.push_back(r);
+  if (r && (FOrder.empty() || FOrder.back() != r)) FOrder.push_back(r);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -7354,38 +7410,50 @@ void TCT_Path2D::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawingCommon::TCT_Path2DCloseQmtList* TCT_Path2D::Create_Close() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FClose.get());
   if (FClose) FClose->FreeItems();
   FClose = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DCloseQmtList>(FOwner);
+  FClose->SetOrder(&FOrder);
   return FClose.get();
 }
 
 qmtZEQDrawingCommon::TCT_Path2DMoveToQmtList* TCT_Path2D::Create_MoveTo() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FMoveTo.get());
   if (FMoveTo) FMoveTo->FreeItems();
   FMoveTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DMoveToQmtList>(FOwner);
+  FMoveTo->SetOrder(&FOrder);
   return FMoveTo.get();
 }
 
 qmtZEQDrawingCommon::TCT_Path2DLineToQmtList* TCT_Path2D::Create_LnTo() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FLnTo.get());
   if (FLnTo) FLnTo->FreeItems();
   FLnTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DLineToQmtList>(FOwner);
+  FLnTo->SetOrder(&FOrder);
   return FLnTo.get();
 }
 
 qmtZEQDrawingCommon::TCT_Path2DArcToQmtList* TCT_Path2D::Create_ArcTo() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FArcTo.get());
   if (FArcTo) FArcTo->FreeItems();
   FArcTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DArcToQmtList>(FOwner);
+  FArcTo->SetOrder(&FOrder);
   return FArcTo.get();
 }
 
 qmtZEQDrawingCommon::TCT_Path2DQuadBezierToQmtList* TCT_Path2D::Create_QuadBezTo() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FQuadBezTo.get());
   if (FQuadBezTo) FQuadBezTo->FreeItems();
   FQuadBezTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DQuadBezierToQmtList>(FOwner);
+  FQuadBezTo->SetOrder(&FOrder);
   return FQuadBezTo.get();
 }
 
 qmtZEQDrawingCommon::TCT_Path2DCubicBezierToQmtList* TCT_Path2D::Create_CubicBezTo() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FCubicBezTo.get());
   if (FCubicBezTo) FCubicBezTo->FreeItems();
   FCubicBezTo = std::make_unique<qmtZEQDrawingCommon::TCT_Path2DCubicBezierToQmtList>(FOwner);
+  FCubicBezTo->SetOrder(&FOrder);
   return FCubicBezTo.get();
 }
 

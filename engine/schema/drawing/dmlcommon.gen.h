@@ -194,6 +194,10 @@ class TCT_ScRgbColor : public qmtZEQDOCX::TQMTBase {
   uint32_t RGB() const;
   void SetRGB(uint32_t AValue);
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetR(int32_t AValue) { FR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetG(int32_t AValue) { FG = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetB(int32_t AValue) { FB = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FR = qmtZEQDOCX::kUnsetInt;
   int32_t FG = qmtZEQDOCX::kUnsetInt;
   int32_t FB = qmtZEQDOCX::kUnsetInt;
@@ -220,6 +224,8 @@ class TCT_SRgbColor : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -247,6 +253,10 @@ class TCT_HslColor : public qmtZEQDOCX::TQMTBase {
   uint32_t HSL() const;
   void SetHSL(uint32_t AValue);
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetHue(int32_t AValue) { FHue = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetSat(int32_t AValue) { FSat = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetLum(int32_t AValue) { FLum = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FHue = qmtZEQDOCX::kUnsetInt;
   int32_t FSat = qmtZEQDOCX::kUnsetInt;
   int32_t FLum = qmtZEQDOCX::kUnsetInt;
@@ -273,6 +283,9 @@ class TCT_SystemColor : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(qmtZEQDrawingCommon::TST_SystemColorVal AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetLastClr(int32_t AValue) { FLastClr = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   qmtZEQDrawingCommon::TST_SystemColorVal FVal = qmtZEQDrawingCommon::TST_SystemColorVal(qmtZEQDOCX::kUnsetEnum);
   int32_t FLastClr = qmtZEQDOCX::kUnsetHex;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -298,6 +311,8 @@ class TCT_SchemeColor : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(qmtZEQDrawingCommon::TST_SchemeColorVal AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_SchemeColorVal FVal = qmtZEQDrawingCommon::TST_SchemeColorVal(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -322,6 +337,8 @@ class TCT_PresetColor : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(qmtZEQDrawingCommon::TST_PresetColorVal AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_PresetColorVal FVal = qmtZEQDrawingCommon::TST_PresetColorVal(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -354,6 +371,18 @@ class TEG_ColorChoice : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawingCommon::TCT_SchemeColor* Create_A_SchemeClr();
   // Builder: the one there is, else a new one in place of the other choices.
   qmtZEQDrawingCommon::TCT_PresetColor* Create_A_PrstClr();
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_ScRgbColor* Create_ScrgbClr() { return Create_A_ScrgbClr(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_SRgbColor* Create_SrgbClr() { return Create_A_SrgbClr(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_HslColor* Create_HslClr() { return Create_A_HslClr(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_SystemColor* Create_SysClr() { return Create_A_SysClr(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_SchemeColor* Create_SchemeClr() { return Create_A_SchemeClr(); }
+  // The same builder under its other name.
+  qmtZEQDrawingCommon::TCT_PresetColor* Create_PrstClr() { return Create_A_PrstClr(); }
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
@@ -402,6 +431,11 @@ class TCT_RelativeRect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetL(int32_t AValue) { FL = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetT(int32_t AValue) { FT = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetR(int32_t AValue) { FR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetB(int32_t AValue) { FB = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int32_t FL = 0;
   int32_t FT = 0;
   int32_t FR = 0;
@@ -429,6 +463,8 @@ class TCT_OfficeArtExtension : public qmtZEQDOCX::TQMTBase {
   void DumpExtra(TQmtDump& ADump) const;
   std::unique_ptr<TQMTAnyElements> FAnyElements = std::make_unique<TQMTAnyElements>(FOwner);
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetUri(std::u16string_view AValue) { KeepText(FUri, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FUri;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -470,6 +506,8 @@ class TCT_AlphaBiLevelEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetThresh(int32_t AValue) { FThresh = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FThresh = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -563,6 +601,8 @@ class TCT_AlphaModulateFixedEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetAmt(int32_t AValue) { FAmt = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FAmt = 100000;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -582,6 +622,8 @@ class TCT_AlphaOutsetEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRad(int64_t AValue) { FRad = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int64_t FRad = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -601,6 +643,8 @@ class TCT_AlphaReplaceEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetA(int32_t AValue) { FA = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FA = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -620,6 +664,8 @@ class TCT_BiLevelEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetThresh(int32_t AValue) { FThresh = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FThresh = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -639,6 +685,9 @@ class TCT_BlurEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRad(int64_t AValue) { FRad = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetGrow(uint8_t AValue) { FGrow = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int64_t FRad = 0;
   uint8_t FGrow = 1;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -664,6 +713,8 @@ class TCT_ColorChangeEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetUseA(uint8_t AValue) { FUseA = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   uint8_t FUseA = 1;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -748,6 +799,8 @@ class TCT_FillOverlayEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetBlend(qmtZEQDrawingCommon::TST_BlendMode AValue) { FBlend = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_BlendMode FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -786,6 +839,10 @@ class TCT_HSLEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetHue(int32_t AValue) { FHue = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetSat(int32_t AValue) { FSat = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetLum(int32_t AValue) { FLum = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FHue = 0;
   int32_t FSat = 0;
   int32_t FLum = 0;
@@ -807,6 +864,9 @@ class TCT_LuminanceEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetBright(int32_t AValue) { FBright = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetContrast(int32_t AValue) { FContrast = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FBright = 0;
   int32_t FContrast = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -827,6 +887,9 @@ class TCT_TintEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetHue(int32_t AValue) { FHue = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAmt(int32_t AValue) { FAmt = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FHue = 0;
   int32_t FAmt = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -890,6 +953,10 @@ class TCT_Blip : public qmtZEQDOCX::TQMTBase {
   void Free_AlphaModFix();
   void Free_Lum();
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetR_Embed(std::u16string_view AValue) { KeepText(FR_Embed, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetR_Link(std::u16string_view AValue) { KeepText(FR_Link, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetCstate(qmtZEQDrawingCommon::TST_BlipCompression AValue) { FCstate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   std::u16string FR_Embed;
   std::u16string FR_Link;
   qmtZEQDrawingCommon::TST_BlipCompression FCstate = qmtZEQDrawingCommon::stbcNone;
@@ -934,6 +1001,13 @@ class TCT_TileInfoProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetTx(int64_t AValue) { FTx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetTy(int64_t AValue) { FTy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetSx(int32_t AValue) { FSx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetSy(int32_t AValue) { FSy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetFlip(qmtZEQDrawingCommon::TST_TileFlipMode AValue) { FFlip = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetAlgn(qmtZEQDrawingCommon::TST_RectAlignment AValue) { FAlgn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
   int64_t FTx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FTy = qmtZEQDrawingCommon::kUnsetLong;
   int32_t FSx = qmtZEQDOCX::kUnsetInt;
@@ -991,6 +1065,9 @@ class TCT_BlipFillProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetDpi(int32_t AValue) { FDpi = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRotWithShape(uint8_t AValue) { FRotWithShape = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FDpi = qmtZEQDOCX::kUnsetInt;
   uint8_t FRotWithShape = qmtZEQDrawingCommon::kUnsetBool;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1069,6 +1146,8 @@ class TCT_GradientStop : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetPos(int32_t AValue) { FPos = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FPos = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1116,6 +1195,9 @@ class TCT_LinearShadeProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetAng(int32_t AValue) { FAng = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetScaled(uint8_t AValue) { FScaled = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FAng = qmtZEQDOCX::kUnsetInt;
   uint8_t FScaled = qmtZEQDrawingCommon::kUnsetBool;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1139,6 +1221,8 @@ class TCT_PathShadeProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetPath(qmtZEQDrawingCommon::TST_PathShadeType AValue) { FPath = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_PathShadeType FPath = qmtZEQDrawingCommon::TST_PathShadeType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1171,6 +1255,9 @@ class TCT_GradientFillProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetFlip(qmtZEQDrawingCommon::TST_TileFlipMode AValue) { FFlip = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRotWithShape(uint8_t AValue) { FRotWithShape = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   qmtZEQDrawingCommon::TST_TileFlipMode FFlip = qmtZEQDrawingCommon::TST_TileFlipMode(qmtZEQDOCX::kUnsetEnum);
   uint8_t FRotWithShape = qmtZEQDrawingCommon::kUnsetBool;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1203,6 +1290,8 @@ class TCT_PatternFillProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetPrst(qmtZEQDrawingCommon::TST_PresetPatternVal AValue) { FPrst = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_PresetPatternVal FPrst = qmtZEQDrawingCommon::TST_PresetPatternVal(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1264,6 +1353,8 @@ class TCT_PresetLineDashProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(qmtZEQDrawingCommon::TST_PresetLineDashVal AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_PresetLineDashVal FVal = qmtZEQDrawingCommon::TST_PresetLineDashVal(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1283,6 +1374,9 @@ class TCT_DashStop : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetD(int32_t AValue) { FD = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetSp(int32_t AValue) { FSp = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FD = qmtZEQDOCX::kUnsetInt;
   int32_t FSp = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1355,6 +1449,8 @@ class TCT_LineJoinMiterProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetLim(int32_t AValue) { FLim = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FLim = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1374,6 +1470,10 @@ class TCT_LineEndProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(qmtZEQDrawingCommon::TST_LineEndType AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetW(qmtZEQDrawingCommon::TST_LineEndWidth AValue) { FW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetLen(qmtZEQDrawingCommon::TST_LineEndLength AValue) { FLen = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   qmtZEQDrawingCommon::TST_LineEndType FType = qmtZEQDrawingCommon::TST_LineEndType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LineEndWidth FW = qmtZEQDrawingCommon::TST_LineEndWidth(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LineEndLength FLen = qmtZEQDrawingCommon::TST_LineEndLength(qmtZEQDOCX::kUnsetEnum);
@@ -1420,6 +1520,11 @@ class TCT_LineProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetW(int32_t AValue) { FW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetCap(qmtZEQDrawingCommon::TST_LineCap AValue) { FCap = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetCmpd(qmtZEQDrawingCommon::TST_CompoundLine AValue) { FCmpd = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetAlgn(qmtZEQDrawingCommon::TST_PenAlignment AValue) { FAlgn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   qmtZEQDrawingCommon::TST_LineCap FCap = qmtZEQDrawingCommon::TST_LineCap(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_CompoundLine FCmpd = qmtZEQDrawingCommon::TST_CompoundLine(qmtZEQDOCX::kUnsetEnum);
@@ -1458,6 +1563,8 @@ class TCT_GlowEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRad(int64_t AValue) { FRad = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int64_t FRad = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1482,6 +1589,10 @@ class TCT_InnerShadowEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetBlurRad(int64_t AValue) { FBlurRad = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDist(int64_t AValue) { FDist = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDir(int32_t AValue) { FDir = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int64_t FBlurRad = 0;
   int64_t FDist = 0;
   int32_t FDir = 0;
@@ -1508,6 +1619,16 @@ class TCT_OuterShadowEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetBlurRad(int64_t AValue) { FBlurRad = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDist(int64_t AValue) { FDist = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDir(int32_t AValue) { FDir = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetSx(int32_t AValue) { FSx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetSy(int32_t AValue) { FSy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetKx(int32_t AValue) { FKx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetKy(int32_t AValue) { FKy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetAlgn(qmtZEQDrawingCommon::TST_RectAlignment AValue) { FAlgn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetRotWithShape(uint8_t AValue) { FRotWithShape = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
   int64_t FBlurRad = 0;
   int64_t FDist = 0;
   int32_t FDir = 0;
@@ -1540,6 +1661,10 @@ class TCT_PresetShadowEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetPrst(qmtZEQDrawingCommon::TST_PresetShadowVal AValue) { FPrst = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDist(int64_t AValue) { FDist = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDir(int32_t AValue) { FDir = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   qmtZEQDrawingCommon::TST_PresetShadowVal FPrst = qmtZEQDrawingCommon::TST_PresetShadowVal(qmtZEQDOCX::kUnsetEnum);
   int64_t FDist = 0;
   int32_t FDir = 0;
@@ -1565,6 +1690,21 @@ class TCT_ReflectionEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetBlurRad(int64_t AValue) { FBlurRad = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetStA(int32_t AValue) { FStA = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetStPos(int32_t AValue) { FStPos = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetEndA(int32_t AValue) { FEndA = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetEndPos(int32_t AValue) { FEndPos = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetDist(int64_t AValue) { FDist = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetDir(int32_t AValue) { FDir = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetFadeDir(int32_t AValue) { FFadeDir = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetSx(int32_t AValue) { FSx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetSy(int32_t AValue) { FSy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetKx(int32_t AValue) { FKx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
+  void SetKy(int32_t AValue) { FKy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 11, true); }
+  void SetAlgn(qmtZEQDrawingCommon::TST_RectAlignment AValue) { FAlgn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 12, true); }
+  void SetRotWithShape(uint8_t AValue) { FRotWithShape = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 13, true); }
   int64_t FBlurRad = 0;
   int32_t FStA = 100000;
   int32_t FStPos = 0;
@@ -1597,6 +1737,8 @@ class TCT_SoftEdgesEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRad(int64_t AValue) { FRad = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int64_t FRad = qmtZEQDrawingCommon::kUnsetLong;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1616,6 +1758,9 @@ class TCT_RelativeOffsetEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetTx(int32_t AValue) { FTx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetTy(int32_t AValue) { FTy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FTx = 0;
   int32_t FTy = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1636,6 +1781,13 @@ class TCT_TransformEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetSx(int32_t AValue) { FSx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetSy(int32_t AValue) { FSy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetKx(int32_t AValue) { FKx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetKy(int32_t AValue) { FKy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetTx(int64_t AValue) { FTx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetTy(int64_t AValue) { FTy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
   int32_t FSx = 100000;
   int32_t FSy = 100000;
   int32_t FKx = 0;
@@ -1660,6 +1812,8 @@ class TCT_EffectReference : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRef(std::u16string_view AValue) { KeepText(FRef, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FRef;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1684,6 +1838,8 @@ class TCT_BlendEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetBlend(qmtZEQDrawingCommon::TST_BlendMode AValue) { FBlend = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_BlendMode FBlend = qmtZEQDrawingCommon::TST_BlendMode(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1909,6 +2065,9 @@ class TCT_EffectContainer : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(qmtZEQDrawingCommon::TST_EffectContainerType AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetName(std::u16string_view AValue) { KeepText(FName, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   qmtZEQDrawingCommon::TST_EffectContainerType FType = qmtZEQDrawingCommon::stectSib;
   std::u16string FName;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1993,6 +2152,9 @@ class TCT_GeomGuide : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetName(std::u16string_view AValue) { KeepText(FName, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetFmla(std::u16string_view AValue) { KeepText(FFmla, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FName;
   std::u16string FFmla;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2037,6 +2199,9 @@ class TCT_AdjPoint2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetX(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FX = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetY(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FY = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   qmtZEQDrawingCommon::TST_AdjCoordinate FX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FY;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2062,6 +2227,13 @@ class TCT_XYAdjustHandle : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetGdRefX(std::u16string_view AValue) { KeepText(FGdRefX, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetMinX(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FMinX = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetMaxX(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FMaxX = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetGdRefY(std::u16string_view AValue) { KeepText(FGdRefY, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetMinY(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FMinY = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetMaxY(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FMaxY = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
   std::u16string FGdRefX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMinX;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMaxX;
@@ -2095,6 +2267,13 @@ class TCT_PolarAdjustHandle : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetGdRefR(std::u16string_view AValue) { KeepText(FGdRefR, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetMinR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FMinR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetMaxR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FMaxR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetGdRefAng(std::u16string_view AValue) { KeepText(FGdRefAng, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetMinAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) { FMinAng = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetMaxAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) { FMaxAng = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
   std::u16string FGdRefR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMinR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FMaxR;
@@ -2159,6 +2338,8 @@ class TCT_ConnectionSite : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) { FAng = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_AdjAngle FAng;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2206,6 +2387,11 @@ class TCT_GeomRect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetL(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FL = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetT(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FT = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetB(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FB = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   qmtZEQDrawingCommon::TST_AdjCoordinate FL;
   qmtZEQDrawingCommon::TST_AdjCoordinate FT;
   qmtZEQDrawingCommon::TST_AdjCoordinate FR;
@@ -2291,6 +2477,11 @@ class TCT_Path2DArcTo : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetWR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FWR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetHR(qmtZEQDrawingCommon::TST_AdjCoordinate AValue) { FHR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetStAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) { FStAng = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetSwAng(qmtZEQDrawingCommon::TST_AdjAngle AValue) { FSwAng = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   qmtZEQDrawingCommon::TST_AdjCoordinate FWR;
   qmtZEQDrawingCommon::TST_AdjCoordinate FHR;
   qmtZEQDrawingCommon::TST_AdjAngle FStAng;
@@ -2374,6 +2565,12 @@ class TCT_Path2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetW(int64_t AValue) { FW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetH(int64_t AValue) { FH = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetFill(qmtZEQDrawingCommon::TST_PathFillMode AValue) { FFill = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetStroke(uint8_t AValue) { FStroke = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetExtrusionOk(uint8_t AValue) { FExtrusionOk = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
   int64_t FW = 0;
   int64_t FH = 0;
   qmtZEQDrawingCommon::TST_PathFillMode FFill = qmtZEQDrawingCommon::stpfmNorm;
@@ -2486,6 +2683,8 @@ class TCT_PresetGeometry2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetPrst(qmtZEQDrawingCommon::TST_ShapeType AValue) { FPrst = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_ShapeType FPrst = qmtZEQDrawingCommon::TST_ShapeType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2534,6 +2733,10 @@ class TCT_SphereCoords : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetLat(int32_t AValue) { FLat = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetLon(int32_t AValue) { FLon = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetRev(int32_t AValue) { FRev = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FLat = qmtZEQDOCX::kUnsetInt;
   int32_t FLon = qmtZEQDOCX::kUnsetInt;
   int32_t FRev = qmtZEQDOCX::kUnsetInt;
@@ -2560,6 +2763,10 @@ class TCT_Camera : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetPrst(qmtZEQDrawingCommon::TST_PresetCameraType AValue) { FPrst = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetFov(int32_t AValue) { FFov = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetZoom(int32_t AValue) { FZoom = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   qmtZEQDrawingCommon::TST_PresetCameraType FPrst = qmtZEQDrawingCommon::TST_PresetCameraType(qmtZEQDOCX::kUnsetEnum);
   int32_t FFov = qmtZEQDOCX::kUnsetInt;
   int32_t FZoom = 100000;
@@ -2590,6 +2797,9 @@ class TCT_LightRig : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRig(qmtZEQDrawingCommon::TST_LightRigType AValue) { FRig = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDir(qmtZEQDrawingCommon::TST_LightRigDirection AValue) { FDir = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   qmtZEQDrawingCommon::TST_LightRigType FRig = qmtZEQDrawingCommon::TST_LightRigType(qmtZEQDOCX::kUnsetEnum);
   qmtZEQDrawingCommon::TST_LightRigDirection FDir = qmtZEQDrawingCommon::TST_LightRigDirection(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2614,6 +2824,10 @@ class TCT_Point3D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetX(int64_t AValue) { FX = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetY(int64_t AValue) { FY = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetZ(int64_t AValue) { FZ = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int64_t FX = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FY = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FZ = qmtZEQDrawingCommon::kUnsetLong;
@@ -2635,6 +2849,10 @@ class TCT_Vector3D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetDx(int64_t AValue) { FDx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDy(int64_t AValue) { FDy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDz(int64_t AValue) { FDz = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int64_t FDx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FDy = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FDz = qmtZEQDrawingCommon::kUnsetLong;
@@ -2730,6 +2948,10 @@ class TCT_Bevel : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetW(int64_t AValue) { FW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetH(int64_t AValue) { FH = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetPrst(qmtZEQDrawingCommon::TST_BevelPresetType AValue) { FPrst = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int64_t FW = 76200;
   int64_t FH = 76200;
   qmtZEQDrawingCommon::TST_BevelPresetType FPrst = qmtZEQDrawingCommon::stbptCircle;
@@ -2770,6 +2992,11 @@ class TCT_Shape3D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetZ(int64_t AValue) { FZ = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetExtrusionH(int64_t AValue) { FExtrusionH = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetContourW(int64_t AValue) { FContourW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetPrstMaterial(qmtZEQDrawingCommon::TST_PresetMaterialType AValue) { FPrstMaterial = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int64_t FZ = 0;
   int64_t FExtrusionH = 0;
   int64_t FContourW = 0;
@@ -2801,6 +3028,8 @@ class TCT_StyleMatrixReference : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetIdx(int32_t AValue) { FIdx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FIdx = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2825,6 +3054,8 @@ class TCT_FontReference : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetIdx(qmtZEQDrawingCommon::TST_FontCollectionIndex AValue) { FIdx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_FontCollectionIndex FIdx = qmtZEQDrawingCommon::TST_FontCollectionIndex(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2887,6 +3118,9 @@ class TCT_EmbeddedWAVAudioFile : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetR_Embed(std::u16string_view AValue) { KeepText(FR_Embed, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetName(std::u16string_view AValue) { KeepText(FName, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FR_Embed;
   std::u16string FName;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2914,6 +3148,15 @@ class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetR_Id(std::u16string_view AValue) { KeepText(FR_Id, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetInvalidUrl(std::u16string_view AValue) { KeepText(FInvalidUrl, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetAction(std::u16string_view AValue) { KeepText(FAction, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetTgtFrame(std::u16string_view AValue) { KeepText(FTgtFrame, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetTooltip(std::u16string_view AValue) { KeepText(FTooltip, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetHistory(uint8_t AValue) { FHistory = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetHighlightClick(uint8_t AValue) { FHighlightClick = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetEndSnd(uint8_t AValue) { FEndSnd = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
   std::u16string FR_Id;
   std::u16string FInvalidUrl;
   std::u16string FAction;
@@ -2945,6 +3188,9 @@ class TCT_Point2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetX(int64_t AValue) { FX = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetY(int64_t AValue) { FY = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int64_t FX = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FY = qmtZEQDrawingCommon::kUnsetLong;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2965,6 +3211,9 @@ class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetCx(int64_t AValue) { FCx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetCy(int64_t AValue) { FCy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int64_t FCx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FCy = qmtZEQDrawingCommon::kUnsetLong;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2990,6 +3239,10 @@ class TCT_Transform2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRot(int32_t AValue) { FRot = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetFlipH(uint8_t AValue) { FFlipH = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetFlipV(uint8_t AValue) { FFlipV = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FRot = 0;
   uint8_t FFlipH = 0;
   uint8_t FFlipV = 0;
@@ -3027,6 +3280,8 @@ class TCT_ShapeProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetBwMode(qmtZEQDrawingCommon::TST_BlackWhiteMode AValue) { FBwMode = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_BlackWhiteMode FBwMode = qmtZEQDrawingCommon::TST_BlackWhiteMode(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -3064,6 +3319,12 @@ class TCT_NonVisualDrawingProps : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int64_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetName(std::u16string_view AValue) { KeepText(FName, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDescr(std::u16string_view AValue) { KeepText(FDescr, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetHidden(uint8_t AValue) { FHidden = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetTitle(std::u16string_view AValue) { KeepText(FTitle, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
   int64_t FId = qmtZEQDrawingCommon::kUnsetLong;
   std::u16string FName;
   std::u16string FDescr;
@@ -3096,6 +3357,13 @@ class TCT_GraphicalObjectFrameLocking : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetNoGrp(uint8_t AValue) { FNoGrp = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetNoDrilldown(uint8_t AValue) { FNoDrilldown = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetNoSelect(uint8_t AValue) { FNoSelect = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetNoChangeAspect(uint8_t AValue) { FNoChangeAspect = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetNoMove(uint8_t AValue) { FNoMove = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetNoResize(uint8_t AValue) { FNoResize = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
   uint8_t FNoGrp = 0;
   uint8_t FNoDrilldown = 0;
   uint8_t FNoSelect = 0;
@@ -3138,256 +3406,358 @@ class TCT_NonVisualGraphicFrameProperties : public qmtZEQDOCX::TQMTBase {
 class TCT_ScRgbColorQmtList : public qmtZEQDOCX::TQmtList<TCT_ScRgbColor> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_ScRgbColor* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SRgbColorQmtList : public qmtZEQDOCX::TQmtList<TCT_SRgbColor> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SRgbColor* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_HslColorQmtList : public qmtZEQDOCX::TQmtList<TCT_HslColor> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_HslColor* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SystemColorQmtList : public qmtZEQDOCX::TQmtList<TCT_SystemColor> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SystemColor* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SchemeColorQmtList : public qmtZEQDOCX::TQmtList<TCT_SchemeColor> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SchemeColor* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_PresetColorQmtList : public qmtZEQDOCX::TQmtList<TCT_PresetColor> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_PresetColor* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_OfficeArtExtensionQmtList : public qmtZEQDOCX::TQmtList<TCT_OfficeArtExtension> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_OfficeArtExtension* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AlphaBiLevelEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_AlphaBiLevelEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AlphaBiLevelEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AlphaCeilingEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_AlphaCeilingEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AlphaCeilingEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AlphaFloorEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_AlphaFloorEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AlphaFloorEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AlphaInverseEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_AlphaInverseEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AlphaInverseEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AlphaModulateEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_AlphaModulateEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AlphaModulateEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AlphaModulateFixedEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_AlphaModulateFixedEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AlphaModulateFixedEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AlphaOutsetEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_AlphaOutsetEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AlphaOutsetEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AlphaReplaceEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_AlphaReplaceEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AlphaReplaceEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_BiLevelEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_BiLevelEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_BiLevelEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_BlurEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_BlurEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_BlurEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_ColorChangeEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_ColorChangeEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_ColorChangeEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_ColorReplaceEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_ColorReplaceEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_ColorReplaceEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_DuotoneEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_DuotoneEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_DuotoneEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_FillOverlayEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_FillOverlayEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_FillOverlayEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_GrayscaleEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_GrayscaleEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_GrayscaleEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_HSLEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_HSLEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_HSLEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_LuminanceEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_LuminanceEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_LuminanceEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_TintEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_TintEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_TintEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_GradientStopQmtList : public qmtZEQDOCX::TQmtList<TCT_GradientStop> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_GradientStop* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_DashStopQmtList : public qmtZEQDOCX::TQmtList<TCT_DashStop> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_DashStop* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_GlowEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_GlowEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_GlowEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_InnerShadowEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_InnerShadowEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_InnerShadowEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_OuterShadowEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_OuterShadowEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_OuterShadowEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_PresetShadowEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_PresetShadowEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_PresetShadowEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_ReflectionEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_ReflectionEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_ReflectionEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_SoftEdgesEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_SoftEdgesEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_SoftEdgesEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_RelativeOffsetEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_RelativeOffsetEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_RelativeOffsetEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_TransformEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_TransformEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_TransformEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_EffectReferenceQmtList : public qmtZEQDOCX::TQmtList<TCT_EffectReference> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_EffectReference* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_BlendEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_BlendEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_BlendEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_FillEffectQmtList : public qmtZEQDOCX::TQmtList<TCT_FillEffect> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_FillEffect* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_EffectContainerQmtList : public qmtZEQDOCX::TQmtList<TCT_EffectContainer> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_EffectContainer* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_GeomGuideQmtList : public qmtZEQDOCX::TQmtList<TCT_GeomGuide> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_GeomGuide* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AdjPoint2DQmtList : public qmtZEQDOCX::TQmtList<TCT_AdjPoint2D> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_AdjPoint2D* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_XYAdjustHandleQmtList : public qmtZEQDOCX::TQmtList<TCT_XYAdjustHandle> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_XYAdjustHandle* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_PolarAdjustHandleQmtList : public qmtZEQDOCX::TQmtList<TCT_PolarAdjustHandle> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_PolarAdjustHandle* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_ConnectionSiteQmtList : public qmtZEQDOCX::TQmtList<TCT_ConnectionSite> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_ConnectionSite* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_Path2DCloseQmtList : public qmtZEQDOCX::TQmtList<TCT_Path2DClose> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Path2DClose* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_Path2DMoveToQmtList : public qmtZEQDOCX::TQmtList<TCT_Path2DMoveTo> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Path2DMoveTo* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_Path2DLineToQmtList : public qmtZEQDOCX::TQmtList<TCT_Path2DLineTo> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Path2DLineTo* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_Path2DArcToQmtList : public qmtZEQDOCX::TQmtList<TCT_Path2DArcTo> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Path2DArcTo* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_Path2DQuadBezierToQmtList : public qmtZEQDOCX::TQmtList<TCT_Path2DQuadBezierTo> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Path2DQuadBezierTo* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_Path2DCubicBezierToQmtList : public qmtZEQDOCX::TQmtList<TCT_Path2DCubicBezierTo> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Path2DCubicBezierTo* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_Path2DQmtList : public qmtZEQDOCX::TQmtList<TCT_Path2D> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Path2D* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 }  // namespace qmtZEQDrawingCommon

@@ -8,6 +8,7 @@
 #include "schema/drawing/dmlany.h"
 #include "schema/drawing/dmlcolor.h"
 #include "schema/drawing/dmlcommon.gen.h"
+#include "schema/drawing/dmlword.gen.h"
 #include "schema/drawing/dmlworddrawing.gen.h"
 
 namespace qmtZEQDrawingCommon {
@@ -44,7 +45,17 @@ void TCT_OfficeArtExtension::DumpExtra(TQmtDump& ADump) const { ADump.List("any"
 // ones the class knows in its own order.
 void TCT_WordDrawing::DumpExtra(TQmtDump& ADump) const {
   std::vector<std::u16string_view> tag;
-  for (const auto& [first, end] : FRootAttributeRanges) {
+  int anchors = 0, inlines = 0;
+  for (const qmtZEQCommon::TQMTBase* o : FOrder) {
+    uint32_t first = 0, end = 0;
+    auto take = [&](const auto& AList, int& AAt) {
+      if (!AList || AAt >= AList->Count() || o != AList->GetItems(AAt)) return false;
+      first = AList->GetItems(AAt)->FTagFirst;
+      end = AList->GetItems(AAt)->FTagEnd;
+      ++AAt;
+      return true;
+    };
+    if (!take(FAnchors, anchors)) take(FInlines, inlines);
     tag.clear();
     for (uint32_t k = first; k < end && int(k) < FRootAttributes.Count(); ++k) tag.push_back(FRootAttributes.GetItems(int(k)));
     std::sort(tag.begin(), tag.end());

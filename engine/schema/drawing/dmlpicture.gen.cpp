@@ -105,11 +105,11 @@ constexpr std::array<TAttrEntry<TCT_DrwPicture>, 2> kTCT_DrwPictureAttributes = 
 constexpr std::array<TChildEntry<TCT_GraphicalObjectData>, 2> kTCT_GraphicalObjectDataChildren = {{
     {"pic", zeq::HashA(std::string_view("pic")), TNs::Pic,
      [](TCT_GraphicalObjectData& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FPics, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FPics, o.Owner(), o.FOrder);
      }},
     {"wsp", zeq::HashA(std::string_view("wsp")), TNs::WPS,
      [](TCT_GraphicalObjectData& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FWsps, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FWsps, o.Owner(), o.FOrder);
      }},
 }};
 
@@ -466,7 +466,7 @@ TCT_GraphicalObjectData::~TCT_GraphicalObjectData() { FreeChildren(); }
 qmtZEQCommon::TQMTBase* TCT_GraphicalObjectData::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_GraphicalObjectDataChildren);
   if (!r) r = qmtZEQDrawingCommon::KeepElement(FKept, FOwner, AReader);
-  if (r) FOrder.push_back(r);
+  if (r && (FOrder.empty() || FOrder.back() != r)) FOrder.push_back(r);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -511,14 +511,18 @@ void TCT_GraphicalObjectData::WriteAttributes(TQmtWriteXML& AWriter) {
 }
 
 qmtZEQDrawing::TCT_DrwPictureQmtList* TCT_GraphicalObjectData::Create_Pics() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FPics.get());
   if (FPics) FPics->FreeItems();
   FPics = std::make_unique<qmtZEQDrawing::TCT_DrwPictureQmtList>(FOwner);
+  FPics->SetOrder(&FOrder);
   return FPics.get();
 }
 
 qmtZEQDrawing::TCT_WordprocessingShapeQmtList* TCT_GraphicalObjectData::Create_Wsps() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FWsps.get());
   if (FWsps) FWsps->FreeItems();
   FWsps = std::make_unique<qmtZEQDrawing::TCT_WordprocessingShapeQmtList>(FOwner);
+  FWsps->SetOrder(&FOrder);
   return FWsps.get();
 }
 
@@ -577,7 +581,7 @@ TCT_WordprocessingShape::~TCT_WordprocessingShape() { FreeChildren(); }
 qmtZEQCommon::TQMTBase* TCT_WordprocessingShape::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_WordprocessingShapeChildren);
   if (!r) r = qmtZEQDrawingCommon::KeepElement(FKept, FOwner, AReader);
-  if (r) FOrder.push_back(r);
+  if (r && (FOrder.empty() || FOrder.back() != r)) FOrder.push_back(r);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -611,12 +615,11 @@ void TCT_WordprocessingShape::Write(TQmtWriteXML& AWriter) {
 }
 
 TCT_TextBox* TCT_WordprocessingShape::Create_Txbx() {
-  for (size_t i = 0; i < FOrder.size(); ++i)
-    if (FTxbx && FOrder[i] == FTxbx.get()) FOrder.erase(i--);
+  const size_t at = qmtZEQDOCX::OrderPlace(FOrder, FTxbx.get());
   qmtZEQDOCX::FreeObject(FTxbx);
   FTxbx = std::make_unique<TCT_TextBox>(FOwner);
   qmtZEQCommon::MarkBuilt(FTxbx.get());
-  FOrder.push_back(FTxbx.get());
+  qmtZEQDOCX::FillPlace(FOrder, at, FTxbx.get());
   return FTxbx.get();
 }
 

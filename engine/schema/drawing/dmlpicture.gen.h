@@ -50,6 +50,18 @@ class TCT_PictureLocking : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetNoGrp(uint8_t AValue) { FNoGrp = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetNoSelect(uint8_t AValue) { FNoSelect = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetNoRot(uint8_t AValue) { FNoRot = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetNoChangeAspect(uint8_t AValue) { FNoChangeAspect = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetNoMove(uint8_t AValue) { FNoMove = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetNoResize(uint8_t AValue) { FNoResize = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetNoEditPoints(uint8_t AValue) { FNoEditPoints = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetNoAdjustHandles(uint8_t AValue) { FNoAdjustHandles = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetNoChangeArrowheads(uint8_t AValue) { FNoChangeArrowheads = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetNoChangeShapeType(uint8_t AValue) { FNoChangeShapeType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetNoCrop(uint8_t AValue) { FNoCrop = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
   uint8_t FNoGrp = 0;
   uint8_t FNoSelect = 0;
   uint8_t FNoRot = 0;
@@ -88,6 +100,8 @@ class TCT_NonVisualPictureProperties : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetPreferRelativeResize(uint8_t AValue) { FPreferRelativeResize = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   uint8_t FPreferRelativeResize = 1;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -146,6 +160,9 @@ class TCT_DrwPicture : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetMacro(std::u16string_view AValue) { KeepText(FMacro, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetFPublished(uint8_t AValue) { FFPublished = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FMacro;
   uint8_t FFPublished = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -178,6 +195,8 @@ class TCT_GraphicalObjectData : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetUri(std::u16string_view AValue) { KeepText(FUri, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FUri;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -243,11 +262,15 @@ class TCT_GraphicalObject : public qmtZEQDOCX::TQMTBase {
 class TCT_DrwPictureQmtList : public qmtZEQDOCX::TQmtList<TCT_DrwPicture> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_DrwPicture* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_WordprocessingShapeQmtList : public qmtZEQDOCX::TQmtList<TCT_WordprocessingShape> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_WordprocessingShape* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 }  // namespace qmtZEQDrawing

@@ -57,6 +57,9 @@ class TCT_Point2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetX(int64_t AValue) { FX = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetY(int64_t AValue) { FY = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int64_t FX = 0;
   int64_t FY = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -77,6 +80,9 @@ class TCT_PositiveSize2D : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetCx(int64_t AValue) { FCx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetCy(int64_t AValue) { FCy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int64_t FCx = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FCy = qmtZEQDrawingCommon::kUnsetLong;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -97,6 +103,11 @@ class TCT_EffectExtent : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetL(int64_t AValue) { FL = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetT(int64_t AValue) { FT = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetR(int64_t AValue) { FR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetB(int64_t AValue) { FB = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int64_t FL = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FT = qmtZEQDrawingCommon::kUnsetLong;
   int64_t FR = qmtZEQDrawingCommon::kUnsetLong;
@@ -175,6 +186,8 @@ class TCT_PosH : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRelativeFrom(qmtZEQDrawingCommon::TST_RelFromH AValue) { FRelativeFrom = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_RelFromH FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromH(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -204,6 +217,8 @@ class TCT_PosV : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRelativeFrom(qmtZEQDrawingCommon::TST_RelFromV AValue) { FRelativeFrom = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   qmtZEQDrawingCommon::TST_RelFromV FRelativeFrom = qmtZEQDrawingCommon::TST_RelFromV(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -233,6 +248,8 @@ class TCT_WrapPath : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetEdited(uint8_t AValue) { FEdited = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   uint8_t FEdited = qmtZEQDrawingCommon::kUnsetBool;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -275,6 +292,12 @@ class TCT_WrapSquare : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetWrapText(qmtZEQDrawingCommon::TST_WrapText AValue) { FWrapText = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDistT(int32_t AValue) { FDistT = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDistB(int32_t AValue) { FDistB = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetDistL(int32_t AValue) { FDistL = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetDistR(int32_t AValue) { FDistR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
@@ -305,6 +328,10 @@ class TCT_WrapTight : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetWrapText(qmtZEQDrawingCommon::TST_WrapText AValue) { FWrapText = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDistL(int32_t AValue) { FDistL = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDistR(int32_t AValue) { FDistR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
   int32_t FDistR = qmtZEQDOCX::kUnsetInt;
@@ -333,6 +360,10 @@ class TCT_WrapThrough : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetWrapText(qmtZEQDrawingCommon::TST_WrapText AValue) { FWrapText = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDistL(int32_t AValue) { FDistL = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDistR(int32_t AValue) { FDistR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   qmtZEQDrawingCommon::TST_WrapText FWrapText = qmtZEQDrawingCommon::TST_WrapText(qmtZEQDOCX::kUnsetEnum);
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
   int32_t FDistR = qmtZEQDOCX::kUnsetInt;
@@ -361,6 +392,9 @@ class TCT_WrapTopBottom : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetDistT(int32_t AValue) { FDistT = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDistB(int32_t AValue) { FDistB = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -435,7 +469,22 @@ class TCT_Anchor : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawing::TCT_GraphicalObject* Create_Graphic();
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
+  // Its tag's attributes as read: entries [FTagFirst, FTagEnd) of the w:drawing's
+  // FRootAttributes (TCT_WordDrawing); none for one built.
+  uint32_t FTagFirst = 0, FTagEnd = 0;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetDistT(int32_t AValue) { FDistT = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDistB(int32_t AValue) { FDistB = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDistL(int32_t AValue) { FDistL = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetDistR(int32_t AValue) { FDistR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetSimplePosUsed(uint8_t AValue) { FSimplePosUsed = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetRelativeHeight(int64_t AValue) { FRelativeHeight = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetBehindDoc(uint8_t AValue) { FBehindDoc = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetLocked(uint8_t AValue) { FLocked = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetLayoutInCell(uint8_t AValue) { FLayoutInCell = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetHidden(uint8_t AValue) { FHidden = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetAllowOverlap(uint8_t AValue) { FAllowOverlap = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
   int32_t FDistT = qmtZEQDOCX::kUnsetInt;
   int32_t FDistB = qmtZEQDOCX::kUnsetInt;
   int32_t FDistL = qmtZEQDOCX::kUnsetInt;
@@ -489,7 +538,15 @@ class TCT_Inline : public qmtZEQDOCX::TQMTBase {
   qmtZEQDrawing::TCT_GraphicalObject* Create_Graphic();
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
+  // Its tag's attributes as read: entries [FTagFirst, FTagEnd) of the w:drawing's
+  // FRootAttributes (TCT_WordDrawing); none for one built.
+  uint32_t FTagFirst = 0, FTagEnd = 0;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetDistT(int32_t AValue) { FDistT = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDistB(int32_t AValue) { FDistB = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDistL(int32_t AValue) { FDistL = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetDistR(int32_t AValue) { FDistR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int32_t FDistT = 0;
   int32_t FDistB = 0;
   int32_t FDistL = 0;
@@ -509,16 +566,22 @@ class TCT_Inline : public qmtZEQDOCX::TQMTBase {
 class TCT_Point2DQmtList : public qmtZEQDOCX::TQmtList<TCT_Point2D> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Point2D* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_AnchorQmtList : public qmtZEQDOCX::TQmtList<TCT_Anchor> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Anchor* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 class TCT_InlineQmtList : public qmtZEQDOCX::TQmtList<TCT_Inline> {
  public:
   using TQmtList::TQmtList;
+  // A new item, marked built: written whatever it holds.
+  TCT_Inline* Add() { return qmtZEQCommon::MarkBuilt(TQmtList::Add()); }
 };
 
 }  // namespace qmtZEQWordDrawing

@@ -1,11 +1,11 @@
 // w:drawing: its anchors and inlines in document order, and the attributes
 // of every child tag as the document writes them.
 //
-// Write side: each anchor or inline in document order, its tag carrying its
-// own attributes as the class writes them and then the entries read for
-// that tag that the class did not write (wp14:anchorId, wp14:editId,
-// declarations, a value the class leaves out), so none is lost and none is
-// written twice.
+// Write side: each anchor or inline in document order (a built one where it
+// was added), its tag carrying its own attributes as the class writes them
+// and then the entries read for that tag that the class did not write
+// (wp14:anchorId, wp14:editId, declarations, a value the class leaves out),
+// so none is lost and none is written twice.
 #include "schema/drawing/dmlworddrawing.gen.h"
 
 #include <string>
@@ -20,28 +20,39 @@ qmtZEQCommon::TQMTBase* TCT_WordDrawing::HandleElement(TQmtReadXML& AReader) {
   qmtZEQDOCX::KeepAttributes(AReader.Attributes(), FRootAttributes, *this);
   qmtZEQCommon::TQMTBase* r = HandleGenerated(AReader);
   if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
-  FOrder.push_back(r);
-  FRootAttributeRanges.push_back({first, uint32_t(FRootAttributes.Count())});
+  // The list that took the child put it into FOrder.
+  if (FOrder.empty() || FOrder.back() != r) FOrder.push_back(r);
+  const uint32_t end = uint32_t(FRootAttributes.Count());
+  auto keep = [&](auto& AList) {
+    if (!AList || AList->Count() == 0 || r != AList->GetItems(AList->Count() - 1)) return;
+    auto* item = AList->GetItems(AList->Count() - 1);
+    item->FTagFirst = first;
+    item->FTagEnd = end;
+  };
+  keep(FAnchors);
+  keep(FInlines);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
 void TCT_WordDrawing::Write(TQmtWriteXML& AWriter) {
   int anchors = 0, inlines = 0;
   std::unordered_set<std::string> written;  // the names on the tag being written
-  for (size_t i = 0; i < FOrder.size(); ++i) {
-    qmtZEQCommon::TQMTBase* o = FOrder[i];
+  for (qmtZEQCommon::TQMTBase* o : FOrder) {
     std::string_view name;
-    if (FAnchors && anchors < FAnchors->Count() && o == FAnchors->GetItems(anchors))
-      ++anchors, name = "wp:anchor";
-    else if (FInlines && inlines < FInlines->Count() && o == FInlines->GetItems(inlines))
-      ++inlines, name = "wp:inline";
-    else
-      continue;
+    uint32_t first = 0, end = 0;  // its tag's attributes as read
+    auto take = [&](auto& AList, int& AAt, std::string_view AName) {
+      if (!AList || AAt >= AList->Count() || o != AList->GetItems(AAt)) return false;
+      first = AList->GetItems(AAt)->FTagFirst;
+      end = AList->GetItems(AAt)->FTagEnd;
+      ++AAt;
+      name = AName;
+      return true;
+    };
+    if (!take(FAnchors, anchors, "wp:anchor") && !take(FInlines, inlines, "wp:inline")) continue;
     const TQmtAssigneds marks = o->Assigneds();
     if (marks.Empty()) continue;
     if (marks.Contains(xaAttributes)) o->WriteAttributes(AWriter);
-    if (i < FRootAttributeRanges.size()) {
-      const auto [first, end] = FRootAttributeRanges[i];
+    if (first < end) {
       written.clear();
       AWriter.PendingAttributeNames(written);
       for (uint32_t k = first; k < end && int(k) < FRootAttributes.Count(); ++k) {

@@ -14,11 +14,11 @@ using qmtZEQCommon::TQMTBase;
 constexpr std::array<TChildEntry<TCT_WordDrawing>, 2> kTCT_WordDrawingChildren = {{
     {"anchor", zeq::HashA(std::string_view("anchor")), TNs::WP,
      [](TCT_WordDrawing& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FAnchors, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FAnchors, o.Owner(), o.FOrder);
      }},
     {"inline", zeq::HashA(std::string_view("inline")), TNs::WP,
      [](TCT_WordDrawing& o) -> TQMTBase* {
-       return qmtZEQDOCX::TakeItem(o.FInlines, o.Owner());
+       return qmtZEQDOCX::TakeOrderedItem(o.FInlines, o.Owner(), o.FOrder);
      }},
 }};
 
@@ -50,16 +50,36 @@ int TCT_WordDrawing::CheckAssigned() {
 }
 
 qmtZEQWordDrawing::TCT_AnchorQmtList* TCT_WordDrawing::Create_Anchors() {
+  qmtZEQDOCX::LeaveOrder(FOrder, FAnchors.get());
   if (FAnchors) FAnchors->FreeItems();
   FAnchors = std::make_unique<qmtZEQWordDrawing::TCT_AnchorQmtList>(FOwner);
+  FAnchors->SetOrder(&FOrder);
   return FAnchors.get();
 }
 
 qmtZEQWordDrawing::TCT_InlineQmtList* TCT_WordDrawing::Create_Inlines() {
   if (!FInlines) {
     FInlines = std::make_unique<qmtZEQWordDrawing::TCT_InlineQmtList>(FOwner);
+    FInlines->SetOrder(&FOrder);
   }
   return FInlines.get();
+}
+
+qmtZEQWordDrawing::TCT_Anchor* TCT_WordDrawing::Create_Anchor() {
+  if (!FAnchors) {
+    FAnchors = std::make_unique<qmtZEQWordDrawing::TCT_AnchorQmtList>(FOwner);
+    FAnchors->SetOrder(&FOrder);
+  }
+  return FAnchors->Add();
+}
+
+qmtZEQWordDrawing::TCT_Inline* TCT_WordDrawing::Create_Inline() {
+  if (FInlines && FInlines->Count() > 0) return FInlines->GetItems(0);
+  if (!FInlines) {
+    FInlines = std::make_unique<qmtZEQWordDrawing::TCT_InlineQmtList>(FOwner);
+    FInlines->SetOrder(&FOrder);
+  }
+  return FInlines->Add();
 }
 
 void TCT_WordDrawing::Dump(TQmtDump& ADump) const {
@@ -91,7 +111,6 @@ void TCT_WordDrawing::Clear() {
   if (FInlines) FInlines->FreeItems();
   FInlines.reset();
   FRootAttributes.Clear();
-  FRootAttributeRanges.clear();
 }
 
 void TCT_WordDrawing::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {

@@ -37,14 +37,16 @@ class TCT_WordDrawing : public qmtZEQDOCX::TQMTBase {
   qmtZEQWordDrawing::TCT_AnchorQmtList* Create_Anchors();
   // Builder: the one there is, else a new one.
   qmtZEQWordDrawing::TCT_InlineQmtList* Create_Inlines();
+  // Builder of one item: a new one each call, in the write order.
+  qmtZEQWordDrawing::TCT_Anchor* Create_Anchor();
+  // Builder of one item: the first there is, else a new one, in the write order.
+  qmtZEQWordDrawing::TCT_Inline* Create_Inline();
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
   // What hand-written reading keeps, dumped after the rest (written beside).
   void DumpExtra(TQmtDump& ADump) const;
   // The attributes of every child tag, name="value" as written (prefixes kept: wp14:anchorId).
   TStringQmtList FRootAttributes;
-  // Per child taken (FOrder), its entries in FRootAttributes: [first, end).
-  qmtZEQCommon::TKeptVector<std::pair<uint32_t, uint32_t>> FRootAttributeRanges;
 
   std::unique_ptr<qmtZEQWordDrawing::TCT_AnchorQmtList> FAnchors;
   std::unique_ptr<qmtZEQWordDrawing::TCT_InlineQmtList> FInlines;

@@ -93,6 +93,21 @@ class TCT_Path : public qmtZEQDOCX::TQMTBase {
   std::u16string FO_Connectlocs;
   std::u16string FO_Connectangles;
   std::u16string FO_Extrusionok;
+  // Setters: the value is written whatever it is, as one read.
+  void SetV(std::u16string_view AValue) { KeepText(FV, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetLimo(std::u16string_view AValue) { KeepText(FLimo, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetTextboxrect(std::u16string_view AValue) { KeepText(FTextboxrect, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetFillok(TST_TrueFalse AValue) { FFillok = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetStrokeok(TST_TrueFalse AValue) { FStrokeok = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetShadowok(TST_TrueFalse AValue) { FShadowok = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetArrowok(TST_TrueFalse AValue) { FArrowok = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetGradientshapeok(TST_TrueFalse AValue) { FGradientshapeok = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetTextpathok(TST_TrueFalse AValue) { FTextpathok = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetInsetpenok(TST_TrueFalse AValue) { FInsetpenok = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetO_Connecttype(std::u16string_view AValue) { KeepText(FO_Connecttype, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
+  void SetO_Connectlocs(std::u16string_view AValue) { KeepText(FO_Connectlocs, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 11, true); }
+  void SetO_Connectangles(std::u16string_view AValue) { KeepText(FO_Connectangles, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 12, true); }
+  void SetO_Extrusionok(std::u16string_view AValue) { KeepText(FO_Extrusionok, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 13, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint16_t FAttrsRead = 0;
 };
@@ -130,6 +145,16 @@ class TCT_H : public qmtZEQDOCX::TQMTBase {
   std::u16string FXrange;
   std::u16string FYrange;
   std::u16string FRadiusrange;
+  // Setters: the value is written whatever it is, as one read.
+  void SetPosition(std::u16string_view AValue) { KeepText(FPosition, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetPolar(std::u16string_view AValue) { KeepText(FPolar, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetMap(std::u16string_view AValue) { KeepText(FMap, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetInvx(TST_TrueFalse AValue) { FInvx = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetInvy(TST_TrueFalse AValue) { FInvy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetSwitch(bool AValue) { FSwitch = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetXrange(std::u16string_view AValue) { KeepText(FXrange, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetYrange(std::u16string_view AValue) { KeepText(FYrange, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetRadiusrange(std::u16string_view AValue) { KeepText(FRadiusrange, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint16_t FAttrsRead = 0;
 };
@@ -158,6 +183,8 @@ class TCT_Fill_2 : public qmtZEQDOCX::TQMTBase {
   void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FType;
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(std::u16string_view AValue) { KeepText(FType, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
 };
@@ -210,6 +237,34 @@ class TCT_Fill : public qmtZEQDOCX::TQMTBase {
   TST_TrueFalse FRotate = TST_TrueFalse(kUnsetEnum);
   std::u16string FR_Id;
   std::u16string FO_Relid;
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetType(TST_FillType AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetOn(TST_TrueFalse AValue) { FOn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetColor(std::u16string_view AValue) { KeepText(FColor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetOpacity(std::u16string_view AValue) { KeepText(FOpacity, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetColor2(std::u16string_view AValue) { KeepText(FColor2, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetSrc(std::u16string_view AValue) { KeepText(FSrc, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetO_Href(std::u16string_view AValue) { KeepText(FO_Href, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetO_Althref(std::u16string_view AValue) { KeepText(FO_Althref, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetSize(std::u16string_view AValue) { KeepText(FSize, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetOrigin(std::u16string_view AValue) { KeepText(FOrigin, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
+  void SetPosition(std::u16string_view AValue) { KeepText(FPosition, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 11, true); }
+  void SetAspect(std::u16string_view AValue) { KeepText(FAspect, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 12, true); }
+  void SetColors(std::u16string_view AValue) { KeepText(FColors, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 13, true); }
+  void SetAngle(double AValue) { FAngle = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 14, true); }
+  void SetAlignshape(TST_TrueFalse AValue) { FAlignshape = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 15, true); }
+  void SetFocus(std::u16string_view AValue) { KeepText(FFocus, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 16, true); }
+  void SetFocussize(std::u16string_view AValue) { KeepText(FFocussize, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 17, true); }
+  void SetFocusposition(std::u16string_view AValue) { KeepText(FFocusposition, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 18, true); }
+  void SetMethod(std::u16string_view AValue) { KeepText(FMethod, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 19, true); }
+  void SetO_Detectmouseclick(std::u16string_view AValue) { KeepText(FO_Detectmouseclick, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 20, true); }
+  void SetO_Title(std::u16string_view AValue) { KeepText(FO_Title, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 21, true); }
+  void SetO_Opacity2(std::u16string_view AValue) { KeepText(FO_Opacity2, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 22, true); }
+  void SetRecolor(TST_TrueFalse AValue) { FRecolor = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 23, true); }
+  void SetRotate(TST_TrueFalse AValue) { FRotate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 24, true); }
+  void SetR_Id(std::u16string_view AValue) { KeepText(FR_Id, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 25, true); }
+  void SetO_Relid(std::u16string_view AValue) { KeepText(FO_Relid, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 26, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint32_t FAttrsRead = 0;
   std::unique_ptr<TCT_Fill_2> FO_Fill;
@@ -270,6 +325,36 @@ class TCT_StrokeChild : public qmtZEQDOCX::TQMTBase {
   std::u16string FId;
   std::u16string FR_Id;
   std::u16string FO_Relid;
+  // Setters: the value is written whatever it is, as one read.
+  void SetOn(std::u16string_view AValue) { KeepText(FOn, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetWeight(std::u16string_view AValue) { KeepText(FWeight, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetColor(std::u16string_view AValue) { KeepText(FColor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetColor2(std::u16string_view AValue) { KeepText(FColor2, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetOpacity(std::u16string_view AValue) { KeepText(FOpacity, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetLinestyle(std::u16string_view AValue) { KeepText(FLinestyle, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetMiterlimit(double AValue) { FMiterlimit = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetJoinstyle(std::u16string_view AValue) { KeepText(FJoinstyle, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetEndcap(std::u16string_view AValue) { KeepText(FEndcap, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetDashstyle(std::u16string_view AValue) { KeepText(FDashstyle, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetInsetpen(std::u16string_view AValue) { KeepText(FInsetpen, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
+  void SetFilltype(std::u16string_view AValue) { KeepText(FFilltype, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 11, true); }
+  void SetSrc(std::u16string_view AValue) { KeepText(FSrc, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 12, true); }
+  void SetImageaspect(std::u16string_view AValue) { KeepText(FImageaspect, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 13, true); }
+  void SetImagesize(std::u16string_view AValue) { KeepText(FImagesize, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 14, true); }
+  void SetImagealignshape(std::u16string_view AValue) { KeepText(FImagealignshape, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 15, true); }
+  void SetStartarrow(std::u16string_view AValue) { KeepText(FStartarrow, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 16, true); }
+  void SetStartarrowwidth(std::u16string_view AValue) { KeepText(FStartarrowwidth, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 17, true); }
+  void SetStartarrowlength(std::u16string_view AValue) { KeepText(FStartarrowlength, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 18, true); }
+  void SetEndarrow(std::u16string_view AValue) { KeepText(FEndarrow, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 19, true); }
+  void SetEndarrowwidth(std::u16string_view AValue) { KeepText(FEndarrowwidth, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 20, true); }
+  void SetEndarrowlength(std::u16string_view AValue) { KeepText(FEndarrowlength, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 21, true); }
+  void SetHref(std::u16string_view AValue) { KeepText(FHref, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 22, true); }
+  void SetAlthref(std::u16string_view AValue) { KeepText(FAlthref, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 23, true); }
+  void SetTitle(std::u16string_view AValue) { KeepText(FTitle, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 24, true); }
+  void SetForcedash(std::u16string_view AValue) { KeepText(FForcedash, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 25, true); }
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 26, true); }
+  void SetR_Id(std::u16string_view AValue) { KeepText(FR_Id, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 27, true); }
+  void SetO_Relid(std::u16string_view AValue) { KeepText(FO_Relid, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 28, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint32_t FAttrsRead = 0;
 };
@@ -342,6 +427,18 @@ class TCT_Shadow : public qmtZEQDOCX::TQMTBase {
   std::u16string FOffset2;
   std::u16string FOrigin;
   std::u16string FMatrix;
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetOn(TST_TrueFalse AValue) { FOn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetType(std::u16string_view AValue) { KeepText(FType, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetObscured(TST_TrueFalse AValue) { FObscured = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetColor(std::u16string_view AValue) { KeepText(FColor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetOpacity(std::u16string_view AValue) { KeepText(FOpacity, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetOffset(std::u16string_view AValue) { KeepText(FOffset, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetColor2(std::u16string_view AValue) { KeepText(FColor2, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetOffset2(std::u16string_view AValue) { KeepText(FOffset2, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetOrigin(std::u16string_view AValue) { KeepText(FOrigin, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetMatrix(std::u16string_view AValue) { KeepText(FMatrix, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint16_t FAttrsRead = 0;
 };
@@ -379,6 +476,15 @@ class TCT_TextPath : public qmtZEQDOCX::TQMTBase {
   TST_TrueFalse FTrim = TST_TrueFalse(kUnsetEnum);
   TST_TrueFalse FXscale = TST_TrueFalse(kUnsetEnum);
   std::u16string FString;
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetStyle(std::u16string_view AValue) { KeepText(FStyle, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetOn(TST_TrueFalse AValue) { FOn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetFitshape(TST_TrueFalse AValue) { FFitshape = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetFitpath(TST_TrueFalse AValue) { FFitpath = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetTrim(TST_TrueFalse AValue) { FTrim = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetXscale(TST_TrueFalse AValue) { FXscale = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetString(std::u16string_view AValue) { KeepText(FString, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
 };
@@ -434,6 +540,31 @@ class TCT_ImageData : public qmtZEQDOCX::TQMTBase {
   std::u16string FChromakey;
   std::u16string FR_Pict;
   std::u16string FR_Href;
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetSrc(std::u16string_view AValue) { KeepText(FSrc, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetR_Id(std::u16string_view AValue) { KeepText(FR_Id, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetO_Relid(std::u16string_view AValue) { KeepText(FO_Relid, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetO_Title(std::u16string_view AValue) { KeepText(FO_Title, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetO_Href(std::u16string_view AValue) { KeepText(FO_Href, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetO_Althref(std::u16string_view AValue) { KeepText(FO_Althref, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetEmbosscolor(std::u16string_view AValue) { KeepText(FEmbosscolor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetRecolortarget(std::u16string_view AValue) { KeepText(FRecolortarget, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetO_Detectmouseclick(std::u16string_view AValue) { KeepText(FO_Detectmouseclick, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetO_Oleid(double AValue) { FO_Oleid = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
+  void SetO_Movie(double AValue) { FO_Movie = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 11, true); }
+  void SetCropleft(std::u16string_view AValue) { KeepText(FCropleft, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 12, true); }
+  void SetCroptop(std::u16string_view AValue) { KeepText(FCroptop, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 13, true); }
+  void SetCropright(std::u16string_view AValue) { KeepText(FCropright, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 14, true); }
+  void SetCropbottom(std::u16string_view AValue) { KeepText(FCropbottom, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 15, true); }
+  void SetGain(std::u16string_view AValue) { KeepText(FGain, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 16, true); }
+  void SetBlacklevel(std::u16string_view AValue) { KeepText(FBlacklevel, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 17, true); }
+  void SetGamma(std::u16string_view AValue) { KeepText(FGamma, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 18, true); }
+  void SetGrayscale(TST_TrueFalse AValue) { FGrayscale = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 19, true); }
+  void SetBilevel(TST_TrueFalse AValue) { FBilevel = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 20, true); }
+  void SetChromakey(std::u16string_view AValue) { KeepText(FChromakey, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 21, true); }
+  void SetR_Pict(std::u16string_view AValue) { KeepText(FR_Pict, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 22, true); }
+  void SetR_Href(std::u16string_view AValue) { KeepText(FR_Href, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 23, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint32_t FAttrsRead = 0;
 };
@@ -466,6 +597,12 @@ class TCT_Skew : public qmtZEQDOCX::TQMTBase {
   std::u16string FOffset;
   std::u16string FOrigin;
   std::u16string FMatrix;
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetOn(std::u16string_view AValue) { KeepText(FOn, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetOffset(std::u16string_view AValue) { KeepText(FOffset, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetOrigin(std::u16string_view AValue) { KeepText(FOrigin, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetMatrix(std::u16string_view AValue) { KeepText(FMatrix, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
 };
@@ -527,6 +664,40 @@ class TCT_Extrusion : public qmtZEQDOCX::TQMTBase {
   std::u16string FLightlevel2;
   std::u16string FLightharsh2;
   std::u16string FV_Ext;
+  // Setters: the value is written whatever it is, as one read.
+  void SetOn(std::u16string_view AValue) { KeepText(FOn, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetType(TST_ExtrusionType AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetRender(std::u16string_view AValue) { KeepText(FRender, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetViewpointorigin(std::u16string_view AValue) { KeepText(FViewpointorigin, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetViewpoint(std::u16string_view AValue) { KeepText(FViewpoint, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetPlane(std::u16string_view AValue) { KeepText(FPlane, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetSkewangle(double AValue) { FSkewangle = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetSkewamt(std::u16string_view AValue) { KeepText(FSkewamt, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetForedepth(std::u16string_view AValue) { KeepText(FForedepth, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetBackdepth(std::u16string_view AValue) { KeepText(FBackdepth, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetOrientation(std::u16string_view AValue) { KeepText(FOrientation, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
+  void SetOrientationangle(double AValue) { FOrientationangle = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 11, true); }
+  void SetLockrotationcenter(std::u16string_view AValue) { KeepText(FLockrotationcenter, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 12, true); }
+  void SetAutorotationcenter(std::u16string_view AValue) { KeepText(FAutorotationcenter, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 13, true); }
+  void SetRotationcenter(std::u16string_view AValue) { KeepText(FRotationcenter, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 14, true); }
+  void SetRotationangle(std::u16string_view AValue) { KeepText(FRotationangle, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 15, true); }
+  void SetColormode(TST_ColorMode AValue) { FColormode = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 16, true); }
+  void SetColor(std::u16string_view AValue) { KeepText(FColor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 17, true); }
+  void SetShininess(double AValue) { FShininess = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 18, true); }
+  void SetSpecularity(std::u16string_view AValue) { KeepText(FSpecularity, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 19, true); }
+  void SetDiffusity(std::u16string_view AValue) { KeepText(FDiffusity, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 20, true); }
+  void SetMetal(std::u16string_view AValue) { KeepText(FMetal, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 21, true); }
+  void SetEdge(std::u16string_view AValue) { KeepText(FEdge, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 22, true); }
+  void SetFacet(std::u16string_view AValue) { KeepText(FFacet, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 23, true); }
+  void SetLightface(std::u16string_view AValue) { KeepText(FLightface, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 24, true); }
+  void SetBrightness(std::u16string_view AValue) { KeepText(FBrightness, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 25, true); }
+  void SetLightposition(std::u16string_view AValue) { KeepText(FLightposition, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 26, true); }
+  void SetLightlevel(std::u16string_view AValue) { KeepText(FLightlevel, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 27, true); }
+  void SetLightharsh(std::u16string_view AValue) { KeepText(FLightharsh, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 28, true); }
+  void SetLightposition2(std::u16string_view AValue) { KeepText(FLightposition2, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 29, true); }
+  void SetLightlevel2(std::u16string_view AValue) { KeepText(FLightlevel2, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 30, true); }
+  void SetLightharsh2(std::u16string_view AValue) { KeepText(FLightharsh2, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 31, true); }
+  void SetV_Ext(std::u16string_view AValue) { KeepText(FV_Ext, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 32, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint64_t FAttrsRead = 0;
 };
@@ -569,6 +740,21 @@ class TCT_Callout : public qmtZEQDOCX::TQMTBase {
   std::u16string FMinusx;
   std::u16string FMinusy;
   std::u16string FV_Ext;
+  // Setters: the value is written whatever it is, as one read.
+  void SetOn(std::u16string_view AValue) { KeepText(FOn, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetType(std::u16string_view AValue) { KeepText(FType, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetGap(std::u16string_view AValue) { KeepText(FGap, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetAngle(std::u16string_view AValue) { KeepText(FAngle, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetDropauto(std::u16string_view AValue) { KeepText(FDropauto, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetDrop(std::u16string_view AValue) { KeepText(FDrop, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetDistance(std::u16string_view AValue) { KeepText(FDistance, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetLengthspecified(std::u16string_view AValue) { KeepText(FLengthspecified, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetLength(std::u16string_view AValue) { KeepText(FLength, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetAccentbar(std::u16string_view AValue) { KeepText(FAccentbar, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetTextborder(std::u16string_view AValue) { KeepText(FTextborder, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
+  void SetMinusx(std::u16string_view AValue) { KeepText(FMinusx, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 11, true); }
+  void SetMinusy(std::u16string_view AValue) { KeepText(FMinusy, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 12, true); }
+  void SetV_Ext(std::u16string_view AValue) { KeepText(FV_Ext, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 13, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint16_t FAttrsRead = 0;
 };
@@ -609,6 +795,19 @@ class TCT_Lock : public qmtZEQDOCX::TQMTBase {
   std::u16string FAspectratio;
   std::u16string FShapetype;
   std::u16string FV_Ext;
+  // Setters: the value is written whatever it is, as one read.
+  void SetPosition(std::u16string_view AValue) { KeepText(FPosition, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetSelection(std::u16string_view AValue) { KeepText(FSelection, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetGrouping(std::u16string_view AValue) { KeepText(FGrouping, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetUngrouping(std::u16string_view AValue) { KeepText(FUngrouping, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetRotation(std::u16string_view AValue) { KeepText(FRotation, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetCropping(std::u16string_view AValue) { KeepText(FCropping, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetVerticies(std::u16string_view AValue) { KeepText(FVerticies, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetAdjusthandles(std::u16string_view AValue) { KeepText(FAdjusthandles, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetText(std::u16string_view AValue) { KeepText(FText, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetAspectratio(std::u16string_view AValue) { KeepText(FAspectratio, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetShapetype(std::u16string_view AValue) { KeepText(FShapetype, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
+  void SetV_Ext(std::u16string_view AValue) { KeepText(FV_Ext, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 11, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint16_t FAttrsRead = 0;
 };
@@ -637,6 +836,8 @@ class TCT_ClipPath : public qmtZEQDOCX::TQMTBase {
   void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FV;
+  // Setters: the value is written whatever it is, as one read.
+  void SetV(std::u16string_view AValue) { KeepText(FV, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
 };
@@ -678,6 +879,20 @@ class TCT_SignatureLine : public qmtZEQDOCX::TQMTBase {
   std::u16string FAddlxml;
   std::u16string FSigprovurl;
   std::u16string FV_Ext;
+  // Setters: the value is written whatever it is, as one read.
+  void SetIssignatureline(std::u16string_view AValue) { KeepText(FIssignatureline, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetProvid(std::u16string_view AValue) { KeepText(FProvid, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetSigninginstructionsset(std::u16string_view AValue) { KeepText(FSigninginstructionsset, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetAllowcomments(std::u16string_view AValue) { KeepText(FAllowcomments, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetShowsigndate(std::u16string_view AValue) { KeepText(FShowsigndate, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetSuggestedsigner(std::u16string_view AValue) { KeepText(FSuggestedsigner, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetSuggestedsigner2(std::u16string_view AValue) { KeepText(FSuggestedsigner2, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetSuggestedsigneremail(std::u16string_view AValue) { KeepText(FSuggestedsigneremail, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetSigninginstructions(std::u16string_view AValue) { KeepText(FSigninginstructions, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetAddlxml(std::u16string_view AValue) { KeepText(FAddlxml, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
+  void SetSigprovurl(std::u16string_view AValue) { KeepText(FSigprovurl, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 11, true); }
+  void SetV_Ext(std::u16string_view AValue) { KeepText(FV_Ext, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 12, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint16_t FAttrsRead = 0;
 };
@@ -710,6 +925,9 @@ class TCT_Ink : public qmtZEQDOCX::TQMTBase {
 
   std::u16string FI;
   TST_TrueFalse FAnnotation = TST_TrueFalse(kUnsetEnum);
+  // Setters: the value is written whatever it is, as one read.
+  void SetI(std::u16string_view AValue) { KeepText(FI, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAnnotation(TST_TrueFalse AValue) { FAnnotation = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
 };
@@ -748,6 +966,14 @@ class TCT_OLEObject : public qmtZEQDOCX::TQMTBase {
   std::u16string FObjectID;
   std::u16string FR_Id;
   std::u16string FUpdateMode;
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(std::u16string_view AValue) { KeepText(FType, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetProgID(std::u16string_view AValue) { KeepText(FProgID, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetShapeID(std::u16string_view AValue) { KeepText(FShapeID, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetDrawAspect(std::u16string_view AValue) { KeepText(FDrawAspect, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetObjectID(std::u16string_view AValue) { KeepText(FObjectID, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetR_Id(std::u16string_view AValue) { KeepText(FR_Id, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetUpdateMode(std::u16string_view AValue) { KeepText(FUpdateMode, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
 
@@ -782,6 +1008,11 @@ class TCT_W10Wrap : public qmtZEQDOCX::TQMTBase {
   std::u16string FSide;
   std::u16string FAnchorx;
   std::u16string FAnchory;
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(std::u16string_view AValue) { KeepText(FType, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetSide(std::u16string_view AValue) { KeepText(FSide, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetAnchorx(std::u16string_view AValue) { KeepText(FAnchorx, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetAnchory(std::u16string_view AValue) { KeepText(FAnchory, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
 };
@@ -939,6 +1170,39 @@ class TCT_ShapeCommon : public qmtZEQDOCX::TQMTBase {
   int32_t FO_Dgmnodekind = kUnsetInt;
   int32_t FO_Dgmlayoutmru = kUnsetInt;
   std::u16string FO_Insetmode;
+  // Setters: the value is written whatever it is, as one read.
+  void SetHref(std::u16string_view AValue) { KeepText(FHref, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetTarget(std::u16string_view AValue) { KeepText(FTarget, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetClass(std::u16string_view AValue) { KeepText(FClass, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetTitle(std::u16string_view AValue) { KeepText(FTitle, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetAlt(std::u16string_view AValue) { KeepText(FAlt, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetCoordsize(std::u16string_view AValue) { KeepText(FCoordsize, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetCoordorigin(std::u16string_view AValue) { KeepText(FCoordorigin, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetWrapcoords(std::u16string_view AValue) { KeepText(FWrapcoords, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetPrint(TST_TrueFalse AValue) { FPrint = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetO_Spid(std::u16string_view AValue) { KeepText(FO_Spid, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetO_Oned(std::u16string_view AValue) { KeepText(FO_Oned, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
+  void SetO_Regroupid(int32_t AValue) { FO_Regroupid = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 11, true); }
+  void SetO_Doubleclicknotify(std::u16string_view AValue) { KeepText(FO_Doubleclicknotify, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 12, true); }
+  void SetO_Button(std::u16string_view AValue) { KeepText(FO_Button, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 13, true); }
+  void SetO_Userhidden(std::u16string_view AValue) { KeepText(FO_Userhidden, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 14, true); }
+  void SetO_Bullet(std::u16string_view AValue) { KeepText(FO_Bullet, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 15, true); }
+  void SetO_Hr(std::u16string_view AValue) { KeepText(FO_Hr, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 16, true); }
+  void SetO_Hrstd(std::u16string_view AValue) { KeepText(FO_Hrstd, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 17, true); }
+  void SetO_Hrnoshade(std::u16string_view AValue) { KeepText(FO_Hrnoshade, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 18, true); }
+  void SetO_Hrpct(double AValue) { FO_Hrpct = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 19, true); }
+  void SetO_Hralign(std::u16string_view AValue) { KeepText(FO_Hralign, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 20, true); }
+  void SetO_Allowincell(std::u16string_view AValue) { KeepText(FO_Allowincell, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 21, true); }
+  void SetO_Allowoverlap(std::u16string_view AValue) { KeepText(FO_Allowoverlap, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 22, true); }
+  void SetO_Userdrawn(std::u16string_view AValue) { KeepText(FO_Userdrawn, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 23, true); }
+  void SetO_Bordertopcolor(std::u16string_view AValue) { KeepText(FO_Bordertopcolor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 24, true); }
+  void SetO_Borderleftcolor(std::u16string_view AValue) { KeepText(FO_Borderleftcolor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 25, true); }
+  void SetO_Borderbottomcolor(std::u16string_view AValue) { KeepText(FO_Borderbottomcolor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 26, true); }
+  void SetO_Borderrightcolor(std::u16string_view AValue) { KeepText(FO_Borderrightcolor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 27, true); }
+  void SetO_Dgmlayout(int32_t AValue) { FO_Dgmlayout = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 28, true); }
+  void SetO_Dgmnodekind(int32_t AValue) { FO_Dgmnodekind = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 29, true); }
+  void SetO_Dgmlayoutmru(int32_t AValue) { FO_Dgmlayoutmru = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 30, true); }
+  void SetO_Insetmode(std::u16string_view AValue) { KeepText(FO_Insetmode, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 31, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint32_t FAttrsRead = 0;
 };
@@ -982,6 +1246,26 @@ class TCT_ShapeAttributes : public TCT_ShapeCommon {
   std::u16string FO_Preferrelative;
   std::u16string FO_Cliptowrap;
   std::u16string FO_Clip;
+  // Setters: the value is written whatever it is, as one read.
+  void SetPath(std::u16string_view AValue) { KeepText(FPath, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAdj(std::u16string_view AValue) { KeepText(FAdj, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetFillColor(std::u16string_view AValue) { KeepText(FFillColor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetStrokeColor(std::u16string_view AValue) { KeepText(FStrokeColor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetStrokeWeight(std::u16string_view AValue) { KeepText(FStrokeWeight, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetO_Spt(std::u16string_view AValue) { KeepText(FO_Spt, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetChromakey(std::u16string_view AValue) { KeepText(FChromakey, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetOpacity(std::u16string_view AValue) { KeepText(FOpacity, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetInsetpen(std::u16string_view AValue) { KeepText(FInsetpen, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetO_Connectortype(std::u16string_view AValue) { KeepText(FO_Connectortype, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetO_Bwmode(std::u16string_view AValue) { KeepText(FO_Bwmode, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
+  void SetO_Bwpure(std::u16string_view AValue) { KeepText(FO_Bwpure, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 11, true); }
+  void SetO_Bwnormal(std::u16string_view AValue) { KeepText(FO_Bwnormal, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 12, true); }
+  void SetO_Forcedash(std::u16string_view AValue) { KeepText(FO_Forcedash, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 13, true); }
+  void SetO_Oleicon(std::u16string_view AValue) { KeepText(FO_Oleicon, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 14, true); }
+  void SetO_Ole(std::u16string_view AValue) { KeepText(FO_Ole, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 15, true); }
+  void SetO_Preferrelative(std::u16string_view AValue) { KeepText(FO_Preferrelative, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 16, true); }
+  void SetO_Cliptowrap(std::u16string_view AValue) { KeepText(FO_Cliptowrap, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 17, true); }
+  void SetO_Clip(std::u16string_view AValue) { KeepText(FO_Clip, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 18, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint32_t FAttrsRead = 0;
 };
@@ -1033,6 +1317,12 @@ class TCT_ShapeStd : public TCT_ShapeAttributes {
   std::u16string FStyle;
   bool FFilled = true;
   bool FStroked = true;
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetType(std::u16string_view AValue) { KeepText(FType, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetStyle(std::u16string_view AValue) { KeepText(FStyle, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetFilled(bool AValue) { FFilled = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetStroked(bool AValue) { FStroked = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
 
@@ -1069,6 +1359,9 @@ class TCT_Shape : public TCT_ShapeStd {
 
   std::u16string FO_Gfxdata;
   std::u16string FEquationxml;
+  // Setters: the value is written whatever it is, as one read.
+  void SetO_Gfxdata(std::u16string_view AValue) { KeepText(FO_Gfxdata, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetEquationxml(std::u16string_view AValue) { KeepText(FEquationxml, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
 
@@ -1146,6 +1439,8 @@ class TCT_RoundRect : public TCT_ShapeStd {
   void DumpChildren(TQmtDump& ADump) const;
 
   std::u16string FArcsize;
+  // Setters: the value is written whatever it is, as one read.
+  void SetArcsize(std::u16string_view AValue) { KeepText(FArcsize, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
 };
@@ -1197,6 +1492,9 @@ class TCT_Arc : public TCT_ShapeStd {
 
   double FStartAngle = kUnsetNumber;
   double FEndAngle = kUnsetNumber;
+  // Setters: the value is written whatever it is, as one read.
+  void SetStartAngle(double AValue) { FStartAngle = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetEndAngle(double AValue) { FEndAngle = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
 };
@@ -1221,6 +1519,11 @@ class TCT_Curve : public TCT_ShapeStd {
   std::u16string FControl1;
   std::u16string FControl2;
   std::u16string FTo;
+  // Setters: the value is written whatever it is, as one read.
+  void SetFrom(std::u16string_view AValue) { KeepText(FFrom, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetControl1(std::u16string_view AValue) { KeepText(FControl1, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetControl2(std::u16string_view AValue) { KeepText(FControl2, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetTo(std::u16string_view AValue) { KeepText(FTo, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
 };
@@ -1251,6 +1554,8 @@ class TCT_PolyLine : public TCT_ShapeStd {
   void DumpExtra(TQmtDump& ADump) const;
 
   std::u16string FPoints;
+  // Setters: the value is written whatever it is, as one read.
+  void SetPoints(std::u16string_view AValue) { KeepText(FPoints, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
 
@@ -1295,6 +1600,12 @@ class TCT_Shapetype : public TCT_ShapeAttributes {
   std::u16string FFilled;
   std::u16string FStroked;
   std::u16string FO_Master;
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetStyle(std::u16string_view AValue) { KeepText(FStyle, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetFilled(std::u16string_view AValue) { KeepText(FFilled, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetStroked(std::u16string_view AValue) { KeepText(FStroked, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetO_Master(std::u16string_view AValue) { KeepText(FO_Master, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
 
@@ -1351,6 +1662,14 @@ class TCT_Group : public TCT_ShapeCommon {
   TST_EditAs FEditas = TST_EditAs(kUnsetEnum);
   std::u16string FO_Tableproperties;
   std::u16string FO_Tablelimits;
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetStyle(std::u16string_view AValue) { KeepText(FStyle, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetFilled(bool AValue) { FFilled = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetFillColor(std::u16string_view AValue) { KeepText(FFillColor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetEditas(TST_EditAs AValue) { FEditas = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetO_Tableproperties(std::u16string_view AValue) { KeepText(FO_Tableproperties, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetO_Tablelimits(std::u16string_view AValue) { KeepText(FO_Tablelimits, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
 

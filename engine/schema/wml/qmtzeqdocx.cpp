@@ -105,6 +105,42 @@ TQmtPErrors* ErrorsOf(TQMTDocBase* AOwner) { return AOwner ? AOwner->Errors() : 
 
 }  // namespace
 
+void LeaveOrder(qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>& AOrder,
+                const qmtZEQCommon::TQMTBaseObjectList* AList) {
+  if (!AList) return;
+  size_t kept = 0;
+  int at = 0;
+  for (size_t i = 0; i < AOrder.size(); ++i) {
+    if (at < AList->Count() && AOrder[i] == AList->GetItems(at)) {
+      ++at;
+      continue;
+    }
+    AOrder[kept++] = AOrder[i];
+  }
+  AOrder.truncate(kept);
+}
+
+size_t OrderPlace(qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>& AOrder, const qmtZEQCommon::TQMTBase* AChild) {
+  size_t place = AOrder.size();
+  if (!AChild) return place;
+  for (size_t i = 0; i < AOrder.size(); ++i) {
+    if (AOrder[i] != AChild) continue;
+    if (place == AOrder.size())
+      place = i;
+    else
+      AOrder.erase(i--);
+  }
+  return place;
+}
+
+void FillPlace(qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>& AOrder, size_t APlace,
+               qmtZEQCommon::TQMTBase* AChild) {
+  if (APlace < AOrder.size())
+    AOrder[APlace] = AChild;
+  else
+    AOrder.push_back(AChild);
+}
+
 qmtZEQCommon::TQMTBase* UnknownElement(TQMTDocBase* AOwner, const TQmtReadXML& AReader) {
   if (TQmtPErrors* e = ErrorsOf(AOwner)) e->Error(xemUnknownElement, AReader.QName(), 0);
   return nullptr;

@@ -220,6 +220,29 @@ qmtZEQCommon::TQMTBase* TakeItem(std::unique_ptr<L>& AList, TQMTDocBase* AOwner)
   if (!AList) AList = std::make_unique<L>(AOwner);
   return AList->Add();
 }
+// The same for a list child of a class that keeps its children's write
+// order (FOrder): a list it makes is tied to that order, so the new item
+// joins it (TQMTBaseObjectList::SetOrder).
+template <class L>
+qmtZEQCommon::TQMTBase* TakeOrderedItem(std::unique_ptr<L>& AList, TQMTDocBase* AOwner,
+                                        qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>& AOrder) {
+  if (!AList) {
+    AList = std::make_unique<L>(AOwner);
+    AList->SetOrder(&AOrder);
+  }
+  return AList->Add();
+}
+// Takes the items of AList out of AOrder, where they stand in the list's
+// order (the list is tied to it); linear.
+void LeaveOrder(qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>& AOrder,
+                const qmtZEQCommon::TQMTBaseObjectList* AList);
+// The first place of AChild in AOrder, its later places dropped (a
+// once-only child read twice stands there twice); AOrder's size when it
+// stands nowhere. Linear.
+size_t OrderPlace(qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>& AOrder, const qmtZEQCommon::TQMTBase* AChild);
+// AChild at that place (the child it replaces, now freed, stood there), or last.
+void FillPlace(qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>& AOrder, size_t APlace,
+               qmtZEQCommon::TQMTBase* AChild);
 // Offers the tag to a group object; null when the group does not take it.
 inline qmtZEQCommon::TQMTBase* Offer(qmtZEQCommon::TQMTBase* AGroup, TQmtReadXML& AReader) {
   return AGroup ? AGroup->HandleElement(AReader) : nullptr;

@@ -1376,7 +1376,8 @@ constexpr std::array<TAttrEntry<TEG_FtnEdnNumProps>, 0> kTEG_FtnEdnNumPropsAttri
 }  // namespace
 
 TCT_Body::TCT_Body(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 2, 0) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 2, 0),
+      FBlockContents(std::make_unique<TCT_BlockContentQmtList>(AOwner)) {}
 
 TCT_Body::~TCT_Body() { FreeChildren(); }
 
@@ -1393,8 +1394,7 @@ void TCT_Body::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
 void TCT_Body::Clear() {
   FAssigneds.Clear();
   qmtZEQDOCX::FreeObject(FSectPr);
-  if (FBlockContents) FBlockContents->FreeItems();
-  FBlockContents.reset();
+  FBlockContents->FreeItems();
 }
 
 int TCT_Body::CheckAssigned() {
@@ -6523,7 +6523,8 @@ void TCT_Height::Dump(TQmtDump& ADump) const {
 }
 
 TCT_Tc::TCT_Tc(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 2, 1) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 2, 1),
+      FBlockContents(std::make_unique<TCT_BlockContentQmtList>(AOwner)) {}
 
 TCT_Tc::~TCT_Tc() { FreeChildren(); }
 
@@ -6543,8 +6544,7 @@ void TCT_Tc::Clear() {
   FAttrsRead = 0;
   FId = std::u16string{};
   qmtZEQDOCX::FreeObject(FTcPr);
-  if (FBlockContents) FBlockContents->FreeItems();
-  FBlockContents.reset();
+  FBlockContents->FreeItems();
 }
 
 int TCT_Tc::CheckAssigned() {

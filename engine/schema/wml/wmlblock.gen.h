@@ -173,7 +173,7 @@ class TCT_Body : public qmtZEQDOCX::TQMTBase {
   void DeliverBlocks();
 
   std::unique_ptr<TCT_SectPr> FSectPr;
-  std::unique_ptr<TCT_BlockContentQmtList> FBlockContents;  // one group object per tag taken
+  std::unique_ptr<TCT_BlockContentQmtList> FBlockContents;  // one group object per tag taken; made with the object
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -279,6 +279,9 @@ class TCT_CustomXmlBlock : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetUri(std::u16string_view AValue) { KeepText(FUri, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetElement(std::u16string_view AValue) { KeepText(FElement, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FUri;
   std::u16string FElement;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -355,6 +358,9 @@ class TCT_CustomXmlRow : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetUri(std::u16string_view AValue) { KeepText(FUri, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetElement(std::u16string_view AValue) { KeepText(FElement, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FUri;
   std::u16string FElement;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -431,6 +437,9 @@ class TCT_CustomXmlCell : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetUri(std::u16string_view AValue) { KeepText(FUri, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetElement(std::u16string_view AValue) { KeepText(FElement, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FUri;
   std::u16string FElement;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -527,6 +536,9 @@ class TCT_Footnote : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetType(TST_FootnoteType AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FId = -1;
   TST_FootnoteType FType = stftNormal;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -554,6 +566,11 @@ class TCT_Comment : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetInitials(std::u16string_view AValue) { KeepText(FInitials, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -587,6 +604,14 @@ class TCT_P : public qmtZEQDOCX::TQMTBase {
   std::function<void(const TCT_P&, const TEG_PContent&)> FOnContent;
   void AfterTag() override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRsidRPr(int32_t AValue) { FRsidRPr = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRsidR(int32_t AValue) { FRsidR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetRsidDel(int32_t AValue) { FRsidDel = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetRsidP(int32_t AValue) { FRsidP = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetRsidRDefault(int32_t AValue) { FRsidRDefault = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetParaId(int32_t AValue) { FParaId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetTextId(int32_t AValue) { FTextId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
@@ -808,6 +833,10 @@ class TCT_ParaRPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -865,6 +894,22 @@ class TCT_FramePr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetDropCap(TST_DropCap AValue) { FDropCap = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetLines(int32_t AValue) { FLines = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetW(int32_t AValue) { FW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetH(int32_t AValue) { FH = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetVSpace(int32_t AValue) { FVSpace = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetHSpace(int32_t AValue) { FHSpace = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetWrap(TST_Wrap AValue) { FWrap = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetHAnchor(TST_HAnchor AValue) { FHAnchor = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetVAnchor(TST_VAnchor AValue) { FVAnchor = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetX(int32_t AValue) { FX = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetXAlign(TST_XAlign AValue) { FXAlign = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
+  void SetY(int32_t AValue) { FY = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 11, true); }
+  void SetYAlign(TST_YAlign AValue) { FYAlign = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 12, true); }
+  void SetHRule(TST_HeightRule AValue) { FHRule = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 13, true); }
+  void SetAnchorLock(TST_OnOff AValue) { FAnchorLock = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 14, true); }
   TST_DropCap FDropCap = TST_DropCap(qmtZEQDOCX::kUnsetEnum);
   int32_t FLines = qmtZEQDOCX::kUnsetInt;
   int32_t FW = qmtZEQDOCX::kUnsetInt;
@@ -989,6 +1034,10 @@ class TCT_TabStop : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_TabJc AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetLeader(TST_TabTlc AValue) { FLeader = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetPos(int32_t AValue) { FPos = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   TST_TabJc FVal = TST_TabJc(qmtZEQDOCX::kUnsetEnum);
   TST_TabTlc FLeader = TST_TabTlc(qmtZEQDOCX::kUnsetEnum);
   int32_t FPos = qmtZEQDOCX::kUnsetInt;
@@ -1010,6 +1059,15 @@ class TCT_Spacing : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetBefore(int32_t AValue) { FBefore = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetBeforeLines(int32_t AValue) { FBeforeLines = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetBeforeAutospacing(TST_OnOff AValue) { FBeforeAutospacing = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetAfter(int32_t AValue) { FAfter = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetAfterLines(int32_t AValue) { FAfterLines = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetAfterAutospacing(TST_OnOff AValue) { FAfterAutospacing = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetLine(int32_t AValue) { FLine = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetLineRule(TST_LineSpacingRule AValue) { FLineRule = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
   int32_t FBefore = qmtZEQDOCX::kUnsetInt;
   int32_t FBeforeLines = qmtZEQDOCX::kUnsetInt;
   TST_OnOff FBeforeAutospacing = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1036,6 +1094,15 @@ class TCT_Ind : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetLeft(int32_t AValue) { FLeft = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetLeftChars(int32_t AValue) { FLeftChars = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetRight(int32_t AValue) { FRight = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetRightChars(int32_t AValue) { FRightChars = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetHanging(int32_t AValue) { FHanging = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetHangingChars(int32_t AValue) { FHangingChars = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetFirstLine(int32_t AValue) { FFirstLine = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetFirstLineChars(int32_t AValue) { FFirstLineChars = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
   int32_t FLeft = qmtZEQDOCX::kUnsetInt;
   int32_t FLeftChars = qmtZEQDOCX::kUnsetInt;
   int32_t FRight = qmtZEQDOCX::kUnsetInt;
@@ -1062,6 +1129,8 @@ class TCT_Jc : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Jc AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Jc FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1081,6 +1150,8 @@ class TCT_TextDirection : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_TextDirection AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_TextDirection FVal = TST_TextDirection(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1100,6 +1171,8 @@ class TCT_TextAlignment : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_TextAlignment AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_TextAlignment FVal = TST_TextAlignment(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1119,6 +1192,8 @@ class TCT_TextboxTightWrap : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_TextboxTightWrap AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_TextboxTightWrap FVal = TST_TextboxTightWrap(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1138,6 +1213,20 @@ class TCT_Cnf : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(std::u16string_view AValue) { KeepText(FVal, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetFirstRow(TST_OnOff AValue) { FFirstRow = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetLastRow(TST_OnOff AValue) { FLastRow = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetFirstColumn(TST_OnOff AValue) { FFirstColumn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetLastColumn(TST_OnOff AValue) { FLastColumn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetOddVBand(TST_OnOff AValue) { FOddVBand = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetEvenVBand(TST_OnOff AValue) { FEvenVBand = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetOddHBand(TST_OnOff AValue) { FOddHBand = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetEvenHBand(TST_OnOff AValue) { FEvenHBand = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetFirstRowFirstColumn(TST_OnOff AValue) { FFirstRowFirstColumn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
+  void SetFirstRowLastColumn(TST_OnOff AValue) { FFirstRowLastColumn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 10, true); }
+  void SetLastRowFirstColumn(TST_OnOff AValue) { FLastRowFirstColumn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 11, true); }
+  void SetLastRowLastColumn(TST_OnOff AValue) { FLastRowLastColumn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 12, true); }
   std::u16string FVal;
   TST_OnOff FFirstRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FLastRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1355,6 +1444,10 @@ class TCT_TblPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -1480,6 +1573,10 @@ class TCT_TblPrExChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -1555,6 +1652,8 @@ class TCT_TblGridChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1578,6 +1677,8 @@ class TCT_TblGridCol : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetW(int32_t AValue) { FW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1597,6 +1698,9 @@ class TCT_TblWidth : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetW(int32_t AValue) { FW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetType(TST_TblWidth AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   TST_TblWidth FType = TST_TblWidth(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1617,6 +1721,8 @@ class TCT_JcTable : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Jc AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Jc FVal = TST_Jc(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1636,6 +1742,17 @@ class TCT_TblPPr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetLeftFromText(int32_t AValue) { FLeftFromText = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRightFromText(int32_t AValue) { FRightFromText = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetTopFromText(int32_t AValue) { FTopFromText = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetBottomFromText(int32_t AValue) { FBottomFromText = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetVertAnchor(TST_VAnchor AValue) { FVertAnchor = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetHorzAnchor(TST_HAnchor AValue) { FHorzAnchor = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetTblpXSpec(TST_XAlign AValue) { FTblpXSpec = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetTblpX(int32_t AValue) { FTblpX = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetTblpYSpec(TST_YAlign AValue) { FTblpYSpec = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
+  void SetTblpY(int32_t AValue) { FTblpY = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 9, true); }
   int32_t FLeftFromText = qmtZEQDOCX::kUnsetInt;
   int32_t FRightFromText = qmtZEQDOCX::kUnsetInt;
   int32_t FTopFromText = qmtZEQDOCX::kUnsetInt;
@@ -1664,6 +1781,8 @@ class TCT_TblOverlap : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_TblOverlap AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_TblOverlap FVal = TST_TblOverlap(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1683,6 +1802,8 @@ class TCT_TblLayoutType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(TST_TblLayoutType AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_TblLayoutType FType = TST_TblLayoutType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1702,6 +1823,14 @@ class TCT_TblLook : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetFirstRow(TST_OnOff AValue) { FFirstRow = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetLastRow(TST_OnOff AValue) { FLastRow = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetFirstColumn(TST_OnOff AValue) { FFirstColumn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetLastColumn(TST_OnOff AValue) { FLastColumn = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetNoHBand(TST_OnOff AValue) { FNoHBand = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetNoVBand(TST_OnOff AValue) { FNoVBand = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
   TST_OnOff FFirstRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FLastRow = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1900,6 +2029,13 @@ class TCT_Row : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRsidRPr(int32_t AValue) { FRsidRPr = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRsidR(int32_t AValue) { FRsidR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetRsidDel(int32_t AValue) { FRsidDel = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetRsidTr(int32_t AValue) { FRsidTr = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetParaId(int32_t AValue) { FParaId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetTextId(int32_t AValue) { FTextId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
@@ -2054,6 +2190,10 @@ class TCT_TrPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2079,6 +2219,9 @@ class TCT_Height : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetHRule(TST_HeightRule AValue) { FHRule = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   TST_HeightRule FHRule = TST_HeightRule(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2102,11 +2245,13 @@ class TCT_Tc : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FId;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
   std::unique_ptr<TCT_TcPr> FTcPr;
-  std::unique_ptr<TCT_BlockContentQmtList> FBlockContents;  // one group object per tag taken
+  std::unique_ptr<TCT_BlockContentQmtList> FBlockContents;  // one group object per tag taken; made with the object
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;
@@ -2268,6 +2413,10 @@ class TCT_TcPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2293,6 +2442,12 @@ class TCT_CellMergeTrackChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetVMerge(TST_AnnotationVMerge AValue) { FVMerge = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetVMergeOrig(TST_AnnotationVMerge AValue) { FVMergeOrig = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2316,6 +2471,8 @@ class TCT_HMerge : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Merge AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Merge FVal = stmContinue;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2335,6 +2492,8 @@ class TCT_VMerge : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Merge AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Merge FVal = stmContinue;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2354,6 +2513,8 @@ class TCT_VerticalJc : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_VerticalJc AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_VerticalJc FVal = TST_VerticalJc(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2376,6 +2537,11 @@ class TCT_SectPr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRsidRPr(int32_t AValue) { FRsidRPr = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRsidDel(int32_t AValue) { FRsidDel = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetRsidR(int32_t AValue) { FRsidR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetRsidSect(int32_t AValue) { FRsidSect = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
@@ -2407,6 +2573,10 @@ class TCT_SectPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2433,6 +2603,11 @@ class TCT_SectPrBase : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRsidRPr(int32_t AValue) { FRsidRPr = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRsidDel(int32_t AValue) { FRsidDel = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetRsidR(int32_t AValue) { FRsidR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetRsidSect(int32_t AValue) { FRsidSect = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
@@ -2560,6 +2735,9 @@ class TCT_HdrFtrRef : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(TST_HdrFtr AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   TST_HdrFtr FType = TST_HdrFtr(qmtZEQDOCX::kUnsetEnum);
   std::u16string FId;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2580,6 +2758,8 @@ class TCT_SectType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_SectionMark AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_SectionMark FVal = TST_SectionMark(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2599,6 +2779,11 @@ class TCT_PageSz : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetW(int32_t AValue) { FW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetH(int32_t AValue) { FH = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetOrient(TST_PageOrientation AValue) { FOrient = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetCode(int32_t AValue) { FCode = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   int32_t FH = qmtZEQDOCX::kUnsetInt;
   TST_PageOrientation FOrient = TST_PageOrientation(qmtZEQDOCX::kUnsetEnum);
@@ -2621,6 +2806,14 @@ class TCT_PageMar : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetTop(int32_t AValue) { FTop = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRight(int32_t AValue) { FRight = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetBottom(int32_t AValue) { FBottom = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetLeft(int32_t AValue) { FLeft = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetHeader(int32_t AValue) { FHeader = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetFooter(int32_t AValue) { FFooter = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetGutter(int32_t AValue) { FGutter = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
   int32_t FTop = qmtZEQDOCX::kUnsetInt;
   int32_t FRight = qmtZEQDOCX::kUnsetInt;
   int32_t FBottom = qmtZEQDOCX::kUnsetInt;
@@ -2646,6 +2839,9 @@ class TCT_PaperSource : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetFirst(int32_t AValue) { FFirst = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetOther(int32_t AValue) { FOther = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FFirst = qmtZEQDOCX::kUnsetInt;
   int32_t FOther = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2675,6 +2871,10 @@ class TCT_PageBorders : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetZOrder(TST_PageBorderZOrder AValue) { FZOrder = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDisplay(TST_PageBorderDisplay AValue) { FDisplay = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetOffsetFrom(TST_PageBorderOffset AValue) { FOffsetFrom = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   TST_PageBorderZOrder FZOrder = TST_PageBorderZOrder(qmtZEQDOCX::kUnsetEnum);
   TST_PageBorderDisplay FDisplay = TST_PageBorderDisplay(qmtZEQDOCX::kUnsetEnum);
   TST_PageBorderOffset FOffsetFrom = TST_PageBorderOffset(qmtZEQDOCX::kUnsetEnum);
@@ -2703,6 +2903,11 @@ class TCT_LineNumber : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetCountBy(int32_t AValue) { FCountBy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetStart(int32_t AValue) { FStart = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDistance(int32_t AValue) { FDistance = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetRestart(TST_LineNumberRestart AValue) { FRestart = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   int32_t FCountBy = qmtZEQDOCX::kUnsetInt;
   int32_t FStart = qmtZEQDOCX::kUnsetInt;
   int32_t FDistance = qmtZEQDOCX::kUnsetInt;
@@ -2725,6 +2930,11 @@ class TCT_PageNumber : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetFmt(TST_NumberFormat AValue) { FFmt = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetStart(int32_t AValue) { FStart = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetChapStyle(int32_t AValue) { FChapStyle = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetChapSep(TST_ChapterSep AValue) { FChapSep = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   TST_NumberFormat FFmt = TST_NumberFormat(qmtZEQDOCX::kUnsetEnum);
   int32_t FStart = qmtZEQDOCX::kUnsetInt;
   int32_t FChapStyle = qmtZEQDOCX::kUnsetInt;
@@ -2750,6 +2960,11 @@ class TCT_Columns : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetEqualWidth(TST_OnOff AValue) { FEqualWidth = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetSpace(int32_t AValue) { FSpace = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetNum(int32_t AValue) { FNum = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetSep(TST_OnOff AValue) { FSep = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   TST_OnOff FEqualWidth = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FSpace = qmtZEQDOCX::kUnsetInt;
   int32_t FNum = 1;
@@ -2776,6 +2991,9 @@ class TCT_Column : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetW(int32_t AValue) { FW = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetSpace(int32_t AValue) { FSpace = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FW = qmtZEQDOCX::kUnsetInt;
   int32_t FSpace = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2796,6 +3014,10 @@ class TCT_DocGrid : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(TST_DocGrid AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetLinePitch(int32_t AValue) { FLinePitch = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetCharSpace(int32_t AValue) { FCharSpace = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   TST_DocGrid FType = TST_DocGrid(qmtZEQDOCX::kUnsetEnum);
   int32_t FLinePitch = qmtZEQDOCX::kUnsetInt;
   int32_t FCharSpace = qmtZEQDOCX::kUnsetInt;
@@ -2820,6 +3042,10 @@ class TCT_PPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2955,6 +3181,8 @@ class TCT_FtnEdnSepRef : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2974,6 +3202,8 @@ class TCT_FtnPos : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_FtnPos AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_FtnPos FVal = TST_FtnPos(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2993,6 +3223,8 @@ class TCT_EdnPos : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_EdnPos AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_EdnPos FVal = TST_EdnPos(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -3012,6 +3244,9 @@ class TCT_NumFmt : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_NumberFormat AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetFormat(std::u16string_view AValue) { KeepText(FFormat, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   TST_NumberFormat FVal = TST_NumberFormat(qmtZEQDOCX::kUnsetEnum);
   std::u16string FFormat;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -3032,6 +3267,8 @@ class TCT_NumRestart : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_RestartNumber AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_RestartNumber FVal = TST_RestartNumber(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;

@@ -298,6 +298,10 @@ class TCT_RPrChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -435,6 +439,12 @@ class TCT_Bookmark : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetName(std::u16string_view AValue) { KeepText(FName, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetColFirst(int32_t AValue) { FColFirst = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetColLast(int32_t AValue) { FColLast = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetDisplacedByCustomXml(TST_DisplacedByCustomXml AValue) { FDisplacedByCustomXml = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
   std::u16string FName;
   int32_t FId = 0;
   int32_t FColFirst = -1;
@@ -458,6 +468,9 @@ class TCT_MarkupRange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetDisplacedByCustomXml(TST_DisplacedByCustomXml AValue) { FDisplacedByCustomXml = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
   int32_t FId = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -478,6 +491,14 @@ class TCT_MoveBookmark : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetName(std::u16string_view AValue) { KeepText(FName, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetColFirst(int32_t AValue) { FColFirst = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetColLast(int32_t AValue) { FColLast = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetDisplacedByCustomXml(TST_DisplacedByCustomXml AValue) { FDisplacedByCustomXml = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
   int32_t FId = 0;
   zeq::TDateTime FDate = 0;
   std::u16string FName;
@@ -503,6 +524,10 @@ class TCT_TrackChange : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   zeq::TDateTime FDate = 0;
   std::u16string FAuthor;
@@ -524,6 +549,8 @@ class TCT_Markup : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -543,6 +570,8 @@ class TCT_ProofErr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(TST_ProofErr AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_ProofErr FType = TST_ProofErr(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -562,6 +591,13 @@ class TCT_PermStart : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetEd(std::u16string_view AValue) { KeepText(FEd, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetEdGrp(TST_EdGrp AValue) { FEdGrp = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetColFirst(int32_t AValue) { FColFirst = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetColLast(int32_t AValue) { FColLast = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetDisplacedByCustomXml(TST_DisplacedByCustomXml AValue) { FDisplacedByCustomXml = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
   std::u16string FEd;
   std::u16string FId;
   TST_EdGrp FEdGrp = TST_EdGrp(qmtZEQDOCX::kUnsetEnum);
@@ -586,6 +622,9 @@ class TCT_Perm : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDisplacedByCustomXml(TST_DisplacedByCustomXml AValue) { FDisplacedByCustomXml = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FId;
   TST_DisplacedByCustomXml FDisplacedByCustomXml = TST_DisplacedByCustomXml(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -606,6 +645,8 @@ class TCT_Rel : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetR_Id(std::u16string_view AValue) { KeepText(FR_Id, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FR_Id;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -625,6 +666,10 @@ class TCT_Attr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(std::u16string_view AValue) { KeepText(FVal, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetUri(std::u16string_view AValue) { KeepText(FUri, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetName(std::u16string_view AValue) { KeepText(FName, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   std::u16string FVal;
   std::u16string FUri;
   std::u16string FName;
@@ -674,6 +719,9 @@ class TCT_CustomXmlRun : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetUri(std::u16string_view AValue) { KeepText(FUri, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetElement(std::u16string_view AValue) { KeepText(FElement, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FUri;
   std::u16string FElement;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -700,6 +748,13 @@ class TCT_Hyperlink : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetTgtFrame(std::u16string_view AValue) { KeepText(FTgtFrame, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetTooltip(std::u16string_view AValue) { KeepText(FTooltip, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDocLocation(std::u16string_view AValue) { KeepText(FDocLocation, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetHistory(TST_OnOff AValue) { FHistory = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetAnchor(std::u16string_view AValue) { KeepText(FAnchor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetR_Id(std::u16string_view AValue) { KeepText(FR_Id, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
   std::u16string FTgtFrame;
   std::u16string FTooltip;
   std::u16string FDocLocation;
@@ -728,6 +783,9 @@ class TCT_SdtListItem : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetDisplayText(std::u16string_view AValue) { KeepText(FDisplayText, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetValue(std::u16string_view AValue) { KeepText(FValue, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FDisplayText;
   std::u16string FValue;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -903,6 +961,8 @@ class TCT_SdtComboBox : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetLastValue(std::u16string_view AValue) { KeepText(FLastValue, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FLastValue;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -929,6 +989,8 @@ class TCT_SdtDropDownList : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetLastValue(std::u16string_view AValue) { KeepText(FLastValue, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FLastValue;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -961,6 +1023,8 @@ class TCT_SdtDate : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetFullDate(zeq::TDateTime AValue) { FFullDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   zeq::TDateTime FFullDate = 0;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1015,6 +1079,8 @@ class TCT_SdtText : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetMultiLine(TST_OnOff AValue) { FMultiLine = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_OnOff FMultiLine = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1034,6 +1100,10 @@ class TCT_DataBinding : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetPrefixMappings(std::u16string_view AValue) { KeepText(FPrefixMappings, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetXpath(std::u16string_view AValue) { KeepText(FXpath, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetStoreItemID(std::u16string_view AValue) { KeepText(FStoreItemID, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   std::u16string FPrefixMappings;
   std::u16string FXpath;
   std::u16string FStoreItemID;
@@ -1077,6 +1147,8 @@ class TCT_Lock : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Lock AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Lock FVal = TST_Lock(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1096,6 +1168,8 @@ class TCT_SdtDateMappingType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_SdtDateMappingType AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_SdtDateMappingType FVal = TST_SdtDateMappingType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1115,6 +1189,8 @@ class TCT_CalendarType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_CalendarType AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_CalendarType FVal = TST_CalendarType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1137,6 +1213,9 @@ class TCT_SmartTagRun : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetUri(std::u16string_view AValue) { KeepText(FUri, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetElement(std::u16string_view AValue) { KeepText(FElement, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FUri;
   std::u16string FElement;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1185,6 +1264,8 @@ class TCT_DirContentRun : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Direction AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Direction FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1209,6 +1290,8 @@ class TCT_BdoContentRun : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Direction AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Direction FVal = TST_Direction(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1235,6 +1318,10 @@ class TCT_SimpleField : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetInstr(std::u16string_view AValue) { KeepText(FInstr, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetFldLock(TST_OnOff AValue) { FFldLock = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDirty(TST_OnOff AValue) { FDirty = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   std::u16string FInstr;
   TST_OnOff FFldLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FDirty = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1400,6 +1487,8 @@ class TCT_FFName : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(std::u16string_view AValue) { KeepText(FVal, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FVal;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1419,6 +1508,8 @@ class TCT_MacroName : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(std::u16string_view AValue) { KeepText(FVal, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FVal;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1438,6 +1529,9 @@ class TCT_FFHelpText : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(TST_InfoTextType AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetVal(std::u16string_view AValue) { KeepText(FVal, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   TST_InfoTextType FType = TST_InfoTextType(qmtZEQDOCX::kUnsetEnum);
   std::u16string FVal;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1458,6 +1552,9 @@ class TCT_FFStatusText : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(TST_InfoTextType AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetVal(std::u16string_view AValue) { KeepText(FVal, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   TST_InfoTextType FType = stittText;
   std::u16string FVal;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1478,6 +1575,8 @@ class TCT_FFTextType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_FFTextType AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_FFTextType FVal = TST_FFTextType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1512,6 +1611,10 @@ class TCT_R : public qmtZEQDOCX::TQMTBase {
   // of its own and takes those of the runs before it.
   bool FAssignCHPX = false;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRsidRPr(int32_t AValue) { FRsidRPr = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRsidDel(int32_t AValue) { FRsidDel = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetRsidR(int32_t AValue) { FRsidR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FRsidRPr = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidDel = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
@@ -1722,6 +1825,9 @@ class TCT_Br : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(TST_BrType AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetClear(TST_BrClear AValue) { FClear = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   TST_BrType FType = TST_BrType(qmtZEQDOCX::kUnsetEnum);
   TST_BrClear FClear = TST_BrClear(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1742,6 +1848,9 @@ class TCT_Sym : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetFont(std::u16string_view AValue) { KeepText(FFont, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetChar(int32_t AValue) { FChar = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FFont;
   int32_t FChar = qmtZEQDOCX::kUnsetHex;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1762,6 +1871,10 @@ class TCT_PTab : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetAlignment(TST_PTabAlignment AValue) { FAlignment = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRelativeTo(TST_PTabRelativeTo AValue) { FRelativeTo = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetLeader(TST_PTabLeader AValue) { FLeader = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   TST_PTabAlignment FAlignment = TST_PTabAlignment(qmtZEQDOCX::kUnsetEnum);
   TST_PTabRelativeTo FRelativeTo = TST_PTabRelativeTo(qmtZEQDOCX::kUnsetEnum);
   TST_PTabLeader FLeader = TST_PTabLeader(qmtZEQDOCX::kUnsetEnum);
@@ -1783,6 +1896,9 @@ class TCT_FtnEdnRef : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetCustomMarkFollows(TST_OnOff AValue) { FCustomMarkFollows = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   TST_OnOff FCustomMarkFollows = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -1810,6 +1926,10 @@ class TCT_FldChar : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetFldCharType(TST_FldCharType AValue) { FFldCharType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetFldLock(TST_OnOff AValue) { FFldLock = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDirty(TST_OnOff AValue) { FDirty = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   TST_FldCharType FFldCharType = TST_FldCharType(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FFldLock = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_OnOff FDirty = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -1837,6 +1957,11 @@ class TCT_TrackChangeNumbering : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetOriginal(std::u16string_view AValue) { KeepText(FOriginal, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   std::u16string FOriginal;
   int32_t FId = 0;
   std::u16string FAuthor;
@@ -1859,6 +1984,8 @@ class TCT_DecimalNumber : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -1878,6 +2005,8 @@ class TCT_Lang : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Lang AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Lang FVal;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2044,6 +2173,10 @@ class TCT_RunTrackChange : public qmtZEQDOCX::TQMTBase {
   // tags, custom XML, markers. Not owning: the items belong to the typed lists.
   qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*> FOrder;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = 0;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -2179,6 +2312,8 @@ class TCT_RubyAlign : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_RubyAlign AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_RubyAlign FVal = TST_RubyAlign(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -2282,6 +2417,9 @@ class TCT_Object : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<TVMLReader> FVMLReader;  // created at the first VML child
   TQmtReadXML* FXMLReader = nullptr;  // not owned: the reader loading the part
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetDxaOrig(int32_t AValue) { FDxaOrig = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDyaOrig(int32_t AValue) { FDyaOrig = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FDxaOrig = qmtZEQDOCX::kUnsetInt;
   int32_t FDyaOrig = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -2307,6 +2445,10 @@ class TCT_Control : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetName(std::u16string_view AValue) { KeepText(FName, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetShapeid(std::u16string_view AValue) { KeepText(FShapeid, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetR_Id(std::u16string_view AValue) { KeepText(FR_Id, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   std::u16string FName;
   std::u16string FShapeid;
   std::u16string FR_Id;

@@ -161,6 +161,13 @@ class TCT_LatentStyles : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetDefLockedState(TST_OnOff AValue) { FDefLockedState = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetDefUIPriority(int32_t AValue) { FDefUIPriority = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDefSemiHidden(TST_OnOff AValue) { FDefSemiHidden = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetDefUnhideWhenUsed(TST_OnOff AValue) { FDefUnhideWhenUsed = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetDefQFormat(TST_OnOff AValue) { FDefQFormat = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetCount(int32_t AValue) { FCount = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
   TST_OnOff FDefLockedState = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FDefUIPriority = qmtZEQDOCX::kUnsetInt;
   TST_OnOff FDefSemiHidden = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -189,6 +196,13 @@ class TCT_LsdException : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetName(std::u16string_view AValue) { KeepText(FName, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetLocked(TST_OnOff AValue) { FLocked = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetUiPriority(int32_t AValue) { FUiPriority = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetSemiHidden(TST_OnOff AValue) { FSemiHidden = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetUnhideWhenUsed(TST_OnOff AValue) { FUnhideWhenUsed = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetQFormat(TST_OnOff AValue) { FQFormat = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
   std::u16string FName;
   TST_OnOff FLocked = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FUiPriority = qmtZEQDOCX::kUnsetInt;
@@ -258,6 +272,11 @@ class TCT_Style : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(TST_StyleType AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetStyleId(std::u16string_view AValue) { KeepText(FStyleId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDefault(TST_OnOff AValue) { FDefault = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetCustomStyle(TST_OnOff AValue) { FCustomStyle = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   TST_StyleType FType = TST_StyleType(qmtZEQDOCX::kUnsetEnum);
   std::u16string FStyleId;
   TST_OnOff FDefault = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -316,6 +335,8 @@ class TCT_TblStylePr : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetType(TST_TblStyleOverrideType AValue) { FType = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_TblStyleOverrideType FType = TST_TblStyleOverrideType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -379,6 +400,8 @@ class TCT_NumPicBullet : public qmtZEQDOCX::TQMTBase {
   // Writes the child pict (written by hand beside).
   void WritePict(TQmtWriteXML& AWriter);
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetNumPicBulletId(int32_t AValue) { FNumPicBulletId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FNumPicBulletId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -417,6 +440,8 @@ class TCT_AbstractNum : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetAbstractNumId(int32_t AValue) { FAbstractNumId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FAbstractNumId = -1;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -451,6 +476,8 @@ class TCT_Num : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetNumId(int32_t AValue) { FNumId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FNumId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -480,6 +507,8 @@ class TCT_NumLvl : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetIlvl(int32_t AValue) { FIlvl = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FIlvl = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -530,6 +559,10 @@ class TCT_Lvl : public qmtZEQDOCX::TQMTBase {
   void Dump(TQmtDump& ADump) const override;
   void BeforeTag(TQmtReadXML& AReader) override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetIlvl(int32_t AValue) { FIlvl = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetTplc(int32_t AValue) { FTplc = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetTentative(TST_OnOff AValue) { FTentative = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FIlvl = qmtZEQDOCX::kUnsetInt;
   int32_t FTplc = qmtZEQDOCX::kUnsetHex;
   TST_OnOff FTentative = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
@@ -566,6 +599,9 @@ class TCT_LevelText : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(std::u16string_view AValue) { KeepText(FVal, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetNull(TST_OnOff AValue) { FNull = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FVal;
   TST_OnOff FNull = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -586,6 +622,10 @@ class TCT_LvlLegacy : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetLegacy(TST_OnOff AValue) { FLegacy = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetLegacySpace(int32_t AValue) { FLegacySpace = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetLegacyIndent(int32_t AValue) { FLegacyIndent = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   TST_OnOff FLegacy = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   int32_t FLegacySpace = qmtZEQDOCX::kUnsetInt;
   int32_t FLegacyIndent = qmtZEQDOCX::kUnsetInt;
@@ -607,6 +647,8 @@ class TCT_MultiLevelType : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_MultiLevelType AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_MultiLevelType FVal = TST_MultiLevelType(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;

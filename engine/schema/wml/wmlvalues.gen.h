@@ -45,6 +45,8 @@ class TCT_String : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(std::u16string_view AValue) { KeepText(FVal, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FVal;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -64,6 +66,8 @@ class TCT_LongHexNumber : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FVal = qmtZEQDOCX::kUnsetHex;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -90,6 +94,8 @@ class TCT_OnOff : public qmtZEQDOCX::TQMTBase {
   // val as read: it is written when it is not "on").
   static void WriteOnOffElement(TQmtWriteXML& AWriter, const TCT_OnOff* AOnOff, std::u16string_view AName);
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_OnOff AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_OnOff FVal = stooOn;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -109,6 +115,11 @@ class TCT_Color : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_HexColor AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetThemeColor(TST_ThemeColor AValue) { FThemeColor = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetThemeTint(int32_t AValue) { FThemeTint = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetThemeShade(int32_t AValue) { FThemeShade = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
   TST_HexColor FVal;
   TST_ThemeColor FThemeColor = TST_ThemeColor(qmtZEQDOCX::kUnsetEnum);
   int32_t FThemeTint = qmtZEQDOCX::kUnsetHex;
@@ -131,6 +142,8 @@ class TCT_SignedTwipsMeasure : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -150,6 +163,8 @@ class TCT_TextScale : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -169,6 +184,8 @@ class TCT_HpsMeasure : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -188,6 +205,8 @@ class TCT_SignedHpsMeasure : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -207,6 +226,8 @@ class TCT_Highlight : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_HighlightColor AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_HighlightColor FVal = TST_HighlightColor(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -226,6 +247,12 @@ class TCT_Underline : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Underline AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetColor(TST_HexColor AValue) { FColor = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetThemeColor(TST_ThemeColor AValue) { FThemeColor = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetThemeTint(int32_t AValue) { FThemeTint = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetThemeShade(int32_t AValue) { FThemeShade = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
   TST_Underline FVal = TST_Underline(qmtZEQDOCX::kUnsetEnum);
   TST_HexColor FColor;
   TST_ThemeColor FThemeColor = TST_ThemeColor(qmtZEQDOCX::kUnsetEnum);
@@ -249,6 +276,8 @@ class TCT_TextEffect : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_TextEffect AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_TextEffect FVal = TST_TextEffect(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -268,6 +297,16 @@ class TCT_Border : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Border AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetColor(TST_HexColor AValue) { FColor = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetThemeColor(TST_ThemeColor AValue) { FThemeColor = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetThemeTint(int32_t AValue) { FThemeTint = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetThemeShade(int32_t AValue) { FThemeShade = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetSz(int32_t AValue) { FSz = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetSpace(int32_t AValue) { FSpace = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetShadow(TST_OnOff AValue) { FShadow = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetFrame(TST_OnOff AValue) { FFrame = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
   TST_Border FVal = TST_Border(qmtZEQDOCX::kUnsetEnum8);
   TST_HexColor FColor;
   TST_ThemeColor FThemeColor = TST_ThemeColor(qmtZEQDOCX::kUnsetEnum);
@@ -296,6 +335,8 @@ class TCT_Shd : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Shd AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Shd FVal = stsClear;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint16_t FAttrsRead = 0;
@@ -317,6 +358,9 @@ class TCT_FitText : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(int32_t AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FVal = qmtZEQDOCX::kUnsetInt;
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -337,6 +381,8 @@ class TCT_VerticalAlignRun : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_VerticalAlignRun AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_VerticalAlignRun FVal = TST_VerticalAlignRun(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -356,6 +402,8 @@ class TCT_Em : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Em AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Em FVal = TST_Em(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -375,6 +423,10 @@ class TCT_Language : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetVal(TST_Lang AValue) { FVal = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetEastAsia(TST_Lang AValue) { FEastAsia = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetBidi(TST_Lang AValue) { FBidi = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   TST_Lang FVal;
   TST_Lang FEastAsia;
   TST_Lang FBidi;
@@ -396,6 +448,12 @@ class TCT_EastAsianLayout : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetCombine(TST_OnOff AValue) { FCombine = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetCombineBrackets(TST_CombineBrackets AValue) { FCombineBrackets = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetVert(TST_OnOff AValue) { FVert = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetVertCompress(TST_OnOff AValue) { FVertCompress = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   TST_OnOff FCombine = TST_OnOff(qmtZEQDOCX::kUnsetEnum);
   TST_CombineBrackets FCombineBrackets = TST_CombineBrackets(qmtZEQDOCX::kUnsetEnum);
@@ -419,6 +477,16 @@ class TCT_Fonts : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetHint(TST_Hint AValue) { FHint = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAscii(std::u16string_view AValue) { KeepText(FAscii, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetHAnsi(std::u16string_view AValue) { KeepText(FHAnsi, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
+  void SetEastAsia(std::u16string_view AValue) { KeepText(FEastAsia, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 3, true); }
+  void SetCs(std::u16string_view AValue) { KeepText(FCs, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 4, true); }
+  void SetAsciiTheme(TST_Theme AValue) { FAsciiTheme = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 5, true); }
+  void SetHAnsiTheme(TST_Theme AValue) { FHAnsiTheme = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 6, true); }
+  void SetEastAsiaTheme(TST_Theme AValue) { FEastAsiaTheme = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 7, true); }
+  void SetCstheme(TST_Theme AValue) { FCstheme = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 8, true); }
   TST_Hint FHint = TST_Hint(qmtZEQDOCX::kUnsetEnum);
   std::u16string FAscii;
   std::u16string FHAnsi;

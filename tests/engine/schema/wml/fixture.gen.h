@@ -104,6 +104,9 @@ class TFx_P : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetRsidR(int32_t AValue) { FRsidR = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetRsidRDefault(int32_t AValue) { FRsidRDefault = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   int32_t FRsidR = qmtZEQDOCX::kUnsetHex;
   int32_t FRsidRDefault = qmtZEQDOCX::kUnsetHex;
   // Bit k: attribute k of the table was read (written whatever its value).
@@ -153,6 +156,8 @@ class TFx_T : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetSpace(std::u16string_view AValue) { KeepText(FSpace, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   std::u16string FSpace;
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -230,6 +235,8 @@ class TFx_Tbl : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetStyle(TST_Jc AValue) { FStyle = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
   TST_Jc FStyle = TST_Jc(qmtZEQDOCX::kUnsetEnum);
   // Bit k: attribute k of the table was read (written whatever its value).
   uint8_t FAttrsRead = 0;
@@ -257,6 +264,10 @@ class TFx_Change : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(int32_t AValue) { FId = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAuthor(std::u16string_view AValue) { KeepText(FAuthor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
+  void SetDate(zeq::TDateTime AValue) { FDate = AValue; qmtZEQDOCX::AttrRead(FAttrsRead, 2, true); }
   int32_t FId = qmtZEQDOCX::kUnsetInt;
   std::u16string FAuthor;
   zeq::TDateTime FDate = 0;
@@ -283,6 +294,9 @@ class TFx_Link : public qmtZEQDOCX::TQMTBase {
   // The canonical dump of what reading filled (qmtzeqdump.h).
   void Dump(TQmtDump& ADump) const override;
 
+  // Setters: the value is written whatever it is, as one read.
+  void SetId(std::u16string_view AValue) { KeepText(FId, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 0, true); }
+  void SetAnchor(std::u16string_view AValue) { KeepText(FAnchor, AValue); qmtZEQDOCX::AttrRead(FAttrsRead, 1, true); }
   std::u16string FId;
   std::u16string FAnchor;
   // Bit k: attribute k of the table was read (written whatever its value).

@@ -13,6 +13,7 @@
 #include "base/zeqstream.h"
 #include "schema/wml/docxdocument.h"
 #include "schema/wml/wmlstyles.h"
+#include "wmlblock_fixture.h"
 
 namespace {
 
@@ -262,6 +263,53 @@ TEST(BuiltTrees, TrackedChangeWritesEveryChildOfTheData) {
     EXPECT_LT(at, saved.find("<w:t>y</w:t>")) << name << "\n" << saved;
     EXPECT_LT(saved.find("<w:t>y</w:t>"), saved.find("</w:ins>")) << name << "\n" << saved;
   }
+}
+
+// A value set through a setter is written whatever it is, its initial value
+// included; a body and a cell hold an empty block list from the start.
+TEST(BuiltTrees, ValuesSetThroughTheApi) {
+  TDocxDocument doc;
+  struct TValueCase {
+    const char* Name;
+    std::function<std::string()> Saved;
+    std::string Expected;
+  };
+  const TValueCase cases[] = {
+      {"a border's size 0 and space 0", [&] {
+         TCT_Border b(&doc);
+         b.SetVal(stbSingle);
+         b.SetSz(0);
+         b.SetSpace(0);
+         return wmlblocktest::Written(b, u"w:bdr");
+       }, "<w:bdr w:val=\"single\" w:sz=\"0\" w:space=\"0\"/>"},
+      {"a shading's initial val", [&] {
+         TCT_Shd s(&doc);
+         s.SetVal(stsClear);
+         return wmlblocktest::Written(s, u"w:shd");
+       }, "<w:shd w:val=\"clear\"/>"},
+      {"an empty string", [&] {
+         TCT_String s(&doc);
+         s.SetVal(u"");
+         return wmlblocktest::Written(s, u"w:name");
+       }, "<w:name w:val=\"\"/>"},
+      {"a field still written as before when it differs", [&] {
+         TCT_Border b(&doc);
+         b.FSz = 4;
+         return wmlblocktest::Written(b, u"w:bdr");
+       }, "<w:bdr w:sz=\"4\"/>"},
+  };
+  for (const TValueCase& c : cases) EXPECT_EQ(c.Saved(), c.Expected) << c.Name;
+
+  TCT_Body body(&doc);
+  ASSERT_NE(body.FBlockContents, nullptr);
+  EXPECT_EQ(body.FBlockContents->Count(), 0);
+  body.FBlockContents->Add()->Create_P();
+  body.Clear();
+  ASSERT_NE(body.FBlockContents, nullptr);
+  EXPECT_EQ(body.FBlockContents->Count(), 0);
+  TCT_Tc cell(&doc);
+  ASSERT_NE(cell.FBlockContents, nullptr);
+  EXPECT_EQ(cell.FBlockContents->Count(), 0);
 }
 
 }  // namespace

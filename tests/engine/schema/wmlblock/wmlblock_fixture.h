@@ -30,6 +30,18 @@ struct TLoaded {
   TCT_BlockContent* Item(int AIndex) const { return Body()->FBlockContents->GetItems(AIndex); }
 };
 
+// One object checked and written as the element AName, without the declaration.
+inline std::string Written(qmtZEQCommon::TQMTBase& AObject, std::u16string_view AName) {
+  AObject.CheckAssigned();
+  TQmtWriteXML w;
+  TZEQMemoryStream out;
+  w.SetNamespace(u"w");
+  w.SaveToStream(out);
+  qmtZEQCommon::WriteElement(w, AName, &AObject);
+  w.Finish();
+  return out.Bytes().substr(out.Bytes().find("?>") + 4);
+}
+
 // A main document part with ABody inside w:body.
 inline std::string MainPart(const std::string& ABody) {
   return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document") + kDeclarations + "><w:body>" + ABody +

@@ -13,8 +13,11 @@
 #include "schema/wml/docxdocument.h"
 #include "schema/vml/vmlreader.h"
 #include "schema/wml/wmlstyles.h"
+#include "wmlblock_fixture.h"
 
 namespace {
+
+using wmlblocktest::Written;
 
 const std::string kNs =
     " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
@@ -37,18 +40,6 @@ std::string Saved(TWordPartKind AKind, const std::string& AXml) {
   EXPECT_EQ(ResaveWordPart(AKind, once), once) << AXml;
   const size_t root = once.find('>', once.find("?>") + 2);
   return once.substr(root + 1);
-}
-
-// One object checked and written as the element AName, without the declaration.
-std::string Written(qmtZEQCommon::TQMTBase& AObject, std::u16string_view AName) {
-  AObject.CheckAssigned();
-  TQmtWriteXML w;
-  TZEQMemoryStream out;
-  w.SetNamespace(u"w");
-  w.SaveToStream(out);
-  qmtZEQCommon::WriteElement(w, AName, &AObject);
-  w.Finish();
-  return out.Bytes().substr(out.Bytes().find("?>") + 4);
 }
 
 struct TRule {
@@ -276,7 +267,8 @@ TEST(WriteSide, Builders) {
   EXPECT_NE(ln.FPrstDash, nullptr);  // another choice of the line
   // A built child of a class that keeps its children's order is written.
   blip.Create_Blur()->FRad = 5;
-  EXPECT_EQ(Written(blip, u"a:blip"), "<a:blip><a:lum/><a:alphaModFix/><a:blur rad=\"5\"/></a:blip>");
+  // built again, in the place of the one there was
+  EXPECT_EQ(Written(blip, u"a:blip"), "<a:blip><a:blur rad=\"5\"/><a:lum/><a:alphaModFix/></a:blip>");
 
   TCT_PPr* ppr = p.Create_PPr();
   TCT_NumPr* num = ppr->Create_PPrBase()->Create_NumPr();
