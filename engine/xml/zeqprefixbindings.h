@@ -6,26 +6,65 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "base/zeqloadbudget.h"
 
 namespace zeq {
 
 // Bindings of prefixes to values (what each prefix's namespace means to the
 // reader). A prefix's innermost binding is found in constant time, however
 // many are in scope; an element's bindings are dropped together at its end.
+//
+// Every binding counts against the load's budget as it is made: its slot
+// (the list's room, charged as it grows and given back by Clear), its
+// prefix, the lookup's node and bucket when the prefix is new, and the heap
+// its value holds (AValueBytes); given back when it is dropped. Clear and
+// the destructor free everything without allocating.
 template <class T>
 class TPrefixBindings {
  public:
+  TPrefixBindings() = default;
+  ~TPrefixBindings() { Release(); }
+  TPrefixBindings(const TPrefixBindings&) = delete;
+  TPrefixBindings& operator=(const TPrefixBindings&) = delete;
+
   size_t Size() const { return FItems.size(); }
 
-  void Push(std::string_view APrefix, T AValue) {
-    auto it = FInnermost.try_emplace(std::string(APrefix), 0).first;
-    FItems.push_back({it->first, std::move(AValue), it->second});
-    it->second = FItems.size();
+  void Push(std::string_view APrefix, T AValue, size_t AValueBytes = 0) {
+    if (FItems.size() == FItems.capacity()) {
+      const size_t room = FItems.empty() ? 8 : FItems.capacity() * 2;
+      const size_t cost = HeapCost(room * sizeof(TItem));
+      ChargeLoad(cost - FRoomCharged);
+      const size_t was = FRoomCharged;
+      FRoomCharged = cost;
+      try {
+        FItems.reserve(room);
+      } catch (...) {
+        CreditLoad(cost - was);
+        FRoomCharged = was;
+        throw;
+      }
+    }
+    const size_t prefix = StringHeapCost(APrefix.size());
+    const bool fresh = FInnermost.find(APrefix) == FInnermost.end();
+    const size_t cost = prefix + AValueBytes + (fresh ? kNodeCost + prefix : 0);
+    ChargeLoad(cost);
+    try {
+      auto it = FInnermost.try_emplace(std::string(APrefix), 0).first;
+      FItems.push_back({it->first, std::move(AValue), it->second, cost});
+      it->second = FItems.size();
+    } catch (...) {
+      if (fresh)
+        if (auto it = FInnermost.find(APrefix); it != FInnermost.end()) FInnermost.erase(it);
+      CreditLoad(cost);
+      throw;
+    }
   }
 
   // Drops the bindings made since Size() was ASize, innermost first.
-  void PopTo(size_t ASize) {
+  void PopTo(size_t ASize) noexcept {
     while (FItems.size() > ASize) {
       const TItem& item = FItems.back();
       auto it = FInnermost.find(std::string_view(item.Prefix));
@@ -33,6 +72,7 @@ class TPrefixBindings {
         it->second = item.Shadowed;
       else
         FInnermost.erase(it);
+      CreditLoad(item.Cost);
       FItems.pop_back();
     }
   }
@@ -43,10 +83,7 @@ class TPrefixBindings {
     return it == FInnermost.end() ? nullptr : &FItems[it->second - 1].Value;
   }
 
-  void Clear() {
-    FItems.clear();
-    FInnermost.clear();
-  }
+  void Clear() noexcept { Release(); }
 
  private:
   struct THash {
@@ -57,9 +94,27 @@ class TPrefixBindings {
     std::string Prefix;
     T Value;
     size_t Shadowed;  // 1 + index of the binding of the prefix this one hides; 0 none
+    size_t Cost;      // charged for it beyond its slot
   };
+  using TInnermost = std::unordered_map<std::string, size_t, THash, std::equal_to<>>;
+  // A lookup node (its link, key, value and cached hash) and its share of
+  // the buckets, which grow to twice the nodes at the most.
+  static constexpr size_t kNodeCost =
+      HeapCost(sizeof(void*) + sizeof(std::pair<const std::string, size_t>) + sizeof(size_t)) + 2 * sizeof(void*);
+  // The heap a prefix takes beyond its string.
+  static size_t StringHeapCost(size_t ABytes) { return ABytes <= 15 ? 0 : HeapCost(ABytes + 1); }
+
+  void Release() noexcept {
+    PopTo(0);
+    std::vector<TItem>().swap(FItems);
+    TInnermost().swap(FInnermost);
+    CreditLoad(FRoomCharged);
+    FRoomCharged = 0;
+  }
+
   std::vector<TItem> FItems;
-  std::unordered_map<std::string, size_t, THash, std::equal_to<>> FInnermost;  // 1 + index in FItems
+  TInnermost FInnermost;  // 1 + index in FItems
+  size_t FRoomCharged = 0;
 };
 
 }  // namespace zeq

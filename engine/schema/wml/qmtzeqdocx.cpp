@@ -337,7 +337,7 @@ void TQMTReader::ScanDeclarations() {
       continue;  // an attribute that only begins with "xmlns"
     }
     FBindings.Push(prefix, NamespaceOfUri(attrs.GetValues(i)));
-    FUris.Push(prefix, {attrs.GetValues(i), FStack.size()});
+    FUris.Push(prefix, {attrs.GetValues(i), FStack.size()}, zeq::TextHeapCost(attrs.GetValues(i).size()));
     FResolvedValid = false;
   }
 }
