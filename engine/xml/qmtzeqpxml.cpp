@@ -90,7 +90,7 @@ struct TQmtReadXML::TTag {
 
 TQmtReadXML::TQmtReadXML()
     : FMaxSize(zeq::Limits::MaxPartSize), FMaxDepth(uint32_t(zeq::Limits::MaxElementDepth)) {
-  FAttributes.resize(255);
+  FAttributes.resize(kAttributeRoom);
 }
 
 TQmtReadXML::~TQmtReadXML() = default;
@@ -126,6 +126,11 @@ uint64_t TQmtReadXML::LoadFromStream(TZEQStream& AStream) {
       R.FText.clear();
       R.FTag = R.FNamespace = R.FName = R.FComment = std::string_view();
       R.FAttrCount = 0;
+      if (R.FAttributes.size() > kAttributeRoom) {
+        std::vector<TQmtXmlRange>().swap(R.FAttributes);
+        if (R.FBudget) R.FBudget->Credit(R.FAttrCharged);
+        R.FAttrCharged = 0;
+      }
       R.FHasText = false;
       if (R.FBudget) R.FBudget->Credit(R.FCharged);
       R.FBudget = nullptr;
@@ -226,6 +231,19 @@ void TQmtReadXML::Fill() {
   else if (FUtf16) AppendUtf16(FRaw.data(), FRaw.size(), FEof);
   FWin = FBuf;
   ChargeWindow();
+}
+
+// Room for a tag's attributes: kAttributeRoom, or twice what it had; the
+// room past kAttributeRoom counts against the load's budget until the load
+// ends, which frees it.
+void TQmtReadXML::GrowAttributes() {
+  const size_t room = std::max(kAttributeRoom, FAttributes.size() * 2);
+  if (FBudget && room > kAttributeRoom) {
+    const size_t cost = zeq::HeapCost(room * sizeof(TQmtXmlRange));
+    FBudget->Charge(cost - FAttrCharged);
+    FAttrCharged = cost;
+  }
+  FAttributes.resize(room);
 }
 
 void TQmtReadXML::ChargeWindow() {
@@ -457,7 +475,7 @@ TQmtReadXML::TStep TQmtReadXML::ScanTag(size_t p, TTag& tag) {
     if (!q) return unfinishedStep();
     size_t close = size_t(q - b);
     if (attrEnd > attrStart) {  // a value without a name is passed over
-      if (FAttrCount == FAttributes.size()) FAttributes.resize(FAttributes.size() + 255);
+      if (FAttrCount == FAttributes.size()) GrowAttributes();
       TQmtXmlRange& a = FAttributes[FAttrCount++];
       a.Name = std::string_view(b + attrStart, attrEnd - attrStart);
       a.Value = std::string_view(b + i + 1, close - i - 1);
