@@ -1,9 +1,9 @@
 // Allocation failure, one at a time: the load of a small .docx and of a
-// small .doc and the resave of the .docx run once for every allocation they
-// make, that allocation failing. Each run ends with the document read (the
-// same text as without failure) or with "Out of memory: " and the part;
-// never another error, never an abort; a resave that fails leaves its
-// target's old bytes.
+// small .doc, the resave of the .docx and the modifying of the .doc run once
+// for every allocation they make, that allocation failing. Each run ends
+// with the document read (the same text as without failure) or with "Out of
+// memory: " and the part; never another error, never an abort; a resave or
+// a modifying that fails leaves its target's old bytes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,6 +21,7 @@
 #include "base/zeqcore.h"
 #include "base/zeqstream.h"
 #include "failing_alloc.h"
+#include "import/zeqdocstream.h"
 #include "import/zeqdocxmanager.h"
 #include "import/zeqwordmill.h"
 #include "model/zeqlogparas.h"
@@ -223,6 +224,26 @@ void Resave(const fs::path& AIn, const fs::path& ATarget) try {
   throw zeq::Exception("Out of memory: " + ATarget.string());
 }
 
+// The .doc opened for modifying, "Hello" of its text made "Jello" and the
+// table stream grown, then closed: the file is written whole beside itself
+// and renamed over it. Memory that runs out is said as a resave's is.
+void ModifyDoc(const fs::path& AFile) try {
+  TZqMSWordStreams m;
+  m.OpenModify(AFile);
+  std::string doc;
+  m.Doc()->ReadAll(doc);
+  const size_t at = doc.find("Hello");
+  if (at == std::string::npos) throw zeq::Exception("no text to change");
+  m.Doc()->Seek(int32_t(at), 0);
+  m.Doc()->Write("J", 1);
+  m.OpenTable(true);
+  m.Tbl()->Seek(0, 2);
+  m.Tbl()->Write("more", 4);
+  m.Close();
+} catch (const std::bad_alloc&) {
+  throw zeq::Exception("Out of memory: " + AFile.string());
+}
+
 // How runs ended, by outcome; the first few texts of each kind kept.
 struct TTally {
   std::map<std::string, uint64_t> Counts;
@@ -386,6 +407,45 @@ TEST_F(OutOfMemory, DocxLoadOnFreshThreads) {
               (unsigned long long)armedAt);
   EXPECT_GT(t.Runs, 100u);
   for (const std::string& f : t.Faults()) ADD_FAILURE() << f;
+}
+
+// Each run on a copy of the sample: a run that fails leaves its bytes and
+// nothing beside it; one that is done wrote what a run without failure does.
+TEST_F(OutOfMemory, DocModify) {
+  const fs::path file = dir / "sample.doc", reference = dir / "reference.doc";
+  const std::string old = SampleDoc();
+  WriteFile(reference, old);
+  ModifyDoc(reference);
+  const std::string want = ReadFile(reference);
+  ASSERT_NE(want, old);
+  {
+    TWordmill mill;
+    mill.LoadFromFile(reference);
+    ASSERT_EQ(mill.Editor().Paras()->PlainText().substr(0, 11), u"Jello world");
+  }
+  WriteFile(file, old);
+  const TTally t = Sweep(
+      [&] {
+        struct TKeep {
+          const fs::path& File;
+          const std::string& Old;
+          ~TKeep() {
+            if (std::uncaught_exceptions() && ReadFile(File) != Old) ADD_FAILURE() << "the file changed";
+          }
+        } keep{file, old};
+        ModifyDoc(file);
+      },
+      [&]() -> std::string {
+        const std::string got = ReadFile(file);
+        WriteFile(file, old);
+        return got == want ? "" : "the file written differs";
+      });
+  std::printf("%s\n", t.Summary("sample.doc modified").c_str());
+  EXPECT_GT(t.Runs, 100u);
+  for (const std::string& f : t.Faults()) ADD_FAILURE() << f;
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+  EXPECT_EQ(files, 2u);
 }
 
 TEST_F(OutOfMemory, DocxResave) {
