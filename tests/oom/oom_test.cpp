@@ -353,6 +353,38 @@ class OutOfMemory : public ::testing::Test {
     for (const std::string& f : t.Faults()) ADD_FAILURE() << f;
   }
 
+  // Every run of ARun, which writes ATarget (holding AOld before each),
+  // ends with AWant written or out of memory with AOld left; afterwards the
+  // folder holds AFiles files, nothing beside the target.
+  template <class TRun>
+  void SweepWrite(TRun&& ARun, const fs::path& ATarget, const std::string& AOld, const std::string& AWant,
+                  const char* AWhat, size_t AFiles) {
+    WriteFile(ATarget, AOld);
+    const TTally t = Sweep(
+        [&] {
+          struct TKeep {
+            const fs::path& Target;
+            const std::string& Old;
+            ~TKeep() {
+              // Checked after every run: a run that fails leaves the old bytes.
+              if (std::uncaught_exceptions() && ReadFile(Target) != Old) ADD_FAILURE() << "the target changed";
+            }
+          } keep{ATarget, AOld};
+          ARun();
+        },
+        [&]() -> std::string {
+          const std::string got = ReadFile(ATarget);
+          WriteFile(ATarget, AOld);
+          return got == AWant ? "" : "the file written differs";
+        });
+    std::printf("%s\n", t.Summary(AWhat).c_str());
+    EXPECT_GT(t.Runs, 100u);
+    for (const std::string& f : t.Faults()) ADD_FAILURE() << f;
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, AFiles);
+  }
+
   fs::path dir;
 };
 
@@ -423,29 +455,7 @@ TEST_F(OutOfMemory, DocModify) {
     mill.LoadFromFile(reference);
     ASSERT_EQ(mill.Editor().Paras()->PlainText().substr(0, 11), u"Jello world");
   }
-  WriteFile(file, old);
-  const TTally t = Sweep(
-      [&] {
-        struct TKeep {
-          const fs::path& File;
-          const std::string& Old;
-          ~TKeep() {
-            if (std::uncaught_exceptions() && ReadFile(File) != Old) ADD_FAILURE() << "the file changed";
-          }
-        } keep{file, old};
-        ModifyDoc(file);
-      },
-      [&]() -> std::string {
-        const std::string got = ReadFile(file);
-        WriteFile(file, old);
-        return got == want ? "" : "the file written differs";
-      });
-  std::printf("%s\n", t.Summary("sample.doc modified").c_str());
-  EXPECT_GT(t.Runs, 100u);
-  for (const std::string& f : t.Faults()) ADD_FAILURE() << f;
-  size_t files = 0;
-  for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
-  EXPECT_EQ(files, 2u);
+  SweepWrite([&] { ModifyDoc(file); }, file, old, want, "sample.doc modified", 2);
 }
 
 TEST_F(OutOfMemory, DocxResave) {
@@ -453,32 +463,7 @@ TEST_F(OutOfMemory, DocxResave) {
   WriteFile(in, SampleDocx());
   Resave(in, reference);
   const std::string want = ReadFile(reference);
-  const std::string old = "old bytes";
-  WriteFile(target, old);
-  const TTally t = Sweep(
-      [&] {
-        struct TKeep {
-          const fs::path& Target;
-          const std::string& Old;
-          ~TKeep() {
-            // Checked after every run: a run that fails leaves the old bytes.
-            if (std::uncaught_exceptions() && ReadFile(Target) != Old) ADD_FAILURE() << "the target changed";
-          }
-        } keep{target, old};
-        Resave(in, target);
-      },
-      [&]() -> std::string {
-        const std::string got = ReadFile(target);
-        WriteFile(target, old);
-        return got == want ? "" : "the package written differs";
-      });
-  std::printf("%s\n", t.Summary("resave").c_str());
-  EXPECT_GT(t.Runs, 100u);
-  for (const std::string& f : t.Faults()) ADD_FAILURE() << f;
-  // Nothing is left beside the target.
-  size_t files = 0;
-  for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
-  EXPECT_EQ(files, 3u);
+  SweepWrite([&] { Resave(in, target); }, target, "old bytes", want, "resave", 3);
 }
 
 }  // namespace
