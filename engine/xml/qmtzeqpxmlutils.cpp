@@ -237,7 +237,7 @@ TQmtXmlAttribute& TQmtXMLAttributeList::Append() {
 }
 
 void TQmtXMLAttributeList::Add(std::u16string_view AName, std::u16string_view AValue) {
-  if (FCount >= kManyAttributes)
+  if (FCountAppended && FCount >= kManyAttributes)
     ChargeMany(kManySlotBytes + zeq::TextHeapCost(AName.size()) + zeq::TextHeapCost(AValue.size()));
   TQmtXmlAttribute& r = Append();
   r.sAttr.assign(AName);

@@ -270,6 +270,8 @@ TQMTReader::TQMTReader(TQmtPErrors* AErrors, qmtZEQCommon::TQMTBase* ARoot)
   if (FErrors) FErrors->SetNoDuplicates(true);
   // Room for a unit a byte: texts up to this size decode without a counting pass.
   FContent.reserve(4096);
+  // A copy of the reader's attributes: counted as the reader's are.
+  FFiltered.SetCountAppended(true);
 }
 
 TQMTReader::~TQMTReader() = default;
