@@ -24,7 +24,9 @@
 // extension children of long names, grandchildren and children of
 // attributes; VML and Word shape text boxes side by side; distinct
 // pictures; and empty paragraphs, 500 x 1000 cells and fields left open,
-// once refused below what they take. A closing table gives per class and size the
+// once refused below what they take. Then markup a reader holds beside the
+// model: namespace declarations on one paragraph and on the package parts'
+// roots, prefixed attributes of a kept extension child, a kept long text. A closing table gives per class and size the
 // peak RSS (MiB), the processor time and how the load ended (ok, refused: an
 // error; died: a signal, such as the abort of an allocation failing in a
 // destructor), flagging a peak over 256 MB (244 MiB) and a 2x processor time over
@@ -746,6 +748,82 @@ const std::vector<TClass>& Classes() {
   return classes;
 }
 
+// Namespace declarations of AN distinct prefixes, as a tag's attributes.
+std::string Declarations(int64_t AN) {
+  std::string s;
+  s.reserve(size_t(AN) * 32);
+  for (int64_t i = 0; i < AN; ++i) {
+    const std::string n = std::to_string(i);
+    s += " xmlns:p" + n + "=\"urn:example:" + n + "\"";
+  }
+  return s;
+}
+
+// A package whose [Content_Types].xml and _rels/.rels roots carry the
+// attributes AOnTypes and AOnRels, around one paragraph.
+std::filesystem::path WriteWithPackageRoots(const std::string& AName, const std::string& AOnTypes,
+                                            const std::string& AOnRels) {
+  std::string types = pkgtest::ContentTypes(), rels = RelsXml({{"rId1", "officeDocument", "word/document.xml"}});
+  types.insert(types.find("<Types ") + 6, AOnTypes + " ");
+  rels.insert(rels.find("<Relationships ") + 14, AOnRels + " ");
+  TZipWriter zip;
+  zip.Add("[Content_Types].xml", types);
+  zip.Add("_rels/.rels", rels);
+  zip.Add("word/document.xml", docxtest::DocumentXml("<w:p><w:r><w:t>x</w:t></w:r></w:p>"));
+  return WritePackage(AName, zip.Finish());
+}
+
+// A paragraph holding a picture whose extension's child (kept as written)
+// has AAttributes, the paragraph AOnParagraph.
+std::filesystem::path WriteKeptChild(const std::string& AName, const std::string& AOnParagraph,
+                                     const std::string& AAttributes, const std::string& AText) {
+  return WriteClassDocx(
+      AName, "<w:p" + AOnParagraph +
+                 "><w:r><w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"1\" name=\"P\"/>"
+                 "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
+                 "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic "
+                 "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:nvPicPr><pic:cNvPr id=\"0\" "
+                 "name=\"p\"><a:extLst><a:ext uri=\"{X}\"><x99:c" +
+                 AAttributes + ">" + AText +
+                 "</x99:c></a:ext></a:extLst></pic:cNvPr><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill/><pic:spPr/>"
+                 "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r><w:r><w:t>x</w:t></w:r></w:p>");
+}
+
+// What a reader holds of markup beside the model: namespace declarations of
+// one element and of the package's parts, prefixed attributes of a kept
+// element whose prefixes are declared above it (each declared again in the
+// record), and one long text of a kept element.
+const std::vector<TClass>& MarkupClasses() {
+  static const std::vector<TClass> classes = {
+      {"declarations_on_a_paragraph_1.6m",
+       [](int AScale) {
+         return WriteClassDocx("c_decls" + std::to_string(AScale),
+                               "<w:p" + Declarations(1600000 * AScale) + "><w:r><w:t>x</w:t></w:r></w:p>");
+       }},
+      {"declarations_in_content_types_1.6m",
+       [](int AScale) {
+         return WriteWithPackageRoots("c_typedecls" + std::to_string(AScale), Declarations(1600000 * AScale), "");
+       }},
+      {"declarations_in_relationships_1.6m",
+       [](int AScale) {
+         return WriteWithPackageRoots("c_reldecls" + std::to_string(AScale), "", Declarations(1600000 * AScale));
+       }},
+      {"kept_prefixed_attributes_400k",
+       [](int AScale) {
+         const int64_t n = 400000 * AScale;
+         std::string attrs;
+         for (int64_t i = 0; i < n; ++i) attrs += " p" + std::to_string(i) + ":a=\"1\"";
+         return WriteKeptChild("c_keptattrs" + std::to_string(AScale), Declarations(n), attrs, "");
+       }},
+      {"kept_text_60m",
+       [](int AScale) {
+         return WriteKeptChild("c_kepttext" + std::to_string(AScale), "", "",
+                               std::string(size_t(60 * kMillion * AScale), 't'));
+       }},
+  };
+  return classes;
+}
+
 // How a child's load ended, its peak and its processor time.
 struct TLoadFigures {
   double PeakMb = 0, CpuMs = 0;
@@ -850,10 +928,11 @@ void PrintClosingTable() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const TClass& c : Classes())
-    benchmark::RegisterBenchmark(("BM_Hostile/" + std::string(c.Name)).c_str(), BM_Hostile, c)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
+  for (const std::vector<TClass>* list : {&Classes(), &MarkupClasses()})
+    for (const TClass& c : *list)
+      benchmark::RegisterBenchmark(("BM_Hostile/" + std::string(c.Name)).c_str(), BM_Hostile, c)
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ManyPrefixesInScope", BM_ManyPrefixesInScope)
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);

@@ -230,12 +230,14 @@ void TZqMSWordStreams::Open(const std::filesystem::path& AFileName, bool AModify
   {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(AFileName, ec)) CannotOpen(AFileName);
+    // Read without a stdio buffer: the test allocates nothing, so memory
+    // that runs out is never taken for a file that cannot be opened.
     char head[8];
-    std::FILE* f = std::fopen(AFileName.c_str(), "rb");
-    if (!f) CannotOpen(AFileName);
-    const size_t n = std::fread(head, 1, sizeof(head), f);
-    std::fclose(f);
-    if (!TZEQCompoundFile::IsCompoundFile(std::string_view(head, n))) CannotOpen(AFileName);
+    const int f = ::open(AFileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f < 0) CannotOpen(AFileName);
+    const ssize_t n = ::read(f, head, sizeof(head));
+    ::close(f);
+    if (n < 0 || !TZEQCompoundFile::IsCompoundFile(std::string_view(head, size_t(n)))) CannotOpen(AFileName);
   }
   try {
     FLock = ::open(AFileName.c_str(), (AModify ? O_RDWR : O_RDONLY) | O_CLOEXEC);

@@ -211,15 +211,27 @@ TQmtDOMNode::TQmtDOMNode(TQmtDOMNode* AParent) : FParent(AParent) {}
 
 TQmtDOMNode::~TQmtDOMNode() { Clear(); }
 
-void TQmtDOMNode::Clear() {
-  std::vector<std::unique_ptr<TQmtDOMNode>> todo = std::move(FChilds);
-  FChilds.clear();
-  while (!todo.empty()) {
-    std::unique_ptr<TQmtDOMNode> n = std::move(todo.back());
-    todo.pop_back();
-    for (auto& c : n->FChilds) todo.push_back(std::move(c));
-    n->FChilds.clear();
+// Down through last children to a node without any, which is freed; then on
+// from its parent. Nothing is allocated and nothing recurses: each node is
+// freed once its children are gone, so its destructor finds none.
+void TQmtDOMNode::Clear() noexcept {
+  TQmtDOMNode* n = this;
+  for (;;) {
+    if (!n->FChilds.empty()) {
+      TQmtDOMNode* child = n->FChilds.back().get();
+      if (!child) {
+        n->FChilds.pop_back();
+        continue;
+      }
+      child->FParent = n;  // the way back up, whatever the child was told before
+      n = child;
+      continue;
+    }
+    if (n == this) break;
+    n = n->FParent;
+    n->FChilds.pop_back();
   }
+  std::vector<std::unique_ptr<TQmtDOMNode>>().swap(FChilds);
 }
 
 std::unique_ptr<TQmtDOMNode> TQmtDOMNode::CreateNode(TQmtDOMNode* AParent) {

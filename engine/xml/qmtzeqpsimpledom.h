@@ -84,7 +84,8 @@ using TQmtDOMNodeList = std::vector<TQmtDOMNode*>;
 class TQmtDOMNode {
  public:
   explicit TQmtDOMNode(TQmtDOMNode* AParent);
-  // Frees the subtree without recursion, so deep trees cannot exhaust the stack.
+  // Frees the subtree without recursion or allocation (Clear), so deep trees
+  // cannot exhaust the stack and running out of memory cannot stop it.
   virtual ~TQmtDOMNode();
   TQmtDOMNode(const TQmtDOMNode&) = delete;
   TQmtDOMNode& operator=(const TQmtDOMNode&) = delete;
@@ -100,8 +101,8 @@ class TQmtDOMNode {
   TQmtDOMAttributes& Attributes() { return FAttributes; }
   const TQmtDOMAttributes& Attributes() const { return FAttributes; }
 
-  // Frees the children; content and attributes stay.
-  void Clear();
+  // Frees the children; content and attributes stay. Allocates nothing.
+  void Clear() noexcept;
   TQmtDOMNode* AddChild(std::u16string_view AQName);
   TQmtDOMNode* AddChild(std::u16string_view AQName, std::u16string_view AContent);
   TQmtDOMNode* AddChildFloat(std::u16string_view AQName, double AContent);

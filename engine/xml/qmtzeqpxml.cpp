@@ -124,7 +124,7 @@ TQmtWellFormedScope::~TQmtWellFormedScope() { gRefuseMalformed = FOuter; }
 
 TQmtReadXML::TQmtReadXML()
     : FMaxSize(zeq::Limits::MaxPartSize), FMaxDepth(uint32_t(zeq::Limits::MaxElementDepth)) {
-  FAttributes.resize(255);
+  FAttributes.resize(kAttributeRoom);
 }
 
 TQmtReadXML::~TQmtReadXML() = default;
@@ -160,6 +160,11 @@ uint64_t TQmtReadXML::LoadFromStream(TZEQStream& AStream) {
       R.FText.clear();
       R.FTag = R.FNamespace = R.FName = R.FComment = std::string_view();
       R.FAttrCount = 0;
+      if (R.FAttributes.size() > kAttributeRoom) {
+        std::vector<TQmtXmlRange>().swap(R.FAttributes);
+        if (R.FBudget) R.FBudget->Credit(R.FAttrCharged);
+        R.FAttrCharged = 0;
+      }
       R.FHasText = false;
       R.FOpen = std::vector<uint64_t>();
       R.FSorted = std::vector<std::pair<uint64_t, size_t>>();
@@ -323,6 +328,19 @@ void TQmtReadXML::Fill() {
   else if (FUtf16) AppendUtf16(FRaw.data(), FRaw.size(), FEof);
   FWin = FBuf;
   ChargeWindow();
+}
+
+// Room for a tag's attributes: kAttributeRoom, or twice what it had; the
+// room past kAttributeRoom counts against the load's budget until the load
+// ends, which frees it.
+void TQmtReadXML::GrowAttributes() {
+  const size_t room = std::max(kAttributeRoom, FAttributes.size() * 2);
+  if (FBudget && room > kAttributeRoom) {
+    const size_t cost = zeq::HeapCost(room * sizeof(TQmtXmlRange));
+    FBudget->Charge(cost - FAttrCharged);
+    FAttrCharged = cost;
+  }
+  FAttributes.resize(room);
 }
 
 void TQmtReadXML::ChargeWindow() {
@@ -605,7 +623,7 @@ TQmtReadXML::TStep TQmtReadXML::ScanTag(size_t p, TTag& tag) {
     size_t close = size_t(q - b);
     const std::string_view value(b + i + 1, close - i - 1);
     if (attrEnd > attrStart) {  // a value without a name is passed over
-      if (FAttrCount == FAttributes.size()) FAttributes.resize(FAttributes.size() + 255);
+      if (FAttrCount == FAttributes.size()) GrowAttributes();
       TQmtXmlRange& a = FAttributes[FAttrCount++];
       a.Name = std::string_view(b + attrStart, attrEnd - attrStart);
       a.Value = value;

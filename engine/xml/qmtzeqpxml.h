@@ -6,7 +6,8 @@
 // attribute values are views into the window and are valid only inside the
 // event that reports them. Within a load's budget (zeq::TLoadBudget) the
 // window's room counts against it while the load runs, and the room a long
-// construct took goes back once the construct is walked.
+// construct took goes back once the construct is walked; so does the room of
+// a tag of many attributes, until the load ends (and TQmtXMLAttributeList's).
 //
 // The reader is lenient: markup that is not well-formed is read as far as it
 // goes (an unfinished tag at the end is dropped, an unquoted value passed
@@ -234,6 +235,7 @@ class TQmtReadXML {
   // Charges the budget with the window's room as it grows, gives back what
   // it no longer takes.
   void ChargeWindow();
+  void GrowAttributes();
   void DetectEncoding();
   void AppendUtf16(const char* ABytes, size_t ACount, bool AFinal);
 
@@ -245,6 +247,8 @@ class TQmtReadXML {
   std::string_view FTag;
   std::string_view FName;  // whole name of the current tag as written
   std::vector<TQmtXmlRange> FAttributes;  // attributes of the current construct
+  static constexpr size_t kAttributeRoom = 255;  // kept without charge
+  size_t FAttrCharged = 0;                       // FAttributes' room charged to FBudget
   size_t FAttrCount = 0;
   std::vector<TSegment> FText;
   bool FHasText = false;

@@ -160,8 +160,25 @@ std::optional<int32_t> ParseInt32Dollar(std::u16string_view s) {
 
 }  // namespace
 
+namespace {
+
+// What a record past the first kManyAttributes takes beside its texts: its
+// slot, its range's and its sorted index's, each list at most twice as long
+// as it holds.
+constexpr size_t kManySlotBytes = 2 * (sizeof(TQmtXmlAttribute) + sizeof(TQmtXmlRange) + sizeof(uint32_t));
+
+}  // namespace
+
+TQmtXMLAttributeList::~TQmtXMLAttributeList() { zeq::CreditLoad(FLongHeld + FManyHeld); }
+
+void TQmtXMLAttributeList::ChargeMany(size_t ABytes) const {
+  zeq::ChargeLoad(ABytes);
+  FManyHeld += ABytes;
+}
+
 void TQmtXMLAttributeList::Add(const TQmtXmlRange* ARanges, size_t ACount) {
   Clear();
+  if (ACount > kManyAttributes) ChargeMany((ACount - kManyAttributes) * kManySlotBytes);
   // A tag has a few attributes: a plain loop beats a call to memmove.
   if (FRanges.size() < ACount) FRanges.resize(ACount);
   for (size_t i = 0; i < ACount; ++i) FRanges[i] = ARanges[i];
@@ -171,6 +188,7 @@ void TQmtXMLAttributeList::Add(const TQmtXmlRange* ARanges, size_t ACount) {
 
 void TQmtXMLAttributeList::Add(const TQmtXmlAttribute* ARecords, size_t ACount) {
   Clear();
+  if (ACount > kManyAttributes) ChargeMany((ACount - kManyAttributes) * kManySlotBytes);
   FRanges.resize(ACount);
   for (size_t i = 0; i < ACount; ++i) FRanges[i] = {ARecords[i].Attribute, ARecords[i].Value};
   if (FAttributes.size() < ACount) FAttributes.resize(ACount);
@@ -181,6 +199,8 @@ void TQmtXMLAttributeList::Fill(TQmtXmlAttribute& ARecord, size_t AIndex) const 
   ARecord.Attribute = FRanges[AIndex].Name;
   ARecord.Value = FRanges[AIndex].Value;
   const size_t n = ARecord.Value.size();
+  // Decoded, a name or value has no more units than bytes.
+  if (AIndex >= kManyAttributes) ChargeMany(zeq::TextHeapCost(ARecord.Attribute.size()) + zeq::TextHeapCost(n));
   if (n >= kLongValue) {
     // Charged before its room is taken: the decoded value and the scratch
     // of its references, neither longer than the bytes.
@@ -217,6 +237,8 @@ TQmtXmlAttribute& TQmtXMLAttributeList::Append() {
 }
 
 void TQmtXMLAttributeList::Add(std::u16string_view AName, std::u16string_view AValue) {
+  if (FCountAppended && FCount >= kManyAttributes)
+    ChargeMany(kManySlotBytes + zeq::TextHeapCost(AName.size()) + zeq::TextHeapCost(AValue.size()));
   TQmtXmlAttribute& r = Append();
   r.sAttr.assign(AName);
   r.sVal.assign(AValue);
@@ -231,6 +253,17 @@ void TQmtXMLAttributeList::Assign(const TQmtXMLAttributeList& ASource, int ACoun
 }
 
 void TQmtXMLAttributeList::ReleaseLong() noexcept {
+  if (FManyHeld) {
+    // Freed whole, without allocating; the next fill makes the room again.
+    TQmtXmlAttributeArray().swap(FAttributes);
+    std::vector<TQmtXmlRange>().swap(FRanges);
+    std::vector<uint32_t>().swap(FSortList);
+    FCount = 0;
+    FSorted = false;
+    ++FGeneration;
+    zeq::CreditLoad(FManyHeld);
+    FManyHeld = 0;
+  }
   if (!FLongHeld) return;
   for (TQmtXmlAttribute& r : FAttributes)
     if (r.sVal.capacity() >= kLongValue) r.sVal = std::u16string();

@@ -49,9 +49,19 @@ void DecodeXmlValue(std::string_view ABytes, std::u16string& AOut, std::string& 
 
 }  // namespace zeq
 
+// A tag of many attributes is hostile or close to it: the records past the
+// first kManyAttributes that the reader hands over count against the load's
+// budget while the list holds them (their slots, twice over as the lists
+// grow, and their decoded names and values), and go whole, with their
+// charge, when the list is cleared. Records appended one by one count so
+// only in a list told to (SetCountAppended); a kept list's owner counts
+// them itself.
 class TQmtXMLAttributeList {
  public:
   TQmtXMLAttributeList() = default;
+  ~TQmtXMLAttributeList();
+  TQmtXMLAttributeList(const TQmtXMLAttributeList&) = delete;
+  TQmtXMLAttributeList& operator=(const TQmtXMLAttributeList&) = delete;
 
   // The reader's hand-over: the first ACount ranges replace the list. Every
   // attribute starts unused. A record is filled from its range and decoded
@@ -76,9 +86,12 @@ class TQmtXMLAttributeList {
   void Drop() noexcept;
   // Frees the room long values were decoded into and gives back its charge
   // to the load's budget (a value of kLongValue bytes or more counts while
-  // its record holds it). The values read so far are gone.
+  // its record holds it). The values read so far are gone; of a tag of more
+  // than kManyAttributes attributes, the attributes.
   void ReleaseLong() noexcept;
   static constexpr size_t kLongValue = size_t(1) << 15;
+  static constexpr size_t kManyAttributes = 256;
+  void SetCountAppended(bool AValue) { FCountAppended = AValue; }
   int Count() const { return int(FCount); }
 
   // Index-based access in document order; 0 <= AIndex < Count().
@@ -150,4 +163,7 @@ class TQmtXMLAttributeList {
   std::u16string FBadEnumValue;
   mutable std::string FScratch;
   mutable size_t FLongHeld = 0;  // bytes charged for long values' room
+  mutable size_t FManyHeld = 0;  // bytes charged for the records past kManyAttributes
+  bool FCountAppended = false;
+  void ChargeMany(size_t ABytes) const;
 };

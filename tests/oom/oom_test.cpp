@@ -1,9 +1,9 @@
 // Allocation failure, one at a time: the load of a small .docx and of a
-// small .doc and the resave of the .docx run once for every allocation they
-// make, that allocation failing. Each run ends with the document read (the
-// same text as without failure) or with "Out of memory: " and the part;
-// never another error, never an abort; a resave that fails leaves its
-// target's old bytes.
+// small .doc, the resave of the .docx and the modifying of the .doc run once
+// for every allocation they make, that allocation failing. Each run ends
+// with the document read (the same text as without failure) or with "Out of
+// memory: " and the part; never another error, never an abort; a resave or
+// a modifying that fails leaves its target's old bytes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,6 +21,7 @@
 #include "base/zeqcore.h"
 #include "base/zeqstream.h"
 #include "failing_alloc.h"
+#include "import/zeqdocstream.h"
 #include "import/zeqdocxmanager.h"
 #include "import/zeqwordmill.h"
 #include "model/zeqlogparas.h"
@@ -38,7 +39,9 @@ std::string Override(const std::string& APart, const std::string& AType) {
 }
 
 // A small document holding styles, numbering, a footnote, a comment, a
-// picture, a table, a text box, fields and tracked changes.
+// picture with Word's extension list (kept as written, one prefix declared
+// above it), a chart, a Word shape with text, a table, a text box, fields,
+// tracked changes and settings with a mail merge block written indented.
 std::string SampleDocx() {
   const std::string contentTypes =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -48,7 +51,9 @@ std::string SampleDocx() {
       "<Default Extension=\"png\" ContentType=\"image/png\"/>" +
       Override("/word/document.xml", "document.main+xml") + Override("/word/styles.xml", "styles+xml") +
       Override("/word/numbering.xml", "numbering+xml") + Override("/word/footnotes.xml", "footnotes+xml") +
-      Override("/word/comments.xml", "comments+xml") + "</Types>";
+      Override("/word/comments.xml", "comments+xml") + Override("/word/settings.xml", "settings+xml") +
+      "<Override PartName=\"/word/charts/chart1.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.drawingml.chart+xml\"/></Types>";
   const std::string body =
       "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"
       "</w:pPr><w:r><w:t>Title</w:t></w:r></w:p>"
@@ -68,12 +73,35 @@ std::string SampleDocx() {
       "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"914400\" cy=\"914400\"/><wp:docPr id=\"1\" name=\"P\"/>"
       "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
       "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
-      "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+      "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\""
+      " xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\">"
       "<pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p.png\"/><pic:cNvPicPr/></pic:nvPicPr>"
-      "<pic:blipFill><a:blip r:embed=\"rIdImg\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+      "<pic:blipFill><a:blip r:embed=\"rIdImg\"><a:extLst>"
+      "<a:ext uri=\"{28A0092B-C50C-407E-A947-70E740481C1C}\"><a14:useLocalDpi val=\"0\"/></a:ext>"
+      "<a:ext uri=\"{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}\"><a16:creationId"
+      " xmlns:a16=\"http://schemas.microsoft.com/office/drawing/2014/main\" id=\"{00000000-0008-0000-0000-000002000000}\">"
+      "kept text</a16:creationId></a:ext></a:extLst></a:blip><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
       "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm>"
       "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>"
       "</wp:inline></w:drawing></w:r></w:p>"
+      "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"914400\" cy=\"914400\"/><wp:docPr id=\"2\" name=\"C\"/>"
+      "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+      "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+      "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rIdChart\"/>"
+      "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>"
+      "<w:r><w:drawing><wp:anchor behindDoc=\"0\" distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\""
+      " locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\" relativeHeight=\"2\"><wp:simplePos x=\"0\" y=\"0\"/>"
+      "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+      "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
+      "<wp:extent cx=\"914400\" cy=\"457200\"/><wp:wrapSquare wrapText=\"bothSides\"/><wp:docPr id=\"3\" name=\"S\"/>"
+      "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+      "<a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+      "<wps:wsp xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+      "<wps:cNvSpPr txBox=\"1\"/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"457200\"/></a:xfrm>"
+      "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"FFFF00\"/></a:solidFill></wps:spPr>"
+      "<wps:txbx><w:txbxContent><w:p><w:r><w:t>shape text</w:t></w:r></w:p></w:txbxContent></wps:txbx>"
+      "<wps:bodyPr wrap=\"square\" anchor=\"t\"><a:noAutofit/></wps:bodyPr></wps:wsp></a:graphicData></a:graphic>"
+      "</wp:anchor></w:drawing></w:r></w:p>"
       "<w:p><w:r><w:t>Anchor</w:t></w:r><w:r><w:pict xmlns:k=\"urn:k\"><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\""
       " id=\"b1\" style=\"width:100pt;height:50pt\" k:kept=\"1\" x99:kept=\"2\"><v:textbox><w:txbxContent><w:p><w:r><w:t>boxed</w:t></w:r></w:p>"
       "</w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>"
@@ -100,6 +128,23 @@ std::string SampleDocx() {
   const std::string comments = docxtest::PartXml(
       "comments", "<w:comment w:id=\"0\" w:author=\"C\" w:initials=\"C\"><w:p><w:r><w:t>A comment</w:t></w:r>"
                   "</w:p></w:comment>");
+  // Word writes settings indented; the mail merge block nests three deep.
+  const std::string settings = docxtest::PartXml(
+      "settings",
+      "\n  <w:zoom w:percent=\"100\"/>\n  <w:mailMerge>\n    <w:mainDocumentType w:val=\"formLetters\"/>\n"
+      "    <w:linkToQuery/>\n    <w:dataType w:val=\"native\"/>\n"
+      "    <w:connectString w:val=\"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=list.xlsx\"/>\n"
+      "    <w:query w:val=\"SELECT * FROM `Sheet1$`\"/>\n    <w:dataSource r:id=\"rIdSource\"/>\n    <w:odso>\n"
+      "      <w:udl w:val=\"Provider=Microsoft.ACE.OLEDB.12.0\"/>\n      <w:table w:val=\"Sheet1$\"/>\n"
+      "      <w:src r:id=\"rIdSource\"/>\n      <w:fieldMapData>\n        <w:type w:val=\"dbColumn\"/>\n"
+      "        <w:name w:val=\"Name\"/>\n        <w:mappedName w:val=\"First Name\"/>\n"
+      "        <w:column w:val=\"0\"/>\n        <w:lid w:val=\"en-US\"/>\n      </w:fieldMapData>\n"
+      "    </w:odso>\n  </w:mailMerge>\n  <w:defaultTabStop w:val=\"720\"/>\n");
+  const std::string chart =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+      "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\""
+      " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:plotArea><c:layout/>"
+      "</c:plotArea></c:chart></c:chartSpace>";
   // A 1x1 PNG.
   const std::string png(
       "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89\0\0\0\rIDATx\x9c"
@@ -114,11 +159,17 @@ std::string SampleDocx() {
                       {"rId3", "numbering", "numbering.xml"},
                       {"rId4", "footnotes", "footnotes.xml"},
                       {"rId5", "comments", "comments.xml"},
+                      {"rId6", "settings", "settings.xml"},
+                      {"rIdChart", "chart", "charts/chart1.xml"},
                       {"rIdImg", "image", "media/image1.png"}})},
       {"word/styles.xml", styles},
       {"word/numbering.xml", numbering},
       {"word/footnotes.xml", footnotes},
       {"word/comments.xml", comments},
+      {"word/settings.xml", settings},
+      {"word/_rels/settings.xml.rels",
+       pkgtest::Rels({{"rIdSource", "mailMergeSource", "file:///C:/list.xlsx", true}})},
+      {"word/charts/chart1.xml", chart},
       {"word/media/image1.png", png, false},
   });
 }
@@ -171,6 +222,26 @@ void Resave(const fs::path& AIn, const fs::path& ATarget) try {
   out.Commit();
 } catch (const std::bad_alloc&) {
   throw zeq::Exception("Out of memory: " + ATarget.string());
+}
+
+// The .doc opened for modifying, "Hello" of its text made "Jello" and the
+// table stream grown, then closed: the file is written whole beside itself
+// and renamed over it. Memory that runs out is said as a resave's is.
+void ModifyDoc(const fs::path& AFile) try {
+  TZqMSWordStreams m;
+  m.OpenModify(AFile);
+  std::string doc;
+  m.Doc()->ReadAll(doc);
+  const size_t at = doc.find("Hello");
+  if (at == std::string::npos) throw zeq::Exception("no text to change");
+  m.Doc()->Seek(int32_t(at), 0);
+  m.Doc()->Write("J", 1);
+  m.OpenTable(true);
+  m.Tbl()->Seek(0, 2);
+  m.Tbl()->Write("more", 4);
+  m.Close();
+} catch (const std::bad_alloc&) {
+  throw zeq::Exception("Out of memory: " + AFile.string());
 }
 
 // How runs ended, by outcome; the first few texts of each kind kept.
@@ -282,6 +353,38 @@ class OutOfMemory : public ::testing::Test {
     for (const std::string& f : t.Faults()) ADD_FAILURE() << f;
   }
 
+  // Every run of ARun, which writes ATarget (holding AOld before each),
+  // ends with AWant written or out of memory with AOld left; afterwards the
+  // folder holds AFiles files, nothing beside the target.
+  template <class TRun>
+  void SweepWrite(TRun&& ARun, const fs::path& ATarget, const std::string& AOld, const std::string& AWant,
+                  const char* AWhat, size_t AFiles) {
+    WriteFile(ATarget, AOld);
+    const TTally t = Sweep(
+        [&] {
+          struct TKeep {
+            const fs::path& Target;
+            const std::string& Old;
+            ~TKeep() {
+              // Checked after every run: a run that fails leaves the old bytes.
+              if (std::uncaught_exceptions() && ReadFile(Target) != Old) ADD_FAILURE() << "the target changed";
+            }
+          } keep{ATarget, AOld};
+          ARun();
+        },
+        [&]() -> std::string {
+          const std::string got = ReadFile(ATarget);
+          WriteFile(ATarget, AOld);
+          return got == AWant ? "" : "the file written differs";
+        });
+    std::printf("%s\n", t.Summary(AWhat).c_str());
+    EXPECT_GT(t.Runs, 100u);
+    for (const std::string& f : t.Faults()) ADD_FAILURE() << f;
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, AFiles);
+  }
+
   fs::path dir;
 };
 
@@ -338,37 +441,29 @@ TEST_F(OutOfMemory, DocxLoadOnFreshThreads) {
   for (const std::string& f : t.Faults()) ADD_FAILURE() << f;
 }
 
+// Each run on a copy of the sample: a run that fails leaves its bytes and
+// nothing beside it; one that is done wrote what a run without failure does.
+TEST_F(OutOfMemory, DocModify) {
+  const fs::path file = dir / "sample.doc", reference = dir / "reference.doc";
+  const std::string old = SampleDoc();
+  WriteFile(reference, old);
+  ModifyDoc(reference);
+  const std::string want = ReadFile(reference);
+  ASSERT_NE(want, old);
+  {
+    TWordmill mill;
+    mill.LoadFromFile(reference);
+    ASSERT_EQ(mill.Editor().Paras()->PlainText().substr(0, 11), u"Jello world");
+  }
+  SweepWrite([&] { ModifyDoc(file); }, file, old, want, "sample.doc modified", 2);
+}
+
 TEST_F(OutOfMemory, DocxResave) {
   const fs::path in = dir / "in.docx", target = dir / "out.docx", reference = dir / "reference.docx";
   WriteFile(in, SampleDocx());
   Resave(in, reference);
   const std::string want = ReadFile(reference);
-  const std::string old = "old bytes";
-  WriteFile(target, old);
-  const TTally t = Sweep(
-      [&] {
-        struct TKeep {
-          const fs::path& Target;
-          const std::string& Old;
-          ~TKeep() {
-            // Checked after every run: a run that fails leaves the old bytes.
-            if (std::uncaught_exceptions() && ReadFile(Target) != Old) ADD_FAILURE() << "the target changed";
-          }
-        } keep{target, old};
-        Resave(in, target);
-      },
-      [&]() -> std::string {
-        const std::string got = ReadFile(target);
-        WriteFile(target, old);
-        return got == want ? "" : "the package written differs";
-      });
-  std::printf("%s\n", t.Summary("resave").c_str());
-  EXPECT_GT(t.Runs, 100u);
-  for (const std::string& f : t.Faults()) ADD_FAILURE() << f;
-  // Nothing is left beside the target.
-  size_t files = 0;
-  for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
-  EXPECT_EQ(files, 3u);
+  SweepWrite([&] { Resave(in, target); }, target, "old bytes", want, "resave", 3);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "schema/drawing/dmlkept.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 #include <vector>
 
@@ -27,32 +28,67 @@ bool AllBlanks(std::u16string_view AText) {
   return std::all_of(AText.begin(), AText.end(), [](char16_t c) { return zeq::IsXmlBlank(c); });
 }
 
-// Prefixes met on one start tag: a few, scanned; past kSmall, hashed, so the
-// work stays linear in the tag's attributes.
-class TPrefixSet {
+// Bytes a start tag's scratch takes while it is recorded: charged before
+// each piece is taken, given back when the tag is done.
+class TScratchCharge {
  public:
-  void Clear() {
-    FSmall.clear();
-    FLarge.clear();
-  }
-  // False when it was there.
-  bool Insert(std::u16string_view APrefix) {
-    if (FLarge.empty()) {
-      if (std::find(FSmall.begin(), FSmall.end(), APrefix) != FSmall.end()) return false;
-      if (FSmall.size() < kSmall) {
-        FSmall.push_back(APrefix);
-        return true;
-      }
-      FLarge.insert(FSmall.begin(), FSmall.end());
-    }
-    return FLarge.insert(APrefix).second;
+  TScratchCharge() = default;
+  ~TScratchCharge() { zeq::CreditLoad(FBytes); }
+  TScratchCharge(const TScratchCharge&) = delete;
+  TScratchCharge& operator=(const TScratchCharge&) = delete;
+  void Charge(size_t ABytes) {
+    zeq::ChargeLoad(ABytes);
+    FBytes += ABytes;
   }
 
  private:
+  size_t FBytes = 0;
+};
+
+// Prefixes met on one start tag: a few, scanned in place; past kSmall,
+// hashed, so the work stays linear in the tag's attributes. The views point
+// into the tag's name and attributes.
+class TPrefixSet {
+ public:
+  explicit TPrefixSet(TScratchCharge& ACharge) : FCharge(ACharge) {}
+  // False when it was there.
+  bool Insert(std::u16string_view APrefix) {
+    if (FLarge.empty()) {
+      const auto end = FSmall.begin() + FCount;
+      if (std::find(FSmall.begin(), end, APrefix) != end) return false;
+      if (FCount < kSmall) {
+        FSmall[FCount++] = APrefix;
+        return true;
+      }
+      for (std::u16string_view p : FSmall) Add(p);
+    }
+    if (FLarge.count(APrefix)) return false;
+    Add(APrefix);
+    return true;
+  }
+
+ private:
+  // A node (link, view, cached hash) and its share of the buckets.
+  static constexpr size_t kEntryCost =
+      zeq::HeapCost(sizeof(void*) + sizeof(std::u16string_view) + sizeof(size_t)) + 2 * sizeof(void*);
+  void Add(std::u16string_view APrefix) {
+    FCharge.Charge(kEntryCost);
+    FLarge.insert(APrefix);
+  }
   static constexpr size_t kSmall = 16;
-  std::vector<std::u16string_view> FSmall;
+  TScratchCharge& FCharge;
+  std::array<std::u16string_view, kSmall> FSmall;
+  size_t FCount = 0;
   std::unordered_set<std::u16string_view> FLarge;
 };
+
+// What a prefix the record declares again holds beside its slot in
+// FDeclared: its name there and in FDeclaredNames, that set's node and its
+// share of the buckets.
+size_t DeclaredCost(size_t AUnits) {
+  return 2 * zeq::TextHeapCost(AUnits) + zeq::HeapCost(sizeof(void*) + sizeof(std::u16string) + sizeof(size_t)) +
+         2 * sizeof(void*);
+}
 
 // Reads the record back: marks, counts and length-prefixed strings.
 struct TCursor {
@@ -91,17 +127,29 @@ bool TKeptXml::NameReadsBack(std::u16string_view AName) {
   return colons <= 1;
 }
 
-TKeptXml::~TKeptXml() { zeq::CreditLoad(FCharged); }
+TKeptXml::~TKeptXml() { Release(); }
+
+// Frees the record and what it declared, giving back their charge; allocates
+// nothing.
+void TKeptXml::Release() noexcept {
+  size_t bytes = FCharged + DeclaredRoom(FDeclared.capacity());
+  for (const auto& d : FDeclared) bytes += DeclaredCost(d.first.size());
+  zeq::CreditLoad(bytes);
+  FCharged = 0;
+  std::u16string().swap(FData);
+  decltype(FDeclared)().swap(FDeclared);
+  decltype(FDeclaredNames)().swap(FDeclaredNames);
+}
+
+size_t TKeptXml::DeclaredRoom(size_t AItems) {
+  return AItems ? zeq::HeapCost(AItems * sizeof(decltype(FDeclared)::value_type)) : 0;
+}
 
 void TKeptXml::Clear() {
-  zeq::CreditLoad(FCharged);
-  FCharged = 0;
-  FData = std::u16string();
+  Release();
   FOpen = 0;
   FSkipped = 0;
   FBaseDepth = 0;
-  FDeclared.clear();
-  FDeclaredNames.clear();
 }
 
 // The room grows by half again, at least to what is asked; each growth is
@@ -128,6 +176,18 @@ void TKeptXml::PutString(std::u16string_view AText) {
   Put(AText);
 }
 
+// Each declaration written as a string: "xmlns:", the prefix.
+void TKeptXml::PutDeclaration(std::u16string_view APrefix) {
+  const uint32_t n = uint32_t(6 + APrefix.size());
+  const char16_t count[2] = {char16_t(n & 0xFFFF), char16_t(n >> 16)};
+  Put(std::u16string_view(count, 2));
+  Put(u"xmlns:");
+  Put(APrefix);
+}
+
+// The tag's name, its text and the lookups of its prefixes are scratch of
+// this call, charged while it runs: nothing outlives it but what the record
+// keeps.
 void TKeptXml::Start(const TQmtReadXML& AReader) {
   if (FSkipped) {
     ++FSkipped;
@@ -136,13 +196,14 @@ void TKeptXml::Start(const TQmtReadXML& AReader) {
   const auto* scope = dynamic_cast<const TKeptScope*>(&AReader);
   if (FData.empty() && scope) FBaseDepth = scope->OpenDepth();
   while (!FDeclared.empty() && FDeclared.back().second > FOpen) {
+    zeq::CreditLoad(DeclaredCost(FDeclared.back().first.size()));
     FDeclaredNames.erase(FDeclared.back().first);
     FDeclared.pop_back();
   }
-  // Scratch of every record of the thread: a start tag allocates nothing
-  // that a record does not keep.
-  thread_local std::u16string name, text;
-  thread_local TPrefixSet seen;
+  TScratchCharge scratch;
+  std::u16string name;
+  // A name decodes to no more units than it has bytes.
+  scratch.Charge(zeq::TextHeapCost(AReader.NameAsWritten().size()));
   zeq::DecodeXmlName(AReader.NameAsWritten(), name);
   if (!NameReadsBack(name)) {
     FSkipped = 1;
@@ -153,16 +214,16 @@ void TKeptXml::Start(const TQmtReadXML& AReader) {
   // Prefixes of the element and its attributes declared above the record;
   // each prefix is looked at once.
   std::vector<std::pair<std::u16string_view, const std::u16string*>> declare;
-  seen.Clear();
+  TPrefixSet seen(scratch);
   if (scope)
     for (int i = 0; i < attrs.Count(); ++i)
       if (const std::u16string& a = attrs.GetAttributes(i); zeq::StartsWith(a, u"xmlns:"))
         seen.Insert(std::u16string_view(a).substr(6));
   auto need = [&](std::u16string_view APrefix) {
     if (APrefix.empty() || APrefix == u"xml" || APrefix == u"xmlns" || !scope || !seen.Insert(APrefix)) return;
-    if (!FDeclaredNames.empty() && FDeclaredNames.count(std::u16string(APrefix))) return;
     char buf[32];
     if (APrefix.size() > sizeof buf) return;  // no declaration names such a prefix
+    if (!FDeclaredNames.empty() && FDeclaredNames.count(std::u16string(APrefix))) return;
     for (size_t i = 0; i < APrefix.size(); ++i) buf[i] = char(APrefix[i]);
     const std::string_view prefix(buf, APrefix.size());
     size_t depth = 0;
@@ -170,6 +231,11 @@ void TKeptXml::Start(const TQmtReadXML& AReader) {
     if (!uri || depth >= FBaseDepth) return;
     const qmtZEQDOCX::TNs ns = qmtZEQDOCX::NamespaceOfPrefix(prefix);
     if (ns != qmtZEQDOCX::TNs::Unknown && ns == qmtZEQDOCX::NamespaceOfUri(*uri)) return;
+    if (declare.size() == declare.capacity()) {
+      const size_t room = std::max<size_t>(4, declare.capacity() * 2);
+      scratch.Charge(zeq::HeapCost(room * sizeof(declare[0])));
+      declare.reserve(room);
+    }
     declare.emplace_back(APrefix, uri);
   };
   need(PrefixOf(name));
@@ -192,13 +258,35 @@ void TKeptXml::Start(const TQmtReadXML& AReader) {
   }
   ++FOpen;
   for (const auto& d : declare) {
-    PutString(u"xmlns:" + std::u16string(d.first));
+    PutDeclaration(d.first);
     PutString(*d.second);
-    FDeclared.emplace_back(std::u16string(d.first), FOpen);
-    FDeclaredNames.insert(std::u16string(d.first));
+    if (FDeclared.size() == FDeclared.capacity()) {
+      const size_t room = std::max<size_t>(4, FDeclared.capacity() * 2);
+      zeq::ChargeLoad(DeclaredRoom(room) - DeclaredRoom(FDeclared.capacity()));
+      try {
+        FDeclared.reserve(room);
+      } catch (...) {
+        zeq::CreditLoad(DeclaredRoom(room) - DeclaredRoom(FDeclared.capacity()));
+        throw;
+      }
+    }
+    const size_t cost = DeclaredCost(d.first.size());
+    zeq::ChargeLoad(cost);
+    try {
+      FDeclared.emplace_back(std::u16string(d.first), FOpen);
+    } catch (...) {
+      zeq::CreditLoad(cost);
+      throw;
+    }
+    // Past here the entry is FDeclared's: its charge goes back with it.
+    FDeclaredNames.insert(FDeclared.back().first);
   }
-  text.clear();
-  if (AReader.HasText()) AReader.TextTo(text);
+  std::u16string text;
+  if (AReader.HasText()) {
+    // Decoded, a text has no more units than bytes.
+    scratch.Charge(zeq::TextHeapCost(AReader.TextSize()));
+    AReader.TextTo(text);
+  }
   PutString(preserve || !AllBlanks(text) ? std::u16string_view(text) : std::u16string_view());
 }
 

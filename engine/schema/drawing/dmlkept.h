@@ -21,7 +21,9 @@
 // The record is one flat text (per element: a start mark, the name, the
 // attributes, the text; an end mark), written back by one loop without
 // recursion; its room counts against the load's budget as it grows and is
-// given back with the record.
+// given back with the record, as are the prefixes it declared again. A start
+// tag's scratch (its name and text decoded, the lookups of its prefixes)
+// counts while the tag is recorded and is freed after it.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +79,10 @@ class TKeptXml {
  private:
   void Put(std::u16string_view AText);
   void PutString(std::u16string_view AText);
+  void PutDeclaration(std::u16string_view APrefix);
+  void Release() noexcept;
+  // FDeclared's room for AItems, as charged.
+  static size_t DeclaredRoom(size_t AItems);
 
   std::u16string FData;
   size_t FCharged = 0;

@@ -343,6 +343,8 @@ TQMTReader::TQMTReader(TQmtPErrors* AErrors, qmtZEQCommon::TQMTBase* ARoot)
   if (FErrors) FErrors->SetNoDuplicates(true);
   // Room for a unit a byte: texts up to this size decode without a counting pass.
   FContent.reserve(4096);
+  // A copy of the reader's attributes: counted as the reader's are.
+  FFiltered.SetCountAppended(true);
 }
 
 TQMTReader::~TQMTReader() = default;
@@ -397,8 +399,6 @@ bool IsStdPrefix(std::string_view APrefix);
 
 void TQMTReader::ScanDeclarations() {
   TQmtXMLAttributeList& attrs = Attributes();
-  // A root may make many thousands of declarations.
-  if (attrs.Count() > 64) FBindings.Reserve(size_t(attrs.Count()));
   for (int i = 0; i < attrs.Count(); ++i) {
     // Only names that begin with "xml" concern the scan: the bytes as
     // written tell, without decoding the attribute.
@@ -423,7 +423,8 @@ void TQMTReader::ScanDeclarations() {
     // the classes write (InheritedUri): of any other it is not kept.
     const std::u16string& uri = attrs.GetValues(i);
     const bool keepUri = FStack.size() > 1 || IsStdPrefix(prefix);
-    FBindings.Push(prefix, {NamespaceOfUri(uri), keepUri ? uri : std::u16string(), FStack.size()});
+    FBindings.Push(prefix, {NamespaceOfUri(uri), keepUri ? uri : std::u16string(), FStack.size()},
+                   keepUri ? zeq::TextHeapCost(uri.size()) : 0);
     FResolvedValid = false;
   }
 }

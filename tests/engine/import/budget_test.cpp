@@ -6,12 +6,14 @@
 // and the model's items (archive entries, relationship items, hyperlink
 // targets, pictures, styles, list levels, content types, VML formulas, .doc
 // run texts, tab stops, tracked changes, extension element names, attributes
-// kept as read) counts
-// too: a document that holds it is refused at the budget of one of the same
-// items without it. What the model keeps (sections, properties, fields,
+// kept as read, namespace declarations in scope, the attributes of a tag of
+// many) counts too: a document that holds it is refused at the budget of one
+// of the same items without it. A kept text's room goes with the load. What
+// the model keeps (sections, properties, fields,
 // text boxes) and what an extension keeps counts at least what it takes,
 // paragraphs, cells and open fields not much more.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <functional>
 #include <string>
@@ -253,8 +255,27 @@ std::string WordShapes(const std::string& AContent, int AN) {
          shapes + "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
 }
 
+// AN namespace declarations of distinct prefixes, as attributes of a tag.
+std::string Declarations(int AN) {
+  return Repeat([](int i) { return " xmlns:p" + Num(i) + "=\"urn:example:" + Num(i) + "\""; }, AN);
+}
+
+// A package whose [Content_Types].xml and _rels/.rels roots carry the
+// attributes AOnTypes and AOnRels.
+std::string PackageRootsWith(const std::string& AOnTypes, const std::string& AOnRels) {
+  std::string types = pkgtest::ContentTypes(), rels = pkgtest::Rels({{"rId1", "officeDocument", "word/document.xml"}});
+  types.insert(types.find("<Types ") + 6, AOnTypes + " ");
+  rels.insert(rels.find("<Relationships ") + 14, AOnRels + " ");
+  return pkgtest::MakeZip({{"[Content_Types].xml", types},
+                           {"_rels/.rels", rels},
+                           {"word/document.xml", docxtest::DocumentXml(Para("<w:r><w:t>x</w:t></w:r>"))}});
+}
+
 const std::vector<TKept>& KeptThings() {
   static const int n = 300;
+  // Fewer than a tag of many attributes (TQmtXMLAttributeList): what counts
+  // is the declarations in scope.
+  static const int declarations = 200;
   static const std::string png = [] {
     const uint32_t pixel = 0xFF808080;
     return zeq::EncodePng(&pixel, 1, 1);
@@ -389,6 +410,26 @@ const std::vector<TKept>& KeptThings() {
              [&](int i) { return AKept ? "<x99:e" + std::string(200, 'n') + Num(i) + "/>" : std::string("<x99:e/>"); }, n))));
        },
        "word/document.xml"},
+      // Namespace declarations in scope while their element is read, on a
+      // paragraph and on the package parts' roots, or none.
+      {"namespace declarations",
+       [](bool AKept) {
+         return docxtest::MakeDocx("<w:p" + (AKept ? Declarations(declarations) : "") + "><w:r><w:t>x</w:t></w:r></w:p>");
+       },
+       "word/document.xml"},
+      {"content types' namespace declarations",
+       [](bool AKept) { return PackageRootsWith(AKept ? Declarations(declarations) : "", ""); }, "[Content_Types].xml"},
+      {"relationships' namespace declarations",
+       [](bool AKept) { return PackageRootsWith("", AKept ? Declarations(declarations) : ""); }, "_rels/.rels"},
+      // Attributes of one tag, past what the reader's lists hold for any tag.
+      {"attributes of one element",
+       [](bool AKept) {
+         return docxtest::MakeDocx(Para(
+             "<w:r><w:rPr><w:b" +
+             Repeat([&](int i) { return " x99:a" + Num(AKept ? i : 0) + "=\"1\""; }, AKept ? 4 * n : 1) +
+             "/></w:rPr><w:t>x</w:t></w:r>"));
+       },
+       "word/document.xml"},
       // The same characters as text, or as a field's code (not kept).
       {".doc run texts",
        [](bool AKept) {
@@ -432,6 +473,8 @@ TEST(LoadBudget, ALongTextOrValueCountsTheReadersBuffersAsWell) {
     } cases[] = {
         {"text", docxtest::MakeDocx(Para("<w:r><w:t>" + text + "</w:t></w:r>")), n},
         {"value", docxtest::MakeDocx(Para("<w:pPr><w:pStyle w:val=\"" + text + "\"/></w:pPr><w:r><w:t>x</w:t></w:r>")), 1},
+        // Kept as written, decoded before the record takes it.
+        {"extension's text", docxtest::MakeDocx(Para(InExtension("<x99:c>" + text + "</x99:c>") + "<w:r><w:t>x</w:t></w:r>")), 1},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.Name) + " of " + unit);
@@ -448,6 +491,21 @@ TEST(LoadBudget, ALongTextOrValueCountsTheReadersBuffersAsWell) {
       EXPECT_TRUE(Empty(mill));
     }
   }
+}
+
+// The room a kept text was decoded into goes with the load: a document of a
+// long text in an extension, loaded and cleared, leaves the heap as it was.
+TEST(LoadBudget, ALongKeptTextLeavesNothingHeldOnceTheDocumentIsCleared) {
+  const size_t n = size_t(4) << 20;
+  const std::string small = docxtest::MakeDocx(Para(InExtension("<x99:c>x</x99:c>"))),
+                    large = docxtest::MakeDocx(Para(InExtension("<x99:c>" + std::string(n, 'x') + "</x99:c>")));
+  TWordmill mill;
+  EXPECT_EQ(LoadError(mill, TReadLimits(), small), "");
+  mill.Clear();
+  const size_t before = mallinfo2().uordblks;
+  EXPECT_EQ(LoadError(mill, TReadLimits(), large), "");
+  mill.Clear();
+  EXPECT_LT(mallinfo2().uordblks, before + n / 4);
 }
 
 // What the model keeps of an item beside its runs, and what an element

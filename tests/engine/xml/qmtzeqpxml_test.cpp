@@ -317,6 +317,40 @@ TEST(QmtReadXML, AbortStopsUntilClear) {
   EXPECT_EQ(r.Log, "<a><a><b></b></a>");
 }
 
+// A tag of many attributes counts against the load's budget while the
+// reader holds it, each attribute by at least its two ranges and its record;
+// its room goes with the load, however many tags follow, and a load that
+// ends on it leaves nothing counted and the next load reads as the first.
+TEST(QmtReadXML, ATagOfManyAttributesCountsWhileItIsHeld) {
+  const int n = 20000;
+  std::string many = "<a";
+  for (int i = 0; i < n; ++i) many += " x" + std::to_string(i) + "=\"v" + std::to_string(i) + "\"";
+  many += ">";
+  for (const std::string& xml : {many + "<b y=\"1\"/></a>", many}) {
+    SCOPED_TRACE(xml.size() > many.size() ? "followed" : "last");
+    zeq::TLoadBudget budget(64 << 20);
+    TRecorder r;
+    {
+      zeq::TLoadBudgetScope scope(budget);
+      TZEQMemoryStream s(xml);
+      r.LoadFromStream(s);
+      EXPECT_EQ(budget.Used(), 0u);
+    }
+    EXPECT_GT(budget.Peak(), n * (2 * sizeof(TQmtXmlRange) + sizeof(TQmtXmlAttribute)));
+    EXPECT_NE(r.Log.find(" x19999=v19999>"), std::string::npos);
+    r.Log.clear();
+    TZEQMemoryStream s("<c z=\"2\"/>");
+    r.LoadFromStream(s);
+    EXPECT_EQ(r.Log, "<c z=2></c>");
+  }
+  // Under a budget it does not fit, the load is refused.
+  zeq::TLoadBudget tight(1 << 20);
+  zeq::TLoadBudgetScope scope(tight);
+  TRecorder r;
+  TZEQMemoryStream s(many);
+  EXPECT_THROW(r.LoadFromStream(s), zeq::ELoadBudget);
+}
+
 // Accessors of the current tag, checked inside the event.
 TEST(QmtReadXML, TagAccessors) {
   struct TProbe : TQmtReadXML {
