@@ -261,7 +261,13 @@ TEST(ZipWrite, AbandonedStreamingEntryIsTakenBackFromTheTarget) {
   {
     TZRBZipArchiveIntfRtl zip;
     zip.SaveToSink(keeping);
-    EXPECT_EQ(Message([&] { write(zip, true); }), "ZIP archive: an abandoned entry's bytes could not be taken back");
+    // Whether the entry began to stream before it was abandoned depends on
+    // the deflating threads: if it did not, nothing is there to take back.
+    const std::string message = Message([&] { write(zip, true); });
+    if (message == "(no exception)")
+      EXPECT_TRUE(keeping.FBytes == expected.Bytes()) << "keeping sink";
+    else
+      EXPECT_EQ(message, "ZIP archive: an abandoned entry's bytes could not be taken back");
   }
   if (!pkgtest::HaveTool("java")) GTEST_SKIP() << "java is not installed";
   const pkgtest::ToolRun run =
