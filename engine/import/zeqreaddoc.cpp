@@ -191,10 +191,8 @@ void TZEQReadDOC::Read() {
   const zeq::TLoadPartScope tableNamed(use1Table ? "1Table" : "0Table");
   // The table stream whole: in place when the file is a buffer and its
   // sectors lie in a row, else a copy the load's budget holds.
-  const size_t tableCost = zeq::HeapCost(size_t(FStreams.Tbl()->Length()));
-  zeq::ChargeLoad(tableCost);
+  if (!FStreams.Storage()->InPlace(table)) zeq::ChargeLoad(zeq::HeapCost(size_t(FStreams.Tbl()->Length())));
   FTbl = FStreams.Storage()->Stream(table, FTblBytes);
-  if (FTbl.data() != FTblBytes.data()) zeq::CreditLoad(tableCost);
   FModifierBudget = kModifierBytesPerByte * (FStreams.Doc()->Length() + FTbl.size()) + kModifierBytesFloor;
   ReadFonts();
   ReadClx();

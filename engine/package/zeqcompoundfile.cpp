@@ -467,6 +467,13 @@ std::string_view TZEQCompoundFile::Stream(std::u16string_view AName, std::string
   return StreamBytes(Named(AName), AScratch).Whole(AScratch);
 }
 
+bool TZEQCompoundFile::InPlace(std::u16string_view AName) const {
+  const TEntry& e = Named(AName);
+  if (e.Size == 0) return true;
+  if (FSource || e.Size < FMiniCutoff || e.Size > FSize) return false;
+  return Extents(e.Start, e.Size, "stream " + zeq::ToUtf8(e.Name)).size() == 1;
+}
+
 std::string TZEQCompoundFile::ReadStream(std::u16string_view AName) const {
   std::string scratch;
   std::string_view v = Stream(AName, scratch);

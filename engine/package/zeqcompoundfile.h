@@ -130,6 +130,9 @@ class TZEQCompoundFile {
   // row, else assembled into AScratch (the view then points there). A
   // missing stream raises EBrokenCompoundFile.
   std::string_view Stream(std::u16string_view AName, std::string& AScratch) const;
+  // Whether Stream gives that stream as a view into the buffer, copying
+  // nothing (an empty stream too).
+  bool InPlace(std::u16string_view AName) const;
   // The stream's bytes without copying a regular stream: one segment per
   // run of sectors in a row, views into the buffer. A small stream (mini
   // sectors), or any stream of a file read through a stream, is assembled
