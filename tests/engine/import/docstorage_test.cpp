@@ -186,8 +186,7 @@ TEST(DocStorage, DamageInTheRootsTreeRefusesOnlyWhereItCutsOffAStreamRead) {
     EXPECT_EQ(got.Error, c.Error);
     if (c.Error[0]) continue;
     EXPECT_EQ(got.Text, text);
-    ASSERT_EQ(got.Reports.size(), 1u);
-    EXPECT_EQ(got.Reports[0], c.Report);
+    EXPECT_EQ(got.Reports, std::vector<std::u16string>{c.Report});
   }
 }
 
