@@ -66,9 +66,6 @@ int Resave(const char* AOut, const char* AIn) {
   return 0;
 }
 
-}  // namespace
-
-namespace {
 // The last document's model is left to the end of the process: freeing it
 // item by item would cost more than writing its text.
 TWordmill* gMill = nullptr;
