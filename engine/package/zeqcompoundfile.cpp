@@ -6,6 +6,7 @@
 
 #include "base/zeqbytecursor.h"
 #include "base/zeqhashedlist.h"
+#include "base/zeqloadbudget.h"
 #include "base/zequnicode.gen.h"
 
 namespace {
@@ -238,7 +239,13 @@ void TZEQCompoundFile::ReadDirectory() {
   std::string_view dir = ChainSegments(FFirstDirSector, std::min(dirSize, available), "directory", scratch).Whole(scratch);
   const uint64_t count = dir.size() / kEntrySize;
   if (count > zeq::Limits::MaxCount) Broken("directory: too many entries");
+  // Within a load the entries count against its budget before they are
+  // made: each with its name's block, its place in a storage's children,
+  // its bits of the walk and its bytes as read.
+  zeq::ChargeLoad(size_t(count) *
+                  (sizeof(TEntry) + zeq::HeapCost(33 * sizeof(char16_t)) + sizeof(uint32_t) + 1 + kEntrySize));
   FEntries.resize(size_t(count));
+  FChildOrder.reserve(size_t(count));
   for (uint64_t i = 0; i < count; ++i) {
     zeq::TZEQByteCursor c(dir.substr(size_t(i * kEntrySize), kEntrySize));
     TEntry& e = FEntries[size_t(i)];

@@ -4,6 +4,8 @@
 // a step limit and every sector checked against the FAT and the file's
 // size, so a loop, an out-of-range sector or a stream longer than its chain
 // raises EBrokenCompoundFile, never a hang or a read outside the file.
+// Read within a load (zeq::TLoadBudget), the directory's entries count
+// against its budget.
 //
 // Writing (TZEQCompoundFileWriter): a tree of storages and streams held in
 // memory, or taken over from a file read (its streams' bytes read from it

@@ -876,10 +876,11 @@ TEST(DocReader, ItemCapsOfOneLoad) {
   });
 }
 
-// The piece table and the table stream's copy count against the load's
-// budget before they are made: tables that pass it alone are refused as too
-// large, naming the table stream; the same file loads within the default
-// budget, and a table stream read in place from a buffer costs nothing.
+// The piece table, the table stream's copy and the directory's entries
+// count against the load's budget before they are made: tables that pass it
+// alone are refused as too large, naming the table stream (or the compound
+// file); the same file loads within the default budget, and a table stream
+// read in place from a buffer costs nothing.
 TEST(DocReader, TablesCountAgainstTheLoadsBudget) {
   doctest::Doc pieces;
   for (int i = 0; i < 40000; ++i) pieces.pieces.push_back({i % 64 == 63 ? u"\r" : u"x", true, 0});
@@ -887,6 +888,11 @@ TEST(DocReader, TablesCountAgainstTheLoadsBudget) {
   doctest::Doc sections = Pieces({{u"x\r", true}});
   sections.sectionEnds.assign(100000, 2);
   const std::string piecesBytes = doctest::Build(pieces), sectionsBytes = doctest::Build(sections);
+  // 10,000 entries in the directory: an embedded object's streams.
+  std::vector<std::u16string> names;
+  for (int i = 0; i < 10000; ++i) names.push_back(u"s" + zeq::Ascii(std::to_string(i)));
+  const std::string entriesBytes =
+      doctest::WithStorages(doctest::Build(Pieces({{u"x\r", true}})), {u"ObjectPool", u"_1"}, names);
   const struct {
     const char* Name;
     const std::string& Bytes;
@@ -900,6 +906,9 @@ TEST(DocReader, TablesCountAgainstTheLoadsBudget) {
       {"table stream", sectionsBytes, true, 1 << 20, "Document is too large: 1Table"},
       {"table stream in place", sectionsBytes, false, 1 << 20, ""},
       {"table stream", sectionsBytes, true, zeq::Limits::MaxLoadBytes, ""},
+      {"directory", entriesBytes, true, 1 << 20, "Document is too large: compound file"},
+      {"directory in place", entriesBytes, false, 1 << 20, "Document is too large: compound file"},
+      {"directory", entriesBytes, true, zeq::Limits::MaxLoadBytes, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + " within " + std::to_string(c.Budget));
