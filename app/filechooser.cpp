@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <dirent.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "form1.h"
+#include "text/messages.h"
 
 namespace {
 
@@ -37,6 +39,18 @@ struct TEntry {
 
 QString JoinPath(const QString& folder, const QString& name) {
   return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// The folder holding path; empty for a path without a folder.
+QString ParentFolder(QString path) {
+  while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  if (slash < 0) return QString();
+  return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString NoteText(txt::TMsg id, const QString& arg = QString()) {
+  return QString::fromStdString(txt::MsgText(id, {arg.toStdString()}));
 }
 
 }  // namespace
@@ -80,7 +94,8 @@ TFileChooser::TFileChooser(QWidget* parent, const QString& title, TMode mode, co
   Location->installEventFilter(this);
   List->installEventFilter(this);
   connect(List, &QListWidget::itemActivated, this, &TFileChooser::ItemActivated);
-  connect(Ok, &QPushButton::clicked, this, &TFileChooser::OkClicked);
+  connect(List, &QListWidget::itemSelectionChanged, this, &TFileChooser::SelectionChanged);
+  connect(Ok, &QPushButton::clicked, this, &TFileChooser::Take);
   connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
   Ok->setAutoDefault(false);
   Up->setAutoDefault(false);
@@ -115,6 +130,7 @@ bool TFileChooser::Open(const QString& folder) {
   });
 
   FFolder = folder;
+  FSelectionText.clear();
   Location->setText(PathForDisplay(folder));
   if (focusWidget() == Location) Location->selectAll();  // the next path typed replaces it
   ShowNote(QString());
@@ -130,18 +146,17 @@ bool TFileChooser::Open(const QString& folder) {
 }
 
 void TFileChooser::GoUp() {
-  QString parent = FFolder;
-  while (parent.size() > 1 && parent.endsWith(QLatin1Char('/'))) parent.chop(1);
-  const qsizetype slash = parent.lastIndexOf(QLatin1Char('/'));
-  if (slash < 0) return;
-  Open(slash == 0 ? QStringLiteral("/") : parent.left(slash));
+  const QString parent = ParentFolder(FFolder);
+  if (!parent.isEmpty()) Open(parent);
 }
 
-QStringList TFileChooser::TypedNames(const QString& typed) {
+QStringList TFileChooser::TypedNames(const QString& typed, QString* outside) {
+  if (outside) outside->clear();
   if (!typed.contains(QLatin1Char('"'))) return typed.isEmpty() ? QStringList() : QStringList{typed};
-  QStringList names;
+  QStringList names, stray;
   for (qsizetype at = 0;;) {
     const qsizetype open = typed.indexOf(QLatin1Char('"'), at);
+    stray << typed.mid(at, open < 0 ? -1 : open - at).trimmed();
     if (open < 0) break;
     const qsizetype close = typed.indexOf(QLatin1Char('"'), open + 1);
     if (close < 0) {  // an unclosed quote: the rest is the name
@@ -151,41 +166,92 @@ QStringList TFileChooser::TypedNames(const QString& typed) {
     if (close > open + 1) names << typed.mid(open + 1, close - open - 1);
     at = close + 1;
   }
+  stray.removeAll(QString());
+  if (outside) *outside = stray.join(QLatin1Char(' '));
   return names;
 }
 
-void TFileChooser::LocationEntered() {
+QString TFileChooser::TypedPath(const QString& name) const {
+  QString path;
+  if (name.startsWith(QLatin1String("file:/"), Qt::CaseInsensitive)) {
+    // What a file manager copies: the path's bytes percent-encoded.
+    const QUrl url(name, QUrl::TolerantMode);
+    if (!url.isValid() || (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))) return QString();
+    path = PathFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+    if (!path.startsWith(QLatin1Char('/'))) return QString();
+  } else if (name == QLatin1String("~") || name.startsWith(QLatin1String("~/"))) {
+    const QByteArray home = qgetenv("HOME");
+    path = (home.isEmpty() ? QDir::homePath() : PathFromBytes(home)) + name.mid(1);
+  } else {
+    // A name or a relative path is taken in the listed folder.
+    path = name.startsWith(QLatin1Char('/')) ? name : JoinPath(FFolder, name);
+  }
+  return PathFromDialog(QDir::cleanPath(path));
+}
+
+void TFileChooser::Take() {
   const QString typed = Location->text();
-  const QStringList names = TypedNames(typed);
-  if (typed == PathForDisplay(FFolder) || names.isEmpty()) return OkClicked();
-  if (names.size() > 1 && FMode == TMode::kFolder) return ShowNote(QStringLiteral("只能选择一个文件夹。"));
+  if (typed.trimmed().isEmpty() || typed == PathForDisplay(FFolder) ||
+      (!FSelectionText.isEmpty() && typed == FSelectionText))
+    return TakeSelection();
+  TakeTyped(typed);
+}
+
+void TFileChooser::TakeTyped(const QString& typed) {
+  QString outside;
+  const QStringList names = TypedNames(typed, &outside);
+  if (!outside.isEmpty()) return ShowNote(NoteText(txt::TMsg::kChooserOutsideQuotes, outside));
+  if (names.isEmpty()) return TakeSelection();
+  if (names.size() > 1 && FMode == TMode::kFolder) return ShowNote(NoteText(txt::TMsg::kChooserOneFolderOnly));
   QStringList files;
   for (const QString& name : names) {
-    // A name or a relative path is taken in the listed folder.
-    const QString path =
-        PathFromDialog(QDir::cleanPath(name.startsWith(QLatin1Char('/')) ? name : JoinPath(FFolder, name)));
+    const QString path = TypedPath(name);
+    if (path.isEmpty()) return ShowNote(NoteText(txt::TMsg::kChooserNotLocal, name));
     const QString shown = PathForDisplay(path);
     struct stat st {};
     if (::stat(ToPath(path).c_str(), &st) != 0)
-      return ShowNote((errno == ENOENT || errno == ENOTDIR ? QStringLiteral("“%1”不存在。")
-                                                           : QStringLiteral("无法访问“%1”。"))
-                          .arg(shown));
+      return ShowNote(NoteText(errno == ENOENT || errno == ENOTDIR ? txt::TMsg::kChooserMissing
+                                                                   : txt::TMsg::kChooserInaccessible,
+                               shown));
     if (S_ISDIR(st.st_mode)) {
-      if (names.size() > 1) return ShowNote(QStringLiteral("“%1”是文件夹，不能和文件一起打开。").arg(shown));
-      if (!Open(path)) ShowNote(QStringLiteral("无法打开文件夹“%1”。").arg(shown));
+      if (FMode == TMode::kFolder) {
+        gLastFolder = ParentFolder(path);
+        return Finish({path});
+      }
+      if (names.size() > 1) return ShowNote(NoteText(txt::TMsg::kChooserFolderAmongFiles, shown));
+      if (!Open(path)) ShowNote(NoteText(txt::TMsg::kChooserCannotOpenFolder, shown));
       return;
     }
-    if (FMode == TMode::kFolder) return ShowNote(QStringLiteral("“%1”不是文件夹。").arg(shown));
+    if (FMode == TMode::kFolder) return ShowNote(NoteText(txt::TMsg::kChooserNotAFolder, shown));
     files << path;
   }
-  const QString& first = files.front();
-  gLastFolder = first.left(std::max<qsizetype>(1, first.lastIndexOf(QLatin1Char('/'))));
+  gLastFolder = ParentFolder(files.front());
   Finish(files);
+}
+
+void TFileChooser::SelectionChanged() {
+  QStringList names;
+  QString folder;  // the first selected, taken when no file is
+  for (int i = 0; i < List->count(); ++i) {
+    const QListWidgetItem* item = List->item(i);
+    if (!item->isSelected()) continue;
+    if (item->data(kFolderRole).toBool()) {
+      if (folder.isEmpty()) folder = item->text();
+    } else if (FMode == TMode::kFiles) {
+      names << item->text();
+    }
+  }
+  if (names.isEmpty() && !folder.isEmpty()) names << folder;
+  if (names.isEmpty() || Location->hasFocus()) return;  // what is being typed stays
+  if (names.size() > 1)
+    for (QString& name : names) name = QLatin1Char('"') + name + QLatin1Char('"');
+  FSelectionText = names.join(QLatin1Char(' '));
+  Location->setText(FSelectionText);
 }
 
 void TFileChooser::ItemActivated(QListWidgetItem* item) {
   if (!item) return;
-  if (FMode == TMode::kFiles && List->selectedItems().size() > 1) return OkClicked();
+  if (FMode == TMode::kFiles && List->selectedItems().size() > 1) return TakeSelection();
   if (item->data(kFolderRole).toBool()) {
     Open(item->data(kPathRole).toString());
   } else if (FMode == TMode::kFiles) {
@@ -198,7 +264,7 @@ void TFileChooser::ListReturn() {
   if (QListWidgetItem* current = List->currentItem())
     ItemActivated(current);
   else
-    OkClicked();
+    TakeSelection();
 }
 
 void TFileChooser::TypeAhead(const QString& text) {
@@ -233,7 +299,7 @@ bool TFileChooser::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == Location) {
     if (!enter) return false;
-    LocationEntered();
+    Take();
     return true;
   }
   if (enter) {
@@ -254,7 +320,7 @@ bool TFileChooser::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-void TFileChooser::OkClicked() {
+void TFileChooser::TakeSelection() {
   QStringList files;
   QListWidgetItem* folder = nullptr;
   for (int i = 0; i < List->count(); ++i) {
@@ -273,7 +339,8 @@ void TFileChooser::OkClicked() {
     gLastFolder = FFolder;
     return Finish(files);
   }
-  if (folder) Open(folder->data(kPathRole).toString());  // a folder alone is opened
+  // A folder alone is opened; with nothing selected the listed one is read again.
+  Open(folder ? folder->data(kPathRole).toString() : FFolder);
 }
 
 void TFileChooser::Finish(const QStringList& chosen) {
@@ -284,4 +351,7 @@ void TFileChooser::Finish(const QStringList& chosen) {
 void TFileChooser::ShowNote(const QString& text) {
   Note->setText(text);
   Note->setVisible(!text.isEmpty());
+  if (text.isEmpty()) return;
+  Location->setFocus(Qt::OtherFocusReason);
+  Location->selectAll();  // what is typed next replaces it
 }

@@ -58,6 +58,14 @@ constexpr std::array<std::pair<TMsg, const char*>, static_cast<size_t>(TMsg::kCo
     {TMsg::kNotARegularFile, "这不是普通文件"},
     {TMsg::kSystemError, "系统错误%1（%2）"},
     {TMsg::kErrorTitle, "错误"},
+    {TMsg::kChooserMissing, "“%1”不存在。"},
+    {TMsg::kChooserInaccessible, "无法访问“%1”。"},
+    {TMsg::kChooserNotAFolder, "“%1”不是文件夹。"},
+    {TMsg::kChooserFolderAmongFiles, "“%1”是文件夹，不能和文件一起打开。"},
+    {TMsg::kChooserCannotOpenFolder, "无法打开文件夹“%1”。"},
+    {TMsg::kChooserNotLocal, "“%1”不是本机上的路径。"},
+    {TMsg::kChooserOutsideQuotes, "双引号外的“%1”无法取用：几个名称请各用双引号括起。"},
+    {TMsg::kChooserOneFolderOnly, "只能选择一个文件夹。"},
 }};
 
 constexpr bool InEnumOrder() {

@@ -71,6 +71,15 @@ enum class TMsg {
   kSystemError,
   // Titles of the program's boxes.
   kErrorTitle,
+  // Notes of the open and folder dialog on a typed location: %1 the path as resolved.
+  kChooserMissing,
+  kChooserInaccessible,
+  kChooserNotAFolder,
+  kChooserFolderAmongFiles,
+  kChooserCannotOpenFolder,
+  kChooserNotLocal,        // %1 the address typed
+  kChooserOutsideQuotes,   // %1 the text typed outside the double quotes
+  kChooserOneFolderOnly,
   kCount
 };
 

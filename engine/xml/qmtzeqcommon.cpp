@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <unordered_set>
+
 #include <type_traits>
 
 #include "base/zeqcore.h"
@@ -149,6 +152,36 @@ void TQMTBase::CountKept(size_t ABytes) {
   FTextBytes += uint32_t(ABytes);
 }
 
+void TQMTBase::KeepAttribute(std::u16string_view AName, std::u16string_view AValue) {
+  // Lengths are two units each; a part's texts stay far below 2^32 units.
+  if (AName.size() > UINT32_MAX || AValue.size() > UINT32_MAX) throw zeq::ELoadBudget(nullptr);
+  if (!FKeptAttributes) {
+    CountKept(zeq::HeapCost(sizeof(std::u16string)));
+    FKeptAttributes = std::make_unique<std::u16string>();
+  }
+  std::u16string& kept = *FKeptAttributes;
+  const size_t need = kept.size() + 4 + AName.size() + AValue.size();
+  if (need > kept.capacity()) {
+    const size_t had = TextHeapBytes(kept.capacity()), room = std::max(need, kept.capacity() * 2);
+    CountKept(TextHeapBytes(room) - had);
+    kept.reserve(room);
+    if (TextHeapBytes(kept.capacity()) > TextHeapBytes(room)) CountKept(TextHeapBytes(kept.capacity()) - TextHeapBytes(room));
+  }
+  for (std::u16string_view piece : {AName, AValue}) {
+    kept += char16_t(piece.size() & 0xFFFF);
+    kept += char16_t(piece.size() >> 16);
+    kept += piece;
+  }
+}
+
+void TQMTBase::WriteKeptAttributes(TQmtWriteXML& AWriter) const {
+  std::unordered_set<std::string> written;
+  AWriter.PendingAttributeNames(written);
+  EachKeptAttribute([&](std::u16string_view AName, std::u16string_view AValue) {
+    if (written.insert(zeq::ToUtf8(AName)).second) AWriter.AddAttribute(AName, AValue);
+  });
+}
+
 bool TQMTBase::KeepText(std::u16string& AField, std::u16string_view AText) {
   const size_t had = TextHeapBytes(AField.capacity()), need = TextHeapBytes(AText.size());
   if (need > had) CountKept(need - had);
@@ -248,6 +281,7 @@ void TQMTBaseObjectList::WriteItems(TQmtWriteXML& AWriter) {
 void WriteAssigned(TQmtWriteXML& AWriter, std::string_view AName, TQMTBase& AObject) {
   const TQmtAssigneds marks = AObject.Assigneds();
   if (marks.Contains(xaAttributes)) AObject.WriteAttributes(AWriter);
+  if (AObject.HasKeptAttributes()) AObject.WriteKeptAttributes(AWriter);
   if (marks.Contains(xaElements) || marks.Contains(xaContent)) {
     AWriter.BeginTag(AName);
     AObject.Write(AWriter);

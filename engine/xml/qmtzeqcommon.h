@@ -204,6 +204,18 @@ class TQMTBase : public TRecycled {
   // Heap bytes a text of that many units takes (none within the string's own room).
   static size_t TextHeapBytes(size_t AUnits);
 
+  // Attributes kept as read, by their names as written: those the class has
+  // no field for and values that do not convert. WriteAssigned writes them
+  // after the class's own, each name once. They count against the load's
+  // budget like the kept texts.
+  void KeepAttribute(std::u16string_view AName, std::u16string_view AValue);
+  bool HasKeptAttributes() const { return FKeptAttributes != nullptr; }
+  // Calls AEach(name, value) for each attribute kept, in the order kept.
+  template <class F>
+  void EachKeptAttribute(F AEach) const;
+  // Adds each kept attribute whose name the writer does not hold yet.
+  void WriteKeptAttributes(TQmtWriteXML& AWriter) const;
+
   bool Assigned() const { return !FAssigneds.Empty(); }
   bool Available() const { return FAssigneds.Contains(xaRead); }
 
@@ -226,6 +238,9 @@ class TQMTBase : public TRecycled {
  private:
   friend class TOwnedObjects;
   TQMTBase* FNextOwned = nullptr;  // the next object of the TOwnedObjects this one waits in
+  // Per kept attribute: the name's length, the name, the value's length, the
+  // value (each length two units, low first); null while none is kept.
+  std::unique_ptr<std::u16string> FKeptAttributes;
   uint32_t FTextBytes = 0;         // heap bytes of the kept texts, charged to the budget
   uint8_t FElementCount = 0;
   uint8_t FAttributeCount = 0;
@@ -233,6 +248,24 @@ class TQMTBase : public TRecycled {
  protected:
   TQmtAssigneds FAssigneds;
 };
+
+template <class F>
+void TQMTBase::EachKeptAttribute(F AEach) const {
+  if (!FKeptAttributes) return;
+  const std::u16string_view all(*FKeptAttributes);
+  size_t i = 0;
+  auto piece = [&](std::u16string_view& AOut) {
+    if (all.size() - i < 2) return false;
+    const size_t n = size_t(all[i]) | size_t(all[i + 1]) << 16;
+    i += 2;
+    if (all.size() - i < n) return false;
+    AOut = all.substr(i, n);
+    i += n;
+    return true;
+  };
+  std::u16string_view name, value;
+  while (piece(name) && piece(value)) AEach(name, value);
+}
 
 // Objects waiting to be freed, chained through the objects themselves, so
 // that putting one there never allocates (teardown runs in destructors and

@@ -548,7 +548,9 @@ void TQmtReadXML::Report(const TTag& tag) {
         if (FDepth >= FMaxDepth) throw zeq::Exception("XML nesting over the depth limit");
         ++FDepth;
       }
-      FHasText = !FText.empty();
+      // A self-closing tag holds no text: what follows it is its parent's
+      // (the indentation of a pretty-printed part, say).
+      FHasText = !tag.SelfClosing && !FText.empty();
       FAttrList.Add(FAttributes.data(), FAttrCount);
       BeginTag();
       if (tag.SelfClosing) {

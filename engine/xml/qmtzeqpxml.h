@@ -125,7 +125,7 @@ class TQmtReadXML {
   bool CmpTag(std::u16string_view S) const;
   // The text that follows the current start tag up to the next tag; comments
   // and processing instructions inside it are left out and CDATA sections
-  // are taken as written.
+  // are taken as written. A self-closing tag has none.
   bool HasText() const { return FHasText; }
   std::u16string Text() const;
   // The same into AOut, which keeps its capacity.

@@ -1,7 +1,8 @@
 // The program's own open and folder dialogs, driven as a user would: names in GBK (not
 // UTF-8) are listed and chosen under their own bytes, for the import, the output folder
 // and the Word batch's folder. Every user file is as it was afterwards (md5). The keys
-// of the list and the location box as in desktop dialogs.
+// of the list and the location box as in desktop dialogs; Return in the box and the Ok
+// button take what the box says unless it is the listed folder or the list's selection.
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,7 +65,8 @@ class TstChooser : public QObject {
  private:
   QTemporaryDir FDir;
   std::string FRoot;  // FDir's path as bytes, with a trailing '/'
-  QTemporaryDir FKeys;  // sub/inner.txt, a1.txt, a2.txt, s.txt, 中文.txt
+  QTemporaryDir FKeys;  // sub/inner.txt, other/o.txt, a1.txt, a2.txt, s.txt, 中文.txt
+  QTemporaryDir FWord;  // A/a.docx, B/b.docx
   TChooserForm* FMain = nullptr;
 
   // Answers the next dialog: fn gets it once it is shown.
@@ -92,6 +94,15 @@ class TstChooser : public QObject {
     for (int i = 0; i < d->List->count(); ++i) d->List->item(i)->setSelected(names.contains(d->List->item(i)->text()));
   }
   QString Root() const { return FDir.path(); }
+  // {K} Keys(), {G} the GBK folder under Root(), {K-url} {G-url} the same as file:// addresses.
+  QString Expand(QString text) const {
+    const QByteArray gbk = QByteArray::fromStdString(FRoot + kChinese);
+    const QByteArray keys = QFile::encodeName(Keys());
+    return text.replace(QLatin1String("{K-url}"), QString::fromLatin1("file://" + keys.toPercentEncoding("/")))
+        .replace(QLatin1String("{G-url}"), QString::fromLatin1("file://" + gbk.toPercentEncoding("/")))
+        .replace(QLatin1String("{K}"), Keys())
+        .replace(QLatin1String("{G}"), PathFromBytes(gbk));
+  }
   QString Keys(const QString& name = QString()) const {
     return name.isEmpty() ? FKeys.path() : FKeys.filePath(name);
   }
@@ -127,8 +138,17 @@ class TstChooser : public QObject {
     QVERIFY(Spit(FRoot + kChinese + "/d.txt", "d"));
     QVERIFY(FKeys.isValid());
     QVERIFY(QDir(FKeys.path()).mkdir(QStringLiteral("sub")));
-    for (const char* name : {"sub/inner.txt", "a1.txt", "a2.txt", "s.txt", "中文.txt"})
+    QVERIFY(QDir(FKeys.path()).mkdir(QStringLiteral("other")));
+    for (const char* name : {"sub/inner.txt", "other/o.txt", "a1.txt", "a2.txt", "s.txt", "中文.txt"})
       QVERIFY(Spit(QFile::encodeName(Keys(QString::fromUtf8(name))).toStdString(), "k"));
+    QVERIFY(FWord.isValid());
+    for (const char* folder : {"A", "B"}) {
+      QVERIFY(QDir(FWord.path()).mkdir(QLatin1String(folder)));
+      const std::string text = std::string("in ") + folder;
+      QVERIFY(Spit(QFile::encodeName(FWord.path()).toStdString() + "/" + folder + "/" +
+                       static_cast<char>(folder[0] + 'a' - 'A') + ".docx",
+                   docxtest::MakeDocx("<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>")));
+    }
   }
   void cleanupTestCase() {
     std::error_code ec;
@@ -310,7 +330,7 @@ class TstChooser : public QObject {
 
   void outputFolderNamedInGbk() {
     WhenShown([&](TFileChooser* d) {
-      GoTo(d, Root());
+      QVERIFY(d->Open(Root()));
       QCOMPARE(Shown(d), QStringList{QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD")});  // folders only
       Select(d, {QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD")});
       QTest::mouseClick(d->Ok, Qt::LeftButton);
@@ -323,7 +343,7 @@ class TstChooser : public QObject {
   void wordFolderNamedInGbk() {
     const auto before = Sums();
     WhenShown([&](TFileChooser* d) {
-      GoTo(d, Root());
+      QVERIFY(d->Open(Root()));
       d->List->setCurrentRow(0);
       emit d->List->itemActivated(d->List->item(0));
       d->List->clearSelection();
@@ -334,6 +354,167 @@ class TstChooser : public QObject {
     QCOMPARE(FMain->stat1->PanelText(0), QStringLiteral("Word转txt任务完成！"));
     QCOMPARE(Slurp(FRoot + kChinese + "/" + kA + ".docx.txt"), std::string("inside"));
     QCOMPARE(Sums(), before);
+  }
+
+  // What Return in the box or the Ok button takes: the box's text when the user put it
+  // there, else the list's selection.
+  void boxOrSelection_data() {
+    QTest::addColumn<bool>("folders");         // the folder dialog, else the open dialog
+    QTest::addColumn<QString>("listed");       // under Keys()
+    QTest::addColumn<QStringList>("selected");  // in the list, before typing
+    QTest::addColumn<QString>("typed");        // Expand()ed
+    QTest::addColumn<bool>("button");          // else Return in the box
+    QTest::addColumn<QStringList>("chosen");   // Expand()ed
+    QTest::addColumn<QString>("note");         // Expand()ed; empty: none
+    QTest::addColumn<QString>("listedAfter");  // under Keys(), while the dialog is open
+    const bool files = false, folders = true, ret = false, button = true;
+    const QStringList none;
+    auto row = [](const char* name, bool mode, const QString& listed, const QStringList& selected, const QString& typed,
+                  bool how, const QStringList& chosen, const QString& note, const QString& after) {
+      QTest::newRow(name) << mode << listed << selected << typed << how << chosen << note << after;
+    };
+    row("files: a name over the selection", files, "", {"a1.txt"}, "a2.txt", button, {"{K}/a2.txt"}, "", "");
+    row("files: a name, nothing selected", files, "", none, "s.txt", button, {"{K}/s.txt"}, "", "");
+    row("files: quoted names over the selection", files, "", {"a1.txt"}, "\"s.txt\" \"a2.txt\"", button,
+        {"{K}/s.txt", "{K}/a2.txt"}, "", "");
+    row("files: a folder is opened", files, "", {"a1.txt"}, "sub", button, none, "", "sub");
+    row("files: ~/name", files, "sub", none, "~/a1.txt", ret, {"{K}/a1.txt"}, "", "sub");
+    row("files: ~ is opened", files, "sub", none, "~", button, none, "", "");
+    row("files: file address", files, "sub", {"inner.txt"}, "{K-url}/%E4%B8%AD%E6%96%87.txt", ret, {"{K}/中文.txt"},
+        "", "");
+    row("files: file address in GBK bytes", files, "", none, "{G-url}/d.txt", ret, {"{G}/d.txt"}, "", "");
+    row("files: name before the quotes", files, "", none, "nosuch.txt\"a1.txt\" \"s.txt\"", ret, none,
+        "双引号外的“nosuch.txt”无法取用：几个名称请各用双引号括起。", "");
+    row("files: name after the quotes", files, "", {"a2.txt"}, "\"a1.txt\" s.txt", button, none,
+        "双引号外的“s.txt”无法取用：几个名称请各用双引号括起。", "");
+    row("files: missing name over the selection", files, "", {"a1.txt"}, "nosuch.txt", button, none,
+        "“{K}/nosuch.txt”不存在。", "");
+    row("files: address of another host", files, "", none, "file://elsewhere/tmp/a.txt", ret, none,
+        "“file://elsewhere/tmp/a.txt”不是本机上的路径。", "");
+    row("folder: a path over the listed one", folders, "", none, "{K}/other", button, {"{K}/other"}, "", "");
+    row("folder: a name", folders, "", none, "other", ret, {"{K}/other"}, "", "");
+    row("folder: a name over the selection", folders, "", {"sub"}, "other", button, {"{K}/other"}, "", "");
+    row("folder: ~/name", folders, "other", none, "~/sub", ret, {"{K}/sub"}, "", "");
+    row("folder: file address", folders, "", none, "{K-url}/other/", button, {"{K}/other"}, "", "");
+    row("folder: a file", folders, "", none, "a1.txt", ret, none, "“{K}/a1.txt”不是文件夹。", "");
+    row("folder: two names", folders, "", none, "\"sub\" \"other\"", ret, none, "只能选择一个文件夹。", "");
+    row("folder: missing over the selection", folders, "", {"sub"}, "nosuch", ret, none, "“{K}/nosuch”不存在。", "");
+  }
+  void boxOrSelection() {
+    QFETCH(bool, folders);
+    QFETCH(QString, listed);
+    QFETCH(QStringList, selected);
+    QFETCH(QString, typed);
+    QFETCH(bool, button);
+    QFETCH(QStringList, chosen);
+    QFETCH(QString, note);
+    QFETCH(QString, listedAfter);
+    struct THome {  // HOME is Keys() while the row runs
+      const QByteArray old = qgetenv("HOME");
+      ~THome() { qputenv("HOME", old); }
+    } home;
+    qputenv("HOME", QFile::encodeName(Keys()));
+    TFileChooser d(FMain, QStringLiteral("t"), folders ? TFileChooser::TMode::kFolder : TFileChooser::TMode::kFiles,
+                   folders ? QString() : QStringLiteral("*.txt"));
+    d.show();
+    QVERIFY(d.Open(Keys(listed)));
+    Select(&d, selected);
+    QCOMPARE(d.List->selectedItems().size(), selected.size());
+    d.Location->setFocus();
+    d.Location->selectAll();
+    d.Location->insert(Expand(typed));
+    if (button)
+      QTest::mouseClick(d.Ok, Qt::LeftButton);
+    else
+      QTest::keyClick(d.Location, Qt::Key_Return);
+    QStringList want;
+    for (const QString& path : chosen) want << Expand(path);
+    QCOMPARE(d.result() == QDialog::Accepted ? d.Chosen() : QStringList(), want);
+    if (!want.isEmpty()) return;
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.Folder(), Keys(listedAfter));
+    QCOMPARE(d.Note->isVisible() ? d.Note->text() : QString(), Expand(note));
+    if (note.isEmpty()) return;
+    // The text that was not taken is selected: what is typed next replaces it.
+    QCOMPARE(d.focusWidget(), d.Location);
+    QCOMPARE(d.Location->selectedText(), d.Location->text());
+    QTest::keyClicks(d.Location, QStringLiteral("x"));
+    QCOMPARE(d.Location->text(), QStringLiteral("x"));
+  }
+
+  // Clicking in the list puts its names into the box; what the box then says is taken.
+  void clickedNamesGoIntoTheBox_data() {
+    QTest::addColumn<bool>("folders");
+    QTest::addColumn<QStringList>("clicked");  // the first clicked, the others Ctrl+clicked
+    QTest::addColumn<bool>("button");          // else Return in the box
+    QTest::addColumn<QString>("box");
+    QTest::newRow("files, Return") << false << QStringList{"a2.txt", "a1.txt"} << false << "\"a1.txt\" \"a2.txt\"";
+    QTest::newRow("files, button") << false << QStringList{"s.txt"} << true << "s.txt";
+    QTest::newRow("folder, Return") << true << QStringList{"other"} << false << "other";
+    QTest::newRow("folder, button") << true << QStringList{"sub"} << true << "sub";
+  }
+  void clickedNamesGoIntoTheBox() {
+    QFETCH(bool, folders);
+    QFETCH(QStringList, clicked);
+    QFETCH(bool, button);
+    QFETCH(QString, box);
+    QString shown;
+    WhenShown([&](TFileChooser* d) {
+      QVERIFY(d->Open(Keys()));
+      d->Location->setText(QStringLiteral("a2.txt"));  // typed, then the list clicked
+      for (const QString& name : clicked) {
+        QListWidgetItem* item = Item(d, name);
+        QVERIFY(item);
+        QTest::mouseClick(d->List->viewport(), Qt::LeftButton,
+                          name == clicked.front() ? Qt::NoModifier : Qt::ControlModifier,
+                          d->List->visualItemRect(item).center());
+      }
+      shown = d->Location->text();
+      if (button)
+        QTest::mouseClick(d->Ok, Qt::LeftButton);
+      else
+        QTest::keyClick(d->Location, Qt::Key_Return);
+      if (d->isVisible()) QTest::mouseClick(d->Cancel, Qt::LeftButton);
+    });
+    QStringList got;
+    if (folders) {
+      QTest::mouseClick(FMain->btn_save, Qt::LeftButton);
+      got << FMain->edt_save->text();
+    } else {
+      FMain->MenuItem1->trigger();
+      got = Imported();
+    }
+    QCOMPARE(shown, box);
+    QStringList want;
+    for (const QString& name : TFileChooser::TypedNames(box)) want << Keys(name) + (folders ? "/" : "");
+    QCOMPARE(got, want);
+  }
+
+  // The Word batch converts the folder typed, not the one listed.
+  void wordBatchIntoATypedFolder_data() {
+    QTest::addColumn<bool>("button");  // else Return in the box
+    QTest::newRow("Return") << false;
+    QTest::newRow("button") << true;
+  }
+  void wordBatchIntoATypedFolder() {
+    QFETCH(bool, button);
+    const QString a = FWord.filePath(QStringLiteral("A")), b = FWord.filePath(QStringLiteral("B"));
+    QFile::remove(b + QStringLiteral("/b.docx.txt"));
+    WhenShown([&](TFileChooser* d) {
+      QVERIFY(d->Open(a));
+      d->Location->selectAll();
+      QTest::keyClicks(d->Location, b);
+      if (button)
+        QTest::mouseClick(d->Ok, Qt::LeftButton);
+      else
+        QTest::keyClick(d->Location, Qt::Key_Return);
+      if (d->isVisible()) QTest::mouseClick(d->Cancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(FMain->Button2, Qt::LeftButton);
+    QCOMPARE(FMain->Errors, QStringList());
+    QCOMPARE(FMain->stat1->PanelText(0), QStringLiteral("Word转txt任务完成！"));
+    QCOMPARE(Slurp(QFile::encodeName(b).toStdString() + "/b.docx.txt"), std::string("in B"));
+    QCOMPARE(QDir(a).entryList(QDir::Files), QStringList{"a.docx"});
   }
 };
 

@@ -6,7 +6,8 @@ the saved file (`soffice --headless --convert-to txt`) must be the input's;
 so must what LibreOffice reads of it beyond the body's text (converted to
 flat ODF, class Content: headers, footers, comments and their ranges,
 bookmarks, notes, pictures, text boxes, shapes and Fontwork, charts,
-embedded objects, each object's size, fill and line). An input LibreOffice
+embedded objects, each object's size, fill and line, a line's ends, tables'
+and columns' widths and cells' padding). An input LibreOffice
 does not open is not judged, except the every-class sample: that fails. Each set (inputs, saved files) is converted in
 one soffice run per format, under a profile of its own made for the run.
 
@@ -58,6 +59,7 @@ NS = {
     'chart': 'urn:oasis:names:tc:opendocument:xmlns:chart:1.0',
     'fo': 'urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0',
     'svg': 'urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0',
+    'table': 'urn:oasis:names:tc:opendocument:xmlns:table:1.0',
 }
 GEOMETRY = {'rectangle': 'rect', 'circle': 'ellipse'}
 SHAPES = {'custom-shape', 'rect', 'ellipse', 'line', 'polyline', 'polygon', 'path', 'connector', 'circle', 'g'}
@@ -81,10 +83,13 @@ class Content:
         import xml.etree.ElementTree as ET
         root = ET.parse(path).getroot()
         self.styles = {}
+        self.auto = {}  # the automatic styles of tables, their columns and cells, by name
         for holder in (root.find(q('office:styles')), root.find(q('office:automatic-styles'))):
             for st in (holder if holder is not None else []):
                 if st.tag == q('style:style') and st.get(q('style:family')) == 'graphic':
                     self.styles[st.get(q('style:name'))] = st
+                elif st.tag == q('style:style') and st.get(q('style:family'), '').startswith('table'):
+                    self.auto[st.get(q('style:name'))] = st
         self.lines = []
         masters = root.find(q('office:master-styles'))
         for page in (masters if masters is not None else []):
@@ -127,11 +132,33 @@ class Content:
                 self.lines.append(lead + 'paragraph: ' + self.inline(c, objects))
                 for o in objects:
                     self.drawing(o, lead + '  ')
+            elif c.tag == q('table:table'):
+                self.table(c, lead)
             elif c.tag not in (q('office:annotation'), q('text:tracked-changes')) and not c.tag.startswith(
                     '{%s}' % NS['draw']):
                 self.block(c, lead)
             elif c.tag.startswith('{%s}' % NS['draw']):
                 self.drawing(c, lead)
+
+    def table(self, e, lead):
+        """A table: its width, each column's width and each cell's padding (left and top) as sizes,
+        then its paragraphs."""
+        def props(name, kind):
+            st = self.auto.get(name)
+            p = st.find(q('style:' + kind)) if st is not None else None
+            return p.attrib if p is not None else {}
+        width = props(e.get(q('table:style-name')), 'table-properties').get(q('style:width'))
+        self.lines.append(lead + 'table size=%sx-' % length(width))
+        for col in e.iter(q('table:table-column')):
+            w = props(col.get(q('table:style-name')), 'table-column-properties').get(q('style:column-width'))
+            for _ in range(int(col.get(q('table:number-columns-repeated'), '1'))):
+                self.lines.append(lead + '  column size=%sx-' % length(w))
+        for cell in e.iter(q('table:table-cell')):
+            p = props(cell.get(q('table:style-name')), 'table-cell-properties')
+            pad = p.get(q('fo:padding'))
+            self.lines.append(lead + '  cell padding size=%sx%s' % (length(p.get(q('fo:padding-left'), pad)),
+                                                                    length(p.get(q('fo:padding-top'), pad))))
+        self.block(e, lead)
 
     def inline(self, e, objects):
         """e's own text, marks for what stands in it; its drawing objects go to objects."""
@@ -195,15 +222,23 @@ class Content:
             else:
                 # One geometry under its DrawingML, VML and ODF names.
                 kind = tag if tag != 'custom-shape' else kind.replace('ooxml-', '') or tag
-                self.lines.append(lead + 'shape %s %s' % (GEOMETRY.get(kind, kind), self.look(e)))
+                self.lines.append(lead + 'shape %s %s%s' % (GEOMETRY.get(kind, kind), self.look(e), ends(e)))
             if tag == 'g':
                 for c in e:
                     if c.tag.startswith('{%s}' % NS['draw']):
                         self.drawing(c, lead + '  ')
 
 
+def ends(e):
+    """A line's ends, as the sizes of the points from and to (a line in a group where a save
+    misreads the group's coordinates collapses to a dot)."""
+    if e.get(q('svg:x1')) is None:
+        return ''
+    return ' from size=%sx%s to size=%sx%s' % tuple(length(e.get(q('svg:' + k))) for k in ('x1', 'y1', 'x2', 'y2'))
+
+
 INCH = {'in': 1.0, 'cm': 1 / 2.54, 'mm': 1 / 25.4, 'pt': 1 / 72.0, 'pc': 1 / 6.0, 'px': 1 / 96.0}
-SIZE = re.compile(r'size=([0-9.]+|-)x([0-9.]+|-)')
+SIZE = re.compile(r'size=(-?[0-9.]+|-)x(-?[0-9.]+|-)')
 
 
 def length(value):

@@ -30,7 +30,7 @@ Classes: tools/gen/dml.tsv (tab-separated, '#' starts a comment line):
   text    <field> <kind>                          the element's text, converted
   keep    <field>                                 a tag no child takes is kept whole (TKeptElement,
                                                   dmlany.h) in the list <field> and written back in
-                                                  its place (needs order)
+                                                  its place (an order class) or after the children
   check   <statement>                             CheckAssigned runs it after the children (it adds
                                                   to e, the elements counted)
   write   <statement>                             Write runs it after the children
@@ -312,8 +312,6 @@ def read_data(path):
         elif k == 'text':
             cur.text = {'field': t[1], 'kind': t[2]}
         elif k == 'keep':
-            if not cur.order:
-                fail(where + ': keep needs the class option order')
             cur.keep = t[1]
         elif k in ('check', 'write', 'clear'):
             {'check': cur.checks, 'write': cur.writes, 'clear': cur.clears}[k].append(t[1])
@@ -482,6 +480,8 @@ def gen_classes(f, enums, data_rel):
             % (text['set'] if text else 'false')))
         before = '  if (%s) AWriter.AddText(%s);\n' % (text['set'], text['fmt']) if text else ''
         after = ''.join('  %s\n' % x for x in c.writes)
+        if c.keep and not c.order:
+            after = kept_after(c.keep) + after
         if c.custom_write:
             pass
         elif c.order:
@@ -578,6 +578,13 @@ def write_items(c, classes):
 def witems_q(witems, classes):
     """The items with each child's class qualified by its namespace (for the builders)."""
     return [(it[0], it[1], it[2], it[3], classes[it[4]].q()) if it[0] == 'child' else it for it in witems]
+
+
+def kept_after(keep):
+    """Write of the kept tags of a class that is not an order class: after its
+    children (wp14:sizeRelH and sizeRelV stand after a wp:anchor's a:graphic)."""
+    return ('  if (%s)\n    for (int i = 0; i < %s->Count(); ++i)\n'
+            '      if (%s->GetItems(i)->Assigned()) %s->GetItems(i)->Write(AWriter);\n' % ((keep,) * 4))
 
 
 def order_write_body(cls, witems, before, keep=None, after=''):

@@ -298,7 +298,7 @@ def gen_classes(classes, enums, data_rel):
             b.append('  (void)AName;\n  (void)AValue;\n  return TAttrResult::Unknown;\n}\n\n')
         b.append('void %s::AssignAttributes(TQmtXMLAttributeList& AAttributes) {\n'
                  '  for (int i = 0; i < AAttributes.Count(); ++i)\n'
-                 '    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),\n'
+                 '    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),\n'
                  '                    TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), %s);\n'
                  '  FAssigneds.Include(xaAttributes);\n}\n\n' % (c.name, 'true' if c.quiet else 'false'))
         b.append(write_side(c, base, enums, witems))

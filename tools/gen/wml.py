@@ -68,7 +68,9 @@ one place), and every made= member (void Made(TEG_X&)); only their definitions
 are hand-written.
 
 Attribute kinds: string, int, hex, date, hexcolor, lang, onoff, enum:<TST_X>, and
-ignore (field "-": the attribute is taken without a field and without a report).
+ignore (field "-": the attribute is taken without a field and without a report),
+keep (field "-": taken without a field and written back as read). A value that
+does not convert is written back as read too.
 An attribute field "FColor.FVal" writes into a part object. An attribute is
 read by its local name; its name is written with the prefix "w" unless the data
 gives one ("r:id", "w14:paraId"). It is written when it was read (whatever its
@@ -236,7 +238,7 @@ def read_data(path):
             classes[t[1]] = cur
             cur_file['classes'].append(cur)
         elif k == 'attr':
-            cur.attrs.append(split_qualified(attr_line(t, where, KINDS, ('onoff', 'ignore')), 'w'))
+            cur.attrs.append(keep_attr(split_qualified(attr_line(t, where, KINDS, ('onoff', 'ignore', 'keep')), 'w')))
         elif k == 'part':
             cur.parts.append({'field': t[1], 'cls': t[2]})
         elif k == 'child':
@@ -600,6 +602,14 @@ def gen_classes(f, enums, classes, enum_stem, data_rel, engine_prefix):
     return ''.join(h).rstrip('\n') + '\n', ''.join(cpp).rstrip('\n') + '\n'
 
 
+def keep_attr(a):
+    """An attribute of kind keep has no field: it is taken like one of kind
+    ignore, and kept as read (attr_take)."""
+    if a['kind'] == 'keep':
+        a['kind'], a['keep'] = 'ignore', True
+    return a
+
+
 def built_add(c):
     """The Add of an element list: its item marked built, as a builder's child
     is (reading marks the items it takes read); a group list's items have no
@@ -738,14 +748,18 @@ def child_factory(cls, ch):
 
 
 def attr_take(a, enums, classes, cls):
-    """An attribute field "FColor.FVal" is read into the part object FColor."""
+    """An attribute field "FColor.FVal" is read into the part object FColor.
+    A value that does not convert is kept as read under the attribute's
+    written name (qmtZEQDOCX::KeepIfBad), and so is an attribute of kind keep."""
+    if a.get('keep'):
+        return 'return qmtZEQDOCX::KeepAsRead(o, u"%s", v);' % a['wname']
     if a['kind'] == 'ignore':
         return None
     typ, _, reader = attr_info(a, enums, classes, cls)
     field = a['field'].replace('.', '->')
     if typ == 'std::u16string':
         return 'return o.KeepText(o.%s, v);' % field  # its bytes count against the load's budget
-    return 'return %s(v, o.%s);' % (reader, field)
+    return 'return qmtZEQDOCX::KeepIfBad(o, u"%s", v, %s(v, o.%s));' % (a['wname'], reader, field)
 
 
 def default_data():

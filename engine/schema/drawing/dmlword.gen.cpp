@@ -1133,7 +1133,7 @@ TCT_Anchor::~TCT_Anchor() { FreeChildren(); }
 qmtZEQCommon::TQMTBase* TCT_Anchor::HandleElement(TQmtReadXML& AReader) {
   qmtZEQCommon::TQMTBase* r = qmtZEQDOCX::DispatchChild(*this, AReader, kTCT_AnchorChildren);
   if (!r) r = qmtZEQDOCX::Offer(FEG_WrapType.get(), AReader);
-  if (!r) return qmtZEQDOCX::UnknownElement(FOwner, AReader);
+  if (!r) r = qmtZEQDrawingCommon::KeepElement(FKept, FOwner, AReader);
   return qmtZEQDOCX::MarkRead(r, this);
 }
 
@@ -1163,6 +1163,7 @@ int TCT_Anchor::CheckAssigned() {
   e += qmtZEQCommon::CheckObject(FDocPr.get());
   e += qmtZEQCommon::CheckObject(FCNvGraphicFramePr.get());
   e += qmtZEQCommon::CheckObject(FGraphic.get());
+  e += qmtZEQCommon::CheckList(FKept.get());
   return qmtZEQCommon::SetMarks(*this, a, e, false);
 }
 
@@ -1176,6 +1177,9 @@ void TCT_Anchor::Write(TQmtWriteXML& AWriter) {
   qmtZEQCommon::WriteElement(AWriter, "wp:docPr", FDocPr.get());
   qmtZEQCommon::WriteElement(AWriter, "wp:cNvGraphicFramePr", FCNvGraphicFramePr.get());
   qmtZEQCommon::WriteElement(AWriter, "a:graphic", FGraphic.get());
+  if (FKept)
+    for (int i = 0; i < FKept->Count(); ++i)
+      if (FKept->GetItems(i)->Assigned()) FKept->GetItems(i)->Write(AWriter);
 }
 
 void TCT_Anchor::WriteAttributes(TQmtWriteXML& AWriter) {
@@ -1271,6 +1275,7 @@ void TCT_Anchor::Dump(TQmtDump& ADump) const {
   ADump.Child("wp:docPr", FDocPr.get());
   ADump.Child("wp:cNvGraphicFramePr", FCNvGraphicFramePr.get());
   ADump.Child("a:graphic", FGraphic.get());
+  ADump.List("kept", FKept.get());
 }
 
 void TCT_Anchor::Clear() {
@@ -1296,6 +1301,8 @@ void TCT_Anchor::Clear() {
   qmtZEQDOCX::FreeObject(FCNvGraphicFramePr);
   qmtZEQDOCX::FreeObject(FGraphic);
   FEG_WrapType->Clear();
+  if (FKept) FKept->FreeItems();
+  FKept.reset();
 }
 
 void TCT_Anchor::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
@@ -1308,6 +1315,7 @@ void TCT_Anchor::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FCNvGraphicFramePr) AOut.push_back(std::move(FCNvGraphicFramePr));
   if (FGraphic) AOut.push_back(std::move(FGraphic));
   if (FEG_WrapType) AOut.push_back(std::move(FEG_WrapType));
+  if (FKept) FKept->ReleaseItems(AOut);
 }
 
 TCT_Inline::TCT_Inline(qmtZEQDOCX::TQMTDocBase* AOwner)

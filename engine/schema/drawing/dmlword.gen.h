@@ -10,6 +10,7 @@
 #include "schema/drawing/dmlenums.gen.h"
 #include "schema/drawing/dmlvalues.h"
 #include "schema/wml/qmtzeqdocx.h"
+#include "schema/drawing/dmlany.h"
 
 namespace qmtZEQDrawing {
 class TCT_GraphicalObject;
@@ -457,6 +458,8 @@ class TCT_Anchor : public qmtZEQDOCX::TQMTBase {
   std::unique_ptr<qmtZEQDrawingCommon::TCT_NonVisualGraphicFrameProperties> FCNvGraphicFramePr;
   std::unique_ptr<qmtZEQDrawing::TCT_GraphicalObject> FGraphic;
   std::unique_ptr<qmtZEQWordDrawing::TEG_WrapType> FEG_WrapType;  // created with the object
+  // The tags no child takes, each kept whole.
+  std::unique_ptr<qmtZEQDrawingCommon::TKeptElementQmtList> FKept;
 
  protected:
   void ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) override;

@@ -4,12 +4,15 @@
 
 namespace qmtZEQVML {
 
-void ReportAttribute(qmtZEQDOCX::TQMTDocBase* AOwner, std::u16string_view AName, std::u16string_view AValue,
-                     TAttrResult AResult, bool AQuiet) {
+void KeepUntaken(qmtZEQDOCX::TQMTBase& AObject, std::u16string_view AName, std::u16string_view AValue,
+                 TAttrResult AResult, bool AQuiet) {
+  if (AResult == TAttrResult::Taken) return;
+  if (AResult == TAttrResult::Unknown && AQuiet) return;
   if (AResult == TAttrResult::Bad)
-    qmtZEQDOCX::ReportBadValue(AOwner, AName, AValue);
-  else if (AResult == TAttrResult::Unknown && !AQuiet)
-    qmtZEQDOCX::ReportUnknownAttribute(AOwner, AName);
+    qmtZEQDOCX::ReportBadValue(AObject.Owner(), AName, AValue);
+  else
+    qmtZEQDOCX::ReportUnknownAttribute(AObject.Owner(), AName);
+  qmtZEQDOCX::KeepAsRead(AObject, AName, AValue);
 }
 
 bool ReadText(std::u16string_view AText, std::u16string& AValue) {

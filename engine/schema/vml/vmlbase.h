@@ -82,10 +82,13 @@ TAttrResult FindAttribute(C& AObject, std::u16string_view AName, std::u16string_
   return TAttrResult::Unknown;
 }
 
-// Reports an unknown attribute (unless AQuiet) or a value that does not
-// convert.
-void ReportAttribute(qmtZEQDOCX::TQMTDocBase* AOwner, std::u16string_view AName, std::u16string_view AValue,
-                     TAttrResult AResult, bool AQuiet);
+// Reports an unknown attribute or a value that does not convert, and keeps
+// either on the object as read (qmtZEQDOCX::KeepAsRead):
+// an attribute no class models (o:gfxdata of a v:rect, w14:anchorId) is
+// written back as it stands. AQuiet: an unknown attribute is neither
+// reported nor kept.
+void KeepUntaken(qmtZEQDOCX::TQMTBase& AObject, std::u16string_view AName, std::u16string_view AValue,
+                 TAttrResult AResult, bool AQuiet);
 
 // Value readers of the generated tables.
 bool ReadText(std::u16string_view AText, std::u16string& AValue);

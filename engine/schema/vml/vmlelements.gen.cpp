@@ -744,7 +744,7 @@ TAttrResult TCT_Path::TakeAttribute(std::u16string_view AName, std::u16string_vi
 
 void TCT_Path::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -836,7 +836,7 @@ TAttrResult TCT_H::TakeAttribute(std::u16string_view AName, std::u16string_view 
 
 void TCT_H::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -913,7 +913,7 @@ TAttrResult TCT_Fill_2::TakeAttribute(std::u16string_view AName, std::u16string_
 
 void TCT_Fill_2::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -970,7 +970,7 @@ TAttrResult TCT_Fill::TakeAttribute(std::u16string_view AName, std::u16string_vi
 
 void TCT_Fill::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -1113,7 +1113,7 @@ TAttrResult TCT_StrokeChild::TakeAttribute(std::u16string_view AName, std::u16st
 
 void TCT_StrokeChild::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -1253,7 +1253,7 @@ TAttrResult TCT_Stroke::TakeAttribute(std::u16string_view AName, std::u16string_
 
 void TCT_Stroke::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -1362,7 +1362,7 @@ TAttrResult TCT_Shadow::TakeAttribute(std::u16string_view AName, std::u16string_
 
 void TCT_Shadow::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -1445,7 +1445,7 @@ TAttrResult TCT_TextPath::TakeAttribute(std::u16string_view AName, std::u16strin
 
 void TCT_TextPath::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -1519,7 +1519,7 @@ TAttrResult TCT_ImageData::TakeAttribute(std::u16string_view AName, std::u16stri
 
 void TCT_ImageData::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), true);
   FAssigneds.Include(xaAttributes);
 }
@@ -1641,7 +1641,7 @@ TAttrResult TCT_Skew::TakeAttribute(std::u16string_view AName, std::u16string_vi
 
 void TCT_Skew::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -1706,7 +1706,7 @@ TAttrResult TCT_Extrusion::TakeAttribute(std::u16string_view AName, std::u16stri
 
 void TCT_Extrusion::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -1855,7 +1855,7 @@ TAttrResult TCT_Callout::TakeAttribute(std::u16string_view AName, std::u16string
 
 void TCT_Callout::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -1947,7 +1947,7 @@ TAttrResult TCT_Lock::TakeAttribute(std::u16string_view AName, std::u16string_vi
 
 void TCT_Lock::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -2033,7 +2033,7 @@ TAttrResult TCT_ClipPath::TakeAttribute(std::u16string_view AName, std::u16strin
 
 void TCT_ClipPath::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -2086,7 +2086,7 @@ TAttrResult TCT_SignatureLine::TakeAttribute(std::u16string_view AName, std::u16
 
 void TCT_SignatureLine::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -2175,7 +2175,7 @@ TAttrResult TCT_Ink::TakeAttribute(std::u16string_view AName, std::u16string_vie
 
 void TCT_Ink::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -2229,7 +2229,7 @@ TAttrResult TCT_OLEObject::TakeAttribute(std::u16string_view AName, std::u16stri
 
 void TCT_OLEObject::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -2294,7 +2294,7 @@ TAttrResult TCT_W10Wrap::TakeAttribute(std::u16string_view AName, std::u16string
 
 void TCT_W10Wrap::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -2357,7 +2357,7 @@ TAttrResult TCT_W10AnchorLock::TakeAttribute(std::u16string_view AName, std::u16
 
 void TCT_W10AnchorLock::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -2412,7 +2412,7 @@ TAttrResult TEG_ShapeElements::TakeAttribute(std::u16string_view AName, std::u16
 
 void TEG_ShapeElements::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), true);
   FAssigneds.Include(xaAttributes);
 }
@@ -2589,7 +2589,7 @@ TAttrResult TCT_ShapeCommon::TakeAttribute(std::u16string_view AName, std::u16st
 
 void TCT_ShapeCommon::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -2732,7 +2732,7 @@ TAttrResult TCT_ShapeAttributes::TakeAttribute(std::u16string_view AName, std::u
 
 void TCT_ShapeAttributes::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -2830,7 +2830,7 @@ TAttrResult TCT_ShapeStd::TakeAttribute(std::u16string_view AName, std::u16strin
 
 void TCT_ShapeStd::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -2891,7 +2891,7 @@ TAttrResult TCT_Shape::TakeAttribute(std::u16string_view AName, std::u16string_v
 
 void TCT_Shape::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -2940,7 +2940,7 @@ TAttrResult TCT_Rect::TakeAttribute(std::u16string_view AName, std::u16string_vi
 
 void TCT_Rect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -2977,7 +2977,7 @@ TAttrResult TCT_Oval::TakeAttribute(std::u16string_view AName, std::u16string_vi
 
 void TCT_Oval::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -3014,7 +3014,7 @@ TAttrResult TCT_Image::TakeAttribute(std::u16string_view AName, std::u16string_v
 
 void TCT_Image::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -3053,7 +3053,7 @@ TAttrResult TCT_RoundRect::TakeAttribute(std::u16string_view AName, std::u16stri
 
 void TCT_RoundRect::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -3095,7 +3095,7 @@ TAttrResult TCT_Line::TakeAttribute(std::u16string_view AName, std::u16string_vi
 
 void TCT_Line::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -3140,7 +3140,7 @@ TAttrResult TCT_Arc::TakeAttribute(std::u16string_view AName, std::u16string_vie
 
 void TCT_Arc::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -3185,7 +3185,7 @@ TAttrResult TCT_Curve::TakeAttribute(std::u16string_view AName, std::u16string_v
 
 void TCT_Curve::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -3238,7 +3238,7 @@ TAttrResult TCT_PolyLine::TakeAttribute(std::u16string_view AName, std::u16strin
 
 void TCT_PolyLine::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -3288,7 +3288,7 @@ TAttrResult TCT_Shapetype::TakeAttribute(std::u16string_view AName, std::u16stri
 
 void TCT_Shapetype::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }
@@ -3349,7 +3349,7 @@ TAttrResult TCT_Group::TakeAttribute(std::u16string_view AName, std::u16string_v
 
 void TCT_Group::AssignAttributes(TQmtXMLAttributeList& AAttributes) {
   for (int i = 0; i < AAttributes.Count(); ++i)
-    ReportAttribute(FOwner, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
+    KeepUntaken(*this, AAttributes.GetAttributes(i), AAttributes.GetValues(i),
                     TakeAttribute(AAttributes.GetAttributes(i), AAttributes.GetValues(i)), false);
   FAssigneds.Include(xaAttributes);
 }

@@ -1150,6 +1150,8 @@ class TCT_RoundRect : public TCT_ShapeStd {
   uint8_t FAttrsRead = 0;
 };
 
+// A line's "from" and "to" as points for reading; written as read (inside a
+// v:group a bare number is a group coordinate, not a length).
 class TCT_Line : public TCT_ShapeStd {
  public:
   explicit TCT_Line(qmtZEQDOCX::TQMTDocBase* AOwner);
@@ -1157,10 +1159,13 @@ class TCT_Line : public TCT_ShapeStd {
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
   double FX1 = 0, FY1 = 0, FX2 = 0, FY2 = 0;  // points
-  // "x,y": each part a VML length (VmlLengthToPoints, default 0).
+  // The texts read; empty when absent.
+  std::u16string FFromText, FToText;
+  // "x,y": each part a VML length (VmlLengthToPoints, default 0); the text is kept.
   void SetStrFrom(std::u16string_view AValue);
   void SetStrTo(std::u16string_view AValue);
-  // "%.1fpt,%.1fpt".
+  // The text read while the points are the ones it gives; else "Xpt,Ypt"
+  // (the shortest numbers that read back the same).
   std::u16string StrFrom() const;
   std::u16string StrTo() const;
   TQmtStdShapeType StdShapeType() const override { return xsstLine; }
@@ -1311,6 +1316,9 @@ class TCT_Group : public TCT_ShapeCommon {
   // Takes one attribute by its qualified name; Unknown when no field has it.
   TAttrResult TakeAttribute(std::u16string_view AName, std::u16string_view AValue);
   std::unique_ptr<TEG_ShapeElements> FV_EG_ShapeElements;
+  // The group's own w10:wrap and w10:anchorlock, as read; null when none.
+  std::unique_ptr<TCT_W10Wrap> FW10_Wrap;
+  std::unique_ptr<TCT_W10AnchorLock> FW10_Anchorlock;
   std::u16string_view ElementName() const override { return u"v:group"; }
   // Every shape, nested group and shape type in document order; each one
   // stays until the tree is freed, so none is freed while it is read.

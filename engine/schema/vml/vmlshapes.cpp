@@ -3,7 +3,7 @@
 // OLE object of a w:object and the text elements it holds.
 #include "schema/vml/vmlshapes.h"
 
-#include <cstdio>
+#include <cmath>
 
 #include "base/zeqcore.h"
 #include "base/zequtils.h"
@@ -154,18 +154,30 @@ void ParsePoint(std::u16string_view AValue, double& AX, double& AY) {
   AY = comma == std::u16string_view::npos ? 0 : VmlLengthToPoints(AValue.substr(comma + 1), 0);
 }
 
-std::u16string FormatPoint(double AX, double AY) {
-  char buf[80];
-  std::snprintf(buf, sizeof buf, "%.1fpt,%.1fpt", AX, AY);
-  return zeq::FromUtf8(buf);
+bool SameNumber(double A, double B) { return A == B || (std::isnan(A) && std::isnan(B)); }
+
+// The text read while it still gives the point; the point in points otherwise.
+std::u16string FormatPoint(const std::u16string& AText, double AX, double AY) {
+  if (!AText.empty()) {
+    double x = 0, y = 0;
+    ParsePoint(AText, x, y);
+    if (SameNumber(x, AX) && SameNumber(y, AY)) return AText;
+  }
+  return zeq::FormatFloat(AX) + u"pt," + zeq::FormatFloat(AY) + u"pt";
 }
 
 }  // namespace
 
-void TCT_Line::SetStrFrom(std::u16string_view AValue) { ParsePoint(AValue, FX1, FY1); }
-void TCT_Line::SetStrTo(std::u16string_view AValue) { ParsePoint(AValue, FX2, FY2); }
-std::u16string TCT_Line::StrFrom() const { return FormatPoint(FX1, FY1); }
-std::u16string TCT_Line::StrTo() const { return FormatPoint(FX2, FY2); }
+void TCT_Line::SetStrFrom(std::u16string_view AValue) {
+  KeepText(FFromText, AValue);
+  ParsePoint(AValue, FX1, FY1);
+}
+void TCT_Line::SetStrTo(std::u16string_view AValue) {
+  KeepText(FToText, AValue);
+  ParsePoint(AValue, FX2, FY2);
+}
+std::u16string TCT_Line::StrFrom() const { return FormatPoint(FFromText, FX1, FY1); }
+std::u16string TCT_Line::StrTo() const { return FormatPoint(FToText, FX2, FY2); }
 
 // ---- shape types and groups --------------------------------------------------------------
 
@@ -207,11 +219,17 @@ TObj* TCT_Group::HandleElement(TQmtReadXML& AReader) {
   }
   if (!FV_EG_ShapeElements) FV_EG_ShapeElements = std::make_unique<TEG_ShapeElements>(FOwner);
   if (TObj* r = FV_EG_ShapeElements->HandleElement(AReader)) return r;
+  // a group's own wrap and anchor lock, kept as read like a shape's
+  if (Is(AReader, TNs::W10, "wrap")) return qmtZEQDOCX::MarkRead(qmtZEQDOCX::TakeOnce(FW10_Wrap, FOwner), this);
+  if (Is(AReader, TNs::W10, "anchorlock"))
+    return qmtZEQDOCX::MarkRead(qmtZEQDOCX::TakeOnce(FW10_Anchorlock, FOwner), this);
   return qmtZEQDOCX::UnknownElement(FOwner, AReader);
 }
 
 void TCT_Group::ReleaseExtra(qmtZEQDOCX::TOwnedObjects& AOut) {
   if (FV_EG_ShapeElements) AOut.push_back(std::move(FV_EG_ShapeElements));
+  if (FW10_Wrap) AOut.push_back(std::move(FW10_Wrap));
+  if (FW10_Anchorlock) AOut.push_back(std::move(FW10_Anchorlock));
   for (auto& s : FShapes) AOut.push_back(std::move(s));
   for (auto& g : FGroups) AOut.push_back(std::move(g));
   for (auto& t : FShapetypes) AOut.push_back(std::move(t));
@@ -359,10 +377,11 @@ void TCT_Shapetype::Write(TQmtWriteXML& AWriter) {
   if (FV_EG_ShapeElements) FV_EG_ShapeElements->Write(AWriter);
 }
 
-// The shape elements, the shape types, then the shapes and nested groups in
-// document order.
+// The shape elements, the wrap and anchor lock, the shape types, then the
+// shapes and nested groups in document order.
 int TCT_Group::CheckAssigned() {
-  int e = qmtZEQCommon::CheckObject(FV_EG_ShapeElements.get());
+  int e = qmtZEQCommon::CheckObject(FV_EG_ShapeElements.get()) + qmtZEQCommon::CheckObject(FW10_Wrap.get()) +
+          qmtZEQCommon::CheckObject(FW10_Anchorlock.get());
   for (auto& t : FShapetypes) e += qmtZEQCommon::CheckObject(t.get());
   for (const TCT_ShapeCommon* s : FOrder) e += qmtZEQCommon::CheckObject(const_cast<TCT_ShapeCommon*>(s));
   return qmtZEQCommon::SetMarks(*this, CountAttributes(), e);
@@ -370,6 +389,8 @@ int TCT_Group::CheckAssigned() {
 
 void TCT_Group::Write(TQmtWriteXML& AWriter) {
   if (FV_EG_ShapeElements) FV_EG_ShapeElements->Write(AWriter);
+  qmtZEQCommon::WriteElement(AWriter, u"w10:wrap", FW10_Wrap.get());
+  qmtZEQCommon::WriteElement(AWriter, u"w10:anchorlock", FW10_Anchorlock.get());
   for (auto& t : FShapetypes) qmtZEQCommon::WriteElement(AWriter, u"v:shapetype", t.get());
   for (const TCT_ShapeCommon* s : FOrder) {
     auto* shape = const_cast<TCT_ShapeCommon*>(s);

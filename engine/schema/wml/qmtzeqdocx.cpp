@@ -113,6 +113,32 @@ void ReportUnknownAttribute(TQMTDocBase* AOwner, std::u16string_view AName) {
   if (TQmtPErrors* e = ErrorsOf(AOwner)) e->Error(xemUnknownAttribute, AName, 0);
 }
 
+namespace {
+
+// The dispatcher loading a part on this thread, for the prefixes a kept
+// attribute needs declared; null outside a load.
+thread_local const qmtZEQDrawingCommon::TKeptScope* tLoadingScope = nullptr;
+
+}  // namespace
+
+bool KeepAsRead(qmtZEQCommon::TQMTBase& AObject, std::u16string_view AName, std::u16string_view AValue) {
+  if (!qmtZEQDrawingCommon::TKeptXml::NameReadsBack(AName)) return true;
+  const size_t colon = AName.find(u':');
+  if (colon != std::u16string_view::npos && tLoadingScope && AName.substr(0, colon) != u"xmlns") {
+    const std::u16string_view prefix = AName.substr(0, colon);
+    size_t depth = 0;
+    if (const std::u16string* uri = tLoadingScope->InheritedUri(zeq::ToUtf8(prefix), depth)) {
+      std::u16string decl = u"xmlns:";
+      decl += prefix;
+      bool declared = false;
+      AObject.EachKeptAttribute([&](std::u16string_view AKept, std::u16string_view) { declared |= AKept == decl; });
+      if (!declared) AObject.KeepAttribute(decl, *uri);
+    }
+  }
+  AObject.KeepAttribute(AName, AValue);
+  return true;
+}
+
 void ReportBadValue(TQMTDocBase* AOwner, std::u16string_view AName, std::u16string_view AValue) {
   TQmtPErrors* e = ErrorsOf(AOwner);
   if (!e) return;
@@ -181,9 +207,19 @@ bool ReadString(std::u16string_view AText, std::u16string& AValue) {
 }
 
 bool ReadDecimal(std::u16string_view AText, int32_t& AValue) {
-  std::optional<int32_t> v = zeq::ParseInt32(zeq::TrimBlanks(AText));
-  if (!v) return false;
-  AValue = *v;
+  const std::u16string_view text = zeq::TrimBlanks(AText);
+  if (std::optional<int32_t> v = zeq::ParseInt32(text)) {
+    AValue = *v;
+    return true;
+  }
+  // Other writers give measures with a fraction; no exponent form.
+  if (text.find(u'.') == std::u16string_view::npos || text.find_first_of(u"eE") != std::u16string_view::npos)
+    return false;
+  std::optional<double> f = zeq::ParseFloat(text);
+  if (!f) return false;
+  const int64_t n = zeq::Round(*f);
+  if (n < INT32_MIN || n > INT32_MAX) return false;
+  AValue = int32_t(n);
   return true;
 }
 
@@ -301,6 +337,11 @@ void TQMTReader::Restart() {
 
 uint64_t TQMTReader::LoadFromStream(TZEQStream& AStream) {
   Restart();
+  struct TScope {
+    const qmtZEQDrawingCommon::TKeptScope* Was;
+    ~TScope() { tLoadingScope = Was; }
+  } scope{tLoadingScope};
+  tLoadingScope = this;
   uint64_t n = 0;
   try {
     n = TQmtReadXML::LoadFromStream(AStream);

@@ -187,6 +187,18 @@ qmtZEQCommon::TQMTBase* UnknownElement(TQMTDocBase* AOwner, const TQmtReadXML& A
 void KeepAttributes(const TQmtXMLAttributeList& AAttributes, TStringQmtList& AList,
                     qmtZEQCommon::TQMTBase& AHolder);
 void ReportUnknownAttribute(TQMTDocBase* AOwner, std::u16string_view AName);
+// Keeps an attribute on AObject as read (TQMTBase::KeepAttribute), under
+// AName as written; a prefix declared below the part's root (which its save
+// does not repeat) is declared again on the element. A name that would not
+// read back as itself is dropped. Always true.
+bool KeepAsRead(qmtZEQCommon::TQMTBase& AObject, std::u16string_view AName, std::u16string_view AValue);
+// A value read into a field: when it did not convert (AConverted false), kept
+// as read under AName. Gives AConverted.
+inline bool KeepIfBad(qmtZEQCommon::TQMTBase& AObject, std::u16string_view AName, std::u16string_view AValue,
+                      bool AConverted) {
+  if (!AConverted) KeepAsRead(AObject, AName, AValue);
+  return AConverted;
+}
 // A value that does not convert: reported as name="value".
 void ReportBadValue(TQMTDocBase* AOwner, std::u16string_view AName, std::u16string_view AValue);
 
@@ -264,7 +276,8 @@ inline constexpr uint16_t kUnsetEnum = 0xFFFF;
 inline constexpr uint8_t kUnsetEnum8 = 255;
 
 bool ReadString(std::u16string_view AText, std::u16string& AValue);
-// Decimal digits with an optional sign, 32-bit.
+// Decimal digits with an optional sign, 32-bit; a number with a fraction
+// ("2257.25", "100.0") gives its nearest integer (ties to even).
 bool ReadDecimal(std::u16string_view AText, int32_t& AValue);
 // Hexadecimal digits (ST_LongHexNumber, ST_UcharHexNumber), 32-bit pattern.
 bool ReadHex(std::u16string_view AText, int32_t& AValue);

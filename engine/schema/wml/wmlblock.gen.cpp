@@ -139,18 +139,18 @@ constexpr std::array<TAttrEntry<TEG_ContentCellContent>, 0> kTEG_ContentCellCont
 
 constexpr std::array<TAttrEntry<TCT_Footnote>, 2> kTCT_FootnoteAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Footnote& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_Footnote& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_Footnote& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
+     [](TCT_Footnote& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:type", v, qmtZEQDOCX::ReadEnum(v, o.FType))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Comment>, 4> kTCT_CommentAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Comment& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_Comment& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
     {"author", zeq::HashA(std::string_view("author")),
      [](TCT_Comment& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_Comment& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
+     [](TCT_Comment& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:date", v, qmtZEQDOCX::ReadDate(v, o.FDate))); }},
     {"initials", zeq::HashA(std::string_view("initials")),
      [](TCT_Comment& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FInitials, v)); }},
 }};
@@ -162,19 +162,19 @@ constexpr std::array<TChildEntry<TCT_P>, 1> kTCT_PChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_P>, 7> kTCT_PAttributes = {{
     {"rsidRPr", zeq::HashA(std::string_view("rsidRPr")),
-     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadHex(v, o.FRsidRPr)); }},
+     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:rsidRPr", v, qmtZEQDOCX::ReadHex(v, o.FRsidRPr))); }},
     {"rsidR", zeq::HashA(std::string_view("rsidR")),
-     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadHex(v, o.FRsidR)); }},
+     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:rsidR", v, qmtZEQDOCX::ReadHex(v, o.FRsidR))); }},
     {"rsidDel", zeq::HashA(std::string_view("rsidDel")),
-     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadHex(v, o.FRsidDel)); }},
+     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:rsidDel", v, qmtZEQDOCX::ReadHex(v, o.FRsidDel))); }},
     {"rsidP", zeq::HashA(std::string_view("rsidP")),
-     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadHex(v, o.FRsidP)); }},
+     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:rsidP", v, qmtZEQDOCX::ReadHex(v, o.FRsidP))); }},
     {"rsidRDefault", zeq::HashA(std::string_view("rsidRDefault")),
-     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadHex(v, o.FRsidRDefault)); }},
+     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w:rsidRDefault", v, qmtZEQDOCX::ReadHex(v, o.FRsidRDefault))); }},
     {"paraId", zeq::HashA(std::string_view("paraId")),
-     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadHex(v, o.FParaId)); }},
+     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::KeepIfBad(o, u"w14:paraId", v, qmtZEQDOCX::ReadHex(v, o.FParaId))); }},
     {"textId", zeq::HashA(std::string_view("textId")),
-     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadHex(v, o.FTextId)); }},
+     [](TCT_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::KeepIfBad(o, u"w14:textId", v, qmtZEQDOCX::ReadHex(v, o.FTextId))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_PPr>, 3> kTCT_PPrChildren = {{
@@ -284,11 +284,11 @@ constexpr std::array<TChildEntry<TCT_ParaRPrChange>, 1> kTCT_ParaRPrChangeChildr
 
 constexpr std::array<TAttrEntry<TCT_ParaRPrChange>, 3> kTCT_ParaRPrChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_ParaRPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_ParaRPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
     {"author", zeq::HashA(std::string_view("author")),
      [](TCT_ParaRPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_ParaRPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
+     [](TCT_ParaRPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:date", v, qmtZEQDOCX::ReadDate(v, o.FDate))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_ParaRPrOriginal>, 4> kTCT_ParaRPrOriginalChildren = {{
@@ -307,35 +307,35 @@ constexpr std::array<TAttrEntry<TCT_ParaRPrOriginal>, 0> kTCT_ParaRPrOriginalAtt
 
 constexpr std::array<TAttrEntry<TCT_FramePr>, 15> kTCT_FramePrAttributes = {{
     {"dropCap", zeq::HashA(std::string_view("dropCap")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FDropCap)); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:dropCap", v, qmtZEQDOCX::ReadEnum(v, o.FDropCap))); }},
     {"lines", zeq::HashA(std::string_view("lines")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FLines)); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:lines", v, qmtZEQDOCX::ReadDecimal(v, o.FLines))); }},
     {"w", zeq::HashA(std::string_view("w")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FW)); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:w", v, qmtZEQDOCX::ReadDecimal(v, o.FW))); }},
     {"h", zeq::HashA(std::string_view("h")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadDecimal(v, o.FH)); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:h", v, qmtZEQDOCX::ReadDecimal(v, o.FH))); }},
     {"vSpace", zeq::HashA(std::string_view("vSpace")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadDecimal(v, o.FVSpace)); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w:vSpace", v, qmtZEQDOCX::ReadDecimal(v, o.FVSpace))); }},
     {"hSpace", zeq::HashA(std::string_view("hSpace")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadDecimal(v, o.FHSpace)); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::KeepIfBad(o, u"w:hSpace", v, qmtZEQDOCX::ReadDecimal(v, o.FHSpace))); }},
     {"wrap", zeq::HashA(std::string_view("wrap")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadEnum(v, o.FWrap)); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::KeepIfBad(o, u"w:wrap", v, qmtZEQDOCX::ReadEnum(v, o.FWrap))); }},
     {"hAnchor", zeq::HashA(std::string_view("hAnchor")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::ReadEnum(v, o.FHAnchor)); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::KeepIfBad(o, u"w:hAnchor", v, qmtZEQDOCX::ReadEnum(v, o.FHAnchor))); }},
     {"vAnchor", zeq::HashA(std::string_view("vAnchor")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDOCX::ReadEnum(v, o.FVAnchor)); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDOCX::KeepIfBad(o, u"w:vAnchor", v, qmtZEQDOCX::ReadEnum(v, o.FVAnchor))); }},
     {"x", zeq::HashA(std::string_view("x")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, qmtZEQDOCX::ReadDecimal(v, o.FX)); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, qmtZEQDOCX::KeepIfBad(o, u"w:x", v, qmtZEQDOCX::ReadDecimal(v, o.FX))); }},
     {"xAlign", zeq::HashA(std::string_view("xAlign")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, qmtZEQDOCX::ReadEnum(v, o.FXAlign)); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, qmtZEQDOCX::KeepIfBad(o, u"w:xAlign", v, qmtZEQDOCX::ReadEnum(v, o.FXAlign))); }},
     {"y", zeq::HashA(std::string_view("y")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, qmtZEQDOCX::ReadDecimal(v, o.FY)); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, qmtZEQDOCX::KeepIfBad(o, u"w:y", v, qmtZEQDOCX::ReadDecimal(v, o.FY))); }},
     {"yAlign", zeq::HashA(std::string_view("yAlign")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 12, qmtZEQDOCX::ReadEnum(v, o.FYAlign)); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 12, qmtZEQDOCX::KeepIfBad(o, u"w:yAlign", v, qmtZEQDOCX::ReadEnum(v, o.FYAlign))); }},
     {"hRule", zeq::HashA(std::string_view("hRule")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 13, qmtZEQDOCX::ReadEnum(v, o.FHRule)); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 13, qmtZEQDOCX::KeepIfBad(o, u"w:hRule", v, qmtZEQDOCX::ReadEnum(v, o.FHRule))); }},
     {"anchorLock", zeq::HashA(std::string_view("anchorLock")),
-     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 14, qmtZEQDOCX::ReadEnum(v, o.FAnchorLock)); }},
+     [](TCT_FramePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 14, qmtZEQDOCX::KeepIfBad(o, u"w:anchorLock", v, qmtZEQDOCX::ReadEnum(v, o.FAnchorLock))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_NumPr>, 4> kTCT_NumPrChildren = {{
@@ -380,98 +380,98 @@ constexpr std::array<TAttrEntry<TCT_Tabs>, 0> kTCT_TabsAttributes = {{
 
 constexpr std::array<TAttrEntry<TCT_TabStop>, 3> kTCT_TabStopAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_TabStop& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_TabStop& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
     {"leader", zeq::HashA(std::string_view("leader")),
-     [](TCT_TabStop& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FLeader)); }},
+     [](TCT_TabStop& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:leader", v, qmtZEQDOCX::ReadEnum(v, o.FLeader))); }},
     {"pos", zeq::HashA(std::string_view("pos")),
-     [](TCT_TabStop& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FPos)); }},
+     [](TCT_TabStop& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:pos", v, qmtZEQDOCX::ReadDecimal(v, o.FPos))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Spacing>, 8> kTCT_SpacingAttributes = {{
     {"before", zeq::HashA(std::string_view("before")),
-     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FBefore)); }},
+     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:before", v, qmtZEQDOCX::ReadDecimal(v, o.FBefore))); }},
     {"beforeLines", zeq::HashA(std::string_view("beforeLines")),
-     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FBeforeLines)); }},
+     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:beforeLines", v, qmtZEQDOCX::ReadDecimal(v, o.FBeforeLines))); }},
     {"beforeAutospacing", zeq::HashA(std::string_view("beforeAutospacing")),
-     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FBeforeAutospacing)); }},
+     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:beforeAutospacing", v, qmtZEQDOCX::ReadEnum(v, o.FBeforeAutospacing))); }},
     {"after", zeq::HashA(std::string_view("after")),
-     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadDecimal(v, o.FAfter)); }},
+     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:after", v, qmtZEQDOCX::ReadDecimal(v, o.FAfter))); }},
     {"afterLines", zeq::HashA(std::string_view("afterLines")),
-     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadDecimal(v, o.FAfterLines)); }},
+     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w:afterLines", v, qmtZEQDOCX::ReadDecimal(v, o.FAfterLines))); }},
     {"afterAutospacing", zeq::HashA(std::string_view("afterAutospacing")),
-     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadEnum(v, o.FAfterAutospacing)); }},
+     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::KeepIfBad(o, u"w:afterAutospacing", v, qmtZEQDOCX::ReadEnum(v, o.FAfterAutospacing))); }},
     {"line", zeq::HashA(std::string_view("line")),
-     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadDecimal(v, o.FLine)); }},
+     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::KeepIfBad(o, u"w:line", v, qmtZEQDOCX::ReadDecimal(v, o.FLine))); }},
     {"lineRule", zeq::HashA(std::string_view("lineRule")),
-     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::ReadEnum(v, o.FLineRule)); }},
+     [](TCT_Spacing& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::KeepIfBad(o, u"w:lineRule", v, qmtZEQDOCX::ReadEnum(v, o.FLineRule))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Ind>, 8> kTCT_IndAttributes = {{
     {"left", zeq::HashA(std::string_view("left")),
-     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FLeft)); }},
+     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:left", v, qmtZEQDOCX::ReadDecimal(v, o.FLeft))); }},
     {"leftChars", zeq::HashA(std::string_view("leftChars")),
-     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FLeftChars)); }},
+     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:leftChars", v, qmtZEQDOCX::ReadDecimal(v, o.FLeftChars))); }},
     {"right", zeq::HashA(std::string_view("right")),
-     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FRight)); }},
+     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:right", v, qmtZEQDOCX::ReadDecimal(v, o.FRight))); }},
     {"rightChars", zeq::HashA(std::string_view("rightChars")),
-     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadDecimal(v, o.FRightChars)); }},
+     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:rightChars", v, qmtZEQDOCX::ReadDecimal(v, o.FRightChars))); }},
     {"hanging", zeq::HashA(std::string_view("hanging")),
-     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadDecimal(v, o.FHanging)); }},
+     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w:hanging", v, qmtZEQDOCX::ReadDecimal(v, o.FHanging))); }},
     {"hangingChars", zeq::HashA(std::string_view("hangingChars")),
-     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadDecimal(v, o.FHangingChars)); }},
+     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::KeepIfBad(o, u"w:hangingChars", v, qmtZEQDOCX::ReadDecimal(v, o.FHangingChars))); }},
     {"firstLine", zeq::HashA(std::string_view("firstLine")),
-     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadDecimal(v, o.FFirstLine)); }},
+     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::KeepIfBad(o, u"w:firstLine", v, qmtZEQDOCX::ReadDecimal(v, o.FFirstLine))); }},
     {"firstLineChars", zeq::HashA(std::string_view("firstLineChars")),
-     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::ReadDecimal(v, o.FFirstLineChars)); }},
+     [](TCT_Ind& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::KeepIfBad(o, u"w:firstLineChars", v, qmtZEQDOCX::ReadDecimal(v, o.FFirstLineChars))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Jc>, 1> kTCT_JcAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Jc& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_Jc& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TextDirection>, 1> kTCT_TextDirectionAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_TextDirection& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_TextDirection& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TextAlignment>, 1> kTCT_TextAlignmentAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_TextAlignment& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_TextAlignment& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TextboxTightWrap>, 1> kTCT_TextboxTightWrapAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_TextboxTightWrap& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_TextboxTightWrap& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Cnf>, 13> kTCT_CnfAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
      [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FVal, v)); }},
     {"firstRow", zeq::HashA(std::string_view("firstRow")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FFirstRow)); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:firstRow", v, qmtZEQDOCX::ReadEnum(v, o.FFirstRow))); }},
     {"lastRow", zeq::HashA(std::string_view("lastRow")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FLastRow)); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:lastRow", v, qmtZEQDOCX::ReadEnum(v, o.FLastRow))); }},
     {"firstColumn", zeq::HashA(std::string_view("firstColumn")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FFirstColumn)); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:firstColumn", v, qmtZEQDOCX::ReadEnum(v, o.FFirstColumn))); }},
     {"lastColumn", zeq::HashA(std::string_view("lastColumn")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadEnum(v, o.FLastColumn)); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w:lastColumn", v, qmtZEQDOCX::ReadEnum(v, o.FLastColumn))); }},
     {"oddVBand", zeq::HashA(std::string_view("oddVBand")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadEnum(v, o.FOddVBand)); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::KeepIfBad(o, u"w:oddVBand", v, qmtZEQDOCX::ReadEnum(v, o.FOddVBand))); }},
     {"evenVBand", zeq::HashA(std::string_view("evenVBand")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadEnum(v, o.FEvenVBand)); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::KeepIfBad(o, u"w:evenVBand", v, qmtZEQDOCX::ReadEnum(v, o.FEvenVBand))); }},
     {"oddHBand", zeq::HashA(std::string_view("oddHBand")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::ReadEnum(v, o.FOddHBand)); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::KeepIfBad(o, u"w:oddHBand", v, qmtZEQDOCX::ReadEnum(v, o.FOddHBand))); }},
     {"evenHBand", zeq::HashA(std::string_view("evenHBand")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDOCX::ReadEnum(v, o.FEvenHBand)); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDOCX::KeepIfBad(o, u"w:evenHBand", v, qmtZEQDOCX::ReadEnum(v, o.FEvenHBand))); }},
     {"firstRowFirstColumn", zeq::HashA(std::string_view("firstRowFirstColumn")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, qmtZEQDOCX::ReadEnum(v, o.FFirstRowFirstColumn)); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, qmtZEQDOCX::KeepIfBad(o, u"w:firstRowFirstColumn", v, qmtZEQDOCX::ReadEnum(v, o.FFirstRowFirstColumn))); }},
     {"firstRowLastColumn", zeq::HashA(std::string_view("firstRowLastColumn")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, qmtZEQDOCX::ReadEnum(v, o.FFirstRowLastColumn)); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 10, qmtZEQDOCX::KeepIfBad(o, u"w:firstRowLastColumn", v, qmtZEQDOCX::ReadEnum(v, o.FFirstRowLastColumn))); }},
     {"lastRowFirstColumn", zeq::HashA(std::string_view("lastRowFirstColumn")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, qmtZEQDOCX::ReadEnum(v, o.FLastRowFirstColumn)); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 11, qmtZEQDOCX::KeepIfBad(o, u"w:lastRowFirstColumn", v, qmtZEQDOCX::ReadEnum(v, o.FLastRowFirstColumn))); }},
     {"lastRowLastColumn", zeq::HashA(std::string_view("lastRowLastColumn")),
-     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 12, qmtZEQDOCX::ReadEnum(v, o.FLastRowLastColumn)); }},
+     [](TCT_Cnf& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 12, qmtZEQDOCX::KeepIfBad(o, u"w:lastRowLastColumn", v, qmtZEQDOCX::ReadEnum(v, o.FLastRowLastColumn))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Tbl>, 2> kTCT_TblChildren = {{
@@ -573,11 +573,11 @@ constexpr std::array<TChildEntry<TCT_TblPrChange>, 1> kTCT_TblPrChangeChildren =
 
 constexpr std::array<TAttrEntry<TCT_TblPrChange>, 3> kTCT_TblPrChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_TblPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_TblPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
     {"author", zeq::HashA(std::string_view("author")),
      [](TCT_TblPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_TblPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
+     [](TCT_TblPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:date", v, qmtZEQDOCX::ReadDate(v, o.FDate))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_TblPrEx>, 10> kTCT_TblPrExChildren = {{
@@ -637,11 +637,11 @@ constexpr std::array<TChildEntry<TCT_TblPrExChange>, 1> kTCT_TblPrExChangeChildr
 
 constexpr std::array<TAttrEntry<TCT_TblPrExChange>, 3> kTCT_TblPrExChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_TblPrExChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_TblPrExChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
     {"author", zeq::HashA(std::string_view("author")),
      [](TCT_TblPrExChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_TblPrExChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
+     [](TCT_TblPrExChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:date", v, qmtZEQDOCX::ReadDate(v, o.FDate))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_TblGrid>, 2> kTCT_TblGridChildren = {{
@@ -669,74 +669,74 @@ constexpr std::array<TChildEntry<TCT_TblGridChange>, 1> kTCT_TblGridChangeChildr
 
 constexpr std::array<TAttrEntry<TCT_TblGridChange>, 1> kTCT_TblGridChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_TblGridChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_TblGridChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TblGridCol>, 1> kTCT_TblGridColAttributes = {{
     {"w", zeq::HashA(std::string_view("w")),
-     [](TCT_TblGridCol& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FW)); }},
+     [](TCT_TblGridCol& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:w", v, qmtZEQDOCX::ReadDecimal(v, o.FW))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TblWidth>, 2> kTCT_TblWidthAttributes = {{
     {"w", zeq::HashA(std::string_view("w")),
-     [](TCT_TblWidth& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FW)); }},
+     [](TCT_TblWidth& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:w", v, qmtZEQDOCX::ReadDecimal(v, o.FW))); }},
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_TblWidth& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
+     [](TCT_TblWidth& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:type", v, qmtZEQDOCX::ReadEnum(v, o.FType))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_JcTable>, 1> kTCT_JcTableAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_JcTable& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_JcTable& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TblPPr>, 10> kTCT_TblPPrAttributes = {{
     {"leftFromText", zeq::HashA(std::string_view("leftFromText")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FLeftFromText)); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:leftFromText", v, qmtZEQDOCX::ReadDecimal(v, o.FLeftFromText))); }},
     {"rightFromText", zeq::HashA(std::string_view("rightFromText")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FRightFromText)); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:rightFromText", v, qmtZEQDOCX::ReadDecimal(v, o.FRightFromText))); }},
     {"topFromText", zeq::HashA(std::string_view("topFromText")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FTopFromText)); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:topFromText", v, qmtZEQDOCX::ReadDecimal(v, o.FTopFromText))); }},
     {"bottomFromText", zeq::HashA(std::string_view("bottomFromText")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadDecimal(v, o.FBottomFromText)); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:bottomFromText", v, qmtZEQDOCX::ReadDecimal(v, o.FBottomFromText))); }},
     {"vertAnchor", zeq::HashA(std::string_view("vertAnchor")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadEnum(v, o.FVertAnchor)); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w:vertAnchor", v, qmtZEQDOCX::ReadEnum(v, o.FVertAnchor))); }},
     {"horzAnchor", zeq::HashA(std::string_view("horzAnchor")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadEnum(v, o.FHorzAnchor)); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::KeepIfBad(o, u"w:horzAnchor", v, qmtZEQDOCX::ReadEnum(v, o.FHorzAnchor))); }},
     {"tblpXSpec", zeq::HashA(std::string_view("tblpXSpec")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadEnum(v, o.FTblpXSpec)); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::KeepIfBad(o, u"w:tblpXSpec", v, qmtZEQDOCX::ReadEnum(v, o.FTblpXSpec))); }},
     {"tblpX", zeq::HashA(std::string_view("tblpX")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::ReadDecimal(v, o.FTblpX)); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::KeepIfBad(o, u"w:tblpX", v, qmtZEQDOCX::ReadDecimal(v, o.FTblpX))); }},
     {"tblpYSpec", zeq::HashA(std::string_view("tblpYSpec")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDOCX::ReadEnum(v, o.FTblpYSpec)); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDOCX::KeepIfBad(o, u"w:tblpYSpec", v, qmtZEQDOCX::ReadEnum(v, o.FTblpYSpec))); }},
     {"tblpY", zeq::HashA(std::string_view("tblpY")),
-     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, qmtZEQDOCX::ReadDecimal(v, o.FTblpY)); }},
+     [](TCT_TblPPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 9, qmtZEQDOCX::KeepIfBad(o, u"w:tblpY", v, qmtZEQDOCX::ReadDecimal(v, o.FTblpY))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TblOverlap>, 1> kTCT_TblOverlapAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_TblOverlap& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_TblOverlap& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TblLayoutType>, 1> kTCT_TblLayoutTypeAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_TblLayoutType& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
+     [](TCT_TblLayoutType& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:type", v, qmtZEQDOCX::ReadEnum(v, o.FType))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TblLook>, 7> kTCT_TblLookAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadHex(v, o.FVal)); }},
+     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadHex(v, o.FVal))); }},
     {"firstRow", zeq::HashA(std::string_view("firstRow")),
-     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FFirstRow)); }},
+     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:firstRow", v, qmtZEQDOCX::ReadEnum(v, o.FFirstRow))); }},
     {"lastRow", zeq::HashA(std::string_view("lastRow")),
-     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FLastRow)); }},
+     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:lastRow", v, qmtZEQDOCX::ReadEnum(v, o.FLastRow))); }},
     {"firstColumn", zeq::HashA(std::string_view("firstColumn")),
-     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FFirstColumn)); }},
+     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:firstColumn", v, qmtZEQDOCX::ReadEnum(v, o.FFirstColumn))); }},
     {"lastColumn", zeq::HashA(std::string_view("lastColumn")),
-     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadEnum(v, o.FLastColumn)); }},
+     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w:lastColumn", v, qmtZEQDOCX::ReadEnum(v, o.FLastColumn))); }},
     {"noHBand", zeq::HashA(std::string_view("noHBand")),
-     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadEnum(v, o.FNoHBand)); }},
+     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::KeepIfBad(o, u"w:noHBand", v, qmtZEQDOCX::ReadEnum(v, o.FNoHBand))); }},
     {"noVBand", zeq::HashA(std::string_view("noVBand")),
-     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadEnum(v, o.FNoVBand)); }},
+     [](TCT_TblLook& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::KeepIfBad(o, u"w:noVBand", v, qmtZEQDOCX::ReadEnum(v, o.FNoVBand))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_TblBorders>, 8> kTCT_TblBordersChildren = {{
@@ -832,17 +832,17 @@ constexpr std::array<TChildEntry<TCT_Row>, 2> kTCT_RowChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Row>, 6> kTCT_RowAttributes = {{
     {"rsidRPr", zeq::HashA(std::string_view("rsidRPr")),
-     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadHex(v, o.FRsidRPr)); }},
+     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:rsidRPr", v, qmtZEQDOCX::ReadHex(v, o.FRsidRPr))); }},
     {"rsidR", zeq::HashA(std::string_view("rsidR")),
-     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadHex(v, o.FRsidR)); }},
+     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:rsidR", v, qmtZEQDOCX::ReadHex(v, o.FRsidR))); }},
     {"rsidDel", zeq::HashA(std::string_view("rsidDel")),
-     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadHex(v, o.FRsidDel)); }},
+     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:rsidDel", v, qmtZEQDOCX::ReadHex(v, o.FRsidDel))); }},
     {"rsidTr", zeq::HashA(std::string_view("rsidTr")),
-     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadHex(v, o.FRsidTr)); }},
+     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:rsidTr", v, qmtZEQDOCX::ReadHex(v, o.FRsidTr))); }},
     {"paraId", zeq::HashA(std::string_view("paraId")),
-     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadHex(v, o.FParaId)); }},
+     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w14:paraId", v, qmtZEQDOCX::ReadHex(v, o.FParaId))); }},
     {"textId", zeq::HashA(std::string_view("textId")),
-     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadHex(v, o.FTextId)); }},
+     [](TCT_Row& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::KeepIfBad(o, u"w14:textId", v, qmtZEQDOCX::ReadHex(v, o.FTextId))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_TrPr>, 15> kTCT_TrPrChildren = {{
@@ -918,18 +918,18 @@ constexpr std::array<TChildEntry<TCT_TrPrChange>, 1> kTCT_TrPrChangeChildren = {
 
 constexpr std::array<TAttrEntry<TCT_TrPrChange>, 3> kTCT_TrPrChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_TrPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_TrPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
     {"author", zeq::HashA(std::string_view("author")),
      [](TCT_TrPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_TrPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
+     [](TCT_TrPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:date", v, qmtZEQDOCX::ReadDate(v, o.FDate))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Height>, 2> kTCT_HeightAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Height& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FVal)); }},
+     [](TCT_Height& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadDecimal(v, o.FVal))); }},
     {"hRule", zeq::HashA(std::string_view("hRule")),
-     [](TCT_Height& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FHRule)); }},
+     [](TCT_Height& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:hRule", v, qmtZEQDOCX::ReadEnum(v, o.FHRule))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Tc>, 1> kTCT_TcChildren = {{
@@ -1027,39 +1027,39 @@ constexpr std::array<TChildEntry<TCT_TcPrChange>, 1> kTCT_TcPrChangeChildren = {
 
 constexpr std::array<TAttrEntry<TCT_TcPrChange>, 3> kTCT_TcPrChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_TcPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_TcPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
     {"author", zeq::HashA(std::string_view("author")),
      [](TCT_TcPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_TcPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
+     [](TCT_TcPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:date", v, qmtZEQDOCX::ReadDate(v, o.FDate))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_CellMergeTrackChange>, 5> kTCT_CellMergeTrackChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
     {"author", zeq::HashA(std::string_view("author")),
      [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
+     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:date", v, qmtZEQDOCX::ReadDate(v, o.FDate))); }},
     {"vMerge", zeq::HashA(std::string_view("vMerge")),
-     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FVMerge)); }},
+     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:vMerge", v, qmtZEQDOCX::ReadEnum(v, o.FVMerge))); }},
     {"vMergeOrig", zeq::HashA(std::string_view("vMergeOrig")),
-     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadEnum(v, o.FVMergeOrig)); }},
+     [](TCT_CellMergeTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w:vMergeOrig", v, qmtZEQDOCX::ReadEnum(v, o.FVMergeOrig))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_HMerge>, 1> kTCT_HMergeAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_HMerge& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_HMerge& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_VMerge>, 1> kTCT_VMergeAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_VMerge& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_VMerge& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_VerticalJc>, 1> kTCT_VerticalJcAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_VerticalJc& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_VerticalJc& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SectPr>, 1> kTCT_SectPrChildren = {{
@@ -1069,13 +1069,13 @@ constexpr std::array<TChildEntry<TCT_SectPr>, 1> kTCT_SectPrChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_SectPr>, 4> kTCT_SectPrAttributes = {{
     {"rsidRPr", zeq::HashA(std::string_view("rsidRPr")),
-     [](TCT_SectPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadHex(v, o.FRsidRPr)); }},
+     [](TCT_SectPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:rsidRPr", v, qmtZEQDOCX::ReadHex(v, o.FRsidRPr))); }},
     {"rsidDel", zeq::HashA(std::string_view("rsidDel")),
-     [](TCT_SectPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadHex(v, o.FRsidDel)); }},
+     [](TCT_SectPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:rsidDel", v, qmtZEQDOCX::ReadHex(v, o.FRsidDel))); }},
     {"rsidR", zeq::HashA(std::string_view("rsidR")),
-     [](TCT_SectPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadHex(v, o.FRsidR)); }},
+     [](TCT_SectPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:rsidR", v, qmtZEQDOCX::ReadHex(v, o.FRsidR))); }},
     {"rsidSect", zeq::HashA(std::string_view("rsidSect")),
-     [](TCT_SectPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadHex(v, o.FRsidSect)); }},
+     [](TCT_SectPr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:rsidSect", v, qmtZEQDOCX::ReadHex(v, o.FRsidSect))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SectPrChange>, 1> kTCT_SectPrChangeChildren = {{
@@ -1085,22 +1085,22 @@ constexpr std::array<TChildEntry<TCT_SectPrChange>, 1> kTCT_SectPrChangeChildren
 
 constexpr std::array<TAttrEntry<TCT_SectPrChange>, 3> kTCT_SectPrChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_SectPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_SectPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
     {"author", zeq::HashA(std::string_view("author")),
      [](TCT_SectPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_SectPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
+     [](TCT_SectPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:date", v, qmtZEQDOCX::ReadDate(v, o.FDate))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_SectPrBase>, 4> kTCT_SectPrBaseAttributes = {{
     {"rsidRPr", zeq::HashA(std::string_view("rsidRPr")),
-     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadHex(v, o.FRsidRPr)); }},
+     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:rsidRPr", v, qmtZEQDOCX::ReadHex(v, o.FRsidRPr))); }},
     {"rsidDel", zeq::HashA(std::string_view("rsidDel")),
-     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadHex(v, o.FRsidDel)); }},
+     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:rsidDel", v, qmtZEQDOCX::ReadHex(v, o.FRsidDel))); }},
     {"rsidR", zeq::HashA(std::string_view("rsidR")),
-     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadHex(v, o.FRsidR)); }},
+     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:rsidR", v, qmtZEQDOCX::ReadHex(v, o.FRsidR))); }},
     {"rsidSect", zeq::HashA(std::string_view("rsidSect")),
-     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadHex(v, o.FRsidSect)); }},
+     [](TCT_SectPrBase& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:rsidSect", v, qmtZEQDOCX::ReadHex(v, o.FRsidSect))); }},
 }};
 
 constexpr std::array<TChildEntry<TEG_HdrFtrReferences>, 2> kTEG_HdrFtrReferencesChildren = {{
@@ -1159,49 +1159,49 @@ constexpr std::array<TAttrEntry<TEG_SectPrContents>, 0> kTEG_SectPrContentsAttri
 
 constexpr std::array<TAttrEntry<TCT_HdrFtrRef>, 2> kTCT_HdrFtrRefAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_HdrFtrRef& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
+     [](TCT_HdrFtrRef& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:type", v, qmtZEQDOCX::ReadEnum(v, o.FType))); }},
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_HdrFtrRef& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FId, v)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_SectType>, 1> kTCT_SectTypeAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_SectType& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_SectType& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PageSz>, 4> kTCT_PageSzAttributes = {{
     {"w", zeq::HashA(std::string_view("w")),
-     [](TCT_PageSz& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FW)); }},
+     [](TCT_PageSz& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:w", v, qmtZEQDOCX::ReadDecimal(v, o.FW))); }},
     {"h", zeq::HashA(std::string_view("h")),
-     [](TCT_PageSz& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FH)); }},
+     [](TCT_PageSz& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:h", v, qmtZEQDOCX::ReadDecimal(v, o.FH))); }},
     {"orient", zeq::HashA(std::string_view("orient")),
-     [](TCT_PageSz& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FOrient)); }},
+     [](TCT_PageSz& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:orient", v, qmtZEQDOCX::ReadEnum(v, o.FOrient))); }},
     {"code", zeq::HashA(std::string_view("code")),
-     [](TCT_PageSz& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadDecimal(v, o.FCode)); }},
+     [](TCT_PageSz& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:code", v, qmtZEQDOCX::ReadDecimal(v, o.FCode))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PageMar>, 7> kTCT_PageMarAttributes = {{
     {"top", zeq::HashA(std::string_view("top")),
-     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FTop)); }},
+     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:top", v, qmtZEQDOCX::ReadDecimal(v, o.FTop))); }},
     {"right", zeq::HashA(std::string_view("right")),
-     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FRight)); }},
+     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:right", v, qmtZEQDOCX::ReadDecimal(v, o.FRight))); }},
     {"bottom", zeq::HashA(std::string_view("bottom")),
-     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FBottom)); }},
+     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:bottom", v, qmtZEQDOCX::ReadDecimal(v, o.FBottom))); }},
     {"left", zeq::HashA(std::string_view("left")),
-     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadDecimal(v, o.FLeft)); }},
+     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:left", v, qmtZEQDOCX::ReadDecimal(v, o.FLeft))); }},
     {"header", zeq::HashA(std::string_view("header")),
-     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadDecimal(v, o.FHeader)); }},
+     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w:header", v, qmtZEQDOCX::ReadDecimal(v, o.FHeader))); }},
     {"footer", zeq::HashA(std::string_view("footer")),
-     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadDecimal(v, o.FFooter)); }},
+     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::KeepIfBad(o, u"w:footer", v, qmtZEQDOCX::ReadDecimal(v, o.FFooter))); }},
     {"gutter", zeq::HashA(std::string_view("gutter")),
-     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadDecimal(v, o.FGutter)); }},
+     [](TCT_PageMar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::KeepIfBad(o, u"w:gutter", v, qmtZEQDOCX::ReadDecimal(v, o.FGutter))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PaperSource>, 2> kTCT_PaperSourceAttributes = {{
     {"first", zeq::HashA(std::string_view("first")),
-     [](TCT_PaperSource& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FFirst)); }},
+     [](TCT_PaperSource& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:first", v, qmtZEQDOCX::ReadDecimal(v, o.FFirst))); }},
     {"other", zeq::HashA(std::string_view("other")),
-     [](TCT_PaperSource& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FOther)); }},
+     [](TCT_PaperSource& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:other", v, qmtZEQDOCX::ReadDecimal(v, o.FOther))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_PageBorders>, 4> kTCT_PageBordersChildren = {{
@@ -1217,33 +1217,33 @@ constexpr std::array<TChildEntry<TCT_PageBorders>, 4> kTCT_PageBordersChildren =
 
 constexpr std::array<TAttrEntry<TCT_PageBorders>, 3> kTCT_PageBordersAttributes = {{
     {"zOrder", zeq::HashA(std::string_view("zOrder")),
-     [](TCT_PageBorders& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FZOrder)); }},
+     [](TCT_PageBorders& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:zOrder", v, qmtZEQDOCX::ReadEnum(v, o.FZOrder))); }},
     {"display", zeq::HashA(std::string_view("display")),
-     [](TCT_PageBorders& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FDisplay)); }},
+     [](TCT_PageBorders& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:display", v, qmtZEQDOCX::ReadEnum(v, o.FDisplay))); }},
     {"offsetFrom", zeq::HashA(std::string_view("offsetFrom")),
-     [](TCT_PageBorders& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FOffsetFrom)); }},
+     [](TCT_PageBorders& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:offsetFrom", v, qmtZEQDOCX::ReadEnum(v, o.FOffsetFrom))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_LineNumber>, 4> kTCT_LineNumberAttributes = {{
     {"countBy", zeq::HashA(std::string_view("countBy")),
-     [](TCT_LineNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FCountBy)); }},
+     [](TCT_LineNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:countBy", v, qmtZEQDOCX::ReadDecimal(v, o.FCountBy))); }},
     {"start", zeq::HashA(std::string_view("start")),
-     [](TCT_LineNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FStart)); }},
+     [](TCT_LineNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:start", v, qmtZEQDOCX::ReadDecimal(v, o.FStart))); }},
     {"distance", zeq::HashA(std::string_view("distance")),
-     [](TCT_LineNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FDistance)); }},
+     [](TCT_LineNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:distance", v, qmtZEQDOCX::ReadDecimal(v, o.FDistance))); }},
     {"restart", zeq::HashA(std::string_view("restart")),
-     [](TCT_LineNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FRestart)); }},
+     [](TCT_LineNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:restart", v, qmtZEQDOCX::ReadEnum(v, o.FRestart))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PageNumber>, 4> kTCT_PageNumberAttributes = {{
     {"fmt", zeq::HashA(std::string_view("fmt")),
-     [](TCT_PageNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FFmt)); }},
+     [](TCT_PageNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:fmt", v, qmtZEQDOCX::ReadEnum(v, o.FFmt))); }},
     {"start", zeq::HashA(std::string_view("start")),
-     [](TCT_PageNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FStart)); }},
+     [](TCT_PageNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:start", v, qmtZEQDOCX::ReadDecimal(v, o.FStart))); }},
     {"chapStyle", zeq::HashA(std::string_view("chapStyle")),
-     [](TCT_PageNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FChapStyle)); }},
+     [](TCT_PageNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:chapStyle", v, qmtZEQDOCX::ReadDecimal(v, o.FChapStyle))); }},
     {"chapSep", zeq::HashA(std::string_view("chapSep")),
-     [](TCT_PageNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FChapSep)); }},
+     [](TCT_PageNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:chapSep", v, qmtZEQDOCX::ReadEnum(v, o.FChapSep))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Columns>, 1> kTCT_ColumnsChildren = {{
@@ -1253,29 +1253,29 @@ constexpr std::array<TChildEntry<TCT_Columns>, 1> kTCT_ColumnsChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Columns>, 4> kTCT_ColumnsAttributes = {{
     {"equalWidth", zeq::HashA(std::string_view("equalWidth")),
-     [](TCT_Columns& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FEqualWidth)); }},
+     [](TCT_Columns& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:equalWidth", v, qmtZEQDOCX::ReadEnum(v, o.FEqualWidth))); }},
     {"space", zeq::HashA(std::string_view("space")),
-     [](TCT_Columns& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FSpace)); }},
+     [](TCT_Columns& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:space", v, qmtZEQDOCX::ReadDecimal(v, o.FSpace))); }},
     {"num", zeq::HashA(std::string_view("num")),
-     [](TCT_Columns& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FNum)); }},
+     [](TCT_Columns& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:num", v, qmtZEQDOCX::ReadDecimal(v, o.FNum))); }},
     {"sep", zeq::HashA(std::string_view("sep")),
-     [](TCT_Columns& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FSep)); }},
+     [](TCT_Columns& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:sep", v, qmtZEQDOCX::ReadEnum(v, o.FSep))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Column>, 2> kTCT_ColumnAttributes = {{
     {"w", zeq::HashA(std::string_view("w")),
-     [](TCT_Column& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FW)); }},
+     [](TCT_Column& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:w", v, qmtZEQDOCX::ReadDecimal(v, o.FW))); }},
     {"space", zeq::HashA(std::string_view("space")),
-     [](TCT_Column& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FSpace)); }},
+     [](TCT_Column& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:space", v, qmtZEQDOCX::ReadDecimal(v, o.FSpace))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_DocGrid>, 3> kTCT_DocGridAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_DocGrid& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
+     [](TCT_DocGrid& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:type", v, qmtZEQDOCX::ReadEnum(v, o.FType))); }},
     {"linePitch", zeq::HashA(std::string_view("linePitch")),
-     [](TCT_DocGrid& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FLinePitch)); }},
+     [](TCT_DocGrid& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:linePitch", v, qmtZEQDOCX::ReadDecimal(v, o.FLinePitch))); }},
     {"charSpace", zeq::HashA(std::string_view("charSpace")),
-     [](TCT_DocGrid& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FCharSpace)); }},
+     [](TCT_DocGrid& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:charSpace", v, qmtZEQDOCX::ReadDecimal(v, o.FCharSpace))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_PPrChange>, 1> kTCT_PPrChangeChildren = {{
@@ -1285,11 +1285,11 @@ constexpr std::array<TChildEntry<TCT_PPrChange>, 1> kTCT_PPrChangeChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_PPrChange>, 3> kTCT_PPrChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_PPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_PPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
     {"author", zeq::HashA(std::string_view("author")),
      [](TCT_PPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_PPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
+     [](TCT_PPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:date", v, qmtZEQDOCX::ReadDate(v, o.FDate))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_FtnProps>, 2> kTCT_FtnPropsChildren = {{
@@ -1338,29 +1338,29 @@ constexpr std::array<TAttrEntry<TCT_EdnDocProps>, 0> kTCT_EdnDocPropsAttributes 
 
 constexpr std::array<TAttrEntry<TCT_FtnEdnSepRef>, 1> kTCT_FtnEdnSepRefAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_FtnEdnSepRef& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_FtnEdnSepRef& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_FtnPos>, 1> kTCT_FtnPosAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_FtnPos& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_FtnPos& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_EdnPos>, 1> kTCT_EdnPosAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_EdnPos& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_EdnPos& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_NumFmt>, 2> kTCT_NumFmtAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_NumFmt& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_NumFmt& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
     {"format", zeq::HashA(std::string_view("format")),
      [](TCT_NumFmt& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FFormat, v)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_NumRestart>, 1> kTCT_NumRestartAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_NumRestart& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_NumRestart& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TChildEntry<TEG_FtnEdnNumProps>, 2> kTEG_FtnEdnNumPropsChildren = {{

@@ -110,11 +110,11 @@ constexpr std::array<TChildEntry<TCT_RPrChange>, 1> kTCT_RPrChangeChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_RPrChange>, 3> kTCT_RPrChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_RPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_RPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
     {"author", zeq::HashA(std::string_view("author")),
      [](TCT_RPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_RPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
+     [](TCT_RPrChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:date", v, qmtZEQDOCX::ReadDate(v, o.FDate))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_RPrOriginal>, 0> kTCT_RPrOriginalAttributes = {{
@@ -165,56 +165,56 @@ constexpr std::array<TAttrEntry<TCT_Bookmark>, 5> kTCT_BookmarkAttributes = {{
     {"name", zeq::HashA(std::string_view("name")),
      [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FName, v)); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
     {"colFirst", zeq::HashA(std::string_view("colFirst")),
-     [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FColFirst)); }},
+     [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:colFirst", v, qmtZEQDOCX::ReadDecimal(v, o.FColFirst))); }},
     {"colLast", zeq::HashA(std::string_view("colLast")),
-     [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadDecimal(v, o.FColLast)); }},
+     [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:colLast", v, qmtZEQDOCX::ReadDecimal(v, o.FColLast))); }},
     {"displacedByCustomXml", zeq::HashA(std::string_view("displacedByCustomXml")),
-     [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml)); }},
+     [](TCT_Bookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w:displacedByCustomXml", v, qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_MarkupRange>, 2> kTCT_MarkupRangeAttributes = {{
     {"displacedByCustomXml", zeq::HashA(std::string_view("displacedByCustomXml")),
-     [](TCT_MarkupRange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml)); }},
+     [](TCT_MarkupRange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:displacedByCustomXml", v, qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml))); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_MarkupRange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_MarkupRange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_MoveBookmark>, 7> kTCT_MoveBookmarkAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
+     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:date", v, qmtZEQDOCX::ReadDate(v, o.FDate))); }},
     {"name", zeq::HashA(std::string_view("name")),
      [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FName, v)); }},
     {"author", zeq::HashA(std::string_view("author")),
      [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, o.KeepText(o.FAuthor, v)); }},
     {"colFirst", zeq::HashA(std::string_view("colFirst")),
-     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadDecimal(v, o.FColFirst)); }},
+     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w:colFirst", v, qmtZEQDOCX::ReadDecimal(v, o.FColFirst))); }},
     {"colLast", zeq::HashA(std::string_view("colLast")),
-     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadDecimal(v, o.FColLast)); }},
+     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::KeepIfBad(o, u"w:colLast", v, qmtZEQDOCX::ReadDecimal(v, o.FColLast))); }},
     {"displacedByCustomXml", zeq::HashA(std::string_view("displacedByCustomXml")),
-     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml)); }},
+     [](TCT_MoveBookmark& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::KeepIfBad(o, u"w:displacedByCustomXml", v, qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TrackChange>, 3> kTCT_TrackChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_TrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_TrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_TrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
+     [](TCT_TrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:date", v, qmtZEQDOCX::ReadDate(v, o.FDate))); }},
     {"author", zeq::HashA(std::string_view("author")),
      [](TCT_TrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FAuthor, v)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Markup>, 1> kTCT_MarkupAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_Markup& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_Markup& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_ProofErr>, 1> kTCT_ProofErrAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_ProofErr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
+     [](TCT_ProofErr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:type", v, qmtZEQDOCX::ReadEnum(v, o.FType))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PermStart>, 6> kTCT_PermStartAttributes = {{
@@ -223,20 +223,20 @@ constexpr std::array<TAttrEntry<TCT_PermStart>, 6> kTCT_PermStartAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FId, v)); }},
     {"edGrp", zeq::HashA(std::string_view("edGrp")),
-     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FEdGrp)); }},
+     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:edGrp", v, qmtZEQDOCX::ReadEnum(v, o.FEdGrp))); }},
     {"colFirst", zeq::HashA(std::string_view("colFirst")),
-     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadDecimal(v, o.FColFirst)); }},
+     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:colFirst", v, qmtZEQDOCX::ReadDecimal(v, o.FColFirst))); }},
     {"colLast", zeq::HashA(std::string_view("colLast")),
-     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadDecimal(v, o.FColLast)); }},
+     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w:colLast", v, qmtZEQDOCX::ReadDecimal(v, o.FColLast))); }},
     {"displacedByCustomXml", zeq::HashA(std::string_view("displacedByCustomXml")),
-     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml)); }},
+     [](TCT_PermStart& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::KeepIfBad(o, u"w:displacedByCustomXml", v, qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Perm>, 2> kTCT_PermAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
      [](TCT_Perm& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FId, v)); }},
     {"displacedByCustomXml", zeq::HashA(std::string_view("displacedByCustomXml")),
-     [](TCT_Perm& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml)); }},
+     [](TCT_Perm& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:displacedByCustomXml", v, qmtZEQDOCX::ReadEnum(v, o.FDisplacedByCustomXml))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Rel>, 1> kTCT_RelAttributes = {{
@@ -283,7 +283,7 @@ constexpr std::array<TAttrEntry<TCT_Hyperlink>, 6> kTCT_HyperlinkAttributes = {{
     {"docLocation", zeq::HashA(std::string_view("docLocation")),
      [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FDocLocation, v)); }},
     {"history", zeq::HashA(std::string_view("history")),
-     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FHistory)); }},
+     [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:history", v, qmtZEQDOCX::ReadEnum(v, o.FHistory))); }},
     {"anchor", zeq::HashA(std::string_view("anchor")),
      [](TCT_Hyperlink& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FAnchor, v)); }},
     {"id", zeq::HashA(std::string_view("id")),
@@ -401,7 +401,7 @@ constexpr std::array<TChildEntry<TCT_SdtDate>, 4> kTCT_SdtDateChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_SdtDate>, 1> kTCT_SdtDateAttributes = {{
     {"fullDate", zeq::HashA(std::string_view("fullDate")),
-     [](TCT_SdtDate& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDate(v, o.FFullDate)); }},
+     [](TCT_SdtDate& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:fullDate", v, qmtZEQDOCX::ReadDate(v, o.FFullDate))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SdtDocPart>, 3> kTCT_SdtDocPartChildren = {{
@@ -418,7 +418,7 @@ constexpr std::array<TAttrEntry<TCT_SdtDocPart>, 0> kTCT_SdtDocPartAttributes = 
 
 constexpr std::array<TAttrEntry<TCT_SdtText>, 1> kTCT_SdtTextAttributes = {{
     {"multiLine", zeq::HashA(std::string_view("multiLine")),
-     [](TCT_SdtText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FMultiLine)); }},
+     [](TCT_SdtText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:multiLine", v, qmtZEQDOCX::ReadEnum(v, o.FMultiLine))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_DataBinding>, 3> kTCT_DataBindingAttributes = {{
@@ -440,17 +440,17 @@ constexpr std::array<TAttrEntry<TCT_Placeholder>, 0> kTCT_PlaceholderAttributes 
 
 constexpr std::array<TAttrEntry<TCT_Lock>, 1> kTCT_LockAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Lock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_Lock& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_SdtDateMappingType>, 1> kTCT_SdtDateMappingTypeAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_SdtDateMappingType& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_SdtDateMappingType& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_CalendarType>, 1> kTCT_CalendarTypeAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_CalendarType& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_CalendarType& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SmartTagRun>, 1> kTCT_SmartTagRunChildren = {{
@@ -475,12 +475,12 @@ constexpr std::array<TAttrEntry<TCT_SmartTagPr>, 0> kTCT_SmartTagPrAttributes = 
 
 constexpr std::array<TAttrEntry<TCT_DirContentRun>, 1> kTCT_DirContentRunAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_DirContentRun& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_DirContentRun& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_BdoContentRun>, 1> kTCT_BdoContentRunAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_BdoContentRun& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_BdoContentRun& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_SimpleField>, 1> kTCT_SimpleFieldChildren = {{
@@ -492,9 +492,9 @@ constexpr std::array<TAttrEntry<TCT_SimpleField>, 3> kTCT_SimpleFieldAttributes 
     {"instr", zeq::HashA(std::string_view("instr")),
      [](TCT_SimpleField& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FInstr, v)); }},
     {"fldLock", zeq::HashA(std::string_view("fldLock")),
-     [](TCT_SimpleField& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FFldLock)); }},
+     [](TCT_SimpleField& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:fldLock", v, qmtZEQDOCX::ReadEnum(v, o.FFldLock))); }},
     {"dirty", zeq::HashA(std::string_view("dirty")),
-     [](TCT_SimpleField& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FDirty)); }},
+     [](TCT_SimpleField& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:dirty", v, qmtZEQDOCX::ReadEnum(v, o.FDirty))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_FFData>, 10> kTCT_FFDataChildren = {{
@@ -575,30 +575,30 @@ constexpr std::array<TAttrEntry<TCT_MacroName>, 1> kTCT_MacroNameAttributes = {{
 
 constexpr std::array<TAttrEntry<TCT_FFHelpText>, 2> kTCT_FFHelpTextAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_FFHelpText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
+     [](TCT_FFHelpText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:type", v, qmtZEQDOCX::ReadEnum(v, o.FType))); }},
     {"val", zeq::HashA(std::string_view("val")),
      [](TCT_FFHelpText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FVal, v)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_FFStatusText>, 2> kTCT_FFStatusTextAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_FFStatusText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
+     [](TCT_FFStatusText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:type", v, qmtZEQDOCX::ReadEnum(v, o.FType))); }},
     {"val", zeq::HashA(std::string_view("val")),
      [](TCT_FFStatusText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FVal, v)); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_FFTextType>, 1> kTCT_FFTextTypeAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_FFTextType& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_FFTextType& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_R>, 3> kTCT_RAttributes = {{
     {"rsidRPr", zeq::HashA(std::string_view("rsidRPr")),
-     [](TCT_R& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadHex(v, o.FRsidRPr)); }},
+     [](TCT_R& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:rsidRPr", v, qmtZEQDOCX::ReadHex(v, o.FRsidRPr))); }},
     {"rsidDel", zeq::HashA(std::string_view("rsidDel")),
-     [](TCT_R& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadHex(v, o.FRsidDel)); }},
+     [](TCT_R& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:rsidDel", v, qmtZEQDOCX::ReadHex(v, o.FRsidDel))); }},
     {"rsidR", zeq::HashA(std::string_view("rsidR")),
-     [](TCT_R& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadHex(v, o.FRsidR)); }},
+     [](TCT_R& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:rsidR", v, qmtZEQDOCX::ReadHex(v, o.FRsidR))); }},
 }};
 
 constexpr std::array<TChildEntry<TEG_RPr>, 1> kTEG_RPrChildren = {{
@@ -693,32 +693,32 @@ constexpr std::array<TAttrEntry<TCT_Empty>, 0> kTCT_EmptyAttributes = {{
 
 constexpr std::array<TAttrEntry<TCT_Br>, 2> kTCT_BrAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_Br& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
+     [](TCT_Br& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:type", v, qmtZEQDOCX::ReadEnum(v, o.FType))); }},
     {"clear", zeq::HashA(std::string_view("clear")),
-     [](TCT_Br& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FClear)); }},
+     [](TCT_Br& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:clear", v, qmtZEQDOCX::ReadEnum(v, o.FClear))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Sym>, 2> kTCT_SymAttributes = {{
     {"font", zeq::HashA(std::string_view("font")),
      [](TCT_Sym& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FFont, v)); }},
     {"char", zeq::HashA(std::string_view("char")),
-     [](TCT_Sym& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadHex(v, o.FChar)); }},
+     [](TCT_Sym& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:char", v, qmtZEQDOCX::ReadHex(v, o.FChar))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_PTab>, 3> kTCT_PTabAttributes = {{
     {"alignment", zeq::HashA(std::string_view("alignment")),
-     [](TCT_PTab& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FAlignment)); }},
+     [](TCT_PTab& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:alignment", v, qmtZEQDOCX::ReadEnum(v, o.FAlignment))); }},
     {"relativeTo", zeq::HashA(std::string_view("relativeTo")),
-     [](TCT_PTab& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FRelativeTo)); }},
+     [](TCT_PTab& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:relativeTo", v, qmtZEQDOCX::ReadEnum(v, o.FRelativeTo))); }},
     {"leader", zeq::HashA(std::string_view("leader")),
-     [](TCT_PTab& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FLeader)); }},
+     [](TCT_PTab& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:leader", v, qmtZEQDOCX::ReadEnum(v, o.FLeader))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_FtnEdnRef>, 2> kTCT_FtnEdnRefAttributes = {{
     {"customMarkFollows", zeq::HashA(std::string_view("customMarkFollows")),
-     [](TCT_FtnEdnRef& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FCustomMarkFollows)); }},
+     [](TCT_FtnEdnRef& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:customMarkFollows", v, qmtZEQDOCX::ReadEnum(v, o.FCustomMarkFollows))); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_FtnEdnRef& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_FtnEdnRef& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_FldChar>, 3> kTCT_FldCharChildren = {{
@@ -732,32 +732,32 @@ constexpr std::array<TChildEntry<TCT_FldChar>, 3> kTCT_FldCharChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_FldChar>, 3> kTCT_FldCharAttributes = {{
     {"fldCharType", zeq::HashA(std::string_view("fldCharType")),
-     [](TCT_FldChar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FFldCharType)); }},
+     [](TCT_FldChar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:fldCharType", v, qmtZEQDOCX::ReadEnum(v, o.FFldCharType))); }},
     {"fldLock", zeq::HashA(std::string_view("fldLock")),
-     [](TCT_FldChar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FFldLock)); }},
+     [](TCT_FldChar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:fldLock", v, qmtZEQDOCX::ReadEnum(v, o.FFldLock))); }},
     {"dirty", zeq::HashA(std::string_view("dirty")),
-     [](TCT_FldChar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FDirty)); }},
+     [](TCT_FldChar& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:dirty", v, qmtZEQDOCX::ReadEnum(v, o.FDirty))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TrackChangeNumbering>, 4> kTCT_TrackChangeNumberingAttributes = {{
     {"original", zeq::HashA(std::string_view("original")),
      [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FOriginal, v)); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
     {"author", zeq::HashA(std::string_view("author")),
      [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
+     [](TCT_TrackChangeNumbering& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:date", v, qmtZEQDOCX::ReadDate(v, o.FDate))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_DecimalNumber>, 1> kTCT_DecimalNumberAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_DecimalNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FVal)); }},
+     [](TCT_DecimalNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadDecimal(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Lang>, 1> kTCT_LangAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Lang& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, ReadLang(v, o.FVal)); }},
+     [](TCT_Lang& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, ReadLang(v, o.FVal))); }},
 }};
 
 constexpr std::array<TChildEntry<TEG_PContent>, 3> kTEG_PContentChildren = {{
@@ -812,11 +812,11 @@ constexpr std::array<TAttrEntry<TEG_RunLevelElts>, 0> kTEG_RunLevelEltsAttribute
 
 constexpr std::array<TAttrEntry<TCT_RunTrackChange>, 3> kTCT_RunTrackChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_RunTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_RunTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
     {"author", zeq::HashA(std::string_view("author")),
      [](TCT_RunTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TCT_RunTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
+     [](TCT_RunTrackChange& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:date", v, qmtZEQDOCX::ReadDate(v, o.FDate))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Ruby>, 3> kTCT_RubyChildren = {{
@@ -862,7 +862,7 @@ constexpr std::array<TAttrEntry<TEG_RubyContent>, 0> kTEG_RubyContentAttributes 
 
 constexpr std::array<TAttrEntry<TCT_RubyAlign>, 1> kTCT_RubyAlignAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_RubyAlign& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_RubyAlign& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Picture>, 3> kTCT_PictureChildren = {{
@@ -876,7 +876,7 @@ constexpr std::array<TChildEntry<TCT_Picture>, 3> kTCT_PictureChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Picture>, 1> kTCT_PictureAttributes = {{
     {"anchorId", zeq::HashA(std::string_view("anchorId")),
-     [](TCT_Picture&, std::u16string_view) { return true; }},
+     [](TCT_Picture& o, std::u16string_view v) { return qmtZEQDOCX::KeepAsRead(o, u"w14:anchorId", v); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Object>, 2> kTCT_ObjectChildren = {{
@@ -886,11 +886,13 @@ constexpr std::array<TChildEntry<TCT_Object>, 2> kTCT_ObjectChildren = {{
      [](TCT_Object& o) -> TQMTBase* { return o.TextBoxTaken(qmtZEQDOCX::TakeItem(o.FTextBoxes, o.Owner())); }},
 }};
 
-constexpr std::array<TAttrEntry<TCT_Object>, 2> kTCT_ObjectAttributes = {{
+constexpr std::array<TAttrEntry<TCT_Object>, 3> kTCT_ObjectAttributes = {{
     {"dxaOrig", zeq::HashA(std::string_view("dxaOrig")),
-     [](TCT_Object& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FDxaOrig)); }},
+     [](TCT_Object& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:dxaOrig", v, qmtZEQDOCX::ReadDecimal(v, o.FDxaOrig))); }},
     {"dyaOrig", zeq::HashA(std::string_view("dyaOrig")),
-     [](TCT_Object& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FDyaOrig)); }},
+     [](TCT_Object& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:dyaOrig", v, qmtZEQDOCX::ReadDecimal(v, o.FDyaOrig))); }},
+    {"anchorId", zeq::HashA(std::string_view("anchorId")),
+     [](TCT_Object& o, std::u16string_view v) { return qmtZEQDOCX::KeepAsRead(o, u"w14:anchorId", v); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Control>, 3> kTCT_ControlAttributes = {{
@@ -6197,7 +6199,7 @@ void TCT_Picture::ReleaseChildren(qmtZEQDOCX::TOwnedObjects& AOut) {
 }
 
 TCT_Object::TCT_Object(qmtZEQDOCX::TQMTDocBase* AOwner)
-    : qmtZEQDOCX::TQMTBase(AOwner, 2, 2) {}
+    : qmtZEQDOCX::TQMTBase(AOwner, 2, 3) {}
 
 TCT_Object::~TCT_Object() { FreeChildren(); }
 

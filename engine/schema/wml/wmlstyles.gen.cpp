@@ -57,32 +57,32 @@ constexpr std::array<TChildEntry<TCT_LatentStyles>, 1> kTCT_LatentStylesChildren
 
 constexpr std::array<TAttrEntry<TCT_LatentStyles>, 6> kTCT_LatentStylesAttributes = {{
     {"defLockedState", zeq::HashA(std::string_view("defLockedState")),
-     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FDefLockedState)); }},
+     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:defLockedState", v, qmtZEQDOCX::ReadEnum(v, o.FDefLockedState))); }},
     {"defUIPriority", zeq::HashA(std::string_view("defUIPriority")),
-     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FDefUIPriority)); }},
+     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:defUIPriority", v, qmtZEQDOCX::ReadDecimal(v, o.FDefUIPriority))); }},
     {"defSemiHidden", zeq::HashA(std::string_view("defSemiHidden")),
-     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FDefSemiHidden)); }},
+     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:defSemiHidden", v, qmtZEQDOCX::ReadEnum(v, o.FDefSemiHidden))); }},
     {"defUnhideWhenUsed", zeq::HashA(std::string_view("defUnhideWhenUsed")),
-     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FDefUnhideWhenUsed)); }},
+     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:defUnhideWhenUsed", v, qmtZEQDOCX::ReadEnum(v, o.FDefUnhideWhenUsed))); }},
     {"defQFormat", zeq::HashA(std::string_view("defQFormat")),
-     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadEnum(v, o.FDefQFormat)); }},
+     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w:defQFormat", v, qmtZEQDOCX::ReadEnum(v, o.FDefQFormat))); }},
     {"count", zeq::HashA(std::string_view("count")),
-     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadDecimal(v, o.FCount)); }},
+     [](TCT_LatentStyles& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::KeepIfBad(o, u"w:count", v, qmtZEQDOCX::ReadDecimal(v, o.FCount))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_LsdException>, 6> kTCT_LsdExceptionAttributes = {{
     {"name", zeq::HashA(std::string_view("name")),
      [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FName, v)); }},
     {"locked", zeq::HashA(std::string_view("locked")),
-     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FLocked)); }},
+     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:locked", v, qmtZEQDOCX::ReadEnum(v, o.FLocked))); }},
     {"uiPriority", zeq::HashA(std::string_view("uiPriority")),
-     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FUiPriority)); }},
+     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:uiPriority", v, qmtZEQDOCX::ReadDecimal(v, o.FUiPriority))); }},
     {"semiHidden", zeq::HashA(std::string_view("semiHidden")),
-     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FSemiHidden)); }},
+     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:semiHidden", v, qmtZEQDOCX::ReadEnum(v, o.FSemiHidden))); }},
     {"unhideWhenUsed", zeq::HashA(std::string_view("unhideWhenUsed")),
-     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadEnum(v, o.FUnhideWhenUsed)); }},
+     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w:unhideWhenUsed", v, qmtZEQDOCX::ReadEnum(v, o.FUnhideWhenUsed))); }},
     {"qFormat", zeq::HashA(std::string_view("qFormat")),
-     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadEnum(v, o.FQFormat)); }},
+     [](TCT_LsdException& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::KeepIfBad(o, u"w:qFormat", v, qmtZEQDOCX::ReadEnum(v, o.FQFormat))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Style>, 22> kTCT_StyleChildren = {{
@@ -134,13 +134,13 @@ constexpr std::array<TChildEntry<TCT_Style>, 22> kTCT_StyleChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Style>, 4> kTCT_StyleAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_Style& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
+     [](TCT_Style& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:type", v, qmtZEQDOCX::ReadEnum(v, o.FType))); }},
     {"styleId", zeq::HashA(std::string_view("styleId")),
      [](TCT_Style& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FStyleId, v)); }},
     {"default", zeq::HashA(std::string_view("default")),
-     [](TCT_Style& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FDefault)); }},
+     [](TCT_Style& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:default", v, qmtZEQDOCX::ReadEnum(v, o.FDefault))); }},
     {"customStyle", zeq::HashA(std::string_view("customStyle")),
-     [](TCT_Style& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FCustomStyle)); }},
+     [](TCT_Style& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:customStyle", v, qmtZEQDOCX::ReadEnum(v, o.FCustomStyle))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_TblStylePr>, 5> kTCT_TblStylePrChildren = {{
@@ -158,7 +158,7 @@ constexpr std::array<TChildEntry<TCT_TblStylePr>, 5> kTCT_TblStylePrChildren = {
 
 constexpr std::array<TAttrEntry<TCT_TblStylePr>, 1> kTCT_TblStylePrAttributes = {{
     {"type", zeq::HashA(std::string_view("type")),
-     [](TCT_TblStylePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FType)); }},
+     [](TCT_TblStylePr& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:type", v, qmtZEQDOCX::ReadEnum(v, o.FType))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Numbering>, 4> kTCT_NumberingChildren = {{
@@ -182,7 +182,7 @@ constexpr std::array<TChildEntry<TCT_NumPicBullet>, 1> kTCT_NumPicBulletChildren
 
 constexpr std::array<TAttrEntry<TCT_NumPicBullet>, 1> kTCT_NumPicBulletAttributes = {{
     {"numPicBulletId", zeq::HashA(std::string_view("numPicBulletId")),
-     [](TCT_NumPicBullet& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FNumPicBulletId)); }},
+     [](TCT_NumPicBullet& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:numPicBulletId", v, qmtZEQDOCX::ReadDecimal(v, o.FNumPicBulletId))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_AbstractNum>, 7> kTCT_AbstractNumChildren = {{
@@ -204,7 +204,7 @@ constexpr std::array<TChildEntry<TCT_AbstractNum>, 7> kTCT_AbstractNumChildren =
 
 constexpr std::array<TAttrEntry<TCT_AbstractNum>, 1> kTCT_AbstractNumAttributes = {{
     {"abstractNumId", zeq::HashA(std::string_view("abstractNumId")),
-     [](TCT_AbstractNum& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FAbstractNumId)); }},
+     [](TCT_AbstractNum& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:abstractNumId", v, qmtZEQDOCX::ReadDecimal(v, o.FAbstractNumId))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Num>, 2> kTCT_NumChildren = {{
@@ -216,7 +216,7 @@ constexpr std::array<TChildEntry<TCT_Num>, 2> kTCT_NumChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Num>, 1> kTCT_NumAttributes = {{
     {"numId", zeq::HashA(std::string_view("numId")),
-     [](TCT_Num& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FNumId)); }},
+     [](TCT_Num& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:numId", v, qmtZEQDOCX::ReadDecimal(v, o.FNumId))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_NumLvl>, 2> kTCT_NumLvlChildren = {{
@@ -228,7 +228,7 @@ constexpr std::array<TChildEntry<TCT_NumLvl>, 2> kTCT_NumLvlChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_NumLvl>, 1> kTCT_NumLvlAttributes = {{
     {"ilvl", zeq::HashA(std::string_view("ilvl")),
-     [](TCT_NumLvl& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FIlvl)); }},
+     [](TCT_NumLvl& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:ilvl", v, qmtZEQDOCX::ReadDecimal(v, o.FIlvl))); }},
 }};
 
 constexpr std::array<TChildEntry<TCT_Lvl>, 12> kTCT_LvlChildren = {{
@@ -260,32 +260,32 @@ constexpr std::array<TChildEntry<TCT_Lvl>, 12> kTCT_LvlChildren = {{
 
 constexpr std::array<TAttrEntry<TCT_Lvl>, 3> kTCT_LvlAttributes = {{
     {"ilvl", zeq::HashA(std::string_view("ilvl")),
-     [](TCT_Lvl& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FIlvl)); }},
+     [](TCT_Lvl& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:ilvl", v, qmtZEQDOCX::ReadDecimal(v, o.FIlvl))); }},
     {"tplc", zeq::HashA(std::string_view("tplc")),
-     [](TCT_Lvl& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadHex(v, o.FTplc)); }},
+     [](TCT_Lvl& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:tplc", v, qmtZEQDOCX::ReadHex(v, o.FTplc))); }},
     {"tentative", zeq::HashA(std::string_view("tentative")),
-     [](TCT_Lvl& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FTentative)); }},
+     [](TCT_Lvl& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:tentative", v, qmtZEQDOCX::ReadEnum(v, o.FTentative))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_LevelText>, 2> kTCT_LevelTextAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
      [](TCT_LevelText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, o.KeepText(o.FVal, v)); }},
     {"null", zeq::HashA(std::string_view("null")),
-     [](TCT_LevelText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FNull)); }},
+     [](TCT_LevelText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:null", v, qmtZEQDOCX::ReadEnum(v, o.FNull))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_LvlLegacy>, 3> kTCT_LvlLegacyAttributes = {{
     {"legacy", zeq::HashA(std::string_view("legacy")),
-     [](TCT_LvlLegacy& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FLegacy)); }},
+     [](TCT_LvlLegacy& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:legacy", v, qmtZEQDOCX::ReadEnum(v, o.FLegacy))); }},
     {"legacySpace", zeq::HashA(std::string_view("legacySpace")),
-     [](TCT_LvlLegacy& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FLegacySpace)); }},
+     [](TCT_LvlLegacy& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:legacySpace", v, qmtZEQDOCX::ReadDecimal(v, o.FLegacySpace))); }},
     {"legacyIndent", zeq::HashA(std::string_view("legacyIndent")),
-     [](TCT_LvlLegacy& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDecimal(v, o.FLegacyIndent)); }},
+     [](TCT_LvlLegacy& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:legacyIndent", v, qmtZEQDOCX::ReadDecimal(v, o.FLegacyIndent))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_MultiLevelType>, 1> kTCT_MultiLevelTypeAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_MultiLevelType& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_MultiLevelType& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 }  // namespace

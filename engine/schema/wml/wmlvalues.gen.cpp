@@ -15,152 +15,152 @@ constexpr std::array<TAttrEntry<TCT_String>, 1> kTCT_StringAttributes = {{
 
 constexpr std::array<TAttrEntry<TCT_LongHexNumber>, 1> kTCT_LongHexNumberAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_LongHexNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadHex(v, o.FVal)); }},
+     [](TCT_LongHexNumber& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadHex(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_OnOff>, 1> kTCT_OnOffAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_OnOff& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_OnOff& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Color>, 4> kTCT_ColorAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Color& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, ReadHexColor(v, o.FVal)); }},
+     [](TCT_Color& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, ReadHexColor(v, o.FVal))); }},
     {"themeColor", zeq::HashA(std::string_view("themeColor")),
-     [](TCT_Color& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FThemeColor)); }},
+     [](TCT_Color& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:themeColor", v, qmtZEQDOCX::ReadEnum(v, o.FThemeColor))); }},
     {"themeTint", zeq::HashA(std::string_view("themeTint")),
-     [](TCT_Color& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadHex(v, o.FThemeTint)); }},
+     [](TCT_Color& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:themeTint", v, qmtZEQDOCX::ReadHex(v, o.FThemeTint))); }},
     {"themeShade", zeq::HashA(std::string_view("themeShade")),
-     [](TCT_Color& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadHex(v, o.FThemeShade)); }},
+     [](TCT_Color& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:themeShade", v, qmtZEQDOCX::ReadHex(v, o.FThemeShade))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_SignedTwipsMeasure>, 1> kTCT_SignedTwipsMeasureAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_SignedTwipsMeasure& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FVal)); }},
+     [](TCT_SignedTwipsMeasure& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadDecimal(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TextScale>, 1> kTCT_TextScaleAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_TextScale& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FVal)); }},
+     [](TCT_TextScale& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadDecimal(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_HpsMeasure>, 1> kTCT_HpsMeasureAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_HpsMeasure& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FVal)); }},
+     [](TCT_HpsMeasure& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadDecimal(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_SignedHpsMeasure>, 1> kTCT_SignedHpsMeasureAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_SignedHpsMeasure& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FVal)); }},
+     [](TCT_SignedHpsMeasure& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadDecimal(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Highlight>, 1> kTCT_HighlightAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Highlight& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_Highlight& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Underline>, 5> kTCT_UnderlineAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
     {"color", zeq::HashA(std::string_view("color")),
-     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, ReadHexColor(v, o.FColor)); }},
+     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:color", v, ReadHexColor(v, o.FColor))); }},
     {"themeColor", zeq::HashA(std::string_view("themeColor")),
-     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FThemeColor)); }},
+     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:themeColor", v, qmtZEQDOCX::ReadEnum(v, o.FThemeColor))); }},
     {"themeTint", zeq::HashA(std::string_view("themeTint")),
-     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadHex(v, o.FThemeTint)); }},
+     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:themeTint", v, qmtZEQDOCX::ReadHex(v, o.FThemeTint))); }},
     {"themeShade", zeq::HashA(std::string_view("themeShade")),
-     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadHex(v, o.FThemeShade)); }},
+     [](TCT_Underline& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w:themeShade", v, qmtZEQDOCX::ReadHex(v, o.FThemeShade))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_TextEffect>, 1> kTCT_TextEffectAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_TextEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_TextEffect& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Border>, 9> kTCT_BorderAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
     {"color", zeq::HashA(std::string_view("color")),
-     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, ReadHexColor(v, o.FColor)); }},
+     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:color", v, ReadHexColor(v, o.FColor))); }},
     {"themeColor", zeq::HashA(std::string_view("themeColor")),
-     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FThemeColor)); }},
+     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:themeColor", v, qmtZEQDOCX::ReadEnum(v, o.FThemeColor))); }},
     {"themeTint", zeq::HashA(std::string_view("themeTint")),
-     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadHex(v, o.FThemeTint)); }},
+     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:themeTint", v, qmtZEQDOCX::ReadHex(v, o.FThemeTint))); }},
     {"themeShade", zeq::HashA(std::string_view("themeShade")),
-     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadHex(v, o.FThemeShade)); }},
+     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w:themeShade", v, qmtZEQDOCX::ReadHex(v, o.FThemeShade))); }},
     {"sz", zeq::HashA(std::string_view("sz")),
-     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadDecimal(v, o.FSz)); }},
+     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::KeepIfBad(o, u"w:sz", v, qmtZEQDOCX::ReadDecimal(v, o.FSz))); }},
     {"space", zeq::HashA(std::string_view("space")),
-     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadDecimal(v, o.FSpace)); }},
+     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::KeepIfBad(o, u"w:space", v, qmtZEQDOCX::ReadDecimal(v, o.FSpace))); }},
     {"shadow", zeq::HashA(std::string_view("shadow")),
-     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::ReadEnum(v, o.FShadow)); }},
+     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::KeepIfBad(o, u"w:shadow", v, qmtZEQDOCX::ReadEnum(v, o.FShadow))); }},
     {"frame", zeq::HashA(std::string_view("frame")),
-     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDOCX::ReadEnum(v, o.FFrame)); }},
+     [](TCT_Border& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDOCX::KeepIfBad(o, u"w:frame", v, qmtZEQDOCX::ReadEnum(v, o.FFrame))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Shd>, 9> kTCT_ShdAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
     {"color", zeq::HashA(std::string_view("color")),
-     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, ReadHexColor(v, o.FColor->FVal)); }},
+     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:color", v, ReadHexColor(v, o.FColor->FVal))); }},
     {"themeColor", zeq::HashA(std::string_view("themeColor")),
-     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FColor->FThemeColor)); }},
+     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:themeColor", v, qmtZEQDOCX::ReadEnum(v, o.FColor->FThemeColor))); }},
     {"themeTint", zeq::HashA(std::string_view("themeTint")),
-     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadHex(v, o.FColor->FThemeTint)); }},
+     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:themeTint", v, qmtZEQDOCX::ReadHex(v, o.FColor->FThemeTint))); }},
     {"themeShade", zeq::HashA(std::string_view("themeShade")),
-     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadHex(v, o.FColor->FThemeShade)); }},
+     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w:themeShade", v, qmtZEQDOCX::ReadHex(v, o.FColor->FThemeShade))); }},
     {"fill", zeq::HashA(std::string_view("fill")),
-     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, ReadHexColor(v, o.FFill->FVal)); }},
+     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::KeepIfBad(o, u"w:fill", v, ReadHexColor(v, o.FFill->FVal))); }},
     {"themeFill", zeq::HashA(std::string_view("themeFill")),
-     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadEnum(v, o.FFill->FThemeColor)); }},
+     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::KeepIfBad(o, u"w:themeFill", v, qmtZEQDOCX::ReadEnum(v, o.FFill->FThemeColor))); }},
     {"themeFillTint", zeq::HashA(std::string_view("themeFillTint")),
-     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::ReadHex(v, o.FFill->FThemeTint)); }},
+     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::KeepIfBad(o, u"w:themeFillTint", v, qmtZEQDOCX::ReadHex(v, o.FFill->FThemeTint))); }},
     {"themeFillShade", zeq::HashA(std::string_view("themeFillShade")),
-     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDOCX::ReadHex(v, o.FFill->FThemeShade)); }},
+     [](TCT_Shd& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDOCX::KeepIfBad(o, u"w:themeFillShade", v, qmtZEQDOCX::ReadHex(v, o.FFill->FThemeShade))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_FitText>, 2> kTCT_FitTextAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_FitText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FVal)); }},
+     [](TCT_FitText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadDecimal(v, o.FVal))); }},
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_FitText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_FitText& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_VerticalAlignRun>, 1> kTCT_VerticalAlignRunAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_VerticalAlignRun& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_VerticalAlignRun& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Em>, 1> kTCT_EmAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Em& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FVal)); }},
+     [](TCT_Em& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, qmtZEQDOCX::ReadEnum(v, o.FVal))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Language>, 3> kTCT_LanguageAttributes = {{
     {"val", zeq::HashA(std::string_view("val")),
-     [](TCT_Language& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, ReadLang(v, o.FVal)); }},
+     [](TCT_Language& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:val", v, ReadLang(v, o.FVal))); }},
     {"eastAsia", zeq::HashA(std::string_view("eastAsia")),
-     [](TCT_Language& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, ReadLang(v, o.FEastAsia)); }},
+     [](TCT_Language& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:eastAsia", v, ReadLang(v, o.FEastAsia))); }},
     {"bidi", zeq::HashA(std::string_view("bidi")),
-     [](TCT_Language& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, ReadLang(v, o.FBidi)); }},
+     [](TCT_Language& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:bidi", v, ReadLang(v, o.FBidi))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_EastAsianLayout>, 5> kTCT_EastAsianLayoutAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
     {"combine", zeq::HashA(std::string_view("combine")),
-     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadEnum(v, o.FCombine)); }},
+     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:combine", v, qmtZEQDOCX::ReadEnum(v, o.FCombine))); }},
     {"combineBrackets", zeq::HashA(std::string_view("combineBrackets")),
-     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadEnum(v, o.FCombineBrackets)); }},
+     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:combineBrackets", v, qmtZEQDOCX::ReadEnum(v, o.FCombineBrackets))); }},
     {"vert", zeq::HashA(std::string_view("vert")),
-     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::ReadEnum(v, o.FVert)); }},
+     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 3, qmtZEQDOCX::KeepIfBad(o, u"w:vert", v, qmtZEQDOCX::ReadEnum(v, o.FVert))); }},
     {"vertCompress", zeq::HashA(std::string_view("vertCompress")),
-     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::ReadEnum(v, o.FVertCompress)); }},
+     [](TCT_EastAsianLayout& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, qmtZEQDOCX::KeepIfBad(o, u"w:vertCompress", v, qmtZEQDOCX::ReadEnum(v, o.FVertCompress))); }},
 }};
 
 constexpr std::array<TAttrEntry<TCT_Fonts>, 9> kTCT_FontsAttributes = {{
     {"hint", zeq::HashA(std::string_view("hint")),
-     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FHint)); }},
+     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:hint", v, qmtZEQDOCX::ReadEnum(v, o.FHint))); }},
     {"ascii", zeq::HashA(std::string_view("ascii")),
      [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAscii, v)); }},
     {"hAnsi", zeq::HashA(std::string_view("hAnsi")),
@@ -170,13 +170,13 @@ constexpr std::array<TAttrEntry<TCT_Fonts>, 9> kTCT_FontsAttributes = {{
     {"cs", zeq::HashA(std::string_view("cs")),
      [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 4, o.KeepText(o.FCs, v)); }},
     {"asciiTheme", zeq::HashA(std::string_view("asciiTheme")),
-     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::ReadEnum(v, o.FAsciiTheme)); }},
+     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 5, qmtZEQDOCX::KeepIfBad(o, u"w:asciiTheme", v, qmtZEQDOCX::ReadEnum(v, o.FAsciiTheme))); }},
     {"hAnsiTheme", zeq::HashA(std::string_view("hAnsiTheme")),
-     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::ReadEnum(v, o.FHAnsiTheme)); }},
+     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 6, qmtZEQDOCX::KeepIfBad(o, u"w:hAnsiTheme", v, qmtZEQDOCX::ReadEnum(v, o.FHAnsiTheme))); }},
     {"eastAsiaTheme", zeq::HashA(std::string_view("eastAsiaTheme")),
-     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::ReadEnum(v, o.FEastAsiaTheme)); }},
+     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 7, qmtZEQDOCX::KeepIfBad(o, u"w:eastAsiaTheme", v, qmtZEQDOCX::ReadEnum(v, o.FEastAsiaTheme))); }},
     {"cstheme", zeq::HashA(std::string_view("cstheme")),
-     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDOCX::ReadEnum(v, o.FCstheme)); }},
+     [](TCT_Fonts& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 8, qmtZEQDOCX::KeepIfBad(o, u"w:cstheme", v, qmtZEQDOCX::ReadEnum(v, o.FCstheme))); }},
 }};
 
 }  // namespace

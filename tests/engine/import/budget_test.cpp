@@ -5,7 +5,8 @@
 // point of a small load ends it cleanly. What a load keeps beside the trees
 // and the model's items (archive entries, relationship items, hyperlink
 // targets, pictures, styles, list levels, content types, VML formulas, .doc
-// run texts, tab stops, tracked changes, extension element names) counts
+// run texts, tab stops, tracked changes, extension element names, attributes
+// kept as read) counts
 // too: a document that holds it is refused at the budget of one of the same
 // items without it. What the model keeps (sections, properties, fields,
 // text boxes) and what an extension keeps counts at least what it takes,
@@ -301,6 +302,16 @@ const std::vector<TKept>& KeptThings() {
              "<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:10pt;height:10pt\">"
              "<v:formulas>" +
              Repeat([&](int) { return "<v:f eqn=\"" + eqn + "\"/>"; }, n) + "</v:formulas></v:shape></w:pict></w:r>"));
+       },
+       "word/document.xml"},
+      // Attributes no VML class models, kept as read on a shape, or the same
+      // on its image data (neither kept nor reported there).
+      {"kept attributes",
+       [](bool AKept) {
+         const std::string attrs = Repeat([&](int i) { return " x99:a" + Num(i) + "=\"" + std::string(40, 'v') + "\""; }, n);
+         return docxtest::MakeDocx(
+             Para("<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\"" + (AKept ? attrs : "") +
+                  "><v:imagedata" + (AKept ? "" : attrs) + "/></v:shape></w:pict></w:r>"));
        },
        "word/document.xml"},
       // Distinct ids are as many styles, list levels and list ids; one id is one.

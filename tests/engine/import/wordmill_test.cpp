@@ -11,6 +11,8 @@
 #include "testfolder.h"
 #include "import/zeqwordmill.h"
 #include "base/zeqcore.h"
+#include "model/zeqfields.h"
+#include "schema/wml/docxdocument.h"
 
 namespace {
 
@@ -144,6 +146,77 @@ TEST(Wordmill, ControlsDroppedAtEveryPlaceOfALongText) {
       if (ref == "&#9;") want.insert(at, 1, u'\t');
       EXPECT_EQ(mill.Editor().PlainText(), want) << ref << " at " << at;
     }
+  }
+}
+
+// A self-closing text element holds no text: the line break and tabs after
+// it in a pretty-printed part belong to its parent, under xml:space="preserve"
+// too. Read into the model (deleted text and field codes included) and saved
+// again, none of the indentation is text.
+TEST(Wordmill, SelfClosingTextElementsHoldNoText) {
+  struct TCase {
+    const char* Name;
+    std::string Content;  // between the runs "A" and "B" of one paragraph
+    std::u16string Plain;
+    std::u16string Model;  // every run's text, deleted ones included
+    std::u16string Instr;  // the first field's code
+    std::string Para = "<w:p>";
+  };
+  const TCase cases[] = {
+      {"t preserve", "<w:r>\n\t\t\t<w:t xml:space=\"preserve\"/>\n\t\t</w:r>", u"AB", u"AB", u""},
+      {"t", "<w:r>\n\t\t\t<w:t/>\n\t\t</w:r>", u"AB", u"AB", u""},
+      {"t under the paragraph's preserve", "<w:r><w:t/>\n\t\t</w:r>", u"AB", u"AB", u"",
+       "<w:p xml:space=\"preserve\">"},
+      {"t preserve around a tab", "<w:r>\n\t\t\t<w:t xml:space=\"preserve\"/>\n\t\t\t<w:tab/>\n\t\t\t"
+       "<w:t xml:space=\"preserve\"/>\n\t\t</w:r>", u"A\tB", u"A\tB", u""},
+      {"t preserve inside ins", "<w:ins w:id=\"1\" w:author=\"x\">\n\t\t\t<w:r>\n\t\t\t\t"
+       "<w:t xml:space=\"preserve\"/>\n\t\t\t</w:r>\n\t\t</w:ins>", u"AB", u"AB", u""},
+      {"delText preserve inside del", "<w:del w:id=\"2\" w:author=\"x\">\n\t\t\t<w:r>\n\t\t\t\t"
+       "<w:delText xml:space=\"preserve\"/>\n\t\t\t</w:r>\n\t\t</w:del>", u"AB", u"AB", u""},
+      {"delText inside del", "<w:del w:id=\"3\" w:author=\"x\"><w:r><w:delText/>\n\t\t</w:r></w:del>", u"AB",
+       u"AB", u""},
+      {"instrText with and without preserve",
+       "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r>\n\t\t\t<w:instrText xml:space=\"preserve\"/>\n\t\t"
+       "</w:r><w:r><w:instrText/>\n\t\t</w:r><w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>"
+       "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r>"
+       "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
+       u"A1B", u"A1B", u" PAGE "},
+      {"delInstrText preserve inside del",
+       "<w:del w:id=\"4\" w:author=\"x\"><w:r>\n\t\t\t<w:delInstrText xml:space=\"preserve\"/>\n\t\t</w:r>"
+       "</w:del>", u"AB", u"AB", u""},
+      // A chart's c:chart is kept as written, its text with it.
+      {"kept drawing content under preserve",
+       "<w:r><w:drawing><wp:inline><wp:extent cx=\"1\" cy=\"1\"/><wp:docPr id=\"1\" name=\"c\"/><a:graphic "
+       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
+       "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">\n\t\t\t<c:chart "
+       "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" xml:space=\"preserve\" r:id=\"rId9\"/>"
+       "\n\t\t</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>",
+       u"AB", u"AB", u""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string body = "\n\t" + c.Para + "\n\t\t<w:r><w:t>A</w:t></w:r>\n\t\t" + c.Content +
+                             "\n\t\t<w:r><w:t>B</w:t></w:r>\n\t</w:p>\n";
+    TWordmill mill;
+    TZEQMemoryStream s(docxtest::MakeDocx(body));
+    mill.LoadFromStream(s, aftDOCX);
+    EXPECT_EQ(mill.Editor().PlainText(), c.Plain);
+    const TZEQLogPara& para = *mill.Editor().Paras()->GetParas(0);
+    EXPECT_EQ(para.Text(), c.Model);
+    std::u16string instr;
+    for (int32_t i = 0; i < para.Count() && instr.empty(); ++i)
+      if (auto* mark = dynamic_cast<const TZEQCharRunLinked*>(para.GetItems(i)); mark && mark->AsComplex())
+        instr = mark->AsComplex()->InstrText();
+    EXPECT_EQ(instr, c.Instr);
+    // The writer indents nothing, so a tab in the saved part would be read
+    // text; the streamed save (zeqdump --resave) writes the same bytes.
+    const std::string xml = docxtest::DocumentXml(body);
+    const std::string saved = ResaveWordPart(TWordPartKind::Document, xml);
+    EXPECT_EQ(saved.find('\t'), std::string::npos) << saved;
+    std::string streamed;
+    TZEQMemoryStream in(xml);
+    EXPECT_TRUE(ResaveWordPartStreamed(in, [&](std::string_view APiece) { streamed += APiece; }));
+    EXPECT_EQ(streamed, saved);
   }
 }
 

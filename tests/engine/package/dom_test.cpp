@@ -46,6 +46,9 @@ TEST(SimpleDOM, LoadsATreeAndFindsByPath) {
   keep.SetPreserveSpaces(true);
   keep.LoadFromString(u"<a><b>  x \n</b></a>");
   EXPECT_EQ(keep.Root()->GetContent(u"a/b"), u"  x \n");
+  // A self-closing node holds no text, the blanks after it included.
+  keep.LoadFromString(u"<a><c/>\n  y</a>");
+  EXPECT_EQ(keep.Root()->GetContent(u"a/c"), u"");
 }
 
 TEST(SimpleDOM, AttributeGetters) {
@@ -125,6 +128,7 @@ TEST(SimpleDOM, SavedBytes) {
   } cases[] = {
       {u"<r b=\"2\" a=\"1\"/>", "<r b=\"2\" a=\"1\"/>"},
       {u"<r>text<c/></r>", "<r><c/></r>"},
+      {u"<r><e/>tail<f x=\"1\"/>\n</r>", "<r><e/><f x=\"1\"/></r>"},
       {u"<w:r xmlns:w=\"u\"><w:t>a &lt; b</w:t><w:e x=\"&quot;\"/></w:r>",
        "<w:r xmlns:w=\"u\"><w:t>a &lt; b</w:t><w:e x=\"&quot;\"/></w:r>"},
       {u"<a><b>x<c>y</c></b></a><stray/>", "<a><b><c>y</c></b></a>"},

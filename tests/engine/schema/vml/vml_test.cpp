@@ -45,7 +45,11 @@ TEST(VmlShapes, EachKindWithItsAttributes) {
   EXPECT_DOUBLE_EQ(line.FY1, 20);
   EXPECT_DOUBLE_EQ(line.FX2, 72);
   EXPECT_DOUBLE_EQ(line.FY2, 0);
-  EXPECT_EQ(line.StrFrom(), u"10.0pt,20.0pt");
+  // the text as read while the points are its own; set ones in points
+  EXPECT_EQ(line.StrFrom(), u"10pt,20pt");
+  auto& moved = const_cast<TCT_Line&>(line);
+  moved.FX1 = 2.15;
+  EXPECT_EQ(moved.StrFrom(), u"2.15pt,20pt");
   TVmlPart part2;
   part2.LoadRun("<w:pict><v:arc startAngle=\"-90\" endAngle=\"1.5e1\"/><v:rect o:hr=\"t\" o:hralign=\"center\""
                " strokeweight=\"2pt\" fillcolor=\"#f00\"/></w:pict>");

@@ -41,9 +41,9 @@ constexpr std::array<TChildEntry<TFx_P>, 1> kTFx_PChildren = {{
 
 constexpr std::array<TAttrEntry<TFx_P>, 2> kTFx_PAttributes = {{
     {"rsidR", zeq::HashA(std::string_view("rsidR")),
-     [](TFx_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadHex(v, o.FRsidR)); }},
+     [](TFx_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:rsidR", v, qmtZEQDOCX::ReadHex(v, o.FRsidR))); }},
     {"rsidRDefault", zeq::HashA(std::string_view("rsidRDefault")),
-     [](TFx_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::ReadHex(v, o.FRsidRDefault)); }},
+     [](TFx_P& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, qmtZEQDOCX::KeepIfBad(o, u"w:rsidRDefault", v, qmtZEQDOCX::ReadHex(v, o.FRsidRDefault))); }},
 }};
 
 constexpr std::array<TChildEntry<TFx_R>, 1> kTFx_RChildren = {{
@@ -96,7 +96,7 @@ constexpr std::array<TChildEntry<TFx_Tbl>, 2> kTFx_TblChildren = {{
 
 constexpr std::array<TAttrEntry<TFx_Tbl>, 1> kTFx_TblAttributes = {{
     {"style", zeq::HashA(std::string_view("style")),
-     [](TFx_Tbl& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadEnum(v, o.FStyle)); }},
+     [](TFx_Tbl& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:style", v, qmtZEQDOCX::ReadEnum(v, o.FStyle))); }},
 }};
 
 constexpr std::array<TChildEntry<TFx_Change>, 1> kTFx_ChangeChildren = {{
@@ -106,11 +106,11 @@ constexpr std::array<TChildEntry<TFx_Change>, 1> kTFx_ChangeChildren = {{
 
 constexpr std::array<TAttrEntry<TFx_Change>, 3> kTFx_ChangeAttributes = {{
     {"id", zeq::HashA(std::string_view("id")),
-     [](TFx_Change& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::ReadDecimal(v, o.FId)); }},
+     [](TFx_Change& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 0, qmtZEQDOCX::KeepIfBad(o, u"w:id", v, qmtZEQDOCX::ReadDecimal(v, o.FId))); }},
     {"author", zeq::HashA(std::string_view("author")),
      [](TFx_Change& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 1, o.KeepText(o.FAuthor, v)); }},
     {"date", zeq::HashA(std::string_view("date")),
-     [](TFx_Change& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::ReadDate(v, o.FDate)); }},
+     [](TFx_Change& o, std::u16string_view v) { return qmtZEQDOCX::AttrRead(o.FAttrsRead, 2, qmtZEQDOCX::KeepIfBad(o, u"w:date", v, qmtZEQDOCX::ReadDate(v, o.FDate))); }},
 }};
 
 constexpr std::array<TAttrEntry<TFx_Link>, 2> kTFx_LinkAttributes = {{

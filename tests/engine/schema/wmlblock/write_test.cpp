@@ -334,7 +334,7 @@ TEST(WriteSide, PictureWriteOnlyFields) {
       << shape;
 
   TCT_Picture dom(&doc);
-  dom.CreateDOM()->LoadFromString(u"<v:oval id=\"o\"><v:fill color=\"red\"/>t</v:oval>");
+  dom.CreateDOM()->LoadFromString(u"<v:oval id=\"o\"><v:fill color=\"red\">t</v:fill></v:oval>");
   EXPECT_EQ(written(dom), "<w:pict><v:oval id=\"o\"><v:fill color=\"red\">t</v:fill></v:oval></w:pict>");
 }
 
