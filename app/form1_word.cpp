@@ -61,9 +61,15 @@ void TForm1::Button2Click() {
     } catch (const std::exception& e) {
       throw txt::TxtError(txt::MsgText(txt::TMsg::kWordLoadFailed, {documents[i], zeq::ErrorText(e)}));
     }
-    // Written piece by piece: the whole text is not held once more.
+    // Written piece by piece: the whole text is not held once more. The
+    // engine's error of the text's walk (memory that ran out) is named as a
+    // load's is.
     txt::TWordTextWriter writer(txt::WordTextFileName(outputFolder, documents[i]), options);
-    WordmillVcl1->Editor().Paras()->WritePlainText([&writer](std::u16string_view piece) { writer.Add(piece); });
+    try {
+      WordmillVcl1->Editor().Paras()->WritePlainText([&writer](std::u16string_view piece) { writer.Add(piece); });
+    } catch (const zeq::Exception& e) {
+      throw txt::TxtError(txt::MsgText(txt::TMsg::kWordLoadFailed, {documents[i], zeq::ErrorText(e)}));
+    }
     writer.Commit();
     WordmillVcl1->Clear();
   }

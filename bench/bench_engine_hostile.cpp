@@ -23,10 +23,12 @@
 // left open, the document cleared after the load as the Word batch does;
 // extension children of long names, grandchildren and children of
 // attributes; VML and Word shape text boxes side by side; distinct
-// pictures; and empty paragraphs, 500 x 1000 cells and fields left open,
-// once refused below what they take. Then markup a reader holds beside the
-// model: namespace declarations on one paragraph and on the package parts'
-// roots, prefixed attributes of a kept extension child, a kept long text. A closing table gives per class and size the
+// pictures; a .doc of 2 million pieces (4 million at 2x); and empty
+// paragraphs, 500 x 1000 cells and fields left open, once refused below
+// what they take. Then markup a reader holds beside the model: namespace
+// declarations on one paragraph and on the package parts' roots, prefixed
+// attributes of a kept extension child, a kept long text. A closing table
+// gives per class and size the
 // peak RSS (MiB), the processor time and how the load ended (ok, refused: an
 // error; died: a signal, such as the abort of an allocation failing in a
 // destructor), flagging a peak over 256 MB (244 MiB) and a 2x processor time over
@@ -558,6 +560,19 @@ std::function<std::filesystem::path(int)> ZeroPictures(uint64_t AMib) {
   };
 }
 
+// A .doc of AMillions million pieces at 1x (twice as many at 2x), each
+// one 8-bit character, every 64th a paragraph mark: the piece table
+// (12 bytes a piece in the table stream) is what is large.
+std::function<std::filesystem::path(int)> DocPieces(int64_t AMillions) {
+  return [AMillions](int AScale) {
+    doctest::Doc d;
+    const int64_t n = AMillions * kMillion * AScale;
+    d.pieces.reserve(size_t(n));
+    for (int64_t i = 0; i < n; ++i) d.pieces.push_back({i % 64 == 63 ? u"\r" : u"x", true, 0});
+    return WritePackage("c_docpieces" + std::to_string(AScale), doctest::Build(d), ".doc");
+  };
+}
+
 struct TClass {
   const char* Name;
   // The file at scale 1 or 2.
@@ -627,6 +642,8 @@ const std::vector<TClass>& Classes() {
                                    "</w:tbl><w:p/>");
        }},
       {"cells_4000x1000", EmptyCells(4000)},
+      // 2M and 4M pieces of a .doc.
+      {"doc_pieces_2m", DocPieces(2)},
       {"bookmarks_1m",
        [](int AScale) {
          std::string body;

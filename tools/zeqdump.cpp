@@ -11,11 +11,13 @@
 // body's block items one at a time, WriteDocxAgain), every other part a
 // relationship reaches copied as it is, all through the OPC writer, straight
 // into a new file that replaces OUT only when whole; a part that does not
-// read or whose XML is not well-formed ends it with OUT untouched, and an OUT
-// the process may not write is refused.
-#include <malloc.h>
-#include <unistd.h>
-
+// read or whose XML is not well-formed ends it with OUT untouched, an OUT
+// the process may not write is refused, and so is a .doc given as IN.
+//
+// Memory that runs out reads as the other errors do: "Out of memory: " and
+// the part of the input being read, or "plain text" for the text's walk.
+// The heap is left as the C library sets it up, so a run's peak is its
+// load's and a limited address space (ulimit -v) goes to the load.
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include "model/zeqlogparas.h"
 #include "base/zeqcore.h"
 #include "import/zeqdocxmanager.h"
+#include "import/zeqreaddocx.h"
 #include "import/zeqwordmill.h"
 #include "package/zeqcompoundfile.h"
 
@@ -64,31 +67,23 @@ int Resave(const char* AOut, const char* AIn) {
   return 0;
 }
 
-}  // namespace
-
-namespace {
-
-// A load touches most of its memory once, fresh from the system, and every
-// first touch of a page traps. The heap is grown in large steps advised for
-// transparent huge pages, so one trap maps 2 MiB; large buffers come from
-// the heap as well and are reused when freed. Without such pages, or with
-// the heap elsewhere, the advice does nothing.
-void AdviseHeap() {
-  constexpr size_t kStep = size_t(64) << 20;
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, int(2 * kStep));
-  mallopt(M_TOP_PAD, int(kStep));
-  const uintptr_t before = reinterpret_cast<uintptr_t>(sbrk(0));
-  void* volatile probe = std::malloc(256 << 10);  // grows the heap by the step
-  std::free(probe);
-  const uintptr_t after = reinterpret_cast<uintptr_t>(sbrk(0));
-  if (before == uintptr_t(-1) || after <= before) return;
-  zeq::AdviseHugePages(reinterpret_cast<void*>(before), after - before);
-}
-
 // The last document's model is left to the end of the process: freeing it
 // item by item would cost more than writing its text.
 TWordmill* gMill = nullptr;
+
+// A compound file holding a Word 97-2003 document, which a resave does not take.
+bool IsWordBinary(const char* AFile) {
+  try {
+    TZEQFileStream in(AFile);
+    char head[8] = {};
+    if (in.Read(head, sizeof(head)) != sizeof(head) || !TZEQCompoundFile::IsCompoundFile(std::string_view(head, 8)))
+      return false;
+    in.Seek(0);
+    return TZEQCompoundFile(in).HasStream(u"WordDocument");
+  } catch (const std::exception&) {
+    return false;  // the resave says what is wrong with it
+  }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,9 +93,15 @@ int main(int argc, char** argv) {
       return 2;
     }
     try {
+      if (IsWordBinary(argv[3])) {
+        std::fprintf(stderr, "%s: File is a Word 97-2003 document: a resave takes a .docx package\n",
+                     Shown(argv[3]).c_str());
+        return 1;
+      }
       return Resave(argv[2], argv[3]);
     } catch (const std::bad_alloc&) {
-      std::fprintf(stderr, "%s: Out of memory: %s\n", Shown(argv[3]).c_str(), Shown(argv[2]).c_str());
+      // Before any part of IN was read (WriteDocxAgain names the part it reads).
+      std::fprintf(stderr, "%s: Out of memory: %s\n", Shown(argv[3]).c_str(), TZEQReadDOCX::kWhole);
       return 1;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s: %s\n", Shown(argv[3]).c_str(), zeq::ErrorText(e).c_str());
@@ -117,25 +118,32 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: zeqdump [--reports] FILE...\n       zeqdump --resave OUT IN\n");
     return 2;
   }
-  AdviseHeap();
   int status = 0;
-  gMill = new TWordmill;
-  TWordmill& mill = *gMill;
   for (int i = first; i < argc; ++i) {
     try {
-      mill.LoadFromFile(argv[i]);
+      if (!gMill) gMill = new TWordmill;
+      gMill->LoadFromFile(argv[i]);
       // Written piece by piece: the whole text is never held as UTF-8.
       std::string bytes;
-      mill.Editor().Paras()->WritePlainText([&bytes](std::u16string_view APiece) {
+      gMill->Editor().Paras()->WritePlainText([&bytes](std::u16string_view APiece) {
         if (bytes.size() < 3 * APiece.size()) bytes.resize(3 * APiece.size());
         std::fwrite(bytes.data(), 1, zeq::EncodeUtf8Into(APiece, bytes.data()), stdout);
       });
       std::fputs("\n", stdout);
+    } catch (const std::bad_alloc&) {
+      // Only the reader's own making is outside a load, which names its part.
+      std::fprintf(stderr, "%s: Out of memory: document\n", Shown(argv[i]).c_str());
+      status = 1;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s: %s\n", Shown(argv[i]).c_str(), Shown(zeq::ErrorText(e)).c_str());
       status = 1;
     }
-    if (reports) PrintReports(argv[i], mill.Errors());
+    try {
+      if (reports && gMill) PrintReports(argv[i], gMill->Errors());
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "%s: Out of memory: reports\n", Shown(argv[i]).c_str());
+      status = 1;
+    }
   }
   std::fflush(stdout);
   return status;

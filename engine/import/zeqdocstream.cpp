@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "base/zeqcore.h"
@@ -180,6 +182,9 @@ namespace {
 
 std::string NameOf(const std::filesystem::path& AFileName) { return AFileName.native(); }
 
+// What an error names when memory runs out opening or writing the file.
+constexpr const char* kWhole = "compound file";
+
 [[noreturn]] void CannotOpen(const std::filesystem::path& AFileName) {
   throw zeq::Exception("Can not open file: " + NameOf(AFileName));
 }
@@ -209,12 +214,16 @@ std::unique_ptr<TZqMSWordStream> TZqMSWordStreams::OpenStream(std::u16string_vie
     if (AWritable) return std::make_unique<TZqMSWordStream>(node->Name(), *node);
   }
   if (!FStorage) zeq::RaiseStorageError("stream " + zeq::ToUtf8(AName) + ": no storage is open");
-  if (!FStorage->HasStream(AName)) zeq::RaiseStorageError("stream " + zeq::ToUtf8(AName) + ": not found");
+  // A stream the root's damaged tree may have cut off raises that damage (Open).
+  if (!FStorage->HasStream(AName) && FStorage->RootDamage().empty())
+    zeq::RaiseStorageError("stream " + zeq::ToUtf8(AName) + ": not found");
   return std::make_unique<TZqMSWordStream>(std::u16string(AName), FStorage->Open(AName));
 }
 
 void TZqMSWordStreams::OpenStreams() {
   FDocStream = OpenStream(u"WordDocument", FModify);
+  // Without a Data stream the file opens, unless damage cut it off.
+  if (FStorage && FStorage->CutOff(u"Data")) throw zeq::EBrokenCompoundFile(FStorage->RootDamage());
   try {
     FDataStream = OpenStream(u"Data", FModify);
   } catch (const zeq::EStorageError&) {
@@ -264,7 +273,14 @@ void TZqMSWordStreams::Open(const std::filesystem::path& AFileName, bool AModify
 
 void TZqMSWordStreams::OpenRead(const std::filesystem::path& AFileName) { Open(AFileName, false); }
 
-void TZqMSWordStreams::OpenModify(const std::filesystem::path& AFileName) { Open(AFileName, true); }
+void TZqMSWordStreams::OpenModify(const std::filesystem::path& AFileName) {
+  // No load's budget is in force here: memory that runs out is said as the readers say it.
+  try {
+    Open(AFileName, true);
+  } catch (const std::bad_alloc&) {
+    throw zeq::Exception("Out of memory: " + std::string(kWhole));
+  }
+}
 
 void TZqMSWordStreams::OpenRead(TZEQStream& AStream) {
   Close();
@@ -302,5 +318,10 @@ void TZqMSWordStreams::Close() {
     TZqMSWordStreams& S;
     ~TRelease() { S.Release(); }
   } release{*this};
-  if (FWriter && !FFileName.empty()) FWriter->SaveToFile(FFileName);
+  if (!FWriter || FFileName.empty()) return;
+  try {
+    FWriter->SaveToFile(FFileName);
+  } catch (const std::bad_alloc&) {
+    throw zeq::Exception("Out of memory: " + std::string(kWhole));
+  }
 }

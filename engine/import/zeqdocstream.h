@@ -22,6 +22,11 @@
 // storage or stream call raises zeq::EStorageError with the reason (a broken
 // file its EBrokenCompoundFile). A short Read at the end of a stream is not
 // an error; ReadWord, ReadChar and ReadStr that reach past the end are.
+// Damage in the directory: reading, it is left out unless it cut off
+// WordDocument, the table stream or Data (then the stream's open raises it);
+// OpenModify refuses any, since the file written would lose what it cut
+// off. Memory that runs out in OpenModify or in the Close that writes raises
+// "Out of memory: compound file".
 //
 // Positions and counts: WrittenBytes and FAnchorPos are 32-bit as the file
 // format's offsets are; WrittenBytes wraps around, never overflows.

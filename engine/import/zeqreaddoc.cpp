@@ -136,14 +136,17 @@ void TZEQReadDOC::Load(TOpen&& AOpen, bool AKeepOpen) {
   try {
     AOpen();
   } catch (const zeq::EStorageError&) {
-    // A compound file of another kind (a workbook named .doc) says what it is not.
-    if (FStreams.Storage() && !FStreams.Storage()->HasStream(u"WordDocument")) throw zeq::Exception(kNotWord);
+    // A compound file of another kind (a workbook named .doc) says what it
+    // is not; one whose damaged directory cut WordDocument off, its damage.
+    const TZEQCompoundFile* storage = FStreams.Storage();
+    if (storage && storage->RootDamage().empty() && !storage->HasStream(u"WordDocument"))
+      throw zeq::Exception(kNotWord);
     throw;
   }
   // Damage in what the reader never opens is said, not a reason to refuse the file.
   if (TZEQErrorManager* errors = FDoc.Errors())
     for (const std::string& d : FStreams.Storage()->Damage())
-      errors->Warning(u"Compound file: " + zeq::FromUtf8(d), ZEQReadDocStorageWarning);
+      errors->Warning(u"Compound file: " + zeq::FromUtf8(d) + u"; left out", ZEQReadDocStorageWarning);
   Read();
 }
 
@@ -178,11 +181,17 @@ void TZEQReadDOC::Read() {
   ReadFIB();
   const bool use1Table = (FFIB.FibBase.wFlags1 & 0x0200) != 0;
   const char16_t* table = use1Table ? u"1Table" : u"0Table";
-  if (!FStreams.Storage()->HasStream(table)) throw zeq::Exception("Table stream is missing");
+  if (!FStreams.Storage()->HasStream(table)) {
+    // Cut off by damage in the root's tree, or not there.
+    if (!FStreams.Storage()->RootDamage().empty()) throw zeq::EBrokenCompoundFile(FStreams.Storage()->RootDamage());
+    throw zeq::Exception("Table stream is missing");
+  }
   FStreams.OpenTable(use1Table);
   // What is read from here to the text comes from the table stream.
   const zeq::TLoadPartScope tableNamed(use1Table ? "1Table" : "0Table");
-  // The table stream whole: in place when the file is a buffer and its sectors lie in a row.
+  // The table stream whole: in place when the file is a buffer and its
+  // sectors lie in a row, else a copy the load's budget holds.
+  if (!FStreams.Storage()->InPlace(table)) zeq::ChargeLoad(zeq::HeapCost(size_t(FStreams.Tbl()->Length())));
   FTbl = FStreams.Storage()->Stream(table, FTblBytes);
   FModifierBudget = kModifierBytesPerByte * (FStreams.Doc()->Length() + FTbl.size()) + kModifierBytesFloor;
   ReadFonts();
@@ -312,6 +321,8 @@ void TZEQReadDOC::BuildTextChunks(std::string_view APlcPcd) {
   zeq::TZEQByteCursor p(APlcPcd);
   const uint32_t n = uint32_t((APlcPcd.size() - 4) / 12);
   if (n > zeq::Limits::MaxCount) throw zeq::Exception("Invalid Pcdt");
+  // The pieces count against the load's budget before they are made.
+  zeq::ChargeLoad(zeq::HeapCost(size_t(n) * sizeof(TZEQTextChunk)));
   std::vector<TZEQTextChunk> chunks(n);
   uint32_t prev = p.U32();
   if (prev != 0) throw zeq::Exception("Invalid Pcdt");
@@ -341,6 +352,8 @@ void TZEQReadDOC::ReadSections() {
   const uint32_t n = (FFIB.FibRgFcLcb.lcbPlcfSed - 4) / 16;
   zeq::TZEQByteCursor c(FTbl.substr(FFIB.FibRgFcLcb.fcPlcfSed, FFIB.FibRgFcLcb.lcbPlcfSed));
   c.U32();
+  zeq::ChargeLoad(zeq::HeapCost(size_t(n) * sizeof(uint32_t)));
+  FSectionEnds.reserve(n);
   for (uint32_t i = 0; i < n; ++i) FSectionEnds.push_back(c.U32());
   std::sort(FSectionEnds.begin(), FSectionEnds.end());
 }

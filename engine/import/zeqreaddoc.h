@@ -52,7 +52,10 @@
 // in place until their paragraph is made. Every paragraph mark (a row end's
 // too) counts against the paragraph cap and each text segment against the
 // run cap as it is made; the modifier bytes walked per load are capped at a
-// multiple of the file's size.
+// multiple of the file's size. The load's budget holds the piece table,
+// the table stream's copy, the property pages and their ranges and the
+// section ends, each charged before it is made: a file whose tables alone
+// pass it ends with "Document is too large: " and the table stream's name.
 #pragma once
 
 #include <cstdint>
@@ -71,7 +74,8 @@
 #include "model/zeqlogeditor.h"
 #include "package/zeqcompoundfile.h"
 
-// Damage in the storages of embedded objects, left out (once per damaged entry).
+// Damage in the directory off the way to the streams read (embedded objects'
+// storages, the root's other entries), left out (once per damaged entry).
 inline constexpr int32_t ZEQReadDocStorageWarning = 3615;
 
 class TZEQCHPX;

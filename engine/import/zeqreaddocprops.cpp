@@ -247,6 +247,8 @@ void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::str
   // The pages in stream order, those in a row read at once.
   std::vector<uint32_t> sorted = order;
   std::sort(sorted.begin(), sorted.end());
+  // The pages and their ranges stay for the load: its budget holds them.
+  zeq::ChargeLoad(zeq::HeapCost(sorted.size() * kPage));
   APages.resize(sorted.size() * kPage);
   const bool read = zeq::ForEachRun(sorted, [&](size_t AFirst, size_t ACount) {
     return FStreams.Doc()->ReadAt(uint64_t(sorted[AFirst]) * kPage, APages.data() + AFirst * kPage, ACount * kPage);
@@ -255,6 +257,7 @@ void TZEQReadDOC::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool APapx, std::str
   // Each page ends with its count of ranges.
   size_t ranges = ARanges.size();
   for (size_t i = 0; i < sorted.size(); ++i) ranges += uint8_t(APages[i * kPage + kPage - 1]);
+  zeq::ChargeLoad(zeq::HeapCost((ranges - ARanges.size()) * sizeof(TFkpRange)));
   ARanges.reserve(ranges);
   for (const uint32_t pn : order) {
     const size_t slot = size_t(std::lower_bound(sorted.begin(), sorted.end(), pn) - sorted.begin());
@@ -494,11 +497,21 @@ constexpr uint16_t Prm0Sprm(uint32_t AIsprm) {
 }  // namespace
 
 void TZEQReadDOC::ReadPrm0() {
-  // Each distinct single modifier once, as a grpprl of three bytes in FPrm0.
+  // Each distinct single modifier once, as a grpprl of three bytes in FPrm0;
+  // the list of them, a word per piece that has one, held within the budget.
+  auto single = [](const TZEQTextChunk& APiece) { return !(APiece.Prm & 1) && Prm0Sprm((APiece.Prm >> 1) & 0x7F) != 0; };
+  const size_t count = size_t(std::count_if(FTextChunks.begin(), FTextChunks.end(), single));
+  if (count == 0) return;
+  const size_t cost = zeq::HeapCost(count * sizeof(uint16_t));
+  zeq::ChargeLoad(cost);
+  struct TGiveBack {
+    size_t Bytes;
+    ~TGiveBack() { zeq::CreditLoad(Bytes); }
+  } giveBack{cost};
   std::vector<uint16_t> prms;
+  prms.reserve(count);
   for (const TZEQTextChunk& piece : FTextChunks)
-    if (!(piece.Prm & 1) && Prm0Sprm((piece.Prm >> 1) & 0x7F) != 0) prms.push_back(piece.Prm);
-  if (prms.empty()) return;
+    if (single(piece)) prms.push_back(piece.Prm);
   std::sort(prms.begin(), prms.end());
   prms.erase(std::unique(prms.begin(), prms.end()), prms.end());
   FPrm0.reserve(prms.size() * 3);

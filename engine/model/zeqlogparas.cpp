@@ -1,6 +1,7 @@
 #include "model/zeqlogparas.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/zeqcore.h"
 #include "model/zeqdocdata.h"
@@ -985,16 +986,21 @@ void TZEQLogParas::AppendPlainTextTo(std::u16string& AOut) const {
 }
 
 void TZEQLogParas::WritePlainText(const std::function<void(std::u16string_view)>& ASink, size_t AChunk) const {
-  std::u16string piece;
-  piece.reserve(AChunk + AChunk / 4);
-  for (int32_t i = 0; i < Count(); ++i) {
-    AppendItemText(*this, i, piece);
-    if (piece.size() >= AChunk) {
-      ASink(piece);
-      piece.clear();
+  try {
+    std::u16string piece;
+    piece.reserve(AChunk + AChunk / 4);
+    for (int32_t i = 0; i < Count(); ++i) {
+      AppendItemText(*this, i, piece);
+      if (piece.size() >= AChunk) {
+        ASink(piece);
+        piece.clear();
+      }
     }
+    if (!piece.empty()) ASink(piece);
+  } catch (const std::bad_alloc&) {
+    // The piece is freed by now: the message has room.
+    throw zeq::Exception("Out of memory: plain text");
   }
-  if (!piece.empty()) ASink(piece);
 }
 
 std::u16string TZEQLogParas::PlainText() const {

@@ -691,7 +691,8 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   std::u16string PlainText() const;
   void AppendPlainTextTo(std::u16string& AOut) const;
   // PlainText handed to ASink in pieces of about AChunk units (whole items),
-  // so the whole text is never held at once.
+  // so the whole text is never held at once. Memory that runs out on the
+  // way (in ASink too) raises "Out of memory: plain text".
   void WritePlainText(const std::function<void(std::u16string_view)>& ASink, size_t AChunk = 1 << 16) const;
   size_t PlainTextSizeHint() const;
   std::u16string FileText() const;

@@ -6,6 +6,7 @@
 
 #include "base/zeqbytecursor.h"
 #include "base/zeqhashedlist.h"
+#include "base/zeqloadbudget.h"
 #include "base/zequnicode.gen.h"
 
 namespace {
@@ -238,7 +239,13 @@ void TZEQCompoundFile::ReadDirectory() {
   std::string_view dir = ChainSegments(FFirstDirSector, std::min(dirSize, available), "directory", scratch).Whole(scratch);
   const uint64_t count = dir.size() / kEntrySize;
   if (count > zeq::Limits::MaxCount) Broken("directory: too many entries");
+  // Within a load the entries count against its budget before they are
+  // made: each with its name's block, its place in a storage's children,
+  // its bits of the walk and its bytes as read.
+  zeq::ChargeLoad(size_t(count) *
+                  (sizeof(TEntry) + zeq::HeapCost(33 * sizeof(char16_t)) + sizeof(uint32_t) + 1 + kEntrySize));
   FEntries.resize(size_t(count));
+  FChildOrder.reserve(size_t(count));
   for (uint64_t i = 0; i < count; ++i) {
     zeq::TZEQByteCursor c(dir.substr(size_t(i * kEntrySize), kEntrySize));
     TEntry& e = FEntries[size_t(i)];
@@ -283,12 +290,14 @@ void TZEQCompoundFile::ReadDirectory() {
   }
 
   // Each storage's children: an in-order walk of their tree, storage by
-  // storage from the root; an entry met twice anywhere is a loop. The root's
-  // tree leads to every stream a reader opens by name: damage there refuses
-  // the file. Below it (embedded objects' storages) an entry with a bad link
-  // is left out with what hangs from that link, and the damage is recorded;
-  // the root's tree is walked first, so no damage below takes its entries.
+  // storage from the root; an entry met twice anywhere is a loop. An entry
+  // with a bad link is left out with what hangs from that link, and the
+  // damage is recorded; the root's tree is walked first, so no damage below
+  // takes its entries. Damage in the root's tree is remembered apart: a
+  // stream a reader opens by name that it cut off refuses the file
+  // (RootDamage), the rest is left out as below.
   std::vector<bool> seen(FEntries.size(), false);
+  FPlaced.assign(FEntries.size(), false);
   seen[0] = true;
   std::vector<uint32_t> storages{0};
   std::vector<uint32_t> stack;
@@ -302,10 +311,10 @@ void TZEQCompoundFile::ReadDirectory() {
       return {};
     };
     auto damaged = [&](uint32_t AFrom, const std::string& AFault) {
-      if (storage == 0) Broken("directory: " + AFault);
+      if (storage == 0 && FRootDamage.empty()) FRootDamage = "directory: " + AFault;
       if (FDamage.size() < kMaxDamageNoted)
         FDamage.push_back("directory: storage " + zeq::ToUtf8(FEntries[storage].Name) + ": entry " +
-                          zeq::ToUtf8(FEntries[AFrom].Name) + ": " + AFault + "; left out");
+                          zeq::ToUtf8(FEntries[AFrom].Name) + ": " + AFault);
     };
     uint32_t at = FEntries[storage].Child;
     if (at != kNoStream) {
@@ -341,6 +350,7 @@ void TZEQCompoundFile::ReadDirectory() {
         }
       }
       FChildOrder.push_back(top);
+      FPlaced[top] = true;
       if (FEntries[top].Type == 1) storages.push_back(top);
     }
     FChildSpans.push_back({storage, first, uint32_t(FChildOrder.size()) - first});
@@ -363,6 +373,13 @@ const TZEQCompoundFile::TEntry* TZEQCompoundFile::Find(std::u16string_view AName
 }
 
 bool TZEQCompoundFile::HasStream(std::u16string_view AName) const { return Find(AName) != nullptr; }
+
+bool TZEQCompoundFile::CutOff(std::u16string_view AName) const {
+  if (FRootDamage.empty() || HasStream(AName)) return false;
+  for (size_t i = 1; i < FEntries.size(); ++i)
+    if (FEntries[i].Type == 2 && !FPlaced[i] && SameName(FEntries[i].Name, AName)) return true;
+  return false;
+}
 
 std::vector<std::u16string> TZEQCompoundFile::StreamNames() const {
   std::vector<std::u16string> names;
@@ -398,7 +415,10 @@ zeq::TZEQSegmentedBytes TZEQCompoundFile::StreamBytes(const TEntry& AEntry, std:
 
 const TZEQCompoundFile::TEntry& TZEQCompoundFile::Named(std::u16string_view AName) const {
   const TEntry* e = Find(AName);
-  if (!e) Broken("stream " + zeq::ToUtf8(AName) + ": not found");
+  if (!e) {
+    if (!FRootDamage.empty()) Broken(FRootDamage);
+    Broken("stream " + zeq::ToUtf8(AName) + ": not found");
+  }
   return *e;
 }
 
@@ -452,6 +472,13 @@ std::string_view TZEQCompoundFile::Stream(std::u16string_view AName, std::string
   // A mini stream's one segment is already AScratch; several segments are
   // views into the file, so copying them into AScratch is safe.
   return StreamBytes(Named(AName), AScratch).Whole(AScratch);
+}
+
+bool TZEQCompoundFile::InPlace(std::u16string_view AName) const {
+  const TEntry& e = Named(AName);
+  if (e.Size == 0) return true;
+  if (FSource || e.Size < FMiniCutoff || e.Size > FSize) return false;
+  return Extents(e.Start, e.Size, "stream " + zeq::ToUtf8(e.Name)).size() == 1;
 }
 
 std::string TZEQCompoundFile::ReadStream(std::u16string_view AName) const {
@@ -710,6 +737,7 @@ TZEQCompoundFileWriter::TZEQCompoundFileWriter(uint16_t AMajorVersion)
 
 TZEQCompoundFileWriter::TZEQCompoundFileWriter(const TZEQCompoundFile& AFile)
     : TZEQCompoundFileWriter(AFile.MajorVersion()) {
+  if (!AFile.Damage().empty()) Broken(AFile.Damage().front());
   const std::vector<TZEQCompoundFile::TEntry>& entries = AFile.Entries();
   std::memcpy(FRoot->Clsid, entries[0].Clsid, 16);
   FRoot->StateBits = entries[0].StateBits;

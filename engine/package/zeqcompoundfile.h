@@ -4,6 +4,8 @@
 // a step limit and every sector checked against the FAT and the file's
 // size, so a loop, an out-of-range sector or a stream longer than its chain
 // raises EBrokenCompoundFile, never a hang or a read outside the file.
+// Read within a load (zeq::TLoadBudget), the directory's entries count
+// against its budget.
 //
 // Writing (TZEQCompoundFileWriter): a tree of storages and streams held in
 // memory, or taken over from a file read (its streams' bytes read from it
@@ -130,6 +132,9 @@ class TZEQCompoundFile {
   // row, else assembled into AScratch (the view then points there). A
   // missing stream raises EBrokenCompoundFile.
   std::string_view Stream(std::u16string_view AName, std::string& AScratch) const;
+  // Whether Stream gives that stream as a view into the buffer, copying
+  // nothing (an empty stream too).
+  bool InPlace(std::u16string_view AName) const;
   // The stream's bytes without copying a regular stream: one segment per
   // run of sectors in a row, views into the buffer. A small stream (mini
   // sectors), or any stream of a file read through a stream, is assembled
@@ -147,11 +152,21 @@ class TZEQCompoundFile {
   std::span<const uint32_t> Children(uint32_t AStorage) const;
   // The stream entry AIndex for reading piece by piece.
   TReader OpenEntry(uint32_t AIndex) const;
-  // Damage found below the root storage and left out, one text each
-  // ("directory: storage ObjectPool: entry _1: sibling F8000007 outside the
-  // directory; left out"), at most kMaxDamageNoted of them.
+  // Damage found in the directory, each damaged entry left out with what
+  // hangs from its bad link, one text each ("directory: storage ObjectPool:
+  // entry _1: sibling F8000007 outside the directory"), at most
+  // kMaxDamageNoted of them; empty when the directory is sound.
   static constexpr size_t kMaxDamageNoted = 16;
   const std::vector<std::string>& Damage() const { return FDamage; }
+  // The first damage in the root storage's own tree ("directory: sibling
+  // F8000007 outside the directory"), empty when that tree is sound. A
+  // stream the root does not reach while it is damaged may be one the
+  // damage cut off: Open, Stream and the like raise this damage for it in
+  // place of "not found".
+  const std::string& RootDamage() const { return FRootDamage; }
+  // Whether the root's damaged tree cut off a stream of that name: the
+  // root reaches none, and the directory holds one that no storage reaches.
+  bool CutOff(std::u16string_view AName) const;
 
  private:
 
@@ -213,6 +228,8 @@ class TZEQCompoundFile {
   };
   std::vector<TChildSpan> FChildSpans;  // sorted by Storage
   std::vector<std::string> FDamage;
+  std::string FRootDamage;
+  std::vector<bool> FPlaced;  // per entry: some storage holds it
 };
 
 // A compound file to write: version 3 or 4, a tree of storages and streams.
@@ -223,7 +240,9 @@ class TZEQCompoundFileWriter {
   // Every storage and stream of AFile, with their class ids, state bits and
   // times; a stream's bytes are read from AFile when it is first changed or
   // when it is saved, so AFile (and what it reads from) must outlive this
-  // object. Raises EBrokenCompoundFile for a stream whose chain is broken.
+  // object. Raises EBrokenCompoundFile for a stream whose chain is broken,
+  // and for damage in AFile's directory (the first of its Damage): what the
+  // damage cut off would be lost from the file written.
   explicit TZEQCompoundFileWriter(const TZEQCompoundFile& AFile);
   ~TZEQCompoundFileWriter();
   TZEQCompoundFileWriter(const TZEQCompoundFileWriter&) = delete;

@@ -876,6 +876,64 @@ TEST(DocReader, ItemCapsOfOneLoad) {
   });
 }
 
+// The piece table, the table stream's copy and the directory's entries
+// count against the load's budget before they are made: tables that pass it
+// alone are refused as too large, naming the table stream (or the compound
+// file); the same file loads within the default budget, and a table stream
+// read in place from a buffer costs nothing.
+TEST(DocReader, TablesCountAgainstTheLoadsBudget) {
+  doctest::Doc pieces;
+  for (int i = 0; i < 40000; ++i) pieces.pieces.push_back({i % 64 == 63 ? u"\r" : u"x", true, 0});
+  // 100,000 section ends: a table stream of 1.6 MB.
+  doctest::Doc sections = Pieces({{u"x\r", true}});
+  sections.sectionEnds.assign(100000, 2);
+  const std::string piecesBytes = doctest::Build(pieces), sectionsBytes = doctest::Build(sections);
+  // 10,000 entries in the directory: an embedded object's streams.
+  std::vector<std::u16string> names;
+  for (int i = 0; i < 10000; ++i) names.push_back(u"s" + zeq::Ascii(std::to_string(i)));
+  const std::string entriesBytes =
+      doctest::WithStorages(doctest::Build(Pieces({{u"x\r", true}})), {u"ObjectPool", u"_1"}, names);
+  const struct {
+    const char* Name;
+    const std::string& Bytes;
+    bool Stream;
+    uint64_t Budget;
+    const char* Error;
+  } cases[] = {
+      {"pieces", piecesBytes, true, 1 << 20, "Document is too large: 1Table"},
+      {"pieces in place", piecesBytes, false, 1 << 20, "Document is too large: 1Table"},
+      {"pieces", piecesBytes, true, zeq::Limits::MaxLoadBytes, ""},
+      {"table stream", sectionsBytes, true, 1 << 20, "Document is too large: 1Table"},
+      {"table stream in place", sectionsBytes, false, 1 << 20, ""},
+      {"table stream", sectionsBytes, true, zeq::Limits::MaxLoadBytes, ""},
+      {"directory", entriesBytes, true, 1 << 20, "Document is too large: compound file"},
+      {"directory in place", entriesBytes, false, 1 << 20, "Document is too large: compound file"},
+      {"directory", entriesBytes, true, zeq::Limits::MaxLoadBytes, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + " within " + std::to_string(c.Budget));
+    TReadLimits limits;
+    limits.MaxLoadBytes = c.Budget;
+    TWordmill mill;
+    TZEQReadDOC reader(mill.Editor(), limits);
+    std::string error;
+    try {
+      if (c.Stream) {
+        TZEQMemoryStream in(c.Bytes);
+        reader.LoadFromStream(in);
+      } else {
+        reader.LoadFromBytes(c.Bytes);
+      }
+    } catch (const zeq::Exception& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.Error);
+    if (!c.Error[0]) {
+      EXPECT_FALSE(mill.Editor().Paras()->PlainText().empty());
+    }
+  }
+}
+
 TEST(DocReader, WordmillReadsDocFilesByName) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zeq_readdoc_test";
   std::filesystem::create_directories(dir);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
+
 #include "base/zeqcore.h"
 #include "model/zeqstyles.h"
 #include "paradoc.h"
@@ -22,6 +25,28 @@ TEST(LogParas, FlowTextJoinsWithCrLfAndPilcrow) {
   std::vector<std::u16string> lines;
   d.Body->GetStrings(lines);
   EXPECT_EQ(lines, (std::vector<std::u16string>{u"A", u"", u"B"}));
+}
+
+// Memory that runs out while the text is handed on ends the walk with the
+// engine's error, as a load's would, never a bare std::bad_alloc.
+TEST(LogParas, OutOfMemoryInThePlainTextWalkIsTheEnginesError) {
+  TParaDoc d;
+  AddText(*d.Body, u"A");
+  d.Body->_Add();
+  AddText(*d.Body, u"B");
+  int pieces = 0;
+  std::string error;
+  try {
+    d.Body->WritePlainText(
+        [&](std::u16string_view) {
+          if (++pieces == 2) throw std::bad_alloc();
+        },
+        1);
+  } catch (const zeq::Exception& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(pieces, 2);
+  EXPECT_EQ(error, "Out of memory: plain text");
 }
 
 TEST(LogParas, RebuildersLeaveOneParagraph) {
