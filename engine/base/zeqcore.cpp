@@ -9,7 +9,6 @@
 #include <system_error>
 
 #if defined(__linux__)
-#include <sys/mman.h>
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -799,18 +798,6 @@ TDateTimeParts DecodeDateTime(TDateTime AValue) {
   p.Second = int32_t(ms / 1000 % 60);
   p.Millisecond = int32_t(ms % 1000);
   return p;
-}
-
-void AdviseHugePages(void* AFrom, size_t ASize) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-  const uintptr_t at = reinterpret_cast<uintptr_t>(AFrom);
-  const uintptr_t from = (at + kHuge - 1) & ~(kHuge - 1), to = (at + ASize) & ~(kHuge - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  (void)AFrom;
-  (void)ASize;
-#endif
 }
 
 }  // namespace zeq

@@ -198,9 +198,4 @@ struct Limits {
   static constexpr uint32_t MaxGeometryItems = 1u << 20;     // those and the guides of all geometries of one part
 };
 
-// Asks for the whole 2 MiB pages inside [AFrom, AFrom + ASize) to be backed
-// by huge pages, so a buffer filled once costs one page fault per 2 MiB. Only
-// advice: where the system refuses or lacks it, nothing changes.
-void AdviseHugePages(void* AFrom, size_t ASize);
-
 }  // namespace zeq
