@@ -553,6 +553,12 @@ class TZEQLogPara final : public TZEQLogParaItem {
   // sub-document of AEditor.
   void GiveCopiedBox(TZEQLogDocEditor& AEditor, TZEQGraphicObj& ACopy, const TZEQGraphicObj* ASource,
                      bool ACopyBoxText);
+  // Steps of a join: APara's floating graphics move after this paragraph's
+  // own, their boxes' sub-documents anchored here (nothing moves when the
+  // room cannot be had); the boxes of the graphic runs from AFrom on, moved
+  // here, are anchored here.
+  void TakeGraphics(TZEQLogPara& APara);
+  void AnchorRunBoxes(int32_t AFrom);
   void SetListParagraphStyle(bool AOn);
 
   TZEQCharRuns* MakeRuns() const;
