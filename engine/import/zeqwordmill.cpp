@@ -147,10 +147,9 @@ void TWordmill::LoadFromStream(TZEQStream& AStream, TZEQFileType AType) {
 }
 
 void TWordmill::ReadAnsiText(TZEQStream& AStream) {
-  const uint64_t size = AStream.Size() - std::min(AStream.Size(), AStream.Position());
-  if (size > zeq::Limits::MaxPartSize) throw zeq::Exception("File is too large");
-  std::string bytes(size_t(size), '\0');
-  bytes.resize(AStream.Read(bytes.data(), bytes.size()));
+  // From the position until the stream ends, whatever its Size claims.
+  std::string bytes;
+  if (!zeq::ReadToEnd(AStream, zeq::Limits::MaxPartSize, bytes)) throw zeq::Exception("File is too large");
   FEditor->Clear();
   TZEQUpdateScope update(*FEditor);
   FEditor->SetFileTextAnsi(bytes);

@@ -28,11 +28,13 @@ class TWordmill {
   void LoadFromFile(const std::filesystem::path& AFileName);
   // Clears, then reads the stream with the reader of the type: a Word
   // package, a Word 97-2003 binary file, or text in the ANSI code page split
-  // into paragraphs. Types without a reader here (.rtf, .html, .pdf, .odt)
-  // raise "Do not know how to read this file.". A compound file given as a
-  // Word package raises "File is an encrypted Office document, not a Word
-  // package" when it holds an EncryptedPackage stream, "File is a Word
-  // 97-2003 document, not a Word package" when it holds WordDocument.
+  // into paragraphs (the stream from its position until it ends; past
+  // zeq::Limits::MaxPartSize bytes "File is too large"). Types without a
+  // reader here (.rtf, .html, .pdf, .odt) raise "Do not know how to read
+  // this file.". A compound file given as a Word package raises "File is an
+  // encrypted Office document, not a Word package" when it holds an
+  // EncryptedPackage stream, "File is a Word 97-2003 document, not a Word
+  // package" when it holds WordDocument.
   // A load that raises leaves the document cleared, as Clear does, its
   // reports kept.
   void LoadFromStream(TZEQStream& AStream, TZEQFileType AType);

@@ -280,6 +280,8 @@ class TZEQLogDocEditor : public TZEQLogDocument, private TZEQTextBoxHolder {
   TZEQDocumentProperties* DocumentProps() const { return FDocumentProps.get(); }
   TZEQDocumentProperties* DocumentProperties() const { return DocumentProps(); }
   TZEQLogPara* OwnerPara() const { return FOwnerPara; }  // not owned
+  // A box's graphic moved to another paragraph (a join) is anchored there.
+  void SetOwnerPara(TZEQLogPara* A) { FOwnerPara = A; }
   TZEQRevision* Revision() const { return FRevision.get(); }
   TZEQRevision* Revisions() const { return Revision(); }
   // The editing layer's objects, owned; selections, the restriction, the

@@ -660,6 +660,40 @@ void TZEQLogPara::GiveCopiedBox(TZEQLogDocEditor& AEditor, TZEQGraphicObj& ACopy
   if (sub->Paras()->Count() == 0) sub->Paras()->AppendPara();
 }
 
+namespace {
+// AGraphic's box, when it has its sub-document, is anchored at APara.
+void AnchorBox(const TZEQGraphicObj* AGraphic, TZEQLogPara* APara) {
+  const auto* rotate = dynamic_cast<const TZEQGraphicRotate*>(AGraphic);
+  if (rotate && rotate->TextBox() && rotate->TextBox()->Owner())
+    static_cast<TZEQLogDocEditor*>(rotate->TextBox()->Owner())->SetOwnerPara(APara);
+}
+}  // namespace
+
+void TZEQLogPara::TakeGraphics(TZEQLogPara& APara) {
+  TZEQGraphicObjList* from = APara.Graphics();
+  if (&APara == this || !from) return;
+  int32_t first = 0;
+  if (TZEQGraphicObjList* own = Graphics()) {
+    first = own->Count();
+    own->TakeAll(*from);
+    APara.FExtra->Graphics.reset();
+  } else {
+    TExtra& extra = Extra();
+    extra.Graphics = std::move(APara.FExtra->Graphics);
+  }
+  TZEQGraphicObjList& graphics = *Graphics();
+  for (int32_t i = first; i < graphics.Count(); ++i) {
+    graphics.Items(i)->SetOwner(this);
+    AnchorBox(graphics.Items(i), this);
+  }
+}
+
+void TZEQLogPara::AnchorRunBoxes(int32_t AFrom) {
+  for (int32_t i = std::max(AFrom, 0); i < Count(); ++i)
+    if (const TZEQCharRun* r = GetItems(i); r->Type_() == acrtGraphic)
+      AnchorBox(static_cast<const TZEQCharRunGraphic*>(r)->Graphic(), this);
+}
+
 void TZEQLogPara::CopyRunBox(const TZEQCharRun& ACopy, const TZEQCharRun& ASource) {
   if (ACopy.Type_() != acrtGraphic || ASource.Type_() != acrtGraphic) return;
   TZEQGraphicObj* copy = static_cast<const TZEQCharRunGraphic&>(ACopy).Graphic();

@@ -41,7 +41,8 @@
 //
 // Editing: zeqlogparaedit.cpp within one paragraph, zeqlogparasedit.cpp
 // between positions of a flow (the items a deletion or a paste spans go or
-// come in together), zeqtablelayout.cpp tables.
+// come in together; paragraphs joined keep the floating graphics of both,
+// their boxes' sub-documents moved with them), zeqtablelayout.cpp tables.
 #pragma once
 
 #include <cstdint>
@@ -553,6 +554,12 @@ class TZEQLogPara final : public TZEQLogParaItem {
   // sub-document of AEditor.
   void GiveCopiedBox(TZEQLogDocEditor& AEditor, TZEQGraphicObj& ACopy, const TZEQGraphicObj* ASource,
                      bool ACopyBoxText);
+  // Steps of a join: APara's floating graphics move after this paragraph's
+  // own, their boxes' sub-documents anchored here (nothing moves when the
+  // room cannot be had); the boxes of the graphic runs from AFrom on, moved
+  // here, are anchored here.
+  void TakeGraphics(TZEQLogPara& APara);
+  void AnchorRunBoxes(int32_t AFrom);
   void SetListParagraphStyle(bool AOn);
 
   TZEQCharRuns* MakeRuns() const;
@@ -774,7 +781,8 @@ class TZEQLogParas final : public TZEQIndexObjectList {
   // At the end of the paragraph or in an empty list: after it; at its
   // beginning: before it; elsewhere nil.
   TZEQTable* InsertTableAtPos(const TZEQLogPos& APos);
-  // Joins paragraph Index + 1 to paragraph Index (its runs move).
+  // Joins paragraph Index + 1 to paragraph Index: its runs move, and its
+  // floating graphics follow the first's, their boxes anchored there.
   void MergeNext(int32_t Index);
   void FormatAll(const TZEQCHPX* ACHPX);
   void FormatRange(const TZEQCHPX* ACHPX, const TZEQLogPos& APos1, const TZEQLogPos& APos2);

@@ -162,6 +162,7 @@ TZEQLogPara* TZEQLogParas::SplitAtPos(const TZEQLogPos& APos) {
   TZEQIndexObjectList::Insert(index + 1, std::move(np));
   q->CheckNumbering();
   para->Runs()->Move(at, *q->Runs());
+  q->AnchorRunBoxes(0);
   para->Runs()->UpdatePositions(0);
   q->Runs()->UpdatePositions(0);
   q->PAPX()->Merge(para->PAPX());
@@ -178,8 +179,11 @@ void TZEQLogParas::MergeNext(int32_t Index) {
   if (GetItems(Index)->Type_() != alptPara || GetItems(Index + 1)->Type_() != alptPara) return;
   TZEQLogPara* a = GetParas(Index);
   TZEQLogPara* b = GetParas(Index + 1);
+  // The second one's floating graphics and their boxes follow the first's.
+  a->TakeGraphics(*b);
   const int32_t joint = a->Count();
   b->Runs()->Move(0, *a->Runs());
+  a->AnchorRunBoxes(joint);
   a->Runs()->UpdatePositions(0);
   if (joint > 0 && joint < a->Count()) a->Runs()->Combine(a->GetItems(joint - 1), a->GetItems(joint));
   // The joined paragraph ends with the second one's mark and keeps its section break.

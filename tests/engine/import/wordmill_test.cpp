@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "../base/trickle_stream.h"
 #include "doc_fixture.h"
 #include "docx_fixture.h"
 #include "testfolder.h"
@@ -378,6 +379,23 @@ TEST_F(WordmillFiles, TextFileGivesItsLinesAsParagraphs) {
   EXPECT_EQ(mill.Editor().Paras()->Count(), 4);
   EXPECT_EQ(mill.Editor().PlainText(), u"one\r\ntwo\r\n\r\nthree");
   EXPECT_EQ(mill.Editor().Paras()->Updating(), false);
+}
+
+// A text is the stream from its position to its end, whatever each Read
+// gives and whatever the stream claims to hold; nothing is sized from the
+// claim.
+TEST(Wordmill, TextReadsTheStreamToItsEnd) {
+  const std::string text = "one\r\ntwo\r\n\r\nthree";
+  for (const TTrickleCase& c : TrickleCases(text.size()))
+    for (const size_t from : {0, 5}) {
+      SCOPED_TRACE(std::string(c.Name) + ", from " + std::to_string(from));
+      TTrickle stream(text, c.Step, c.Claim);
+      stream.Seek(from);
+      TWordmill mill;
+      mill.LoadFromStream(stream, aftTXT);
+      EXPECT_EQ(mill.Editor().PlainText(), zeq::FromUtf8(text.substr(from)));
+      EXPECT_LE(stream.Asked, size_t(1) << 20);
+    }
 }
 
 TEST_F(WordmillFiles, PackageWithoutMainDocumentIsAnError) {

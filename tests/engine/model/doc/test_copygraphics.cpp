@@ -1,12 +1,13 @@
 // A paragraph's floating graphics and its graphic runs' boxes on every copy
 // path: the graphics come along, and each text box gets a sub-document of
 // the copy's main editor holding its source box's text; a box that goes
-// takes its sub-document with it.
+// takes its sub-document with it; a join keeps both paragraphs' boxes.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/zeqcore.h"
@@ -340,6 +341,85 @@ TEST(CopyGraphics, BoxesGoWithTheirGraphics) {
     s.Ed.Clear();
     EXPECT_EQ(s.Ed.TextBoxes()->Count(), 0);
   }
+}
+
+// Two paragraphs joined keep both paragraphs' boxes: the second's floating
+// graphics follow the first's, and its boxes (floating or in runs) keep their
+// sub-documents, anchored at the joined paragraph. A paragraph the range
+// covers whole goes with its boxes. Split again, the runs' boxes are
+// anchored where their runs went.
+TEST(CopyGraphics, JoinedParagraphsKeepTheirBoxes) {
+  // Each paragraph: a word, its box (floating, or a graphic run after the
+  // word), "!".
+  struct TCase {
+    const char* Name;
+    bool Middle;  // a paragraph "mid" between the two
+    std::function<void(TZEQLogParas& AList, TZEQLogPara* AOne, TZEQLogPara* ATwo)> Join;
+    std::u16string_view Text;  // the joined paragraph's own text
+  };
+  const TCase cases[] = {
+      {"MergeNext", false, [](TZEQLogParas& l, TZEQLogPara*, TZEQLogPara*) { l.MergeNext(0); }, u"one!two!"},
+      {"delete of the mark alone", false,
+       [](TZEQLogParas& l, TZEQLogPara* one, TZEQLogPara* two) {
+         l.DeleteText(TZEQLogPos(one, one->EndOfParaPos()), TZEQLogPos(two, 1));
+       },
+       u"one!two!"},
+      {"delete across one mark", false,
+       [](TZEQLogParas& l, TZEQLogPara* one, TZEQLogPara* two) {
+         l.DeleteText(TZEQLogPos(one, one->EndOfParaPos() - 1), TZEQLogPos(two, 2));
+       },
+       u"onewo!"},
+      {"delete across several marks", true,
+       [](TZEQLogParas& l, TZEQLogPara* one, TZEQLogPara* two) {
+         l.DeleteText(TZEQLogPos(one, one->EndOfParaPos() - 1), TZEQLogPos(two, 2));
+       },
+       u"onewo!"},
+      {"selection of the mark (delete at the end, backspace at the start)", false,
+       [](TZEQLogParas&, TZEQLogPara* one, TZEQLogPara*) {
+         TZEQLogSelection sel;
+         sel.FirstPos().Assign(one, one->EndOfParaPos());
+         sel.LastPos().Assign(one, one->EndOfParaPos() + 1);
+         sel.Delete();
+       },
+       u"one!two!"},
+  };
+  // A case's fatal failure ends that case alone.
+  auto check = [](const TKind& kind, const TCase& c) {
+    TDoc s;
+    TZEQLogParas& body = *s.Ed.Paras();
+    auto add = [&](std::u16string_view AWord, std::u16string_view ABoxText) {
+      TZEQLogPara* p = AddPara(body, AWord);
+      TZEQLogDocEditor* doc = kind.Add(s.Ed, *p, ABoxText);
+      p->AppendPlainText(u"!");
+      return std::pair(p, doc);
+    };
+    auto [one, box1] = add(u"one", u"box1");
+    if (c.Middle) add(u"mid", u"gone");
+    auto [two, box2] = add(u"two", u"box2");
+    c.Join(body, one, two);
+
+    ASSERT_EQ(body.Count(), 1);
+    TZEQLogPara* joined = body.GetParas(0);
+    EXPECT_EQ(joined->PlainText(), c.Text);
+    EXPECT_EQ(body.PlainText(), std::u16string(c.Text) + u"\r\nbox1\r\nbox2");
+    EXPECT_EQ(joined->Graphics() ? joined->Graphics()->Count() : 0, kind.InRun ? 0 : 4);
+    // The boxes' own sub-documents, moved, not copies.
+    ASSERT_EQ(s.Ed.TextBoxes()->Count(), 2);
+    EXPECT_EQ(s.Ed.TextBoxes()->GetItems(0), box1);
+    EXPECT_EQ(s.Ed.TextBoxes()->GetItems(1), box2);
+    EXPECT_EQ(box2->OwnerPara(), joined);
+    ExpectBoxesSound(s.Ed);
+
+    body.SplitAtPos(TZEQLogPos(joined, 2));
+    ASSERT_EQ(body.Count(), 2);
+    EXPECT_EQ(box2->OwnerPara(), body.GetParas(kind.InRun ? 1 : 0));
+    ExpectBoxesSound(s.Ed);
+  };
+  for (const TKind& kind : kKinds)
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + ", " + kind.Name);
+      check(kind, c);
+    }
 }
 
 // A box AppendTextBox places copies with its text, as a program using the

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "../../base/trickle_stream.h"
 #include "base/zeqcore.h"
 #include "base/zeqstream.h"
 
@@ -229,47 +228,11 @@ TEST(CssSheet, LoadFromStreamAndFile) {
   EXPECT_THROW(fileParser.LoadFromFile(file), zeq::Exception);
 }
 
-// A stream that gives at most Step bytes a call and claims Claim bytes;
-// Asked records the largest count a Read asked for.
-class TTrickle : public TZEQStream {
- public:
-  TTrickle(std::string ABytes, size_t AStep, uint64_t AClaim) : FBytes(std::move(ABytes)), FStep(AStep), FClaim(AClaim) {}
-  size_t Read(void* ABuffer, size_t ACount) override {
-    Asked = std::max(Asked, ACount);
-    const size_t n = std::min({ACount, FStep, FBytes.size() - std::min<size_t>(FPos, FBytes.size())});
-    std::memcpy(ABuffer, FBytes.data() + FPos, n);
-    FPos += n;
-    return n;
-  }
-  uint64_t Size() const override { return FClaim; }
-  uint64_t Position() const override { return FPos; }
-  void Seek(uint64_t APosition) override { FPos = size_t(std::min<uint64_t>(APosition, FBytes.size())); }
-  size_t Asked = 0;
-
- private:
-  std::string FBytes;
-  size_t FStep;
-  uint64_t FClaim;
-  size_t FPos = 0;
-};
-
 // The sheet is the whole stream whatever each Read gives and whatever the
 // stream claims to hold; nothing is sized from the claim.
 TEST(CssSheet, LoadFromStreamReadsToItsEnd) {
   const std::string text = "p { width:7pt } em { height:2pt }";
-  struct TCase {
-    const char* Name;
-    size_t Step;
-    uint64_t Claim;
-  };
-  const TCase cases[] = {
-      {"7 bytes a call", 7, text.size()},
-      {"1 byte a call", 1, text.size()},
-      {"claims 200 MiB", 1 << 20, 200ull << 20},
-      {"claims nothing", 1 << 20, 0},
-      {"claims too little", 5, 12},
-  };
-  for (const TCase& c : cases) {
+  for (const TTrickleCase& c : TrickleCases(text.size())) {
     SCOPED_TRACE(c.Name);
     TTrickle stream(text, c.Step, c.Claim);
     TZqCSS css;
