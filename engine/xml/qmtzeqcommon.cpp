@@ -236,6 +236,23 @@ void TQMTBaseObjectList::Delete(int AIndex) {
   FItems.erase(size_t(AIndex));
 }
 
+void TQMTBaseObjectList::LeaveOrder(TKeptVector<TQMTBase*>& AOrder) const noexcept {
+  size_t kept = 0, at = 0;
+  for (size_t i = 0; i < AOrder.size(); ++i) {
+    if (at < FItems.size() && AOrder[i] == FItems[at].get()) {
+      ++at;
+      continue;
+    }
+    AOrder[kept++] = AOrder[i];
+  }
+  AOrder.truncate(kept);
+}
+
+void TQMTBaseObjectList::Clear() noexcept {
+  if (FOrder) LeaveOrder(*FOrder);
+  FItems.clear();
+}
+
 int TQMTBaseObjectList::CheckAssigned() {
   int n = 0;
   const size_t count = FItems.size();

@@ -310,7 +310,11 @@ class TQMTBaseObjectList : public TRecycled {
   // one deleted leaves it.
   TQMTBase* Add(std::unique_ptr<TQMTBase> AItem);
   void Delete(int AIndex);
-  void Clear() { FItems.clear(); }
+  // The items leave the write order the list is tied to, then go.
+  void Clear() noexcept;
+  // Takes the list's items out of AOrder, where they stand in the list's
+  // order among others; allocates nothing.
+  void LeaveOrder(TKeptVector<TQMTBase*>& AOrder) const noexcept;
   // Ties the list to the write order of the object that holds it (the FOrder
   // of a class that writes its children in document order), so that an item
   // a builder adds is written where it was added, after what was there.

@@ -107,17 +107,7 @@ TQmtPErrors* ErrorsOf(TQMTDocBase* AOwner) { return AOwner ? AOwner->Errors() : 
 
 void LeaveOrder(qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>& AOrder,
                 const qmtZEQCommon::TQMTBaseObjectList* AList) {
-  if (!AList) return;
-  size_t kept = 0;
-  int at = 0;
-  for (size_t i = 0; i < AOrder.size(); ++i) {
-    if (at < AList->Count() && AOrder[i] == AList->GetItems(at)) {
-      ++at;
-      continue;
-    }
-    AOrder[kept++] = AOrder[i];
-  }
-  AOrder.truncate(kept);
+  if (AList) AList->LeaveOrder(AOrder);
 }
 
 size_t OrderPlace(qmtZEQCommon::TKeptVector<qmtZEQCommon::TQMTBase*>& AOrder, const qmtZEQCommon::TQMTBase* AChild) {

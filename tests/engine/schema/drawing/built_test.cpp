@@ -86,6 +86,12 @@ TEST(DrawingBuilt, BuiltChildrenAreSavedWhereBuilt) {
          d->Create_Inlines()->Add();
        },
        "<w:drawing>" + inline1 + "<wp:inline/></w:drawing>"},
+      {"a list cleared: its items leave the save", inline1 + "<wp:anchor distT=\"7\"/>" + inline1,
+       [](TCT_WordDrawing* d) {
+         d->FInlines->Clear();
+         d->Create_Inlines()->Add()->SetDistB(4);
+       },
+       "<w:drawing><wp:anchor distT=\"7\" " + kAnchorRequired + "/><wp:inline distB=\"4\"/></w:drawing>"},
       {"a picture built into a read graphicData",
        "<wp:inline><a:graphic><a:graphicData uri=\"" + kPicUri + "\"/></a:graphic></wp:inline>",
        [](TCT_WordDrawing* d) {
