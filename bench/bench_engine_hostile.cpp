@@ -27,7 +27,8 @@
 // paragraphs, 500 x 1000 cells and fields left open, once refused below
 // what they take. Then markup a reader holds beside the model: namespace
 // declarations on one paragraph and on the package parts' roots, prefixed
-// attributes of a kept extension child, a kept long text. A closing table
+// attributes of a kept extension child, unknown prefixed attributes of a VML
+// shape (kept as read), a kept long text. A closing table
 // gives per class and size the
 // peak RSS (MiB), the processor time and how the load ended (ok, refused: an
 // error; died: a signal, such as the abort of an allocation failing in a
@@ -831,6 +832,15 @@ const std::vector<TClass>& MarkupClasses() {
          std::string attrs;
          for (int64_t i = 0; i < n; ++i) attrs += " p" + std::to_string(i) + ":a=\"1\"";
          return WriteKeptChild("c_keptattrs" + std::to_string(AScale), Declarations(n), attrs, "");
+       }},
+      {"vml_unknown_prefixed_attributes_200k",
+       [](int AScale) {
+         const int64_t n = 200000 * AScale;
+         std::string attrs;
+         for (int64_t i = 0; i < n; ++i) attrs += " x:a" + std::to_string(i) + "=\"1\"";
+         return WriteClassDocx("c_vmlattrs" + std::to_string(AScale),
+                               "<w:p xmlns:x=\"urn:x\"><w:r><w:pict><v:rect xmlns:v=\"urn:schemas-microsoft-com:vml\""
+                               " style=\"width:10pt;height:10pt\"" + attrs + "/></w:pict></w:r></w:p>");
        }},
       {"kept_text_60m",
        [](int AScale) {

@@ -99,7 +99,12 @@ bool TZEQReplacingFile::Unwrite(uint64_t ACount) {
   }
   FOut -= ACount - FBuffer.size();
   FBuffer.clear();
-  if (::ftruncate(FFd, off_t(FOut)) != 0 || ::lseek(FFd, off_t(FOut), SEEK_SET) < 0) Fail("write of", errno);
+  // Called where an entry is abandoned, on an error path: a file that cannot
+  // be cut back is given up, not raised over the error in hand.
+  if (::ftruncate(FFd, off_t(FOut)) != 0 || ::lseek(FFd, off_t(FOut), SEEK_SET) < 0) {
+    Discard();
+    return false;
+  }
   return true;
 }
 

@@ -1154,8 +1154,7 @@ bool TZEQGraphicObjList::Assign(const TZEQGraphicObjList& AList, std::vector<con
 
 void TZEQGraphicObjList::TakeAll(TZEQGraphicObjList& AList) {
   if (&AList == this) return;
-  FItems.reserve(FItems.size() + AList.FItems.size());  // nothing moves when this fails
-  FItems.insert(FItems.end(), AList.FItems.begin(), AList.FItems.end());
+  FItems.insert(FItems.end(), AList.FItems.begin(), AList.FItems.end());  // nothing moves when this fails
   AList.FItems.clear();
 }
 

@@ -381,8 +381,13 @@ void TZEQLogDocEditor::Clear() {
     return;
   }
   // Sub-documents first, then the body and the registries, then the masters.
-  FHeaders->Clear();
-  FFooters->Clear();
+  {
+    // The box documents the headers' and footers' boxes drop go in one sweep,
+    // not a sweep of the whole list for each.
+    TZEQTextBoxHold hold(FTextBoxes.get());
+    FHeaders->Clear();
+    FFooters->Clear();
+  }
   FTextBoxes->Clear();
   FFootnotes->Clear();
   FEndnotes->Clear();

@@ -1011,8 +1011,9 @@ void TZRBZipArchiveIntfRtl::AbandonEntry() {
   w.Deflater.Abandon();
   // The sink goes back to where the entry's local header began: a streaming
   // reader, which walks the local headers, would take what was written of it
-  // for an entry (and fail in its cut data).
-  if (w.Streaming) {
+  // for an entry (and fail in its cut data). Whatever went out counts, also
+  // an entry cut in its first write or after its last.
+  if (w.Written > w.Current.Offset) {
     if (w.Sink->Unwrite(w.Written - w.Current.Offset))
       w.Written = w.Current.Offset;
     else

@@ -214,6 +214,8 @@ class TQMTBase : public TRecycled {
   // budget like the kept texts.
   void KeepAttribute(std::u16string_view AName, std::u16string_view AValue);
   bool HasKeptAttributes() const { return FKeptAttributes != nullptr; }
+  // Code units the kept attributes take, their lengths included.
+  size_t KeptAttributesSize() const { return FKeptAttributes ? FKeptAttributes->size() : 0; }
   // Calls AEach(name, value) for each attribute kept, in the order kept.
   template <class F>
   void EachKeptAttribute(F AEach) const;

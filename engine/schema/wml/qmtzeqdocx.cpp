@@ -157,8 +157,13 @@ bool KeepAsRead(qmtZEQCommon::TQMTBase& AObject, std::u16string_view AName, std:
     if (const std::u16string* uri = tLoadingScope->InheritedUri(zeq::ToUtf8(prefix), depth)) {
       std::u16string decl = u"xmlns:";
       decl += prefix;
+      // A few kept attributes are looked through for the declaration; past
+      // them it is kept again (the save writes each name once), so a tag of
+      // many prefixed attributes costs linear time.
+      constexpr size_t kLookedThrough = 1024;
       bool declared = false;
-      AObject.EachKeptAttribute([&](std::u16string_view AKept, std::u16string_view) { declared |= AKept == decl; });
+      if (AObject.KeptAttributesSize() <= kLookedThrough)
+        AObject.EachKeptAttribute([&](std::u16string_view AKept, std::u16string_view) { declared |= AKept == decl; });
       if (!declared) AObject.KeepAttribute(decl, *uri);
     }
   }
