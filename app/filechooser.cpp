@@ -242,6 +242,8 @@ void TFileChooser::SelectionChanged() {
     }
   }
   if (names.isEmpty() && !folder.isEmpty()) names << folder;
+  // Nothing selected: what the box shows is the user's to take.
+  if (names.isEmpty()) FSelectionText.clear();
   if (names.isEmpty() || Location->hasFocus()) return;  // what is being typed stays
   if (names.size() > 1)
     for (QString& name : names) name = QLatin1Char('"') + name + QLatin1Char('"');

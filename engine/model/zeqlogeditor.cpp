@@ -326,6 +326,7 @@ TZEQLogDocEditor::~TZEQLogDocEditor() {
 void TZEQLogDocEditor::TextBoxGone(const TZEQGrTextBox* ABox) noexcept {
   if (FTextBox != ABox) return;
   FTextBox = nullptr;
+  FOwnerPara = nullptr;  // may go with its box
   // May free this editor: nothing follows.
   if (FParent && FParent->FTextBoxes) FParent->FTextBoxes->Drop(this);
 }

@@ -453,6 +453,34 @@ class TstChooser : public QObject {
     QTest::newRow("folder, Return") << true << QStringList{"other"} << false << "other";
     QTest::newRow("folder, button") << true << QStringList{"sub"} << true << "sub";
   }
+
+  // A name clicked into the box, then the selection cleared: the name the
+  // box still shows is taken, by the button as by Return.
+  void deselectedNameInTheBoxIsTaken_data() {
+    QTest::addColumn<bool>("button");  // else Return in the box
+    QTest::newRow("Return") << false;
+    QTest::newRow("button") << true;
+  }
+  void deselectedNameInTheBoxIsTaken() {
+    QFETCH(bool, button);
+    QString shown;
+    WhenShown([&](TFileChooser* d) {
+      QVERIFY(d->Open(Keys()));
+      QListWidgetItem* item = Item(d, QStringLiteral("s.txt"));
+      QVERIFY(item);
+      QTest::mouseClick(d->List->viewport(), Qt::LeftButton, Qt::NoModifier, d->List->visualItemRect(item).center());
+      d->List->clearSelection();
+      shown = d->Location->text();
+      if (button)
+        QTest::mouseClick(d->Ok, Qt::LeftButton);
+      else
+        QTest::keyClick(d->Location, Qt::Key_Return);
+      if (d->isVisible()) QTest::mouseClick(d->Cancel, Qt::LeftButton);
+    });
+    FMain->MenuItem1->trigger();
+    QCOMPARE(shown, QStringLiteral("s.txt"));
+    QCOMPARE(Imported(), QStringList{Keys(QStringLiteral("s.txt"))});
+  }
   void clickedNamesGoIntoTheBox() {
     QFETCH(bool, folders);
     QFETCH(QStringList, clicked);
