@@ -110,7 +110,7 @@ void TZEQReadDOC::Load(TOpen&& AOpen, bool AKeepOpen) {
       // Their views point into the buffers just freed.
       R.FChpx.clear();
       R.FPapx.clear();
-      R.FPrc.clear();
+      std::vector<std::string_view>().swap(R.FPrc);
       std::string().swap(R.FPrm0);
     }
   } release{*this, AKeepOpen};
@@ -290,8 +290,20 @@ void TZEQReadDOC::ReadFonts() {
 
 void TZEQReadDOC::ReadClx() {
   std::string_view clx = TableSpan(FFIB.FibRgFcLcb.fcClx, FFIB.FibRgFcLcb.lcbClx, "Piece table");
+  // Prc entries (property modifiers of fast-saved pieces) come first: counted
+  // and charged to the load's budget before their list is made (an entry of
+  // 3 bytes takes a view of 16).
+  size_t prcs = 0;
+  for (zeq::TZEQByteCursor k(clx); k.ok() && k.Remaining() > 0 && k.U8() == 1; ++prcs) {
+    const int16_t cb = k.I16();
+    if (cb < 0) break;
+    k.Take(uint16_t(cb));
+  }
+  if (prcs > 0) {
+    zeq::ChargeLoad(zeq::HeapCost(prcs * sizeof(std::string_view)));
+    FPrc.reserve(prcs);
+  }
   zeq::TZEQByteCursor c(clx);
-  // Prc entries (property modifiers of fast-saved pieces) come first.
   while (c.ok() && c.Remaining() > 0) {
     const uint8_t clxt = c.U8();
     if (clxt == 1) {
